@@ -5,6 +5,7 @@
 // HTTP requests.
 
 #include "QtBenchMain.h"
+#include <tavrel/tests/HmiProjectStoreTestAccess.h>
 
 #include <agent/tools/ToolContext.h>
 #include <agent/tools/ToolExecutor.h>
@@ -180,8 +181,8 @@ struct SimulatedHmi
                                                                                  {"elements", QJsonArray{}}})}}));
         environment = std::make_unique<SimulationEnvironment>(folder.filePath(QStringLiteral("sim")),
                                                               idlePack(folder.filePath(QStringLiteral("idle"))));
-        frame->store.runtime.runtimeHost = QString();
-        frame->store.runtime.runtimeHttpPort = environment->httpPort;
+        hmiTestContent(frame->store).runtime.runtimeHost = QString();
+        hmiTestContent(frame->store).runtime.runtimeHttpPort = environment->httpPort;
         StartedPidCapture capture;
         ModalAnswerer answerer(closeMessageBoxes);
         running = frame->startLocalSimulation(nullptr)

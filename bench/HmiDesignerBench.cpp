@@ -28,6 +28,7 @@
 // labels built for a download the window's longest pause while it is built (on a worker: the window goes on).
 // The 50,000-element screen and the pack of 30,000 run with --largest.
 #include "LargestSizes.h"
+#include <tavrel/tests/HmiProjectStoreTestAccess.h>
 #include "QtBenchMain.h"
 
 #include <frames/tests/TestProgramEditor.h>
@@ -255,12 +256,16 @@ void checkingProjectBindings(benchmark::State &state)
                                      QString(), QString()});
             document.elements.append(element);
         }
-        designer.frame->store.documents.insert(document.screenId, document);
-        designer.frame->store.index.screens.append(HmiScreenRef{document.screenId, QString()});
+        hmiTestContent(designer.frame->store).documents.insert(document.screenId, document);
+        hmiTestContent(designer.frame->store).index.screens.append(HmiScreenRef{document.screenId, QString()});
     }
     for (auto _ : state) {
         QStringList messages;
-        benchmark::DoNotOptimize(designer.frame->resolveProjectBindings(&messages));
+        bool resolved = false;
+        const HmiApplied applied = designer.frame->store.apply({QString(), [&](HmiProjectEdit &edit) {
+            resolved = designer.frame->resolveProjectBindings(edit, &messages);
+        }});
+        benchmark::DoNotOptimize(resolved && applied.taken());
     }
 }
 BENCHMARK(checkingProjectBindings)->Unit(benchmark::kMillisecond);
@@ -641,7 +646,7 @@ void fillTags(Designer &designer, int count)
         tag.id = QStringLiteral("Tag%1").arg(i);
         tag.type = i % 3 ? QStringLiteral("INT") : QStringLiteral("BOOL");
         tag.comment = QStringLiteral("tag number %1").arg(i);
-        designer.frame->store.tags.append(tag);
+        hmiTestContent(designer.frame->store).tags.append(tag);
     }
 }
 
@@ -658,7 +663,7 @@ void exchangingTheTagsSheet(benchmark::State &state)
 {
     Designer designer;
     fillTags(designer, 10000);
-    const HmiTableSheet sheet = hmiTagsToRows(designer.frame->store.tags);
+    const HmiTableSheet sheet = hmiTagsToRows(designer.frame->store.tags());
     const QString path = designer.box.filePath(QStringLiteral("tags.xlsx"));
     int read = 0;
     for (auto _ : state) {
@@ -684,7 +689,7 @@ void exchangingTheTagsSheetWithOpenpyxl(benchmark::State &state)
 {
     Designer designer;
     fillTags(designer, 10000);
-    const HmiTableSheet sheet = hmiTagsToRows(designer.frame->store.tags);
+    const HmiTableSheet sheet = hmiTagsToRows(designer.frame->store.tags());
     const QString source = designer.box.filePath(QStringLiteral("ours.xlsx"));
     if (!designer.frame->writeSheetFile(nullptr, source, QStringLiteral("Tags"), sheet.header, sheet.rows)) {
         state.SkipWithError("the workbook was not written");
@@ -749,7 +754,7 @@ void signingTwentyMegabytesOfPictures(benchmark::State &state)
     HmiDocument document = HmiDocument::makeEmpty(QStringLiteral("Pictures"), 800, 480);
     for (int i = 0; i < 20; ++i) {
         const QString path = QStringLiteral("resources/p%1.png").arg(i);
-        designer.frame->store.assets.insert(path, QByteArray(1024 * 1024, char('a' + i)));
+        hmiTestContent(designer.frame->store).assets.insert(path, QByteArray(1024 * 1024, char('a' + i)));
         HmiElement element;
         element.id = QStringLiteral("img%1").arg(i);
         element.type = QStringLiteral("Image");
@@ -810,16 +815,16 @@ void upsertingTagsIntoTenThousand(benchmark::State &state)
     const QString content = QString::fromUtf8(tagsHalfNew(int(state.range(0))));
     for (auto _ : state) {
         state.PauseTiming();
-        designer.frame->store.tags.clear();
+        hmiTestContent(designer.frame->store).tags.clear();
         fillTags(designer, 10000);
         state.ResumeTiming();
         const AiFrameWriteResult written = designer.frame->aiWriteContent(content, aiContext(QStringLiteral("tags"), true));
         if (refusedWrite(state, written))
             return;
         // Half the written tags are new, the other half replace stored ones.
-        if (designer.frame->store.tags.size() != 10000 + int(state.range(0)) / 2) {
+        if (designer.frame->store.tags().size() != 10000 + int(state.range(0)) / 2) {
             state.SkipWithError(QStringLiteral("the Upsert left %1 tags, not %2")
-                                    .arg(designer.frame->store.tags.size())
+                                    .arg(designer.frame->store.tags().size())
                                     .arg(10000 + int(state.range(0)) / 2)
                                     .toUtf8()
                                     .constData());

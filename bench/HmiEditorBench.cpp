@@ -7,6 +7,7 @@
 // repaint; the press under 5 ms; the script chain well under a second.
 
 #include <tavrel/HmiTheme.h>
+#include <tavrel/tests/HmiProjectStoreTestAccess.h>
 #include <tavrel/catalog/HmiCatalog.h>
 #include <tavrel/editor/HmiCanvasView.h>
 #include <tavrel/editor/HmiGraphicsItem.h>
@@ -81,8 +82,8 @@ HmiDocument screenFromJson(const char *json)
 void previewPressToRepaint(benchmark::State &state)
 {
     HmiProjectStore store;
-    store.tags = hmiTagsFromJson(QJsonDocument::fromJson(R"([{"id":"Speed","type":"INT"}])").array());
-    store.documents.insert(QStringLiteral("main"), screenFromJson(R"({"screenId":"main","elements":[
+    hmiTestContent(store).tags = hmiTagsFromJson(QJsonDocument::fromJson(R"([{"id":"Speed","type":"INT"}])").array());
+    hmiTestContent(store).documents.insert(QStringLiteral("main"), screenFromJson(R"({"screenId":"main","elements":[
         {"id":"b5","type":"Button","x":40,"y":40,"w":160,"h":64,"bindings":[{"prop":"text","var":"Speed"}],
          "actions":[{"cmd":"write","var":"Speed","value":5}]},
         {"id":"b6","type":"Button","x":240,"y":40,"w":160,"h":64,"bindings":[{"prop":"text","var":"Speed"}],
@@ -94,7 +95,7 @@ void previewPressToRepaint(benchmark::State &state)
     HmiCanvasView canvas;
     canvas.resize(kViewSize);
     canvas.setPreviewSession(&session);
-    canvas.setDocument(&store.documents[QStringLiteral("main")], &catalog, &theme, nullptr);
+    canvas.setDocument(&hmiTestContent(store).documents[QStringLiteral("main")], &catalog, &theme, nullptr);
     canvas.setPreviewMode(true);
     QImage image(160, 64, QImage::Format_ARGB32_Premultiplied);
     QStyleOptionGraphicsItem option;
@@ -112,11 +113,11 @@ void previewPressToRepaint(benchmark::State &state)
 void scriptChainToTheNestingBound(benchmark::State &state)
 {
     HmiProjectStore store;
-    store.tags = hmiTagsFromJson(QJsonDocument::fromJson(R"([{"id":"I","type":"REAL"}])").array());
-    store.documents.insert(QStringLiteral("start"), screenFromJson(R"({"screenId":"start"})"));
-    store.documents.insert(QStringLiteral("X"), screenFromJson(R"({"screenId":"X","scripts":[{"id":"s",
+    hmiTestContent(store).tags = hmiTagsFromJson(QJsonDocument::fromJson(R"([{"id":"I","type":"REAL"}])").array());
+    hmiTestContent(store).documents.insert(QStringLiteral("start"), screenFromJson(R"({"screenId":"start"})"));
+    hmiTestContent(store).documents.insert(QStringLiteral("X"), screenFromJson(R"({"screenId":"X","scripts":[{"id":"s",
         "event":"onOpen","source":"hmi.write('I', hmi.read('I') + 1); hmi.goto('Y');"}]})"));
-    store.documents.insert(QStringLiteral("Y"), screenFromJson(R"({"screenId":"Y","scripts":[{"id":"s",
+    hmiTestContent(store).documents.insert(QStringLiteral("Y"), screenFromJson(R"({"screenId":"Y","scripts":[{"id":"s",
         "event":"onOpen","source":"hmi.write('I', hmi.read('I') + 1); hmi.prev();"}]})"));
     HmiPreviewSession session;
     session.setStore(&store);

@@ -5,6 +5,7 @@
 // Targets: the save under 1 s beyond the subsetter's own time; the review under 1 s.
 
 #include <tavrel/store/HmiProjectStore.h>
+#include <tavrel/tests/HmiProjectStoreTestAccess.h>
 #include <tavrel/store/HmiUiFontPack.h>
 
 #include "QtBenchMain.h"
@@ -48,13 +49,13 @@ HmiProjectStore project(int screens, int elementsPerScreen)
             next += 5;
             doc.elements.append(element);
         }
-        store.index.screens.append({doc.screenId, QString()});
-        store.documents.insert(doc.screenId, doc);
+        hmiTestContent(store).index.screens.append({doc.screenId, QString()});
+        hmiTestContent(store).documents.insert(doc.screenId, doc);
     }
     HmiTag speed;
     speed.id = QStringLiteral("HMI_Speed");
     speed.kind = QStringLiteral("internal");
-    store.tags = {speed};
+    hmiTestContent(store).tags = {speed};
     return store;
 }
 

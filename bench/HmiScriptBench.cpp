@@ -136,7 +136,7 @@ void packLoad(benchmark::State &state)
         QString error;
         if (!store.loadFromFolder(root, &error))
             state.SkipWithError(error.toUtf8().constData());
-        benchmark::DoNotOptimize(store.assets.size());
+        benchmark::DoNotOptimize(store.assets().size());
     }
     struct rusage usage;
     getrusage(RUSAGE_SELF, &usage);

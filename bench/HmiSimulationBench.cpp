@@ -5,6 +5,7 @@
 // GUI thread. Targets: under 3 s running, under 6 s started, preparePack under
 // 2 s beyond the font subsetter's own time.
 #include <frames/commands/HmiFrameCommands.h>
+#include <tavrel/tests/HmiProjectStoreTestAccess.h>
 #include <frames/tests/ModalAnswerer.h>
 #include <hmidesigner/tests/HmiTransferSupport.h>
 #include <hmidesigner/HmiDesigner.h>
@@ -77,7 +78,7 @@ struct HmiSimulationSetup
             HmiTag tag;
             tag.id = QStringLiteral("T%1").arg(t);
             tag.type = QStringLiteral("INT");
-            frame->store.tags.append(tag);
+            hmiTestContent(frame->store).tags.append(tag);
         }
         for (int s = 0; s < 50; ++s) {
             const QString id = s == 0 ? QStringLiteral("Home") : QStringLiteral("Screen%1").arg(s);

@@ -18,6 +18,7 @@
 // Two rounds of each by default; --largest runs five and adds the first save with an HMI of 100 screens.
 
 #include "BenchStats.h"
+#include <tavrel/tests/HmiProjectStoreTestAccess.h>
 #include "BusyLoops.h"
 #include "CounterBlocks.h"
 #include "IdeBenchStart.h"
@@ -207,9 +208,9 @@ void writeNewCharacter(HmiManagerFrame *hmi)
 {
     static int typed = 0;
     HmiAlarmDef alarm;
-    alarm.id = QStringLiteral("Note%1").arg(hmi->store.alarms.size());
+    alarm.id = QStringLiteral("Note%1").arg(hmi->store.alarms().size());
     alarm.message = QString(QChar(0x4E00 + 7 * ++typed));
-    hmi->store.alarms.append(alarm);
+    hmiTestContent(hmi->store).alarms.append(alarm);
 }
 
 void BM_SaveRounds(benchmark::State &state)

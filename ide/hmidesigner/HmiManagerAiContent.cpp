@@ -124,38 +124,38 @@ QJsonObject HmiManagerFrame::contentPartJson(const QString &part) const
         return QJsonObject();
     QJsonObject document;
     if (name == QLatin1String("nav"))
-        document = hmiNavToJson(store.nav);
+        document = hmiNavToJson(store.nav());
     else if (name == QLatin1String("runtime"))
-        document = hmiRuntimeToJson(store.runtime);
+        document = hmiRuntimeToJson(store.runtime());
     else if (name == QLatin1String("locales"))
-        document = hmiLocalesToJson(store.locales);
+        document = hmiLocalesToJson(store.locales());
     document.insert(QStringLiteral("schemaVersion"), 1);
     if (name == QLatin1String("alarms")) {
-        document.insert(name, hmiAlarmsToJson(store.alarms));
+        document.insert(name, hmiAlarmsToJson(store.alarms()));
     } else if (name == QLatin1String("recipes")) {
-        document.insert(name, hmiRecipesToJson(store.recipes));
-        if (!store.currentRecipeId.trimmed().isEmpty())
-            document.insert(QStringLiteral("currentRecipeId"), store.currentRecipeId);
+        document.insert(name, hmiRecipesToJson(store.recipes()));
+        if (!store.currentRecipeId().trimmed().isEmpty())
+            document.insert(QStringLiteral("currentRecipeId"), store.currentRecipeId());
     } else if (name == QLatin1String("trends")) {
-        document.insert(name, hmiTrendsToJson(store.trends));
+        document.insert(name, hmiTrendsToJson(store.trends()));
     } else if (name == QLatin1String("users")) {
-        document.insert(name, usersToAiJson(store.users));
+        document.insert(name, usersToAiJson(store.users()));
     } else if (name == QLatin1String("settings")) {
-        document.insert(name, hmiUserSettingsToJson(store.userSettings));
+        document.insert(name, hmiUserSettingsToJson(store.userSettings()));
     } else if (name == QLatin1String("tags")) {
-        document.insert(name, hmiTagsToJson(store.tags));
+        document.insert(name, hmiTagsToJson(store.tags()));
     } else if (name == QLatin1String("scripts")) {
         QJsonArray scripts;
-        for (const Hmi::ScriptLibDef &entry : store.scripts)
+        for (const Hmi::ScriptLibDef &entry : store.scripts())
             scripts.append(scriptToAiJson(entry));
         document.insert(name, scripts);
     } else if (name == QLatin1String("tasks")) {
         QJsonArray tasks;
-        for (const Hmi::TaskDef &task : store.tasks)
+        for (const Hmi::TaskDef &task : store.tasks())
             tasks.append(taskToAiJson(task));
         document.insert(name, tasks);
     } else if (name == QLatin1String("connections")) {
-        document.insert(name, hmiConnectionsToJson(store.connections));
+        document.insert(name, hmiConnectionsToJson(store.connections()));
     }
     return document;
 }
@@ -180,7 +180,7 @@ AiFrameReadResult HmiManagerFrame::aiReadContent(int, int, const AiFrameContext 
     const HmiResourcePath resource = hmiParseResourcePath(context.target);
     if (resource.valid && resource.isFolder) {
         QStringList paths;
-        for (auto it = store.assets.constBegin(); it != store.assets.constEnd(); ++it) {
+        for (auto it = store.assets().constBegin(); it != store.assets().constEnd(); ++it) {
             if (it.key().startsWith(QLatin1String("resources/")))
                 paths.append(it.key());
         }
@@ -188,7 +188,7 @@ AiFrameReadResult HmiManagerFrame::aiReadContent(int, int, const AiFrameContext 
         QJsonArray listing;
         for (const QString &path : paths) {
             const bool svg = path.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive);
-            const QByteArray bytes = store.assets.value(path);
+            const QByteArray bytes = store.assets().value(path);
             QJsonObject entry;
             entry.insert(QStringLiteral("src"), path);
             entry.insert(QStringLiteral("kind"), svg ? QStringLiteral("svg") : QStringLiteral("image"));
@@ -206,13 +206,13 @@ AiFrameReadResult HmiManagerFrame::aiReadContent(int, int, const AiFrameContext 
         return result;
     }
     if (resource.valid) {
-        if (!store.assets.contains(resource.relPath)) {
+        if (!store.assets().contains(resource.relPath)) {
             result.ok = false;
             result.errorCode = QStringLiteral("not_found");
             result.errorMessage = tr("Resource %1 does not exist.").arg(resource.relPath);
             return result;
         }
-        const QByteArray bytes = store.assets.value(resource.relPath);
+        const QByteArray bytes = store.assets().value(resource.relPath);
         result.metadata.insert(QStringLiteral("src"), resource.relPath);
         result.metadata.insert(QStringLiteral("bytes"), bytes.size());
         if (resource.relPath.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive)) {
@@ -237,7 +237,7 @@ AiFrameReadResult HmiManagerFrame::aiReadContent(int, int, const AiFrameContext 
     if (!names.isEmpty())
         catalog.insert(QStringLiteral("bindable_vars"), names);
     if (name.isEmpty() || name == QLatin1String("index")) {
-        QJsonObject index = store.index.toJson();
+        QJsonObject index = store.index().toJson();
         index.insert(QStringLiteral("resources"), QJsonArray());
         QJsonObject hints;
         hints.insert(QStringLiteral("write"), hmiContentWriteHint(this));

@@ -52,7 +52,7 @@ bool HmiManagerFrame::aiWriteResource(const QString &path, const QByteArray &byt
     if (key.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive) && !hmiSceneSvgIsSafe(bytes, &reason))
         return refuse("unsafe_svg", reason.isEmpty() ? tr("This SVG is not allowed.")
                                                      : tr("This SVG is not allowed: %1").arg(reason));
-    const bool existed = store.assets.contains(key);
+    const bool existed = store.assets().contains(key);
     if (!writeResourceFile(key, bytes))
         return refuse("import_failed", tr("Could not store the resource."));
     if (created)
@@ -77,9 +77,9 @@ AiFramePatchResult HmiManagerFrame::aiEditResource(const QString &path, const QS
                       tr("Write replaces a photo. Upsert edits screen widgets."));
     if (oldString.isEmpty())
         return refuse("missing_required_params", tr("old_string is required."));
-    if (!store.assets.contains(resource.relPath))
+    if (!store.assets().contains(resource.relPath))
         return refuse("not_found", tr("Resource %1 does not exist.").arg(resource.relPath));
-    QString text = QString::fromUtf8(store.assets.value(resource.relPath));
+    QString text = QString::fromUtf8(store.assets().value(resource.relPath));
     int count = 0;
     for (int at = text.indexOf(oldString); at >= 0; at = text.indexOf(oldString, at + oldString.size()))
         ++count;
@@ -116,7 +116,7 @@ AiFrameDeleteResult HmiManagerFrame::aiDeleteResource(const QString &path)
         result.errorMessage = tr("Delete a resource file, for example %1/resources/pump.png.").arg(hmiRootDir());
         return result;
     }
-    if (!store.assets.contains(resource.relPath)) {
+    if (!store.assets().contains(resource.relPath)) {
         result.errorCode = QStringLiteral("not_found");
         result.errorMessage = tr("Resource %1 does not exist.").arg(resource.relPath);
         return result;
@@ -169,9 +169,9 @@ AiFrameRenameResult HmiManagerFrame::aiRenameResource(const QString &path, const
     const QString newPath = QStringLiteral("resources/") + name;
     if (newPath.compare(resource.relPath, Qt::CaseInsensitive) == 0)
         return refuse("invalid_name", tr("new_name is the same as the current file name."));
-    if (!store.assets.contains(resource.relPath))
+    if (!store.assets().contains(resource.relPath))
         return refuse("not_found", tr("Resource %1 does not exist.").arg(resource.relPath));
-    if (store.assets.contains(newPath))
+    if (store.assets().contains(newPath))
         return refuse("already_exists", tr("Resource %1 already exists.").arg(newPath));
     // The file and every element that shows it, as one step of the project the user may undo.
     const HmiRenameResult renamed = hmiRenameEverywhere(this, {HmiRename::Of::Resource, resource.relPath, newPath});

@@ -15,6 +15,8 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <memory>
+
 namespace {
 
 QString tr(const char *text)
@@ -128,8 +130,8 @@ QJsonObject catalogCall(const QString &kind, const QString &root, const QString 
 class HmiProjectAiWrite
 {
 public:
-    HmiProjectAiWrite(HmiManagerFrame *frame, const QJsonObject &request, bool upsert)
-        : frame(frame), store(frame->store), request(request), upsert(upsert), root(frame->hmiRootDir())
+    HmiProjectAiWrite(HmiManagerFrame *frame, HmiProjectEdit &store, const QJsonObject &request, bool upsert)
+        : frame(frame), store(store), request(request), upsert(upsert), root(frame->hmiRootDir())
     {
     }
 
@@ -154,7 +156,7 @@ private:
             return;
         QString resolved;
         QStringList errors;
-        if (frame->resolveBindingVar(*path, &resolved, &errors)) {
+        if (frame->resolveBindingVar(store, *path, &resolved, &errors)) {
             if (resolved != *path)
                 rewritten = true;
             *path = resolved;
@@ -195,7 +197,7 @@ private:
     }
 
     HmiManagerFrame *frame;
-    HmiProjectStore &store;
+    HmiProjectEdit &store;
     const QJsonObject request;
     const bool upsert;
     const QString root;
@@ -245,13 +247,13 @@ bool HmiProjectAiWrite::applyUsers(const QJsonValue &value)
         const QString id = user.id.trimmed().toLower();
         if (explicitIds.contains(id) || (!upsert && !statesPin.contains(id)))
             continue;
-        if (const HmiUser *stored = hmiFindUser(store.users, user.id)) {
+        if (const HmiUser *stored = hmiFindUser(store.users(), user.id)) {
             user.secretKind = stored->secretKind;
             user.pinHash = stored->pinHash;
             user.pin.clear();
         }
     }
-    installList(&store.users, parsed, "users");
+    installList(&store.users(), parsed, "users");
     return true;
 }
 
@@ -282,7 +284,7 @@ bool HmiProjectAiWrite::checkConnections(const QJsonValue &value)
     }
     parsedConnections = hmiConnectionsFromJson(value);
     if (upsert) {
-        tagConnections = store.connections;
+        tagConnections = store.connections();
         upsertById(&tagConnections, parsedConnections, nullptr);
     } else {
         tagConnections = parsedConnections;
@@ -366,10 +368,10 @@ bool HmiProjectAiWrite::writeTags(const QJsonValue &value)
     }
 
     if (upsert) {
-        upsertById(&store.tags, tags, &counters);
+        upsertById(&store.tags(), tags, &counters);
     } else {
         // PLC tags that something still names stay after the new list.
-        QStringList referenced = hmiCollectReferencedVarNames(store);
+        QStringList referenced = hmiCollectReferencedVarNames(store.project());
         auto reference = [&referenced](const QString &name) {
             const QString trimmed = name.trimmed();
             if (!trimmed.isEmpty() && !referenced.contains(trimmed, Qt::CaseInsensitive))
@@ -391,13 +393,13 @@ bool HmiProjectAiWrite::writeTags(const QJsonValue &value)
         for (const HmiTag &tag : tags)
             incomingIds.insert(tag.id.toLower());
         QVector<HmiTag> kept = tags;
-        for (const HmiTag &tag : qAsConst(store.tags)) {
+        for (const HmiTag &tag : qAsConst(store.tags())) {
             if (hmiTagOriginIsPlc(tag) && !tag.plcVarName.trimmed().isEmpty() && !incomingIds.contains(tag.id.toLower()) &&
                 (referenced.contains(tag.id, Qt::CaseInsensitive) ||
                  referenced.contains(tag.plcVarName.trimmed(), Qt::CaseInsensitive)))
                 kept.append(tag);
         }
-        store.tags = kept;
+        store.tags() = kept;
     }
     changed.insert(QStringLiteral("tags"));
     return true;
@@ -429,7 +431,7 @@ bool HmiProjectAiWrite::writeScripts(const QJsonValue &value)
             errors.append(tr("duplicate script id %1").arg(label));
         else if (!entry.id.isEmpty())
             seen.insert(entry.id.toLower());
-        errors += store.scriptLibDefErrors(entry);
+        errors += store.project().scriptLibDefErrors(entry);
         parsed.append(entry);
     }
     const QString hint = tr(kScriptHint);
@@ -441,7 +443,7 @@ bool HmiProjectAiWrite::writeScripts(const QJsonValue &value)
     if (!errors.isEmpty())
         return fail(QStringLiteral("invalid_script"), QString(), hint, errors);
     if (upsert)
-        upsertById(&store.scripts, parsed, &counters);
+        upsertById(&store.scripts(), parsed, &counters);
     else
         store.setScriptsFromJson(value);
     changed.insert(QStringLiteral("scripts"));
@@ -473,7 +475,7 @@ bool HmiProjectAiWrite::writeTasks(const QJsonValue &value)
             errors.append(tr("duplicate task id %1").arg(label));
         else if (!id.isEmpty())
             seen.insert(id);
-        errors += store.taskDefErrors(task);
+        errors += store.project().taskDefErrors(task);
         parsed.append(task);
     }
     if (!paths.isEmpty())
@@ -483,7 +485,7 @@ bool HmiProjectAiWrite::writeTasks(const QJsonValue &value)
                     paths);
     if (!errors.isEmpty())
         return fail(QStringLiteral("invalid_task"), QString(), tr(kScriptHint), errors);
-    installList(&store.tasks, parsed, "tasks");
+    installList(&store.tasks(), parsed, "tasks");
     return true;
 }
 
@@ -505,12 +507,12 @@ bool HmiProjectAiWrite::writeLocales()
     if (!errors.isEmpty())
         return fail(QStringLiteral("invalid_locale"), QString(), hmiLocalesWriteHint(frame), errors);
     if (!upsert) {
-        store.locales = hmiLocalesFromJson(value);
+        store.locales() = hmiLocalesFromJson(value);
     } else {
         QJsonObject object = value.toObject();
         if (object.value(QLatin1String("locales")).isObject())
             object = object.value(QLatin1String("locales")).toObject();
-        HmiLocales &locales = store.locales;
+        HmiLocales &locales = store.locales();
         const QString defaultLang = object.value(QLatin1String("defaultLang")).toString().trimmed();
         if (!defaultLang.isEmpty())
             locales.defaultLang = defaultLang;
@@ -535,7 +537,7 @@ bool HmiProjectAiWrite::writeLocales()
             ++(known ? counters.updated : counters.created);
         }
     }
-    hmiNormalizeLocales(&store.locales);
+    hmiNormalizeLocales(&store.locales());
     changed.insert(QStringLiteral("locales"));
     return true;
 }
@@ -550,14 +552,14 @@ bool HmiProjectAiWrite::run()
 
     if (requestValue(request, "startupScreenId", &value)) {
         const QString id = value.toString().trimmed();
-        if (!id.isEmpty() && store.index.indexOfScreen(id) < 0)
+        if (!id.isEmpty() && store.index().indexOfScreen(id) < 0)
             return fail(QStringLiteral("unknown_screen"), tr("startupScreenId %1 does not exist.").arg(id),
                         tr("Create the screen at %1 first.").arg(root + QStringLiteral("/screens/") + id));
-        store.index.startupScreenId = id;
+        store.index().startupScreenId = id;
         changed.insert(QStringLiteral("startupScreenId"));
     }
     if (requestValue(request, "themeId", &value) && !value.toString().trimmed().isEmpty()) {
-        store.index.themeId = value.toString().trimmed();
+        store.index().themeId = value.toString().trimmed();
         changed.insert(QStringLiteral("themeId"));
     }
 
@@ -571,7 +573,7 @@ bool HmiProjectAiWrite::run()
                         tr("Alarm var may be a PLC variable, Tag id, or flattened PLC path such as Struct.Member or "
                            "arr[0]; the path root must exist in the PLC variable table."),
                         paths);
-        installList(&store.alarms, alarms, "alarms");
+        installList(&store.alarms(), alarms, "alarms");
     }
     if (requestValue(request, "recipes", &value)) {
         QVector<HmiRecipe> recipes = hmiRecipesFromJson(value);
@@ -585,7 +587,7 @@ bool HmiProjectAiWrite::run()
                         tr("Recipe param var may be a PLC variable, Tag id, or flattened PLC path such as "
                            "Struct.Member or arr[0]; the path root must exist in the PLC variable table."),
                         paths);
-        installList(&store.recipes, recipes, "recipes");
+        installList(&store.recipes(), recipes, "recipes");
     }
     if (requestValue(request, "trends", &value)) {
         QVector<HmiTrendDef> trends = hmiTrendsFromJson(value);
@@ -599,38 +601,38 @@ bool HmiProjectAiWrite::run()
                         tr("Trend pen var may be a PLC variable, Tag id, or flattened PLC path such as "
                            "Struct.Member or arr[0]; the path root must exist in the PLC variable table."),
                         paths);
-        installList(&store.trends, trends, "trends");
+        installList(&store.trends(), trends, "trends");
     }
     if (requestValue(request, "nav", &value))
-        installObject(&store.nav, value, "nav", &hmiNavToJson, &hmiNavFromJson);
+        installObject(&store.nav(), value, "nav", &hmiNavToJson, &hmiNavFromJson);
     if (hasUsers)
         applyUsers(usersValue);
     if (requestValue(request, "settings", &value))
-        installObject(&store.userSettings, value, "settings", &hmiUserSettingsToJson, &hmiUserSettingsFromJson);
+        installObject(&store.userSettings(), value, "settings", &hmiUserSettingsToJson, &hmiUserSettingsFromJson);
     if (requestValue(request, "runtime", &value)) {
-        const QString oldTemplate = store.runtime.templateScreenId;
-        installObject(&store.runtime, value, "runtime", &hmiRuntimeToJson, &hmiRuntimeFromJson);
-        templateChanged = store.runtime.templateScreenId.compare(oldTemplate, Qt::CaseInsensitive) != 0;
+        const QString oldTemplate = store.runtime().templateScreenId;
+        installObject(&store.runtime(), value, "runtime", &hmiRuntimeToJson, &hmiRuntimeFromJson);
+        templateChanged = store.runtime().templateScreenId.compare(oldTemplate, Qt::CaseInsensitive) != 0;
     }
 
     QJsonValue connectionsValue;
     const bool hasConnections = requestValue(request, "connections", &connectionsValue);
-    tagConnections = store.connections;
+    tagConnections = store.connections();
     if (hasConnections && !checkConnections(connectionsValue))
         return false;
     if (requestValue(request, "tags", &value) && !writeTags(value))
         return false;
     if (hasConnections) {
-        QVector<HmiConnection> connections = store.connections;
+        QVector<HmiConnection> connections = store.connections();
         if (upsert)
             upsertById(&connections, parsedConnections, &counters);
         else
             connections = parsedConnections;
-        store.connections = connections;
+        store.connections() = connections;
         changed.insert(QStringLiteral("connections"));
     }
     if (changed.contains(QStringLiteral("tags")) || hasConnections)
-        hmiRebuildConnectionMapsFromTags(store.tags, &store.connections);
+        hmiRebuildConnectionMapsFromTags(store.tags(), &store.connections());
 
     if (requestValue(request, "scripts", &value) && !writeScripts(value))
         return false;
@@ -639,11 +641,11 @@ bool HmiProjectAiWrite::run()
     if (!writeLocales())
         return false;
     if (requestValue(request, "currentRecipeId", &value)) {
-        store.currentRecipeId = value.isString() ? value.toString() : QString();
+        store.currentRecipeId() = value.isString() ? value.toString() : QString();
         changed.insert(QStringLiteral("currentRecipeId"));
     }
     if (rewritten) {
-        hmiRebuildConnectionMapsFromTags(store.tags, &store.connections);
+        hmiRebuildConnectionMapsFromTags(store.tags(), &store.connections());
         changed.insert(QStringLiteral("tags"));
         changed.insert(QStringLiteral("connections"));
     }
@@ -687,34 +689,34 @@ AiFrameWriteResult HmiManagerFrame::aiWriteContent(const QString &content, const
     QStringList ignored;
     const QJsonObject request = hmiFilterPartKeys(document, hmiContentPartKeys(context.target), &ignored);
 
-    // Every part works on the store; a failure puts the whole store back, so
-    // a refused write leaves nothing half-applied.
+    // Every part works on one change of the project: a failure of any takes none of it.
     flushOpenEditors();
-    const HmiProjectStore before = store;
-    HmiProjectAiWrite write(this, request, context.upsert);
-    if (!write.run()) {
-        store = before;
-        return write.result;
-    }
-    // The save's own rules: a write the next save would refuse would fail every save of the project after it.
-    const QString refusal = store.saveRefusal();
-    if (!refusal.isEmpty() && refusal != before.saveRefusal()) {
-        store = before;
-        return AiOutcome::failure(QStringLiteral("hmi_save_refused"),
-                                  tr("The write is refused: the save would refuse the HMI: %1").arg(refusal))
-            .to<AiFrameWriteResult>();
-    }
-    // A table the panel would not read makes the whole HMI unread at its next open: the store's one write
-    // of its tables takes the written parts or none.
-    HmiProjectStore written = store;
-    store = before;
-    const QString bound = store.writeTables(written.writtenRootFiles(), [&written](HmiProjectStore &tables) {
-        tables = written;
-    });
-    if (!bound.isEmpty())
-        return AiOutcome::failure(QStringLiteral("hmi_bound_exceeded"), bound).to<AiFrameWriteResult>();
+    const QString refusedBefore = store.saveRefusal();
+    std::unique_ptr<HmiProjectAiWrite> write;
+    bool checksFailed = false;
+    const HmiApplied applied = store.apply({tr("Assistant's write of the HMI"), [&](HmiProjectEdit &edit) {
+        write = std::make_unique<HmiProjectAiWrite>(this, edit, request, context.upsert);
+        if (!write->run()) {
+            checksFailed = true;
+            edit.refuse(write->result.message);
+            return;
+        }
+        // The save's own rules: a write the next save would refuse would fail every save of the project after it.
+        const QString refusal = edit.project().saveRefusal();
+        if (!refusal.isEmpty() && refusal != refusedBefore) {
+            checksFailed = true;
+            const QString why = tr("The write is refused: the save would refuse the HMI: %1").arg(refusal);
+            write->result = AiOutcome::failure(QStringLiteral("hmi_save_refused"), why).to<AiFrameWriteResult>();
+            edit.refuse(write->result.message);
+        }
+    }});
+    if (checksFailed)
+        return write->result;
+    // A table the panel would not read makes the whole HMI unread at its next open.
+    if (!applied.taken())
+        return AiOutcome::failure(QStringLiteral("hmi_bound_exceeded"), applied.refusal).to<AiFrameWriteResult>();
 
-    const QSet<QString> &changed = write.changed;
+    const QSet<QString> &changed = write->changed;
     if (changed.contains(QStringLiteral("startupScreenId")) || changed.contains(QStringLiteral("themeId")))
         refreshScreensPage();
     if (changed.contains(QStringLiteral("alarms")))
@@ -726,7 +728,7 @@ AiFrameWriteResult HmiManagerFrame::aiWriteContent(const QString &content, const
     if (changed.contains(QStringLiteral("nav")))
         refreshNavTable();
     if (changed.contains(QStringLiteral("users"))) {
-        const HmiUser *previewUser = hmiFindUser(store.users, previewUserId);
+        const HmiUser *previewUser = hmiFindUser(store.users(), previewUserId);
         if (!previewUserId.isEmpty() && (!previewUser || !hmiUserHasPin(*previewUser)))
             setPreviewUserId(QString());
         refreshUsersPage();
@@ -735,7 +737,7 @@ AiFrameWriteResult HmiManagerFrame::aiWriteContent(const QString &content, const
         syncUserSettingsControls();
     if (changed.contains(QStringLiteral("runtime"))) {
         refreshRuntimePage();
-        if (write.templateChanged) {
+        if (write->templateChanged) {
             refreshTemplatesPage();
             if (galleryRefreshTimer)
                 galleryRefreshTimer->start();
@@ -763,8 +765,8 @@ AiFrameWriteResult HmiManagerFrame::aiWriteContent(const QString &content, const
     result.data.insert(QStringLiteral("kind"), QStringLiteral("hmi"));
     if (context.upsert) {
         result.data.insert(QStringLiteral("upsert"), true);
-        result.data.insert(QStringLiteral("created"), write.counters.created);
-        result.data.insert(QStringLiteral("updated"), write.counters.updated);
+        result.data.insert(QStringLiteral("created"), write->counters.created);
+        result.data.insert(QStringLiteral("updated"), write->counters.updated);
     }
     if (document.contains(QLatin1String("screens"))) {
         result.data.insert(QStringLiteral("screens_ignored"), true);

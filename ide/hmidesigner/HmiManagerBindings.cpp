@@ -30,9 +30,36 @@
 
 namespace {
 
+// Whether the names the bindings resolve (bindings, their quality, the actions' variables, the pens and tags
+// lists) differ between two runs of the same elements.
+bool boundNamesDiffer(const QVector<HmiElement> &a, const QVector<HmiElement> &b)
+{
+    if (a.size() != b.size())
+        return true;
+    for (int i = 0; i < a.size(); ++i) {
+        const HmiElement &x = a.at(i);
+        const HmiElement &y = b.at(i);
+        if (x.bindings.size() != y.bindings.size() || x.actions.size() != y.actions.size())
+            return true;
+        for (int n = 0; n < x.bindings.size(); ++n) {
+            if (x.bindings.at(n).var != y.bindings.at(n).var || x.bindings.at(n).quality != y.bindings.at(n).quality)
+                return true;
+        }
+        for (int n = 0; n < x.actions.size(); ++n) {
+            if (x.actions.at(n).var != y.actions.at(n).var)
+                return true;
+        }
+        for (const char *key : {"pens", "tags"}) {
+            if (x.props.value(QLatin1String(key)) != y.props.value(QLatin1String(key)))
+                return true;
+        }
+    }
+    return false;
+}
+
 bool modeIsEmbedded(const HmiProjectStore &store)
 {
-    return store.index.mode.compare(QLatin1String("embedded"), Qt::CaseInsensitive) == 0;
+    return store.index().mode.compare(QLatin1String("embedded"), Qt::CaseInsensitive) == 0;
 }
 
 bool connectionIsPlcLocal(const HmiConnection &connection)
@@ -179,12 +206,13 @@ void HmiManagerFrame::refreshAddressSchema(const HmiConnection &connection)
         addressSchemas.insert(key, device ? device->addressSchemaForDriver(connection.driver) : HmiAddressSchema());
 }
 
-bool HmiManagerFrame::resolveBindingVar(const QString &rawName, QString *resolved, QStringList *messages)
+bool HmiManagerFrame::resolveBindingVar(HmiProjectEdit &store, const QString &rawName, QString *resolved,
+                                        QStringList *messages)
 {
     if (!resolved)
         return false;
     const QString name = rawName.trimmed();
-    if (name.isEmpty() || hmiFindTag(store.tags, name)) {
+    if (name.isEmpty() || hmiFindTag(store.tags(), name)) {
         *resolved = name;
         return true;
     }
@@ -202,8 +230,9 @@ bool HmiManagerFrame::resolveBindingVar(const QString &rawName, QString *resolve
         if (!HmiPlcPath::resolve(plcProject, name, &info))
             return report(info.error.isEmpty() ? tr("Cannot resolve PLC path %1").arg(name) : info.error);
         const QString connectionId = hmiEnsurePlcConnection(
-            &store.connections, plcNameForTags(), modeIsEmbedded(store) ? QStringLiteral("local") : QStringLiteral("implicit"));
-        const HmiUpsertResult upsert = hmiUpsertPlcPathTag(&store.tags, connectionId, info.address, info.tagType, info.path,
+            &store.connections(), plcNameForTags(),
+            modeIsEmbedded(store.project()) ? QStringLiteral("local") : QStringLiteral("implicit"));
+        const HmiUpsertResult upsert = hmiUpsertPlcPathTag(&store.tags(), connectionId, info.address, info.tagType, info.path,
                                                             info.description, hmiPlcSoftDeviceSchema(plcProject), 0,
                                                             plcVarNames());
         if (upsert.kind == 2)
@@ -232,13 +261,30 @@ bool HmiManagerFrame::resolveBindingVar(const QString &rawName, QString *resolve
     return true;
 }
 
-bool HmiManagerFrame::resolveNameInPlace(QString *name, const QString &place, QStringList *messages)
+bool HmiManagerFrame::resolveTypedVar(const QString &name, QString *resolved, QStringList *messages)
+{
+    bool ok = false;
+    const HmiApplied applied = store.apply({QString(), [&](HmiProjectEdit &edit) {
+        ok = resolveBindingVar(edit, name, resolved, messages);
+        if (!ok)
+            edit.refuse(QString());
+    }});
+    if (ok && !applied.taken()) {
+        if (messages)
+            messages->append(applied.refusal);
+        return false;
+    }
+    return ok;
+}
+
+bool HmiManagerFrame::resolveNameInPlace(HmiProjectEdit &store, QString *name, const QString &place,
+                                         QStringList *messages)
 {
     if (name->trimmed().isEmpty())
         return true;
     QStringList own;
     QString resolved;
-    if (resolveBindingVar(*name, &resolved, &own)) {
+    if (resolveBindingVar(store, *name, &resolved, &own)) {
         *name = resolved;
         return true;
     }
@@ -251,80 +297,100 @@ bool HmiManagerFrame::resolveNameInPlace(QString *name, const QString &place, QS
     return false;
 }
 
-bool HmiManagerFrame::resolveElementBindings(QVector<HmiElement> *elements, QStringList *messages)
+bool HmiManagerFrame::resolveElementBindings(HmiProjectEdit &store, QVector<HmiElement> *elements,
+                                             QStringList *messages)
 {
     bool ok = true;
     static const QStringList writing = {"write", "toggle", "add", "sub", "momentary"};
     for (HmiElement &element : *elements) {
         const QString label = tr("element %1").arg(element.id.isEmpty() ? element.type : element.id);
         for (HmiBinding &binding : element.bindings) {
-            ok &= resolveNameInPlace(&binding.var, tr("%1 / %2").arg(label, binding.prop), messages);
-            ok &= resolveNameInPlace(&binding.quality, tr("%1 / %2 quality").arg(label, binding.prop), messages);
+            ok &= resolveNameInPlace(store, &binding.var, tr("%1 / %2").arg(label, binding.prop), messages);
+            ok &= resolveNameInPlace(store, &binding.quality, tr("%1 / %2 quality").arg(label, binding.prop), messages);
         }
         for (HmiAction &action : element.actions) {
             if (writing.contains(action.cmd))
-                ok &= resolveNameInPlace(&action.var, tr("%1 / action %2").arg(label, action.cmd), messages);
+                ok &= resolveNameInPlace(store, &action.var, tr("%1 / action %2").arg(label, action.cmd), messages);
         }
         for (const QString &key : {QStringLiteral("pens"), QStringLiteral("tags")}) {
             const QString place = tr("%1 / %2").arg(label, key);
-            ok &= resolvePairsText([&](QString *name) { return resolveNameInPlace(name, place, messages); },
+            ok &= resolvePairsText([&](QString *name) { return resolveNameInPlace(store, name, place, messages); },
                                    &element.props, key);
         }
     }
     return ok;
 }
 
-bool HmiManagerFrame::resolveProjectBindings(QStringList *messages)
+bool HmiManagerFrame::resolveProjectBindings(HmiProjectEdit &store, QStringList *messages)
 {
     bool ok = true;
-    for (auto it = store.documents.begin(); it != store.documents.end(); ++it) {
+    const QHash<QString, HmiDocument> documents = store.project().documents();
+    for (auto it = documents.cbegin(); it != documents.cend(); ++it) {
+        QVector<HmiElement> elements = it->elements;
         QStringList own;
-        ok &= resolveElementBindings(&it->elements, &own);
+        ok &= resolveElementBindings(store, &elements, &own);
+        // Only a screen whose names the resolution changed is written (and weighed again).
+        if (boundNamesDiffer(elements, it->elements))
+            store.document(it.key()).elements = elements;
         if (messages) {
             for (const QString &message : own)
                 messages->append(tr("%1: %2").arg(it.key(), message));
         }
     }
-    for (HmiAlarmDef &alarm : store.alarms)
-        ok &= resolveNameInPlace(&alarm.var, tr("alarm %1").arg(alarm.id), messages);
-    for (HmiRecipe &recipe : store.recipes) {
+    for (HmiAlarmDef &alarm : store.alarms())
+        ok &= resolveNameInPlace(store, &alarm.var, tr("alarm %1").arg(alarm.id), messages);
+    for (HmiRecipe &recipe : store.recipes()) {
         for (HmiRecipeParam &param : recipe.params)
-            ok &= resolveNameInPlace(&param.var, tr("recipe %1").arg(recipe.id), messages);
+            ok &= resolveNameInPlace(store, &param.var, tr("recipe %1").arg(recipe.id), messages);
     }
-    for (HmiTrendDef &trend : store.trends) {
+    for (HmiTrendDef &trend : store.trends()) {
         for (HmiTrendPen &pen : trend.pens)
-            ok &= resolveNameInPlace(&pen.var, tr("trend %1").arg(trend.id), messages);
+            ok &= resolveNameInPlace(store, &pen.var, tr("trend %1").arg(trend.id), messages);
     }
-    for (Hmi::TaskDef &task : store.tasks) {
+    for (Hmi::TaskDef &task : store.tasks()) {
         for (QString &tag : task.tags)
-            ok &= resolveNameInPlace(&tag, tr("task %1").arg(task.id), messages);
+            ok &= resolveNameInPlace(store, &tag, tr("task %1").arg(task.id), messages);
     }
-    for (HmiTag &tag : store.tags)
-        ok &= resolveNameInPlace(&tag.qualityVar, tr("variable %1 quality").arg(tag.id), messages);
+    for (HmiTag &tag : store.tags())
+        ok &= resolveNameInPlace(store, &tag.qualityVar, tr("variable %1 quality").arg(tag.id), messages);
     return ok;
 }
 
 bool HmiManagerFrame::materializePlcTags(QString *error, bool strict, bool *changed)
 {
-    QStringList problems;
-    if (!resolveProjectBindings(&problems) && strict) {
-        if (error)
-            *error = problems.join(QLatin1Char('\n'));
-        return false;
+    bool made = true;
+    QString why;
+    // Automatic tags, with the bindings that name them, are one change of the project.
+    const HmiApplied applied = store.apply({QString(), [&](HmiProjectEdit &store) {
+        QStringList problems;
+        if (!resolveProjectBindings(store, &problems) && strict) {
+            why = problems.join(QLatin1Char('\n'));
+            made = false;
+            store.refuse(why);
+            return;
+        }
+        const HmiMaterializeReport report = hmiMaterializePlcVarTags(
+            &store.tags(), &store.connections(), hmiCollectReferencedVarNames(store.project()),
+            collectPlcVarEntries(plcProject, &store.tags()), plcNameForTags(), hmiPlcSoftDeviceSchema(plcProject), 0,
+            modeIsEmbedded(store.project()) ? QStringLiteral("local") : QStringLiteral("implicit"));
+        // Automatic tags take their widgets' range, which the runtime limits writes to.
+        const int followed = hmiFollowWidgetRanges(&store.tags(), hmiWidgetRanges(store.project()));
+        if (changed)
+            *changed = report.created > 0 || report.updated > 0 || followed > 0;
+        if (!report.ok) {
+            why = report.message;
+            made = !strict;
+            if (strict)
+                store.refuse(why);
+        }
+    }});
+    if (made && !applied.taken()) {
+        why = applied.refusal;
+        made = false;
     }
-    const HmiMaterializeReport report = hmiMaterializePlcVarTags(
-        &store.tags, &store.connections, hmiCollectReferencedVarNames(store), collectPlcVarEntries(plcProject, &store.tags),
-        plcNameForTags(), hmiPlcSoftDeviceSchema(plcProject), 0,
-        modeIsEmbedded(store) ? QStringLiteral("local") : QStringLiteral("implicit"));
-    // Automatic tags take their widgets' range, which the runtime limits writes to.
-    const int followed = hmiFollowWidgetRanges(&store.tags, hmiWidgetRanges(store));
-    if (changed)
-        *changed = report.created > 0 || report.updated > 0 || followed > 0;
-    if (report.ok)
-        return true;
-    if (error)
-        *error = report.message;
-    return !strict;
+    if (error && !why.isEmpty())
+        *error = why;
+    return made;
 }
 
 namespace {
@@ -379,11 +445,19 @@ bool HmiManagerFrame::readyToWrite(bool projectForm, QString *error)
             *error = problems;
         return false;
     }
-    if (modeIsEmbedded(store))
-        hmiEnsureLocalConnection(&store.connections, plcNameForTags());
-    hmiRebuildConnectionMapsFromTags(store.tags, &store.connections);
     // The only change the write makes to the store, made here: a copy of the store may be written elsewhere.
-    hmiHashServicePasswords(&store.services);
+    const bool embedded = modeIsEmbedded(store);
+    const HmiApplied prepared = store.apply({QString(), [&](HmiProjectEdit &edit) {
+        if (embedded)
+            hmiEnsureLocalConnection(&edit.connections(), plcNameForTags());
+        hmiRebuildConnectionMapsFromTags(edit.project().tags(), &edit.connections());
+        hmiHashServicePasswords(&edit.services());
+    }});
+    if (!prepared.taken()) {
+        if (error)
+            *error = prepared.refusal;
+        return false;
+    }
     // A store the write would refuse fails the save here, as a save in place does; within the project's
     // save the pack and its UI font (a run of fontTools) are then written by the save's worker from a copy
     // of the store, and the save tells if that fails.
@@ -451,14 +525,14 @@ void HmiManagerFrame::showStore(HmiProjectStore &&loaded)
     store = std::move(loaded);
     removedResourcePaths.clear();
     reloadComponentCatalog();
-    const QVector<HmiScreenRef> screens = store.index.screens;
-    store.index.screens.clear();
+    const QVector<HmiScreenRef> screens = store.index().screens;
+    writeProject({QString(), [](HmiProjectEdit &edit) { edit.index().screens.clear(); }});
     // Refreshing every page and validating the whole project per created
     // editor made the load quadratic in the screen count.
     creatingLoadedEditors = true;
     QStringList untaken;
     for (const HmiScreenRef &ref : screens) {
-        HmiDocument document = store.documents.value(ref.screenId);
+        HmiDocument document = store.documents().value(ref.screenId);
         if (document.screenId.isEmpty())
             document.screenId = ref.screenId;
         const bool taken = !screenIdInUse(ref.screenId) && createScreenEditor(ref.screenId, document, true);
@@ -467,11 +541,13 @@ void HmiManagerFrame::showStore(HmiProjectStore &&loaded)
     }
     creatingLoadedEditors = false;
     // A screen's file is the one its index entry names, written where it was read.
-    for (const HmiScreenRef &ref : screens) {
-        const int at = store.index.indexOfScreen(ref.screenId);
-        if (at >= 0 && !ref.file.isEmpty())
-            store.index.screens[at].file = ref.file;
-    }
+    writeProject({QString(), [&](HmiProjectEdit &edit) {
+        for (const HmiScreenRef &ref : screens) {
+            const int at = edit.project().index().indexOfScreen(ref.screenId);
+            if (at >= 0 && !ref.file.isEmpty())
+                edit.index().screens[at].file = ref.file;
+        }
+    }});
     // A listed screen the designer cannot show would be missing from the next save: the HMI is then unread.
     if (!untaken.isEmpty() && !contentUnread()) {
         failedLoadFolder = store.sourceFolder;
@@ -487,11 +563,11 @@ void HmiManagerFrame::showStore(HmiProjectStore &&loaded)
     refreshNavTable();
     syncUserSettingsControls();
     refreshRuntimePage();
-    for (const HmiConnection &connection : store.connections)
+    for (const HmiConnection &connection : store.connections())
         refreshAddressSchema(connection);
     refreshListPages();
     showReadOnlyState();
-    if (store.index.screens.isEmpty() && !contentUnread())
+    if (store.index().screens.isEmpty() && !contentUnread())
         ensureStartupScreen();
 }
 
@@ -552,11 +628,11 @@ void HmiManagerFrame::refreshLocalesLanguageBox()
 {
     if (!defaultLanguageCombo)
         return;
-    hmiNormalizeLocales(&store.locales);
+    normalizeLocales();
     const QSignalBlocker blocker(defaultLanguageCombo);
-    const QString current = store.locales.defaultLang;
+    const QString current = store.locales().defaultLang;
     defaultLanguageCombo->clear();
-    defaultLanguageCombo->addItems(store.locales.languages);
+    defaultLanguageCombo->addItems(store.locales().languages);
     int index = -1;
     for (int i = 0; i < defaultLanguageCombo->count() && index < 0; ++i) {
         if (defaultLanguageCombo->itemText(i).compare(current, Qt::CaseInsensitive) == 0)
@@ -577,7 +653,7 @@ void HmiManagerFrame::refreshRuntimePage()
         const QSignalBlocker a(projectIdEdit), b(alarmHistoryMaxSpin), c(keepAlarmHistoryCheck),
             d(operationLogLimitSpin), e(keepOperationLogCheck), f(keyboardCombo);
         refreshLanguageCombos();
-        const HmiRuntimeSettings &runtime = store.runtime;
+        const HmiRuntimeSettings &runtime = store.runtime();
         projectIdEdit->setText(runtime.projectId);
         alarmHistoryMaxSpin->setValue(runtime.alarmHistoryMax);
         keepAlarmHistoryCheck->setChecked(runtime.persistAlarmHistory);

@@ -86,7 +86,7 @@ bool HmiManagerFrame::execConnectionDialog(HmiConnection *connection, QWidget *p
     if (!connection)
         return false;
     HmiConnectionEditContext context;
-    context.existingConnections = &store.connections;
+    context.existingConnections = &store.connections();
     context.driverIds = availableDriverIds();
     context.driverVersions = [this](const QString &driver) { return driverVersions(driver); };
     if (device) {
@@ -110,11 +110,11 @@ void HmiManagerFrame::addConnectionTriggered()
     connection.id = newConnectionId(QStringLiteral("Conn"));
     if (!execConnectionDialog(&connection, this))
         return;
-    if (hmiIndexOfId(store.connections, connection.id) >= 0)
+    if (hmiIndexOfId(store.connections(), connection.id) >= 0)
         connection.id = newConnectionId(connection.id);
     refreshAddressSchema(connection);
-    if (!writeStoreTables({QStringLiteral("connections.json")},
-                          [&connection](HmiProjectStore &written) { written.connections.append(connection); }))
+    if (!writeProject({tr("Edit %1").arg(QStringLiteral("connections.json")),
+                       [&connection](HmiProjectEdit &edit) { edit.connections().append(connection); }}))
         return;
     refreshConnectionsPage();
     refreshTagGroups();
@@ -123,7 +123,7 @@ void HmiManagerFrame::addConnectionTriggered()
 int HmiManagerFrame::currentConnectionIndex()
 {
     const int row = connectionTable->currentRow();
-    if (row < 0 || row >= store.connections.size()) {
+    if (row < 0 || row >= store.connections().size()) {
         showWarning(tr("Select a connection first."));
         return -1;
     }
@@ -139,25 +139,25 @@ void HmiManagerFrame::editConnectionTriggered()
     const int index = currentConnectionIndex();
     if (index < 0)
         return;
-    HmiConnection connection = store.connections.at(index);
+    HmiConnection connection = store.connections().at(index);
     const QString oldId = connection.id;
     if (!execConnectionDialog(&connection, this))
         return;
     const bool renamed = connection.id.compare(oldId, Qt::CaseInsensitive) != 0;
-    if (takesAnotherId(store.connections, oldId, connection.id)) {
+    if (takesAnotherId(store.connections(), oldId, connection.id)) {
         showWarning(tr("A connection with this id already exists."));
         return;
     }
     const bool written =
-        writeStoreTables({QStringLiteral("connections.json"), QStringLiteral("tags.json")}, [&](HmiProjectStore &tables) {
+        writeProject({tr("Edit %1").arg(QStringLiteral("connections.json")), [&](HmiProjectEdit &edit) {
             if (renamed) {
-                for (HmiTag &tag : tables.tags) {
+                for (HmiTag &tag : edit.tags()) {
                     if (tag.connectionId.compare(oldId, Qt::CaseInsensitive) == 0)
                         tag.connectionId = connection.id;
                 }
             }
-            tables.connections[index] = connection;
-        });
+            edit.connections()[index] = connection;
+        }});
     if (!written)
         return;
     refreshAddressSchema(connection);
@@ -174,12 +174,15 @@ void HmiManagerFrame::deleteConnectionTriggered()
     const int index = currentConnectionIndex();
     if (index < 0)
         return;
-    const QString id = store.connections.at(index).id;
-    for (HmiTag &tag : store.tags) {
-        if (tag.connectionId.compare(id, Qt::CaseInsensitive) == 0)
-            tag.connectionId.clear();
-    }
-    store.connections.removeAt(index);
+    const QString id = store.connections().at(index).id;
+    if (!writeProject({tr("Edit %1").arg(QStringLiteral("connections.json")), [&](HmiProjectEdit &edit) {
+            for (HmiTag &tag : edit.tags()) {
+                if (tag.connectionId.compare(id, Qt::CaseInsensitive) == 0)
+                    tag.connectionId.clear();
+            }
+            edit.connections().removeAt(index);
+        }}))
+        return;
     refreshConnectionsPage();
     refreshTagGroups();
 }
@@ -204,8 +207,10 @@ bool HmiManagerFrame::execTagDialog(HmiTag *tag)
         return false;
     bool connectionsChanged = false;
     HmiTagEditContext context;
-    context.existingTags = &store.tags;
-    context.projectConnections = &store.connections;
+    // The dialog edits the connections as it goes; the project takes them when they changed.
+    QVector<HmiConnection> connections = store.connections();
+    context.existingTags = &store.tags();
+    context.projectConnections = &connections;
     context.bindableVars = bindableVarNames();
     if (ProjectMag *project = ownerProject())
         context.projectPlcNames = project->plcNames();
@@ -217,10 +222,15 @@ bool HmiManagerFrame::execTagDialog(HmiTag *tag)
         return execConnectionDialog(connection, parent);
     };
     context.connectionsChanged = &connectionsChanged;
-    if (!hmiEditTagDialog(dialogParent(), tag, &context))
+    const bool accepted = hmiEditTagDialog(dialogParent(), tag, &context);
+    if (connectionsChanged
+        && !writeProject({tr("Edit %1").arg(QStringLiteral("connections.json")),
+                          [&](HmiProjectEdit &edit) { edit.connections() = connections; }}))
+        return false;
+    if (!accepted)
         return false;
     if (connectionsChanged) {
-        for (const HmiConnection &connection : qAsConst(store.connections))
+        for (const HmiConnection &connection : qAsConst(store.connections()))
             refreshAddressSchema(connection);
         refreshConnectionsPage();
         refreshTagGroups();
@@ -230,7 +240,7 @@ bool HmiManagerFrame::execTagDialog(HmiTag *tag)
 
 bool HmiManagerFrame::editTagAt(int index)
 {
-    HmiTag tag = store.tags.at(index);
+    HmiTag tag = store.tags().at(index);
     if (hmiTagOriginIsPlc(tag)) {
         showInformation(this, tr("This variable is generated from the PLC variable table; edit it there."));
         return false;
@@ -238,7 +248,7 @@ bool HmiManagerFrame::editTagAt(int index)
     const QString oldId = tag.id;
     if (!execTagDialog(&tag))
         return false;
-    if (takesAnotherId(store.tags, oldId, tag.id)) {
+    if (takesAnotherId(store.tags(), oldId, tag.id)) {
         showWarning(tr("A tag with this id already exists."));
         return false;
     }
@@ -264,12 +274,10 @@ bool HmiManagerFrame::editTagAt(int index)
             return true;
         }
     }
-    const QString bound = store.writeTables({QStringLiteral("tags.json")},
-                                            [index, &tag](HmiProjectStore &written) { written.tags[index] = tag; });
-    if (!bound.isEmpty()) {
-        showWarning(bound);
+    const bool written = writeProject({tr("Edit %1").arg(QStringLiteral("tags.json")),
+                                       [index, &tag](HmiProjectEdit &edit) { edit.tags()[index] = tag; }});
+    if (!written)
         return false;
-    }
     refreshTagGroups();
     return true;
 }
@@ -279,18 +287,21 @@ int HmiManagerFrame::tagUses(const QString &id)
     flushOpenEditors();
     int count = 0;
     auto take = [&](QString &var) { count += hmiRenameVar(&var, id, QString()) ? 1 : 0; };
-    for (HmiAlarmDef &alarm : store.alarms)
+    // Counted on copies: a null name renames nothing, but the counters take what they may write.
+    for (HmiAlarmDef alarm : store.alarms())
         take(alarm.var);
-    for (HmiTrendDef &trend : store.trends) {
+    for (HmiTrendDef trend : store.trends()) {
         for (HmiTrendPen &pen : trend.pens)
             take(pen.var);
     }
-    for (HmiRecipe &recipe : store.recipes) {
+    for (HmiRecipe recipe : store.recipes()) {
         for (HmiRecipeParam &param : recipe.params)
             take(param.var);
     }
-    for (auto it = store.documents.begin(); it != store.documents.end(); ++it)
-        count += hmiRenameVarReferences(&it->elements, id, QString());
+    for (const HmiDocument &document : store.documents()) {
+        QVector<HmiElement> elements = document.elements;
+        count += hmiRenameVarReferences(&elements, id, QString());
+    }
     return count;
 }
 
@@ -321,13 +332,13 @@ void HmiManagerFrame::editTagTriggered()
     if (!tagTable)
         return;
     const int index = tagIndexOfRow(tagTable->currentRow());
-    if (index < 0 || index >= store.tags.size()) {
+    if (index < 0 || index >= store.tags().size()) {
         showWarning(tr("Select a tag first."));
         return;
     }
     if (!editTagAt(index))
         return;
-    selectTagGroup(store.tags.at(index).connectionId);
+    selectTagGroup(store.tags().at(index).connectionId);
     rebuildEditorCanvases();
 }
 
@@ -335,7 +346,7 @@ bool HmiManagerFrame::editTagById(const QString &tagId)
 {
     if (refusedWhileReadOnly())
         return false;
-    const int index = hmiIndexOfId(store.tags, tagId);
+    const int index = hmiIndexOfId(store.tags(), tagId);
     if (index < 0) {
         for (const HmiPlcVarSnapshot &row : collectPlcVarEntries(plcProject, nullptr)) {
             if (row.name == tagId) {
@@ -358,11 +369,13 @@ void HmiManagerFrame::deleteTagTriggered()
     if (!tagTable)
         return;
     const int index = tagIndexOfRow(tagTable->currentRow());
-    if (index < 0 || index >= store.tags.size()) {
+    if (index < 0 || index >= store.tags().size()) {
         showWarning(tr("Select a tag first."));
         return;
     }
-    store.tags.removeAt(index);
+    if (!writeProject({tr("Edit %1").arg(QStringLiteral("tags.json")),
+                       [index](HmiProjectEdit &edit) { edit.tags().removeAt(index); }}))
+        return;
     refreshTagsPage();
     rebuildEditorCanvases();
 }
@@ -372,12 +385,16 @@ void HmiManagerFrame::cleanUnreferencedAutoTags()
     if (refusedWhileReadOnly())
         return;
     flushOpenEditors();
-    const int count = hmiRemoveUnreferencedAutoTags(&store.tags, hmiCollectReferencedVarNames(store));
+    int count = 0;
+    if (!writeProject({tr("Edit %1").arg(QStringLiteral("tags.json")), [&](HmiProjectEdit &edit) {
+            count = hmiRemoveUnreferencedAutoTags(&edit.tags(), hmiCollectReferencedVarNames(edit.project()));
+            hmiRebuildConnectionMapsFromTags(edit.project().tags(), &edit.connections());
+        }}))
+        return;
     if (count <= 0) {
         showInformation(this, tr("There are no automatic variables to clean."));
         return;
     }
-    hmiRebuildConnectionMapsFromTags(store.tags, &store.connections);
     refreshTagGroups();
     rebuildEditorCanvases();
     showInformation(this, tr("Removed %1 unreferenced automatic variables.").arg(count));
@@ -401,8 +418,8 @@ QJsonArray HmiManagerFrame::aiVariableNames(int limit) const
             add(entry.path);
     }
     // Each name costs a lookup among the tags: stop at the limit.
-    for (int i = 0; i < store.tags.size() && names.size() < limit; ++i)
-        add(tagVarName(store.tags.at(i).id));
+    for (int i = 0; i < store.tags().size() && names.size() < limit; ++i)
+        add(tagVarName(store.tags().at(i).id));
     return names;
 }
 
@@ -504,7 +521,7 @@ bool HmiManagerFrame::checkPenVariables(QTableWidget *table, QStringList *resolv
         QString id;
         if (!typed.isEmpty()) {
             QStringList messages;
-            if (resolveBindingVar(typed, &id, &messages)) {
+            if (resolveTypedVar(typed, &id, &messages)) {
                 if (id != typed)
                     *tagsChanged = true;
             } else {
@@ -641,16 +658,16 @@ bool HmiManagerFrame::execTrendDialog(HmiTrendDef *trend)
 
 bool HmiManagerFrame::editTrendAt(int index)
 {
-    HmiTrendDef trend = store.trends.at(index);
+    HmiTrendDef trend = store.trends().at(index);
     const QString oldId = trend.id;
     if (!execTrendDialog(&trend))
         return false;
-    if (takesAnotherId(store.trends, oldId, trend.id)) {
+    if (takesAnotherId(store.trends(), oldId, trend.id)) {
         showWarning(tr("A trend with this id already exists."));
         return false;
     }
-    if (!writeStoreTables({QStringLiteral("trends.json")},
-                          [&trend, index](HmiProjectStore &written) { written.trends[index] = trend; }))
+    if (!writeProject({tr("Edit %1").arg(QStringLiteral("trends.json")),
+                       [&trend, index](HmiProjectEdit &edit) { edit.trends()[index] = trend; }}))
         return false;
     refreshTrendsPage();
     rebuildEditorCanvases();
@@ -664,7 +681,7 @@ void HmiManagerFrame::editTrendTriggered()
     if (!trendTable)
         return;
     const int row = trendTable->currentRow();
-    if (row < 0 || row >= store.trends.size()) {
+    if (row < 0 || row >= store.trends().size()) {
         showWarning(tr("Select a trend first."));
         return;
     }
@@ -675,6 +692,6 @@ bool HmiManagerFrame::editTrendById(const QString &trendId)
 {
     if (refusedWhileReadOnly())
         return false;
-    const int index = hmiIndexOfId(store.trends, trendId);
+    const int index = hmiIndexOfId(store.trends(), trendId);
     return index >= 0 && editTrendAt(index);
 }

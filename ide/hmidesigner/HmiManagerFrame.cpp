@@ -105,8 +105,10 @@ HmiManagerFrame::HmiManagerFrame(PLC_Project *project, QWidget *parent)
     setStoredAsWorkspaceFrame(false);
     catalog = HmiCatalog::loadProduct();
     theme = HmiTheme::loadDefault();
-    store.index.schemaVersion = 1;
-    store.index.mode = QStringLiteral("embedded");
+    writeProject({QString(), [](HmiProjectEdit &edit) {
+        edit.index().schemaVersion = 1;
+        edit.index().mode = QStringLiteral("embedded");
+    }});
 
     auto *layout = new QVBoxLayout(this);
     readOnlyBanner = hmiReadOnlyBanner(this);
@@ -178,11 +180,13 @@ HmiManagerFrame::HmiManagerFrame(HmiDevice *owner, QWidget *parent)
 {
     device = owner;
     setDownloadable(false);
-    store.index.mode = QStringLiteral("standalone");
-    if (device) {
-        store.runtime.deviceWidth = device->displayWidth;
-        store.runtime.deviceHeight = device->displayHeight;
-    }
+    writeProject({QString(), [this](HmiProjectEdit &edit) {
+        edit.index().mode = QStringLiteral("standalone");
+        if (device) {
+            edit.runtime().deviceWidth = device->displayWidth;
+            edit.runtime().deviceHeight = device->displayHeight;
+        }
+    }});
 }
 
 HmiManagerFrame::~HmiManagerFrame()
@@ -1054,10 +1058,15 @@ void HmiManagerFrame::showWarning(const QString &text)
     ModernMessageBox::warning(dialogParent(), QStringLiteral("HMI"), text, QMessageBox::Ok);
 }
 
-bool HmiManagerFrame::writeStoreTables(const QStringList &files, const std::function<void(HmiProjectStore &)> &change)
+void HmiManagerFrame::normalizeLocales()
 {
-    const QString refusal = store.writeTables(files, change);
-    if (!refusal.isEmpty())
-        showWarning(refusal);
-    return refusal.isEmpty();
+    writeProject({QString(), [](HmiProjectEdit &edit) { hmiNormalizeLocales(&edit.locales()); }});
+}
+
+bool HmiManagerFrame::writeProject(const HmiChange &change)
+{
+    const HmiApplied applied = store.apply(change);
+    if (!applied.taken())
+        showWarning(applied.refusal);
+    return applied.taken();
 }

@@ -89,7 +89,7 @@ public:
     Q_INVOKABLE int downloadUsingConnect(PLCConnect *link);
     Q_INVOKABLE int downloadPack(PLCConnect *link) { return downloadUsingConnect(link); }
     Q_INVOKABLE QString resolveDownloadHost(QString *error);
-    Q_INVOKABLE QString runtimeHost() const { return store.runtime.runtimeHost; }
+    Q_INVOKABLE QString runtimeHost() const { return store.runtime().runtimeHost; }
     Q_INVOKABLE void setRuntimeHost(const QString &host);
     Q_INVOKABLE void startNewDevice(const QString &host, int httpPort);
     // The pack transfer port of the IDE's setting, 47891 unless moved.
@@ -299,9 +299,11 @@ public:
     void syncFromEditors();
 
     // Variable names against tags, PLC variables and soft devices.
-    bool resolveBindingVar(const QString &name, QString *resolved, QStringList *messages);
-    bool resolveElementBindings(QVector<HmiElement> *elements, QStringList *messages);
-    bool resolveProjectBindings(QStringList *messages);
+    bool resolveBindingVar(HmiProjectEdit &store, const QString &name, QString *resolved, QStringList *messages);
+    // The same for a name typed into a dialog, as a change of the project of its own: the tag it makes or none.
+    bool resolveTypedVar(const QString &name, QString *resolved, QStringList *messages);
+    bool resolveElementBindings(HmiProjectEdit &store, QVector<HmiElement> *elements, QStringList *messages);
+    bool resolveProjectBindings(HmiProjectEdit &store, QStringList *messages);
     QVector<HmiPlcVarSnapshot> collectPlcVarEntries(const PLC_Project *plc, const QVector<HmiTag> *tags) const;
     PLC_Project *plcForConnection(const HmiConnection &connection) const;
     QString addressSchemaKey(const HmiConnection &connection) const;
@@ -323,9 +325,12 @@ public:
     QString readOnlyText() const;
     // Says why an edit is refused while read-only; false (nothing said) while editable.
     bool refusedWhileReadOnly();
-    // A dialog's change of the store's tables, through the store's one write of them: refused whole, with the
-    // reason shown, when a root file it names would grow past what the panel reads; whether it was taken.
-    bool writeStoreTables(const QStringList &files, const std::function<void(HmiProjectStore &)> &change);
+    // A change of the HMI project through its one write (a dialog's, an import's): refused whole, with the
+    // reason shown, when a file it writes would grow past what the panel reads; whether it was taken.
+    bool writeProject(const HmiChange &change);
+    void showWarning(const QString &text);
+    // The locales with every language's column and the default language in place, as the pages show them.
+    void normalizeLocales();
     // Why no screen of that id may be made now (a read-only HMI, an id the panel refuses); false when one may.
     bool refusedScreenCreation(const QString &screenId, QString *refusal) const;
     QStringList contentFiles(const QString &projectFolder) const override;
@@ -577,7 +582,6 @@ private:
     void addScreenTreeItem(HmiScreenEditor *editor);
     bool screenIdInUse(const QString &id) const;
     void activateEditor(HmiScreenEditor *editor);
-    void showWarning(const QString &text);
     int currentConnectionIndex();
     bool editTagAt(int index);
     void selectTagGroup(const QString &connectionId);
@@ -597,7 +601,7 @@ private:
     void registerEditor(HmiScreenEditor *editor);
     void unregisterEditor(HmiScreenEditor *editor);
     QString plcNameForTags() const;
-    bool resolveNameInPlace(QString *name, const QString &place, QStringList *messages);
+    bool resolveNameInPlace(HmiProjectEdit &store, QString *name, const QString &place, QStringList *messages);
     bool runNewScreenDialog(const QString &title, const QString &idLabel, const QString &seed,
                             const std::function<std::function<void()>(QFormLayout *)> &extraRows, QString *id,
                             QString *description);

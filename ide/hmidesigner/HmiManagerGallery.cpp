@@ -80,8 +80,8 @@ HmiDocument HmiManagerFrame::currentScreenDocument(const QString &screenId) cons
 {
     if (HmiScreenEditor *editor = screenEditors.value(screenId))
         return editor->currentDocument();
-    if (store.documents.contains(screenId))
-        return store.documents.value(screenId);
+    if (store.documents().contains(screenId))
+        return store.documents().value(screenId);
     return HmiDocument::makeEmpty(screenId, 800, 480);
 }
 
@@ -89,7 +89,7 @@ HmiDocument HmiManagerFrame::currentScreenDocument(const QString &screenId) cons
 // itself, or an id that is no template.
 bool HmiManagerFrame::appliedTemplate(const HmiDocument &document, HmiDocument *templateDocument) const
 {
-    const QString templateId = hmiResolveTemplateScreenId(document, store.runtime);
+    const QString templateId = hmiResolveTemplateScreenId(document, store.runtime());
     if (templateId.isEmpty() || templateId.compare(document.screenId, Qt::CaseInsensitive) == 0)
         return false;
     HmiDocument found = currentScreenDocument(templateId);
@@ -118,16 +118,16 @@ QImage HmiManagerFrame::renderScreenImage(const HmiDocument &document, int maxSi
     request.templateDocument = withTemplate ? &templateDocument : nullptr;
     request.catalog = &catalog;
     request.theme = &theme;
-    request.assets = &store.assets;
-    request.alarms = &store.alarms;
-    request.recipes = &store.recipes;
-    request.trends = &store.trends;
-    request.nav = &store.nav;
-    request.users = &store.users;
-    request.userSettings = &store.userSettings;
-    request.tags = &store.tags;
-    request.runtime = &store.runtime;
-    request.locales = &store.locales;
+    request.assets = &store.assets();
+    request.alarms = &store.alarms();
+    request.recipes = &store.recipes();
+    request.trends = &store.trends();
+    request.nav = &store.nav();
+    request.users = &store.users();
+    request.userSettings = &store.userSettings();
+    request.tags = &store.tags();
+    request.runtime = &store.runtime();
+    request.locales = &store.locales();
     request.alarmHistory = &activePreviewAlarms;
     request.maxSide = maxSide;
     return hmiCaptureScreenImage(request, error);
@@ -139,11 +139,11 @@ quint64 HmiManagerFrame::thumbnailSignature(const QString &screenId) const
     if (document.screenId.isEmpty())
         document.screenId = screenId;
     quint64 signature = hmiDocumentSignature(document);
-    hmiMixAssetSignature(&signature, document, store.assets, &assetDigests);
+    hmiMixAssetSignature(&signature, document, store.assets(), &assetDigests);
     HmiDocument templateDocument;
     if (appliedTemplate(document, &templateDocument)) {
         signature ^= hmiDocumentSignature(templateDocument) + kTemplateMix;
-        hmiMixAssetSignature(&signature, templateDocument, store.assets, &assetDigests);
+        hmiMixAssetSignature(&signature, templateDocument, store.assets(), &assetDigests);
     }
     return signature;
 }

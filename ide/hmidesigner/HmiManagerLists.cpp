@@ -55,46 +55,48 @@ int indexOfEntry(const QVector<Item> &items, const QString &id)
     return -1;
 }
 
-// One table of the frame's store, written as each of them is: through the store's one write of its tables,
-// which refuses an entry that would grow the table's file past what the panel reads.
+// One table of the frame's store, written as each of them is: through the project's one write, which
+// refuses an entry that would grow the table's file past what the panel reads.
 template<typename Item>
 struct StoreTable
 {
     HmiManagerFrame *frame;
-    QVector<Item> HmiProjectStore::*rows;
+    QVector<Item> HmiProjectContent::*rows;
+    QVector<Item> &(HmiProjectEdit::*written)();
     QString file;
 
-    const QVector<Item> &items() const { return frame->store.*rows; }
+    const QVector<Item> &items() const { return frame->store.content().*rows; }
     template<typename Change>
     bool write(Change change) const
     {
-        return frame->writeStoreTables({file}, [&](HmiProjectStore &written) { change(written.*rows); });
+        return frame->writeProject({HmiManagerFrame::tr("Edit %1").arg(file),
+                                    [&](HmiProjectEdit &edit) { change((edit.*written)()); }});
     }
 };
 
 StoreTable<HmiAlarmDef> alarmsOf(HmiManagerFrame *frame)
 {
-    return {frame, &HmiProjectStore::alarms, QStringLiteral("alarms.json")};
+    return {frame, &HmiProjectContent::alarms, &HmiProjectEdit::alarms, QStringLiteral("alarms.json")};
 }
 
 StoreTable<Hmi::ScriptLibDef> scriptsOf(HmiManagerFrame *frame)
 {
-    return {frame, &HmiProjectStore::scripts, QStringLiteral("scripts.json")};
+    return {frame, &HmiProjectContent::scripts, &HmiProjectEdit::scripts, QStringLiteral("scripts.json")};
 }
 
 StoreTable<Hmi::TaskDef> tasksOf(HmiManagerFrame *frame)
 {
-    return {frame, &HmiProjectStore::tasks, QStringLiteral("tasks.json")};
+    return {frame, &HmiProjectContent::tasks, &HmiProjectEdit::tasks, QStringLiteral("tasks.json")};
 }
 
 StoreTable<HmiTrendDef> trendsOf(HmiManagerFrame *frame)
 {
-    return {frame, &HmiProjectStore::trends, QStringLiteral("trends.json")};
+    return {frame, &HmiProjectContent::trends, &HmiProjectEdit::trends, QStringLiteral("trends.json")};
 }
 
 StoreTable<HmiRecipe> recipesOf(HmiManagerFrame *frame)
 {
-    return {frame, &HmiProjectStore::recipes, QStringLiteral("recipes.json")};
+    return {frame, &HmiProjectContent::recipes, &HmiProjectEdit::recipes, QStringLiteral("recipes.json")};
 }
 
 // Runs the dialog on a new entry and appends it, its id made free when taken.
@@ -156,7 +158,9 @@ bool HmiManagerFrame::acceptDialogId(bool tagsChanged, const QString &id)
 {
     // Tags the dialog's variable check made stay, also when the id is refused.
     if (tagsChanged) {
-        hmiRebuildConnectionMapsFromTags(store.tags, &store.connections);
+        writeProject({QString(), [](HmiProjectEdit &edit) {
+            hmiRebuildConnectionMapsFromTags(edit.project().tags(), &edit.connections());
+        }});
         refreshConnectionsPage();
         refreshTagGroups();
     }
@@ -243,7 +247,7 @@ bool HmiManagerFrame::execAlarmDialog(HmiAlarmDef *alarm)
             dialog.accept();
             return;
         }
-        if (!resolveBindingVar(typed, &resolved, &issues)) {
+        if (!resolveTypedVar(typed, &resolved, &issues)) {
             warnOn(&dialog, issues.isEmpty() ? tr("Invalid variable %1.").arg(typed) : issues.join(QLatin1Char('\n')));
             return;
         }
@@ -292,7 +296,7 @@ void HmiManagerFrame::editAlarmTriggered()
         return;
     if (!alarmTable)
         return;
-    const int row = currentListRow(alarmTable, store.alarms.size(), tr("Select an alarm first."));
+    const int row = currentListRow(alarmTable, store.alarms().size(), tr("Select an alarm first."));
     if (row < 0
         || !editEntryAt(alarmsOf(this), row, [this](HmiAlarmDef *a) { return execAlarmDialog(a); },
                         [this] { showWarning(tr("An alarm with this id already exists.")); }))
@@ -307,10 +311,11 @@ void HmiManagerFrame::deleteAlarmTriggered()
         return;
     if (!alarmTable)
         return;
-    const int row = currentListRow(alarmTable, store.alarms.size(), tr("Select an alarm first."));
+    const int row = currentListRow(alarmTable, store.alarms().size(), tr("Select an alarm first."));
     if (row < 0)
         return;
-    store.alarms.removeAt(row);
+    if (!alarmsOf(this).write([row](auto &rows) { rows.removeAt(row); }))
+        return;
     refreshAlarmsPage();
     rebuildEditorCanvases();
 }
@@ -341,10 +346,10 @@ bool HmiManagerFrame::execScriptSourceDialog(QString *source, const QString &nam
     editor->setMinimumHeight(420);
     layout->addWidget(editor, 1);
     QStringList tagIds;
-    for (const HmiTag &tag : store.tags)
+    for (const HmiTag &tag : store.tags())
         tagIds.append(tag.id);
     QStringList screens;
-    for (const HmiScreenRef &entry : store.index.screens)
+    for (const HmiScreenRef &entry : store.index().screens)
         screens.append(entry.screenId);
     editor->setLiteralCompletions(tagIds, screens);
     editor->setSource(*source);
@@ -432,7 +437,7 @@ QString HmiManagerFrame::createScript(const QString &suggestion)
                   [this](const QString &id) { return newScriptId(id); }))
         return QString();
     refreshScriptsPage();
-    return store.scripts.last().id;
+    return store.scripts().last().id;
 }
 
 bool HmiManagerFrame::editScriptById(const QString &scriptId)
@@ -444,7 +449,7 @@ bool HmiManagerFrame::editScriptById(const QString &scriptId)
         showWarning(tr("Select a script id first, or create a new script."));
         return false;
     }
-    const int index = indexOfEntry(store.scripts, id);
+    const int index = indexOfEntry(store.scripts(), id);
     if (index < 0) {
         showWarning(tr("No script with id \"%1\" was found in the script library.").arg(id));
         return false;
@@ -471,21 +476,22 @@ void HmiManagerFrame::editScriptTriggered()
         return;
     if (!scriptTable)
         return;
-    const int row = currentListRow(scriptTable, store.scripts.size(), tr("Select a script first."));
+    const int row = currentListRow(scriptTable, store.scripts().size(), tr("Select a script first."));
     if (row < 0)
         return;
-    editScriptById(store.scripts.at(row).id);
+    editScriptById(store.scripts().at(row).id);
 }
 
 void HmiManagerFrame::deleteScriptTriggered()
 {
     if (refusedWhileReadOnly())
         return;
-    const int row = currentListRow(scriptTable, store.scripts.size(), tr("Select a script first."));
+    const int row = currentListRow(scriptTable, store.scripts().size(), tr("Select a script first."));
     if (row < 0)
         return;
     // Tasks and screens naming the script keep their reference.
-    store.scripts.removeAt(row);
+    if (!scriptsOf(this).write([row](auto &rows) { rows.removeAt(row); }))
+        return;
     refreshScriptsPage();
     rebuildEditorCanvases();
 }
@@ -497,7 +503,7 @@ void HmiManagerFrame::fillTaskScriptCombo(QComboBox *combo, const Hmi::TaskDef &
     const QString remembered = combo->currentData().toString();
     combo->clear();
     combo->addItem(tr("(none)"), QString());
-    for (const Hmi::ScriptLibDef &script : store.scripts)
+    for (const Hmi::ScriptLibDef &script : store.scripts())
         combo->addItem(script.id, script.id);
     const QString wanted = remembered.isEmpty() ? task.scriptId.trimmed() : remembered;
     if (!wanted.isEmpty() && wanted != kInline) {
@@ -624,7 +630,7 @@ bool HmiManagerFrame::execTaskDialog(Hmi::TaskDef *task)
                 continue;
             QString id;
             QStringList issues;
-            if (resolveBindingVar(typed, &id, &issues)) {
+            if (resolveTypedVar(typed, &id, &issues)) {
                 if (id != typed)
                     tagsChanged = true;
                 resolvedTags.append(id);
@@ -700,7 +706,7 @@ void HmiManagerFrame::editTaskTriggered()
         return;
     if (!taskTable)
         return;
-    const int row = currentListRow(taskTable, store.tasks.size(), tr("Select a task first."));
+    const int row = currentListRow(taskTable, store.tasks().size(), tr("Select a task first."));
     if (row >= 0
         && editEntryAt(tasksOf(this), row, [this](Hmi::TaskDef *t) { return execTaskDialog(t); },
                        [this] { showWarning(tr("A task with this id already exists.")); }))
@@ -711,10 +717,11 @@ void HmiManagerFrame::deleteTaskTriggered()
 {
     if (refusedWhileReadOnly())
         return;
-    const int row = currentListRow(taskTable, store.tasks.size(), tr("Select a task first."));
+    const int row = currentListRow(taskTable, store.tasks().size(), tr("Select a task first."));
     if (row < 0)
         return;
-    store.tasks.removeAt(row);
+    if (!tasksOf(this).write([row](auto &rows) { rows.removeAt(row); }))
+        return;
     refreshTasksPage();
 }
 
@@ -731,7 +738,7 @@ QString HmiManagerFrame::createTrend(const QString &suggestion)
                   [this](const QString &id) { return newTrendId(id); }))
         return QString();
     refreshTrendsPage();
-    return store.trends.last().id;
+    return store.trends().last().id;
 }
 
 void HmiManagerFrame::addTrendTriggered()
@@ -746,10 +753,11 @@ void HmiManagerFrame::deleteTrendTriggered()
 {
     if (refusedWhileReadOnly())
         return;
-    const int row = currentListRow(trendTable, store.trends.size(), tr("Select a trend first."));
+    const int row = currentListRow(trendTable, store.trends().size(), tr("Select a trend first."));
     if (row < 0)
         return;
-    store.trends.removeAt(row);
+    if (!trendsOf(this).write([row](auto &rows) { rows.removeAt(row); }))
+        return;
     refreshTrendsPage();
     rebuildEditorCanvases();
 }
@@ -767,14 +775,14 @@ QString HmiManagerFrame::createRecipe(const QString &suggestion)
                   [this](const QString &id) { return newRecipeId(id); }))
         return QString();
     refreshRecipesPage();
-    return store.recipes.last().id;
+    return store.recipes().last().id;
 }
 
 bool HmiManagerFrame::editRecipeById(const QString &recipeId)
 {
     if (refusedWhileReadOnly())
         return false;
-    const int index = hmiIndexOfId(store.recipes, recipeId);
+    const int index = hmiIndexOfId(store.recipes(), recipeId);
     if (index < 0
         || !editEntryAt(recipesOf(this), index, [this](HmiRecipe *r) { return execRecipeDialog(r); },
                         [this] { showWarning(tr("A recipe with this id already exists.")); }))
@@ -798,9 +806,9 @@ void HmiManagerFrame::editRecipeTriggered()
         return;
     if (!recipeTable)
         return;
-    const int row = currentListRow(recipeTable, store.recipes.size(), tr("Select a recipe first."));
+    const int row = currentListRow(recipeTable, store.recipes().size(), tr("Select a recipe first."));
     if (row >= 0)
-        editRecipeById(store.recipes.at(row).id);
+        editRecipeById(store.recipes().at(row).id);
 }
 
 void HmiManagerFrame::deleteRecipeTriggered()
@@ -809,10 +817,11 @@ void HmiManagerFrame::deleteRecipeTriggered()
         return;
     if (!recipeTable)
         return;
-    const int row = currentListRow(recipeTable, store.recipes.size(), tr("Select a recipe first."));
+    const int row = currentListRow(recipeTable, store.recipes().size(), tr("Select a recipe first."));
     if (row < 0)
         return;
-    store.recipes.removeAt(row);
+    if (!recipesOf(this).write([row](auto &rows) { rows.removeAt(row); }))
+        return;
     refreshRecipesPage();
     rebuildEditorCanvases();
 }

@@ -17,7 +17,7 @@ void HmiManagerFrame::addLocaleLanguageTriggered()
 {
     if (refusedWhileReadOnly())
         return;
-    hmiNormalizeLocales(&store.locales);
+    normalizeLocales();
     bool ok = false;
     const QString answer = QInputDialog::getText(dialogParent(), tr("Add language"),
                                                  tr("Enter a language code (for example ja or de)."),
@@ -29,13 +29,15 @@ void HmiManagerFrame::addLocaleLanguageTriggered()
         showWarning(tr("Invalid language code."));
         return;
     }
-    for (const QString &language : store.locales.languages) {
+    for (const QString &language : store.locales().languages) {
         if (language.compare(answer, Qt::CaseInsensitive) == 0) {
             showWarning(tr("Language %1 already exists.").arg(language));
             return;
         }
     }
-    store.locales.languages.append(answer);
+    if (!writeProject({tr("Edit %1").arg(QStringLiteral("locales.json")),
+                       [&](HmiProjectEdit &edit) { edit.locales().languages.append(answer); }}))
+        return;
     refreshLocalesLanguageBox();
     refreshLocalesPage();
     refreshLanguageCombos();
@@ -46,15 +48,15 @@ void HmiManagerFrame::removeLocaleLanguageTriggered()
 {
     if (refusedWhileReadOnly())
         return;
-    hmiNormalizeLocales(&store.locales);
-    if (store.locales.languages.size() < 2) {
+    normalizeLocales();
+    if (store.locales().languages.size() < 2) {
         showWarning(tr("Keep at least one language."));
         return;
     }
     bool ok = false;
     const QString chosen = QInputDialog::getItem(dialogParent(), tr("Remove language"),
                                                  tr("Select a language to remove."),
-                                                 store.locales.languages, 0, false, &ok);
+                                                 store.locales().languages, 0, false, &ok);
     if (!ok || chosen.isEmpty())
         return;
     if (ModernMessageBox::question(dialogParent(), QStringLiteral("HMI"),
@@ -63,18 +65,20 @@ void HmiManagerFrame::removeLocaleLanguageTriggered()
         != QMessageBox::Yes)
         return;
     auto same = [&chosen](const QString &code) { return code.compare(chosen, Qt::CaseInsensitive) == 0; };
-    store.locales.languages.erase(std::remove_if(store.locales.languages.begin(), store.locales.languages.end(), same),
-                                  store.locales.languages.end());
-    for (auto it = store.locales.strings.begin(); it != store.locales.strings.end(); ++it) {
-        for (auto text = it->begin(); text != it->end();)
-            text = same(text.key()) ? it->erase(text) : std::next(text);
-    }
-    if (same(store.runtime.startupLanguage))
-        store.runtime.startupLanguage =
-            store.locales.languages.isEmpty() ? QStringLiteral("en") : store.locales.languages.first();
-    if (same(store.runtime.historyLocale))
-        store.runtime.historyLocale = QStringLiteral("startup");
-    hmiNormalizeLocales(&store.locales);
+    if (!writeProject({tr("Edit %1").arg(QStringLiteral("locales.json")), [&](HmiProjectEdit &edit) {
+            QStringList &languages = edit.locales().languages;
+            languages.erase(std::remove_if(languages.begin(), languages.end(), same), languages.end());
+            for (auto it = edit.locales().strings.begin(); it != edit.locales().strings.end(); ++it) {
+                for (auto text = it->begin(); text != it->end();)
+                    text = same(text.key()) ? it->erase(text) : std::next(text);
+            }
+            if (same(edit.project().runtime().startupLanguage))
+                edit.runtime().startupLanguage = languages.isEmpty() ? QStringLiteral("en") : languages.first();
+            if (same(edit.project().runtime().historyLocale))
+                edit.runtime().historyLocale = QStringLiteral("startup");
+            hmiNormalizeLocales(&edit.locales());
+        }}))
+        return;
     refreshLocalesLanguageBox();
     refreshLocalesPage();
     refreshLanguageCombos();
@@ -85,8 +89,8 @@ bool HmiManagerFrame::execLocaleStringDialog(QString *key, HmiLocaleRow *texts)
 {
     if (!key || !texts)
         return false;
-    hmiNormalizeLocales(&store.locales);
-    const QStringList languages = store.locales.languages;
+    normalizeLocales();
+    const QStringList languages = store.locales().languages;
     QDialog dialog(dialogParent());
     dialog.setWindowTitle(tr("Locale string"));
     auto *form = new QFormLayout(&dialog);
@@ -121,13 +125,13 @@ void HmiManagerFrame::addLocaleTriggered()
 {
     if (refusedWhileReadOnly())
         return;
-    hmiNormalizeLocales(&store.locales);
+    normalizeLocales();
     QString key = QStringLiteral("text");
     HmiLocaleRow texts;
     if (!execLocaleStringDialog(&key, &texts))
         return;
-    if (!writeStoreTables({QStringLiteral("locales.json")},
-                          [&](HmiProjectStore &written) { written.locales.strings.insert(key, texts); }))
+    if (!writeProject({tr("Edit %1").arg(QStringLiteral("locales.json")),
+                       [&](HmiProjectEdit &edit) { edit.locales().strings.insert(key, texts); }}))
         return;
     refreshLocalesPage();
     rebuildEditorCanvases();
@@ -158,14 +162,14 @@ void HmiManagerFrame::editLocaleTriggered()
         return;
     }
     QString key = oldKey;
-    HmiLocaleRow texts = store.locales.strings.value(oldKey);
+    HmiLocaleRow texts = store.locales().strings.value(oldKey);
     if (!execLocaleStringDialog(&key, &texts))
         return;
-    const bool written = writeStoreTables({QStringLiteral("locales.json")}, [&](HmiProjectStore &tables) {
+    const bool written = writeProject({tr("Edit %1").arg(QStringLiteral("locales.json")), [&](HmiProjectEdit &edit) {
         if (key != oldKey)
-            tables.locales.strings.remove(oldKey);
-        tables.locales.strings.insert(key, texts);
-    });
+            edit.locales().strings.remove(oldKey);
+        edit.locales().strings.insert(key, texts);
+    }});
     if (!written)
         return;
     refreshLocalesPage();
@@ -184,7 +188,9 @@ void HmiManagerFrame::deleteLocaleTriggered()
         showWarning(tr("Select a locale key first."));
         return;
     }
-    store.locales.strings.remove(key);
+    if (!writeProject({tr("Edit %1").arg(QStringLiteral("locales.json")),
+                       [&](HmiProjectEdit &edit) { edit.locales().strings.remove(key); }}))
+        return;
     refreshLocalesPage();
     rebuildEditorCanvases();
 }
@@ -196,6 +202,8 @@ void HmiManagerFrame::applyDefaultLangEdits()
     const QString language = defaultLanguageCombo->currentText().trimmed();
     if (language.isEmpty())
         return;
-    store.locales.defaultLang = language;
+    if (!writeProject({tr("Edit %1").arg(QStringLiteral("locales.json")),
+                       [&](HmiProjectEdit &edit) { edit.locales().defaultLang = language; }}))
+        return;
     rebuildEditorCanvases();
 }

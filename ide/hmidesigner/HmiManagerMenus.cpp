@@ -55,8 +55,8 @@ void HmiManagerFrame::fillStartupMenu(QMenu *menu)
 {
     if (!menu)
         return;
-    const QString startup = store.index.startupScreenId;
-    for (const HmiScreenRef &ref : store.index.screens) {
+    const QString startup = store.index().startupScreenId;
+    for (const HmiScreenRef &ref : store.index().screens) {
         if (screenKind(ref.screenId).compare(QLatin1String("page"), Qt::CaseInsensitive) != 0)
             continue;
         QAction *action = menu->addAction(ref.screenId);
@@ -122,7 +122,7 @@ int HmiManagerFrame::sameKindPosition(const QString &screenId, int *count) const
     const QString kind = screenKind(screenId);
     int position = -1;
     int n = 0;
-    for (const HmiScreenRef &ref : store.index.screens) {
+    for (const HmiScreenRef &ref : store.index().screens) {
         if (screenKind(ref.screenId).compare(kind, Qt::CaseInsensitive) != 0)
             continue;
         if (position < 0 && ref.screenId.compare(screenId, Qt::CaseInsensitive) == 0)
@@ -218,10 +218,10 @@ void HmiManagerFrame::moveScreen(const QString &screenId, int toIndex)
         return;
     QList<int> places;
     QVector<HmiScreenRef> same;
-    for (int i = 0; i < store.index.screens.size(); ++i) {
-        if (screenKind(store.index.screens.at(i).screenId).compare(kind, Qt::CaseInsensitive) == 0) {
+    for (int i = 0; i < store.index().screens.size(); ++i) {
+        if (screenKind(store.index().screens.at(i).screenId).compare(kind, Qt::CaseInsensitive) == 0) {
             places.append(i);
-            same.append(store.index.screens.at(i));
+            same.append(store.index().screens.at(i));
         }
     }
     int position = -1;
@@ -239,8 +239,11 @@ void HmiManagerFrame::moveScreen(const QString &screenId, int toIndex)
         return;
     const HmiScreenRef moved = same.takeAt(position);
     same.insert(target, moved);
-    for (int i = 0; i < places.size(); ++i)
-        store.index.screens[places.at(i)] = same.at(i);
+    if (!writeProject({tr("Edit %1").arg(QStringLiteral("index.json")), [&](HmiProjectEdit &edit) {
+            for (int i = 0; i < places.size(); ++i)
+                edit.index().screens[places.at(i)] = same.at(i);
+        }}))
+        return;
     reorderScreenGroup(kind);
     refreshAllViews();
 }

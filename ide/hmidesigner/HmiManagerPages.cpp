@@ -82,7 +82,7 @@ void HmiManagerFrame::refreshTagGroups()
             tagConnectionBar->removeTab(0);
         tagConnectionBar->addTab(tr("Internal"));
         tagConnectionBar->setTabData(0, QString());
-        for (const HmiConnection &connection : store.connections) {
+        for (const HmiConnection &connection : store.connections()) {
             const QString label = connection.driver.isEmpty()
                                       ? connection.id
                                       : connection.id + QStringLiteral(" (") + connection.driver + QLatin1Char(')');
@@ -112,11 +112,11 @@ void HmiManagerFrame::refreshTagsPage()
     // other letter case (then the lookup by id finds that one, as bindings do);
     // one pass over the ids keeps the page linear in the number of tags.
     QHash<QString, int> firstOfId;
-    firstOfId.reserve(store.tags.size());
+    firstOfId.reserve(store.tags().size());
     QVector<int> shownRows;
-    shownRows.reserve(store.tags.size());
-    for (int index = 0; index < store.tags.size(); ++index) {
-        const HmiTag &tag = store.tags.at(index);
+    shownRows.reserve(store.tags().size());
+    for (int index = 0; index < store.tags().size(); ++index) {
+        const HmiTag &tag = store.tags().at(index);
         const QString key = tag.id.trimmed().toCaseFolded();
         if (!firstOfId.contains(key))
             firstOfId.insert(key, index);
@@ -133,7 +133,7 @@ void HmiManagerFrame::refreshTagsPage()
     tagTable->setRowCount(shownRows.size());
     for (int row = 0; row < shownRows.size(); ++row) {
         const int index = shownRows.at(row);
-        const HmiTag &tag = store.tags.at(index);
+        const HmiTag &tag = store.tags().at(index);
         const auto owner = firstOfId.constFind(tag.id.trimmed().toCaseFolded());
         const QString shown = owner != firstOfId.constEnd() && *owner == index ? shownTagName(tag) : tagVarName(tag.id);
         QString address = tag.address.trimmed();
@@ -156,7 +156,7 @@ void HmiManagerFrame::refreshConnectionsPage()
 {
     if (!connectionTable)
         return;
-    fillTable<HmiConnection>(connectionTable, store.connections, [](const HmiConnection &connection) {
+    fillTable<HmiConnection>(connectionTable, store.connections(), [](const HmiConnection &connection) {
         QString host = QStringLiteral("-");
         const QString link = connection.link.isEmpty() ? hmiDefaultLinkForDriver(connection.driver) : connection.link;
         if (link == QLatin1String("ethernet") && !connection.host.isEmpty())
@@ -179,7 +179,7 @@ void HmiManagerFrame::refreshAlarmsPage()
 {
     if (!alarmTable)
         return;
-    fillTable<HmiAlarmDef>(alarmTable, store.alarms, [this](const HmiAlarmDef &alarm) {
+    fillTable<HmiAlarmDef>(alarmTable, store.alarms(), [this](const HmiAlarmDef &alarm) {
         return QStringList{alarm.id,    alarm.message,
                            alarm.description, alarm.severity,
                            alarm.group, alarm.mode.isEmpty() ? QStringLiteral("bool") : alarm.mode,
@@ -192,7 +192,7 @@ void HmiManagerFrame::refreshRecipesPage()
 {
     if (!recipeTable)
         return;
-    fillTable<HmiRecipe>(recipeTable, store.recipes, [this](const HmiRecipe &recipe) {
+    fillTable<HmiRecipe>(recipeTable, store.recipes(), [this](const HmiRecipe &recipe) {
         QStringList params;
         for (const HmiRecipeParam &param : recipe.params)
             params.append(tagVarName(param.var) + QLatin1Char('=') + param.value);
@@ -205,7 +205,7 @@ void HmiManagerFrame::refreshTrendsPage()
 {
     if (!trendTable)
         return;
-    fillTable<HmiTrendDef>(trendTable, store.trends, [this](const HmiTrendDef &trend) {
+    fillTable<HmiTrendDef>(trendTable, store.trends(), [this](const HmiTrendDef &trend) {
         QStringList pens;
         for (const HmiTrendPen &pen : trend.pens)
             pens.append(tagVarName(pen.var) + QLatin1Char('=') + pen.color);
@@ -221,7 +221,7 @@ void HmiManagerFrame::refreshUsersPage()
     if (!userTable)
         return;
     // Only whether a secret exists is shown, never the secret.
-    fillTable<HmiUser>(userTable, store.users, [](const HmiUser &user) {
+    fillTable<HmiUser>(userTable, store.users(), [](const HmiUser &user) {
         return QStringList{user.id,
                            user.name,
                            QString::number(user.level),
@@ -237,18 +237,18 @@ void HmiManagerFrame::refreshLocalesPage()
 {
     if (!localeTable)
         return;
-    hmiNormalizeLocales(&store.locales);
-    const QStringList languages = store.locales.languages;
+    normalizeLocales();
+    const QStringList languages = store.locales().languages;
     localeTable->setRowCount(0);
     localeTable->setColumnCount(languages.size() + 1);
     localeTable->setHorizontalHeaderLabels(QStringList{tr("Key")} + languages);
-    localeTable->setRowCount(store.locales.strings.size());
+    localeTable->setRowCount(store.locales().strings.size());
     // Keys in a stable order: the hash has none of its own.
-    QStringList keys = store.locales.strings.keys();
+    QStringList keys = store.locales().strings.keys();
     keys.sort();
     for (int row = 0; row < keys.size(); ++row) {
         QStringList texts{keys.at(row)};
-        const HmiLocaleRow strings = store.locales.strings.value(keys.at(row));
+        const HmiLocaleRow strings = store.locales().strings.value(keys.at(row));
         for (const QString &language : languages)
             texts.append(strings.value(language));
         setRowTexts(localeTable, row, texts);
@@ -260,7 +260,7 @@ void HmiManagerFrame::refreshScriptsPage()
 {
     if (!scriptTable)
         return;
-    fillTable<Hmi::ScriptLibDef>(scriptTable, store.scripts, [](const Hmi::ScriptLibDef &script) {
+    fillTable<Hmi::ScriptLibDef>(scriptTable, store.scripts(), [](const Hmi::ScriptLibDef &script) {
         return QStringList{script.id, script.description, scriptTableSummary(script.source)};
     });
     applyPageSearch(scriptTable);
@@ -270,7 +270,7 @@ void HmiManagerFrame::refreshTasksPage()
 {
     if (!taskTable)
         return;
-    fillTable<Hmi::TaskDef>(taskTable, store.tasks, [this](const Hmi::TaskDef &task) {
+    fillTable<Hmi::TaskDef>(taskTable, store.tasks(), [this](const Hmi::TaskDef &task) {
         QString trigger = QStringLiteral("\u2014");
         if (task.event == QLatin1String("onTagChange") || task.event == QLatin1String("tagChange")) {
             QStringList tags;

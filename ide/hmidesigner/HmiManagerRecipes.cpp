@@ -146,7 +146,7 @@ RecipeVarInfo lookUpRecipeVar(const QVector<HmiTag> &tags, const PLC_Project *pl
 
 void HmiManagerFrame::refreshRecipeRow(QTableWidget *table, int row, const QString &var, const QString *value)
 {
-    const RecipeVarInfo info = lookUpRecipeVar(store.tags, plcProject, var);
+    const RecipeVarInfo info = lookUpRecipeVar(store.tags(), plcProject, var);
     auto readOnly = [](const QString &text) {
         auto *item = new QTableWidgetItem(text);
         item->setFlags(item->flags() & ~Qt::ItemIsEditable);
@@ -323,7 +323,7 @@ bool HmiManagerFrame::execRecipeDialog(HmiRecipe *recipe)
                 continue;
             QString id;
             QStringList issues;
-            if (resolveBindingVar(typed, &id, &issues)) {
+            if (resolveTypedVar(typed, &id, &issues)) {
                 fresh.insert(combo, id);
                 if (id != typed)
                     tagsChanged = true;

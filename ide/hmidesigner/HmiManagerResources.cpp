@@ -444,7 +444,8 @@ bool HmiManagerFrame::writeResourceFile(const QString &path, const QByteArray &b
     const QString key = cleanedPath(path);
     if (key.isEmpty() || key.contains(QLatin1String("..")))
         return false;
-    store.assets.insert(key, bytes);
+    if (!writeProject({tr("Edit %1").arg(key), [&](HmiProjectEdit &edit) { edit.assets().insert(key, bytes); }}))
+        return false;
     removedResourcePaths.remove(key);
     if (galleryRefreshTimer)
         galleryRefreshTimer->start();
@@ -456,7 +457,7 @@ QString HmiManagerFrame::uniqueResourcePath(const QString &wanted) const
     const QString path = cleanedPath(wanted);
     if (path.isEmpty() || path.contains(QLatin1String("..")))
         return QString();
-    if (!store.assets.contains(path))
+    if (!store.assets().contains(path))
         return path;
     const int slash = path.lastIndexOf(QLatin1Char('/'));
     const QString folder = slash >= 0 ? path.left(slash) : QString();
@@ -470,7 +471,7 @@ QString HmiManagerFrame::uniqueResourcePath(const QString &wanted) const
             candidate += QLatin1Char('.') + suffix;
         if (!folder.isEmpty())
             candidate = folder + QLatin1Char('/') + candidate;
-        if (!store.assets.contains(candidate))
+        if (!store.assets().contains(candidate))
             return candidate;
     }
 }
@@ -478,11 +479,12 @@ QString HmiManagerFrame::uniqueResourcePath(const QString &wanted) const
 bool HmiManagerFrame::removeResourceFile(const QString &path)
 {
     const QString key = cleanedPath(path);
-    if (key.isEmpty() || key.contains(QLatin1String("..")) || !store.assets.contains(key))
+    if (key.isEmpty() || key.contains(QLatin1String("..")) || !store.assets().contains(key))
         return false;
     if (key.compare(QLatin1String("components/catalog.xml"), Qt::CaseInsensitive) == 0)
         return false;
-    store.assets.remove(key);
+    if (!writeProject({tr("Edit %1").arg(key), [&](HmiProjectEdit &edit) { edit.assets().remove(key); }}))
+        return false;
     // The file on disk goes with the next successful save: a project closed
     // without saving keeps the pictures its saved screens use.
     removedResourcePaths.insert(key);
@@ -497,7 +499,7 @@ bool HmiManagerFrame::writePack(HmiProjectStore &store, const QSet<QString> &rem
     if (!store.saveToFolder(hmiFolder, error, projectForm))
         return false;
     for (const QString &path : removedResources) {
-        if (!store.assets.contains(path) && hmiPackPathIsRelativeInside(path))
+        if (!store.assets().contains(path) && hmiPackPathIsRelativeInside(path))
             QFile::remove(QDir(hmiFolder).filePath(path));
     }
     return true;
@@ -530,7 +532,7 @@ void HmiManagerFrame::refreshResourcesPage()
         current >= 0 && resourceTable->item(current, 0) ? resourceTable->item(current, 0)->text() : QString();
     resourceTable->setRowCount(0);
     QStringList keys;
-    for (auto it = store.assets.constBegin(); it != store.assets.constEnd(); ++it) {
+    for (auto it = store.assets().constBegin(); it != store.assets().constEnd(); ++it) {
         if (it.key().startsWith(QLatin1String("resources/")))
             keys.append(it.key());
     }
@@ -538,7 +540,7 @@ void HmiManagerFrame::refreshResourcesPage()
     resourceTable->setRowCount(keys.size());
     for (int row = 0; row < keys.size(); ++row) {
         const QString &key = keys.at(row);
-        const QByteArray &bytes = store.assets[key];
+        const QByteArray &bytes = store.assets()[key];
         const QString nodes = key.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive)
                                   ? hmiSceneSvgNodeIds(bytes).join(QStringLiteral(", "))
                                   : QString();
@@ -616,7 +618,7 @@ void HmiManagerFrame::reloadComponentCatalog()
         base = hmiFolder + QStringLiteral("/components");
         catalog.mergeProjectFile(hmiFolder + QStringLiteral("/components/catalog.xml"), base);
     }
-    const QByteArray stored = store.assets.value(QStringLiteral("components/catalog.xml"));
+    const QByteArray stored = store.assets().value(QStringLiteral("components/catalog.xml"));
     if (!stored.isEmpty())
         catalog.mergeProjectXml(stored, base);
 }
@@ -626,7 +628,7 @@ QString HmiManagerFrame::ensureBuiltinScene(const QString &type, bool rebuildEdi
     const QString path = builtinSceneResourcePath(type);
     if (path.isEmpty())
         return QString();
-    if (store.assets.contains(path))
+    if (store.assets().contains(path))
         return path;
     const QString name = type.trimmed().mid(6).trimmed();
     QByteArray bytes;
@@ -647,8 +649,8 @@ QString HmiManagerFrame::ensureBuiltinScene(const QString &type, bool rebuildEdi
 void HmiManagerFrame::purgeUnusedBuiltinScenes()
 {
     QStringList unused;
-    for (auto it = store.assets.constBegin(); it != store.assets.constEnd(); ++it) {
-        if (hmiIsUnchangedBuiltinScene(store.assets, it.key()) && resourceUsers(it.key()).isEmpty())
+    for (auto it = store.assets().constBegin(); it != store.assets().constEnd(); ++it) {
+        if (hmiIsUnchangedBuiltinScene(store.assets(), it.key()) && resourceUsers(it.key()).isEmpty())
             unused.append(it.key());
     }
     for (const QString &path : qAsConst(unused))
@@ -769,7 +771,7 @@ void HmiManagerFrame::showAssetHoverPreview()
         return;
     }
     const QString path = item->text();
-    const QPixmap pixmap = hmiAssetPixmap(store.assets.value(path), path);
+    const QPixmap pixmap = hmiAssetPixmap(store.assets().value(path), path);
     if (pixmap.isNull()) {
         hideAssetHoverPreview();
         return;
@@ -879,7 +881,7 @@ QString HmiManagerFrame::copyChosenSkin(const QString &chosenId, bool rebuildEdi
     if (id.isEmpty())
         return QString();
     const QString existing = HmiCatalogDiscovery::builtinControlSkinProjectRel(id);
-    if (!existing.isEmpty() && store.assets.contains(existing))
+    if (!existing.isEmpty() && store.assets().contains(existing))
         return existing;
     const QJsonArray results = addControlSkins({id}, rebuildEditors);
     if (results.isEmpty())
@@ -1036,7 +1038,7 @@ int runPicker(const PickerDialog &picker, const QStringList &paths, const QStrin
 QString HmiManagerFrame::pickResource(QWidget *parent, const QString &current)
 {
     QWidget *owner = parent ? parent : this;
-    const QStringList paths = projectResourcePaths(store.assets, false);
+    const QStringList paths = projectResourcePaths(store.assets(), false);
     const QJsonArray entries = skinGalleryEntries();
     if (paths.isEmpty() && entries.isEmpty()) {
         ModernMessageBox::information(owner, QStringLiteral("HMI"),
@@ -1048,7 +1050,7 @@ QString HmiManagerFrame::pickResource(QWidget *parent, const QString &current)
     makePickerDialog(&picker, owner, tr("Select resource"), paths, current,
                      tr("No project resources yet. Import a file or pick a system skin."),
                      tr("No project resource selected."), [this](QLabel *preview, const QString &path) {
-                         showPickedPicture(preview, hmiAssetPixmap(store.assets.value(path), path), path);
+                         showPickedPicture(preview, hmiAssetPixmap(store.assets().value(path), path), path);
                      });
     auto *galleryPage = new QWidget(picker.tabs);
     auto *galleryLayout = new QVBoxLayout(galleryPage);
@@ -1064,7 +1066,7 @@ QString HmiManagerFrame::pickResource(QWidget *parent, const QString &current)
 QString HmiManagerFrame::pickSceneSvg(QWidget *parent, const QString &current)
 {
     QWidget *owner = parent ? parent : this;
-    const QStringList paths = projectResourcePaths(store.assets, true);
+    const QStringList paths = projectResourcePaths(store.assets(), true);
     const QVector<HmiSceneCatalogEntry> listing = hmiSceneGalleryListing();
     if (paths.isEmpty() && listing.isEmpty()) {
         ModernMessageBox::information(owner, QStringLiteral("HMI"),
@@ -1076,7 +1078,7 @@ QString HmiManagerFrame::pickSceneSvg(QWidget *parent, const QString &current)
     makePickerDialog(&picker, owner, tr("Select Scene SVG"), paths, current,
                      tr("No project SVG yet. Import a file or pick from the system gallery."),
                      tr("No project SVG selected."), [this](QLabel *preview, const QString &path) {
-                         const QByteArray bytes = store.assets.value(path);
+                         const QByteArray bytes = store.assets().value(path);
                          const QString nodes = hmiSceneSvgNodeIds(bytes).join(QStringLiteral(", "));
                          showPickedPicture(preview, hmiAssetPixmap(bytes, path), nodes.isEmpty() ? path : nodes);
                          preview->setToolTip(nodes.isEmpty() ? path : tr("Nodes: %1").arg(nodes));

@@ -80,7 +80,7 @@ ProjectMag *HmiManagerFrame::ownerProject() const
 QStringList HmiManagerFrame::screenIds() const
 {
     QStringList ids;
-    for (const HmiScreenRef &ref : store.index.screens)
+    for (const HmiScreenRef &ref : store.index().screens)
         ids.append(ref.screenId);
     return ids;
 }
@@ -89,7 +89,7 @@ HmiDocument HmiManagerFrame::screenDocument(const QString &screenId) const
 {
     if (HmiScreenEditor *editor = screenEditors.value(screenId))
         return editor->currentDocument();
-    return store.documents.value(screenId);
+    return store.documents().value(screenId);
 }
 
 QString HmiManagerFrame::screenKind(const QString &screenId) const
@@ -107,10 +107,10 @@ QStringList HmiManagerFrame::packBoundFindings()
 {
     flushOpenEditors();
     QStringList findings;
-    for (const HmiScreenRef &entry : qAsConst(store.index.screens)) {
+    for (const HmiScreenRef &entry : qAsConst(store.index().screens)) {
         // Serialised as the pack writes it.
         const QByteArray bytes =
-            QJsonDocument(store.documents.value(entry.screenId).toJson()).toJson(QJsonDocument::Indented);
+            QJsonDocument(store.documents().value(entry.screenId).toJson()).toJson(QJsonDocument::Indented);
         const QString fault = Hmi::packJsonBoundFault(bytes);
         if (!fault.isEmpty())
             findings << tr("%1: the screen's file holds %2, past what the panel reads of one file; the panel would "
@@ -131,10 +131,14 @@ QString HmiManagerFrame::flushOpenEditors()
             continue;
         const HmiDocument &document = it.value()->currentDocument();
         // An editor's screen the document would not take is told, never dropped: the save then fails.
-        if (document.screenId != it.key() || !store.writeScreen(document))
+        const int listedAt = store.index().indexOfScreen(it.key());
+        QString refusal;
+        if (document.screenId != it.key() || listedAt < 0 || store.index().screens.at(listedAt).screenId != it.key())
             unwritten << tr("The screen %1 could not be written: its editor holds it as %2, which the HMI does not "
                             "list.")
                              .arg(it.key(), document.screenId);
+        else if (!store.writeScreen(document, &refusal))
+            unwritten << tr("The screen %1 could not be written: %2").arg(it.key(), refusal);
         it.value()->markWarningsDirty();
     }
     if (galleryRefreshTimer)
@@ -174,9 +178,9 @@ void HmiManagerFrame::syncUserSettingsControls()
     if (!requireLoginCheck || !guestLevelSpin || !inactivityTimeoutSpin)
         return;
     const QSignalBlocker a(requireLoginCheck), b(guestLevelSpin), c(inactivityTimeoutSpin);
-    requireLoginCheck->setChecked(store.userSettings.requireLogin);
-    guestLevelSpin->setValue(store.userSettings.guestLevel);
-    inactivityTimeoutSpin->setValue(store.userSettings.inactivityTimeoutSec);
+    requireLoginCheck->setChecked(store.userSettings().requireLogin);
+    guestLevelSpin->setValue(store.userSettings().guestLevel);
+    inactivityTimeoutSpin->setValue(store.userSettings().inactivityTimeoutSec);
 }
 
 QStringList HmiManagerFrame::plcVarNames() const
@@ -202,8 +206,8 @@ QStringList HmiManagerFrame::bindableVarNames() const
     }
     // A set beside the list: a project holds thousands of tags.
     QSet<QString> listed(names.cbegin(), names.cend());
-    listed.reserve(names.size() + 2 * store.tags.size());
-    for (const HmiTag &tag : store.tags) {
+    listed.reserve(names.size() + 2 * store.tags().size());
+    for (const HmiTag &tag : store.tags()) {
         for (const QString &name : {tag.id, tag.qualityVar}) {
             if (!name.isEmpty() && !listed.contains(name)) {
                 listed.insert(name);
@@ -216,7 +220,7 @@ QStringList HmiManagerFrame::bindableVarNames() const
 
 QString HmiManagerFrame::tagStatusVar(const QString &tagId) const
 {
-    const HmiTag *tag = hmiFindTag(store.tags, tagId);
+    const HmiTag *tag = hmiFindTag(store.tags(), tagId);
     return tag ? tag->qualityVar : QString();
 }
 
@@ -241,15 +245,15 @@ void HmiManagerFrame::notePreviewActivity()
 
 bool HmiManagerFrame::canWriteTag(const QString &var, QString *reason) const
 {
-    const HmiTag *tag = hmiFindTag(store.tags, var);
+    const HmiTag *tag = hmiFindTag(store.tags(), var);
     if (!tag)
         return true;
     QString refusal;
     if (tag->rw == QLatin1String("r")) {
         refusal = tr("Variable %1 is read-only.").arg(var);
     } else if (!tag->connectionId.isEmpty()) {
-        const int index = hmiIndexOfId(store.connections, tag->connectionId);
-        if (index >= 0 && !store.connections.at(index).enabled)
+        const int index = hmiIndexOfId(store.connections(), tag->connectionId);
+        if (index >= 0 && !store.connections().at(index).enabled)
             refusal = tr("Connection %1 is offline.").arg(tag->connectionId);
     }
     if (reason)
@@ -259,21 +263,21 @@ bool HmiManagerFrame::canWriteTag(const QString &var, QString *reason) const
 
 bool HmiManagerFrame::checkPreviewIdle()
 {
-    const int timeoutSec = store.userSettings.inactivityTimeoutSec;
+    const int timeoutSec = store.userSettings().inactivityTimeoutSec;
     if (timeoutSec <= 0 || previewUserId.isEmpty())
         return false;
     if (QDateTime::currentMSecsSinceEpoch() - previewLoginTime < qint64(timeoutSec) * 1000)
         return false;
     setPreviewUserId(QString());
-    if (!store.index.startupScreenId.isEmpty())
-        openScreen(store.index.startupScreenId, true, QString());
+    if (!store.index().startupScreenId.isEmpty())
+        openScreen(store.index().startupScreenId, true, QString());
     return true;
 }
 
 void HmiManagerFrame::updatePreviewAlarms(const QHash<QString, QString> &values)
 {
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    for (const HmiAlarmDef &alarm : qAsConst(store.alarms)) {
+    for (const HmiAlarmDef &alarm : qAsConst(store.alarms())) {
         const bool active = hmiAlarmIsActive(alarm, &values);
         const bool wasActive = previewAlarmStates.value(alarm.id, false);
         if (active && !wasActive) {
@@ -300,7 +304,7 @@ void HmiManagerFrame::updatePreviewAlarms(const QHash<QString, QString> &values)
         }
         previewAlarmStates.insert(alarm.id, active);
     }
-    while (activePreviewAlarms.size() > store.runtime.alarmHistoryMax)
+    while (activePreviewAlarms.size() > store.runtime().alarmHistoryMax)
         activePreviewAlarms.removeLast();
 }
 
@@ -315,7 +319,7 @@ bool HmiManagerFrame::openScreen(const QString &screenId, bool previewNavigation
         return false;
     const HmiDocument &document = editor->currentDocument();
     if (previewNavigation) {
-        const int level = hmiEffectiveUserLevel(store.users, store.userSettings, previewUserId);
+        const int level = hmiEffectiveUserLevel(store.users(), store.userSettings(), previewUserId);
         if (level < document.minLevel) {
             showWarning(tr("Access denied for this page (level %1 required).").arg(document.minLevel));
             return false;
@@ -350,26 +354,29 @@ bool HmiManagerFrame::previewGoBack(bool previewNavigation)
 
 bool HmiManagerFrame::saveRecipeFromValues(const QString &recipeId, const QHash<QString, QString> &values)
 {
-    const int index = hmiIndexOfId(store.recipes, recipeId);
+    const int index = hmiIndexOfId(store.recipes(), recipeId);
     if (index < 0)
         return false;
-    for (HmiRecipeParam &param : store.recipes[index].params) {
-        if (values.contains(param.var))
-            param.value = values.value(param.var);
-    }
-    store.currentRecipeId = recipeId;
+    if (!writeProject({tr("Edit %1").arg(QStringLiteral("recipes.json")), [&](HmiProjectEdit &edit) {
+            for (HmiRecipeParam &param : edit.recipes()[index].params) {
+                if (values.contains(param.var))
+                    param.value = values.value(param.var);
+            }
+            edit.currentRecipeId() = recipeId;
+        }}))
+        return false;
     rebuildEditorCanvases();
     return true;
 }
 
 void HmiManagerFrame::previewFromStartup()
 {
-    const QString startup = store.index.startupScreenId;
-    if (startup.isEmpty() || store.index.indexOfScreen(startup) < 0) {
+    const QString startup = store.index().startupScreenId;
+    if (startup.isEmpty() || store.index().indexOfScreen(startup) < 0) {
         showWarning(tr("Set a startup screen first."));
         return;
     }
-    if (store.userSettings.requireLogin)
+    if (store.userSettings().requireLogin)
         setPreviewUserId(QString());
     previewHistory.clear();
     openScreen(startup, true, QString());
@@ -386,7 +393,7 @@ void HmiManagerFrame::activateEditor(HmiScreenEditor *editor)
 
 bool HmiManagerFrame::screenIdInUse(const QString &id) const
 {
-    return screenEditors.contains(id) || store.index.indexOfScreen(id) >= 0;
+    return screenEditors.contains(id) || store.index().indexOfScreen(id) >= 0;
 }
 
 namespace {
@@ -413,17 +420,17 @@ std::function<bool(const QString &)> idFieldUses(const List &list)
 
 QString HmiManagerFrame::newAlarmId(const QString &base) const
 {
-    return hmiFreshId(base, QStringLiteral("Alarm"), listUses(store.alarms));
+    return hmiFreshId(base, QStringLiteral("Alarm"), listUses(store.alarms()));
 }
 
 QString HmiManagerFrame::newConnectionId(const QString &base) const
 {
-    return hmiFreshId(base, QStringLiteral("Conn"), listUses(store.connections));
+    return hmiFreshId(base, QStringLiteral("Conn"), listUses(store.connections()));
 }
 
 QString HmiManagerFrame::newRecipeId(const QString &base) const
 {
-    return hmiFreshId(base, QStringLiteral("Recipe"), listUses(store.recipes));
+    return hmiFreshId(base, QStringLiteral("Recipe"), listUses(store.recipes()));
 }
 
 QString HmiManagerFrame::newScreenId(const QString &base) const
@@ -433,27 +440,27 @@ QString HmiManagerFrame::newScreenId(const QString &base) const
 
 QString HmiManagerFrame::newScriptId(const QString &base) const
 {
-    return hmiFreshId(base, QStringLiteral("Script"), idFieldUses(store.scripts));
+    return hmiFreshId(base, QStringLiteral("Script"), idFieldUses(store.scripts()));
 }
 
 QString HmiManagerFrame::newTagId(const QString &base) const
 {
-    return hmiFreshId(base, QStringLiteral("Tag"), listUses(store.tags));
+    return hmiFreshId(base, QStringLiteral("Tag"), listUses(store.tags()));
 }
 
 QString HmiManagerFrame::newTaskId(const QString &base) const
 {
-    return hmiFreshId(base, QStringLiteral("Task"), idFieldUses(store.tasks));
+    return hmiFreshId(base, QStringLiteral("Task"), idFieldUses(store.tasks()));
 }
 
 QString HmiManagerFrame::newTrendId(const QString &base) const
 {
-    return hmiFreshId(base, QStringLiteral("Trend"), listUses(store.trends));
+    return hmiFreshId(base, QStringLiteral("Trend"), listUses(store.trends()));
 }
 
 QString HmiManagerFrame::newUserId(const QString &base) const
 {
-    return hmiFreshId(base, QStringLiteral("User"), listUses(store.users));
+    return hmiFreshId(base, QStringLiteral("User"), listUses(store.users()));
 }
 
 // ---------------------------------------------------------------- editors
@@ -486,16 +493,20 @@ HmiScreenEditor *HmiManagerFrame::createScreenEditor(const QString &screenId, co
     // No editor shows a screen the HMI's document set would not list.
     if (!store.screenRefusal(id).isEmpty())
         return nullptr;
+    QString refusal;
+    if (!store.addScreen(document, &refusal)) {
+        showWarning(refusal);
+        return nullptr;
+    }
     auto *editor = new HmiScreenEditor(plcProject, this, nullptr);
     editor->setCatalog(catalog);
     editor->setTheme(theme);
-    editor->setAssetBytes(&store.assets);
+    editor->setAssetBytes(&store.assets());
     editor->setDocument(document);
     editor->setReadOnly(readOnlyText());
     registerEditor(editor);
     screenEditors.insert(id, editor);
     connect(editor, &HmiScreenEditor::documentChanged, this, &HmiManagerFrame::flushOpenEditors);
-    store.addScreen(document);
     addScreenTreeItem(editor);
     if (!creatingLoadedEditors)
         refreshAllViews();
@@ -507,7 +518,7 @@ HmiScreenEditor *HmiManagerFrame::createTemplateScreen(const QString &screenId, 
 {
     HmiDocument copy = source;
     if (source.screenId.isEmpty() && source.elements.isEmpty())
-        copy = HmiDocument::makeEmpty(screenId, store.runtime.deviceWidth, store.runtime.deviceHeight);
+        copy = HmiDocument::makeEmpty(screenId, store.runtime().deviceWidth, store.runtime().deviceHeight);
     copy.screenId = screenId;
     if (copy.name.isEmpty() || copy.name == source.screenId)
         copy.name = screenId;
@@ -562,7 +573,7 @@ QStringList HmiManagerFrame::screensUsingTemplate(const QString &templateId) con
     if (templateId.isEmpty())
         return users;
     for (const QString &id : screenIds()) {
-        if (hmiResolveTemplateScreenId(screenDocument(id), store.runtime).compare(templateId, Qt::CaseInsensitive) == 0)
+        if (hmiResolveTemplateScreenId(screenDocument(id), store.runtime()).compare(templateId, Qt::CaseInsensitive) == 0)
             users.append(id);
     }
     return users;
@@ -583,7 +594,7 @@ QStringList HmiManagerFrame::referencesTo(const QString &screenId) const
                 found.append(id + QLatin1Char('/') + element.id);
         }
     }
-    for (const HmiNavItem &item : store.nav.items) {
+    for (const HmiNavItem &item : store.nav().items) {
         if (item.screenId.compare(screenId, Qt::CaseInsensitive) == 0)
             found.append(tr("navigation bar"));
     }
@@ -661,7 +672,7 @@ bool HmiManagerFrame::deleteScreen(const QString &screenId)
     if (FrameHost *host = editor && project ? FrameHost::of(project->mainWindow) : nullptr)
         host->closeFrame(editor);
     screenEditors.remove(screenId);
-    const HmiDocument document = editor ? editor->currentDocument() : store.documents.value(screenId);
+    const HmiDocument document = editor ? editor->currentDocument() : store.documents().value(screenId);
     if (editor) {
         unregisterEditor(editor);
         editor->deleteLater();
@@ -672,16 +683,19 @@ bool HmiManagerFrame::deleteScreen(const QString &screenId)
         else
             delete item;
     }
-    store.documents.remove(screenId);
+    writeProject({QString(), [&](HmiProjectEdit &edit) {
+        edit.documents().remove(screenId);
+        const int index = edit.project().index().indexOfScreen(screenId);
+        if (index >= 0)
+            edit.index().screens.removeAt(index);
+        if (edit.project().index().startupScreenId == screenId)
+            edit.index().startupScreenId =
+                edit.project().index().screens.isEmpty() ? QString() : edit.project().index().screens.first().screenId;
+    }});
     forgetThumbnail(screenId);
     const bool wasTemplate = kindIs(document.kind, "template");
     if (wasTemplate)
         retargetTemplate(screenId, QString());
-    const int index = store.index.indexOfScreen(screenId);
-    if (index >= 0)
-        store.index.screens.removeAt(index);
-    if (store.index.startupScreenId == screenId)
-        store.index.startupScreenId = store.index.screens.isEmpty() ? QString() : store.index.screens.first().screenId;
     refreshAllViews();
     if (wasTemplate)
         rebuildEditorCanvases();
@@ -692,18 +706,20 @@ void HmiManagerFrame::retargetTemplate(const QString &oldId, const QString &newI
 {
     if (oldId.isEmpty())
         return;
-    if (store.runtime.templateScreenId.compare(oldId, Qt::CaseInsensitive) == 0)
-        store.runtime.templateScreenId = newId;
+    writeProject({QString(), [&](HmiProjectEdit &edit) {
+        if (edit.project().runtime().templateScreenId.compare(oldId, Qt::CaseInsensitive) == 0)
+            edit.runtime().templateScreenId = newId;
+        for (HmiDocument &document : edit.documents()) {
+            if (document.templateScreenId.compare(oldId, Qt::CaseInsensitive) == 0)
+                document.templateScreenId = newId;
+        }
+    }});
     for (HmiScreenEditor *editor : qAsConst(screenEditors)) {
         if (!editor || editor->currentDocument().templateScreenId.compare(oldId, Qt::CaseInsensitive) != 0)
             continue;
         HmiDocument document = editor->currentDocument();
         document.templateScreenId = newId;
         editor->setDocument(document);
-    }
-    for (HmiDocument &document : store.documents) {
-        if (document.templateScreenId.compare(oldId, Qt::CaseInsensitive) == 0)
-            document.templateScreenId = newId;
     }
 }
 
@@ -751,13 +767,13 @@ void HmiManagerFrame::followRename(const HmiRename &rename)
             screenTreeItems.insert(rename.to, item);
         }
         refreshAllViews();
-        if (kindIs(store.documents.value(rename.to).kind, "template"))
+        if (kindIs(store.documents().value(rename.to).kind, "template"))
             rebuildEditorCanvases();
         break;
     }
     case HmiRename::Of::Resource:
         // The file the picture had goes from the disk with the next save, the one it has is kept.
-        if (!store.assets.contains(rename.from))
+        if (!store.assets().contains(rename.from))
             removedResourcePaths.insert(rename.from);
         removedResourcePaths.remove(rename.to);
         afterResourceChange();
@@ -840,13 +856,13 @@ bool HmiManagerFrame::importScreenFile(const QString &path, QString *error, QStr
         candidate = QStringLiteral("Screen");
     const QString id = newScreenId(candidate);
     const QString fault = hmiScreenIdFault(candidate);
-    const int holder = store.index.indexOfScreen(candidate);
+    const int holder = store.index().indexOfScreen(candidate);
     if (!fault.isEmpty() && notice)
         *notice = tr("The screen id %1 cannot be taken: %2 The screen was imported as %3.").arg(candidate, fault, id);
     // Ids compare as the index compares them: an id held in another case is taken too.
-    else if (holder >= 0 && store.index.screens.at(holder).screenId != candidate && notice)
+    else if (holder >= 0 && store.index().screens.at(holder).screenId != candidate && notice)
         *notice = tr("The screen id %1 differs from the screen %2 only in case: the screen was imported as %3.")
-                      .arg(candidate, store.index.screens.at(holder).screenId, id);
+                      .arg(candidate, store.index().screens.at(holder).screenId, id);
     document.snapGeometry(8);
     HmiScreenEditor *editor = createScreenEditor(id, document, false);
     if (!editor) {
@@ -860,19 +876,19 @@ bool HmiManagerFrame::importScreenFile(const QString &path, QString *error, QStr
 
 HmiScreenEditor *HmiManagerFrame::ensureStartupScreen()
 {
-    if (store.index.screens.isEmpty()) {
+    if (store.index().screens.isEmpty()) {
         HmiDocument document =
-            HmiDocument::makeEmpty(QStringLiteral("Home"), store.runtime.deviceWidth, store.runtime.deviceHeight);
+            HmiDocument::makeEmpty(QStringLiteral("Home"), store.runtime().deviceWidth, store.runtime().deviceHeight);
         document.kind = QStringLiteral("page");
         document.name = QStringLiteral("Home");
         HmiScreenEditor *editor = createScreenEditor(QStringLiteral("Home"), document, false);
         if (editor)
-            store.index.startupScreenId = editor->name();
+            writeProject({QString(), [&](HmiProjectEdit &edit) { edit.index().startupScreenId = editor->name(); }});
         refreshAllViews();
         return editor;
     }
     const QString id =
-        store.index.startupScreenId.isEmpty() ? store.index.screens.first().screenId : store.index.startupScreenId;
+        store.index().startupScreenId.isEmpty() ? store.index().screens.first().screenId : store.index().startupScreenId;
     return screenEditors.value(id);
 }
 
@@ -885,7 +901,7 @@ HmiScreenEditor *HmiManagerFrame::ensureScreenEditor(const QString &screenId, bo
         return editor;
     if (refusedScreenCreation(screenId, refusal))
         return nullptr;
-    HmiDocument document = HmiDocument::makeEmpty(screenId, store.runtime.deviceWidth, store.runtime.deviceHeight);
+    HmiDocument document = HmiDocument::makeEmpty(screenId, store.runtime().deviceWidth, store.runtime().deviceHeight);
     document.kind = kind.trimmed().isEmpty() ? QStringLiteral("page") : kind.trimmed();
     HmiScreenEditor *editor = createScreenEditor(screenId, document, true);
     if (created)
@@ -899,9 +915,9 @@ QObject *HmiManagerFrame::ensureScreenEditorObject(const QString &screenId, bool
     if (created)
         *created = false;
     // A stored screen without an open editor opens as it is, never replaced by an empty one.
-    if (!screenEditors.contains(screenId) && store.documents.contains(screenId))
+    if (!screenEditors.contains(screenId) && store.documents().contains(screenId))
         return refusedScreenCreation(screenId, refusal) ? nullptr
-                                                        : createScreenEditor(screenId, store.documents.value(screenId), true);
+                                                        : createScreenEditor(screenId, store.documents().value(screenId), true);
     return ensureScreenEditor(screenId, created, kind, refusal);
 }
 
@@ -975,7 +991,7 @@ void HmiManagerFrame::newScreenTriggered()
         &id, &description);
     if (!accepted)
         return;
-    HmiDocument document = HmiDocument::makeEmpty(id, store.runtime.deviceWidth, store.runtime.deviceHeight);
+    HmiDocument document = HmiDocument::makeEmpty(id, store.runtime().deviceWidth, store.runtime().deviceHeight);
     document.kind = QStringLiteral("page");
     document.description = description;
     document.templateScreenId = templateId;
@@ -999,7 +1015,7 @@ void HmiManagerFrame::newTemplateTriggered()
                 copyBox->addItem(screen, screen);
             form->addRow(tr("Copy from"), copyBox);
             auto *makeDefault = new QCheckBox(tr("Set as default template"));
-            makeDefault->setChecked(store.runtime.templateScreenId.isEmpty());
+            makeDefault->setChecked(store.runtime().templateScreenId.isEmpty());
             form->addRow(makeDefault);
             return [&sourceId, &asDefault, copyBox, makeDefault] {
                 sourceId = copyBox->currentData().toString();
@@ -1026,8 +1042,8 @@ void HmiManagerFrame::newDialogTriggered()
     int width = 0;
     int height = 0;
     QString id, description;
-    const int deviceWidth = store.runtime.deviceWidth;
-    const int deviceHeight = store.runtime.deviceHeight;
+    const int deviceWidth = store.runtime().deviceWidth;
+    const int deviceHeight = store.runtime().deviceHeight;
     const bool accepted = runNewScreenDialog(
         tr("New dialog"), tr("Dialog id:"), QStringLiteral("Dialog"),
         [&](QFormLayout *form) -> std::function<void()> {
@@ -1059,9 +1075,11 @@ void HmiManagerFrame::newDialogTriggered()
 
 bool HmiManagerFrame::setStartupScreen(const QString &id)
 {
-    if (id.isEmpty() || store.index.indexOfScreen(id) < 0 || !kindIs(screenKind(id), "page"))
+    if (id.isEmpty() || store.index().indexOfScreen(id) < 0 || !kindIs(screenKind(id), "page"))
         return false;
-    store.index.startupScreenId = id;
+    if (!writeProject({tr("Edit %1").arg(QStringLiteral("index.json")),
+                       [&](HmiProjectEdit &edit) { edit.index().startupScreenId = id; }}))
+        return false;
     syncGalleryItems(screenTable);
     reapplySearchFilter(screenTable);
     return true;
@@ -1069,9 +1087,11 @@ bool HmiManagerFrame::setStartupScreen(const QString &id)
 
 void HmiManagerFrame::setDefaultTemplate(const QString &id)
 {
-    if (id.compare(store.runtime.templateScreenId, Qt::CaseInsensitive) == 0)
+    if (id.compare(store.runtime().templateScreenId, Qt::CaseInsensitive) == 0)
         return;
-    store.runtime.templateScreenId = id;
+    if (!writeProject({tr("Edit %1").arg(QStringLiteral("runtime.json")),
+                       [&](HmiProjectEdit &edit) { edit.runtime().templateScreenId = id; }}))
+        return;
     rebuildEditorCanvases();
     refreshTemplatesPage();
     if (galleryRefreshTimer)
@@ -1168,9 +1188,9 @@ void HmiManagerFrame::refreshNavTable()
     };
     QVector<NavRow> rows;
     bool corrected = false;
-    for (const HmiNavItem &item : store.nav.items) {
+    for (const HmiNavItem &item : store.nav().items) {
         const QString id = item.screenId.trimmed();
-        if (id.isEmpty() || hasRow(rows, id) || store.index.indexOfScreen(id) < 0) {
+        if (id.isEmpty() || hasRow(rows, id) || store.index().indexOfScreen(id) < 0) {
             corrected = true;
             continue;
         }
@@ -1207,7 +1227,7 @@ void HmiManagerFrame::refreshNavTable()
             if (row.enabled)
                 items.append({row.title, row.id});
         }
-        store.nav.items = items;
+        writeProject({QString(), [&](HmiProjectEdit &edit) { edit.nav().items = items; }});
         rebuildEditorCanvases();
     }
 }
@@ -1217,8 +1237,8 @@ void HmiManagerFrame::applyNavEdits()
     if (!navTable)
         return;
     HmiNav nav;
-    nav.title = store.nav.title;
-    nav.showClock = store.nav.showClock;
+    nav.title = store.nav().title;
+    nav.showClock = store.nav().showClock;
     for (int row = 0; row < navTable->rowCount(); ++row) {
         QTableWidgetItem *check = navTable->item(row, 0);
         QTableWidgetItem *screen = navTable->item(row, 1);
@@ -1242,7 +1262,8 @@ void HmiManagerFrame::applyNavEdits()
         nav.items.append({label, id});
     }
     // Refused, the table shows the navigation the store keeps.
-    if (!writeStoreTables({QStringLiteral("nav.json")}, [&nav](HmiProjectStore &written) { written.nav = nav; })) {
+    if (!writeProject({tr("Edit %1").arg(QStringLiteral("nav.json")),
+                       [&nav](HmiProjectEdit &edit) { edit.nav() = nav; }})) {
         refreshNavTable();
         return;
     }
@@ -1315,7 +1336,7 @@ void HmiManagerFrame::refreshScreensPage()
         const QSignalBlocker blocker(startupCombo);
         startupCombo->clear();
         startupCombo->addItems(pages);
-        const int current = pages.indexOf(store.index.startupScreenId);
+        const int current = pages.indexOf(store.index().startupScreenId);
         if (current >= 0)
             startupCombo->setCurrentIndex(current);
     }
@@ -1333,7 +1354,7 @@ void HmiManagerFrame::refreshTemplatesPage()
             ids.append(id);
     }
     templateTable->setRowCount(ids.size());
-    const QString defaultId = store.runtime.templateScreenId;
+    const QString defaultId = store.runtime().templateScreenId;
     int selectRow = -1;
     for (int row = 0; row < ids.size(); ++row) {
         const QString &id = ids.at(row);
@@ -1378,8 +1399,8 @@ void HmiManagerFrame::syncGalleryItems(QTableWidget *table)
     HmiScreenGallery *gallery = galleryForTable(table);
     if (!table || !gallery)
         return;
-    const QString startup = store.index.startupScreenId;
-    const QString defaultTemplate = store.runtime.templateScreenId;
+    const QString startup = store.index().startupScreenId;
+    const QString defaultTemplate = store.runtime().templateScreenId;
     QVector<HmiGalleryEntry> entries;
     for (int row = 0; row < table->rowCount(); ++row) {
         const QTableWidgetItem *idItem = table->item(row, 0);
@@ -1428,7 +1449,7 @@ void HmiManagerFrame::refreshDefaultTemplateCombo()
 {
     if (!defaultTemplateCombo)
         return;
-    const QString current = store.runtime.templateScreenId;
+    const QString current = store.runtime().templateScreenId;
     {
         const QSignalBlocker blocker(defaultTemplateCombo);
         defaultTemplateCombo->clear();
@@ -1467,10 +1488,10 @@ void HmiManagerFrame::refreshLanguageCombos()
 {
     if (!startupLanguageCombo || !historyLanguageCombo)
         return;
-    hmiNormalizeLocales(&store.locales);
-    const QStringList languages = store.locales.languages;
-    const QString startup = store.runtime.startupLanguage;
-    const QString history = store.runtime.historyLocale;
+    normalizeLocales();
+    const QStringList languages = store.locales().languages;
+    const QString startup = store.runtime().startupLanguage;
+    const QString history = store.runtime().historyLocale;
     const QSignalBlocker a(startupLanguageCombo), b(historyLanguageCombo);
     startupLanguageCombo->clear();
     startupLanguageCombo->addItems(languages);

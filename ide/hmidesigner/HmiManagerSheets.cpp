@@ -236,28 +236,28 @@ bool HmiManagerFrame::reportImportIssue(QWidget *parent, const QString &code)
 
 void HmiManagerFrame::exportAlarmsTriggered()
 {
-    const HmiTableSheet sheet = hmiAlarmsToRows(store.alarms);
+    const HmiTableSheet sheet = hmiAlarmsToRows(store.alarms());
     exportSheetToExcel(this, tr("Export Alarms"), QStringLiteral("alarms.xlsx"), QStringLiteral("Alarms"), sheet.header,
                        sheet.rows);
 }
 
 void HmiManagerFrame::exportLocalesTriggered()
 {
-    const HmiTableSheet sheet = hmiLocalesToRows(store.locales);
+    const HmiTableSheet sheet = hmiLocalesToRows(store.locales());
     exportSheetToExcel(this, tr("Export Locales"), QStringLiteral("locales.xlsx"), QStringLiteral("Locales"),
                        sheet.header, sheet.rows);
 }
 
 void HmiManagerFrame::exportTagsTriggered()
 {
-    const HmiTableSheet sheet = hmiTagsToRows(store.tags);
+    const HmiTableSheet sheet = hmiTagsToRows(store.tags());
     exportSheetToExcel(this, tr("Export Tags"), QStringLiteral("tags.xlsx"), QStringLiteral("Tags"), sheet.header,
                        sheet.rows);
 }
 
 void HmiManagerFrame::exportUsersTriggered()
 {
-    const HmiTableSheet sheet = hmiUsersToRows(store.users);
+    const HmiTableSheet sheet = hmiUsersToRows(store.users());
     exportSheetToExcel(this, tr("Export Users"), QStringLiteral("users.xlsx"), QStringLiteral("Users"), sheet.header,
                        sheet.rows);
 }
@@ -271,19 +271,17 @@ void HmiManagerFrame::importAlarmsTriggered()
     QVector<QStringList> rows;
     bool replace = false;
     if (!importSheetFromExcel(this, caption, &header, &rows) || reportImportIssue(this, hmiAlarmRowsIssue(header, rows))
-        || !askMergeOrReplace(this, caption, tr("Merge by Id (Yes), or replace all alarms (No)?"), store.alarms.isEmpty(),
+        || !askMergeOrReplace(this, caption, tr("Merge by Id (Yes), or replace all alarms (No)?"), store.alarms().isEmpty(),
                               &replace))
         return;
-    QVector<HmiAlarmDef> alarms = store.alarms;
+    QVector<HmiAlarmDef> alarms = store.alarms();
     const HmiTableApplyResult result = hmiApplyAlarmRows(header, rows, &alarms, replace);
     if (reportImportIssue(this, result.error))
         return;
-    const QString bound =
-        store.writeTables({QStringLiteral("alarms.json")}, [&](HmiProjectStore &written) { written.alarms = alarms; });
-    if (!bound.isEmpty()) {
-        showWarning(bound);
+    const bool written = writeProject({tr("Edit %1").arg(QStringLiteral("alarms.json")),
+                                       [&](HmiProjectEdit &edit) { edit.alarms() = alarms; }});
+    if (!written)
         return;
-    }
     refreshAlarmsPage();
     rebuildEditorCanvases();
     ModernMessageBox::information(dialogParent(), tr("Import succeeded"),
@@ -301,19 +299,16 @@ void HmiManagerFrame::importLocalesTriggered()
     bool replace = false;
     if (!importSheetFromExcel(this, caption, &header, &rows) || reportImportIssue(this, hmiLocaleRowsIssue(header, rows))
         || !askMergeOrReplace(this, caption, tr("Merge by Key (Yes), or replace all locale strings (No)?"),
-                              store.locales.strings.isEmpty(), &replace))
+                              store.locales().strings.isEmpty(), &replace))
         return;
-    HmiLocales locales = store.locales;
+    HmiLocales locales = store.locales();
     const HmiTableApplyResult result = hmiApplyLocaleRows(header, rows, &locales, replace);
     if (reportImportIssue(this, result.error))
         return;
-    const QString bound =
-        store.writeTables({QStringLiteral("locales.json")},
-                          [&](HmiProjectStore &written) { written.locales = locales; });
-    if (!bound.isEmpty()) {
-        showWarning(bound);
+    const bool written = writeProject({tr("Edit %1").arg(QStringLiteral("locales.json")),
+                                       [&](HmiProjectEdit &edit) { edit.locales() = locales; }});
+    if (!written)
         return;
-    }
     refreshLocalesLanguageBox();
     refreshLocalesPage();
     refreshLanguageCombos();
@@ -335,27 +330,25 @@ void HmiManagerFrame::importTagsTriggered()
     QVector<QStringList> rows;
     bool replace = false;
     if (!importSheetFromExcel(this, caption, &header, &rows) || reportImportIssue(this, hmiTagRowsIssue(header, rows))
-        || !askMergeOrReplace(this, caption, tr("Merge by Id (Yes), or replace all tags (No)?"), store.tags.isEmpty(),
+        || !askMergeOrReplace(this, caption, tr("Merge by Id (Yes), or replace all tags (No)?"), store.tags().isEmpty(),
                               &replace))
         return;
     QString connectionId;
     if (tagConnectionBar && tagConnectionBar->currentIndex() >= 0)
         connectionId = tagConnectionBar->tabData(tagConnectionBar->currentIndex()).toString();
     QHash<QString, HmiAddressSchema> schemas;
-    for (const HmiConnection &connection : store.connections) {
+    for (const HmiConnection &connection : store.connections()) {
         refreshAddressSchema(connection);
         schemas.insert(connection.id, cachedAddressSchema(addressSchemaKey(connection)));
     }
-    QVector<HmiTag> tags = store.tags;
+    QVector<HmiTag> tags = store.tags();
     const HmiTableApplyResult result = hmiApplyTagRows(header, rows, &tags, replace, connectionId, schemas);
     if (reportImportIssue(this, result.error))
         return;
-    const QString bound =
-        store.writeTables({QStringLiteral("tags.json")}, [&](HmiProjectStore &written) { written.tags = tags; });
-    if (!bound.isEmpty()) {
-        showWarning(bound);
+    const bool written = writeProject({tr("Edit %1").arg(QStringLiteral("tags.json")),
+                                       [&](HmiProjectEdit &edit) { edit.tags() = tags; }});
+    if (!written)
         return;
-    }
     refreshTagGroups();
     refreshTagsPage();
     rebuildEditorCanvases();
@@ -376,20 +369,18 @@ void HmiManagerFrame::importUsersTriggered()
         || !askMergeOrReplace(this, caption,
                               tr("Merge by Id (Yes), or replace all users (No)?\nEmpty PIN/password keeps the existing "
                                  "credential on merge."),
-                              store.users.isEmpty(), &replace))
+                              store.users().isEmpty(), &replace))
         return;
-    QVector<HmiUser> users = store.users;
+    QVector<HmiUser> users = store.users();
     const HmiTableApplyResult result = hmiApplyUserRows(header, rows, &users, replace);
     if (reportImportIssue(this, result.error))
         return;
-    const QString bound =
-        store.writeTables({QStringLiteral("users.json")}, [&](HmiProjectStore &written) { written.users = users; });
-    if (!bound.isEmpty()) {
-        showWarning(bound);
+    const bool written = writeProject({tr("Edit %1").arg(QStringLiteral("users.json")),
+                                       [&](HmiProjectEdit &edit) { edit.users() = users; }});
+    if (!written)
         return;
-    }
     if (!previewUserIdRef().isEmpty()) {
-        const HmiUser *user = hmiFindUser(store.users, previewUserIdRef());
+        const HmiUser *user = hmiFindUser(store.users(), previewUserIdRef());
         if (!user || !hmiUserHasPin(*user))
             setPreviewUserId(QString());
     }

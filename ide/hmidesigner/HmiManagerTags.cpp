@@ -48,7 +48,7 @@ QString HmiManagerFrame::tagVarName(const QString &text) const
     const QString name = text.trimmed();
     if (name.isEmpty())
         return QString();
-    const HmiTag *tag = hmiFindTag(store.tags, name);
+    const HmiTag *tag = hmiFindTag(store.tags(), name);
     return tag ? shownTagName(*tag) : name;
 }
 
@@ -65,7 +65,7 @@ QString HmiManagerFrame::varTypeOf(const QString &text) const
     const QString name = text.trimmed();
     if (name.isEmpty())
         return QString();
-    if (const HmiTag *tag = hmiFindTag(store.tags, name))
+    if (const HmiTag *tag = hmiFindTag(store.tags(), name))
         return tag->type;
     HmiPlcPathInfo info;
     if (HmiPlcPath::resolve(plcProject, name, &info) && !info.address.isEmpty())
@@ -84,7 +84,9 @@ void HmiManagerFrame::syncFromEditors()
     bool changed = false;
     if (materializePlcTags(nullptr, false, &changed) && changed)
         refreshTagsPage();
-    hmiRebuildConnectionMapsFromTags(store.tags, &store.connections);
+    writeProject({QString(), [](HmiProjectEdit &edit) {
+        hmiRebuildConnectionMapsFromTags(edit.project().tags(), &edit.connections());
+    }});
     if (previewSession) {
         previewSession->setStore(&store);
         previewSession->setCatalog(&catalog);
@@ -113,9 +115,20 @@ bool HmiManagerFrame::bindVariableText(const QString &input, const QString &need
     const QString plcName = plcNameForTags();
     const HmiAddressSchema schema = hmiPlcSoftDeviceSchema(plcProject);
     const QString text = input.trimmed();
-    const QString driver = store.index.mode.compare(QLatin1String("embedded"), Qt::CaseInsensitive) == 0
+    const QString driver = store.index().mode.compare(QLatin1String("embedded"), Qt::CaseInsensitive) == 0
                                ? QStringLiteral("local")
                                : QStringLiteral("implicit");
+    // A binding's tag made or found, with the connection it reads through, as one change of the project.
+    auto upsertTag = [this](const std::function<HmiUpsertResult(HmiProjectEdit &)> &upsert) {
+        HmiUpsertResult result;
+        const HmiApplied applied = store.apply({QString(), [&](HmiProjectEdit &edit) {
+            result = upsert(edit);
+            hmiRebuildConnectionMapsFromTags(edit.project().tags(), &edit.connections());
+        }});
+        if (!applied.taken())
+            result = {3, QString(), QString(), applied.refusal};
+        return result;
+    };
     auto upserted = [&](const HmiUpsertResult &result) {
         if (result.kind == 2)
             return askAddressConflict(result.message, result.tagId, result.type, need, out);
@@ -123,7 +136,6 @@ bool HmiManagerFrame::bindVariableText(const QString &input, const QString &need
             showWarning(result.message);
             return false;
         }
-        hmiRebuildConnectionMapsFromTags(store.tags, &store.connections);
         refreshTagGroups();
         refreshConnectionsPage();
         *out = result.tagId;
@@ -162,12 +174,14 @@ bool HmiManagerFrame::bindVariableText(const QString &input, const QString &need
                 showWarning(tr("Type %2 of variable %1 cannot be used for this binding").arg(info.path, info.tagType));
                 return false;
             }
-            const QString connectionId = hmiEnsurePlcConnection(&store.connections, plcName, driver);
-            return upserted(hmiUpsertPlcPathTag(&store.tags, connectionId, info.address, info.tagType, info.path,
-                                                info.description, schema, 0, plcVarNames()));
+            return upserted(upsertTag([&](HmiProjectEdit &edit) {
+                const QString connectionId = hmiEnsurePlcConnection(&edit.connections(), plcName, driver);
+                return hmiUpsertPlcPathTag(&edit.tags(), connectionId, info.address, info.tagType, info.path,
+                                           info.description, schema, 0, plcVarNames());
+            }));
         }
     }
-    const HmiBindDecision decision = hmiDecideBindInput(input, declared, store.tags, plcName, schema, need);
+    const HmiBindDecision decision = hmiDecideBindInput(input, declared, store.tags(), plcName, schema, need);
     switch (decision.kind) {
     case 0:
         out->clear();
@@ -193,8 +207,10 @@ bool HmiManagerFrame::bindVariableText(const QString &input, const QString &need
         } else if (type.isEmpty()) {
             type = QStringLiteral("BOOL");
         }
-        const QString connectionId = hmiEnsurePlcConnection(&store.connections, plcName, driver);
-        return upserted(hmiUpsertAddressTag(&store.tags, connectionId, decision.address, type, schema, 0));
+        return upserted(upsertTag([&](HmiProjectEdit &edit) {
+            const QString connectionId = hmiEnsurePlcConnection(&edit.connections(), plcName, driver);
+            return hmiUpsertAddressTag(&edit.tags(), connectionId, decision.address, type, schema, 0);
+        }));
     }
     default:
         if (HmiPlcPath::hasMemberAccess(text) && !isValidHmiId(text)) {
@@ -269,7 +285,7 @@ void HmiManagerFrame::attachVarCompleter(QComboBox *combo)
         item->setData(entry.path, Qt::UserRole);
         model->appendRow(item);
     }
-    for (const HmiTag &tag : store.tags) {
+    for (const HmiTag &tag : store.tags()) {
         if (tag.id.isEmpty() || !hmiTypeMatchesBindNeed(tag.type, need))
             continue;
         const QString name = tagVarName(tag.id);
@@ -297,14 +313,12 @@ QString HmiManagerFrame::createTag(const QString &suggestion)
         tag.connectionId = tagConnectionBar->tabData(tagConnectionBar->currentIndex()).toString();
     if (!execTagDialog(&tag))
         return QString();
-    if (hmiFindTag(store.tags, tag.id))
+    if (hmiFindTag(store.tags(), tag.id))
         tag.id = newTagId(tag.id);
-    const QString bound = store.writeTables({QStringLiteral("tags.json")},
-                                            [&tag](HmiProjectStore &written) { written.tags.append(tag); });
-    if (!bound.isEmpty()) {
-        showWarning(bound);
+    const bool written = writeProject({tr("Edit %1").arg(QStringLiteral("tags.json")),
+                                       [&tag](HmiProjectEdit &edit) { edit.tags().append(tag); }});
+    if (!written)
         return QString();
-    }
     refreshTagGroups();
     refreshConnectionsPage();
     selectTagGroup(tag.connectionId);

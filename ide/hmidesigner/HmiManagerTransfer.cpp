@@ -102,8 +102,9 @@ QString HmiManagerFrame::setTransferPort(int port)
     }
     if (transferPort() != port)
         return tr("Cannot store the transfer port: cannot write %1").arg(path);
-    store.runtime.transferPort = port;
-    return QString();
+    const HmiApplied applied =
+        store.apply({QString(), [port](HmiProjectEdit &edit) { edit.runtime().transferPort = port; }});
+    return applied.refusal;
 }
 
 QByteArray HmiManagerFrame::transferKey(QString *problem)
@@ -146,17 +147,20 @@ void HmiManagerFrame::setLocalUnlockPasswordTriggered()
 
 void HmiManagerFrame::setRuntimeHost(const QString &host)
 {
-    HmiRuntimeSettings runtime = store.runtime;
+    HmiRuntimeSettings runtime = store.runtime();
     runtime.runtimeHost = host.trimmed().isEmpty() ? QStringLiteral("127.0.0.1") : host.trimmed();
-    store.runtime = runtime;
+    writeProject({tr("Edit %1").arg(QStringLiteral("runtime.json")),
+                  [&runtime](HmiProjectEdit &edit) { edit.runtime() = runtime; }});
     refreshRuntimePage();
 }
 
 void HmiManagerFrame::startNewDevice(const QString &host, int httpPort)
 {
-    store.runtime.runtimeHost = host.trimmed().isEmpty() ? QStringLiteral("127.0.0.1") : host.trimmed();
-    if (httpPort > 0)
-        store.runtime.runtimeHttpPort = httpPort;
+    writeProject({QString(), [&](HmiProjectEdit &edit) {
+        edit.runtime().runtimeHost = host.trimmed().isEmpty() ? QStringLiteral("127.0.0.1") : host.trimmed();
+        if (httpPort > 0)
+            edit.runtime().runtimeHttpPort = httpPort;
+    }});
     refreshRuntimePage();
     ensureStartupScreen();
 }
@@ -165,7 +169,7 @@ void HmiManagerFrame::applyRuntimeEdits()
 {
     if (!startupLanguageCombo)
         return;
-    HmiRuntimeSettings runtime = store.runtime;
+    HmiRuntimeSettings runtime = store.runtime();
     runtime.targetProfile = QStringLiteral("full");
     runtime.startupLanguage = startupLanguageCombo->currentText().trimmed();
     runtime.historyLocale = historyLanguageCombo->currentText().trimmed();
@@ -180,7 +184,9 @@ void HmiManagerFrame::applyRuntimeEdits()
         runtime.runtimeHost = deviceAddressEdit->isComplete() ? deviceAddressEdit->getIP() : QStringLiteral("127.0.0.1");
     }
     runtime.transferPort = transferPort();
-    store.runtime = runtime;
+    if (!writeProject({tr("Edit %1").arg(QStringLiteral("runtime.json")),
+                       [&runtime](HmiProjectEdit &edit) { edit.runtime() = runtime; }}))
+        return;
     rebuildEditorCanvases();
     refreshTemplatesPage();
     if (galleryRefreshTimer)
@@ -361,7 +367,7 @@ int HmiManagerFrame::downloadUsingConnect(PLCConnect *link)
 QString HmiManagerFrame::resolveDownloadHost(QString *error)
 {
     if (!plcProject) {
-        const QString host = store.runtime.runtimeHost.trimmed();
+        const QString host = store.runtime().runtimeHost.trimmed();
         return host.isEmpty() ? QStringLiteral("127.0.0.1") : host;
     }
     const PLCConnect *link = plcProject->configuredLink();

@@ -144,7 +144,7 @@ void HmiManagerFrame::addUserTriggered()
     if (!execUserDialog(dialogParent(), &user))
         return;
     bool taken = false;
-    for (const HmiUser &other : qAsConst(store.users))
+    for (const HmiUser &other : qAsConst(store.users()))
         taken = taken || other.id.compare(user.id, Qt::CaseInsensitive) == 0;
     if (taken) {
         const bool typed = typedSecretUsers.remove(user.id.toLower());
@@ -152,7 +152,8 @@ void HmiManagerFrame::addUserTriggered()
         if (typed)
             typedSecretUsers.insert(user.id.toLower());
     }
-    if (!writeStoreTables({QStringLiteral("users.json")}, [&user](HmiProjectStore &written) { written.users.append(user); }))
+    if (!writeProject({tr("Edit %1").arg(QStringLiteral("users.json")),
+                       [&user](HmiProjectEdit &edit) { edit.users().append(user); }}))
         return;
     afterUsersChanged();
 }
@@ -162,7 +163,7 @@ int HmiManagerFrame::selectedUserRow()
     if (!userTable)
         return -1;
     const int row = userTable->currentRow();
-    if (row >= 0 && row < store.users.size())
+    if (row >= 0 && row < store.users().size())
         return row;
     ModernMessageBox::warning(dialogParent(), QStringLiteral("HMI"), tr("Select a user first."), QMessageBox::Ok);
     return -1;
@@ -175,13 +176,13 @@ void HmiManagerFrame::editUserTriggered()
     const int row = selectedUserRow();
     if (row < 0)
         return;
-    HmiUser copy = store.users.at(row);
+    HmiUser copy = store.users().at(row);
     const QString oldId = copy.id;
     if (!execUserDialog(dialogParent(), &copy))
         return;
     if (copy.id.compare(oldId, Qt::CaseInsensitive) != 0) {
-        for (int i = 0; i < store.users.size(); ++i) {
-            if (i != row && store.users.at(i).id.compare(copy.id, Qt::CaseInsensitive) == 0) {
+        for (int i = 0; i < store.users().size(); ++i) {
+            if (i != row && store.users().at(i).id.compare(copy.id, Qt::CaseInsensitive) == 0) {
                 ModernMessageBox::warning(dialogParent(), QStringLiteral("HMI"),
                                           tr("A user with this id already exists."),
                                           QMessageBox::Ok);
@@ -191,7 +192,8 @@ void HmiManagerFrame::editUserTriggered()
         if (typedSecretUsers.remove(oldId.toLower()) && hmiUserHasPin(copy))
             typedSecretUsers.insert(copy.id.toLower());
     }
-    if (!writeStoreTables({QStringLiteral("users.json")}, [&copy, row](HmiProjectStore &written) { written.users[row] = copy; }))
+    if (!writeProject({tr("Edit %1").arg(QStringLiteral("users.json")),
+                       [&copy, row](HmiProjectEdit &edit) { edit.users()[row] = copy; }}))
         return;
     if (previewUserId.compare(oldId, Qt::CaseInsensitive) == 0)
         previewUserId = copy.id;
@@ -207,7 +209,10 @@ void HmiManagerFrame::deleteUserTriggered()
     const int row = selectedUserRow();
     if (row < 0)
         return;
-    const HmiUser removed = store.users.takeAt(row);
+    const HmiUser removed = store.users().at(row);
+    if (!writeProject({tr("Edit %1").arg(QStringLiteral("users.json")),
+                       [row](HmiProjectEdit &edit) { edit.users().removeAt(row); }}))
+        return;
     typedSecretUsers.remove(removed.id.toLower());
     if (previewUserId.compare(removed.id, Qt::CaseInsensitive) == 0)
         setPreviewUserId(QString());
@@ -218,11 +223,14 @@ void HmiManagerFrame::applyUserSettingsEdits()
 {
     if (!requireLoginCheck || !guestLevelSpin || !inactivityTimeoutSpin)
         return;
-    const bool before = store.userSettings.requireLogin;
-    store.userSettings.requireLogin = requireLoginCheck->isChecked();
-    store.userSettings.inactivityTimeoutSec = inactivityTimeoutSpin->value();
-    store.userSettings.guestLevel = guestLevelSpin->value();
-    if (!store.userSettings.requireLogin || before) {
+    const bool before = store.userSettings().requireLogin;
+    if (!writeProject({tr("Edit %1").arg(QStringLiteral("users.json")), [this](HmiProjectEdit &edit) {
+            edit.userSettings().requireLogin = requireLoginCheck->isChecked();
+            edit.userSettings().inactivityTimeoutSec = inactivityTimeoutSpin->value();
+            edit.userSettings().guestLevel = guestLevelSpin->value();
+        }}))
+        return;
+    if (!store.userSettings().requireLogin || before) {
         for (HmiScreenEditor *editor : qAsConst(screenEditors)) {
             if (editor)
                 editor->refreshPreviewUsers();

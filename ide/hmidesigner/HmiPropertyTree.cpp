@@ -1104,12 +1104,12 @@ void HmiScreenEditor::addPropRow(PropTreeBuilder &builder, const HmiElement &ele
         combo->addItem(QString());
         if (managerFrame) {
             if (key == QLatin1String("trendId")) {
-                for (const HmiTrendDef &trend : managerFrame->store.trends) {
+                for (const HmiTrendDef &trend : managerFrame->store.trends()) {
                     if (!trend.id.isEmpty())
                         combo->addItem(trend.id);
                 }
             } else {
-                for (const HmiRecipe &recipe : managerFrame->store.recipes) {
+                for (const HmiRecipe &recipe : managerFrame->store.recipes()) {
                     if (!recipe.id.isEmpty())
                         combo->addItem(recipe.id);
                 }
@@ -1377,7 +1377,7 @@ void HmiScreenEditor::fillScriptCombo(QComboBox *combo, const QString &scriptId,
     combo->clear();
     combo->addItem(tr("(none)"), QString());
     if (managerFrame) {
-        for (const Hmi::ScriptLibDef &script : managerFrame->store.scripts)
+        for (const Hmi::ScriptLibDef &script : managerFrame->store.scripts())
             combo->addItem(script.id, script.id);
     }
     const QString id = scriptId.trimmed();
@@ -1529,7 +1529,7 @@ void HmiScreenEditor::applyTreeTo(QWidget *root, const QStringList &selection, b
     HmiPropertyEdits edits(document, undoStack(), snapshotRefresh());
     if (selection.isEmpty()) {
         if (managerFrame)
-            edits.setDeviceSize(QSize(managerFrame->store.runtime.deviceWidth, managerFrame->store.runtime.deviceHeight));
+            edits.setDeviceSize(QSize(managerFrame->store.runtime().deviceWidth, managerFrame->store.runtime().deviceHeight));
         pushSnapshot(edits.applyToScreen(values).command);
         QTimer::singleShot(0, this, [this] {
             rebuildCanvas();
@@ -1656,7 +1656,7 @@ QStringList HmiScreenEditor::bindableVarNamesFor(HmiVarTypeFilter filter) const
             if (!entry.address.isEmpty())
                 take(entry.path, entry.tagType);
         }
-        for (const HmiTag &tag : managerFrame->store.tags) {
+        for (const HmiTag &tag : managerFrame->store.tags()) {
             if (!tag.id.isEmpty())
                 take(managerFrame->tagVarName(tag.id), tag.type);
         }

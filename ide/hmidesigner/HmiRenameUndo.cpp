@@ -196,7 +196,11 @@ void HmiRenameUndo::turn(bool back, const HmiRenameStep *from)
 {
     if (!frame || part.applied() != back)
         return;
-    part.turn(&frame->store, back);
+    const QString refusal = part.turn(&frame->store, back);
+    if (!refusal.isEmpty()) {
+        frame->showWarning(refusal);
+        return;
+    }
     const std::vector<HmiRenameStep *> others = steps;
     for (HmiRenameStep *step : others) {
         if (step != from)

@@ -355,7 +355,7 @@ void HmiScreenEditor::loadTemplateDocument()
     templateDocument = HmiDocument();
     if (!managerFrame)
         return;
-    const QString templateId = hmiResolveTemplateScreenId(document, managerFrame->store.runtime);
+    const QString templateId = hmiResolveTemplateScreenId(document, managerFrame->store.runtime());
     if (templateId.isEmpty() || templateId.compare(document.screenId, Qt::CaseInsensitive) == 0)
         return;
     HmiDocument found = managerFrame->screenDocument(templateId);
@@ -378,18 +378,18 @@ void HmiScreenEditor::handStoreTablesToCanvas()
 {
     HmiProjectStore &store = managerFrame->store;
     canvas->beginTableChanges();
-    canvas->setAlarms(&store.alarms);
-    canvas->setRecipes(&store.recipes);
-    canvas->setTrends(&store.trends);
-    canvas->setNav(&store.nav);
-    canvas->setUsers(&store.users);
-    canvas->setUserSettings(&store.userSettings);
+    canvas->setAlarms(&store.alarms());
+    canvas->setRecipes(&store.recipes());
+    canvas->setTrends(&store.trends());
+    canvas->setNav(&store.nav());
+    canvas->setUsers(&store.users());
+    canvas->setUserSettings(&store.userSettings());
     canvas->setPreviewUserId(&managerFrame->previewUserIdRef());
-    canvas->setTags(&store.tags);
-    canvas->setRuntime(&store.runtime);
-    canvas->setLocales(&store.locales);
-    canvas->setPreviewLang(&store.runtime.startupLanguage);
-    canvas->setAlarmHistory(&store.alarmHistory);
+    canvas->setTags(&store.tags());
+    canvas->setRuntime(&store.runtime());
+    canvas->setLocales(&store.locales());
+    canvas->setPreviewLang(&store.runtime().startupLanguage);
+    canvas->setAlarmHistory(&store.alarmHistory());
     canvas->endTableChanges();
 }
 
@@ -405,8 +405,8 @@ void HmiScreenEditor::showEditedElements()
         if (canvas->popupDocument() != popup)
             canvas->setPopupDocument(popup);
         if (document.kind != QLatin1String("popup")) {
-            document.width = managerFrame->store.runtime.deviceWidth;
-            document.height = managerFrame->store.runtime.deviceHeight;
+            document.width = managerFrame->store.runtime().deviceWidth;
+            document.height = managerFrame->store.runtime().deviceHeight;
         }
     }
     canvas->setDocument(&document, &catalog, &theme, resourceCache);
@@ -427,7 +427,7 @@ void HmiScreenEditor::fillPreviewUserCombo()
     previewUserBox->clear();
     previewUserBox->addItem(tr("Guest"), QString());
     if (managerFrame) {
-        for (const HmiUser &user : managerFrame->store.users) {
+        for (const HmiUser &user : managerFrame->store.users()) {
             if (!hmiUserHasPin(user))
                 continue;
             const QString shown = user.name.isEmpty() ? user.id : user.name;
@@ -436,7 +436,7 @@ void HmiScreenEditor::fillPreviewUserCombo()
     }
     const int index = previewUserBox->findData(current, Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive);
     previewUserBox->setCurrentIndex(index < 0 ? 0 : index);
-    const bool requireLogin = managerFrame && managerFrame->store.userSettings.requireLogin;
+    const bool requireLogin = managerFrame && managerFrame->store.userSettings().requireLogin;
     previewUserBox->setEnabled(previewOn && !requireLogin);
 }
 
@@ -444,8 +444,8 @@ void HmiScreenEditor::refreshPreviewUsers()
 {
     fillPreviewUserCombo();
     if (canvas && managerFrame) {
-        canvas->setUsers(&managerFrame->store.users);
-        canvas->setUserSettings(&managerFrame->store.userSettings);
+        canvas->setUsers(&managerFrame->store.users());
+        canvas->setUserSettings(&managerFrame->store.userSettings());
         canvas->setPreviewUserId(&managerFrame->previewUserIdRef());
         canvas->refreshItems();
     }

@@ -45,9 +45,9 @@ public:
     DesignerScreenWriteProject(HmiManagerFrame *frame, const HmiCatalog &catalog) : frame(frame), catalog(catalog) {}
 
     void prepareElement(HmiElement *element) override { frame->applySceneComponent(element, true); }
-    bool resolveBindings(QVector<HmiElement> *elements, QStringList *issues) override
+    bool resolveBindings(HmiProjectEdit &edit, QVector<HmiElement> *elements, QStringList *issues) override
     {
-        return frame->resolveElementBindings(elements, issues);
+        return frame->resolveElementBindings(edit, elements, issues);
     }
     QStringList knownVars() const override { return frame->bindableVarNames(); }
     QStringList knownTypes() const override { return catalog.types(); }
@@ -89,7 +89,7 @@ QJsonObject HmiScreenEditor::aiElementJson(const HmiElement &element) const
     if (!managerFrame || element.type.compare(QLatin1String("Scene"), Qt::CaseInsensitive) != 0)
         return object;
     const QByteArray svg =
-        hmiLoadAssetBytes(&managerFrame->store.assets, element.propString(QStringLiteral("src")).trimmed());
+        hmiLoadAssetBytes(&managerFrame->store.assets(), element.propString(QStringLiteral("src")).trimmed());
     if (svg.isEmpty())
         return object;
     object.insert(QStringLiteral("scene_nodes"), QJsonArray::fromStringList(hmiSceneSvgNodeIds(svg)));
@@ -191,10 +191,21 @@ AiFrameWriteResult HmiScreenEditor::aiWriteContent(const QString &text, const Ai
     if (managerFrame)
         managerFrame->flushOpenEditors();
     DesignerScreenWriteProject project(managerFrame, catalog);
-    const HmiScreenWriteOutcome outcome =
-        HmiScreenWrite(store, managerFrame ? &project : nullptr).apply(document, request);
+    HmiScreenWriteOutcome outcome;
+    const auto write = [&](HmiProjectEdit *edit) {
+        outcome = HmiScreenWrite(edit, managerFrame ? &project : nullptr).apply(document, request);
+        if (edit && !outcome.ok)
+            edit->refuse(outcome.message);
+    };
+    // The project takes the write whole or not at all; the screen's undo step is this editor's.
+    const HmiApplied applied =
+        store ? store->apply({QString(), [&](HmiProjectEdit &edit) { write(&edit); }}) : HmiApplied{};
+    if (!store)
+        write(nullptr);
     if (!outcome.ok)
         return writeAnswer(outcome);
+    if (!applied.taken())
+        return AiOutcome::failure(QStringLiteral("hmi_bound_exceeded"), applied.refusal).to<AiFrameWriteResult>();
 
     const HmiDocument kept = document;
     document = outcome.written;

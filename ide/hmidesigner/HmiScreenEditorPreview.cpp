@@ -67,7 +67,7 @@ public:
     {
         QList<Hmi::NameValue> items;
         if (editor->managerFrame) {
-            for (const HmiNavItem &item : editor->managerFrame->store.nav.items)
+            for (const HmiNavItem &item : editor->managerFrame->store.nav().items)
                 items.append(Hmi::NameValue{item.label, item.screenId});
         }
         return items;
@@ -76,14 +76,14 @@ public:
     {
         QList<HmiAlarmDef> defs;
         if (editor->managerFrame) {
-            for (const HmiAlarmDef &alarm : editor->managerFrame->store.alarms)
+            for (const HmiAlarmDef &alarm : editor->managerFrame->store.alarms())
                 defs.append(alarm);
         }
         return defs;
     }
     const HmiRecipe *findRecipe(const QString &recipeId) const override
     {
-        return editor->managerFrame ? hmiFindRecipe(&editor->managerFrame->store.recipes, recipeId) : nullptr;
+        return editor->managerFrame ? hmiFindRecipe(&editor->managerFrame->store.recipes(), recipeId) : nullptr;
     }
     void saveRecipe(const QString &recipeId) override
     {
@@ -134,7 +134,7 @@ QString eventOf(const HmiAction &action)
 
 void HmiScreenEditor::seedTrendPenValues(const HmiDocument &source)
 {
-    const QVector<HmiTrendDef> *trends = managerFrame ? &managerFrame->store.trends : nullptr;
+    const QVector<HmiTrendDef> *trends = managerFrame ? &managerFrame->store.trends() : nullptr;
     for (const HmiElement &element : source.elements) {
         const HmiRenderer *renderer = hmiFindRenderer(catalog.find(element.type), element);
         if (!renderer || !renderer->samplesTrendHistory())
@@ -161,17 +161,17 @@ void HmiScreenEditor::seedPreviewValues()
     if (!managerFrame)
         return;
     const HmiProjectStore &store = managerFrame->store;
-    for (const HmiAlarmDef &alarm : store.alarms)
+    for (const HmiAlarmDef &alarm : store.alarms())
         seed(alarm.var, QStringLiteral("0"));
-    for (const HmiTrendDef &trend : store.trends) {
+    for (const HmiTrendDef &trend : store.trends()) {
         for (const HmiTrendPen &pen : trend.pens)
             seed(pen.var, QStringLiteral("0"));
     }
-    for (const HmiRecipe &recipe : store.recipes) {
+    for (const HmiRecipe &recipe : store.recipes()) {
         for (const HmiRecipeParam &param : recipe.params)
             seed(param.var, param.value);
     }
-    for (const HmiTag &tag : store.tags) {
+    for (const HmiTag &tag : store.tags()) {
         seed(tag.id, tag.type == QLatin1String("BOOL") ? QStringLiteral("0") : shortNumber(tag.min));
         seed(tag.qualityVar, QStringLiteral("1"));
     }
@@ -194,9 +194,9 @@ void HmiScreenEditor::onPreviewToggled(bool on)
         managerFrame->setPreviewUserId(QString());
         managerFrame->notePreviewActivity();
         const HmiProjectStore &store = managerFrame->store;
-        const bool anyoneCanLogIn = std::any_of(store.users.begin(), store.users.end(),
+        const bool anyoneCanLogIn = std::any_of(store.users().begin(), store.users().end(),
                                                 [](const HmiUser &user) { return hmiUserHasPin(user); });
-        if (store.userSettings.requireLogin && !anyoneCanLogIn)
+        if (store.userSettings().requireLogin && !anyoneCanLogIn)
             QMessageBox::warning(this, QStringLiteral("HMI"),
                                  tr("Require login is on but no user has a PIN or password. Preview runs as guest, "
                                     "matching Runtime."));
@@ -424,7 +424,7 @@ bool HmiScreenEditor::writePreviewValue(const QString &var, const QString &text,
     }
     if (!managerFrame)
         return false;
-    const HmiTag *found = hmiFindTag(managerFrame->store.tags, var);
+    const HmiTag *found = hmiFindTag(managerFrame->store.tags(), var);
     if (!found) {
         onPreviewValueEdited(var, text);
         return true;
@@ -581,7 +581,7 @@ bool HmiScreenEditor::previewLogin(const QString &preset)
     if (!managerFrame)
         return false;
     QVector<HmiUser> candidates;
-    for (const HmiUser &user : managerFrame->store.users) {
+    for (const HmiUser &user : managerFrame->store.users()) {
         if (hmiUserHasPin(user))
             candidates.append(user);
     }
@@ -630,7 +630,7 @@ void HmiScreenEditor::previewLogout()
 
 void HmiScreenEditor::onPreviewUserChanged(int index)
 {
-    if (!managerFrame || syncing || !previewUserBox || managerFrame->store.userSettings.requireLogin)
+    if (!managerFrame || syncing || !previewUserBox || managerFrame->store.userSettings().requireLogin)
         return;
     managerFrame->setPreviewUserId(previewUserBox->itemData(index).toString());
 }
@@ -661,7 +661,7 @@ QString HmiScreenEditor::showKeypad(const QString &title, const QString &text, b
 
     const bool alphanumeric = textMode
                               || (managerFrame && !password
-                                  && managerFrame->store.runtime.keyboard == QLatin1String("alphanumeric"));
+                                  && managerFrame->store.runtime().keyboard == QLatin1String("alphanumeric"));
     auto *grid = new QGridLayout;
     layout->addLayout(grid);
     QVector<QPushButton *> letterKeys;

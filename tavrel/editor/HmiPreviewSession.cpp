@@ -6,6 +6,8 @@
 #include <tavrel/paint/HmiRenderer.h>
 #include <tavrel/store/HmiProjectStore.h>
 
+#include <QCoreApplication>
+
 #include <hmi-schema/script/ScriptLibrary.h>
 #include <hmi-schema/script/ScriptRecords.h>
 #include <hmi-schema/script/ScriptValue.h>
@@ -176,7 +178,7 @@ void HmiPreviewSession::setStore(HmiProjectStore *store)
 {
     projectStore = store;
     if (store) {
-        const QString language = store->runtime.startupLanguage.trimmed();
+        const QString language = store->runtime().startupLanguage.trimmed();
         if (!language.isEmpty())
             languageCode = language;
     }
@@ -227,7 +229,7 @@ const HmiTag *HmiPreviewSession::tagFor(const QString &var) const
 {
     if (!projectStore)
         return nullptr;
-    for (const HmiTag &tag : projectStore->tags) {
+    for (const HmiTag &tag : projectStore->tags()) {
         if (tag.id == var)
             return &tag;
     }
@@ -323,7 +325,7 @@ void HmiPreviewSession::seedTags()
     if (!projectStore)
         return;
     Batch batch(this);
-    for (const HmiTag &tag : projectStore->tags) {
+    for (const HmiTag &tag : projectStore->tags()) {
         if (tag.id.isEmpty() || tagValues.contains(tag.id))
             continue;
         QVariant start = tag.init;
@@ -385,14 +387,14 @@ const HmiDocument *HmiPreviewSession::documentOf(const QString &screenId) const
 {
     if (!projectStore || screenId.isEmpty())
         return nullptr;
-    const auto it = projectStore->documents.constFind(screenId);
-    return it == projectStore->documents.constEnd() ? nullptr : &it.value();
+    const auto it = projectStore->documents().constFind(screenId);
+    return it == projectStore->documents().constEnd() ? nullptr : &it.value();
 }
 
 QString HmiPreviewSession::templateScreenOf(const QString &screenId) const
 {
     const HmiDocument *doc = documentOf(screenId);
-    return doc ? hmiResolveTemplateScreenId(*doc, projectStore->runtime) : QString();
+    return doc ? hmiResolveTemplateScreenId(*doc, projectStore->runtime()) : QString();
 }
 
 bool HmiPreviewSession::findElement(const QString &elementId, HmiElement *element, QString *screenId) const
@@ -589,7 +591,7 @@ QList<Hmi::NameValue> HmiPreviewSession::navItems() const
     QList<Hmi::NameValue> items;
     if (!projectStore)
         return items;
-    for (const HmiNavItem &item : projectStore->nav.items)
+    for (const HmiNavItem &item : projectStore->nav().items)
         items.append(Hmi::NameValue{item.label, item.screenId});
     return items;
 }
@@ -598,7 +600,7 @@ QList<HmiAlarmDef> HmiPreviewSession::alarmDefs() const
 {
     QList<HmiAlarmDef> defs;
     if (projectStore) {
-        for (const HmiAlarmDef &alarm : projectStore->alarms)
+        for (const HmiAlarmDef &alarm : projectStore->alarms())
             defs.append(alarm);
     }
     return defs;
@@ -608,7 +610,7 @@ const HmiRecipe *HmiPreviewSession::findRecipe(const QString &recipeId) const
 {
     if (!projectStore || recipeId.isEmpty())
         return nullptr;
-    for (const HmiRecipe &recipe : projectStore->recipes) {
+    for (const HmiRecipe &recipe : projectStore->recipes()) {
         if (recipe.id == recipeId)
             return &recipe;
     }
@@ -620,16 +622,21 @@ void HmiPreviewSession::saveRecipe(const QString &recipeId)
 {
     if (!projectStore || recipeId.isEmpty())
         return;
-    for (HmiRecipe &recipe : projectStore->recipes) {
-        if (recipe.id != recipeId)
-            continue;
-        for (HmiRecipeParam &param : recipe.params) {
-            const auto it = tagValues.constFind(param.var);
-            if (it != tagValues.constEnd())
-                param.value = it.value();
-        }
-        return;
-    }
+    const HmiApplied applied = projectStore->apply(
+        {QCoreApplication::translate("HmiPreviewSession", "Save recipe %1").arg(recipeId), [&](HmiProjectEdit &edit) {
+             for (HmiRecipe &recipe : edit.recipes()) {
+                 if (recipe.id != recipeId)
+                     continue;
+                 for (HmiRecipeParam &param : recipe.params) {
+                     const auto it = tagValues.constFind(param.var);
+                     if (it != tagValues.constEnd())
+                         param.value = it.value();
+                 }
+                 return;
+             }
+         }});
+    if (!applied.taken())
+        emit scriptFailed(applied.refusal);
 }
 
 void HmiPreviewSession::visitElements(const std::function<void(const HmiElement &)> &fn)
@@ -897,7 +904,7 @@ void HmiPreviewSession::runScreenScripts(const QString &screenId, const QString 
         return;
     // Copies: a script may navigate, and the lists must stay whole meanwhile.
     QVector<HmiScript> scripts;
-    const QString templateScreen = hmiResolveTemplateScreenId(*doc, projectStore->runtime);
+    const QString templateScreen = hmiResolveTemplateScreenId(*doc, projectStore->runtime());
     if (const HmiDocument *tpl = documentOf(templateScreen)) {
         if (kindIs(*tpl, "template"))
             scripts += tpl->scripts;
@@ -951,7 +958,7 @@ Hmi::ScriptAnalyzeContext HmiPreviewSession::makeAnalyzeContext(const QString &e
     const HmiProjectStore none;
     const HmiProjectStore &project = projectStore ? *projectStore : none;
     Hmi::ScriptAnalyzeContext ctx = project.scriptAnalyzeContext(event, screenId, elementId, scriptName);
-    for (const HmiTag &tag : project.tags) {
+    for (const HmiTag &tag : project.tags()) {
         if (tag.id.isEmpty())
             continue;
         ctx.knownTags.insert(tag.id);
@@ -959,7 +966,7 @@ Hmi::ScriptAnalyzeContext HmiPreviewSession::makeAnalyzeContext(const QString &e
             ctx.deniedTags.insert(tag.id);
     }
     ctx.knownScreens.clear();
-    for (auto it = project.documents.constBegin(); it != project.documents.constEnd(); ++it) {
+    for (auto it = project.documents().constBegin(); it != project.documents().constEnd(); ++it) {
         if (!it.key().isEmpty())
             ctx.knownScreens.insert(it.key());
     }

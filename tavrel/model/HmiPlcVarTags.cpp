@@ -71,10 +71,10 @@ private:
 QStringList hmiCollectReferencedVarNames(const HmiProjectStore &store)
 {
     NameCollector out;
-    QStringList screenIds = store.documents.keys();
+    QStringList screenIds = store.documents().keys();
     std::sort(screenIds.begin(), screenIds.end());
     for (const QString &screenId : screenIds) {
-        for (const HmiElement &element : store.documents.value(screenId).elements) {
+        for (const HmiElement &element : store.documents().value(screenId).elements) {
             for (const HmiBinding &binding : element.bindings) {
                 out.add(binding.var);
                 out.add(binding.quality);
@@ -87,21 +87,21 @@ QStringList hmiCollectReferencedVarNames(const HmiProjectStore &store)
             out.addPairNames(element, QStringLiteral("tags"));
         }
     }
-    for (const HmiAlarmDef &alarm : store.alarms)
+    for (const HmiAlarmDef &alarm : store.alarms())
         out.add(alarm.var);
-    for (const HmiRecipe &recipe : store.recipes) {
+    for (const HmiRecipe &recipe : store.recipes()) {
         for (const HmiRecipeParam &param : recipe.params)
             out.add(param.var);
     }
-    for (const HmiTrendDef &trend : store.trends) {
+    for (const HmiTrendDef &trend : store.trends()) {
         for (const HmiTrendPen &pen : trend.pens)
             out.add(pen.var);
     }
-    for (const Hmi::TaskDef &task : store.tasks) {
+    for (const Hmi::TaskDef &task : store.tasks()) {
         for (const QString &tag : task.tags)
             out.add(tag);
     }
-    for (const HmiTag &tag : store.tags)
+    for (const HmiTag &tag : store.tags())
         out.add(tag.qualityVar);
     return out.names;
 }

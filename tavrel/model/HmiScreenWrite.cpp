@@ -232,27 +232,9 @@ void normalise(const HmiDocument &current, HmiDocument *work)
     work->snapChangedGeometry(current, 8);
 }
 
-// What the store held before a write, put back when the write is refused.
-struct StoreState
-{
-    explicit StoreState(HmiProjectStore *store)
-        : store(store), tags(store->tags), connections(store->connections)
-    {
-    }
-    void restoreTagsAndConnections() const
-    {
-        store->tags = tags;
-        store->connections = connections;
-    }
-
-    HmiProjectStore *store;
-    const QVector<HmiTag> tags;
-    const QVector<HmiConnection> connections;
-};
-
 } // namespace
 
-HmiScreenWrite::HmiScreenWrite(HmiProjectStore *store, HmiScreenWriteProject *project)
+HmiScreenWrite::HmiScreenWrite(HmiProjectEdit *store, HmiScreenWriteProject *project)
     : store(store), project(project)
 {
 }
@@ -315,10 +297,10 @@ HmiScreenWriteOutcome HmiScreenWrite::apply(const HmiDocument &current, const Hm
     QStringList soft = hmiScreenNumberFindings(work.screenId, payload);
     HmiScreenWriteOutcome outcome;
     if (store) {
-        const StoreState before(store);
+        const int tagsBefore = store->project().tags().size();
+        const int connectionsBefore = store->project().connections().size();
         QStringList issues;
-        if (project && !project->resolveBindings(&work.elements, &issues)) {
-            before.restoreTagsAndConnections();
+        if (project && !project->resolveBindings(*store, &work.elements, &issues)) {
             issues = deduplicated(issues);
             QJsonObject details;
             details.insert(QStringLiteral("kind"), QStringLiteral("hmi"));
@@ -330,8 +312,6 @@ HmiScreenWriteOutcome HmiScreenWrite::apply(const HmiDocument &current, const Hm
         }
 
         // What the panel would not read is never written: the next open would show the whole HMI read-only.
-        const HmiDocument kept = store->documents.value(work.screenId);
-        const bool wasStored = store->documents.contains(work.screenId);
         QStringList hard;
         if (!store->writeScreen(work)) {
             hard << QCoreApplication::translate("HmiManagerFrame", "The HMI lists no screen %1.").arg(work.screenId);
@@ -343,15 +323,10 @@ HmiScreenWriteOutcome HmiScreenWrite::apply(const HmiDocument &current, const Hm
             const QStringList known = project ? project->knownVars() : QStringList();
             const QStringList types = project ? project->knownTypes() : QStringList();
             for (const QString &warning :
-                 hmiFindingsOfScreen(store->validateWarnings(known, types), work.screenId))
+                 hmiFindingsOfScreen(store->project().validateWarnings(known, types), work.screenId))
                 (hmiIsAiWriteSoftWarning(warning) ? soft : hard).append(warning);
         }
         if (!hard.isEmpty()) {
-            if (wasStored)
-                store->documents.insert(work.screenId, kept);
-            else
-                store->documents.remove(work.screenId);
-            before.restoreTagsAndConnections();
             QJsonObject details;
             details.insert(QStringLiteral("kind"), QStringLiteral("hmi"));
             details.insert(QStringLiteral("screenId"), current.screenId);
@@ -366,10 +341,10 @@ HmiScreenWriteOutcome HmiScreenWrite::apply(const HmiDocument &current, const Hm
             return failure(QStringLiteral("hmi_validate_failed"), message, HmiAiTexts::validationHint().arg(root),
                            details, hard + soft);
         }
-        outcome.tagsChanged = store->tags.size() != before.tags.size();
-        outcome.connectionsChanged = store->connections.size() != before.connections.size();
+        outcome.tagsChanged = store->project().tags().size() != tagsBefore;
+        outcome.connectionsChanged = store->project().connections().size() != connectionsBefore;
         if (outcome.tagsChanged || outcome.connectionsChanged)
-            hmiRebuildConnectionMapsFromTags(store->tags, &store->connections);
+            hmiRebuildConnectionMapsFromTags(store->tags(), &store->connections());
     }
 
     soft = deduplicated(soft);
@@ -403,30 +378,36 @@ HmiScreenWriteOutcome hmiWriteScreen(HmiProjectStore *store, const QString &scre
     const QString refusal = store->screenRefusal(screenId);
     if (!refusal.isEmpty())
         return failure(QStringLiteral("create_failed"), failed + QStringLiteral(": ") + refusal);
-    const bool create = store->index.indexOfScreen(screenId) < 0;
-    if (!create && !store->documents.contains(screenId))
+    const bool create = store->index().indexOfScreen(screenId) < 0;
+    if (!create && !store->documents().contains(screenId))
         return failure(QStringLiteral("screen_unread"),
                        tr("Screen %1 did not read from its file; it is not written.").arg(screenId));
-    const HmiIndex listedBefore = store->index;
-    if (create) {
-        // A screen the index does not list is made as the designer makes one: empty, on the device's canvas.
-        HmiDocument fresh = HmiDocument::makeEmpty(screenId, store->runtime.deviceWidth, store->runtime.deviceHeight);
-        fresh.kind = newKind;
-        if (!store->addScreen(fresh))
-            return failure(QStringLiteral("create_failed"), failed);
-    }
-    const HmiDocument current = store->documents.value(screenId);
-    HmiScreenWriteRequest request;
-    request.payload = payload;
-    request.upsert = upsert;
-    request.root = root;
-    request.path = root + QLatin1Char('/') + hmiScreenFolder(current.kind);
-    const HmiScreenWriteOutcome outcome = HmiScreenWrite(store, project).apply(current, request);
-    if (!outcome.ok && create) {
-        // A screen made for a refused write goes again.
-        store->documents.remove(screenId);
-        store->index = listedBefore;
-    }
+    HmiScreenWriteOutcome outcome;
+    // A screen made for a refused write goes with the rest of the change.
+    const HmiApplied applied = store->apply({tr("Write screen %1").arg(screenId), [&](HmiProjectEdit &edit) {
+        if (create) {
+            // A screen the index does not list is made as the designer makes one: empty, on the device's canvas.
+            HmiDocument fresh = HmiDocument::makeEmpty(screenId, edit.project().runtime().deviceWidth,
+                                                       edit.project().runtime().deviceHeight);
+            fresh.kind = newKind;
+            if (!edit.addScreen(fresh)) {
+                outcome = failure(QStringLiteral("create_failed"), failed);
+                edit.refuse(outcome.message);
+                return;
+            }
+        }
+        const HmiDocument current = edit.project().documents().value(screenId);
+        HmiScreenWriteRequest request;
+        request.payload = payload;
+        request.upsert = upsert;
+        request.root = root;
+        request.path = root + QLatin1Char('/') + hmiScreenFolder(current.kind);
+        outcome = HmiScreenWrite(&edit, project).apply(current, request);
+        if (!outcome.ok)
+            edit.refuse(outcome.message);
+    }});
+    if (!applied.taken() && outcome.ok)
+        return failure(QStringLiteral("hmi_bound_exceeded"), applied.refusal);
     return outcome;
 }
 
@@ -458,8 +439,14 @@ QString hmiScreenPanelBoundFault(const HmiDocument &document)
         return tr("%1 elements, more than the %2 the panel shows on one screen")
             .arg(document.elements.size())
             .arg(Hmi::kMaxScreenElements);
+    const QJsonObject json = document.toJson();
+    // Weighed without writing it out first: a screen clearly within every bound needs no text.
+    const Hmi::JsonMeasure measure = Hmi::measureJson(json, 0);
+    if (measure.textBound <= Hmi::kMaxPackJsonBytes && measure.values <= Hmi::kMaxPackJsonValues
+        && measure.containers <= Hmi::kMaxPackJsonContainers)
+        return QString();
     // Serialised as the pack writes it.
-    return Hmi::packJsonBoundFault(QJsonDocument(document.toJson()).toJson(QJsonDocument::Indented));
+    return Hmi::packJsonBoundFault(QJsonDocument(json).toJson(QJsonDocument::Indented));
 }
 
 QStringList hmiFindingsOfScreen(const QStringList &findings, const QString &screenId)

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+class HmiProjectEdit;
 class HmiProjectStore;
 
 // What a write asks of the project around its HMI; a store alone resolves no
@@ -23,7 +24,7 @@ public:
     virtual void prepareElement(HmiElement *element) = 0;
     // The bindings' names resolved to the project's variables (tags may be added to the store);
     // false, with one issue a line, when a name cannot be.
-    virtual bool resolveBindings(QVector<HmiElement> *elements, QStringList *issues) = 0;
+    virtual bool resolveBindings(HmiProjectEdit &edit, QVector<HmiElement> *elements, QStringList *issues) = 0;
     // The names bindings may use beside the tags, and the catalogue's component types.
     virtual QStringList knownVars() const = 0;
     virtual QStringList knownTypes() const = 0;
@@ -58,14 +59,14 @@ struct TAVREL_MODEL_EXPORT HmiScreenWriteOutcome
 class TAVREL_MODEL_EXPORT HmiScreenWrite
 {
 public:
-    // store: the HMI's document set the screen is listed in, whose checks the written screen must
+    // store: the change of the HMI project the screen is listed in, whose checks the written screen must
     // pass and which takes it; null for a screen of no HMI, which is only checked in itself.
-    explicit HmiScreenWrite(HmiProjectStore *store, HmiScreenWriteProject *project = nullptr);
+    explicit HmiScreenWrite(HmiProjectEdit *store, HmiScreenWriteProject *project = nullptr);
 
     HmiScreenWriteOutcome apply(const HmiDocument &current, const HmiScreenWriteRequest &request);
 
 private:
-    HmiProjectStore *store;
+    HmiProjectEdit *store;
     HmiScreenWriteProject *project;
 };
 

@@ -24,10 +24,10 @@ bool explicitRange(const HmiElement &element, double *min, double *max)
 QVector<HmiWidgetRange> hmiWidgetRanges(const HmiProjectStore &store)
 {
     QVector<HmiWidgetRange> ranges;
-    QStringList screenIds = store.documents.keys();
+    QStringList screenIds = store.documents().keys();
     std::sort(screenIds.begin(), screenIds.end());
     for (const QString &screenId : qAsConst(screenIds)) {
-        for (const HmiElement &element : store.documents.value(screenId).elements) {
+        for (const HmiElement &element : store.documents().value(screenId).elements) {
             double min = 0;
             double max = 0;
             if (!explicitRange(element, &min, &max))

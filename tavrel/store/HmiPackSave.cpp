@@ -50,7 +50,7 @@ QSet<QString> assetReferences(const HmiProjectStore &store)
 {
     QSet<QString> references;
     QSet<QString> types;
-    for (const HmiDocument &doc : store.documents) {
+    for (const HmiDocument &doc : store.documents()) {
         for (const HmiElement &element : doc.elements) {
             for (const char *prop : kAssetProps) {
                 const QString path = normalisedAssetPath(element.propString(QLatin1String(prop)));
@@ -78,7 +78,7 @@ QSet<QString> assetReferences(const HmiProjectStore &store)
 
 QHash<QString, QByteArray> collectAssets(const HmiProjectStore &store)
 {
-    QHash<QString, QByteArray> set = store.assets;
+    QHash<QString, QByteArray> set = store.assets();
     const QSet<QString> references = assetReferences(store);
     for (const QString &reference : references) {
         // A reference that could name a file outside the pack is never looked up.
@@ -102,17 +102,17 @@ QString HmiProjectStore::screenFile(const HmiScreenRef &entry)
 
 QString HmiProjectStore::themeFile() const
 {
-    return QStringLiteral("themes/") + (index.themeId.isEmpty() ? QStringLiteral("default") : index.themeId)
+    return QStringLiteral("themes/") + (m.index.themeId.isEmpty() ? QStringLiteral("default") : m.index.themeId)
            + QStringLiteral(".json");
 }
 
 QStringList HmiProjectStore::packFiles() const
 {
     QStringList files = hmiPackRootFiles() << themeFile();
-    for (const HmiScreenRef &entry : qAsConst(index.screens))
+    for (const HmiScreenRef &entry : qAsConst(m.index.screens))
         files.append(screenFile(entry));
     QSet<QString> assetFiles = assetReferences(*this);
-    for (auto it = assets.cbegin(); it != assets.cend(); ++it)
+    for (auto it = m.assets.cbegin(); it != m.assets.cend(); ++it)
         assetFiles.insert(it.key());
     for (const QString &asset : qAsConst(assetFiles)) {
         if (hmiPackPathIsRelativeInside(asset))
@@ -125,57 +125,57 @@ QStringList HmiProjectStore::packFiles() const
 QJsonObject HmiProjectStore::rootFileJson(const QString &file, bool usersProjectForm) const
 {
     if (file == QLatin1String("index.json"))
-        return index.toJson();
+        return m.index.toJson();
     if (file == QLatin1String("alarms.json"))
-        return wrapped("alarms", hmiAlarmsToJson(alarms));
+        return wrapped("alarms", hmiAlarmsToJson(m.alarms));
     if (file == QLatin1String("recipes.json")) {
-        QJsonObject recipesFile = wrapped("recipes", hmiRecipesToJson(recipes));
-        if (!currentRecipeId.isEmpty())
-            recipesFile.insert(QLatin1String("currentRecipeId"), currentRecipeId);
+        QJsonObject recipesFile = wrapped("recipes", hmiRecipesToJson(m.recipes));
+        if (!m.currentRecipeId.isEmpty())
+            recipesFile.insert(QLatin1String("currentRecipeId"), m.currentRecipeId);
         return recipesFile;
     }
     if (file == QLatin1String("trends.json"))
-        return wrapped("trends", hmiTrendsToJson(trends));
+        return wrapped("trends", hmiTrendsToJson(m.trends));
     if (file == QLatin1String("nav.json"))
-        return versioned(hmiNavToJson(nav));
+        return versioned(hmiNavToJson(m.nav));
     if (file == QLatin1String("users.json")) {
-        QJsonObject usersFile = wrapped("users", hmiUsersToJson(users, usersProjectForm));
-        usersFile.insert(QLatin1String("settings"), hmiUserSettingsToJson(userSettings));
+        QJsonObject usersFile = wrapped("users", hmiUsersToJson(m.users, usersProjectForm));
+        usersFile.insert(QLatin1String("settings"), hmiUserSettingsToJson(m.userSettings));
         return usersFile;
     }
     if (file == QLatin1String("runtime.json")) {
-        QJsonObject security{{QLatin1String("requireLogin"), userSettings.requireLogin},
-                             {QLatin1String("guestLevel"), userSettings.guestLevel}};
-        if (userSettings.inactivityTimeoutSec > 0)
-            security.insert(QLatin1String("idleTimeoutSec"), userSettings.inactivityTimeoutSec);
-        QJsonObject runtimeFile = versioned(runtime.toJson());
+        QJsonObject security{{QLatin1String("requireLogin"), m.userSettings.requireLogin},
+                             {QLatin1String("guestLevel"), m.userSettings.guestLevel}};
+        if (m.userSettings.inactivityTimeoutSec > 0)
+            security.insert(QLatin1String("idleTimeoutSec"), m.userSettings.inactivityTimeoutSec);
+        QJsonObject runtimeFile = versioned(m.runtime.toJson());
         runtimeFile.insert(QLatin1String("security"), security);
         return runtimeFile;
     }
     if (file == QLatin1String("tags.json"))
-        return wrapped("tags", hmiTagsToJson(tags));
+        return wrapped("tags", hmiTagsToJson(m.tags));
     if (file == QLatin1String("tasks.json"))
-        return wrapped("tasks", Hmi::tasksToJson(tasks));
+        return wrapped("tasks", Hmi::tasksToJson(m.tasks));
     if (file == QLatin1String("scripts.json"))
-        return wrapped("scripts", Hmi::scriptLibsToJson(scripts));
+        return wrapped("scripts", Hmi::scriptLibsToJson(m.scripts));
     if (file == QLatin1String("connections.json")) {
-        QVector<HmiConnection> rebuilt = connections;
-        hmiRebuildConnectionMapsFromTags(tags, &rebuilt);
+        QVector<HmiConnection> rebuilt = m.connections;
+        hmiRebuildConnectionMapsFromTags(m.tags, &rebuilt);
         return wrapped("connections", hmiConnectionsToJson(rebuilt));
     }
     if (file == QLatin1String("services.json"))
-        return services.isEmpty() ? QJsonObject{{QLatin1String("schemaVersion"), 1}} : services;
+        return m.services.isEmpty() ? QJsonObject{{QLatin1String("schemaVersion"), 1}} : m.services;
     if (file == QLatin1String("locales.json"))
-        return versioned(locales.toJson());
+        return versioned(m.locales.toJson());
     if (file == QLatin1String("alarm-history.json"))
-        return wrapped("history", hmiAlarmHistoryToJson(alarmHistory));
+        return wrapped("history", hmiAlarmHistoryToJson(m.alarmHistory));
     return {};
 }
 
 QStringList HmiProjectStore::writtenRootFiles() const
 {
     QStringList files = hmiPackRootFiles();
-    if (!runtime.persistAlarmHistory)
+    if (!m.runtime.persistAlarmHistory)
         files.removeAll(QStringLiteral("alarm-history.json"));
     return files;
 }
@@ -194,17 +194,6 @@ QString HmiProjectStore::tableBoundRefusal(const QStringList &files) const
     return {};
 }
 
-QString HmiProjectStore::writeTables(const QStringList &files, const std::function<void(HmiProjectStore &)> &change)
-{
-    HmiProjectStore trial = *this;
-    change(trial);
-    const QString bound = trial.tableBoundRefusal(files);
-    if (!bound.isEmpty())
-        return QCoreApplication::translate("HmiProjectStore", "Not changed: %1").arg(bound);
-    *this = std::move(trial);
-    return {};
-}
-
 QString HmiProjectStore::saveRefusal() const
 {
     for (const QStringList &problems : {validateTargetProfileErrors(), validateScriptErrors(), validateLoginErrors()}) {
@@ -213,7 +202,7 @@ QString HmiProjectStore::saveRefusal() const
     }
     // Screen files are checked before anything is written: an imported index
     // must never lead the save out of the folder.
-    for (const QString &fault : hmiScreenEntryFaults(index.screens)) {
+    for (const QString &fault : hmiScreenEntryFaults(m.index.screens)) {
         if (!fault.isEmpty())
             return fault;
     }
@@ -230,16 +219,16 @@ bool HmiProjectStore::saveToFolder(const QString &folder, QString *error, bool u
     }
 
     // The MQTT broker password stands in services.json as entered: only the owner may read it.
-    if (services.isEmpty())
-        services.insert(QLatin1String("schemaVersion"), 1);
-    hmiHashServicePasswords(&services);
+    if (m.services.isEmpty())
+        m.services.insert(QLatin1String("schemaVersion"), 1);
+    hmiHashServicePasswords(&m.services);
     HmiPackWriter writer(folder);
     for (const QString &file : writtenRootFiles())
         writer.addJson(file, rootFileJson(file, usersProjectForm), file == QLatin1String("services.json"));
 
-    for (const HmiScreenRef &entry : qAsConst(index.screens)) {
+    for (const HmiScreenRef &entry : qAsConst(m.index.screens)) {
         const QString file = screenFile(entry);
-        HmiDocument doc = documents.value(entry.screenId);
+        HmiDocument doc = m.documents.value(entry.screenId);
         for (HmiElement &element : doc.elements) {
             for (const char *prop : kAssetProps) {
                 const QString key = QLatin1String(prop);

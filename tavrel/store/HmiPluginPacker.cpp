@@ -156,7 +156,7 @@ bool hmiPackDrivers(const HmiProjectStore &store, const QString &packRoot, const
     }
     QVector<DriverPackItem> items;
     QSet<QString> seen;
-    for (const HmiConnection &connection : store.connections) {
+    for (const HmiConnection &connection : store.connections()) {
         const QString id = connection.driver.trimmed();
         const QString lower = id.toLower();
         if (!connection.enabled || lower.isEmpty() || lower == QLatin1String("implicit") || lower == QLatin1String("local"))
@@ -186,7 +186,7 @@ bool hmiPackDrivers(const HmiProjectStore &store, const QString &packRoot, const
     }
     QStringList serviceIds;
     for (const ServiceRow &row : kServices) {
-        if (store.services.value(QLatin1String(row.key)).toObject().value(QLatin1String("enabled")).toBool(false))
+        if (store.services().value(QLatin1String(row.key)).toObject().value(QLatin1String("enabled")).toBool(false))
             serviceIds << QLatin1String(row.id);
     }
     if (items.isEmpty() && serviceIds.isEmpty())

@@ -2,8 +2,6 @@
 
 #include "HmiProjectStore.h"
 
-#include <tavrel/model/HmiScreenWrite.h>
-
 #include <foundation/files/ConfinedPath.h>
 
 #include <QCoreApplication>
@@ -90,30 +88,41 @@ QStringList hmiRenamePlaces(const HmiDocument &document, HmiRename::Of of)
 HmiStoreRename HmiStoreRename::make(HmiProjectStore *store, const HmiRename &rename, const QSet<QString> &carried,
                                     QString *refusal, const HmiTag *tagAfter)
 {
-    auto refuse = [refusal](const QString &why) {
-        if (refusal)
-            *refusal = why;
-        return HmiStoreRename();
-    };
     if (refusal)
         refusal->clear();
     HmiStoreRename made;
     made.m_rename = rename;
-    // Made on a copy (its containers shared until written), taken over only when the whole of it fits.
-    HmiProjectStore trial = *store;
-    QStringList tables;
+    // One change of the project: the whole rename or none of it, every file it writes weighed by the project.
+    const HmiApplied applied = store->apply({QString(), [&](HmiProjectEdit &trial) {
+        const QString why = made.makeOn(trial, carried, tagAfter);
+        if (!why.isEmpty())
+            trial.refuse(why);
+    }});
+    if (!applied.taken()) {
+        if (refusal)
+            *refusal = applied.refusal;
+        return HmiStoreRename();
+    }
+    made.m_applied = true;
+    return made;
+}
+
+QString HmiStoreRename::makeOn(HmiProjectEdit &trial, const QSet<QString> &carried, const HmiTag *tagAfter)
+{
+    const HmiRename &rename = m_rename;
+    HmiStoreRename &made = *this;
     switch (rename.of) {
     case HmiRename::Of::Tag: {
-        const int at = hmiIndexOfId(trial.tags, rename.from);
+        const int at = hmiIndexOfId(trial.tags(), rename.from);
         if (at < 0)
-            return refuse(storeText("The tag %1 does not exist.").arg(rename.from));
-        const int holder = hmiIndexOfId(trial.tags, rename.to);
+            return (storeText("The tag %1 does not exist.").arg(rename.from));
+        const int holder = hmiIndexOfId(trial.tags(), rename.to);
         if (holder >= 0 && holder != at)
-            return refuse(storeText("The tag id %1 is taken by another tag.").arg(trial.tags.at(holder).id));
-        made.m_tagBefore = trial.tags.at(at);
+            return (storeText("The tag id %1 is taken by another tag.").arg(trial.tags().at(holder).id));
+        made.m_tagBefore = trial.tags().at(at);
         made.m_tagAfter = tagAfter ? *tagAfter : made.m_tagBefore;
         made.m_tagAfter.id = rename.to;
-        trial.tags[at] = made.m_tagAfter;
+        trial.tags()[at] = made.m_tagAfter;
         auto take = [&](TablePlace::Table table, const QString &rowId, int index, QString &var) {
             const QString was = var;
             if (hmiRenameVar(&var, rename.from, rename.to)) {
@@ -121,57 +130,49 @@ HmiStoreRename HmiStoreRename::make(HmiProjectStore *store, const HmiRename &ren
                 ++made.m_references;
             }
         };
-        for (HmiAlarmDef &alarm : trial.alarms)
+        for (HmiAlarmDef &alarm : trial.alarms())
             take(TablePlace::Alarm, alarm.id, -1, alarm.var);
-        for (HmiTrendDef &trend : trial.trends) {
+        for (HmiTrendDef &trend : trial.trends()) {
             for (int i = 0; i < trend.pens.size(); ++i)
                 take(TablePlace::TrendPen, trend.id, i, trend.pens[i].var);
         }
-        for (HmiRecipe &recipe : trial.recipes) {
+        for (HmiRecipe &recipe : trial.recipes()) {
             for (int i = 0; i < recipe.params.size(); ++i)
                 take(TablePlace::RecipeValue, recipe.id, i, recipe.params[i].var);
         }
-        tables << QStringLiteral("tags.json") << QStringLiteral("alarms.json") << QStringLiteral("trends.json")
-               << QStringLiteral("recipes.json");
         break;
     }
     case HmiRename::Of::Screen: {
-        const int at = trial.index.indexOfScreen(rename.from);
-        if (at < 0 || trial.index.screens.at(at).screenId != rename.from)
-            return refuse(storeText("The screen %1 does not exist.").arg(rename.from));
+        const int at = trial.index().indexOfScreen(rename.from);
+        if (at < 0 || trial.index().screens.at(at).screenId != rename.from)
+            return (storeText("The screen %1 does not exist.").arg(rename.from));
         const QString fault = hmiScreenIdFault(rename.to);
         if (!fault.isEmpty())
-            return refuse(fault);
+            return (fault);
         // Main → MAIN names the same screen; any other id a screen holds in any case is taken.
-        if (!sameScreenId(rename.from, rename.to) && trial.index.indexOfScreen(rename.to) >= 0)
-            return refuse(QCoreApplication::translate("HmiManagerFrame", "A screen with this id already exists."));
-        const QString kind = trial.documents.value(rename.from).kind;
-        made.m_fileBefore = trial.index.screens.at(at).file;
-        made.m_fileAfter = trial.freeScreenFile(kind, rename.to, at);
+        if (!sameScreenId(rename.from, rename.to) && trial.index().indexOfScreen(rename.to) >= 0)
+            return (QCoreApplication::translate("HmiManagerFrame", "A screen with this id already exists."));
+        const QString kind = trial.documents().value(rename.from).kind;
+        made.m_fileBefore = trial.index().screens.at(at).file;
+        made.m_fileAfter = trial.project().freeScreenFile(kind, rename.to, at);
         made.turnEntry(&trial, false);
-        tables << QStringLiteral("index.json") << QStringLiteral("runtime.json");
         break;
     }
     case HmiRename::Of::Resource:
-        if (!trial.assets.contains(rename.from))
-            return refuse(storeText("Resource %1 does not exist.").arg(rename.from));
-        if (trial.assets.contains(rename.to))
-            return refuse(storeText("Resource %1 already exists.").arg(rename.to));
-        trial.assets.insert(rename.to, trial.assets.take(rename.from));
+        if (!trial.assets().contains(rename.from))
+            return (storeText("Resource %1 does not exist.").arg(rename.from));
+        if (trial.assets().contains(rename.to))
+            return (storeText("Resource %1 already exists.").arg(rename.to));
+        trial.assets().insert(rename.to, trial.assets().take(rename.from));
         break;
     }
-    // Every screen it reaches, weighed as the pack writes it: one past the panel's bound refuses the whole.
-    for (auto it = trial.documents.begin(); it != trial.documents.end(); ++it) {
+    // Every screen it reaches; the project weighs each one it wrote, and one past the bound refuses the whole.
+    for (auto it = trial.documents().begin(); it != trial.documents().end(); ++it) {
         HmiDocument carriedDocument = *it;
         const int places = hmiCarryRename(&carriedDocument, rename);
         if (places == 0)
             continue;
         made.m_references += places;
-        const QString bound = hmiScreenPanelBoundFault(carriedDocument);
-        if (!bound.isEmpty())
-            return refuse(
-                storeText("Not changed: the screen would hold %1, past what the panel reads of one screen (%2).")
-                    .arg(bound, carriedDocument.screenId));
         const bool renamedScreen = rename.of == HmiRename::Of::Screen && it.key() == rename.from;
         if (!carried.contains(it.key()) && !renamedScreen)
             made.m_stored.insert(it.key(), {it->toJson(), carriedDocument.toJson()});
@@ -179,54 +180,50 @@ HmiStoreRename HmiStoreRename::make(HmiProjectStore *store, const HmiRename &ren
     }
     if (rename.of == HmiRename::Of::Screen)
         moveDocument(&trial, rename);
-    const QString tableBound = trial.tableBoundRefusal(tables);
-    if (!tableBound.isEmpty())
-        return refuse(storeText("Not changed: %1").arg(tableBound));
-    *store = std::move(trial);
-    made.m_applied = true;
-    return made;
+    return QString();
 }
 
-void HmiStoreRename::turnEntry(HmiProjectStore *store, bool back) const
+
+void HmiStoreRename::turnEntry(HmiProjectEdit *store, bool back) const
 {
     const HmiRename r = back ? m_rename.reversed() : m_rename;
-    HmiIndex &index = store->index;
+    HmiIndex &index = store->index();
     const int at = index.indexOfScreen(r.from);
     if (at >= 0 && index.screens.at(at).screenId == r.from)
         index.screens[at] = {r.to, back ? m_fileBefore : m_fileAfter};
     if (index.startupScreenId == r.from)
         index.startupScreenId = r.to;
-    if (!store->runtime.templateScreenId.isEmpty() && sameScreenId(store->runtime.templateScreenId, r.from))
-        store->runtime.templateScreenId = r.to;
+    if (!store->runtime().templateScreenId.isEmpty() && sameScreenId(store->runtime().templateScreenId, r.from))
+        store->runtime().templateScreenId = r.to;
 }
 
-void HmiStoreRename::moveDocument(HmiProjectStore *store, const HmiRename &r)
+void HmiStoreRename::moveDocument(HmiProjectEdit *store, const HmiRename &r)
 {
     // The screen's document goes with its entry: a screen is stored under the id the index lists.
-    if (store->documents.contains(r.from) && !store->documents.contains(r.to)) {
-        HmiDocument document = store->documents.take(r.from);
+    if (store->documents().contains(r.from) && !store->documents().contains(r.to)) {
+        HmiDocument document = store->documents().take(r.from);
         hmiCarryRename(&document, r);
-        store->documents.insert(r.to, document);
+        store->documents().insert(r.to, document);
     }
 }
 
-QString *HmiStoreRename::varAt(HmiProjectStore *store, const TablePlace &place) const
+QString *HmiStoreRename::varAt(HmiProjectEdit *store, const TablePlace &place) const
 {
     switch (place.table) {
     case TablePlace::Alarm: {
-        const int row = hmiIndexOfId(store->alarms, place.rowId);
-        return row < 0 ? nullptr : &store->alarms[row].var;
+        const int row = hmiIndexOfId(store->alarms(), place.rowId);
+        return row < 0 ? nullptr : &store->alarms()[row].var;
     }
     case TablePlace::TrendPen: {
-        const int row = hmiIndexOfId(store->trends, place.rowId);
-        return row < 0 || place.index >= store->trends[row].pens.size() ? nullptr
-                                                                         : &store->trends[row].pens[place.index].var;
+        const int row = hmiIndexOfId(store->trends(), place.rowId);
+        return row < 0 || place.index >= store->trends()[row].pens.size() ? nullptr
+                                                                         : &store->trends()[row].pens[place.index].var;
     }
     case TablePlace::RecipeValue: {
-        const int row = hmiIndexOfId(store->recipes, place.rowId);
-        return row < 0 || place.index >= store->recipes[row].params.size()
+        const int row = hmiIndexOfId(store->recipes(), place.rowId);
+        return row < 0 || place.index >= store->recipes()[row].params.size()
                    ? nullptr
-                   : &store->recipes[row].params[place.index].var;
+                   : &store->recipes()[row].params[place.index].var;
     }
     }
     return nullptr;
@@ -239,42 +236,49 @@ QString HmiStoreRename::turnRefusal(const HmiProjectStore &store, bool back) con
     const HmiRename r = back ? m_rename.reversed() : m_rename;
     switch (m_rename.of) {
     case HmiRename::Of::Tag: {
-        const int holder = hmiIndexOfId(store.tags, r.to);
-        if (holder < 0 || holder == hmiIndexOfId(store.tags, r.from))
+        const int holder = hmiIndexOfId(store.tags(), r.to);
+        if (holder < 0 || holder == hmiIndexOfId(store.tags(), r.from))
             return QString();
         return QCoreApplication::translate("HmiManagerFrame",
                                            "Not redone: the tag id %1 is taken by another tag since the rename of %2 "
                                            "was undone.")
-            .arg(store.tags.at(holder).id, m_rename.from);
+            .arg(store.tags().at(holder).id, m_rename.from);
     }
     case HmiRename::Of::Screen: {
-        const int holder = store.index.indexOfScreen(r.to);
-        if (holder < 0 || store.index.screens.at(holder).screenId == r.from)
+        const int holder = store.index().indexOfScreen(r.to);
+        if (holder < 0 || store.index().screens.at(holder).screenId == r.from)
             return QString();
         return storeText("Not changed: the screen id %1 is taken by another screen since.").arg(
-            store.index.screens.at(holder).screenId);
+            store.index().screens.at(holder).screenId);
     }
     case HmiRename::Of::Resource:
-        if (!store.assets.contains(r.to))
+        if (!store.assets().contains(r.to))
             return QString();
         return storeText("Not changed: the resource %1 is taken by another file since.").arg(r.to);
     }
     return QString();
 }
 
-void HmiStoreRename::turn(HmiProjectStore *store, bool back)
+QString HmiStoreRename::turn(HmiProjectStore *store, bool back)
 {
     if (m_applied != back)
-        return;
-    m_applied = !back;
+        return QString();
+    const HmiApplied applied = store->apply({QString(), [&](HmiProjectEdit &edit) { turnOn(&edit, back); }});
+    if (applied.taken())
+        m_applied = !back;
+    return applied.refusal;
+}
+
+void HmiStoreRename::turnOn(HmiProjectEdit *store, bool back) const
+{
     const HmiRename r = back ? m_rename.reversed() : m_rename;
     switch (m_rename.of) {
     case HmiRename::Of::Tag: {
         // Only what still stands as this rename left it turns: a later edit of a place is kept.
         const HmiTag &leftAs = back ? m_tagAfter : m_tagBefore;
-        const int tag = hmiIndexOfId(store->tags, leftAs.id);
-        if (tag >= 0 && store->tags.at(tag).toJson() == leftAs.toJson())
-            store->tags[tag] = back ? m_tagBefore : m_tagAfter;
+        const int tag = hmiIndexOfId(store->tags(), leftAs.id);
+        if (tag >= 0 && store->tags().at(tag).toJson() == leftAs.toJson())
+            store->tags()[tag] = back ? m_tagBefore : m_tagAfter;
         for (const TablePlace &place : m_places) {
             QString *var = varAt(store, place);
             if (var && *var == (back ? place.now : place.was))
@@ -287,13 +291,13 @@ void HmiStoreRename::turn(HmiProjectStore *store, bool back)
         moveDocument(store, r);
         break;
     case HmiRename::Of::Resource:
-        if (store->assets.contains(r.from) && !store->assets.contains(r.to))
-            store->assets.insert(r.to, store->assets.take(r.from));
+        if (store->assets().contains(r.from) && !store->assets().contains(r.to))
+            store->assets().insert(r.to, store->assets().take(r.from));
         break;
     }
     for (auto it = m_stored.constBegin(); it != m_stored.constEnd(); ++it) {
-        auto document = store->documents.find(it.key());
-        if (document != store->documents.end() && document->toJson() == (back ? it->second : it->first))
+        auto document = store->documents().find(it.key());
+        if (document != store->documents().end() && document->toJson() == (back ? it->second : it->first))
             *document = HmiDocument::fromJson(back ? it->first : it->second);
     }
 }

@@ -15,6 +15,7 @@
 
 #include <vector>
 
+class HmiProjectEdit;
 class HmiProjectStore;
 
 struct TAVREL_MODEL_EXPORT HmiRename
@@ -49,8 +50,9 @@ public:
     HmiStoreRename() = default;
 
     // Turns the store's part back (an undo) or forth again; only what still stands as the last turn left
-    // it turns, so that a later edit of a place is kept.
-    void turn(HmiProjectStore *store, bool back);
+    // it turns, so that a later edit of a place is kept. Why the project refused the turn (a file it would
+    // grow past what the panel reads); empty when turned.
+    [[nodiscard]] QString turn(HmiProjectStore *store, bool back);
     // Why that turn would leave two holders of one name (another tag, screen or file took it since);
     // empty when it may turn.
     QString turnRefusal(const HmiProjectStore &store, bool back) const;
@@ -71,10 +73,13 @@ private:
         QString was;
         QString now;
     };
-    QString *varAt(HmiProjectStore *store, const TablePlace &place) const;
+    // Makes the rename on the change; why not, when it cannot be made.
+    QString makeOn(HmiProjectEdit &trial, const QSet<QString> &carried, const HmiTag *tagAfter);
+    void turnOn(HmiProjectEdit *store, bool back) const;
+    QString *varAt(HmiProjectEdit *store, const TablePlace &place) const;
     // A screen's rename: its index entry, the startup screen and the default template; its document.
-    void turnEntry(HmiProjectStore *store, bool back) const;
-    static void moveDocument(HmiProjectStore *store, const HmiRename &rename);
+    void turnEntry(HmiProjectEdit *store, bool back) const;
+    static void moveDocument(HmiProjectEdit *store, const HmiRename &rename);
 
     HmiRename m_rename;
     bool m_applied = false;

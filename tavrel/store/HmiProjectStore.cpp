@@ -94,7 +94,7 @@ void HmiProjectStore::loadReadablePart(const QString &folder)
 
 bool HmiProjectStore::readFolder(const QString &folder, QString *error, bool partial)
 {
-    locales.languages = QStringList{QStringLiteral("en"), QStringLiteral("zh")};
+    m.locales.languages = QStringList{QStringLiteral("en"), QStringLiteral("zh")};
     sourceFolder = folder;
     if (!fileExists(folder + QStringLiteral("/index.json"))) {
         // Without its index, a folder of an HMI's files is an HMI that could not be read, never a new one.
@@ -106,14 +106,14 @@ bool HmiProjectStore::readFolder(const QString &folder, QString *error, bool par
                              .arg(folder, found.join(QStringLiteral(", ")));
             return false;
         }
-        index.schemaVersion = 1;
-        index.mode = QStringLiteral("embedded");
+        m.index.schemaVersion = 1;
+        m.index.mode = QStringLiteral("embedded");
         return true;
     }
     QJsonObject root;
     if (!readPackFile(folder, QStringLiteral("index.json"), &root, error))
         return false;
-    index = HmiIndex::fromJson(root);
+    m.index = HmiIndex::fromJson(root);
 
     // A partial read goes on past what does not read; the first fault is the one told.
     auto failed = [&](const QString &why) {
@@ -122,9 +122,9 @@ bool HmiProjectStore::readFolder(const QString &folder, QString *error, bool par
         return partial;
     };
     QVector<HmiScreenRef> readScreens;
-    const QStringList entryFaults = hmiScreenEntryFaults(index.screens);
-    for (int i = 0; i < index.screens.size(); ++i) {
-        HmiScreenRef entry = index.screens.at(i);
+    const QStringList entryFaults = hmiScreenEntryFaults(m.index.screens);
+    for (int i = 0; i < m.index.screens.size(); ++i) {
+        HmiScreenRef entry = m.index.screens.at(i);
         entry.file = screenFile(entry);
         const QString &file = entry.file;
         // The id, then a file leading out (through a link too), then the index's rule of files: a file that is
@@ -151,14 +151,14 @@ bool HmiProjectStore::readFolder(const QString &folder, QString *error, bool par
                                 .arg(entry.screenId, file, doc.screenId);
         doc.screenId = entry.screenId;
         readFindings += hmiScreenNumberFindings(doc.screenId, root);
-        documents.insert(doc.screenId, doc);
+        m.documents.insert(doc.screenId, doc);
         readScreens.append(entry);
     }
-    index.screens = readScreens;
+    m.index.screens = readScreens;
 
     for (const char *sub : {"resources", "components"}) {
         QString why;
-        if (!hmiScanPackAssets(folder, QLatin1String(sub), &assets, &why) && !failed(why))
+        if (!hmiScanPackAssets(folder, QLatin1String(sub), &m.assets, &why) && !failed(why))
             return false;
     }
 
@@ -175,72 +175,72 @@ bool HmiProjectStore::readFolder(const QString &folder, QString *error, bool par
     };
     QJsonObject settings;
     const bool read =
-        optional("alarms.json", [&](const QJsonObject &o) { alarms = hmiAlarmsFromJson(o); })
+        optional("alarms.json", [&](const QJsonObject &o) { m.alarms = hmiAlarmsFromJson(o); })
         && optional("recipes.json", [&](const QJsonObject &o) {
-               recipes = hmiRecipesFromJson(o);
-               currentRecipeId = o.value(QLatin1String("currentRecipeId")).toString();
+               m.recipes = hmiRecipesFromJson(o);
+               m.currentRecipeId = o.value(QLatin1String("currentRecipeId")).toString();
            })
-        && optional("trends.json", [&](const QJsonObject &o) { trends = hmiTrendsFromJson(o); })
-        && optional("nav.json", [&](const QJsonObject &o) { nav = hmiNavFromJson(o); })
+        && optional("trends.json", [&](const QJsonObject &o) { m.trends = hmiTrendsFromJson(o); })
+        && optional("nav.json", [&](const QJsonObject &o) { m.nav = hmiNavFromJson(o); })
         && optional("users.json", [&](const QJsonObject &o) {
-               users = hmiUsersFromJson(o, true);
+               m.users = hmiUsersFromJson(o, true);
                settings = o.value(QLatin1String("settings")).toObject();
-               userSettings = hmiUserSettingsFromJson(settings);
+               m.userSettings = hmiUserSettingsFromJson(settings);
            })
         && optional("runtime.json", [&](const QJsonObject &o) {
-               runtime = hmiRuntimeFromJson(o);
+               m.runtime = hmiRuntimeFromJson(o);
                const QJsonObject security = o.value(QLatin1String("security")).toObject();
                if (!settings.contains(QLatin1String("requireLogin")) && security.contains(QLatin1String("requireLogin")))
-                   userSettings.requireLogin = security.value(QLatin1String("requireLogin")).toBool(false);
+                   m.userSettings.requireLogin = security.value(QLatin1String("requireLogin")).toBool(false);
                if (!settings.contains(QLatin1String("guestLevel")) && security.contains(QLatin1String("guestLevel")))
-                   userSettings.guestLevel = qBound(0, security.value(QLatin1String("guestLevel")).toInt(0), 9);
+                   m.userSettings.guestLevel = qBound(0, security.value(QLatin1String("guestLevel")).toInt(0), 9);
                if (!settings.contains(QLatin1String("inactivityTimeoutSec"))
                    && security.contains(QLatin1String("idleTimeoutSec"))) {
                    const int seconds = security.value(QLatin1String("idleTimeoutSec")).toInt(0);
-                   userSettings.inactivityTimeoutSec = seconds < 1 ? 0 : seconds;
+                   m.userSettings.inactivityTimeoutSec = seconds < 1 ? 0 : seconds;
                }
            })
-        && optional("tags.json", [&](const QJsonObject &o) { tags = hmiTagsFromJson(o); })
-        && optional("tasks.json", [&](const QJsonObject &o) { tasks = Hmi::tasksFromJson(o); })
-        && optional("scripts.json", [&](const QJsonObject &o) { scripts = Hmi::scriptLibsFromJson(o); })
-        && optional("connections.json", [&](const QJsonObject &o) { connections = hmiConnectionsFromJson(o); })
-        && optional("services.json", [&](const QJsonObject &o) { services = o; });
+        && optional("tags.json", [&](const QJsonObject &o) { m.tags = hmiTagsFromJson(o); })
+        && optional("tasks.json", [&](const QJsonObject &o) { m.tasks = Hmi::tasksFromJson(o); })
+        && optional("scripts.json", [&](const QJsonObject &o) { m.scripts = Hmi::scriptLibsFromJson(o); })
+        && optional("connections.json", [&](const QJsonObject &o) { m.connections = hmiConnectionsFromJson(o); })
+        && optional("services.json", [&](const QJsonObject &o) { m.services = o; });
     if (!read)
         return false;
-    hmiApplyConnectionMapsToTags(connections, &tags);
-    if (!optional("locales.json", [&](const QJsonObject &o) { locales = hmiLocalesFromJson(o); }))
+    hmiApplyConnectionMapsToTags(m.connections, &m.tags);
+    if (!optional("locales.json", [&](const QJsonObject &o) { m.locales = hmiLocalesFromJson(o); }))
         return false;
-    if (runtime.persistAlarmHistory
-        && !optional("alarm-history.json", [&](const QJsonObject &o) { alarmHistory = hmiAlarmHistoryFromJson(o); }))
+    if (m.runtime.persistAlarmHistory
+        && !optional("alarm-history.json", [&](const QJsonObject &o) { m.alarmHistory = hmiAlarmHistoryFromJson(o); }))
         return false;
-    if (index.schemaVersion != 1)
-        return failed(QStringLiteral("unsupported schemaVersion %1 (need %2)").arg(index.schemaVersion).arg(1));
+    if (m.index.schemaVersion != 1)
+        return failed(QStringLiteral("unsupported schemaVersion %1 (need %2)").arg(m.index.schemaVersion).arg(1));
     return true;
 }
 
 QString HmiProjectStore::resolvedScriptSource(const QString &libraryId, const QString &inlineSource) const
 {
-    return Hmi::resolveScriptSource(scripts, libraryId, inlineSource);
+    return Hmi::resolveScriptSource(m.scripts, libraryId, inlineSource);
 }
 
 QJsonArray HmiProjectStore::scriptsJson() const
 {
-    return Hmi::scriptLibsToJson(scripts);
+    return Hmi::scriptLibsToJson(m.scripts);
 }
 
 QJsonArray HmiProjectStore::tasksJson() const
 {
-    return Hmi::tasksToJson(tasks);
+    return Hmi::tasksToJson(m.tasks);
 }
 
-void HmiProjectStore::setScriptsFromJson(const QJsonValue &value)
+void HmiProjectEdit::setScriptsFromJson(const QJsonValue &value)
 {
-    scripts = Hmi::scriptLibsFromJson(value);
+    scripts() = Hmi::scriptLibsFromJson(value);
 }
 
-void HmiProjectStore::setTasksFromJson(const QJsonValue &value)
+void HmiProjectEdit::setTasksFromJson(const QJsonValue &value)
 {
-    tasks = Hmi::tasksFromJson(value);
+    tasks() = Hmi::tasksFromJson(value);
 }
 
 Hmi::ScriptAnalyzeContext HmiProjectStore::scriptAnalyzeContext(const QString &event, const QString &screenId,
@@ -252,22 +252,22 @@ Hmi::ScriptAnalyzeContext HmiProjectStore::scriptAnalyzeContext(const QString &e
     ctx.elementId = elementId;
     ctx.scriptName = sourceId;
     ctx.checkSymbols = true;
-    for (const HmiTag &tag : tags) {
+    for (const HmiTag &tag : m.tags) {
         if (!Hmi::isValidId(tag.id))
             continue;
         ctx.knownTags.insert(tag.id);
         if (Hmi::tagTypeIsScriptDenied(tag.type, tag.scriptAccess))
             ctx.deniedTags.insert(tag.id);
     }
-    for (const HmiScreenRef &entry : index.screens) {
+    for (const HmiScreenRef &entry : m.index.screens) {
         if (!entry.screenId.isEmpty())
             ctx.knownScreens.insert(entry.screenId);
     }
-    for (const HmiAlarmDef &alarm : alarms) {
+    for (const HmiAlarmDef &alarm : m.alarms) {
         if (!alarm.id.isEmpty())
             ctx.knownAlarms.insert(alarm.id);
     }
-    const HmiDocument doc = documents.value(screenId);
+    const HmiDocument doc = m.documents.value(screenId);
     ctx.allowPlaceholders = doc.kind.compare(QLatin1String("faceplate"), Qt::CaseInsensitive) == 0;
     return ctx;
 }
@@ -275,14 +275,14 @@ Hmi::ScriptAnalyzeContext HmiProjectStore::scriptAnalyzeContext(const QString &e
 QStringList HmiProjectStore::validateScriptErrors() const
 {
     QStringList lines;
-    QStringList screenIds = documents.keys();
+    QStringList screenIds = m.documents.keys();
     std::sort(screenIds.begin(), screenIds.end());
     for (const QString &key : qAsConst(screenIds)) {
-        const HmiDocument &doc = documents[key];
+        const HmiDocument &doc = m.documents[key];
         const QString &screen = doc.screenId;
         for (const HmiScript &script : doc.scripts) {
             const auto ctx = scriptAnalyzeContext(script.event, screen, QString(), script.id);
-            lines += diagLines(Hmi::validateEventScript(scripts, script.scriptId, script.source, ctx));
+            lines += diagLines(Hmi::validateEventScript(m.scripts, script.scriptId, script.source, ctx));
         }
         for (const HmiElement &element : doc.elements) {
             for (const HmiAction &action : element.actions) {
@@ -294,7 +294,7 @@ QStringList HmiProjectStore::validateScriptErrors() const
                 } else if (action.cmd == QLatin1String("script")) {
                     const QString source = action.event.isEmpty() ? QStringLiteral("script") : action.event;
                     const auto ctx = scriptAnalyzeContext(action.event, screen, element.id, source);
-                    lines += diagLines(Hmi::validateEventScript(scripts, action.scriptId,
+                    lines += diagLines(Hmi::validateEventScript(m.scripts, action.scriptId,
                                                                 action.value.toVariant().toString(), ctx));
                 }
             }
@@ -304,10 +304,10 @@ QStringList HmiProjectStore::validateScriptErrors() const
             const QString faceplateId = (fpValue.isUndefined() || fpValue.isNull())
                                             ? element.propString(QStringLiteral("templateId"))
                                             : element.propString(QStringLiteral("faceplateId"));
-            if (faceplateId.isEmpty() || !documents.contains(faceplateId))
+            if (faceplateId.isEmpty() || !m.documents.contains(faceplateId))
                 continue;
             const QVariantMap params = element.params.toVariantMap();
-            for (const HmiElement &inner : documents[faceplateId].elements) {
+            for (const HmiElement &inner : m.documents[faceplateId].elements) {
                 auto ctx = scriptAnalyzeContext(QStringLiteral("click"), screen, element.id, QString());
                 ctx.instancePath = QStringLiteral("fp/") + element.id + QLatin1Char('/') + inner.id;
                 Hmi::Element expanded = hmiToScriptElement(inner);
@@ -318,11 +318,11 @@ QStringList HmiProjectStore::validateScriptErrors() const
         }
     }
     QVector<Hmi::TagDef> defs;
-    for (const HmiTag &tag : tags)
+    for (const HmiTag &tag : m.tags)
         defs << scriptTagDef(tag);
     lines += diagLines(Hmi::validateTagIds(defs));
-    lines += diagLines(Hmi::validateTasks(tasks, scriptAnalyzeContext(QStringLiteral("onTagChange"), {}, {}, {}), scripts));
-    lines += diagLines(Hmi::validateScriptLibs(scripts, scriptAnalyzeContext(QStringLiteral("click"),
+    lines += diagLines(Hmi::validateTasks(m.tasks, scriptAnalyzeContext(QStringLiteral("onTagChange"), {}, {}, {}), m.scripts));
+    lines += diagLines(Hmi::validateScriptLibs(m.scripts, scriptAnalyzeContext(QStringLiteral("click"),
                                                                              QStringLiteral("scriptlib"), {}, {})));
     return lines;
 }
@@ -331,7 +331,7 @@ QStringList HmiProjectStore::taskDefErrors(const Hmi::TaskDef &task) const
 {
     const QString source = task.scriptId.trimmed().isEmpty() ? task.id : task.scriptId.trimmed();
     const auto ctx = scriptAnalyzeContext(task.event, QStringLiteral("task"), task.id, source);
-    return diagLines(Hmi::validateTask(task, ctx, scripts), false);
+    return diagLines(Hmi::validateTask(task, ctx, m.scripts), false);
 }
 
 QStringList HmiProjectStore::scriptLibDefErrors(const Hmi::ScriptLibDef &lib) const
@@ -342,9 +342,9 @@ QStringList HmiProjectStore::scriptLibDefErrors(const Hmi::ScriptLibDef &lib) co
 
 QStringList HmiProjectStore::validateLoginErrors() const
 {
-    if (!userSettings.requireLogin)
+    if (!m.userSettings.requireLogin)
         return {};
-    for (const HmiUser &user : users) {
+    for (const HmiUser &user : m.users) {
         if (hmiUserHasPin(user))
             return {};
     }
@@ -354,7 +354,7 @@ QStringList HmiProjectStore::validateLoginErrors() const
 
 QStringList HmiProjectStore::validateTargetProfileErrors() const
 {
-    const QString profile = runtime.targetProfile.trimmed();
+    const QString profile = m.runtime.targetProfile.trimmed();
     if (profile.isEmpty() || profile.toLower() == QLatin1String("full"))
         return {};
     return {QStringLiteral("HMI target profile '%1' is not supported; only full remains").arg(profile)};

@@ -15,12 +15,11 @@
 #include <QVector>
 
 #include <functional>
+#include <vector>
 
-// One HMI project in memory, filled from an HMI pack folder. A plain value:
-// copying copies every member (the Qt containers share their data).
-class TAVREL_MODEL_EXPORT HmiProjectStore
+// What one HMI project holds: the screens, the pictures and every table of its pack. A plain value.
+struct HmiProjectContent
 {
-public:
     HmiIndex index;
     QHash<QString, HmiDocument> documents;
     QHash<QString, QByteArray> assets;
@@ -39,10 +38,127 @@ public:
     HmiLocales locales;
     QString currentRecipeId;
     QVector<HmiAlarmRecord> alarmHistory;
+};
+
+class HmiProjectStore;
+
+// The write side of one change of the HMI project, handed to the change by HmiProjectStore::apply. Each
+// accessor marks the files of the pack it writes into (a table its root file, a screen its own file), so
+// that the project weighs exactly the files a change touched; reads that write nothing go through project().
+class TAVREL_MODEL_EXPORT HmiProjectEdit
+{
+public:
+    const HmiProjectStore &project() const { return m_trial; }
+
+    HmiIndex &index();
+    // Every screen; document() marks one.
+    QHash<QString, HmiDocument> &documents();
+    HmiDocument &document(const QString &screenId);
+    QHash<QString, QByteArray> &assets();
+    QVector<HmiAlarmDef> &alarms();
+    QVector<HmiRecipe> &recipes();
+    QVector<HmiTrendDef> &trends();
+    HmiNav &nav();
+    QVector<HmiUser> &users();
+    HmiUserSettings &userSettings();
+    HmiRuntimeSettings &runtime();
+    QVector<HmiTag> &tags();
+    QVector<Hmi::TaskDef> &tasks();
+    QVector<Hmi::ScriptLibDef> &scripts();
+    QVector<HmiConnection> &connections();
+    QJsonObject &services();
+    HmiLocales &locales();
+    QString &currentRecipeId();
+    QVector<HmiAlarmRecord> &alarmHistory();
+
+    // Lists a new screen with its document (the first one listed becomes the startup screen); a screen
+    // listed under the same id only takes the document. False, with the reason, when the screen cannot
+    // be made; nothing changes then.
+    bool addScreen(const HmiDocument &document, QString *refusal = nullptr);
+    // Stores the document of a listed screen; false, changing nothing, for one the index does not list.
+    [[nodiscard]] bool writeScreen(const HmiDocument &document);
+
+    void setScriptsFromJson(const QJsonValue &value);
+    void setTasksFromJson(const QJsonValue &value);
+
+    // Ends the change with its reason: the project stays as it was.
+    void refuse(const QString &reason);
+
+private:
+    friend class HmiProjectStore;
+    explicit HmiProjectEdit(HmiProjectStore &trial) : m_trial(trial) {}
+    HmiProjectContent &content();
+    void markFile(const char *file);
+
+    HmiProjectStore &m_trial;
+    QStringList m_files;
+    QStringList m_screens;
+    bool m_everyScreen = false;
+    QString m_refusal;
+    bool m_refused = false;
+};
+
+// One change of the HMI project. label: its undo step's text; a change without one keeps its undo in its
+// client's own history (an open screen's editor, a rename's linked steps).
+struct HmiChange
+{
+    QString label;
+    std::function<void(HmiProjectEdit &)> edit;
+};
+
+// What apply made of a change.
+struct [[nodiscard]] HmiApplied
+{
+    // Empty when taken; else why not ("Not changed: " and the reason), and nothing changed.
+    QString refusal;
+    // The root files and the screens it wrote.
+    QStringList files;
+    QStringList screens;
+    bool taken() const { return refusal.isEmpty(); }
+};
+
+// One HMI project in memory, filled from an HMI pack folder: the document every road of the designer
+// changes through apply. Copying copies its content and its undo history (the Qt containers share their
+// data).
+class TAVREL_MODEL_EXPORT HmiProjectStore
+{
+public:
+    const HmiIndex &index() const { return m.index; }
+    const QHash<QString, HmiDocument> &documents() const { return m.documents; }
+    const QHash<QString, QByteArray> &assets() const { return m.assets; }
+    const QVector<HmiAlarmDef> &alarms() const { return m.alarms; }
+    const QVector<HmiRecipe> &recipes() const { return m.recipes; }
+    const QVector<HmiTrendDef> &trends() const { return m.trends; }
+    const HmiNav &nav() const { return m.nav; }
+    const QVector<HmiUser> &users() const { return m.users; }
+    const HmiUserSettings &userSettings() const { return m.userSettings; }
+    const HmiRuntimeSettings &runtime() const { return m.runtime; }
+    const QVector<HmiTag> &tags() const { return m.tags; }
+    const QVector<Hmi::TaskDef> &tasks() const { return m.tasks; }
+    const QVector<Hmi::ScriptLibDef> &scripts() const { return m.scripts; }
+    const QVector<HmiConnection> &connections() const { return m.connections; }
+    const QJsonObject &services() const { return m.services; }
+    const HmiLocales &locales() const { return m.locales; }
+    const QString &currentRecipeId() const { return m.currentRecipeId; }
+    const QVector<HmiAlarmRecord> &alarmHistory() const { return m.alarmHistory; }
+    const HmiProjectContent &content() const { return m; }
     QString sourceFolder;
     // What the load read in place of a value the files held (a number that is
     // no whole 32-bit value, say), one line each; the review lists them.
     QStringList readFindings;
+
+    // The one write of the project: the change runs on a copy (its containers shared until written), which
+    // is taken over only when every file it wrote, each screen and each root file, is within what the
+    // panel reads of one file, and the change did not refuse itself; nothing changes otherwise. A change
+    // with a label is one undo step of the project.
+    HmiApplied apply(const HmiChange &change);
+    // The project's own undo history, steps of changes with a label; undo and redo take a whole step back
+    // or forth, every file it wrote.
+    int undoCount() const { return int(m_done.size()); }
+    int redoCount() const { return int(m_undone.size()); }
+    QString undoText() const;
+    bool undo();
+    bool redo();
 
     // Reads a pack folder into a fresh store and takes it over only when the
     // whole load succeeds: a failed load leaves this store exactly as it was.
@@ -65,10 +181,6 @@ public:
     // Why the panel would refuse one of those root files as this store writes them, the first one named;
     // empty when it reads each of them.
     QString tableBoundRefusal(const QStringList &files) const;
-    // The one write of the store's tables: change runs on a copy of the store, which is taken over only
-    // when each root file named is within what the panel reads. "Not changed: " and the reason
-    // otherwise, the store as it was.
-    [[nodiscard]] QString writeTables(const QStringList &files, const std::function<void(HmiProjectStore &)> &change);
     // The files below the pack folder that saveToFolder writes for this store, by their paths there: the
     // pack's own files; anything else in the folder (the user's notes, a font the user put there) is not.
     QStringList packFiles() const;
@@ -79,12 +191,10 @@ public:
     // A screen file below the pack folder for that kind and id, in no case the file of another
     // listed screen than the one at except.
     QString freeScreenFile(const QString &kind, const QString &screenId, int except = -1) const;
-    // Lists a new screen with its document (the first one listed becomes the startup screen); a
-    // screen listed under the same id only takes the document. False, with the reason, when the
-    // screen cannot be made; nothing changes then.
+    // A change of one screen whose undo its editor keeps, through apply: HmiProjectEdit's addScreen and
+    // writeScreen.
     bool addScreen(const HmiDocument &document, QString *refusal = nullptr);
-    // Stores the document of a listed screen; false, changing nothing, for one the index does not list.
-    [[nodiscard]] bool writeScreen(const HmiDocument &document);
+    [[nodiscard]] bool writeScreen(const HmiDocument &document, QString *refusal = nullptr);
     // A screen's file below the pack folder, and the theme's.
     static QString screenFile(const HmiScreenRef &entry);
     QString themeFile() const;
@@ -92,8 +202,6 @@ public:
     QString resolvedScriptSource(const QString &libraryId, const QString &inlineSource) const;
     QJsonArray scriptsJson() const;
     QJsonArray tasksJson() const;
-    void setScriptsFromJson(const QJsonValue &value);
-    void setTasksFromJson(const QJsonValue &value);
 
     // What a script of this project may name and must not touch.
     Hmi::ScriptAnalyzeContext scriptAnalyzeContext(const QString &event, const QString &screenId,
@@ -112,5 +220,24 @@ public:
     QStringList validateTargetProfileErrors() const;
 
 private:
+    friend class HmiProjectEdit;
+    // Tests set up a project's content through it.
+    friend struct HmiProjectStoreTestAccess;
+    struct Step
+    {
+        QString label;
+        QStringList files;
+        QStringList screens;
+        HmiProjectContent before;
+        HmiProjectContent after;
+    };
     bool readFolder(const QString &folder, QString *error, bool partial);
+    // Why the files named would not be read by the panel as this store writes them; empty when each is.
+    QString boundRefusal(const QStringList &files, const QStringList &screens) const;
+    // Puts the named files of from into this store.
+    void takeParts(const HmiProjectContent &from, const QStringList &files, const QStringList &screens);
+
+    HmiProjectContent m;
+    std::vector<Step> m_done;
+    std::vector<Step> m_undone;
 };

@@ -109,14 +109,14 @@ public:
     Review(const HmiProjectStore &store, const QStringList &knownVars, const QStringList &knownTypes)
         : s(store), theme(HmiTheme::loadDefault())
     {
-        for (const HmiScreenRef &entry : store.index.screens)
+        for (const HmiScreenRef &entry : store.index().screens)
             screenIds.insert(entry.screenId);
         addKnown(knownVars);
-        for (const HmiTag &tag : store.tags)
+        for (const HmiTag &tag : store.tags())
             addKnown({tag.id, tag.qualityVar});
         for (const QString &type : knownTypes)
             types.insert(type.toLower());
-        screenKeys = store.documents.keys();
+        screenKeys = store.documents().keys();
         std::sort(screenKeys.begin(), screenKeys.end());
     }
 
@@ -124,11 +124,11 @@ public:
     {
         out += s.readFindings;
         for (const QString &key : qAsConst(screenKeys))
-            screen(s.documents[key]);
+            screen(s.documents()[key]);
         tables();
         out += s.validateScriptErrors();
         scriptWarnings();
-        for (const HmiUser &user : s.users) {
+        for (const HmiUser &user : s.users()) {
             if (!user.id.isEmpty() && !hmiUserHasPin(user))
                 out << tr("User %1: LOG-002 has no PIN/password and cannot log in").arg(user.id);
         }
@@ -152,7 +152,7 @@ private:
     bool assetExists(const QString &name) const
     {
         const QString trimmed = name.trimmed();
-        return !trimmed.isEmpty() && (s.assets.contains(trimmed) || !hmiLoadAssetBytes(nullptr, trimmed).isEmpty());
+        return !trimmed.isEmpty() && (s.assets().contains(trimmed) || !hmiLoadAssetBytes(nullptr, trimmed).isEmpty());
     }
 
     void coded(const QString &screenLabel, const char *code, const QString &message, const QString &elementId)
@@ -296,13 +296,13 @@ private:
         if (hmiRendererChecksNavTargets(rendererId))
             navTargets(label, e);
         const QString trendId = e.propString(QStringLiteral("trendId"));
-        if (hmiRendererSamplesTrendHistory(rendererId) && !trendId.isEmpty() && hmiIndexOfId(s.trends, trendId) < 0)
+        if (hmiRendererSamplesTrendHistory(rendererId) && !trendId.isEmpty() && hmiIndexOfId(s.trends(), trendId) < 0)
             out << tr("%1: unknown trend %2 (element %3)").arg(label, trendId, e.id);
         const QString textKey = e.propString(QStringLiteral("textKey")).trimmed();
         if (!textKey.isEmpty()) {
-            if (!s.locales.strings.contains(textKey))
+            if (!s.locales().strings.contains(textKey))
                 out << tr("%1: LOC-001 unknown locale key %2 (element %3)").arg(label, textKey, e.id);
-            else if (!hmiLocaleRowHasText(s.locales.strings.value(textKey)))
+            else if (!hmiLocaleRowHasText(s.locales().strings.value(textKey)))
                 out << tr("%1: LOC-001 locale key %2 has no text (element %3)").arg(label, textKey, e.id);
         }
         componentRules(label, e);
@@ -313,10 +313,10 @@ private:
     void widgetRanges()
     {
         for (const HmiWidgetRange &range : hmiWidgetRanges(s)) {
-            const int at = hmiIndexOfId(s.tags, range.tagId);
-            if (at < 0 || hmiTagOriginIsAuto(s.tags.at(at)))
+            const int at = hmiIndexOfId(s.tags(), range.tagId);
+            if (at < 0 || hmiTagOriginIsAuto(s.tags().at(at)))
                 continue;
-            const HmiTag &tag = s.tags.at(at);
+            const HmiTag &tag = s.tags().at(at);
             if (!(tag.min < tag.max) || (tag.min <= range.min && range.max <= tag.max))
                 continue;
             out << tr("%1: variable %2 limits written values to %3 .. %4 but the widget allows %5 .. %6; change the "
@@ -338,7 +338,7 @@ private:
                 entries.append({name, target});
         }
         if (entries.isEmpty()) {
-            for (const HmiNavItem &item : s.nav.items)
+            for (const HmiNavItem &item : s.nav().items)
                 entries.append({item.label, item.screenId});
         }
         for (const auto &entry : qAsConst(entries)) {
@@ -377,7 +377,7 @@ private:
         }
         if (needsClickAction(type) && !hasKnownAction)
             coded(label, "ACT-001", tr("requires a click action"), e.id);
-        if (isOneOf(type, {"MenuBar"}) && Hmi::parsePairs(e.propString(QStringLiteral("items"))).isEmpty() && s.nav.items.isEmpty())
+        if (isOneOf(type, {"MenuBar"}) && Hmi::parsePairs(e.propString(QStringLiteral("items"))).isEmpty() && s.nav().items.isEmpty())
             coded(label, "ACT-001", tr("requires navigation items"), e.id);
         if (isOneOf(type, {"Image", "Gif"})) {
             const QString src = e.propString(QStringLiteral("src")).trimmed();
@@ -402,15 +402,15 @@ private:
             const QString recipeId = e.propString(QStringLiteral("recipeId")).trimmed();
             if (recipeId.isEmpty())
                 coded(label, "SRC-004", tr("requires recipeId"), e.id);
-            else if (hmiIndexOfId(s.recipes, recipeId) < 0)
+            else if (hmiIndexOfId(s.recipes(), recipeId) < 0)
                 coded(label, "SRC-004", tr("unknown recipe %1").arg(recipeId), e.id);
         }
         if (isOneOf(type, {"AlarmBanner", "AlarmTable"})) {
             const QVector<Hmi::AlarmLine> lines = Hmi::parseAlarmLines(e.propString(QStringLiteral("alarms")));
-            if (s.alarms.isEmpty() && lines.isEmpty())
+            if (s.alarms().isEmpty() && lines.isEmpty())
                 coded(label, "ALM-001", tr("alarm widget but project has no alarms"), e.id);
             for (const Hmi::AlarmLine &line : lines) {
-                if (!line.id.isEmpty() && hmiIndexOfId(s.alarms, line.id) < 0)
+                if (!line.id.isEmpty() && hmiIndexOfId(s.alarms(), line.id) < 0)
                     out << tr("%1: unknown alarm %2 (element %3)").arg(label, line.id, e.id);
             }
         }
@@ -441,7 +441,7 @@ private:
 
     bool trendIsFed(const HmiElement &e) const
     {
-        if (const HmiTrendDef *trend = hmiFindTrend(s.trends, e.propString(QStringLiteral("trendId")).trimmed())) {
+        if (const HmiTrendDef *trend = hmiFindTrend(s.trends(), e.propString(QStringLiteral("trendId")).trimmed())) {
             for (const HmiTrendPen &pen : trend->pens) {
                 if (!pen.var.trimmed().isEmpty())
                     return true;
@@ -467,7 +467,7 @@ private:
         if (src.isEmpty()) {
             out << tr("%1: SRC-002 Scene needs props.src (element %2)").arg(label, e.id);
         } else if (src.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive)) {
-            bytes = s.assets.contains(src) ? s.assets.value(src) : hmiLoadAssetBytes(nullptr, src);
+            bytes = s.assets().contains(src) ? s.assets().value(src) : hmiLoadAssetBytes(nullptr, src);
             if (bytes.isEmpty())
                 out << tr("%1: SRC-002 unknown Scene src %2 (element %3)").arg(label, src, e.id);
         } else {
@@ -519,24 +519,24 @@ private:
 
     void tables()
     {
-        for (const HmiAlarmDef &alarm : s.alarms) {
+        for (const HmiAlarmDef &alarm : s.alarms()) {
             if (!alarm.var.isEmpty() && !known.contains(alarm.var))
                 out << tr("Alarm %1: unknown variable %2").arg(alarm.id, alarm.var);
             const QString key = alarm.messageKey.trimmed();
             if (key.isEmpty())
                 continue;
-            if (!s.locales.strings.contains(key))
+            if (!s.locales().strings.contains(key))
                 out << tr("LOC-001 Alarm %1: unknown locale key %2").arg(alarm.id, key);
-            else if (!hmiLocaleRowHasText(s.locales.strings.value(key)))
+            else if (!hmiLocaleRowHasText(s.locales().strings.value(key)))
                 out << tr("LOC-001 Alarm %1: locale key %2 has no text").arg(alarm.id, key);
         }
-        for (const HmiRecipe &recipe : s.recipes) {
+        for (const HmiRecipe &recipe : s.recipes()) {
             for (const HmiRecipeParam &p : recipe.params) {
                 if (!p.var.isEmpty() && !known.contains(p.var))
                     out << tr("Recipe %1: unknown variable %2").arg(recipe.id, p.var);
             }
         }
-        for (const HmiTrendDef &trend : s.trends) {
+        for (const HmiTrendDef &trend : s.trends()) {
             for (const HmiTrendPen &pen : trend.pens) {
                 if (!pen.var.isEmpty() && !known.contains(pen.var))
                     out << tr("Trend %1: unknown variable %2").arg(trend.id, pen.var);
@@ -544,44 +544,44 @@ private:
                     colorValue(QStringLiteral("trends"), trend.id, pen.color);
             }
         }
-        for (const HmiNavItem &item : s.nav.items) {
+        for (const HmiNavItem &item : s.nav().items) {
             if (!item.screenId.isEmpty() && !screenIds.contains(item.screenId))
                 out << tr("Nav item %1: screen %2 does not exist").arg(item.label, item.screenId);
         }
         QSet<QString> userIds;
-        for (const HmiUser &user : s.users) {
+        for (const HmiUser &user : s.users()) {
             if (!user.id.isEmpty() && userIds.contains(user.id.toLower()))
                 out << tr("Duplicate user id %1").arg(user.id);
             userIds.insert(user.id.toLower());
         }
-        const QString defaultTemplate = s.runtime.templateScreenId;
+        const QString defaultTemplate = s.runtime().templateScreenId;
         if (!defaultTemplate.isEmpty() && !screenIds.contains(defaultTemplate))
             out << tr("Template screen %1 does not exist").arg(defaultTemplate);
-        else if (!defaultTemplate.isEmpty() && s.documents.contains(defaultTemplate)
-                 && !isTemplateKind(s.documents.value(defaultTemplate).kind))
+        else if (!defaultTemplate.isEmpty() && s.documents().contains(defaultTemplate)
+                 && !isTemplateKind(s.documents().value(defaultTemplate).kind))
             out << tr("Default template %1 is not kind=template").arg(defaultTemplate);
         for (const QString &key : qAsConst(screenKeys)) {
-            const QString templateId = hmiResolveTemplateScreenId(s.documents[key], s.runtime);
+            const QString templateId = hmiResolveTemplateScreenId(s.documents()[key], s.runtime());
             if (templateId.isEmpty())
                 continue;
             if (templateId.compare(key, Qt::CaseInsensitive) == 0)
                 out << tr("%1: templateScreenId must not be this screen").arg(key);
             else if (!screenIds.contains(templateId))
                 out << tr("%1: template screen %2 does not exist").arg(key, templateId);
-            else if (!isTemplateKind(s.documents.value(templateId).kind))
+            else if (!isTemplateKind(s.documents().value(templateId).kind))
                 out << tr("%1: template %2 is not kind=template").arg(key, templateId);
         }
-        if (!s.currentRecipeId.isEmpty() && hmiIndexOfId(s.recipes, s.currentRecipeId) < 0)
-            out << tr("Current recipe %1 does not exist").arg(s.currentRecipeId);
+        if (!s.currentRecipeId().isEmpty() && hmiIndexOfId(s.recipes(), s.currentRecipeId()) < 0)
+            out << tr("Current recipe %1 does not exist").arg(s.currentRecipeId());
 
         QSet<QString> tagIds;
-        for (const HmiTag &tag : s.tags) {
+        for (const HmiTag &tag : s.tags()) {
             if (tag.id.isEmpty())
                 continue;
             if (tagIds.contains(tag.id.toLower()))
                 out << tr("Duplicate tag id %1").arg(tag.id);
             tagIds.insert(tag.id.toLower());
-            if (!tag.connectionId.isEmpty() && hmiIndexOfId(s.connections, tag.connectionId) < 0)
+            if (!tag.connectionId.isEmpty() && hmiIndexOfId(s.connections(), tag.connectionId) < 0)
                 out << tr("Tag %1: unknown connection %2").arg(tag.id, tag.connectionId);
             QString address = tag.address.trimmed();
             if (address.isEmpty())
@@ -592,14 +592,14 @@ private:
             QString problem;
             if (connection.isEmpty())
                 problem = tr("has no connection");
-            else if (hmiIndexOfId(s.connections, connection) < 0)
+            else if (hmiIndexOfId(s.connections(), connection) < 0)
                 problem = tr("connection %1 does not exist").arg(connection);
             else if (address.isEmpty())
                 problem = tr("has no device address on connection %1").arg(connection);
             if (!problem.isEmpty())
                 out << tr("Tag %1: TAG-001 %2, runtime treats it as an internal variable").arg(tag.id, problem);
         }
-        for (const HmiConnection &connection : s.connections) {
+        for (const HmiConnection &connection : s.connections()) {
             for (const HmiConnectionMap &map : connection.maps) {
                 if (!map.tag.isEmpty() && !tagIds.contains(map.tag.toLower()) && !known.contains(map.tag))
                     out << tr("Connection %1: unknown tag %2").arg(connection.id, map.tag);
@@ -611,7 +611,7 @@ private:
     void scriptWarnings()
     {
         for (const QString &key : qAsConst(screenKeys)) {
-            const HmiDocument &doc = s.documents[key];
+            const HmiDocument &doc = s.documents()[key];
             for (const HmiScript &script : doc.scripts) {
                 const QString source = s.resolvedScriptSource(script.scriptId, script.source);
                 if (source.trimmed().isEmpty() || !Hmi::looksLikeJsSubset(source))
@@ -627,7 +627,7 @@ private:
 
     void loginReview()
     {
-        for (const HmiUser &user : s.users) {
+        for (const HmiUser &user : s.users()) {
             if (!user.pin.isEmpty() && !hmiSecretLooksValid(user.secretKind, user.pin)) {
                 const QString kind = hmiNormalizeSecretKind(user.secretKind) == QLatin1String("password") ? QStringLiteral("password")
                                                                                                          : QStringLiteral("PIN");
@@ -636,11 +636,11 @@ private:
                            .arg(user.id, kind);
             }
         }
-        const int guest = qBound(0, s.userSettings.guestLevel, 9);
-        const bool requireLogin = s.userSettings.requireLogin;
+        const int guest = qBound(0, s.userSettings().guestLevel, 9);
+        const bool requireLogin = s.userSettings().requireLogin;
         int maxPinLevel = -1;
         bool anyPinUser = false;
-        for (const HmiUser &user : s.users) {
+        for (const HmiUser &user : s.users()) {
             if (hmiUserHasPin(user)) {
                 anyPinUser = true;
                 maxPinLevel = std::max(maxPinLevel, user.level);
@@ -649,7 +649,7 @@ private:
         bool loginEntry = false;
         bool gated = false;
         for (const QString &key : qAsConst(screenKeys)) {
-            const HmiDocument &doc = s.documents[key];
+            const HmiDocument &doc = s.documents()[key];
             if (!isTemplateKind(doc.kind) && doc.minLevel > guest)
                 gated = true;
             for (const HmiElement &e : doc.elements) {
@@ -678,7 +678,7 @@ private:
             }
         }
         for (const QString &key : qAsConst(screenKeys)) {
-            const HmiDocument &doc = s.documents[key];
+            const HmiDocument &doc = s.documents()[key];
             const QString label = doc.screenId.isEmpty() ? key : doc.screenId;
             if (checking && !isTemplateKind(doc.kind) && doc.minLevel > reachable)
                 out << tr("%1: LOG-004 screen minLevel %2 exceeds reachable level %3").arg(label, QString::number(doc.minLevel), QString::number(reachable));
@@ -712,7 +712,7 @@ private:
             }
         }
         if (!requireLogin) {
-            for (const HmiUser &user : s.users) {
+            for (const HmiUser &user : s.users()) {
                 if (hmiUserHasPin(user) && user.level < guest)
                     out << tr("User %1: LOG-007 level %2 is below guest level %3; signing in lowers access")
                                .arg(user.id, QString::number(user.level), QString::number(guest));

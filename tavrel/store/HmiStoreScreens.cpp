@@ -11,12 +11,6 @@ QString screenFilePath(const QString &kind, const QString &screenId)
     return hmiScreenFolder(kind) + QLatin1Char('/') + screenId + QStringLiteral(".json");
 }
 
-bool listedExactly(const HmiIndex &index, const QString &screenId)
-{
-    const int held = index.indexOfScreen(screenId);
-    return held >= 0 && index.screens.at(held).screenId == screenId;
-}
-
 } // namespace
 
 QString HmiProjectStore::screenRefusal(const QString &screenId) const
@@ -24,10 +18,10 @@ QString HmiProjectStore::screenRefusal(const QString &screenId) const
     const QString fault = hmiScreenIdFault(screenId);
     if (!fault.isEmpty())
         return fault;
-    const int held = index.indexOfScreen(screenId);
-    if (held < 0 || index.screens.at(held).screenId == screenId)
+    const int held = m.index.indexOfScreen(screenId);
+    if (held < 0 || m.index.screens.at(held).screenId == screenId)
         return QString();
-    const QString holder = index.screens.at(held).screenId;
+    const QString holder = m.index.screens.at(held).screenId;
     if (holder.compare(screenId, Qt::CaseInsensitive) != 0)
         return QCoreApplication::translate("HmiManagerFrame",
                                            "The screen '%1' already exists; it is the same text in another Unicode "
@@ -41,8 +35,8 @@ QString HmiProjectStore::screenRefusal(const QString &screenId) const
 QString HmiProjectStore::freeScreenFile(const QString &kind, const QString &screenId, int except) const
 {
     auto named = [this, except](const QString &file) {
-        for (int i = 0; i < index.screens.size(); ++i) {
-            if (i != except && index.screens.at(i).file.compare(file, Qt::CaseInsensitive) == 0)
+        for (int i = 0; i < m.index.screens.size(); ++i) {
+            if (i != except && m.index.screens.at(i).file.compare(file, Qt::CaseInsensitive) == 0)
                 return true;
         }
         return false;
@@ -51,29 +45,4 @@ QString HmiProjectStore::freeScreenFile(const QString &kind, const QString &scre
     for (int n = 2; named(file); ++n)
         file = screenFilePath(kind, screenId + QLatin1Char('_') + QString::number(n));
     return file;
-}
-
-bool HmiProjectStore::addScreen(const HmiDocument &document, QString *refusal)
-{
-    const QString &id = document.screenId;
-    if (!listedExactly(index, id)) {
-        const QString why = screenRefusal(id);
-        if (refusal)
-            *refusal = why;
-        if (!why.isEmpty())
-            return false;
-        index.screens.append({id, freeScreenFile(document.kind, id)});
-    }
-    documents.insert(id, document);
-    if (index.startupScreenId.isEmpty())
-        index.startupScreenId = id;
-    return true;
-}
-
-bool HmiProjectStore::writeScreen(const HmiDocument &document)
-{
-    if (!listedExactly(index, document.screenId))
-        return false;
-    documents.insert(document.screenId, document);
-    return true;
 }

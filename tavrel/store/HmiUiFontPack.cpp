@@ -129,7 +129,7 @@ QByteArray runtimeTextList()
 
 QString themeFilePath(const HmiProjectStore &store, const QString &packRoot)
 {
-    const QString id = store.index.themeId.isEmpty() ? QStringLiteral("default") : store.index.themeId;
+    const QString id = store.index().themeId.isEmpty() ? QStringLiteral("default") : store.index().themeId;
     return packRoot + QStringLiteral("/themes/") + id + QStringLiteral(".json");
 }
 
@@ -318,22 +318,22 @@ QVector<UiFontCandidate> hmiCollectUiFontCandidates(const QString &projectDir)
 QSet<uint> hmiCollectUiFontCharacters(const HmiProjectStore &store)
 {
     QSet<uint> set;
-    for (const HmiDocument &doc : store.documents)
+    for (const HmiDocument &doc : store.documents())
         addJson(&set, doc.toJson());
-    addJson(&set, hmiAlarmsToJson(store.alarms));
-    addJson(&set, hmiRecipesToJson(store.recipes));
-    addJson(&set, hmiTrendsToJson(store.trends));
-    addJson(&set, hmiTagsToJson(store.tags));
-    addJson(&set, hmiConnectionsToJson(store.connections));
-    addJson(&set, hmiAlarmHistoryToJson(store.alarmHistory));
-    addJson(&set, hmiUsersToJson(store.users, true));
-    addJson(&set, hmiNavToJson(store.nav));
-    addJson(&set, store.locales.toJson());
-    for (const Hmi::TaskDef &task : store.tasks) {
+    addJson(&set, hmiAlarmsToJson(store.alarms()));
+    addJson(&set, hmiRecipesToJson(store.recipes()));
+    addJson(&set, hmiTrendsToJson(store.trends()));
+    addJson(&set, hmiTagsToJson(store.tags()));
+    addJson(&set, hmiConnectionsToJson(store.connections()));
+    addJson(&set, hmiAlarmHistoryToJson(store.alarmHistory()));
+    addJson(&set, hmiUsersToJson(store.users(), true));
+    addJson(&set, hmiNavToJson(store.nav()));
+    addJson(&set, store.locales().toJson());
+    for (const Hmi::TaskDef &task : store.tasks()) {
         addText(&set, task.description);
         addText(&set, task.source);
     }
-    for (const Hmi::ScriptLibDef &lib : store.scripts) {
+    for (const Hmi::ScriptLibDef &lib : store.scripts()) {
         addText(&set, lib.description);
         addText(&set, lib.source);
     }

@@ -4,6 +4,7 @@
 // road's pack in tests/data/road-pack for the runtime's loader tests.
 
 #include "TestJson.h"
+#include <tavrel/tests/HmiProjectStoreTestAccess.h>
 #include "UiFontTestEnv.h"
 
 #include <app/FolderArchive.h>
@@ -73,18 +74,18 @@ HmiDocument screen(const char *id, const QVector<HmiElement> &elements = {})
 HmiProjectStore roadStore()
 {
     HmiProjectStore store;
-    store.index.screens = {{QStringLiteral("main"), QStringLiteral("screens/main.json")}};
-    store.index.startupScreenId = QStringLiteral("main");
+    hmiTestContent(store).index.screens = {{QStringLiteral("main"), QStringLiteral("screens/main.json")}};
+    hmiTestContent(store).index.startupScreenId = QStringLiteral("main");
     HmiElement numeric = element("n1", "Numeric");
     numeric.bindings = {{QStringLiteral("value"), QStringLiteral("Speed"), QString(), QString()}};
-    store.documents.insert(QStringLiteral("main"),
+    hmiTestContent(store).documents.insert(QStringLiteral("main"),
                            screen("main", {element("l1", "Label", jsonObject(R"({"text": "Hello 你好"})")), numeric}));
     HmiConnection connection;
     connection.id = QStringLiteral("c1");
     connection.driver = QStringLiteral("modbus-tcp");
     connection.link = QStringLiteral("tcp");
     connection.host = QStringLiteral("127.0.0.1");
-    store.connections = {connection};
+    hmiTestContent(store).connections = {connection};
     HmiTag speed;
     speed.id = QStringLiteral("Speed");
     speed.type = QStringLiteral("INT");
@@ -92,13 +93,13 @@ HmiProjectStore roadStore()
     speed.address = QStringLiteral("D100");
     speed.addrType = QStringLiteral("D");
     speed.addrOffset = QStringLiteral("100");
-    store.tags = {speed};
+    hmiTestContent(store).tags = {speed};
     HmiUser op;
     op.id = op.name = QStringLiteral("op");
     op.level = 5;
     op.pinHash = hmiMakeSecretHash(QStringLiteral("1234"));
-    store.users = {op};
-    store.services = jsonObject(R"({"schemaVersion": 1,
+    hmiTestContent(store).users = {op};
+    hmiTestContent(store).services = jsonObject(R"({"schemaVersion": 1,
         "opcuaServer": {"enabled": true, "users": [{"name": "ua", "password": "secret1"}]},
         "mqtt": {"enabled": true, "broker": "127.0.0.1", "password": "brokerpw"}})");
     return store;
@@ -167,7 +168,7 @@ TEST(HmiPackSave, PackRoadWritesEveryFileWithoutSecretsAndLoadsBack)
     const QJsonObject ua = services.value("opcuaServer").toObject().value("users").toArray().at(0).toObject();
     EXPECT_TRUE(ua.contains("passwordHash"));
     EXPECT_FALSE(ua.contains("password"));
-    EXPECT_EQ(store.services, services);
+    EXPECT_EQ(store.services(), services);
     EXPECT_TRUE(readJson(pack + "/runtime.json").contains("security"));
     EXPECT_EQ(QFileInfo(pack + "/services.json").permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
 
@@ -226,11 +227,11 @@ print("missing", "".join(sorted(missing)))
 
     HmiProjectStore loaded;
     ASSERT_TRUE(loaded.loadFromFolder(unpacked, &error)) << error.toStdString();
-    EXPECT_EQ(loaded.documents.value("main").toJson(), store.documents.value("main").toJson());
-    EXPECT_EQ(hmiTagsToJson(loaded.tags), hmiTagsToJson(store.tags));
-    EXPECT_EQ(loaded.services, store.services);
-    EXPECT_EQ(hmiUsersToJson(loaded.users, true), hmiUsersToJson(store.users, true));
-    EXPECT_EQ(loaded.index.toJson(), store.index.toJson());
+    EXPECT_EQ(loaded.documents().value("main").toJson(), store.documents().value("main").toJson());
+    EXPECT_EQ(hmiTagsToJson(loaded.tags()), hmiTagsToJson(store.tags()));
+    EXPECT_EQ(loaded.services(), store.services());
+    EXPECT_EQ(hmiUsersToJson(loaded.users(), true), hmiUsersToJson(store.users(), true));
+    EXPECT_EQ(loaded.index().toJson(), store.index().toJson());
 
     const QString fixture = QStringLiteral(QUORVANTIS_TEST_DATA_DIR "/road-pack");
     if (qEnvironmentVariableIntValue("QUORVANTIS_UPDATE_GOLDEN") == 1) {
@@ -239,7 +240,7 @@ print("missing", "".join(sorted(missing)))
     }
     HmiProjectStore stored;
     ASSERT_TRUE(stored.loadFromFolder(fixture, &error)) << error.toStdString();
-    EXPECT_EQ(stored.documents.value("main").toJson(), store.documents.value("main").toJson());
+    EXPECT_EQ(stored.documents().value("main").toJson(), store.documents().value("main").toJson());
     EXPECT_TRUE(QFileInfo(fixture + "/fonts/ui.ttf").isFile() && QFileInfo(fixture + "/drivers/modbus-tcp/1.0.0/tarnlink_modbus_tcp.so").isFile());
 }
 
@@ -255,18 +256,18 @@ TEST(HmiPackSave, RefusedSavesWriteNothing)
     const Case cases[] = {
         {"login without a PIN user",
          [](HmiProjectStore &s) {
-             s.userSettings.requireLogin = true;
-             s.users.clear();
+             hmiTestContent(s).userSettings.requireLogin = true;
+             hmiTestContent(s).users.clear();
          },
          "LOG-001"},
         {"screen file leading out",
-         [](HmiProjectStore &s) { s.index.screens = {{QStringLiteral("main"), QStringLiteral("../../x.json")}}; },
+         [](HmiProjectStore &s) { hmiTestContent(s).index.screens = {{QStringLiteral("main"), QStringLiteral("../../x.json")}}; },
          "Screen 'main' names a file outside the pack folder: ../../x.json"},
         {"absolute screen file",
-         [](HmiProjectStore &s) { s.index.screens = {{QStringLiteral("main"), QStringLiteral("/tmp/x.json")}}; },
+         [](HmiProjectStore &s) { hmiTestContent(s).index.screens = {{QStringLiteral("main"), QStringLiteral("/tmp/x.json")}}; },
          "Screen 'main' names a file outside"},
         {"screen id naming a path",
-         [](HmiProjectStore &s) { s.index.screens = {{QStringLiteral("../up"), QString()}}; },
+         [](HmiProjectStore &s) { hmiTestContent(s).index.screens = {{QStringLiteral("../up"), QString()}}; },
          "Invalid screen id '../up' in index.json"},
     };
     for (const Case &c : cases) {
@@ -287,20 +288,20 @@ TEST(HmiPackSave, SavingRules)
     QTemporaryDir dir;
     const QString pack = dir.path() + "/pack";
     HmiProjectStore store;
-    store.index.themeId = QStringLiteral("night");
+    hmiTestContent(store).index.themeId = QStringLiteral("night");
     // "extra" has no document; "hidden" is a document outside the index.
-    store.index.screens = {{QStringLiteral("main"), QString()}, {QStringLiteral("extra"), QString()}};
-    store.documents.insert(QStringLiteral("main"),
+    hmiTestContent(store).index.screens = {{QStringLiteral("main"), QString()}, {QStringLiteral("extra"), QString()}};
+    hmiTestContent(store).documents.insert(QStringLiteral("main"),
                            screen("main", {element("b1", "Button", jsonObject(R"({"imageOn": "  :/hmi/components/symbols/fan.svg "})")),
                                            element("i1", "Image", jsonObject(R"({"src": ":/other/x.png"})")),
                                            element("i2", "Image", jsonObject(R"({"src": "resources/pic.png"})"))}));
-    store.documents.insert(QStringLiteral("hidden"),
+    hmiTestContent(store).documents.insert(QStringLiteral("hidden"),
                            screen("hidden", {element("i3", "Image", jsonObject(R"({"src": ":/hmi/components/symbols/pump.svg"})"))}));
-    store.assets.insert(QStringLiteral("resources/pic.png"), QByteArrayLiteral("PNG"));
-    store.assets.insert(QStringLiteral("/abs/evil.png"), QByteArrayLiteral("x"));
-    store.assets.insert(QStringLiteral("C:/evil.png"), QByteArrayLiteral("x"));
-    store.assets.insert(QStringLiteral("resources/../../evil.png"), QByteArrayLiteral("x"));
-    store.userSettings.inactivityTimeoutSec = 0;
+    hmiTestContent(store).assets.insert(QStringLiteral("resources/pic.png"), QByteArrayLiteral("PNG"));
+    hmiTestContent(store).assets.insert(QStringLiteral("/abs/evil.png"), QByteArrayLiteral("x"));
+    hmiTestContent(store).assets.insert(QStringLiteral("C:/evil.png"), QByteArrayLiteral("x"));
+    hmiTestContent(store).assets.insert(QStringLiteral("resources/../../evil.png"), QByteArrayLiteral("x"));
+    hmiTestContent(store).userSettings.inactivityTimeoutSec = 0;
     QDir().mkpath(pack);
     QFile old(pack + "/alarm-history.json");
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
@@ -319,7 +320,7 @@ TEST(HmiPackSave, SavingRules)
     const QJsonObject button = readJson(pack + "/screens/main.json").value("elements").toArray().at(0).toObject();
     EXPECT_EQ(button.value("props").toObject().value("imageOn").toString(), QStringLiteral("components/symbols/fan.svg"));
     EXPECT_EQ(readBytes(pack + "/components/symbols/fan.svg"), readBytes(":/hmi/components/symbols/fan.svg"));
-    EXPECT_EQ(store.documents.value("main").elements.at(0).propString("imageOn"),
+    EXPECT_EQ(store.documents().value("main").elements.at(0).propString("imageOn"),
               QStringLiteral("  :/hmi/components/symbols/fan.svg "));
     EXPECT_EQ(readBytes(pack + "/resources/pic.png"), QByteArrayLiteral("PNG"));
     EXPECT_FALSE(QFileInfo::exists(pack + "/other") || QFileInfo::exists(pack + "/x.png"));
@@ -327,7 +328,7 @@ TEST(HmiPackSave, SavingRules)
                  || QFileInfo::exists(pack + "/C:/evil.png"));
     EXPECT_EQ(readBytes(pack + "/alarm-history.json"), QByteArrayLiteral("{\"old\": true}"));
     EXPECT_EQ(compact(readJson(pack + "/services.json")), QStringLiteral(R"({"schemaVersion":1})"));
-    EXPECT_EQ(compact(store.services), QStringLiteral(R"({"schemaVersion":1})"));
+    EXPECT_EQ(compact(store.services()), QStringLiteral(R"({"schemaVersion":1})"));
     EXPECT_FALSE(readJson(pack + "/runtime.json").value("security").toObject().contains("idleTimeoutSec"));
     // The built-in default, with the packed font family.
     QJsonObject night = readJson(pack + "/themes/night.json");
@@ -346,8 +347,8 @@ TEST(HmiPackSave, SavingRules)
     hmiSetUiFontPacker(previous);
     EXPECT_EQ(error, QStringLiteral("failed to pack fonts/ui.ttf"));
 
-    store.runtime.persistAlarmHistory = true;
-    store.userSettings.inactivityTimeoutSec = 90;
+    hmiTestContent(store).runtime.persistAlarmHistory = true;
+    hmiTestContent(store).userSettings.inactivityTimeoutSec = 90;
     ASSERT_TRUE(store.saveToFolder(pack, &error, true)) << error.toStdString();
     EXPECT_TRUE(readJson(pack + "/alarm-history.json").contains("history"));
     EXPECT_EQ(readJson(pack + "/runtime.json").value("security").toObject().value("idleTimeoutSec").toInt(), 90);
@@ -365,8 +366,8 @@ TEST(HmiPackSave, FailedSaveKeepsTheOldPackWhole)
     ASSERT_TRUE(QDir().mkpath(pack + "/tags.json"));
     const auto before = checksums(pack);
 
-    store.tags[0].address = QStringLiteral("D200");
-    store.documents["main"].elements[0].props.insert("text", "changed");
+    hmiTestContent(store).tags[0].address = QStringLiteral("D200");
+    hmiTestContent(store).documents["main"].elements[0].props.insert("text", "changed");
     EXPECT_FALSE(store.saveToFolder(pack, &error, true));
     EXPECT_EQ(error, QStringLiteral("Cannot write %1").arg(pack + "/tags.json"));
     EXPECT_EQ(checksums(pack), before) << "every file keeps its bytes and no temporary is left";

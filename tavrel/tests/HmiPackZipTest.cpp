@@ -72,7 +72,7 @@ TEST(HmiPackZip, HostileEntriesAreRefusedAndTheRestLoads)
     HmiProjectStore store;
     QString error;
     ASSERT_TRUE(store.loadFromFolder(target, &error)) << error.toStdString();
-    EXPECT_TRUE(store.documents.contains(QStringLiteral("main")));
-    EXPECT_EQ(store.tags.size(), 1);
-    EXPECT_EQ(store.assets.keys(), QStringList{QStringLiteral("resources/img/a.png")});
+    EXPECT_TRUE(store.documents().contains(QStringLiteral("main")));
+    EXPECT_EQ(store.tags().size(), 1);
+    EXPECT_EQ(store.assets().keys(), QStringList{QStringLiteral("resources/img/a.png")});
 }

@@ -2,6 +2,7 @@
 // type directory of empty library files.
 
 #include "TestJson.h"
+#include <tavrel/tests/HmiProjectStoreTestAccess.h>
 
 #include <tavrel/store/HmiPluginPacker.h>
 #include <tavrel/store/HmiProjectStore.h>
@@ -99,8 +100,8 @@ TEST(HmiPluginPacker, PacksWhatTheProjectNeeds)
     for (const Case &c : cases) {
         QTemporaryDir pack;
         HmiProjectStore project;
-        project.connections = c.connections;
-        project.services = jsonObject(c.services);
+        hmiTestContent(project).connections = c.connections;
+        hmiTestContent(project).services = jsonObject(c.services);
         QString message = QStringLiteral("stale");
         EXPECT_EQ(hmiPackDrivers(project, pack.path(), store, c.driverPaths, &message), c.ok) << c.name;
         EXPECT_EQ(message.toStdString(), c.message.toStdString()) << c.name;
@@ -114,12 +115,12 @@ TEST(HmiPluginPacker, NeedingNothingOrMissingTheDirectory)
 {
     QTemporaryDir pack;
     HmiProjectStore project;
-    project.connections = {connection("implicit", ""), connection("LOCAL", ""), connection("modbus-tcp", "", false)};
+    hmiTestContent(project).connections = {connection("implicit", ""), connection("LOCAL", ""), connection("modbus-tcp", "", false)};
     QString message = QStringLiteral("stale");
     EXPECT_TRUE(hmiPackDrivers(project, pack.path(), QString(), {}, &message));
     EXPECT_TRUE(message.isEmpty());
 
-    project.connections << connection("modbus-tcp", "");
+    hmiTestContent(project).connections << connection("modbus-tcp", "");
     EXPECT_FALSE(hmiPackDrivers(project, pack.path(), pack.path() + "/missing", {}, &message));
     EXPECT_EQ(message, QStringLiteral("HMI driver store / device type directory is missing; cannot pack communication "
                                       "drivers or services"));

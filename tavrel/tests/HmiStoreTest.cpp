@@ -7,13 +7,17 @@
 #include <tavrel/store/HmiPackFiles.h>
 #include <tavrel/store/HmiProjectStore.h>
 #include <tavrel/store/HmiStoreHelpers.h>
+#include <tavrel/tests/HmiProjectStoreTestAccess.h>
+#include <hmi-schema/HmiPackBounds.h>
 #include <hmi-schema/script/ScriptLibrary.h>
 #include <hmi-schema/script/ScriptRuntime.h>
 #include <hmi-schema/script/tests/RecordingHost.h>
 
 #include <QDir>
+#include <QJsonDocument>
 #include <QDirIterator>
 #include <QFile>
+#include <QMap>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -72,7 +76,91 @@ void writeScriptPack(const QString &dir)
          "actions": [{"event": "click", "cmd": "script", "value": "hmi.toggle('$TAG$');"}]}]})");
 }
 
+// Every file of the project as the pack writes it, the screens' and the pictures' too.
+QMap<QString, QByteArray> projectFiles(const HmiProjectStore &store)
+{
+    QMap<QString, QByteArray> files;
+    for (const QString &file : store.writtenRootFiles())
+        files.insert(file, QJsonDocument(store.rootFileJson(file, true)).toJson(QJsonDocument::Compact));
+    for (auto it = store.documents().cbegin(); it != store.documents().cend(); ++it)
+        files.insert(it.key(), QJsonDocument(it->toJson()).toJson(QJsonDocument::Compact));
+    for (auto it = store.assets().cbegin(); it != store.assets().cend(); ++it)
+        files.insert(it.key(), it.value());
+    return files;
+}
+
 } // namespace
+
+// The project's one write: a change with a label is one step, undone and redone whole across the files it
+// wrote (a table, a screen, a picture); a change that would grow a file past the panel's bound, or that
+// refuses itself, changes nothing and leaves no step; a change without a label leaves its undo to its client.
+TEST(HmiProjectChange, AStepIsUndoneAndRedoneWholeAndARefusedChangeChangesNothing)
+{
+    HmiProjectStore store;
+    HmiTag level;
+    level.id = QStringLiteral("Level");
+    hmiTestContent(store).tags = {level};
+    ASSERT_TRUE(store.addScreen(HmiDocument::makeEmpty(QStringLiteral("Main"), 800, 480)));
+    const QMap<QString, QByteArray> start = projectFiles(store);
+    EXPECT_EQ(store.undoCount(), 0) << "a change without a label is no step of the project";
+
+    const HmiApplied made = store.apply({QStringLiteral("Edit"), [](HmiProjectEdit &edit) {
+        edit.tags().first().comment = QStringLiteral("tank");
+        HmiAlarmDef alarm;
+        alarm.id = QStringLiteral("High");
+        alarm.var = QStringLiteral("Level");
+        edit.alarms().append(alarm);
+        edit.document(QStringLiteral("Main")).name = QStringLiteral("Start page");
+        edit.assets().insert(QStringLiteral("resources/a.png"), QByteArray("png"));
+    }});
+    ASSERT_TRUE(made.taken()) << made.refusal.toStdString();
+    EXPECT_EQ(made.screens, QStringList{QStringLiteral("Main")});
+    for (const char *file : {"tags.json", "connections.json", "alarms.json", "resources"})
+        EXPECT_TRUE(made.files.contains(QLatin1String(file))) << file;
+    const QMap<QString, QByteArray> edited = projectFiles(store);
+    ASSERT_NE(edited, start);
+    EXPECT_EQ(store.undoCount(), 1);
+    EXPECT_EQ(store.undoText(), QStringLiteral("Edit"));
+
+    struct Refused
+    {
+        const char *name;
+        std::function<void(HmiProjectEdit &)> edit;
+        const char *refusal;
+    };
+    const Refused refused[] = {
+        {"a table past the bound",
+         [](HmiProjectEdit &edit) { edit.tags().first().comment = QString(int(Hmi::kMaxPackJsonBytes), 'c'); },
+         "Not changed: tags.json would hold "},
+        {"a screen past the bound",
+         [](HmiProjectEdit &edit) {
+             edit.document(QStringLiteral("Main")).description = QString(int(Hmi::kMaxPackJsonBytes), 'd');
+         },
+         "Not changed: the screen would hold "},
+        {"a change that refuses itself",
+         [](HmiProjectEdit &edit) {
+             edit.alarms().clear();
+             edit.refuse(QStringLiteral("The alarms stay."));
+         },
+         "The alarms stay."},
+    };
+    for (const Refused &c : refused) {
+        SCOPED_TRACE(c.name);
+        const HmiApplied applied = store.apply({QStringLiteral("Refused"), c.edit});
+        EXPECT_TRUE(applied.refusal.startsWith(QLatin1String(c.refusal))) << applied.refusal.left(200).toStdString();
+        EXPECT_EQ(projectFiles(store), edited);
+        EXPECT_EQ(store.undoCount(), 1);
+    }
+
+    ASSERT_TRUE(store.undo());
+    EXPECT_EQ(projectFiles(store), start);
+    EXPECT_EQ(store.redoCount(), 1);
+    ASSERT_TRUE(store.redo());
+    EXPECT_EQ(projectFiles(store), edited);
+    ASSERT_TRUE(store.undo());
+    EXPECT_TRUE(store.apply({QStringLiteral("Other"), [](HmiProjectEdit &edit) { edit.nav().items.clear(); }}).taken());
+    EXPECT_EQ(store.redoCount(), 0) << "a new step drops the steps undone";
+}
 
 TEST(HmiStore, ScriptRoad)
 {
@@ -122,7 +210,7 @@ TEST(HmiStore, HardChecks)
     QString error;
     ASSERT_TRUE(store.loadFromFolder(dir.path(), &error)) << error;
 
-    HmiDocument &main = store.documents[QStringLiteral("main")];
+    HmiDocument &main = hmiTestContent(store).documents[QStringLiteral("main")];
     HmiAction hide;
     hide.cmd = QStringLiteral(" hide ");
     HmiAction spacedScript;
@@ -150,7 +238,7 @@ TEST(HmiStore, HardChecks)
     ASSERT_TRUE(clean.loadFromFolder(dir.path(), &error));
     EXPECT_TRUE(clean.validateScriptErrors().isEmpty());
 
-    Hmi::TaskDef task = clean.tasks.value(0);
+    Hmi::TaskDef task = clean.tasks().value(0);
     EXPECT_TRUE(clean.taskDefErrors(task).isEmpty());
     task.source = QStringLiteral("hmi.write('Speed', 1);");
     EXPECT_EQ(clean.taskDefErrors(task), QStringList{"task/t1/t1 SCR-050 onTagChange task writes its own trigger tag at 1:1"});
@@ -158,19 +246,19 @@ TEST(HmiStore, HardChecks)
     EXPECT_EQ(clean.scriptLibDefErrors(lib),
               QStringList{"scriptlib/lib2/lib2 SCR-090 referenced Tag 'Ghost' is not in the symbol table at 1:1"});
 
-    clean.runtime.targetProfile = QStringLiteral("Full ");
+    hmiTestContent(clean).runtime.targetProfile = QStringLiteral("Full ");
     EXPECT_TRUE(clean.validateTargetProfileErrors().isEmpty());
-    clean.runtime.targetProfile = QStringLiteral("lite");
+    hmiTestContent(clean).runtime.targetProfile = QStringLiteral("lite");
     EXPECT_EQ(clean.validateTargetProfileErrors(), QStringList{"HMI target profile 'lite' is not supported; only full remains"});
 
-    clean.users.clear();
-    clean.userSettings.requireLogin = true;
+    hmiTestContent(clean).users.clear();
+    hmiTestContent(clean).userSettings.requireLogin = true;
     EXPECT_EQ(clean.validateLoginErrors(),
               QStringList{"LOG-001 Require login is enabled but no user has a PIN/password; add one or turn it off"});
     HmiUser user;
     user.id = QStringLiteral("op");
     hmiSetUserPin(&user, QStringLiteral("1234"));
-    clean.users << user;
+    hmiTestContent(clean).users << user;
     EXPECT_TRUE(clean.validateLoginErrors().isEmpty());
 }
 
@@ -186,11 +274,11 @@ TEST(HmiStore, LoadingTable)
     const Case cases[] = {
         {"empty folder", [](const QString &) {},
          [](const HmiProjectStore &s) {
-             EXPECT_EQ(s.index.schemaVersion, 1);
-             EXPECT_EQ(s.index.mode, QStringLiteral("embedded"));
-             EXPECT_EQ(s.index.themeId, QStringLiteral("default"));
-             EXPECT_EQ(s.locales.languages, QStringList({"en", "zh"}));
-             EXPECT_EQ(s.runtime.deviceWidth, 800);
+             EXPECT_EQ(s.index().schemaVersion, 1);
+             EXPECT_EQ(s.index().mode, QStringLiteral("embedded"));
+             EXPECT_EQ(s.index().themeId, QStringLiteral("default"));
+             EXPECT_EQ(s.locales().languages, QStringList({"en", "zh"}));
+             EXPECT_EQ(s.runtime().deviceWidth, 800);
          }, ""},
         {"tags without index", [](const QString &d) { writeFile(d + "/tags.json", R"({"tags": [{"id": "A"}]})"); },
          nullptr, "Cannot read %1/index.json: it is missing, but the folder holds the HMI's files (tags.json)"},
@@ -201,7 +289,7 @@ TEST(HmiStore, LoadingTable)
          }, nullptr, "Cannot read %1/index.json: it is missing, but the folder holds the HMI's files (screens/A.json, "
                      "screens/B.json, screens/C.json, 1 more)"},
         {"only the user's notes without index", [](const QString &d) { writeFile(d + "/notes.txt", "the user's"); },
-         [](const HmiProjectStore &s) { EXPECT_TRUE(s.index.screens.isEmpty()); }, ""},
+         [](const HmiProjectStore &s) { EXPECT_TRUE(s.index().screens.isEmpty()); }, ""},
         {"no schemaVersion", [](const QString &d) {
              writeFile(d + "/index.json", R"({"screens": []})");
              writeFile(d + "/tags.json", R"({"tags": [{"id": "A"}]})");
@@ -222,32 +310,32 @@ TEST(HmiStore, LoadingTable)
              writeFile(d + "/c.json", R"({"screenId": ""})");
          }, [](const HmiProjectStore &s) {
              // A screen is its index entry's: a file naming another screen is named and read as the entry.
-             QStringList screens = s.documents.keys();
+             QStringList screens = s.documents().keys();
              screens.sort();
              EXPECT_EQ(screens, (QStringList{"B", "C"}));
-             EXPECT_EQ(s.documents.value(QStringLiteral("B")).screenId, QStringLiteral("B"));
+             EXPECT_EQ(s.documents().value(QStringLiteral("B")).screenId, QStringLiteral("B"));
              EXPECT_EQ(s.readFindings, QStringList{"B: its file a.json names the screen 'A'; it is read as B"});
          }, ""},
         {"security without users.json", [](const QString &d) {
              writeFile(d + "/index.json", R"({"schemaVersion": 1})");
              writeFile(d + "/runtime.json", R"({"security": {"requireLogin": true, "guestLevel": 12, "idleTimeoutSec": -5}})");
          }, [](const HmiProjectStore &s) {
-             EXPECT_TRUE(s.userSettings.requireLogin);
-             EXPECT_EQ(s.userSettings.guestLevel, 9);
-             EXPECT_EQ(s.userSettings.inactivityTimeoutSec, 0);
+             EXPECT_TRUE(s.userSettings().requireLogin);
+             EXPECT_EQ(s.userSettings().guestLevel, 9);
+             EXPECT_EQ(s.userSettings().inactivityTimeoutSec, 0);
          }, ""},
         {"settings win over security", [](const QString &d) {
              writeFile(d + "/index.json", R"({"schemaVersion": 1})");
              writeFile(d + "/users.json", R"({"users": [], "settings": {"inactivityTimeoutSec": 60, "guestLevel": null}})");
              writeFile(d + "/runtime.json", R"({"security": {"idleTimeoutSec": 300, "guestLevel": 5}})");
          }, [](const HmiProjectStore &s) {
-             EXPECT_EQ(s.userSettings.inactivityTimeoutSec, 60);
-             EXPECT_EQ(s.userSettings.guestLevel, 0);
+             EXPECT_EQ(s.userSettings().inactivityTimeoutSec, 60);
+             EXPECT_EQ(s.userSettings().guestLevel, 0);
          }, ""},
         {"alarm history ignored", [](const QString &d) {
              writeFile(d + "/index.json", R"({"schemaVersion": 1})");
              writeFile(d + "/alarm-history.json", "not even json");
-         }, [](const HmiProjectStore &s) { EXPECT_TRUE(s.alarmHistory.isEmpty()); }, ""},
+         }, [](const HmiProjectStore &s) { EXPECT_TRUE(s.alarmHistory().isEmpty()); }, ""},
         {"assets and services", [](const QString &d) {
              writeFile(d + "/index.json", R"({"schemaVersion": 1})");
              writeFile(d + "/resources/img/a.png", "PNG");
@@ -255,10 +343,10 @@ TEST(HmiStore, LoadingTable)
              writeFile(d + "/resources/.hidden", "x");
              writeFile(d + "/services.json", R"({"mqtt": {"enabled": true}})");
          }, [](const HmiProjectStore &s) {
-             EXPECT_EQ(s.assets.keys().size(), 2);
-             EXPECT_EQ(s.assets.value(QStringLiteral("resources/img/a.png")), QByteArray("PNG"));
-             EXPECT_TRUE(s.assets.contains(QStringLiteral("components/catalog.xml")));
-             EXPECT_EQ(compact(s.services), QStringLiteral(R"({"mqtt":{"enabled":true}})"));
+             EXPECT_EQ(s.assets().keys().size(), 2);
+             EXPECT_EQ(s.assets().value(QStringLiteral("resources/img/a.png")), QByteArray("PNG"));
+             EXPECT_TRUE(s.assets().contains(QStringLiteral("components/catalog.xml")));
+             EXPECT_EQ(compact(s.services()), QStringLiteral(R"({"mqtt":{"enabled":true}})"));
          }, ""},
         {"entry leaving the folder", [](const QString &d) {
              writeFile(d + "/index.json", R"({"schemaVersion": 1, "screens": [{"screenId": "s", "file": "../outside.json"}]})");
@@ -314,13 +402,13 @@ TEST(HmiStore, HostilePacks)
     ASSERT_EQ(::mkfifo(QFile::encodeName(d + "/resources/pipe").constData(), 0600), 0);
     writeFile(d + "/resources/ok.txt", "ok");
     ASSERT_TRUE(store.loadFromFolder(d, &error)) << error.toStdString();
-    EXPECT_EQ(store.assets.keys(), QStringList{QStringLiteral("resources/ok.txt")});
+    EXPECT_EQ(store.assets().keys(), QStringList{QStringLiteral("resources/ok.txt")});
 
     // A fixed pack file that is a link out of the pack is refused too.
     ASSERT_TRUE(QFile::link(outside.path() + "/outside.json", d + "/nav.json"));
     EXPECT_FALSE(store.loadFromFolder(d, &error));
     EXPECT_TRUE(error.contains(QStringLiteral("leads out of the pack folder"))) << error.toStdString();
-    EXPECT_EQ(store.assets.keys(), QStringList{QStringLiteral("resources/ok.txt")});
+    EXPECT_EQ(store.assets().keys(), QStringList{QStringLiteral("resources/ok.txt")});
 }
 
 // Of a pack that does not read whole, each screen and file that reads is read: a damaged screen stays
@@ -358,12 +446,12 @@ TEST(HmiStore, TheReadablePartOfAPackLeavesOutOnlyWhatDoesNotRead)
         EXPECT_TRUE(error.contains(QLatin1String(c.file))) << error.toStdString();
         store.loadReadablePart(d);
         QStringList screens;
-        for (const HmiScreenRef &ref : store.index.screens)
+        for (const HmiScreenRef &ref : store.index().screens)
             screens.append(ref.screenId);
         EXPECT_EQ(screens, c.screens);
-        EXPECT_EQ(store.documents.keys().size(), c.screens.size());
-        EXPECT_EQ(store.tags.size(), c.tags);
-        EXPECT_EQ(store.alarms.size(), c.alarms);
+        EXPECT_EQ(store.documents().keys().size(), c.screens.size());
+        EXPECT_EQ(store.tags().size(), c.tags);
+        EXPECT_EQ(store.alarms().size(), c.alarms);
     }
 }
 
@@ -411,8 +499,8 @@ TEST(HmiStore, SeededFuzzingNeverCrashesAndFailedLoadsChangeNothing)
                 EXPECT_TRUE(loadError.contains(file) || loadError.startsWith(QStringLiteral("unsupported schemaVersion")))
                     << file.toStdString() << ": " << loadError.toStdString();
                 EXPECT_EQ(store.sourceFolder, good.sourceFolder);
-                EXPECT_EQ(store.documents.keys(), good.documents.keys());
-                EXPECT_EQ(store.tags.size(), good.tags.size());
+                EXPECT_EQ(store.documents().keys(), good.documents().keys());
+                EXPECT_EQ(store.tags().size(), good.tags().size());
                 EXPECT_EQ(store.validateScriptErrors(), goodLines);
             }
         }
@@ -446,17 +534,24 @@ TEST(HmiStore, PackFilesAndAccessors)
     EXPECT_EQ(error, QStringLiteral("Cannot write %1/array.json/x.json").arg(dir.path()));
 
     HmiProjectStore store;
-    store.setScriptsFromJson(jsonValue(R"({"scripts": [{"id": "LIB1", "source": "hmi.prev();"}]})"));
+    const auto take = [&store](const std::function<void(HmiProjectEdit &)> &edit) {
+        EXPECT_TRUE(store.apply({QString(), edit}).taken());
+    };
+    take([](HmiProjectEdit &edit) {
+        edit.setScriptsFromJson(jsonValue(R"({"scripts": [{"id": "LIB1", "source": "hmi.prev();"}]})"));
+    });
     EXPECT_EQ(store.resolvedScriptSource(QStringLiteral(" lib1 "), QStringLiteral("inline")), QStringLiteral("hmi.prev();"));
     EXPECT_TRUE(store.resolvedScriptSource(QStringLiteral("nope"), QStringLiteral("inline")).isEmpty());
     EXPECT_EQ(store.resolvedScriptSource(QStringLiteral(" "), QStringLiteral("inline")), QStringLiteral("inline"));
     EXPECT_EQ(compact(store.scriptsJson()), QStringLiteral(R"([{"id":"LIB1","source":"hmi.prev();"}])"));
-    store.setTasksFromJson(jsonValue(R"([{"id": "t", "event": "onStart", "source": "hmi.prev();"}])"));
+    take([](HmiProjectEdit &edit) {
+        edit.setTasksFromJson(jsonValue(R"([{"id": "t", "event": "onStart", "source": "hmi.prev();"}])"));
+    });
     EXPECT_EQ(compact(store.tasksJson()), QStringLiteral(R"([{"event":"onStart","id":"t","source":"hmi.prev();"}])"));
-    store.setScriptsFromJson(jsonValue("5"));
-    EXPECT_TRUE(store.scripts.isEmpty());
-    store.setScriptsFromJson(jsonValue("\"x\""));
-    EXPECT_TRUE(store.scripts.isEmpty());
+    take([](HmiProjectEdit &edit) { edit.setScriptsFromJson(jsonValue("5")); });
+    EXPECT_TRUE(store.scripts().isEmpty());
+    take([](HmiProjectEdit &edit) { edit.setScriptsFromJson(jsonValue("\"x\"")); });
+    EXPECT_TRUE(store.scripts().isEmpty());
 }
 
 TEST(HmiStore, SharedRecordsAndHelpers)
@@ -487,11 +582,11 @@ TEST(HmiStore, SharedRecordsAndHelpers)
     HmiTag dashed;
     dashed.id = QStringLiteral("Motor-1");
     dashed.scriptAccess = QStringLiteral("deny");
-    store.tags << motor << dashed;
+    hmiTestContent(store).tags << motor << dashed;
     HmiDocument fp;
     fp.screenId = QStringLiteral("fp");
     fp.kind = QStringLiteral("FacePlate");
-    store.documents.insert(fp.screenId, fp);
+    hmiTestContent(store).documents.insert(fp.screenId, fp);
     auto ctx = store.scriptAnalyzeContext("click", "fp", "e", "click");
     EXPECT_EQ(ctx.knownTags, QSet<QString>{QStringLiteral("Motor_1")});
     EXPECT_EQ(ctx.deniedTags, QSet<QString>{QStringLiteral("Motor_1")});

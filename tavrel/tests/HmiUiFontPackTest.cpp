@@ -3,6 +3,7 @@
 // whole copy without Python, variable fonts, collections and the theme.
 
 #include <tavrel/HmiDllResources.h>
+#include <tavrel/tests/HmiProjectStoreTestAccess.h>
 #include "TestJson.h"
 #include "UiFontTestEnv.h"
 
@@ -104,8 +105,8 @@ HmiProjectStore storeWithText(const QString &text)
     label.type = QStringLiteral("Label");
     label.props.insert(QStringLiteral("text"), text);
     doc.elements = {label};
-    store.documents.insert(doc.screenId, doc);
-    store.index.screens = {{QStringLiteral("main"), QString()}};
+    hmiTestContent(store).documents.insert(doc.screenId, doc);
+    hmiTestContent(store).index.screens = {{QStringLiteral("main"), QString()}};
     return store;
 }
 
@@ -197,7 +198,7 @@ TEST(HmiUiFontPack, CharactersCoverProjectRuntimeAndAscii)
     HmiProjectStore store = storeWithText(QStringLiteral("Hello 你好 \U0001F600"));
     Hmi::TaskDef task;
     task.description = QStringLiteral("周期");
-    store.tasks = {task};
+    hmiTestContent(store).tasks = {task};
     const QSet<uint> set = hmiCollectUiFontCharacters(store);
     for (uint cp = 32; cp <= 126; ++cp)
         EXPECT_TRUE(set.contains(cp)) << cp;

@@ -2,6 +2,7 @@
 // (and must not) produce, every line in its exact form.
 
 #include "TestJson.h"
+#include <tavrel/tests/HmiProjectStoreTestAccess.h>
 
 #include <tavrel/store/HmiProjectStore.h>
 
@@ -53,8 +54,8 @@ HmiProjectStore project(const QVector<HmiDocument> &screens)
 {
     HmiProjectStore s;
     for (const HmiDocument &d : screens) {
-        s.index.screens.append({d.screenId, QString()});
-        s.documents.insert(d.screenId, d);
+        hmiTestContent(s).index.screens.append({d.screenId, QString()});
+        hmiTestContent(s).documents.insert(d.screenId, d);
     }
     return s;
 }
@@ -136,7 +137,7 @@ TEST(HmiValidation, FindingsTable)
         {"a MenuBar without items uses the navigation; items name their targets",
          [] {
              HmiProjectStore s = project({doc("main", {el("m1", "MenuBar"), el("m2", "MenuBar", R"({"items": "Home=main;Setup"})")})});
-             s.nav.items = {{QStringLiteral("Home"), QStringLiteral("main")}, {QStringLiteral("Gone"), QStringLiteral("gone")}};
+             hmiTestContent(s).nav.items = {{QStringLiteral("Home"), QStringLiteral("main")}, {QStringLiteral("Gone"), QStringLiteral("gone")}};
              return s;
          },
          {"main: gotoScreen target gone does not exist (element m1)", "main: gotoScreen target Setup does not exist (element m2)",
@@ -148,7 +149,7 @@ TEST(HmiValidation, FindingsTable)
                                                       el("t2", "Trend", R"({"trendId": "nope"})")})});
              HmiTrendDef trend;
              trend.id = QStringLiteral("tr");
-             s.trends = {trend};
+             hmiTestContent(s).trends = {trend};
              return s;
          },
          {"main: unknown trend nope (element t2)",
@@ -184,7 +185,7 @@ TEST(HmiValidation, FindingsTable)
                      {"node": "ghost", "var": "Speed", "map": "Fill"}, {"node": "bar", "var": "", "map": "x"}]})"),
                  el("s2", "Scene", R"({"src": "pic.png"})"), el("s3", "Scene_Tank"), el("s4", "Scene", R"({"src": "Pic.SVG"})"),
                  el("s5", "Scene", R"({"src": "Pic.SVG", "varPrefix": "a b", "drivers": [{"node": "bar", "var": "Q", "map": "y"}]})")})});
-             s.assets.insert(QStringLiteral("Pic.SVG"), QByteArray(kSvg));
+             hmiTestContent(s).assets.insert(QStringLiteral("Pic.SVG"), QByteArray(kSvg));
              return s;
          },
          {"main: Scene map fill is not allowed (node ghost, var Speed, element s1); allowed: height/width/x/y/opacity/spin/swap (not fill/stroke/color tables)",
@@ -201,10 +202,10 @@ TEST(HmiValidation, FindingsTable)
              c.id = QStringLiteral("c1");
              c.maps = {{QStringLiteral("SPEED"), QStringLiteral("D0"), QStringLiteral("rw")},
                        {QStringLiteral("Ghost"), QStringLiteral("D1"), QStringLiteral("rw")}};
-             s.connections = {c};
+             hmiTestContent(s).connections = {c};
              HmiTag internal = plcTag("Memo", "", "");
              internal.kind = QStringLiteral("internal");
-             s.tags = {plcTag("Speed", "c1", "D0"), plcTag("speed", "c1", "D2"), plcTag("NoAddr", "C1", ""),
+             hmiTestContent(s).tags = {plcTag("Speed", "c1", "D0"), plcTag("speed", "c1", "D2"), plcTag("NoAddr", "C1", ""),
                        plcTag("Lost", "c9", "D3"), plcTag("Loose", "", ""), internal};
              return s;
          },
@@ -222,7 +223,7 @@ TEST(HmiValidation, FindingsTable)
              HmiDocument self = doc("self", {});
              self.templateScreenId = QStringLiteral("SELF");
              HmiProjectStore s = project({page, none, popup, self});
-             s.runtime.templateScreenId = QStringLiteral("page");
+             hmiTestContent(s).runtime.templateScreenId = QStringLiteral("page");
              return s;
          },
          {"Default template page is not kind=template", "page: templateScreenId must not be this screen",
@@ -240,8 +241,8 @@ TEST(HmiValidation, FindingsTable)
         {"guest level 12 counts as 9 and -3 as 0",
          [] {
              HmiProjectStore s = project({doc("main", {el("b1", "Label", R"({"minLevel": 9})")})});
-             s.userSettings.guestLevel = 12;
-             s.users = {pinUser("low", 4)};
+             hmiTestContent(s).userSettings.guestLevel = 12;
+             hmiTestContent(s).users = {pinUser("low", 4)};
              return s;
          },
          {"User low: LOG-007 level 4 is below guest level 9; signing in lowers access"},
@@ -251,13 +252,13 @@ TEST(HmiValidation, FindingsTable)
              HmiProjectStore s = project({doc("main", {el("b1", "Label", R"({"minLevel": 7})"), el("b2", "Label", R"({"minLevel": "3"})"),
                                                       el("b3", "Label", R"({"minLevel": 2.5})"), el("b4", "Label", R"({"minLevel": -1})"),
                                                       el("b5", "Label", R"({"minLevel": "ten"})")})});
-             s.userSettings.requireLogin = true;
-             s.userSettings.guestLevel = -3;
-             s.users = {pinUser("op", 5), pinUser("low", 0)};
+             hmiTestContent(s).userSettings.requireLogin = true;
+             hmiTestContent(s).userSettings.guestLevel = -3;
+             hmiTestContent(s).users = {pinUser("op", 5), pinUser("low", 0)};
              HmiUser nopin;
              nopin.id = QStringLiteral("np");
              nopin.pin = QStringLiteral("12");
-             s.users.append(nopin);
+             hmiTestContent(s).users.append(nopin);
              return s;
          },
          {"main: LOG-004 minLevel 7 exceeds reachable level 5 (element b1)", "main: LOG-005 minLevel 2.5 is not an integer 0-9 (element b3)",
@@ -270,7 +271,7 @@ TEST(HmiValidation, FindingsTable)
              HmiDocument gated = doc("main", {el("b1", "Label", R"({"minLevel": 4})")});
              gated.minLevel = 2;
              HmiProjectStore s = project({gated});
-             s.userSettings.requireLogin = true;
+             hmiTestContent(s).userSettings.requireLogin = true;
              return s;
          },
          {"LOG-001 Require login is enabled but no user has a PIN/password; add one or turn it off"},
@@ -291,8 +292,8 @@ TEST(HmiValidation, FindingsTable)
         {"a PIN user not above guest",
          [] {
              HmiProjectStore s = project({doc("main", {el("p1", "LoginPanel"), el("b1", "Label", R"({"minLevel": 3})")})});
-             s.userSettings.guestLevel = 2;
-             s.users = {pinUser("op", 2)};
+             hmiTestContent(s).userSettings.guestLevel = 2;
+             hmiTestContent(s).users = {pinUser("op", 2)};
              return s;
          },
          {"LOG-003 no PIN/password user has a level above guest level 2; gated controls stay unreachable",
@@ -308,7 +309,7 @@ TEST(HmiValidation, FindingsTable)
              level.id = QStringLiteral("Level");
              level.kind = QStringLiteral("internal");
              level.type = QStringLiteral("INT");
-             s.tags = {level};
+             hmiTestContent(s).tags = {level};
              return s;
          },
          {"main/s1 SCR-041 onOpen/onClose writes tag 'Level' that this script also reads at 1:1"},

@@ -1,4 +1,5 @@
 #include <tavrel/model/HmiBindingResolve.h>
+#include <tavrel/tests/HmiProjectStoreTestAccess.h>
 #include <tavrel/model/HmiPlcVarTags.h>
 #include <tavrel/model/HmiWidgetLimits.h>
 #include <tavrel/store/HmiProjectStore.h>
@@ -100,8 +101,8 @@ TEST(PlcVarTags, BindingRoad)
     HmiDocument screen = HmiDocument::makeEmpty(QStringLiteral("main"), 800, 480);
     screen.elements = {elementBinding("lamp", "on", "D100_3"), elementBinding("speed", "value", "D100"),
                        elementBinding("motor", "value", "Motor")};
-    store.documents.insert(screen.screenId, screen);
-    store.tags = tags;
+    hmiTestContent(store).documents.insert(screen.screenId, screen);
+    hmiTestContent(store).tags = tags;
 
     const QVector<HmiPlcVarSnapshot> snapshots = {var("Motor", "INT", "D200", "motor speed")};
     HmiMaterializeReport report = hmiMaterializePlcVarTags(
@@ -120,8 +121,8 @@ TEST(PlcVarTags, BindingRoad)
     EXPECT_TRUE(report.ok);
     EXPECT_EQ(report.created + report.updated, 0);
 
-    store.documents[QStringLiteral("main")].elements.removeAt(1);
-    store.tags = tags;
+    hmiTestContent(store).documents[QStringLiteral("main")].elements.removeAt(1);
+    hmiTestContent(store).tags = tags;
     EXPECT_EQ(hmiRemoveUnreferencedAutoTags(&tags, hmiCollectReferencedVarNames(store)), 1);
     EXPECT_EQ(ids(tags), QStringList({"D100_3", "Recipe_No", "Motor"}));
     hmiRebuildConnectionMapsFromTags(tags, &connections);
@@ -224,25 +225,25 @@ TEST(PlcVarTags, ReferencedNamesAndCleanUp)
     e.props.insert(QStringLiteral("pens"), QStringLiteral("A=red;B=blue, =x"));
     e.props.insert(QStringLiteral("tags"), QStringLiteral("Speed=#ff0000; Level"));
     screen.elements = {e, elementBinding("e2", "value", "MOTOR")};
-    store.documents.insert(screen.screenId, screen);
+    hmiTestContent(store).documents.insert(screen.screenId, screen);
     HmiAlarmDef alarm;
     alarm.var = QStringLiteral("MOTOR");
     HmiAlarmDef alarm2;
     alarm2.var = QStringLiteral("Alarm1");
-    store.alarms = {alarm, alarm2};
+    hmiTestContent(store).alarms = {alarm, alarm2};
     HmiRecipe recipe;
     recipe.params = {HmiRecipeParam{QStringLiteral("Setpoint"), QStringLiteral("5")}};
-    store.recipes = {recipe};
+    hmiTestContent(store).recipes = {recipe};
     HmiTrendDef trend;
     trend.pens = {HmiTrendPen{QStringLiteral("Temp"), QString()}};
-    store.trends = {trend};
+    hmiTestContent(store).trends = {trend};
     Hmi::TaskDef task;
     task.tags = QStringList{QStringLiteral("Trigger"), QStringLiteral("temp")};
-    store.tasks = {task};
+    hmiTestContent(store).tasks = {task};
     HmiTag withQuality;
     withQuality.id = QStringLiteral("Q");
     withQuality.qualityVar = QStringLiteral("Health");
-    store.tags = {withQuality};
+    hmiTestContent(store).tags = {withQuality};
 
     EXPECT_EQ(hmiCollectReferencedVarNames(store),
               QStringList({"motor", "MotorOk", "Start", "FanSpeed", "A", "B", "=x", "Speed", "Level", "Alarm1",
@@ -281,7 +282,7 @@ TEST(PlcVarTags, AutomaticTagsTakeTheRangeOfTheirWidgets)
                      widget("n4", "Speed", {{"min", 10}, {"max", 10}}),
                      widget("n5", "Flow", {{"min", 0}, {"max", 250}}),
                      widget("n6", "Mine", {{"min", 0}, {"max", 999}})};
-    store.documents.insert("Home", home);
+    hmiTestContent(store).documents.insert("Home", home);
     const QVector<HmiWidgetRange> ranges = hmiWidgetRanges(store);
     ASSERT_EQ(ranges.size(), 3);
     EXPECT_EQ(ranges[0].tagId, "Level");

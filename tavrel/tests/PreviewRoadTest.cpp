@@ -1,4 +1,5 @@
 #include "PaintFixture.h"
+#include <tavrel/tests/HmiProjectStoreTestAccess.h>
 
 #include <tavrel/editor/HmiCanvasView.h>
 #include <tavrel/editor/HmiGraphicsItem.h>
@@ -69,14 +70,14 @@ struct Editor
     {
         session.setStore(&store);
         session.setCatalog(&catalog);
-        canvas.setTags(&store.tags);
-        canvas.setUsers(&store.users);
-        canvas.setUserSettings(&store.userSettings);
-        canvas.setRuntime(&store.runtime);
+        canvas.setTags(&store.tags());
+        canvas.setUsers(&store.users());
+        canvas.setUserSettings(&store.userSettings());
+        canvas.setRuntime(&store.runtime());
         canvas.setPreviewUserId(&previewUser);
         QObject::connect(&canvas, &HmiCanvasView::previewNavigateRequested, [this](const QString &id) { show(id); });
         QObject::connect(&canvas, &HmiCanvasView::previewPopupRequested,
-                         [this](const QString &id) { canvas.setPopupDocument(&this->store.documents[id]); });
+                         [this](const QString &id) { canvas.setPopupDocument(&hmiTestContent(this->store).documents[id]); });
         QObject::connect(&canvas, &HmiCanvasView::previewPopupClosed, [this] { canvas.setPopupDocument(nullptr); });
         canvas.setPreviewSession(&session);
         canvas.resize(1000, 700);
@@ -88,10 +89,10 @@ struct Editor
 
     void show(const QString &screenId)
     {
-        HmiDocument &doc = store.documents[screenId];
-        const QString tpl = hmiResolveTemplateScreenId(doc, store.runtime);
-        canvas.setTemplateDocument(store.documents.contains(tpl) ? &store.documents[tpl] : nullptr);
-        canvas.setDocument(&doc, &catalog, &testTheme(), &store.assets);
+        HmiDocument &doc = hmiTestContent(store).documents[screenId];
+        const QString tpl = hmiResolveTemplateScreenId(doc, store.runtime());
+        canvas.setTemplateDocument(store.documents().contains(tpl) ? &hmiTestContent(store).documents[tpl] : nullptr);
+        canvas.setDocument(&doc, &catalog, &testTheme(), &store.assets());
     }
 
     void clickOn(const QString &id)
@@ -162,7 +163,7 @@ TEST(PreviewRoad, PackOnTheCanvasFromPressToNavigationAndLogin)
 
     // A popup opened by the preview is shown over the page; its button closes it.
     EXPECT_TRUE(session.openPopup("pop1"));
-    ASSERT_EQ(canvas.popupDocument(), &store.documents["pop1"]);
+    ASSERT_EQ(canvas.popupDocument(), &*store.documents().constFind(QStringLiteral("pop1")));
     ASSERT_NE(canvas.itemById("pop/close"), nullptr);
     QuorvantisTest::keepScreenshot(&canvas, QStringLiteral("preview-road-popup.png"));
     editor.clickOn("pop/close");
@@ -171,11 +172,11 @@ TEST(PreviewRoad, PackOnTheCanvasFromPressToNavigationAndLogin)
     EXPECT_EQ(session.currentScreenId(), "main");
 
     // Login required, a user with a PIN, nobody logged in: presses only ask for a login.
-    store.userSettings.requireLogin = true;
+    hmiTestContent(store).userSettings.requireLogin = true;
     HmiUser user;
     user.id = "op";
     hmiSetUserPin(&user, "4711");
-    store.users = {user};
+    hmiTestContent(store).users = {user};
     session.setValue("Speed", "0");
     canvas.refreshItems();
     changed.clear();

@@ -1,4 +1,5 @@
 #include "TestJson.h"
+#include <tavrel/tests/HmiProjectStoreTestAccess.h>
 
 #include <tavrel/editor/HmiPreviewSession.h>
 #include <tavrel/store/HmiProjectStore.h>
@@ -16,13 +17,13 @@ struct SessionFixture
 {
     explicit SessionFixture(const char *tags = "[]")
     {
-        store.tags = hmiTagsFromJson(jsonValue(tags));
+        hmiTestContent(store).tags = hmiTagsFromJson(jsonValue(tags));
     }
 
     void addScreen(const char *json)
     {
         const HmiDocument doc = HmiDocument::fromJson(jsonObject(json));
-        store.documents.insert(doc.screenId, doc);
+        hmiTestContent(store).documents.insert(doc.screenId, doc);
     }
 
     // A page with one element "e" carrying the given actions.
@@ -116,13 +117,13 @@ TEST(PreviewSession, ValuesAndAccessRules)
     EXPECT_EQ(f.changed.count(), 1);
 
     // Written values survive seeding; a tag added later gets its start value.
-    f.store.tags.append(hmiTagsFromJson(jsonValue(R"([{"id":"New","type":"REAL"}])")));
+    hmiTestContent(f.store).tags.append(hmiTagsFromJson(jsonValue(R"([{"id":"New","type":"REAL"}])")));
     f.session.seedTags();
     EXPECT_EQ(f.session.value("I"), "50");
     EXPECT_EQ(f.session.value("New"), "0");
 
     // Script reads: texts and wide or denied tags read as neutral values.
-    f.store.tags.append(hmiTagsFromJson(jsonValue(
+    hmiTestContent(f.store).tags.append(hmiTagsFromJson(jsonValue(
         R"([{"id":"W","type":"LINT"},{"id":"DB","type":"BOOL","scriptAccess":"deny"},{"id":"OB","type":"BOOL"}])")));
     f.session.writeValue("W", "12");
     f.session.writeValue("DB", "1");
@@ -268,7 +269,7 @@ TEST(PreviewSession, ActionsAndScripts)
     SessionFixture f(tags.constData());
     f.addScreen(R"({"screenId":"other"})");
     f.addScreen(R"({"screenId":"main","scripts":[{"id":"bad","event":"onOpen","source":"x = 1"}]})");
-    f.store.scripts = Hmi::scriptLibsFromJson(jsonValue(R"([{"id":"lib2","source":"hmi.write('A', 9);"}])"));
+    hmiTestContent(f.store).scripts = Hmi::scriptLibsFromJson(jsonValue(R"([{"id":"lib2","source":"hmi.write('A', 9);"}])"));
 
     const struct
     {
@@ -313,7 +314,7 @@ TEST(PreviewSession, ActionsAndScripts)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         f.addButtonScreen("main", c.actions);
-        f.store.documents["main"].scripts.clear();
+        hmiTestContent(f.store).documents["main"].scripts.clear();
         f.session.stop();
         f.session.setStore(&f.store);
         for (const char *var : {"A", "R", "Run"})
@@ -338,13 +339,13 @@ TEST(PreviewSession, ActionsAndScripts)
 
     // A screen script that is not the script language fails and the screen still opens.
     f.session.stop();
-    f.store.documents["main"].scripts = {HmiScript{"bad", "onOpen", "x = 1", QString()}};
+    hmiTestContent(f.store).documents["main"].scripts = {HmiScript{"bad", "onOpen", "x = 1", QString()}};
     f.failures.clear();
     EXPECT_TRUE(f.session.start("main"));
     EXPECT_EQ(lastFailure(f.failures), "script rejected (need JS subset)");
 
     // 33 writes: the write limit stops the run after the first 32.
-    f.store.documents["main"].scripts.clear();
+    hmiTestContent(f.store).documents["main"].scripts.clear();
     f.addButtonScreen("other", QStringLiteral(R"([{"cmd":"script","value":"%1"}])").arg(wideWrites).toUtf8().constData());
     f.begin("other");
     EXPECT_FALSE(f.session.click("e"));

@@ -1,6 +1,7 @@
 // A rename across the HMI document made on the store alone, with no widget: whole or not at all, and
 // turned back and forth to exactly what stood before and after.
 #include <hmi-schema/HmiPackBounds.h>
+#include <tavrel/tests/HmiProjectStoreTestAccess.h>
 #include <tavrel/store/HmiProjectRename.h>
 #include <tavrel/store/HmiProjectStore.h>
 
@@ -37,15 +38,15 @@ HmiProjectStore storeOfTwoScreens()
     main.elements = {element(1), element(2)};
     EXPECT_TRUE(store.addScreen(main));
     EXPECT_TRUE(store.addScreen(shell));
-    store.runtime.templateScreenId = QStringLiteral("Shell");
+    hmiTestContent(store).runtime.templateScreenId = QStringLiteral("Shell");
     HmiTag tag;
     tag.id = QStringLiteral("Level");
-    store.tags = {tag};
+    hmiTestContent(store).tags = {tag};
     HmiAlarmDef alarm;
     alarm.id = QStringLiteral("high");
     alarm.var = QStringLiteral("Level");
-    store.alarms = {alarm};
-    store.assets.insert(QStringLiteral("resources/a.png"), QByteArray("png"));
+    hmiTestContent(store).alarms = {alarm};
+    hmiTestContent(store).assets.insert(QStringLiteral("resources/a.png"), QByteArray("png"));
     return store;
 }
 
@@ -55,10 +56,10 @@ QByteArray written(const HmiProjectStore &store)
     QByteArray all;
     for (const QString &file : store.writtenRootFiles())
         all += QJsonDocument(store.rootFileJson(file, true)).toJson(QJsonDocument::Compact);
-    for (const HmiScreenRef &entry : store.index.screens)
+    for (const HmiScreenRef &entry : store.index().screens)
         all += entry.screenId.toUtf8() + entry.file.toUtf8()
-               + QJsonDocument(store.documents.value(entry.screenId).toJson()).toJson(QJsonDocument::Compact);
-    for (auto it = store.assets.cbegin(); it != store.assets.cend(); ++it)
+               + QJsonDocument(store.documents().value(entry.screenId).toJson()).toJson(QJsonDocument::Compact);
+    for (auto it = store.assets().cbegin(); it != store.assets().cend(); ++it)
         all += it.key().toUtf8();
     return all;
 }
@@ -89,9 +90,9 @@ TEST_P(StoreRename, ReachesEveryPlaceAndTurnsBackAndForthWhole)
     c.renamedAs(store);
     const QByteArray after = written(store);
     EXPECT_NE(after, before);
-    made.turn(&store, true);
+    EXPECT_EQ(made.turn(&store, true), QString());
     EXPECT_EQ(written(store), before);
-    made.turn(&store, false);
+    EXPECT_EQ(made.turn(&store, false), QString());
     EXPECT_EQ(written(store), after);
 }
 
@@ -100,32 +101,32 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RenameCase{"tag", {HmiRename::Of::Tag, QStringLiteral("Level"), QStringLiteral("Tank")}, 3,
                    [](const HmiProjectStore &s) {
-                       EXPECT_EQ(s.tags.first().id, QStringLiteral("Tank"));
-                       EXPECT_EQ(s.alarms.first().var, QStringLiteral("Tank"));
-                       EXPECT_EQ(s.documents.value(QStringLiteral("Main")).elements.at(1).bindings.first().var,
+                       EXPECT_EQ(s.tags().first().id, QStringLiteral("Tank"));
+                       EXPECT_EQ(s.alarms().first().var, QStringLiteral("Tank"));
+                       EXPECT_EQ(s.documents().value(QStringLiteral("Main")).elements.at(1).bindings.first().var,
                                  QStringLiteral("Tank"));
                    }},
         RenameCase{"template", {HmiRename::Of::Screen, QStringLiteral("Shell"), QStringLiteral("Frame")}, 2,
                    [](const HmiProjectStore &s) {
-                       EXPECT_EQ(s.runtime.templateScreenId, QStringLiteral("Frame"));
-                       EXPECT_EQ(s.index.fileForScreen(QStringLiteral("Frame")), QStringLiteral("templates/Frame.json"));
-                       EXPECT_EQ(s.documents.value(QStringLiteral("Main")).templateScreenId, QStringLiteral("Frame"));
-                       EXPECT_EQ(s.documents.value(QStringLiteral("Frame")).screenId, QStringLiteral("Frame"));
-                       EXPECT_FALSE(s.documents.contains(QStringLiteral("Shell")));
+                       EXPECT_EQ(s.runtime().templateScreenId, QStringLiteral("Frame"));
+                       EXPECT_EQ(s.index().fileForScreen(QStringLiteral("Frame")), QStringLiteral("templates/Frame.json"));
+                       EXPECT_EQ(s.documents().value(QStringLiteral("Main")).templateScreenId, QStringLiteral("Frame"));
+                       EXPECT_EQ(s.documents().value(QStringLiteral("Frame")).screenId, QStringLiteral("Frame"));
+                       EXPECT_FALSE(s.documents().contains(QStringLiteral("Shell")));
                    }},
         RenameCase{"startup screen in case only", {HmiRename::Of::Screen, QStringLiteral("Main"), QStringLiteral("MAIN")},
                    1,
                    [](const HmiProjectStore &s) {
-                       EXPECT_EQ(s.index.startupScreenId, QStringLiteral("MAIN"));
-                       EXPECT_EQ(s.index.fileForScreen(QStringLiteral("MAIN")), QStringLiteral("screens/MAIN.json"));
-                       EXPECT_TRUE(s.documents.contains(QStringLiteral("MAIN")));
+                       EXPECT_EQ(s.index().startupScreenId, QStringLiteral("MAIN"));
+                       EXPECT_EQ(s.index().fileForScreen(QStringLiteral("MAIN")), QStringLiteral("screens/MAIN.json"));
+                       EXPECT_TRUE(s.documents().contains(QStringLiteral("MAIN")));
                    }},
         RenameCase{"picture", {HmiRename::Of::Resource, QStringLiteral("resources/a.png"), QStringLiteral("resources/b.png")},
                    2,
                    [](const HmiProjectStore &s) {
-                       EXPECT_TRUE(s.assets.contains(QStringLiteral("resources/b.png")));
-                       EXPECT_FALSE(s.assets.contains(QStringLiteral("resources/a.png")));
-                       EXPECT_EQ(s.documents.value(QStringLiteral("Main")).elements.at(0).propString(QStringLiteral("src")),
+                       EXPECT_TRUE(s.assets().contains(QStringLiteral("resources/b.png")));
+                       EXPECT_FALSE(s.assets().contains(QStringLiteral("resources/a.png")));
+                       EXPECT_EQ(s.documents().value(QStringLiteral("Main")).elements.at(0).propString(QStringLiteral("src")),
                                  QStringLiteral("resources/b.png"));
                    }}),
     [](const auto &info) {
@@ -155,17 +156,17 @@ TEST(StoreRenameRefusal, ChangesNothing)
          [](HmiProjectStore *s) {
              HmiTag speed;
              speed.id = QStringLiteral("Speed");
-             s->tags.append(speed);
+             hmiTestContent(*s).tags.append(speed);
          },
          QStringLiteral("The tag id Speed is taken by another tag.")},
         {"a picture's name another file holds",
          {HmiRename::Of::Resource, QStringLiteral("resources/a.png"), QStringLiteral("resources/b.png")},
-         [](HmiProjectStore *s) { s->assets.insert(QStringLiteral("resources/b.png"), QByteArray("b")); },
+         [](HmiProjectStore *s) { hmiTestContent(*s).assets.insert(QStringLiteral("resources/b.png"), QByteArray("b")); },
          QStringLiteral("Resource resources/b.png already exists.")},
         {"a screen without an editor past the bound",
          {HmiRename::Of::Tag, QStringLiteral("Level"), QStringLiteral("Level_of_the_tank")},
          [](HmiProjectStore *s) {
-             HmiDocument &main = s->documents[QStringLiteral("Main")];
+             HmiDocument &main = hmiTestContent(*s).documents[QStringLiteral("Main")];
              HmiElement pad;
              pad.id = QStringLiteral("pad");
              pad.type = QStringLiteral("Label");
@@ -181,7 +182,7 @@ TEST(StoreRenameRefusal, ChangesNothing)
         {"a tags file past the bound",
          {HmiRename::Of::Tag, QStringLiteral("Level"), QStringLiteral("Tank")},
          [](HmiProjectStore *s) {
-             s->tags.first().comment = QString(int(Hmi::kMaxPackJsonBytes), QLatin1Char('d'));
+             hmiTestContent(*s).tags.first().comment = QString(int(Hmi::kMaxPackJsonBytes), QLatin1Char('d'));
          },
          QStringLiteral("Not changed: tags.json would hold ")},
     };

@@ -1,6 +1,7 @@
 // The assistant's write of a screen applied to an HMI folder's document set
 // with no window: the program runs under a core application alone.
 #include <tavrel/model/HmiScreenWrite.h>
+#include <tavrel/tests/HmiProjectStoreTestAccess.h>
 #include <tavrel/store/HmiProjectStore.h>
 
 #include "UiFontTestEnv.h"
@@ -39,7 +40,7 @@ HmiProjectStore roadStore()
 QStringList listedIds(const HmiProjectStore &store)
 {
     QStringList ids;
-    for (const HmiScreenRef &ref : store.index.screens)
+    for (const HmiScreenRef &ref : store.index().screens)
         ids.append(ref.screenId);
     return ids;
 }
@@ -49,14 +50,14 @@ QStringList listedIds(const HmiProjectStore &store)
 void expectScreensAsListed(const HmiProjectStore &store)
 {
     QSet<QString> folded;
-    for (const HmiScreenRef &ref : store.index.screens) {
+    for (const HmiScreenRef &ref : store.index().screens) {
         EXPECT_FALSE(folded.contains(ref.screenId.toCaseFolded())) << "listed twice: " << ref.screenId.toStdString();
         folded.insert(ref.screenId.toCaseFolded());
-        EXPECT_TRUE(store.documents.contains(ref.screenId)) << "listed, not stored: " << ref.screenId.toStdString();
+        EXPECT_TRUE(store.documents().contains(ref.screenId)) << "listed, not stored: " << ref.screenId.toStdString();
     }
-    for (auto it = store.documents.cbegin(); it != store.documents.cend(); ++it) {
+    for (auto it = store.documents().cbegin(); it != store.documents().cend(); ++it) {
         bool listed = false;
-        for (const HmiScreenRef &ref : store.index.screens)
+        for (const HmiScreenRef &ref : store.index().screens)
             listed = listed || ref.screenId == it.key();
         EXPECT_TRUE(listed) << "stored, not listed: " << it.key().toStdString();
         EXPECT_EQ(it.value().screenId, it.key());
@@ -98,9 +99,9 @@ TEST(ScreenWrite, RunsWithNoWidgetPossible)
 TEST(ScreenWrite, AnUpsertOfAListedScreenIsKeptAndSaved)
 {
     HmiProjectStore store = roadStore();
-    ASSERT_TRUE(store.documents.contains(QStringLiteral("main")));
+    ASSERT_TRUE(store.documents().contains(QStringLiteral("main")));
     const QStringList listed = listedIds(store);
-    const int before = store.documents.value(QStringLiteral("main")).elements.size();
+    const int before = store.documents().value(QStringLiteral("main")).elements.size();
 
     const HmiScreenWriteOutcome written = hmiWriteScreen(
         &store, QStringLiteral("main"), QStringLiteral("page"),
@@ -110,7 +111,7 @@ TEST(ScreenWrite, AnUpsertOfAListedScreenIsKeptAndSaved)
     EXPECT_EQ(written.data.value("created").toInt(), 1);
     EXPECT_EQ(written.data.value("screenId").toString(), QStringLiteral("main"));
     EXPECT_EQ(listedIds(store), listed);
-    const HmiDocument kept = store.documents.value(QStringLiteral("main"));
+    const HmiDocument kept = store.documents().value(QStringLiteral("main"));
     ASSERT_EQ(kept.elements.size(), before + 1);
     const HmiElement *note = kept.elementById(QStringLiteral("NoteLabel"));
     ASSERT_NE(note, nullptr);
@@ -118,7 +119,7 @@ TEST(ScreenWrite, AnUpsertOfAListedScreenIsKeptAndSaved)
     EXPECT_EQ(written.written.toJson(), kept.toJson());
 
     const HmiProjectStore read = savedAndRead(store);
-    EXPECT_EQ(read.documents.value(QStringLiteral("main")).toJson(), kept.toJson());
+    EXPECT_EQ(read.documents().value(QStringLiteral("main")).toJson(), kept.toJson());
     EXPECT_EQ(listedIds(read), listed);
 }
 
@@ -143,17 +144,17 @@ TEST(ScreenWrite, ARefusedWriteLeavesTheStoreAsItWas)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         HmiProjectStore store = roadStore();
-        const QJsonObject index = store.index.toJson();
-        const QJsonObject main = store.documents.value(QStringLiteral("main")).toJson();
-        const QJsonArray tags = hmiTagsToJson(store.tags);
+        const QJsonObject index = store.index().toJson();
+        const QJsonObject main = store.documents().value(QStringLiteral("main")).toJson();
+        const QJsonArray tags = hmiTagsToJson(store.tags());
         const HmiScreenWriteOutcome outcome = hmiWriteScreen(&store, QStringLiteral("main"), QLatin1String(c.kind),
                                                              json(c.payload), c.upsert, kRoot);
         EXPECT_FALSE(outcome.ok);
         EXPECT_EQ(outcome.code, QLatin1String(c.code));
         EXPECT_FALSE(outcome.message.isEmpty());
-        EXPECT_EQ(store.index.toJson(), index);
-        EXPECT_EQ(store.documents.value(QStringLiteral("main")).toJson(), main);
-        EXPECT_EQ(hmiTagsToJson(store.tags), tags);
+        EXPECT_EQ(store.index().toJson(), index);
+        EXPECT_EQ(store.documents().value(QStringLiteral("main")).toJson(), main);
+        EXPECT_EQ(hmiTagsToJson(store.tags()), tags);
         expectScreensAsListed(store);
     }
 }
@@ -167,26 +168,26 @@ TEST(ScreenWrite, AWriteToAnUnlistedIdMakesTheScreenOnlyWhenItIsTaken)
                        false, kRoot);
     ASSERT_TRUE(made.ok) << made.code.toStdString() << " " << made.message.toStdString();
     EXPECT_EQ(listedIds(store), (QStringList{QStringLiteral("main"), QStringLiteral("AlarmPopup")}));
-    EXPECT_EQ(store.index.fileForScreen(QStringLiteral("AlarmPopup")), QStringLiteral("dialogs/AlarmPopup.json"));
-    EXPECT_EQ(store.documents.value(QStringLiteral("AlarmPopup")).kind, QStringLiteral("popup"));
+    EXPECT_EQ(store.index().fileForScreen(QStringLiteral("AlarmPopup")), QStringLiteral("dialogs/AlarmPopup.json"));
+    EXPECT_EQ(store.documents().value(QStringLiteral("AlarmPopup")).kind, QStringLiteral("popup"));
     expectScreensAsListed(store);
     const HmiProjectStore read = savedAndRead(store);
-    EXPECT_EQ(read.documents.value(QStringLiteral("AlarmPopup")).toJson(), made.written.toJson());
+    EXPECT_EQ(read.documents().value(QStringLiteral("AlarmPopup")).toJson(), made.written.toJson());
 
     // A new screen whose write is refused goes with it; one of no kind the panel knows is not made.
-    const QJsonObject index = store.index.toJson();
+    const QJsonObject index = store.index().toJson();
     const HmiScreenWriteOutcome unknownKind =
         hmiWriteScreen(&store, QStringLiteral("Odd"), QStringLiteral("../scripts"), json("{}"), false, kRoot);
     EXPECT_EQ(unknownKind.code, QStringLiteral("invalid_kind"));
-    EXPECT_EQ(store.index.toJson(), index);
-    EXPECT_FALSE(store.documents.contains(QStringLiteral("Odd")));
+    EXPECT_EQ(store.index().toJson(), index);
+    EXPECT_FALSE(store.documents().contains(QStringLiteral("Odd")));
     const HmiScreenWriteOutcome refused =
         hmiWriteScreen(&store, QStringLiteral("Broken"), QStringLiteral("page"),
                        json(R"({"elements":[{"id":"B","type":"Label"},{"id":"b","type":"Label"}]})"), false, kRoot);
     EXPECT_FALSE(refused.ok);
     EXPECT_EQ(refused.code, QStringLiteral("duplicate_element_id"));
-    EXPECT_EQ(store.index.toJson(), index);
-    EXPECT_FALSE(store.documents.contains(QStringLiteral("Broken")));
+    EXPECT_EQ(store.index().toJson(), index);
+    EXPECT_FALSE(store.documents().contains(QStringLiteral("Broken")));
 }
 
 // The screen list shows screens by the index; a twin of a listed id in another case, or an id the
@@ -210,9 +211,9 @@ TEST(ScreenWrite, AnIdTheIndexCouldNotListMakesNoScreen)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         HmiProjectStore store = roadStore();
-        const QJsonObject index = store.index.toJson();
-        const QStringList stored = store.documents.keys();
-        const QJsonObject main = store.documents.value(QStringLiteral("main")).toJson();
+        const QJsonObject index = store.index().toJson();
+        const QStringList stored = store.documents().keys();
+        const QJsonObject main = store.documents().value(QStringLiteral("main")).toJson();
         for (bool upsert : {false, true}) {
             const HmiScreenWriteOutcome outcome = hmiWriteScreen(
                 &store, c.id, QStringLiteral("page"),
@@ -221,15 +222,15 @@ TEST(ScreenWrite, AnIdTheIndexCouldNotListMakesNoScreen)
             EXPECT_EQ(outcome.code, QStringLiteral("create_failed"));
             EXPECT_TRUE(outcome.message.contains(QLatin1String(c.says))) << outcome.message.toStdString();
         }
-        EXPECT_EQ(store.index.toJson(), index);
-        EXPECT_EQ(store.documents.keys(), stored);
-        EXPECT_EQ(store.documents.value(QStringLiteral("main")).toJson(), main);
+        EXPECT_EQ(store.index().toJson(), index);
+        EXPECT_EQ(store.documents().keys(), stored);
+        EXPECT_EQ(store.documents().value(QStringLiteral("main")).toJson(), main);
         EXPECT_EQ(listedIds(savedAndRead(store)), QStringList{QStringLiteral("main")});
     }
 
     // The store's own rule: a listed screen's twin neither lists nor writes.
     HmiProjectStore store = roadStore();
-    HmiDocument twin = store.documents.value(QStringLiteral("main"));
+    HmiDocument twin = store.documents().value(QStringLiteral("main"));
     twin.screenId = QStringLiteral("MAIN");
     QString refusal;
     EXPECT_FALSE(store.addScreen(twin, &refusal));
@@ -260,8 +261,8 @@ TEST(ScreenWrite, ManyWritesKeepEveryScreenListed)
         const QString id = names.at(random.bounded(names.size()));
         const char *payload = payloads[random.bounded(int(std::size(payloads)))];
         const bool upsert = random.bounded(2) == 1;
-        const int twinAt = store.index.indexOfScreen(id);
-        const bool twin = twinAt >= 0 && store.index.screens.at(twinAt).screenId != id;
+        const int twinAt = store.index().indexOfScreen(id);
+        const bool twin = twinAt >= 0 && hmiTestContent(store).index.screens.at(twinAt).screenId != id;
         const HmiScreenWriteOutcome outcome =
             hmiWriteScreen(&store, id, QStringLiteral("page"), json(payload), upsert, kRoot);
         SCOPED_TRACE(QStringLiteral("step %1: %2 %3").arg(step).arg(id, QLatin1String(payload)).toStdString());
@@ -270,7 +271,7 @@ TEST(ScreenWrite, ManyWritesKeepEveryScreenListed)
             refusedTwins += twin ? 1 : 0;
         }
         if (outcome.ok) {
-            EXPECT_EQ(store.documents.value(id).toJson(), outcome.written.toJson());
+            EXPECT_EQ(store.documents().value(id).toJson(), outcome.written.toJson());
             ++kept;
         }
         expectScreensAsListed(store);
@@ -306,15 +307,15 @@ TEST(ScreenWrite, TheChecksOfEveryComponentRunWithNoPaintingLoaded)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         HmiProjectStore store = roadStore();
-        const QJsonObject main = store.documents.value(QStringLiteral("main")).toJson();
+        const QJsonObject main = store.documents().value(QStringLiteral("main")).toJson();
         const QByteArray payload = QByteArray(R"({"elements":[)") + c.element + "]}";
         const HmiScreenWriteOutcome outcome = hmiWriteScreen(&store, QStringLiteral("main"), QStringLiteral("page"),
                                                              json(payload.constData()), true, kRoot);
         EXPECT_FALSE(outcome.ok);
         EXPECT_EQ(outcome.code, QStringLiteral("hmi_validate_failed"));
         EXPECT_TRUE(outcome.diagnostics.contains(QLatin1String(c.finding))) << outcome.diagnostics.join('\n').toStdString();
-        EXPECT_EQ(store.documents.value(QStringLiteral("main")).toJson(), main);
-        EXPECT_EQ(savedAndRead(store).documents.value(QStringLiteral("main")).toJson(), main);
+        EXPECT_EQ(store.documents().value(QStringLiteral("main")).toJson(), main);
+        EXPECT_EQ(savedAndRead(store).documents().value(QStringLiteral("main")).toJson(), main);
     }
     const QStringList loaded = loadedObjects();
     EXPECT_TRUE(loaded.contains(QStringLiteral("libtavrel_model.so"))) << loaded.join(' ').toStdString();

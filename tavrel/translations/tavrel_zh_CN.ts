@@ -59,6 +59,14 @@
 <context>
     <name>HmiProjectStore</name>
     <message>
+        <source>Not changed.</source>
+        <translation>未更改。</translation>
+    </message>
+    <message>
+        <source>the screen would hold %1, past what the panel reads of one screen (%2).</source>
+        <translation>画面将包含 %1，超出面板读取一个画面的上限（%2）。</translation>
+    </message>
+    <message>
         <source>%1 would hold %2, past what the panel reads of one file.</source>
         <translation>%1 将包含 %2，超出面板读取单个文件的上限。</translation>
     </message>
@@ -1095,6 +1103,10 @@ Connection: %3 (%4)</source>
 <context>
     <name>HmiScreenEditor</name>
     <message>
+        <source>Write screen %1</source>
+        <translation>写入画面 %1</translation>
+    </message>
+    <message>
         <source>Screen %1 did not read from its file; it is not written.</source>
         <translation>画面 %1 未能从其文件读取；不写入。</translation>
     </message>
@@ -1773,6 +1785,13 @@ Connection: %3 (%4)</source>
     <message>
         <source>%1: the screen would hold %2, past what the panel reads of one screen</source>
         <translation>%1：画面将包含 %2，超出面板读取一个画面的上限</translation>
+    </message>
+</context>
+<context>
+    <name>HmiPreviewSession</name>
+    <message>
+        <source>Save recipe %1</source>
+        <translation>保存配方 %1</translation>
     </message>
 </context>
 </TS>

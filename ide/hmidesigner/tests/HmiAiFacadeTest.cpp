@@ -1,6 +1,7 @@
 // The HMI designer's answers to the AI assistant, called directly with
 // AiFrameContext values as the agent's project tools call them.
 #include "HmiDesignerFixture.h"
+#include <tavrel/tests/HmiProjectStoreTestAccess.h>
 #include "HmiTransferSupport.h"
 
 #include <hmidesigner/HmiAiFacade.h>
@@ -135,15 +136,15 @@ TEST_F(HmiAiFacadeTest, TheAiRoadReadsWritesMergesAndRollsBack)
     const AiFrameWriteResult alarms =
         write("alarms", R"({"alarms":[{"id":"HotMotor","message":"Too fast","var":"Motor.Speed","mode":"hi","limit":90}]})", true);
     ASSERT_TRUE(alarms.ok) << alarms.errorCode.toStdString() << compact(alarms.data).toStdString();
-    const QString autoTag = f->store.alarms.value(0).var;
+    const QString autoTag = f->store.alarms().value(0).var;
     EXPECT_NE(autoTag, QStringLiteral("Motor.Speed"));
-    const HmiTag *speedTag = hmiFindTag(f->store.tags, autoTag);
+    const HmiTag *speedTag = hmiFindTag(f->store.tags(), autoTag);
     ASSERT_NE(speedTag, nullptr) << autoTag.toStdString();
     EXPECT_FALSE(speedTag->connectionId.isEmpty());
-    const int plcConnection = hmiIndexOfId(f->store.connections, speedTag->connectionId);
+    const int plcConnection = hmiIndexOfId(f->store.connections(), speedTag->connectionId);
     ASSERT_GE(plcConnection, 0);
     bool mapped = false;
-    for (const auto &map : f->store.connections.at(plcConnection).maps)
+    for (const auto &map : f->store.connections().at(plcConnection).maps)
         mapped = mapped || map.tag == autoTag;
     EXPECT_TRUE(mapped);
     bool tabShown = false;
@@ -176,7 +177,7 @@ TEST_F(HmiAiFacadeTest, TheAiRoadReadsWritesMergesAndRollsBack)
     EXPECT_EQ(main->undoStack()->count(), 2);
 
     const QJsonObject afterMove = main->currentDocument().toJson();
-    const QVector<HmiTag> tagsBefore = f->store.tags;
+    const QVector<HmiTag> tagsBefore = f->store.tags();
     const AiFrameWriteResult refused =
         main->aiWriteContent(R"({"elements":[{"id":"Fresh","x":8}]})", context(QString(), true));
     EXPECT_FALSE(refused.ok);
@@ -185,7 +186,7 @@ TEST_F(HmiAiFacadeTest, TheAiRoadReadsWritesMergesAndRollsBack)
     EXPECT_EQ(refused.data.value("elements_index").toArray().size(), 2);
     EXPECT_EQ(main->currentDocument().toJson(), afterMove);
     EXPECT_EQ(main->undoStack()->count(), 2);
-    EXPECT_EQ(f->store.tags.size(), tagsBefore.size());
+    EXPECT_EQ(f->store.tags().size(), tagsBefore.size());
     EXPECT_NE(before, afterMove);
 
     const AiFrameWriteResult svg = write("resources/pump.svg", QString::fromUtf8(kPumpSvg));
@@ -219,13 +220,13 @@ TEST_F(HmiAiFacadeTest, TheAiRoadReadsWritesMergesAndRollsBack)
     EXPECT_EQ(removed.details.value("used_by").toArray(), QJsonArray{QStringLiteral("Main/Pump1")});
     EXPECT_FALSE(removed.hint.isEmpty());
 
-    const QVector<HmiAlarmDef> alarmsBefore = f->store.alarms;
+    const QVector<HmiAlarmDef> alarmsBefore = f->store.alarms();
     const AiFrameWriteResult halfWrite =
         write(QString(), R"({"alarms":[{"id":"Other","message":"x"}],"tasks":[{"id":"T1","event":"onTimer","cycleMs":100},5]})");
     EXPECT_FALSE(halfWrite.ok);
     EXPECT_EQ(halfWrite.errorCode, QStringLiteral("invalid_task"));
-    ASSERT_EQ(f->store.alarms.size(), alarmsBefore.size());
-    EXPECT_EQ(f->store.alarms.first().id, QStringLiteral("HotMotor"));
+    ASSERT_EQ(f->store.alarms().size(), alarmsBefore.size());
+    EXPECT_EQ(f->store.alarms().first().id, QStringLiteral("HotMotor"));
     EXPECT_TRUE(tableHas(f->alarmTable, QStringLiteral("HotMotor")));
     EXPECT_FALSE(tableHas(f->alarmTable, QStringLiteral("Other")));
 }
@@ -395,8 +396,8 @@ TEST_F(HmiAiFacadeTest, ScreenReadsGiveTheIndexDetailsAndMissingIds)
 TEST_F(HmiAiFacadeTest, AFailedBindingLeavesTagsAndConnectionsAsTheyWere)
 {
     HmiScreenEditor *editor = editorWith({testElement(QStringLiteral("N1"), QStringLiteral("Numeric"), 8, 8)});
-    const int tags = frame()->store.tags.size();
-    const int connections = frame()->store.connections.size();
+    const int tags = frame()->store.tags().size();
+    const int connections = frame()->store.connections().size();
     const AiFrameWriteResult result = editor->aiWriteContent(
         R"({"elements":[{"id":"N1","bindings":[{"prop":"value","var":"Motor.Speed"}]},)"
         R"({"id":"N2","type":"Numeric","x":8,"y":64,"bindings":[{"prop":"value","var":"Ghost.Member"}]}]})",
@@ -405,8 +406,8 @@ TEST_F(HmiAiFacadeTest, AFailedBindingLeavesTagsAndConnectionsAsTheyWere)
     EXPECT_EQ(result.errorCode, QStringLiteral("hmi_validate_failed"));
     EXPECT_TRUE(result.data.value("rolled_back").toBool());
     EXPECT_TRUE(result.message.contains(QStringLiteral("Ghost")));
-    EXPECT_EQ(frame()->store.tags.size(), tags);
-    EXPECT_EQ(frame()->store.connections.size(), connections);
+    EXPECT_EQ(frame()->store.tags().size(), tags);
+    EXPECT_EQ(frame()->store.connections().size(), connections);
     EXPECT_EQ(editor->currentDocument().elements.size(), 1);
 }
 
@@ -424,7 +425,7 @@ TEST_F(HmiAiFacadeTest, DeleteAndDiagnosticsOfAScreen)
     const AiFrameDeleteResult deleted = editor->aiDeleteFrame(project.get());
     EXPECT_TRUE(deleted.ok);
     EXPECT_TRUE(deleted.deleted);
-    EXPECT_LT(frame()->store.index.indexOfScreen(id), 0);
+    EXPECT_LT(frame()->store.index().indexOfScreen(id), 0);
 }
 
 TEST(HmiAiDiagnostics, TextsParseIntoMessagesPositionsAndElements)
@@ -462,14 +463,14 @@ TEST_F(HmiAiFacadeTest, ContentPartsReadInTheirAiForms)
     HmiAlarmDef alarm;
     alarm.id = QStringLiteral("A1");
     alarm.message = QStringLiteral("Hot");
-    f->store.alarms = {alarm};
+    hmiTestContent(f->store).alarms = {alarm};
     EXPECT_EQ(f->contentPartJson(QStringLiteral(" Alarms ")).value("alarms").toArray().size(), 1);
     EXPECT_TRUE(f->contentPartJson(QStringLiteral("screens")).isEmpty());
     EXPECT_TRUE(f->contentPartJson(QStringLiteral("index")).isEmpty());
 
-    f->store.currentRecipeId = QStringLiteral("   ");
+    hmiTestContent(f->store).currentRecipeId = QStringLiteral("   ");
     EXPECT_FALSE(f->contentPartJson(QStringLiteral("recipes")).contains("currentRecipeId"));
-    f->store.currentRecipeId = QStringLiteral("R1 ");
+    hmiTestContent(f->store).currentRecipeId = QStringLiteral("R1 ");
     EXPECT_EQ(f->contentPartJson(QStringLiteral("recipes")).value("currentRecipeId").toString(), QStringLiteral("R1 "));
 
     QVector<HmiUser> users(4);
@@ -479,7 +480,7 @@ TEST_F(HmiAiFacadeTest, ContentPartsReadInTheirAiForms)
         users[i].level = levels[i];
     }
     ASSERT_TRUE(hmiSetUserSecret(&users[3], QStringLiteral("password"), QStringLiteral("Secret#42")));
-    f->store.users = users;
+    hmiTestContent(f->store).users = users;
     const QJsonObject usersPart = f->contentPartJson(QStringLiteral("users"));
     const QJsonArray read = usersPart.value("users").toArray();
     const int expected[] = {9, 0, 0, 5};
@@ -501,7 +502,7 @@ TEST_F(HmiAiFacadeTest, ContentPartsReadInTheirAiForms)
     HmiConnection tcp = serial;
     tcp.id = QStringLiteral("Tcp");
     tcp.link = QStringLiteral("tcp");
-    f->store.connections = {serial, tcp};
+    hmiTestContent(f->store).connections = {serial, tcp};
     const QJsonArray connections = f->contentPartJson(QStringLiteral("connections")).value("connections").toArray();
     EXPECT_EQ(connections.at(0).toObject().value("baudRate").toInt(), 9600);
     EXPECT_FALSE(connections.at(1).toObject().contains("baudRate"));
@@ -543,15 +544,15 @@ TEST_F(HmiAiFacadeTest, TheFrameReadsPartsResourcesAndDiagnostics)
     EXPECT_EQ(read(QString()), read(QStringLiteral("index")));
     HmiAlarmDef alarm;
     alarm.id = QStringLiteral("A1");
-    f->store.alarms = {alarm};
+    hmiTestContent(f->store).alarms = {alarm};
     EXPECT_EQ(read(QStringLiteral("Alarms")).value("content").toObject().value("alarms").toArray().size(), 1);
     const AiFrameReadResult screens = f->aiReadContent(1, 0, context(QStringLiteral("screens/Main")));
     EXPECT_FALSE(screens.ok);
     EXPECT_EQ(screens.errorCode, QStringLiteral("unknown_hmi_leaf"));
     EXPECT_EQ(screens.errorMessage, QStringLiteral("Unknown HMI collection path segment: screens/main."));
 
-    f->store.assets.insert(QStringLiteral("resources/b.png"), QByteArray("\x89PNG....", 8));
-    f->store.assets.insert(QStringLiteral("resources/A.SVG"), QByteArray(kPumpSvg));
+    hmiTestContent(f->store).assets.insert(QStringLiteral("resources/b.png"), QByteArray("\x89PNG....", 8));
+    hmiTestContent(f->store).assets.insert(QStringLiteral("resources/A.SVG"), QByteArray(kPumpSvg));
     const QJsonArray listing = read(QStringLiteral("resources")).value("content").toObject().value("resources").toArray();
     ASSERT_EQ(listing.size(), 2);
     EXPECT_EQ(listing.at(0).toObject().value("src").toString(), QStringLiteral("resources/A.SVG"));
@@ -578,7 +579,7 @@ TEST_F(HmiAiFacadeTest, TheFrameReadsPartsResourcesAndDiagnostics)
     task.event = QStringLiteral("onTimer");
     task.cycleMs = 100;
     task.source = QStringLiteral("eval('1');");
-    f->store.tasks = {task};
+    hmiTestContent(f->store).tasks = {task};
     HmiDocument screen = HmiDocument::makeEmpty(QStringLiteral("Main"), 640, 400);
     screen.setScriptSource(QStringLiteral("onOpen"), QStringLiteral("eval('2');"));
     ASSERT_NE(f->createScreenEditor(QStringLiteral("Main"), screen, true), nullptr);
@@ -646,7 +647,7 @@ TEST_F(HmiAiPanelTest, WriteChecksNameWhatToFix)
     HmiConnection stored;
     stored.id = QStringLiteral("Stored");
     stored.driver = QStringLiteral("modbus-tcp");
-    f->store.connections = {stored};
+    hmiTestContent(f->store).connections = {stored};
     struct Case
     {
         const char *name;
@@ -701,8 +702,8 @@ TEST_F(HmiAiPanelTest, WriteChecksNameWhatToFix)
         if (QByteArray(c.code).isEmpty()) {
             EXPECT_TRUE(result.ok) << result.errorCode.toStdString() << " " << result.message.toStdString()
                                    << compact(result.data).toStdString();
-            f->store.connections = {stored};
-            f->store.tags.clear();
+            hmiTestContent(f->store).connections = {stored};
+            hmiTestContent(f->store).tags.clear();
             continue;
         }
         EXPECT_FALSE(result.ok);
@@ -715,8 +716,8 @@ TEST_F(HmiAiPanelTest, WriteChecksNameWhatToFix)
             EXPECT_TRUE(compact(result.data).contains(QString::fromUtf8(c.inDiagnostics)))
                 << compact(result.data).toStdString();
         }
-        EXPECT_EQ(f->store.tags.size(), before.tags.size());
-        EXPECT_EQ(f->store.connections.size(), before.connections.size());
+        EXPECT_EQ(f->store.tags().size(), before.tags().size());
+        EXPECT_EQ(f->store.connections().size(), before.connections().size());
         const QJsonObject arguments = result.suggestedCall.value("arguments").toObject();
         if (result.errorCode == QLatin1String("unknown_connection") || result.errorCode == QLatin1String("unknown_driver")) {
             EXPECT_EQ(result.suggestedCall.value("name").toString(), QStringLiteral("ListHmiCatalog"));
@@ -748,22 +749,22 @@ TEST_F(HmiAiFacadeTest, CredentialsAreCheckedHashedAtOnceAndNeverEchoed)
     EXPECT_FALSE(refused.message.contains(QStringLiteral("U6")));
     for (int i = 1; i <= 6; ++i)
         EXPECT_FALSE((refused.message + refused.hint + compact(refused.data)).contains(QStringLiteral("12x%1").arg(i)));
-    EXPECT_TRUE(f->store.users.isEmpty());
+    EXPECT_TRUE(f->store.users().isEmpty());
 
     ASSERT_TRUE(write(QStringLiteral("users"),
                       R"({"users":[{"id":"Op","name":"Operator","level":3,"pin":"4711"},)"
                       R"({"id":"Boss","level":9,"secretKind":"password","pin":"Top#Secret1"}]})")
                     .ok);
-    const QString opHash = f->store.users.at(0).pinHash;
-    EXPECT_TRUE(hmiVerifyUserPin(f->store.users.at(0), QStringLiteral("4711")));
-    EXPECT_TRUE(f->store.users.at(0).pin.isEmpty());
+    const QString opHash = f->store.users().at(0).pinHash;
+    EXPECT_TRUE(hmiVerifyUserPin(f->store.users().at(0), QStringLiteral("4711")));
+    EXPECT_TRUE(f->store.users().at(0).pin.isEmpty());
     EXPECT_FALSE(compact(f->contentPartJson(QStringLiteral("users"))).contains(QStringLiteral("4711")));
 
     // An Upsert without pin keeps the credential and its kind; fields left out take their defaults.
     AiFrameWriteResult upsert = write(QStringLiteral("users"), R"({"users":[{"id":"boss","level":8}]})", true);
     ASSERT_TRUE(upsert.ok);
     EXPECT_EQ(upsert.data.value("updated").toInt(), 1);
-    const HmiUser *boss = hmiFindUser(f->store.users, QStringLiteral("Boss"));
+    const HmiUser *boss = hmiFindUser(f->store.users(), QStringLiteral("Boss"));
     ASSERT_NE(boss, nullptr);
     EXPECT_EQ(boss->secretKind, QStringLiteral("password"));
     EXPECT_TRUE(hmiVerifyUserPin(*boss, QStringLiteral("Top#Secret1")));
@@ -777,16 +778,16 @@ TEST_F(HmiAiFacadeTest, CredentialsAreCheckedHashedAtOnceAndNeverEchoed)
     list[0] = op;
     readBack.insert("users", list);
     ASSERT_TRUE(write(QStringLiteral("users"), compact(readBack)).ok);
-    EXPECT_EQ(f->store.users.at(0).pinHash, opHash);
-    EXPECT_EQ(f->store.users.at(0).level, 4);
-    EXPECT_TRUE(hmiUserHasPin(f->store.users.at(1)));
+    EXPECT_EQ(f->store.users().at(0).pinHash, opHash);
+    EXPECT_EQ(f->store.users().at(0).level, 4);
+    EXPECT_TRUE(hmiUserHasPin(f->store.users().at(1)));
 
     // "pin" "" clears; a Write entry that states no credential has none.
     ASSERT_TRUE(write(QStringLiteral("users"), R"({"users":[{"id":"Op","pin":""}]})", true).ok);
-    EXPECT_FALSE(hmiUserHasPin(*hmiFindUser(f->store.users, QStringLiteral("Op"))));
+    EXPECT_FALSE(hmiUserHasPin(*hmiFindUser(f->store.users(), QStringLiteral("Op"))));
     ASSERT_TRUE(write(QStringLiteral("users"), R"({"users":[{"id":"Boss"}]})").ok);
-    ASSERT_EQ(f->store.users.size(), 1);
-    EXPECT_FALSE(hmiUserHasPin(f->store.users.at(0)));
+    ASSERT_EQ(f->store.users().size(), 1);
+    EXPECT_FALSE(hmiUserHasPin(f->store.users().at(0)));
 }
 
 TEST_F(HmiAiFacadeTest, UpsertMergesByIdAndWriteReplaces)
@@ -798,31 +799,31 @@ TEST_F(HmiAiFacadeTest, UpsertMergesByIdAndWriteReplaces)
     ASSERT_TRUE(merged.ok);
     EXPECT_EQ(merged.data.value("updated").toInt(), 1);
     EXPECT_EQ(merged.data.value("created").toInt(), 0);
-    ASSERT_EQ(f->store.alarms.size(), 2);
-    EXPECT_EQ(f->store.alarms.at(0).id, QStringLiteral("a1"));
-    EXPECT_EQ(f->store.alarms.at(0).message, QStringLiteral("ONE"));
+    ASSERT_EQ(f->store.alarms().size(), 2);
+    EXPECT_EQ(f->store.alarms().at(0).id, QStringLiteral("a1"));
+    EXPECT_EQ(f->store.alarms().at(0).message, QStringLiteral("ONE"));
 
-    f->store.runtime.projectId = QStringLiteral("Plant");
-    f->store.runtime.alarmHistoryMax = 500;
+    hmiTestContent(f->store).runtime.projectId = QStringLiteral("Plant");
+    hmiTestContent(f->store).runtime.alarmHistoryMax = 500;
     merged = write(QStringLiteral("runtime"), R"({"runtime":{"alarmHistoryMax":500}})", true);
     ASSERT_TRUE(merged.ok);
     EXPECT_EQ(merged.data.value("updated").toInt(), 1);
-    EXPECT_EQ(f->store.runtime.projectId, QStringLiteral("Plant"));
+    EXPECT_EQ(f->store.runtime().projectId, QStringLiteral("Plant"));
 
     for (const char *nav : {R"({"nav":{"title":"Plant A"}})", R"({"nav":{"nav":{"title":"Plant A"}}})"}) {
-        f->store.nav.showClock = false;
-        f->store.nav.title.clear();
+        hmiTestContent(f->store).nav.showClock = false;
+        hmiTestContent(f->store).nav.title.clear();
         ASSERT_TRUE(write(QStringLiteral("nav"), QLatin1String(nav), true).ok);
-        EXPECT_EQ(f->store.nav.title, QStringLiteral("Plant A")) << nav;
-        EXPECT_FALSE(f->store.nav.showClock) << nav;
+        EXPECT_EQ(f->store.nav().title, QStringLiteral("Plant A")) << nav;
+        EXPECT_FALSE(f->store.nav().showClock) << nav;
     }
 
     ASSERT_TRUE(write(QStringLiteral("scripts"), R"({"scripts":[{"id":"Calc","description":"old","source":"var a = 1;"}]})").ok);
     ASSERT_TRUE(write(QStringLiteral("scripts"), R"({"scripts":[{"id":"CALC","description":"new","source":"var b = 2;"}]})", true).ok);
-    ASSERT_EQ(f->store.scripts.size(), 1);
-    EXPECT_EQ(f->store.scripts.at(0).id, QStringLiteral("CALC"));
-    EXPECT_EQ(f->store.scripts.at(0).description, QStringLiteral("new"));
-    EXPECT_EQ(f->store.scripts.at(0).source, QStringLiteral("var b = 2;"));
+    ASSERT_EQ(f->store.scripts().size(), 1);
+    EXPECT_EQ(f->store.scripts().at(0).id, QStringLiteral("CALC"));
+    EXPECT_EQ(f->store.scripts().at(0).description, QStringLiteral("new"));
+    EXPECT_EQ(f->store.scripts().at(0).source, QStringLiteral("var b = 2;"));
 
     // A tags Write keeps the PLC tag a screen still uses and drops the others.
     HmiScreenEditor *main = editorWith({testElement(QStringLiteral("N1"), QStringLiteral("Numeric"), 8, 8)});
@@ -830,17 +831,17 @@ TEST_F(HmiAiFacadeTest, UpsertMergesByIdAndWriteReplaces)
                                      context(QString(), true))
                     .ok);
     const QString used = main->currentDocument().elements.at(0).bindings.value(0).var;
-    ASSERT_NE(hmiFindTag(f->store.tags, used), nullptr);
-    HmiTag unused = *hmiFindTag(f->store.tags, used);
+    ASSERT_NE(hmiFindTag(f->store.tags(), used), nullptr);
+    HmiTag unused = *hmiFindTag(f->store.tags(), used);
     unused.id = QStringLiteral("Motor_Unused");
     unused.plcVarName = QStringLiteral("Motor.Unused");
     HmiTag internal;
     internal.id = QStringLiteral("Scratch");
     internal.kind = QStringLiteral("internal");
-    f->store.tags << unused << internal;
+    hmiTestContent(f->store).tags << unused << internal;
     ASSERT_TRUE(write(QStringLiteral("tags"), R"({"tags":[{"id":"Fresh","type":"INT"}]})").ok);
     QStringList ids;
-    for (const HmiTag &tag : f->store.tags)
+    for (const HmiTag &tag : f->store.tags())
         ids.append(tag.id);
     EXPECT_EQ(ids, (QStringList{QStringLiteral("Fresh"), used}));
 }
@@ -848,7 +849,7 @@ TEST_F(HmiAiFacadeTest, UpsertMergesByIdAndWriteReplaces)
 TEST_F(HmiAiFacadeTest, LocalesAndTheProjectWriteRules)
 {
     HmiManagerFrame *f = frame();
-    f->store.locales.strings.insert(QStringLiteral("Home.title"),
+    hmiTestContent(f->store).locales.strings.insert(QStringLiteral("Home.title"),
                                     HmiLocaleRow{{QStringLiteral("en"), QStringLiteral("Home")},
                                                  {QStringLiteral("zh"), QStringLiteral("主页")}});
     AiFrameWriteResult result = write(QStringLiteral("locales"),
@@ -858,21 +859,21 @@ TEST_F(HmiAiFacadeTest, LocalesAndTheProjectWriteRules)
     ASSERT_TRUE(result.ok) << result.errorCode.toStdString();
     EXPECT_EQ(result.data.value("created").toInt(), 1);
     EXPECT_EQ(result.data.value("updated").toInt(), 1);
-    EXPECT_EQ(f->store.locales.strings.value("Home.title").value("en"), QStringLiteral("Start"));
-    EXPECT_EQ(f->store.locales.strings.value("Home.title").value("zh"), QStringLiteral("主页"));
-    EXPECT_EQ(f->store.locales.languages.last(), QStringLiteral("de"));
-    EXPECT_EQ(f->store.locales.languages.filter(QRegularExpression(QStringLiteral("^en$"), QRegularExpression::CaseInsensitiveOption)).size(), 1);
-    EXPECT_EQ(f->store.locales.defaultLang, QStringLiteral("en"));
+    EXPECT_EQ(f->store.locales().strings.value("Home.title").value("en"), QStringLiteral("Start"));
+    EXPECT_EQ(f->store.locales().strings.value("Home.title").value("zh"), QStringLiteral("主页"));
+    EXPECT_EQ(f->store.locales().languages.last(), QStringLiteral("de"));
+    EXPECT_EQ(f->store.locales().languages.filter(QRegularExpression(QStringLiteral("^en$"), QRegularExpression::CaseInsensitiveOption)).size(), 1);
+    EXPECT_EQ(f->store.locales().defaultLang, QStringLiteral("en"));
 
     ASSERT_TRUE(write(QStringLiteral("locales"), R"({"strings":{"Only":{"en":"x"}}})").ok);
-    EXPECT_EQ(f->store.locales.strings.keys(), QStringList{QStringLiteral("Only")});
-    EXPECT_FALSE(f->store.locales.languages.contains(QStringLiteral("de")));
+    EXPECT_EQ(f->store.locales().strings.keys(), QStringList{QStringLiteral("Only")});
+    EXPECT_FALSE(f->store.locales().languages.contains(QStringLiteral("de")));
 
     result = write(QStringLiteral("locales"), R"({"strings":{"Bad":"bare"}})", true);
     EXPECT_EQ(result.errorCode, QStringLiteral("invalid_locale"));
     EXPECT_EQ(result.hint.count(root() + QStringLiteral("/locales")), 2);
     ASSERT_TRUE(write(QString(), R"({"strings":{"Loose":{"en":"y"}}})").ok);
-    EXPECT_TRUE(f->store.locales.strings.contains(QStringLiteral("Loose")));
+    EXPECT_TRUE(f->store.locales().strings.contains(QStringLiteral("Loose")));
 
     for (const char *bad : {"", "[1]", "\"text\"", "<svg/>"})
         EXPECT_EQ(write(QStringLiteral("alarms"), QLatin1String(bad)).errorCode, QStringLiteral("invalid_json")) << bad;
@@ -887,33 +888,33 @@ TEST_F(HmiAiFacadeTest, LocalesAndTheProjectWriteRules)
     EXPECT_TRUE(write(QString(), R"({"mode":"EMBEDDED"})").ok);
     EXPECT_TRUE(write(QString(), R"({"mode":"  "})").ok);
 
-    const int tagCount = f->store.tags.size();
+    const int tagCount = f->store.tags().size();
     result = write(QStringLiteral("alarms"), R"({"alarms":[{"id":"A9","message":"m"}],"tags":[{"id":"X1"}]})");
     ASSERT_TRUE(result.ok);
     EXPECT_EQ(result.data.value("ignored_fields").toArray(), QJsonArray{QStringLiteral("tags")});
-    EXPECT_EQ(f->store.tags.size(), tagCount);
+    EXPECT_EQ(f->store.tags().size(), tagCount);
     result = write(QString(), R"({"screens":[{"screenId":"Hack","file":"x"}],"themeId":""})");
     ASSERT_TRUE(result.ok);
     EXPECT_TRUE(result.data.value("screens_ignored").toBool());
     EXPECT_EQ(result.hint, hmiContentWriteHint(f));
-    EXPECT_LT(f->store.index.indexOfScreen(QStringLiteral("Hack")), 0);
-    EXPECT_EQ(f->store.index.themeId, QStringLiteral("default"));
+    EXPECT_LT(f->store.index().indexOfScreen(QStringLiteral("Hack")), 0);
+    EXPECT_EQ(f->store.index().themeId, QStringLiteral("default"));
     result = write(QStringLiteral("nav"), R"({"title":"T","items":[]})");
     ASSERT_TRUE(result.ok);
     EXPECT_EQ(result.data.value("ignored_fields").toArray().size(), 2);
-    EXPECT_TRUE(f->store.nav.title.isEmpty());
+    EXPECT_TRUE(f->store.nav().title.isEmpty());
     result = write(QStringLiteral("runtime"), R"({"projectId":"P"})");
     EXPECT_EQ(result.data.value("ignored_fields").toArray(), QJsonArray{QStringLiteral("projectId")});
-    f->store.index.startupScreenId = QStringLiteral("Gone");
+    hmiTestContent(f->store).index.startupScreenId = QStringLiteral("Gone");
     ASSERT_TRUE(write(QString(), R"({"startupScreenId":""})").ok);
-    EXPECT_TRUE(f->store.index.startupScreenId.isEmpty());
+    EXPECT_TRUE(f->store.index().startupScreenId.isEmpty());
 
     result = write(QStringLiteral("resources/x.svg"), QStringLiteral("not even read"), true);
     EXPECT_EQ(result.errorCode, QStringLiteral("upsert_not_supported"));
     result = write(QStringLiteral("resources/x.svg"), QStringLiteral("{\"content\":\"\",\"svg\":\"  %1  \"}")
                                                           .arg(QString::fromUtf8(kPumpSvg).replace("\"", "\\\"")));
     ASSERT_TRUE(result.ok) << result.errorCode.toStdString() << result.message.toStdString();
-    EXPECT_EQ(f->store.assets.value(QStringLiteral("resources/x.svg")), QByteArray(kPumpSvg));
+    EXPECT_EQ(f->store.assets().value(QStringLiteral("resources/x.svg")), QByteArray(kPumpSvg));
     EXPECT_EQ(write(QStringLiteral("resources/x.png"), QStringLiteral("<svg/>")).errorCode, QStringLiteral("binary_resource"));
     EXPECT_EQ(write(QStringLiteral("resources/y.svg"), QStringLiteral("svg")).errorCode, QStringLiteral("invalid_svg"));
 
@@ -966,7 +967,7 @@ TEST_F(HmiAiFacadeTest, ResourceOperationsKeepNamesInsideTheResourcesFolder)
     EXPECT_EQ(patch.errorMessage, QStringLiteral("old_string matched 3 times. Pass replace_all=true or a longer span."));
     patch = f->aiEditResource(QStringLiteral("resources/three.svg"), "<rect", "<script>alert(1)</script><rect", true);
     EXPECT_EQ(patch.errorCode, QStringLiteral("unsafe_svg"));
-    EXPECT_EQ(f->store.assets.value(QStringLiteral("resources/three.svg")), three);
+    EXPECT_EQ(f->store.assets().value(QStringLiteral("resources/three.svg")), three);
     patch = f->aiEditResource(QStringLiteral("resources/three.svg"), "#111", "#222", true);
     EXPECT_TRUE(patch.ok);
     EXPECT_EQ(patch.replacements, 3);
@@ -1013,7 +1014,7 @@ TEST_F(HmiAiFacadeTest, ResourceOperationsKeepNamesInsideTheResourcesFolder)
     EXPECT_EQ(renamed.details.value("refs_updated").toInt(), 1);
     EXPECT_EQ(f->screenDocument(QStringLiteral("Main")).elements.at(0).propString(QStringLiteral("src")),
               QStringLiteral("resources/tank.png"));
-    EXPECT_FALSE(f->store.assets.contains(QStringLiteral("resources/pump.png")));
+    EXPECT_FALSE(f->store.assets().contains(QStringLiteral("resources/pump.png")));
     EXPECT_TRUE(QFile::exists(onDisk)) << "the disk follows at the next save";
     ASSERT_TRUE(f->saveProject(temp.path() + QStringLiteral("/saved"), nullptr, true));
     EXPECT_FALSE(QFile::exists(onDisk));
@@ -1052,9 +1053,9 @@ TEST_F(HmiAiFacadeTest, EveryAssistantRoadIsRefusedOnAReadOnlyHmiWithItsReason)
     auto *main = qobject_cast<HmiScreenEditor *>(f->openEditorForScreen(QStringLiteral("Main")));
     ASSERT_NE(main, nullptr);
     auto state = [f, main] {
-        return QStringList{compact(f->store.index.toJson()), f->screenIds().join(','),
-                           QString::number(f->store.tags.size()), QStringList(f->store.assets.keys()).join(','),
-                           QString::fromUtf8(f->store.assets.value(QStringLiteral("resources/pump.svg"))),
+        return QStringList{compact(f->store.index().toJson()), f->screenIds().join(','),
+                           QString::number(f->store.tags().size()), QStringList(f->store.assets().keys()).join(','),
+                           QString::fromUtf8(f->store.assets().value(QStringLiteral("resources/pump.svg"))),
                            compact(main->currentDocument().toJson()), QString::number(main->undoStack()->count())};
     };
     const QStringList before = state();
@@ -1123,7 +1124,7 @@ TEST_F(HmiAiFacadeTest, EveryAssistantRoadIsRefusedOnAReadOnlyHmiWithItsReason)
     }
 
     // The tree menu's "Set startup screen" says why too, and the startup screen stays.
-    ASSERT_EQ(f->store.index.startupScreenId, QStringLiteral("Main"));
+    ASSERT_EQ(f->store.index().startupScreenId, QStringLiteral("Main"));
     std::unique_ptr<QMenu> menu(f->buildTreeMenu());
     QMenu *startup = nullptr;
     for (QAction *action : menu->actions()) {
@@ -1191,8 +1192,8 @@ TEST_F(HmiAiFacadeTest, AWriteOfTagsTheSaveWouldRefuseIsRefusedWithItsReason)
 {
     createMain(QString());
     ASSERT_TRUE(project->saveProject());
-    const QJsonObject before = frame()->store.index.toJson();
-    const int tags = frame()->store.tags.size();
+    const QJsonObject before = frame()->store.index().toJson();
+    const int tags = frame()->store.tags().size();
     const struct
     {
         const char *content;
@@ -1210,10 +1211,10 @@ TEST_F(HmiAiFacadeTest, AWriteOfTagsTheSaveWouldRefuseIsRefusedWithItsReason)
         if (!c.reason.isEmpty()) {
             EXPECT_EQ(written.errorCode, QStringLiteral("hmi_save_refused"));
             EXPECT_TRUE(written.message.contains(c.reason)) << written.message.toStdString();
-            EXPECT_EQ(frame()->store.tags.size(), tags);
+            EXPECT_EQ(frame()->store.tags().size(), tags);
         }
         EXPECT_TRUE(project->saveProject());
     }
-    EXPECT_EQ(frame()->store.tags.size(), tags + 1);
-    EXPECT_EQ(frame()->store.index.toJson(), before);
+    EXPECT_EQ(frame()->store.tags().size(), tags + 1);
+    EXPECT_EQ(frame()->store.index().toJson(), before);
 }

@@ -1,4 +1,5 @@
 #include "HmiDesignerFixture.h"
+#include <tavrel/tests/HmiProjectStoreTestAccess.h>
 
 #include <hmidesigner/HmiAiTable.h>
 #include <hmidesigner/HmiManagerFrame.h>
@@ -44,6 +45,16 @@
 namespace K = PLC_TypeKind;
 
 namespace {
+
+// The project's bindings resolved as the build does, as one change of the project.
+bool resolvedInProject(HmiManagerFrame *f, QStringList *messages)
+{
+    bool ok = false;
+    EXPECT_TRUE(f->store.apply({QString(), [&](HmiProjectEdit &edit) { ok = f->resolveProjectBindings(edit, messages); }})
+                    .taken());
+    return ok;
+}
+
 
 // The tool button of a variable row (Browse, Modify, New) by its tool tip.
 QToolButton *rowTool(const QComboBox *row, const char *tip)
@@ -215,32 +226,32 @@ TEST_F(HmiBindingsTest, BindingNamesAreRewrittenToWhatTheRuntimeReads)
     HmiManagerFrame *f = frame();
     HmiTag level;
     level.id = QStringLiteral("Level");
-    f->store.tags.append(level);
+    hmiTestContent(f->store).tags.append(level);
     QString resolved;
     QStringList messages;
-    EXPECT_TRUE(f->resolveBindingVar(QStringLiteral("Level"), &resolved, &messages));
+    EXPECT_TRUE(f->resolveTypedVar(QStringLiteral("Level"), &resolved, &messages));
     EXPECT_EQ(resolved, QStringLiteral("Level"));
-    EXPECT_TRUE(f->resolveBindingVar(QStringLiteral("clock"), &resolved, &messages));
+    EXPECT_TRUE(f->resolveTypedVar(QStringLiteral("clock"), &resolved, &messages));
     EXPECT_EQ(resolved, QStringLiteral("Clock"));
-    EXPECT_TRUE(f->resolveBindingVar(QStringLiteral("whatever"), &resolved, &messages));
+    EXPECT_TRUE(f->resolveTypedVar(QStringLiteral("whatever"), &resolved, &messages));
     EXPECT_EQ(resolved, QStringLiteral("whatever"));
 
-    ASSERT_TRUE(f->resolveBindingVar(QStringLiteral("Motor.speed"), &resolved, &messages)) << messages.join(';').toStdString();
-    const HmiTag *automatic = hmiFindTag(f->store.tags, resolved);
+    ASSERT_TRUE(f->resolveTypedVar(QStringLiteral("Motor.speed"), &resolved, &messages)) << messages.join(';').toStdString();
+    const HmiTag *automatic = hmiFindTag(f->store.tags(), resolved);
     ASSERT_NE(automatic, nullptr);
     EXPECT_EQ(automatic->plcVarName, QStringLiteral("Motor.speed"));
     QString again;
-    ASSERT_TRUE(f->resolveBindingVar(QStringLiteral("Motor.speed"), &again, &messages));
+    ASSERT_TRUE(f->resolveTypedVar(QStringLiteral("Motor.speed"), &again, &messages));
     EXPECT_EQ(again, resolved);
 
     messages.clear();
-    EXPECT_FALSE(f->resolveBindingVar(QStringLiteral("Motor"), &resolved, &messages));
+    EXPECT_FALSE(f->resolveTypedVar(QStringLiteral("Motor"), &resolved, &messages));
     EXPECT_EQ(messages, QStringList(
         {"Variable Motor is a structure or array; bind a specific member or element (e.g. Motor.Member, Motor[0])"}));
     messages.clear();
-    EXPECT_FALSE(f->resolveBindingVar(QStringLiteral("Pump.run"), &resolved, &messages));
+    EXPECT_FALSE(f->resolveTypedVar(QStringLiteral("Pump.run"), &resolved, &messages));
     EXPECT_EQ(messages.value(0), QStringLiteral("Root variable Pump is not declared in the PLC variable table; cannot bind path Pump.run"));
-    EXPECT_TRUE(f->resolveBindingVar(QStringLiteral("D10.3"), &resolved, &messages));
+    EXPECT_TRUE(f->resolveTypedVar(QStringLiteral("D10.3"), &resolved, &messages));
 }
 
 TEST_F(HmiBindingsTest, ProjectChecksReportEveryPlaceAndRewriteTheRest)
@@ -260,17 +271,17 @@ TEST_F(HmiBindingsTest, ProjectChecksReportEveryPlaceAndRewriteTheRest)
     HmiAlarmDef alarm;
     alarm.id = QStringLiteral("A1");
     alarm.var = QStringLiteral("Pump.run");
-    f->store.alarms.append(alarm);
+    hmiTestContent(f->store).alarms.append(alarm);
     f->flushOpenEditors();
 
     QStringList messages;
-    EXPECT_FALSE(f->resolveProjectBindings(&messages));
+    EXPECT_FALSE(resolvedInProject(f, &messages));
     EXPECT_EQ(messages.size(), 2);
     EXPECT_TRUE(messages.contains(
         "Main: element lamp_1 / value: Variable Motor is a structure or array; bind a specific member or element "
         "(e.g. Motor.Member, Motor[0])"));
     EXPECT_TRUE(messages.contains("alarm A1: Root variable Pump is not declared in the PLC variable table; cannot bind path Pump.run"));
-    const HmiElement &checked = f->store.documents.value("Main").elements.first();
+    const HmiElement &checked = f->store.documents().value("Main").elements.first();
     EXPECT_EQ(checked.bindings.at(1).var, QStringLiteral("Level"));
     EXPECT_EQ(checked.actions.first().var, QStringLiteral("Motor"));
     EXPECT_TRUE(checked.props.value("pens").toString().endsWith(QStringLiteral(", Level=level")));
@@ -301,8 +312,8 @@ TEST_F(HmiBindingsTest, SavedProjectLoadsBackIntoAFreshFrame)
     page.elements.append(display);
     f->createScreenEditor(QStringLiteral("Main"), page, false);
     f->createTemplateScreen(QStringLiteral("Shell"), HmiDocument(), true);
-    f->store.nav.items = {{QStringLiteral("Main"), QStringLiteral("Main")}};
-    f->store.runtime.projectId = QStringLiteral("plant-7");
+    hmiTestContent(f->store).nav.items = {{QStringLiteral("Main"), QStringLiteral("Main")}};
+    hmiTestContent(f->store).runtime.projectId = QStringLiteral("plant-7");
 
     QString error;
     ASSERT_TRUE(f->saveProject(QDir::toNativeSeparators(temp.path()), &error, true)) << error.toStdString();
@@ -311,11 +322,11 @@ TEST_F(HmiBindingsTest, SavedProjectLoadsBackIntoAFreshFrame)
     EXPECT_TRUE(QFile::exists(root + QStringLiteral("/screens/Main.json")));
     EXPECT_TRUE(QFile::exists(root + QStringLiteral("/templates/Shell.json")));
     // The binding to a structure member became an automatic tag on the local connection.
-    const QString bound = f->store.documents.value("Main").elements.first().bindings.first().var;
-    const HmiTag *tag = hmiFindTag(f->store.tags, bound);
+    const QString bound = f->store.documents().value("Main").elements.first().bindings.first().var;
+    const HmiTag *tag = hmiFindTag(f->store.tags(), bound);
     ASSERT_NE(tag, nullptr);
     EXPECT_EQ(tag->plcVarName, QStringLiteral("Motor.speed"));
-    EXPECT_GE(hmiIndexOfId(f->store.connections, tag->connectionId), 0);
+    EXPECT_GE(hmiIndexOfId(f->store.connections(), tag->connectionId), 0);
 
     // A second PLC of another project loads the folder back.
     auto other = std::make_unique<ProjectMag>(static_cast<QWidget *>(nullptr));
@@ -336,7 +347,7 @@ TEST_F(HmiBindingsTest, SavedProjectLoadsBackIntoAFreshFrame)
     EXPECT_NE(main->findChild<QTreeWidget *>(QStringLiteral("hmi_prop_tree")), nullptr);
     EXPECT_FALSE(main->findChildren<QListWidget *>().size() <= 1) << "palette grids besides the outline";
     main->hide();
-    EXPECT_EQ(loaded->store.runtime.templateScreenId, QStringLiteral("Shell"));
+    EXPECT_EQ(loaded->store.runtime().templateScreenId, QStringLiteral("Shell"));
     EXPECT_EQ(loaded->projectIdEdit->text(), QStringLiteral("plant-7"));
     EXPECT_EQ(loaded->navTable->rowCount(), 1);
 
@@ -359,7 +370,7 @@ TEST_F(HmiBindingsTest, TheProjectSaveWritesThePlcsHmiAndOpeningReadsItBack)
     auto *hmi = qobject_cast<HmiManagerFrame *>(again->hmiFrame());
     ASSERT_NE(hmi, nullptr);
     EXPECT_EQ(hmi->screenIds(), QStringList({"Overview", "Shell"}));
-    EXPECT_EQ(hmi->store.runtime.templateScreenId, QStringLiteral("Shell"));
+    EXPECT_EQ(hmi->store.runtime().templateScreenId, QStringLiteral("Shell"));
 }
 
 // A binding row of the property tree turns what the user types into what
@@ -385,8 +396,8 @@ TEST_F(HmiBindingsTest, TypingIntoABindingRowMakesAutomaticTagsOrRefuses)
 
     bindRow()->setCurrentText(QStringLiteral("Motor.speed"));
     emit bindRow()->lineEdit()->editingFinished();
-    ASSERT_EQ(frame()->store.tags.size(), 1);
-    const HmiTag tag = frame()->store.tags.first();
+    ASSERT_EQ(frame()->store.tags().size(), 1);
+    const HmiTag tag = hmiTestContent(frame()->store).tags.first();
     EXPECT_EQ(tag.origin, QStringLiteral("plc"));
     EXPECT_EQ(tag.plcVarName, QStringLiteral("Motor.speed"));
     EXPECT_EQ(tag.connectionId, QStringLiteral("PLC_1"));
@@ -401,7 +412,7 @@ TEST_F(HmiBindingsTest, TypingIntoABindingRowMakesAutomaticTagsOrRefuses)
 
     editor->undoStack()->undo();
     EXPECT_TRUE(editor->currentDocument().elementById(id)->bindings.isEmpty());
-    EXPECT_EQ(frame()->store.tags.size(), 1);
+    EXPECT_EQ(frame()->store.tags().size(), 1);
     editor->undoStack()->redo();
     QCoreApplication::processEvents();
     editor->canvasView()->selectIds({id});
@@ -431,7 +442,7 @@ TEST_F(HmiBindingsTest, TypingIntoABindingRowMakesAutomaticTagsOrRefuses)
     bindRow()->setCurrentText(QStringLiteral("motor.SPEED"));
     emit bindRow()->lineEdit()->editingFinished();
     EXPECT_EQ(editor->undoStack()->count(), steps);
-    EXPECT_EQ(frame()->store.tags.size(), 1);
+    EXPECT_EQ(frame()->store.tags().size(), 1);
 }
 
 // A fresh toggle button lists its missing variable at once; its value row
@@ -468,7 +479,7 @@ TEST_F(HmiBindingsTest, AToggleButtonsValueTakesTheBitItTogglesAndShows)
             active = binding.var;
     }
     ASSERT_FALSE(value.isEmpty());
-    const HmiTag *tag = hmiFindTag(frame()->store.tags, value);
+    const HmiTag *tag = hmiFindTag(frame()->store.tags(), value);
     ASSERT_TRUE(tag);
     EXPECT_EQ(tag->type, QStringLiteral("BOOL"));
     EXPECT_EQ(tag->address, QStringLiteral("M0"));
@@ -496,7 +507,7 @@ TEST_F(HmiBindingsTest, ModifyOnABindingRowEditsItsTag)
     HmiTag own;
     own.id = QStringLiteral("Speed");
     own.type = QStringLiteral("INT");
-    frame()->store.tags.append(own);
+    hmiTestContent(frame()->store).tags.append(own);
     // What each press opens: the line edits of a dialog, or a message box's text.
     auto press = [&modify] {
         QStringList shown;
@@ -517,13 +528,13 @@ TEST_F(HmiBindingsTest, ModifyOnABindingRowEditsItsTag)
     // A committed binding wins over what is typed after it; a PLC tag is edited in the PLC.
     bindRow()->setCurrentText(QStringLiteral("Motor.speed"));
     emit bindRow()->lineEdit()->editingFinished();
-    ASSERT_EQ(frame()->store.tags.size(), 2);
+    ASSERT_EQ(frame()->store.tags().size(), 2);
     bindRow()->setCurrentText(QStringLiteral("Speed"));
     const QStringList shown = press();
     ASSERT_EQ(shown.size(), 1) << shown.join('|').toStdString();
     EXPECT_TRUE(shown.first().endsWith(QStringLiteral("This variable is generated from the PLC variable table; edit it there.")))
         << shown.first().toStdString();
-    EXPECT_EQ(frame()->store.tags.size(), 2);
+    EXPECT_EQ(frame()->store.tags().size(), 2);
 }
 
 // The series dialog's Modify button opens the tag its row names; a blank row opens nothing.
@@ -532,7 +543,7 @@ TEST_F(HmiBindingsTest, ModifyInTheChartSeriesDialogEditsTheRowsTag)
     HmiTag own;
     own.id = QStringLiteral("Speed");
     own.type = QStringLiteral("INT");
-    frame()->store.tags.append(own);
+    hmiTestContent(frame()->store).tags.append(own);
     HmiScreenEditor *editor = editorWith({testElement(QStringLiteral("chart1"), QStringLiteral("Chart"), 10, 10, 300, 200)});
     editor->canvasView()->selectIds({QStringLiteral("chart1")});
     editor->rebuildPropertyTree();
@@ -662,7 +673,7 @@ TEST_F(HmiBindingsTest, TheAlarmDialogsVariableCompleterInsertsTheBareName)
     member.id = QStringLiteral("plc_motor_speed");
     member.origin = QStringLiteral("plc");
     member.plcVarName = QStringLiteral("Motor.speed");
-    frame()->store.tags = {speed, member};
+    hmiTestContent(frame()->store).tags = {speed, member};
     QPushButton *add = nullptr;
     for (QPushButton *button : frame()->alarmTable->parentWidget()->findChildren<QPushButton *>())
         if (button->text() == QLatin1String("Add"))
@@ -701,7 +712,7 @@ TEST_F(HmiBindingsTest, TheAlarmDialogsVariableCompleterInsertsTheBareName)
         << "a tag shown as a PLC path is offered once, as the PLC item";
     EXPECT_TRUE(offered.filter(QStringLiteral("SmokeAlarm")).isEmpty());
     EXPECT_EQ(inserted, QStringLiteral("Motor.speed"));
-    EXPECT_TRUE(frame()->store.alarms.isEmpty());
+    EXPECT_TRUE(frame()->store.alarms().isEmpty());
 }
 
 // A folder that does not read is shown as far as it reads (nothing, without its index), read-only; a save
@@ -846,17 +857,17 @@ TEST_F(HmiBindingsTest, TheBindingRoadFromAPlcVariableToTheSavedAndReopenedHmi)
     bindRow()->lineEdit()->setFocus();
     bindRow()->setCurrentText(QStringLiteral("Motor.Speed"));
     QTest::keyClick(bindRow()->lineEdit(), Qt::Key_Return);
-    ASSERT_EQ(hmi->store.tags.size(), 1);
-    const HmiTag tag = hmi->store.tags.first();
+    ASSERT_EQ(hmi->store.tags().size(), 1);
+    const HmiTag tag = hmiTestContent(hmi->store).tags.first();
     EXPECT_EQ(tag.origin, QStringLiteral("plc"));
     EXPECT_EQ(tag.plcVarName, QStringLiteral("Motor.Speed"));
     EXPECT_EQ(tag.address, QStringLiteral("D101"));
     EXPECT_EQ(tag.connectionId, QStringLiteral("PLC_0"));
-    EXPECT_EQ(hmi->store.index.mode, QStringLiteral("embedded"));
-    ASSERT_EQ(hmi->store.connections.size(), 1);
-    EXPECT_EQ(hmi->store.connections.first().id, QStringLiteral("PLC_0"));
-    EXPECT_EQ(hmi->store.connections.first().driver, QStringLiteral("local"));
-    EXPECT_EQ(hmi->store.connections.first().link, QStringLiteral("inproc"));
+    EXPECT_EQ(hmi->store.index().mode, QStringLiteral("embedded"));
+    ASSERT_EQ(hmi->store.connections().size(), 1);
+    EXPECT_EQ(hmi->store.connections().first().id, QStringLiteral("PLC_0"));
+    EXPECT_EQ(hmi->store.connections().first().driver, QStringLiteral("local"));
+    EXPECT_EQ(hmi->store.connections().first().link, QStringLiteral("inproc"));
     ASSERT_EQ(editor->currentDocument().elementById(id)->bindings.size(), 1);
     EXPECT_EQ(editor->currentDocument().elementById(id)->bindings.first().var, tag.id);
     EXPECT_EQ(bindRow()->currentText(), QStringLiteral("Motor.Speed"));
@@ -882,7 +893,7 @@ TEST_F(HmiBindingsTest, TheBindingRoadFromAPlcVariableToTheSavedAndReopenedHmi)
     editor->undoStack()->undo();
     QCoreApplication::processEvents();
     EXPECT_TRUE(editor->currentDocument().elementById(id)->bindings.isEmpty());
-    EXPECT_EQ(hmi->store.tags.size(), 1);
+    EXPECT_EQ(hmi->store.tags().size(), 1);
     editor->undoStack()->redo();
     QCoreApplication::processEvents();
     EXPECT_EQ(editor->undoStack()->count(), steps);
@@ -929,10 +940,10 @@ TEST_F(HmiBindingsTest, TheBindingRoadFromAPlcVariableToTheSavedAndReopenedHmi)
         ASSERT_TRUE(loaded);
         EXPECT_EQ(loaded->screenIds(), QStringList{"Home"});
         EXPECT_EQ(loaded->screenDocument(QStringLiteral("Home")).elementById(id)->bindings.value(0).var, tag.id);
-        ASSERT_EQ(loaded->store.tags.size(), 1);
-        EXPECT_EQ(loaded->store.tags.first().plcVarName, QStringLiteral("Motor.Speed"));
-        ASSERT_EQ(loaded->store.connections.size(), 1);
-        EXPECT_EQ(loaded->store.connections.first().driver, QStringLiteral("local"));
+        ASSERT_EQ(loaded->store.tags().size(), 1);
+        EXPECT_EQ(loaded->store.tags().first().plcVarName, QStringLiteral("Motor.Speed"));
+        ASSERT_EQ(loaded->store.connections().size(), 1);
+        EXPECT_EQ(loaded->store.connections().first().driver, QStringLiteral("local"));
     }
 
     // A screen imported with a binding to Nope.Speed stops the save, says why and keeps the folder's files.
@@ -1003,7 +1014,7 @@ TEST_F(HmiBindingsTest, ATypedAddressAsksForItsTypeOrOffersTheTagThatHoldsIt)
         if (need.second)
             expected.append(QStringLiteral("STRING"));
         EXPECT_EQ(items, expected);
-        const HmiTag *tag = hmiFindTag(frame()->store.tags, bound);
+        const HmiTag *tag = hmiFindTag(frame()->store.tags(), bound);
         ASSERT_TRUE(tag);
         EXPECT_EQ(tag->type, QStringLiteral("REAL"));
         EXPECT_EQ(tag->origin, QStringLiteral("addr"));
@@ -1019,7 +1030,7 @@ TEST_F(HmiBindingsTest, ATypedAddressAsksForItsTypeOrOffersTheTagThatHoldsIt)
     flag.id = QStringLiteral("Flag");
     flag.type = QStringLiteral("INT");
     flag.address = QStringLiteral("D302.1");
-    frame()->store.tags = {speed, flag};
+    hmiTestContent(frame()->store).tags = {speed, flag};
     const struct
     {
         const char *typed;
@@ -1045,11 +1056,11 @@ TEST_F(HmiBindingsTest, ATypedAddressAsksForItsTypeOrOffersTheTagThatHoldsIt)
                 modal->close();
         });
         QString bound;
-        const int tags = frame()->store.tags.size();
+        const int tags = frame()->store.tags().size();
         EXPECT_EQ(frame()->bindVariableText(QString::fromUtf8(c.typed), QString::fromUtf8(c.need), &bound), c.bound)
             << c.typed;
         EXPECT_EQ(buttons, c.buttons) << c.need;
-        EXPECT_EQ(frame()->store.tags.size(), tags);
+        EXPECT_EQ(frame()->store.tags().size(), tags);
         if (c.bound) {
             EXPECT_EQ(bound, QStringLiteral("Flag"));
         }
@@ -1074,26 +1085,26 @@ TEST_F(HmiBindingsTest, EveryPlaceABindingCheckFailsIsNamed)
     HmiRecipeParam param;
     param.var = bad;
     recipe.params.append(param);
-    f->store.recipes = {recipe};
+    hmiTestContent(f->store).recipes = {recipe};
     HmiTrendDef trend;
     trend.id = QStringLiteral("T1");
     HmiTrendPen pen;
     pen.var = bad;
     trend.pens.append(pen);
-    f->store.trends = {trend};
+    hmiTestContent(f->store).trends = {trend};
     Hmi::TaskDef task;
     task.id = QStringLiteral("K1");
     task.tags = QStringList{bad};
-    f->store.tasks = {task};
+    hmiTestContent(f->store).tasks = {task};
     HmiTag tag;
     tag.id = QStringLiteral("Speed");
     tag.type = QStringLiteral("INT");
     tag.qualityVar = bad;
-    f->store.tags = {tag};
+    hmiTestContent(f->store).tags = {tag};
     f->flushOpenEditors();
 
     QStringList messages;
-    EXPECT_FALSE(f->resolveProjectBindings(&messages));
+    EXPECT_FALSE(resolvedInProject(f, &messages));
     const QString why = QStringLiteral("Root variable Nope is not declared in the PLC variable table; cannot bind path Nope.x");
     QStringList expected;
     for (const char *place : {"Main: element lamp_1 / value quality", "Main: element lamp_1 / action write", "recipe R1",
@@ -1101,7 +1112,7 @@ TEST_F(HmiBindingsTest, EveryPlaceABindingCheckFailsIsNamed)
         expected.append(QString::fromUtf8(place) + QStringLiteral(": ") + why);
     EXPECT_EQ(messages, expected);
     // The valid name beside them is still rewritten to the declared spelling.
-    EXPECT_EQ(f->store.documents.value("Main").elements.first().bindings.first().var, QStringLiteral("Level"));
+    EXPECT_EQ(f->store.documents().value("Main").elements.first().bindings.first().var, QStringLiteral("Level"));
 }
 
 TEST_F(HmiBindingsTest, AKeyboardTheRuntimePageLacksShowsNumeric)
@@ -1109,7 +1120,7 @@ TEST_F(HmiBindingsTest, AKeyboardTheRuntimePageLacksShowsNumeric)
     HmiManagerFrame *f = frame();
     for (const auto &keyboard : {qMakePair(QStringLiteral("alphanumeric"), QStringLiteral("Alphanumeric")),
                                  qMakePair(QStringLiteral("braille"), QStringLiteral("Numeric"))}) {
-        f->store.runtime.keyboard = keyboard.first;
+        hmiTestContent(f->store).runtime.keyboard = keyboard.first;
         f->refreshRuntimePage();
         EXPECT_EQ(f->keyboardCombo->currentText(), keyboard.second) << keyboard.first.toStdString();
     }
@@ -1133,8 +1144,8 @@ TEST_F(HmiBindingsTest, AnAutomaticTagFollowsItsWidgetsLimitsAndAUsersTagIsNamed
     bind->lineEdit()->setFocus();
     bind->setCurrentText(QStringLiteral("Level"));
     QTest::keyClick(bind->lineEdit(), Qt::Key_Return);
-    ASSERT_EQ(f->store.tags.size(), 1);
-    EXPECT_EQ(f->store.tags.first().max, 100.0);
+    ASSERT_EQ(f->store.tags().size(), 1);
+    EXPECT_EQ(f->store.tags().first().max, 100.0);
 
     auto *max = editor->propertyTree()->findChild<QDoubleSpinBox *>(QStringLiteral("propd_max"));
     ASSERT_TRUE(max);
@@ -1155,10 +1166,10 @@ TEST_F(HmiBindingsTest, AnAutomaticTagFollowsItsWidgetsLimitsAndAUsersTagIsNamed
     EXPECT_TRUE(f->validationWarnings(QStringLiteral("Home")).filter(QStringLiteral("limits written values")).isEmpty());
 
     // The same tag made the user's own: it keeps 0 .. 100, and the screen says so.
-    f->store.tags.first().origin.clear();
-    f->store.tags.first().max = 100.0;
+    hmiTestContent(f->store).tags.first().origin.clear();
+    hmiTestContent(f->store).tags.first().max = 100.0;
     ASSERT_TRUE(f->saveProject(temp.path(), &error, true)) << error.toStdString();
-    EXPECT_EQ(f->store.tags.first().max, 100.0);
+    EXPECT_EQ(f->store.tags().first().max, 100.0);
     EXPECT_EQ(f->validationWarnings(QStringLiteral("Home")).filter(QStringLiteral("limits written values")),
               QStringList{QStringLiteral("Home: variable Level limits written values to 0 .. 100 but the widget "
                                          "allows 0 .. 1000; change the variable's range in the variable table "

@@ -3,6 +3,7 @@
 // names that no file name holds, and the received screens whose ids or
 // numbers the runtime would not read as they stand.
 #include "HmiDesignerFixture.h"
+#include <tavrel/tests/HmiProjectStoreTestAccess.h>
 #include "HmiTransferSupport.h"
 
 #include <hmidesigner/HmiManagerFrame.h>
@@ -40,35 +41,53 @@ QByteArray savedScreen(const QString &projectFolder, const QString &screenId)
 
 class HmiBoundsTest : public HmiDesignerFixture
 {
+protected:
+    // The project reopened with Main received as those elements (no road of the designer makes a screen past
+    // the panel's bounds): the reopened HMI's frame.
+    HmiManagerFrame *reopenedWithMain(const QVector<HmiElement> &elements)
+    {
+        addScreen(QStringLiteral("Main"));
+        if (!project->saveProject())
+            return nullptr;
+        HmiDocument document = HmiDocument::makeEmpty(QStringLiteral("Main"), 640, 400);
+        document.elements = elements;
+        writeText(temp.path() + QStringLiteral("/PLC_1/HMI/screens/Main.json"),
+                  QJsonDocument(document.toJson()).toJson(QJsonDocument::Indented));
+        reopened = std::make_unique<ProjectMag>(static_cast<QWidget *>(nullptr));
+        ModalAnswerer boxes;
+        if (!reopened->openProject(temp.path()))
+            return nullptr;
+        return qobject_cast<HmiManagerFrame *>(reopened->findPlc(QStringLiteral("PLC_1"))->hmiFrame());
+    }
+    std::unique_ptr<ProjectMag> reopened;
 };
 
-// A label whose text takes the screen's file past 16 MB: the validation names
-// the screen with the runtime's own reason, the simulation and the download
-// refuse before sending, and the runtime, given that pack, refuses that file
-// for the same number of bytes.
+// A label whose text takes the screen's file past 16 MB: the designer makes no such screen and says why; one
+// received opens read-only with the runtime's own reason, its pack (the simulation's and the download's) is
+// refused before sending, and the runtime, given that pack, refuses that file for the same number of bytes.
 TEST_F(HmiBoundsTest, AScreenThePanelRefusesIsNamedByValidationAndNeverSent)
 {
     HmiElement label = testElement(QStringLiteral("label_1"), QStringLiteral("Label"), 8, 8);
     label.props.insert(QStringLiteral("text"), QString(int(Hmi::kMaxPackJsonBytes), QLatin1Char('x')));
-    HmiScreenEditor *editor = editorWith({label});
-    ASSERT_NE(editor, nullptr);
-    ASSERT_TRUE(project->saveProject()) << "the save keeps what the user made";
+    {
+        ModalAnswerer boxes;
+        EXPECT_EQ(editorWith({label}), nullptr);
+        ASSERT_EQ(boxes.texts.size(), 1);
+        EXPECT_TRUE(boxes.texts.first().startsWith(QStringLiteral("HMI|Not changed: the screen would hold ")))
+            << boxes.texts.first().toStdString();
+    }
+    HmiManagerFrame *hmi = reopenedWithMain({label});
+    ASSERT_NE(hmi, nullptr);
+    ASSERT_TRUE(reopened->saveProject()) << "the save keeps what was received";
     const QByteArray file = savedScreen(temp.path(), QStringLiteral("Main"));
     ASSERT_GT(file.size(), Hmi::kMaxPackJsonBytes);
     const QString reason = QStringLiteral("%1 bytes, more than %2").arg(file.size()).arg(Hmi::kMaxPackJsonBytes);
-
-    ModalAnswerer boxes;
-    frame()->validateProjectTriggered();
-    ASSERT_EQ(boxes.texts.size(), 1);
-    EXPECT_TRUE(boxes.texts.first().contains(QStringLiteral("Main: the screen's file holds ") + reason))
-        << boxes.texts.first().left(300).toStdString();
+    const QString told = QStringLiteral("Main.json: %1 bytes, more than the %2").arg(file.size()).arg(Hmi::kMaxPackJsonBytes);
 
     QString error;
-    EXPECT_TRUE(frame()->simulationContractBlocks(&error));
-    EXPECT_TRUE(error.contains(QStringLiteral("Main: the screen's file holds ") + reason)) << error.toStdString();
-    EXPECT_FALSE(frame()->preparePack(&error));
-    EXPECT_TRUE(error.contains(QStringLiteral("screens/Main.json holds ") + reason)) << error.toStdString();
-    EXPECT_TRUE(frame()->preparedPack().isEmpty());
+    EXPECT_FALSE(hmi->preparePack(&error));
+    EXPECT_TRUE(error.contains(told)) << error.toStdString();
+    EXPECT_TRUE(hmi->preparedPack().isEmpty());
 
     // The runtime program's own load result of the same files.
     const QString zip = temp.path() + QStringLiteral("/HMI.zip");
@@ -79,17 +98,23 @@ TEST_F(HmiBoundsTest, AScreenThePanelRefusesIsNamedByValidationAndNeverSent)
         << readText(panel.log).right(2000).constData();
 }
 
-// Elements past the runtime's 50,000 of one screen: validation names the
+// Elements past the runtime's 50,000 of one screen: the designer makes no such
 // screen, and a received screen of that many does not open.
 TEST_F(HmiBoundsTest, AScreenOfMoreElementsThanThePanelShowsIsNamedAndNotOpened)
 {
     QVector<HmiElement> many;
     for (int i = 0; i <= Hmi::kMaxScreenElements; ++i)
         many.append(testElement(QStringLiteral("lamp_%1").arg(i + 1), QStringLiteral("Lamp"), 0, 0, 8, 8));
-    editorWith(many);
-    EXPECT_TRUE(frame()->validationWarnings(QString())
-                    .contains(QStringLiteral("Main: 50001 elements, more than the 50000 the panel shows on one screen")));
-    ASSERT_TRUE(project->saveProject());
+    {
+        ModalAnswerer boxes;
+        EXPECT_EQ(editorWith(many), nullptr);
+        ASSERT_EQ(boxes.texts.size(), 1);
+        EXPECT_EQ(boxes.texts.first(), QStringLiteral("HMI|Not changed: the screen would hold 50001 elements, more than "
+                                                      "the 50000 the panel shows on one screen, past what the panel "
+                                                      "reads of one screen (Main)."));
+    }
+    ASSERT_NE(reopenedWithMain(many), nullptr);
+    ASSERT_TRUE(reopened->saveProject());
 
     auto reopened = std::make_unique<ProjectMag>(static_cast<QWidget *>(nullptr));
     {
@@ -320,7 +345,7 @@ TEST_F(HmiBoundsTest, APackPastWhatTheRuntimeTakesInOneTransferIsRefusedBeforeSe
         state = state * 1664525u + 1013904223u;
         byte = char(state >> 24);
     }
-    frame()->store.assets.insert(QStringLiteral("resources/photo.png"), noise);
+    hmiTestContent(frame()->store).assets.insert(QStringLiteral("resources/photo.png"), noise);
     ModalAnswerer boxes;
     EXPECT_EQ(frame()->prepareDownloadData(), 0) << "a refused pack is no size";
     ASSERT_EQ(boxes.texts.size(), 1);
@@ -500,8 +525,8 @@ TEST_F(HmiBoundsTest, ANewScreenNeverTakesTheFileAReceivedEntryNames)
     extra.elements = {testElement(QStringLiteral("lamp_1"), QStringLiteral("Lamp"), 0, 0),
                       testElement(QStringLiteral("lamp_2"), QStringLiteral("Lamp"), 40, 0)};
     ASSERT_NE(shown->createScreenEditor(QStringLiteral("Extra"), extra, true), nullptr);
-    EXPECT_EQ(shown->store.index.fileForScreen(QStringLiteral("Main")), QStringLiteral("screens/Extra.json"));
-    EXPECT_EQ(shown->store.index.fileForScreen(QStringLiteral("Extra")), QStringLiteral("screens/Extra_2.json"));
+    EXPECT_EQ(shown->store.index().fileForScreen(QStringLiteral("Main")), QStringLiteral("screens/Extra.json"));
+    EXPECT_EQ(shown->store.index().fileForScreen(QStringLiteral("Extra")), QStringLiteral("screens/Extra_2.json"));
     ASSERT_TRUE(reopened->saveProject());
     auto elementsIn = [&hmi](const char *file) {
         return QJsonDocument::fromJson(readText(hmi + QLatin1Char('/') + QLatin1String(file)))

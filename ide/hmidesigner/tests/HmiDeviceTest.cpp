@@ -118,8 +118,8 @@ TEST_F(HmiDeviceTest, TheDescriptionGivesDisplayPortsAndDrivers)
     // The frame takes the device's display as the project's size.
     HmiManagerFrame *frame = frameOf(device);
     ASSERT_NE(frame, nullptr);
-    EXPECT_EQ(frame->store.runtime.deviceWidth, 800);
-    EXPECT_EQ(frame->store.runtime.deviceHeight, 600);
+    EXPECT_EQ(frame->store.runtime().deviceWidth, 800);
+    EXPECT_EQ(frame->store.runtime().deviceHeight, 600);
     EXPECT_EQ(frame->hmiRootDir(), "HMI_1");
     EXPECT_FALSE(frame->isDownloadable());
 
@@ -412,7 +412,7 @@ TEST_F(HmiDeviceTest, TheConnectionDialogOffersTheDriversVersionsAndPortsOfTheDe
     EXPECT_EQ(offered.at(0), (QStringList{"modbus-tcp", "sim", "implicit"}));
     EXPECT_EQ(offered.at(1), (QStringList{"1.10.0", "1.9", "1.2.0"}));
     EXPECT_EQ(offered.at(2), QStringList{"LAN1"});
-    EXPECT_TRUE(panel->store.connections.isEmpty());
+    EXPECT_TRUE(panel->store.connections().isEmpty());
 
     // The HMI of a PLC offers the drivers of the PLC's model, each in "1.0.0", and no panel ports
     // (the dialog proposes its own port name).

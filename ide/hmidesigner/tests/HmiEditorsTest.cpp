@@ -1,4 +1,5 @@
 #include "HmiDesignerFixture.h"
+#include <tavrel/tests/HmiProjectStoreTestAccess.h>
 
 #include <hmidesigner/HmiAiTable.h>
 #include <hmidesigner/HmiManagerFrame.h>
@@ -69,22 +70,22 @@ TEST_F(HmiEditorsTest, ConnectionsAreAddedRenamedWithTheirTagsAndDeletedIntoInte
         f->addConnectionTriggered();
         EXPECT_EQ(steps.dialogs, 2);
     }
-    ASSERT_EQ(f->store.connections.size(), 2);
-    EXPECT_EQ(f->store.connections.at(0).id, QStringLiteral("Conn"));
-    EXPECT_EQ(f->store.connections.at(1).id, QStringLiteral("Conn_2"));
-    EXPECT_EQ(f->store.connections.at(0).driverVersion, QStringLiteral("1.0.0"));
+    ASSERT_EQ(f->store.connections().size(), 2);
+    EXPECT_EQ(f->store.connections().at(0).id, QStringLiteral("Conn"));
+    EXPECT_EQ(f->store.connections().at(1).id, QStringLiteral("Conn_2"));
+    EXPECT_EQ(f->store.connections().at(0).driverVersion, QStringLiteral("1.0.0"));
     EXPECT_EQ(f->driverVersions(QStringLiteral("modbus-tcp")), QStringList{QStringLiteral("1.0.0")});
 
-    f->store.tags = {tagOn("a", "conn"), tagOn("b", "CONN"), tagOn("c", "Conn_2")};
+    hmiTestContent(f->store).tags = {tagOn("a", "conn"), tagOn("b", "CONN"), tagOn("c", "Conn_2")};
     f->connectionTable->setCurrentCell(0, 0);
     {
         DialogSteps steps({typeAndAccept("connId", QStringLiteral("Line1"))});
         f->editConnectionTriggered();
     }
-    EXPECT_EQ(f->store.connections.at(0).id, QStringLiteral("Line1"));
+    EXPECT_EQ(f->store.connections().at(0).id, QStringLiteral("Line1"));
     for (int i : {0, 1})
-        EXPECT_EQ(f->store.tags.at(i).connectionId, QStringLiteral("Line1"));
-    EXPECT_EQ(f->store.tags.at(2).connectionId, QStringLiteral("Conn_2"));
+        EXPECT_EQ(f->store.tags().at(i).connectionId, QStringLiteral("Line1"));
+    EXPECT_EQ(f->store.tags().at(2).connectionId, QStringLiteral("Conn_2"));
     {
         // Only the letter case: no refusal, the tags keep their text.
         f->connectionTable->setCurrentCell(0, 0);
@@ -92,13 +93,13 @@ TEST_F(HmiEditorsTest, ConnectionsAreAddedRenamedWithTheirTagsAndDeletedIntoInte
         f->editConnectionTriggered();
         EXPECT_TRUE(steps.boxes.isEmpty() && steps.answerer.texts.isEmpty()) << (steps.boxes + steps.answerer.texts).join(QLatin1Char(10)).toStdString();
     }
-    EXPECT_EQ(f->store.connections.at(0).id, QStringLiteral("LINE1"));
+    EXPECT_EQ(f->store.connections().at(0).id, QStringLiteral("LINE1"));
 
     f->connectionTable->setCurrentCell(1, 0);
     f->deleteConnectionTriggered();
-    ASSERT_EQ(f->store.connections.size(), 1);
-    EXPECT_TRUE(f->store.tags.at(2).connectionId.isEmpty());
-    EXPECT_EQ(f->store.tags.size(), 3);
+    ASSERT_EQ(f->store.connections().size(), 1);
+    EXPECT_TRUE(f->store.tags().at(2).connectionId.isEmpty());
+    EXPECT_EQ(f->store.tags().size(), 3);
     EXPECT_EQ(f->tagConnectionBar->tabText(0), QStringLiteral("Internal"));
 
     f->connectionTable->setCurrentCell(-1, -1);
@@ -125,7 +126,7 @@ TEST_F(HmiEditorsTest, TagsAreEditedOnlyWhenTheyAreTheProjectsOwnAndKeepUniqueId
     HmiConnection plcConnection;
     plcConnection.id = QStringLiteral("PLC_1");
     plcConnection.driver = QStringLiteral("local");
-    f->store.connections = {plcConnection};
+    hmiTestContent(f->store).connections = {plcConnection};
     HmiTag generated = tagOn("Motor_speed", "PLC_1");
     generated.origin = QStringLiteral("plc");
     generated.plcVarName = QStringLiteral("Motor.speed");
@@ -133,7 +134,7 @@ TEST_F(HmiEditorsTest, TagsAreEditedOnlyWhenTheyAreTheProjectsOwnAndKeepUniqueId
     other.addrType = QStringLiteral("D");
     other.addrOffset = QStringLiteral("10");
     other.address = QStringLiteral("D10");
-    f->store.tags = {tagOn("Tag1", ""), other, generated};
+    hmiTestContent(f->store).tags = {tagOn("Tag1", ""), other, generated};
     f->refreshTagGroups();
     f->showPlcMappedCheck->setChecked(true);
 
@@ -158,14 +159,14 @@ TEST_F(HmiEditorsTest, TagsAreEditedOnlyWhenTheyAreTheProjectsOwnAndKeepUniqueId
         EXPECT_TRUE(f->editTagById(QStringLiteral("tag1")));
         EXPECT_TRUE(steps.boxes.isEmpty() && steps.answerer.texts.isEmpty()) << (steps.boxes + steps.answerer.texts).join(QLatin1Char(10)).toStdString();
     }
-    EXPECT_EQ(f->store.tags.at(0).id, QStringLiteral("TAG1"));
+    EXPECT_EQ(f->store.tags().at(0).id, QStringLiteral("TAG1"));
     {
         // Onto another tag in other case: refused, the dialog is left with Cancel.
         DialogSteps steps({typeAndAccept("tagId", QStringLiteral("OTHER")), [](QDialog *d) { d->reject(); }});
         EXPECT_FALSE(f->editTagById(QStringLiteral("TAG1")));
         EXPECT_EQ((steps.answerer.texts + steps.boxes).join('\n').count(QStringLiteral("A tag with this id already exists.")), 1);
     }
-    EXPECT_EQ(f->store.tags.at(0).id, QStringLiteral("TAG1"));
+    EXPECT_EQ(f->store.tags().at(0).id, QStringLiteral("TAG1"));
 
     // From the page: the row of a generated tag is refused, an edited tag's group becomes current.
     f->tagConnectionBar->setCurrentIndex(0);
@@ -191,7 +192,7 @@ TEST_F(HmiEditorsTest, TagsAreEditedOnlyWhenTheyAreTheProjectsOwnAndKeepUniqueId
         f->editTagTriggered();
         EXPECT_EQ(steps.dialogs, 1);
     }
-    EXPECT_EQ(f->store.tags.at(1).unit, QStringLiteral("rpm"));
+    EXPECT_EQ(f->store.tags().at(1).unit, QStringLiteral("rpm"));
     EXPECT_EQ(f->tagConnectionBar->tabData(f->tagConnectionBar->currentIndex()).toString(), QStringLiteral("PLC_1"));
 
     // Delete the current row; without one, the warning.
@@ -199,8 +200,8 @@ TEST_F(HmiEditorsTest, TagsAreEditedOnlyWhenTheyAreTheProjectsOwnAndKeepUniqueId
     ASSERT_GE(row, 0);
     f->tagTable->setCurrentCell(row, 0);
     f->deleteTagTriggered();
-    EXPECT_EQ(hmiIndexOfId(f->store.tags, QStringLiteral("other")), -1);
-    EXPECT_EQ(f->store.tags.size(), 2);
+    EXPECT_EQ(hmiIndexOfId(f->store.tags(), QStringLiteral("other")), -1);
+    EXPECT_EQ(f->store.tags().size(), 2);
 }
 
 // Tags the designer made for free word addresses, and a WORD tag, opened
@@ -211,9 +212,9 @@ TEST_F(HmiEditorsTest, AddressTagsOpenedFromTheTagsPageKeepTheirType)
     HmiConnection plcConnection;
     plcConnection.id = QStringLiteral("PLC_1");
     plcConnection.driver = QStringLiteral("local");
-    f->store.connections = {plcConnection};
+    hmiTestContent(f->store).connections = {plcConnection};
     const QStringList types = {"UINT", "UDINT", "LREAL", "WORD"};
-    f->store.tags.clear();
+    hmiTestContent(f->store).tags.clear();
     for (int i = 0; i < types.size(); ++i) {
         HmiTag tag = tagOn(qPrintable(QStringLiteral("D%1").arg(20 + 2 * i)), "PLC_1");
         tag.origin = QStringLiteral("addr");
@@ -221,9 +222,9 @@ TEST_F(HmiEditorsTest, AddressTagsOpenedFromTheTagsPageKeepTheirType)
         tag.addrType = QStringLiteral("D");
         tag.addrOffset = QString::number(20 + 2 * i);
         tag.address = tag.id;
-        f->store.tags.append(tag);
+        hmiTestContent(f->store).tags.append(tag);
     }
-    const QVector<HmiTag> before = f->store.tags;
+    const QVector<HmiTag> before = f->store.tags();
     f->refreshTagGroups();
     f->tagConnectionBar->setCurrentIndex(f->tagConnectionBar->count() - 1);
     QPushButton *edit = nullptr;
@@ -244,7 +245,7 @@ TEST_F(HmiEditorsTest, AddressTagsOpenedFromTheTagsPageKeepTheirType)
         EXPECT_EQ(steps.dialogs, 1);
         EXPECT_EQ(shownType, types.at(i));
         EXPECT_TRUE(steps.answerer.texts.isEmpty()) << steps.answerer.texts.join('\n').toStdString();
-        const HmiTag &after = f->store.tags.at(i);
+        const HmiTag &after = f->store.tags().at(i);
         EXPECT_EQ(QStringList({after.type, after.address, QString::number(after.addrBit)}),
                   QStringList({before.at(i).type, before.at(i).address, QStringLiteral("-1")}));
     }
@@ -253,7 +254,7 @@ TEST_F(HmiEditorsTest, AddressTagsOpenedFromTheTagsPageKeepTheirType)
 TEST_F(HmiEditorsTest, CleanUnreferencedRemovesOnlyUnusedAutomaticTags)
 {
     HmiManagerFrame *f = frame();
-    f->store.tags = {tagOn("Manual", "")};
+    hmiTestContent(f->store).tags = {tagOn("Manual", "")};
     {
         DialogSteps steps({});
         f->cleanUnreferencedAutoTags();
@@ -261,14 +262,14 @@ TEST_F(HmiEditorsTest, CleanUnreferencedRemovesOnlyUnusedAutomaticTags)
     }
     HmiTag unused = tagOn("D300", "PLC_1");
     unused.origin = QStringLiteral("addr");
-    f->store.tags.append(unused);
+    hmiTestContent(f->store).tags.append(unused);
     {
         DialogSteps steps({});
         f->cleanUnreferencedAutoTags();
         EXPECT_EQ(steps.answerer.texts, QStringList{QStringLiteral("HMI|Removed 1 unreferenced automatic variables.")});
     }
-    ASSERT_EQ(f->store.tags.size(), 1);
-    EXPECT_EQ(f->store.tags.at(0).id, QStringLiteral("Manual"));
+    ASSERT_EQ(f->store.tags().size(), 1);
+    EXPECT_EQ(f->store.tags().at(0).id, QStringLiteral("Manual"));
 }
 
 TEST_F(HmiEditorsTest, AiVariableNamesAndVariableBoxes)
@@ -276,7 +277,7 @@ TEST_F(HmiEditorsTest, AiVariableNamesAndVariableBoxes)
     declare("Big", PLC_DataType::arrayOf(PLC_DataType(K::Int), 0, 999), "D1000");
     declare("Level", PLC_DataType(K::Int), "D10");
     HmiManagerFrame *f = frame();
-    f->store.tags = {tagOn("level", ""), tagOn("Extra", "")};
+    hmiTestContent(f->store).tags = {tagOn("level", ""), tagOn("Extra", "")};
     EXPECT_EQ(f->aiVariableNames(0).size(), 300);
     const QJsonArray few = f->aiVariableNames(2000);
     EXPECT_EQ(few.size(), 1000 + 1 + 1) << "Level and level are one name";
@@ -293,11 +294,11 @@ TEST_F(HmiEditorsTest, AiVariableNamesAndVariableBoxes)
 TEST_F(HmiEditorsTest, TheTrendDialogClampsNamesColoursAndResolvesItsPens)
 {
     HmiManagerFrame *f = frame();
-    f->store.tags = {tagOn("T1", ""), tagOn("T2", "")};
+    hmiTestContent(f->store).tags = {tagOn("T1", ""), tagOn("T2", "")};
     HmiTrendDef trend;
     trend.id = QStringLiteral("Tr");
     trend.intervalMs = 20;
-    f->store.trends = {trend};
+    hmiTestContent(f->store).trends = {trend};
     QStringList colours;
     {
         DialogSteps steps({[&colours](QDialog *d) {
@@ -324,7 +325,7 @@ TEST_F(HmiEditorsTest, TheTrendDialogClampsNamesColoursAndResolvesItsPens)
     }
     EXPECT_EQ(colours.mid(0, 3), (QStringList{"#22c55e", "#3b82f6", "#f59e0b"}));
     EXPECT_EQ(colours.at(6), QStringLiteral("#22c55e"));
-    const HmiTrendDef &stored = f->store.trends.at(0);
+    const HmiTrendDef &stored = f->store.trends().at(0);
     EXPECT_EQ(stored.intervalMs, 50);
     EXPECT_EQ(stored.name, QStringLiteral("Tr"));
     ASSERT_EQ(stored.pens.size(), 2) << "empty pens are dropped";
@@ -350,7 +351,7 @@ TEST_F(HmiEditorsTest, TheTrendDialogClampsNamesColoursAndResolvesItsPens)
         EXPECT_TRUE(steps.answerer.texts.first().startsWith(QStringLiteral("HMI|Pen 2: ")))
             << steps.answerer.texts.first().toStdString();
     }
-    EXPECT_EQ(f->store.trends.at(0).pens.at(1).var, QStringLiteral("T2"));
+    EXPECT_EQ(f->store.trends().at(0).pens.at(1).var, QStringLiteral("T2"));
     EXPECT_FALSE(f->editTrendById(QStringLiteral("NoTrend")));
 }
 
@@ -371,13 +372,13 @@ TEST_F(HmiEditorsTest, TheTrendsPagesAddButtonAddsATrendThatOpenEditorsOffer)
         add->click();
         EXPECT_EQ(steps.dialogs, 1);
     }
-    EXPECT_TRUE(f->store.trends.isEmpty());
+    EXPECT_TRUE(f->store.trends().isEmpty());
     {
         DialogSteps steps({[](QDialog *d) { pressOk(d); }});
         add->click();
     }
-    ASSERT_EQ(f->store.trends.size(), 1);
-    const HmiTrendDef &trend = f->store.trends.first();
+    ASSERT_EQ(f->store.trends().size(), 1);
+    const HmiTrendDef &trend = hmiTestContent(f->store).trends.first();
     EXPECT_EQ(trend.id, QStringLiteral("Trend"));
     EXPECT_EQ(trend.name, QStringLiteral("Trend"));
     EXPECT_EQ(trend.min, 0);
@@ -397,7 +398,7 @@ TEST_F(HmiEditorsTest, TheTrendsPagesAddButtonAddsATrendThatOpenEditorsOffer)
 TEST_F(HmiEditorsTest, CreateVariableInTheRecipeAndTrendDialogsAddsARowForTheNewTag)
 {
     HmiManagerFrame *f = frame();
-    f->store.tags = {tagOn("Speed", "")};
+    hmiTestContent(f->store).tags = {tagOn("Speed", "")};
     const struct
     {
         const char *dialog;
@@ -407,14 +408,14 @@ TEST_F(HmiEditorsTest, CreateVariableInTheRecipeAndTrendDialogsAddsARowForTheNew
         {"Recipe", [f] { f->addRecipeTriggered(); },
          [f] {
              QStringList vars;
-             for (const HmiRecipeParam &param : f->store.recipes.last().params)
+             for (const HmiRecipeParam &param : f->store.recipes().last().params)
                  vars.append(param.var);
              return vars;
          }},
         {"Trend", [f] { f->addTrendTriggered(); },
          [f] {
              QStringList vars;
-             for (const HmiTrendPen &pen : f->store.trends.last().pens)
+             for (const HmiTrendPen &pen : f->store.trends().last().pens)
                  vars.append(pen.var);
              return vars;
          }},
@@ -429,7 +430,7 @@ TEST_F(HmiEditorsTest, CreateVariableInTheRecipeAndTrendDialogsAddsARowForTheNew
     };
     for (const auto &c : cases) {
         for (const bool acceptTag : {false, true}) {
-            f->store.tags = {tagOn("Speed", "")};
+            hmiTestContent(f->store).tags = {tagOn("Speed", "")};
             QStringList rows;
             int selected = -1;
             QString title;
@@ -460,11 +461,11 @@ TEST_F(HmiEditorsTest, CreateVariableInTheRecipeAndTrendDialogsAddsARowForTheNew
                 EXPECT_EQ(rows, QStringList({"Speed", "Tag"})) << c.dialog;
                 EXPECT_EQ(selected, 1) << c.dialog;
                 EXPECT_EQ(c.stored(), QStringList({"Speed", "Tag"})) << c.dialog;
-                EXPECT_EQ(f->store.tags.size(), 2) << c.dialog;
+                EXPECT_EQ(f->store.tags().size(), 2) << c.dialog;
             } else {
                 EXPECT_EQ(rows, QStringList({"Speed"})) << c.dialog;
                 EXPECT_EQ(c.stored(), QStringList({"Speed"})) << c.dialog;
-                EXPECT_EQ(f->store.tags.size(), 1) << c.dialog;
+                EXPECT_EQ(f->store.tags().size(), 1) << c.dialog;
             }
         }
     }

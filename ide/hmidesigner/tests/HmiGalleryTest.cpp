@@ -1,4 +1,5 @@
 #include "HmiDesignerFixture.h"
+#include <tavrel/tests/HmiProjectStoreTestAccess.h>
 
 #include <hmidesigner/HmiAiTable.h>
 #include <hmidesigner/HmiManagerFrame.h>
@@ -386,7 +387,7 @@ TEST_F(HmiGalleryTest, PickersCopyAGalleryPictureOnceAndTheEditorStoresIt)
         EXPECT_EQ(title, QStringLiteral("Select resource"));
         EXPECT_EQ(opened, pass == 0 ? 1 : 0);
     }
-    EXPECT_FALSE(f->store.assets.contains(QStringLiteral("resources/skins/led_ball_green_01_2.png")));
+    EXPECT_FALSE(f->store.assets().contains(QStringLiteral("resources/skins/led_ball_green_01_2.png")));
 
     // Picking pump.svg twice from the scene gallery gives one copy.
     for (int pass = 0; pass < 2; ++pass) {
@@ -394,7 +395,7 @@ TEST_F(HmiGalleryTest, PickersCopyAGalleryPictureOnceAndTheEditorStoresIt)
         EXPECT_EQ(f->pickSceneSvg(nullptr, QString()), pump);
     }
     int copies = 0;
-    for (const QString &path : f->store.assets.keys())
+    for (const QString &path : f->store.assets().keys())
         copies += path.contains(QLatin1String("pump")) ? 1 : 0;
     EXPECT_EQ(copies, 1);
 
@@ -483,7 +484,7 @@ TEST_F(HmiGalleryTest, TheStateTableImageButtonsFillTheirRow)
     EXPECT_EQ(steps.dialogs, 1);
     EXPECT_EQ(cells, QStringList({"resources/pump.png", "resources/lamp_on.png"}));
     EXPECT_EQ(statesDuringDialog, QString());
-    EXPECT_TRUE(f->store.assets.contains(QStringLiteral("resources/lamp_on.png")));
+    EXPECT_TRUE(f->store.assets().contains(QStringLiteral("resources/lamp_on.png")));
     EXPECT_EQ(lampStates(), QStringLiteral("0=#525252,resources/pump.png,;1=#22C55E,resources/lamp_on.png,"));
 }
 
@@ -532,7 +533,7 @@ TEST_F(HmiGalleryTest, TheListsAndResourcesRoadOfAPlcsHmi)
         HmiTag tag;
         tag.id = QString::fromUtf8(id);
         tag.type = QStringLiteral("INT");
-        f->store.tags.append(tag);
+        hmiTestContent(f->store).tags.append(tag);
     }
     f->refreshListPages();
     auto python = [](const QString &script, const QStringList &args) {
@@ -552,9 +553,9 @@ TEST_F(HmiGalleryTest, TheListsAndResourcesRoadOfAPlcsHmi)
         const int connectionsBefore = f->connectionTable->rowCount();
         DialogSteps steps({fillAndAccept({{"alarmVariable", "Motor.Speed"}, {"alarmMode", "hi"}})});
         f->addAlarmTriggered();
-        ASSERT_EQ(f->store.alarms.size(), 1);
-        const QString stored = f->store.alarms.at(0).var;
-        ASSERT_NE(hmiFindTag(f->store.tags, stored), nullptr) << stored.toStdString();
+        ASSERT_EQ(f->store.alarms().size(), 1);
+        const QString stored = f->store.alarms().at(0).var;
+        ASSERT_NE(hmiFindTag(f->store.tags(), stored), nullptr) << stored.toStdString();
         EXPECT_NE(stored, QStringLiteral("Motor.Speed"));
         EXPECT_EQ(f->alarmTable->item(0, 6)->text(), QStringLiteral("Motor.Speed"));
         EXPECT_GT(f->connectionTable->rowCount(), connectionsBefore);
@@ -566,7 +567,7 @@ TEST_F(HmiGalleryTest, TheListsAndResourcesRoadOfAPlcsHmi)
     mix.id = QStringLiteral("Mix");
     mix.name = mix.id;
     mix.params = {{QStringLiteral("Speed"), QStringLiteral("12")}, {QStringLiteral("Level"), QStringLiteral("3")}};
-    f->store.recipes.append(mix);
+    hmiTestContent(f->store).recipes.append(mix);
     f->refreshRecipesPage();
     const QString recipeBook = temp.filePath(QStringLiteral("Mix.xlsx"));
     {
@@ -593,8 +594,8 @@ TEST_F(HmiGalleryTest, TheListsAndResourcesRoadOfAPlcsHmi)
         EXPECT_EQ(steps.boxes, QStringList({"Import Excel|Replace current parameters with imported rows?"}));
         EXPECT_EQ(steps.answerer.texts.value(0), QStringLiteral("Import succeeded|Imported 2 parameter(s) from:\n") + edited);
     }
-    ASSERT_EQ(f->store.recipes.at(0).params.size(), 2);
-    EXPECT_EQ(f->store.recipes.at(0).params.at(0).value, QStringLiteral("40"));
+    ASSERT_EQ(f->store.recipes().at(0).params.size(), 2);
+    EXPECT_EQ(f->store.recipes().at(0).params.at(0).value, QStringLiteral("40"));
 
     // A library script and a task that runs it when Level changes.
     {
@@ -605,7 +606,7 @@ TEST_F(HmiGalleryTest, TheListsAndResourcesRoadOfAPlcsHmi)
         DialogSteps steps({fillAndAccept({{"taskTags", "Level"}, {"taskScript", "lib1"}})});
         f->addTaskTriggered();
     }
-    ASSERT_EQ(f->store.tasks.size(), 1);
+    ASSERT_EQ(f->store.tasks().size(), 1);
     const int scriptColumn = columnOf(f->scriptTable, "Script");
     const int triggerColumn = columnOf(f->taskTable, "Trigger");
     const int scriptIdColumn = columnOf(f->taskTable, "Script id");
@@ -631,9 +632,9 @@ TEST_F(HmiGalleryTest, TheListsAndResourcesRoadOfAPlcsHmi)
         }});
         EXPECT_EQ(f->createTrend(QString()), QStringLiteral("Trend"));
     }
-    ASSERT_EQ(f->store.trends.size(), 1);
+    ASSERT_EQ(f->store.trends().size(), 1);
     QStringList colors;
-    for (const HmiTrendPen &pen : f->store.trends.at(0).pens)
+    for (const HmiTrendPen &pen : f->store.trends().at(0).pens)
         colors << pen.color;
     EXPECT_EQ(colors, QStringList({"#22c55e", "#3b82f6", "#f59e0b"}));
 
@@ -651,15 +652,15 @@ TEST_F(HmiGalleryTest, TheListsAndResourcesRoadOfAPlcsHmi)
         }});
         f->addLocaleTriggered();
     }
-    EXPECT_EQ(f->store.locales.strings.value(QStringLiteral("Home.title")).value(QStringLiteral("de")), QStringLiteral("Start"));
+    EXPECT_EQ(f->store.locales().strings.value(QStringLiteral("Home.title")).value(QStringLiteral("de")), QStringLiteral("Start"));
     {
         DialogSteps steps({answerInput(QStringLiteral("de"))});
         steps.replies << QStringLiteral("Yes");
         f->removeLocaleLanguageTriggered();
         EXPECT_EQ(steps.answerer.texts.value(0), QStringLiteral("HMI|Remove language de from all locale strings?"));
     }
-    EXPECT_FALSE(f->store.locales.languages.contains(QStringLiteral("de")));
-    EXPECT_EQ(f->store.locales.strings.value(QStringLiteral("Home.title")).value(QStringLiteral("en")), QStringLiteral("Home"));
+    EXPECT_FALSE(f->store.locales().languages.contains(QStringLiteral("de")));
+    EXPECT_EQ(f->store.locales().strings.value(QStringLiteral("Home.title")).value(QStringLiteral("en")), QStringLiteral("Home"));
 
     // The tags sheet: openpyxl reads the export, and its edited copy merges back.
     const QString tagBook = temp.filePath(QStringLiteral("tags.xlsx"));
@@ -676,7 +677,7 @@ TEST_F(HmiGalleryTest, TheListsAndResourcesRoadOfAPlcsHmi)
                                     "wb.save(sys.argv[2])\n"),
                      {tagBook, tagEdited}),
               QStringLiteral("Id|Type|Description|Connection"));
-    const int tagsBefore = f->store.tags.size();
+    const int tagsBefore = f->store.tags().size();
     {
         DialogSteps steps({chooseFile(tagEdited)});
         steps.replies << QStringLiteral("Yes");
@@ -686,7 +687,7 @@ TEST_F(HmiGalleryTest, TheListsAndResourcesRoadOfAPlcsHmi)
                       .arg(tagsBefore + 1)
                       .arg(tagsBefore));
     }
-    EXPECT_EQ(f->store.tags.size(), tagsBefore + 1);
+    EXPECT_EQ(f->store.tags().size(), tagsBefore + 1);
 
     // Pictures: two imports of one name, a refused SVG, and the official gallery's pump.
     QImage image(4, 4, QImage::Format_ARGB32);
@@ -706,17 +707,17 @@ TEST_F(HmiGalleryTest, TheListsAndResourcesRoadOfAPlcsHmi)
             EXPECT_EQ(steps.answerer.texts.value(0), QStringLiteral("HMI|This SVG is not allowed: SVG must not contain event handlers"));
         }
     }
-    EXPECT_TRUE(f->store.assets.contains(QStringLiteral("resources/My_Pump.png")));
-    EXPECT_TRUE(f->store.assets.contains(QStringLiteral("resources/My_Pump_2.png")));
-    EXPECT_FALSE(f->store.assets.contains(QStringLiteral("resources/click.svg")));
+    EXPECT_TRUE(f->store.assets().contains(QStringLiteral("resources/My_Pump.png")));
+    EXPECT_TRUE(f->store.assets().contains(QStringLiteral("resources/My_Pump_2.png")));
+    EXPECT_FALSE(f->store.assets().contains(QStringLiteral("resources/click.svg")));
     const QString pump = QStringLiteral("resources/scenes/builtin/pump.svg");
     for (int pass = 0; pass < 2; ++pass)
         EXPECT_TRUE(addFromSceneGallery(f, QStringLiteral("pump.svg")).isEmpty());
     int pumps = 0;
-    for (const QString &path : f->store.assets.keys())
+    for (const QString &path : f->store.assets().keys())
         pumps += path.contains(QLatin1String("pump.svg")) ? 1 : 0;
     EXPECT_EQ(pumps, 1);
-    ASSERT_TRUE(f->store.assets.contains(pump));
+    ASSERT_TRUE(f->store.assets().contains(pump));
 
     QTreeWidget projectTree;
     f->attachTreeItem(new QTreeWidgetItem(&projectTree, {QStringLiteral("HMI")}));

@@ -1,4 +1,5 @@
 #include "HmiDesignerFixture.h"
+#include <tavrel/tests/HmiProjectStoreTestAccess.h>
 
 #include <hmidesigner/HmiAiTable.h>
 #include <hmidesigner/HmiManagerFrame.h>
@@ -55,12 +56,12 @@ TEST_F(HmiListPagesTest, TagsShowPerConnectionWithPathsRangesAndAddresses)
     modbus.driver = QStringLiteral("modbus-tcp");
     modbus.link = QStringLiteral("ethernet");
     modbus.host = QStringLiteral("10.0.0.5");
-    f->store.connections.append(modbus);
+    hmiTestContent(f->store).connections.append(modbus);
     HmiConnection bare = modbus;
     bare.id = QStringLiteral("Other");
     bare.host.clear();
     bare.driverVersion.clear();
-    f->store.connections.append(bare);
+    hmiTestContent(f->store).connections.append(bare);
 
     HmiTag path = tagOf("plc_motor_speed", "INT", "PLC_1");
     path.origin = hmiTagOriginPlc();
@@ -74,7 +75,7 @@ TEST_F(HmiListPagesTest, TagsShowPerConnectionWithPathsRangesAndAddresses)
     composed.addrType = QStringLiteral("M");
     composed.addrOffset = QStringLiteral("10");
     composed.addrBit = 3;
-    f->store.tags = {path, udint, dint, scaled, composed};
+    hmiTestContent(f->store).tags = {path, udint, dint, scaled, composed};
     f->refreshTagGroups();
     EXPECT_EQ(tabLabels(f->tagConnectionBar), QStringList({"Internal", "PLC_1 (modbus-tcp)", "Other (modbus-tcp)"}));
 
@@ -118,7 +119,7 @@ TEST_F(HmiListPagesTest, AlarmsUsersAndLocalesShowWhatTheStoreHolds)
     HmiAlarmDef alarm;
     alarm.id = QStringLiteral("A1");
     alarm.mode.clear();
-    f->store.alarms = {alarm};
+    hmiTestContent(f->store).alarms = {alarm};
     f->refreshAlarmsPage();
     EXPECT_EQ(cell(f->alarmTable, 0, 5), QStringLiteral("bool"));
 
@@ -127,7 +128,7 @@ TEST_F(HmiListPagesTest, AlarmsUsersAndLocalesShowWhatTheStoreHolds)
     hmiSetUserSecret(&withSecret, QStringLiteral("pin"), QStringLiteral("4711"));
     HmiUser without;
     without.id = QStringLiteral("guest");
-    f->store.users = {withSecret, without};
+    hmiTestContent(f->store).users = {withSecret, without};
     f->refreshUsersPage();
     EXPECT_EQ(cell(f->userTable, 0, 4), QStringLiteral("(hash only)"));
     EXPECT_EQ(cell(f->userTable, 1, 4), QString());
@@ -135,11 +136,11 @@ TEST_F(HmiListPagesTest, AlarmsUsersAndLocalesShowWhatTheStoreHolds)
         for (int column = 0; column < f->userTable->columnCount(); ++column)
             EXPECT_FALSE(cell(f->userTable, row, column).contains(QStringLiteral("4711")));
 
-    f->store.locales.languages = QStringList{QStringLiteral("en"), QStringLiteral("de")};
-    f->store.locales.defaultLang = QStringLiteral("fr");
-    f->store.locales.strings.insert(QStringLiteral("hello"), {{QStringLiteral("de"), QStringLiteral("Hallo")}});
+    hmiTestContent(f->store).locales.languages = QStringList{QStringLiteral("en"), QStringLiteral("de")};
+    hmiTestContent(f->store).locales.defaultLang = QStringLiteral("fr");
+    hmiTestContent(f->store).locales.strings.insert(QStringLiteral("hello"), {{QStringLiteral("de"), QStringLiteral("Hallo")}});
     f->refreshLocalesPage();
-    EXPECT_TRUE(f->store.locales.languages.contains(f->store.locales.defaultLang));
+    EXPECT_TRUE(f->store.locales().languages.contains(f->store.locales().defaultLang));
     EXPECT_EQ(f->localeTable->horizontalHeaderItem(0)->text(), QStringLiteral("Key"));
     EXPECT_EQ(f->localeTable->rowCount(), 1);
 }
@@ -177,7 +178,7 @@ QStringList clickAndRecord(QWidget *page, const QString &text)
 TEST_F(HmiListPagesTest, EveryListButtonWithoutARowSaysWhatItNeedsOrOpensItsDialog)
 {
     HmiManagerFrame *f = frame();
-    f->store.locales.languages = QStringList{QStringLiteral("en")};
+    hmiTestContent(f->store).locales.languages = QStringList{QStringLiteral("en")};
     f->refreshLocalesPage();
     struct Case {
         QTableWidget *table;
@@ -254,8 +255,8 @@ TEST_F(HmiListPagesTest, EveryListButtonWithoutARowSaysWhatItNeedsOrOpensItsDial
         EXPECT_EQ(clickAndRecord(page, QString::fromLatin1(c.button)), c.seen)
             << c.table->objectName().toStdString() << " / " << c.button;
     }
-    EXPECT_TRUE(f->store.alarms.isEmpty() && f->store.recipes.isEmpty() && f->store.trends.isEmpty()
-                && f->store.users.isEmpty() && f->store.tags.isEmpty() && f->store.scripts.isEmpty()
-                && f->store.tasks.isEmpty() && f->store.connections.isEmpty() && f->store.locales.strings.isEmpty());
+    EXPECT_TRUE(f->store.alarms().isEmpty() && f->store.recipes().isEmpty() && f->store.trends().isEmpty()
+                && f->store.users().isEmpty() && f->store.tags().isEmpty() && f->store.scripts().isEmpty()
+                && f->store.tasks().isEmpty() && f->store.connections().isEmpty() && hmiTestContent(f->store).locales.strings.isEmpty());
     EXPECT_TRUE(f->screenIds().isEmpty()) << "a cancelled New or Import creates no screen";
 }

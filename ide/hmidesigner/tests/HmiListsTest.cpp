@@ -1,4 +1,5 @@
 #include "HmiDesignerFixture.h"
+#include <tavrel/tests/HmiProjectStoreTestAccess.h>
 
 #include <hmidesigner/HmiAiTable.h>
 #include <hmidesigner/HmiManagerFrame.h>
@@ -74,13 +75,13 @@ TEST_F(HmiListsTest, AlarmsAreAddedEditedAndDeletedWithTheirChecks)
         DialogSteps steps({fillAndAccept({}), fillAndAccept({{"alarmVariable", "Motor.Speed"}, {"alarmMode", "hi"}})});
         f->addAlarmTriggered();
         f->addAlarmTriggered();
-        ASSERT_EQ(f->store.alarms.size(), 2);
-        EXPECT_EQ(f->store.alarms.at(0).id, QStringLiteral("Alarm"));
-        EXPECT_TRUE(f->store.alarms.at(0).var.isEmpty());
-        const HmiAlarmDef &second = f->store.alarms.at(1);
+        ASSERT_EQ(f->store.alarms().size(), 2);
+        EXPECT_EQ(f->store.alarms().at(0).id, QStringLiteral("Alarm"));
+        EXPECT_TRUE(f->store.alarms().at(0).var.isEmpty());
+        const HmiAlarmDef &second = f->store.alarms().at(1);
         EXPECT_EQ(second.id, QStringLiteral("Alarm_2"));
         EXPECT_EQ(second.mode, QStringLiteral("hi"));
-        const HmiTag *tag = hmiFindTag(f->store.tags, second.var);
+        const HmiTag *tag = hmiFindTag(f->store.tags(), second.var);
         ASSERT_NE(tag, nullptr) << second.var.toStdString();
         EXPECT_NE(second.var, QStringLiteral("Motor.Speed"));
         EXPECT_EQ(f->alarmTable->item(1, 6)->text(), QStringLiteral("Motor.Speed"));
@@ -88,12 +89,12 @@ TEST_F(HmiListsTest, AlarmsAreAddedEditedAndDeletedWithTheirChecks)
     }
     {
         // A stored severity outside the offered three opens and saves as "alarm".
-        f->store.alarms[0].severity = QStringLiteral("critical");
+        hmiTestContent(f->store).alarms[0].severity = QStringLiteral("critical");
         f->refreshAlarmsPage();
         f->alarmTable->setCurrentCell(0, 0);
         DialogSteps steps({fillAndAccept({})});
         f->editAlarmTriggered();
-        EXPECT_EQ(f->store.alarms.at(0).severity, QStringLiteral("alarm"));
+        EXPECT_EQ(f->store.alarms().at(0).severity, QStringLiteral("alarm"));
     }
     const struct
     {
@@ -111,7 +112,7 @@ TEST_F(HmiListsTest, AlarmsAreAddedEditedAndDeletedWithTheirChecks)
         DialogSteps steps({fillAndAccept({{"alarmId", edit.id}, {"alarmVariable", edit.variable}})});
         f->editAlarmTriggered();
         EXPECT_EQ(steps.answerer.texts.value(0), QString::fromUtf8(edit.message)) << edit.id;
-        EXPECT_EQ(f->store.alarms.at(0).id, QString::fromUtf8(edit.storedId)) << edit.id;
+        EXPECT_EQ(f->store.alarms().at(0).id, QString::fromUtf8(edit.storedId)) << edit.id;
     }
     {
         // An unresolvable variable keeps the dialog open with the resolver's words.
@@ -121,12 +122,12 @@ TEST_F(HmiListsTest, AlarmsAreAddedEditedAndDeletedWithTheirChecks)
         EXPECT_EQ(steps.dialogs, 2);
         ASSERT_EQ(steps.answerer.texts.size(), 1);
         EXPECT_TRUE(steps.answerer.texts.at(0).contains(QStringLiteral("Pump"))) << steps.answerer.texts.at(0).toStdString();
-        EXPECT_TRUE(f->store.alarms.at(0).var.isEmpty());
+        EXPECT_TRUE(f->store.alarms().at(0).var.isEmpty());
     }
     {
         f->alarmTable->setCurrentCell(1, 0);
         f->deleteAlarmTriggered();
-        ASSERT_EQ(f->store.alarms.size(), 1);
+        ASSERT_EQ(f->store.alarms().size(), 1);
         f->alarmTable->setCurrentCell(-1, -1);
         ModalAnswerer answerer;
         f->editAlarmTriggered();
@@ -149,9 +150,9 @@ TEST_F(HmiListsTest, AnAlarmThatWouldGrowItsFilePastThePanelsBoundIsRefused)
     for (int i = 0; i < 550; ++i) {
         HmiAlarmDef filler = alarm(qPrintable(QStringLiteral("Fill%1").arg(i)));
         filler.message = QString(30000, QLatin1Char('m'));
-        f->store.alarms.append(filler);
+        hmiTestContent(f->store).alarms.append(filler);
     }
-    f->store.alarms.last().message += QString(int(bound - 1000 - fileBytes()), QLatin1Char('m'));
+    hmiTestContent(f->store).alarms.last().message += QString(int(bound - 1000 - fileBytes()), QLatin1Char('m'));
     ASSERT_LT(fileBytes(), bound);
     ASSERT_GT(fileBytes(), bound - 1100);
     f->refreshAlarmsPage();
@@ -181,22 +182,22 @@ TEST_F(HmiListsTest, AnAlarmThatWouldGrowItsFilePastThePanelsBoundIsRefused)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const QVector<HmiAlarmDef> before = f->store.alarms;
+        const QVector<HmiAlarmDef> before = f->store.alarms();
         f->alarmTable->setCurrentCell(0, 0);
         DialogSteps steps({fillAndAccept({{"alarmMessage", c.message}})});
         ASSERT_TRUE(press(QString::fromLatin1(c.button)));
         if (c.taken) {
             EXPECT_TRUE(steps.answerer.texts.isEmpty()) << steps.answerer.texts.join('\n').toStdString();
-            EXPECT_EQ(f->store.alarms.size(), before.size() + 1);
-            EXPECT_EQ(f->store.alarms.last().message, c.message);
+            EXPECT_EQ(f->store.alarms().size(), before.size() + 1);
+            EXPECT_EQ(f->store.alarms().last().message, c.message);
             continue;
         }
         ASSERT_EQ(steps.answerer.texts.size(), 1);
         EXPECT_TRUE(steps.answerer.texts.first().startsWith(QStringLiteral("HMI|Not changed: alarms.json would hold ")))
             << steps.answerer.texts.first().toStdString();
-        ASSERT_EQ(f->store.alarms.size(), before.size());
+        ASSERT_EQ(f->store.alarms().size(), before.size());
         for (int i = 0; i < before.size(); ++i)
-            EXPECT_EQ(f->store.alarms.at(i).message, before.at(i).message) << i;
+            EXPECT_EQ(f->store.alarms().at(i).message, before.at(i).message) << i;
     }
     EXPECT_LT(fileBytes(), bound);
 }
@@ -208,7 +209,7 @@ TEST_F(HmiListsTest, ScriptsTasksAndTrendsAreEditedInTheirDialogs)
         HmiTag tag;
         tag.id = QString::fromUtf8(id);
         tag.type = QStringLiteral("INT");
-        f->store.tags.append(tag);
+        hmiTestContent(f->store).tags.append(tag);
     }
     {
         ModalAnswerer answerer;
@@ -239,15 +240,15 @@ TEST_F(HmiListsTest, ScriptsTasksAndTrendsAreEditedInTheirDialogs)
         EXPECT_EQ(f->createScript(QString()), QStringLiteral("lib1"));
         ASSERT_EQ(steps.answerer.texts.size(), 1);
         EXPECT_TRUE(steps.answerer.texts.at(0).startsWith(QStringLiteral("HMI|This script has errors: ")));
-        ASSERT_EQ(f->store.scripts.size(), 1);
-        EXPECT_EQ(f->store.scripts.at(0).source, QStringLiteral("hmi.write(\"Speed\", 1);"));
+        ASSERT_EQ(f->store.scripts().size(), 1);
+        EXPECT_EQ(f->store.scripts().at(0).source, QStringLiteral("hmi.write(\"Speed\", 1);"));
         EXPECT_EQ(f->scriptTable->item(0, 2)->text(), QStringLiteral("hmi.write(\"Speed\", 1);"));
     }
     {
         // An id differing in case edits that entry; ids of letters in any script pass.
         {
             // The code shows on one line.
-            f->store.scripts[0].source = QStringLiteral("hmi.write(\"Speed\",\n\t  1);\n");
+            hmiTestContent(f->store).scripts[0].source = QStringLiteral("hmi.write(\"Speed\",\n\t  1);\n");
             QString summary;
             DialogSteps steps({[&summary](QDialog *dialog) {
                 summary = dialog->findChild<QLineEdit *>(QStringLiteral("scriptSummary"))->text();
@@ -272,8 +273,8 @@ TEST_F(HmiListsTest, ScriptsTasksAndTrendsAreEditedInTheirDialogs)
         // A task on the change of Level running lib1, listed on its page.
         DialogSteps steps({fillAndAccept({{"taskTags", "Level"}, {"taskScript", "lib1"}})});
         f->addTaskTriggered();
-        ASSERT_EQ(f->store.tasks.size(), 1) << steps.answerer.texts.join('\n').toStdString();
-        EXPECT_EQ(f->store.tasks.at(0).scriptId, QStringLiteral("lib1"));
+        ASSERT_EQ(f->store.tasks().size(), 1) << steps.answerer.texts.join('\n').toStdString();
+        EXPECT_EQ(f->store.tasks().at(0).scriptId, QStringLiteral("lib1"));
         EXPECT_EQ(f->taskTable->item(0, 1)->text(), QStringLiteral("onTagChange"));
         EXPECT_EQ(f->taskTable->item(0, 3)->text(), QStringLiteral("Level"));
         EXPECT_EQ(f->taskTable->item(0, 4)->text(), QStringLiteral("lib1"));
@@ -299,7 +300,7 @@ TEST_F(HmiListsTest, ScriptsTasksAndTrendsAreEditedInTheirDialogs)
     }
     {
         // Switching to onStart disables the trigger fields and stores none of them.
-        Hmi::TaskDef task = f->store.tasks.at(0);
+        Hmi::TaskDef task = f->store.tasks().at(0);
         task.debounceMs = 50;
         task.mode = QStringLiteral("edgeRise");
         QStringList enabled;
@@ -330,8 +331,8 @@ TEST_F(HmiListsTest, ScriptsTasksAndTrendsAreEditedInTheirDialogs)
         {{{"taskId", "TASK"}}, true, ""},
     };
     for (const auto &entry : tasks) {
-        Hmi::TaskDef task = f->store.tasks.at(0);
-        const int tagsBefore = f->store.tags.size();
+        Hmi::TaskDef task = f->store.tasks().at(0);
+        const int tagsBefore = f->store.tags().size();
         const int connectionsBefore = f->connectionTable->rowCount();
         DialogSteps steps({fillAndAccept(entry.fields)});
         EXPECT_EQ(f->execTaskDialog(&task), entry.ok) << entry.message;
@@ -346,7 +347,7 @@ TEST_F(HmiListsTest, ScriptsTasksAndTrendsAreEditedInTheirDialogs)
         }
         if (entry.fields.value(0).first == QStringLiteral("taskTags")) {
             // The member path made its tag, kept although the id was refused, and the pages show it.
-            EXPECT_EQ(f->store.tags.size(), tagsBefore + 1);
+            EXPECT_EQ(f->store.tags().size(), tagsBefore + 1);
             EXPECT_GT(f->connectionTable->rowCount(), connectionsBefore);
         }
     }
@@ -355,8 +356,8 @@ TEST_F(HmiListsTest, ScriptsTasksAndTrendsAreEditedInTheirDialogs)
         HmiTag flow;
         flow.id = QStringLiteral("Flow");
         flow.type = QStringLiteral("INT");
-        f->store.tags.append(flow);
-        Hmi::TaskDef task = f->store.tasks.at(0);
+        hmiTestContent(f->store).tags.append(flow);
+        Hmi::TaskDef task = f->store.tasks().at(0);
         DialogSteps steps({fillAndAccept({{"taskEvent", "onTagChange"}, {"taskTags", " Level, ,,Flow,"}})});
         ASSERT_TRUE(f->execTaskDialog(&task)) << steps.answerer.texts.join('\n').toStdString();
         EXPECT_EQ(task.tags, QStringList({"Level", "Flow"}));
@@ -365,7 +366,7 @@ TEST_F(HmiListsTest, ScriptsTasksAndTrendsAreEditedInTheirDialogs)
         f->taskTable->setCurrentCell(0, 0);
         DialogSteps steps({typeAndAccept("taskId", QStringLiteral("TASK"))});
         f->editTaskTriggered();
-        EXPECT_EQ(f->store.tasks.at(0).id, QStringLiteral("TASK"));
+        EXPECT_EQ(f->store.tasks().at(0).id, QStringLiteral("TASK"));
     }
     {
         // Script summaries on the Scripts page; a deleted script leaves its tasks.
@@ -375,14 +376,14 @@ TEST_F(HmiListsTest, ScriptsTasksAndTrendsAreEditedInTheirDialogs)
         Hmi::ScriptLibDef blankFirst;
         blankFirst.id = QStringLiteral("blank");
         blankFirst.source = QStringLiteral("\n\n  first();\nsecond();");
-        f->store.scripts << longOne << blankFirst;
+        hmiTestContent(f->store).scripts << longOne << blankFirst;
         f->refreshScriptsPage();
         EXPECT_EQ(f->scriptTable->item(1, 2)->text(), QString(64, QLatin1Char('a')) + QStringLiteral("..."));
         EXPECT_EQ(f->scriptTable->item(2, 2)->text(), QStringLiteral("first();"));
         f->scriptTable->setCurrentCell(0, 0);
         f->deleteScriptTriggered();
-        EXPECT_EQ(f->store.scripts.size(), 2);
-        EXPECT_EQ(f->store.tasks.at(0).scriptId, QStringLiteral("lib1"));
+        EXPECT_EQ(f->store.scripts().size(), 2);
+        EXPECT_EQ(f->store.tasks().at(0).scriptId, QStringLiteral("lib1"));
     }
     {
         // Three added pens take the palette; a text that is no colour shows a
@@ -423,14 +424,14 @@ TEST_F(HmiListsTest, ScriptsTasksAndTrendsAreEditedInTheirDialogs)
         EXPECT_EQ(id, QStringLiteral("Trend"));
         EXPECT_TRUE(swatchStyle.contains(QStringLiteral("dashed")) && swatchStyle.contains(QStringLiteral("transparent")));
         EXPECT_EQ(pickerStart, QColor(QStringLiteral("#3B82F6")));
-        ASSERT_EQ(f->store.trends.size(), 1);
+        ASSERT_EQ(f->store.trends().size(), 1);
         QStringList colors;
-        for (const HmiTrendPen &pen : f->store.trends.at(0).pens)
+        for (const HmiTrendPen &pen : f->store.trends().at(0).pens)
             colors << pen.color;
         EXPECT_EQ(colors, QStringList({"#22c55e", "#3b82f6", "#f59e0b"}));
         f->trendTable->setCurrentCell(0, 0);
         f->deleteTrendTriggered();
-        EXPECT_TRUE(f->store.trends.isEmpty());
+        EXPECT_TRUE(f->store.trends().isEmpty());
     }
 }
 
@@ -452,7 +453,7 @@ TEST_F(HmiListsTest, LanguagesAndLocaleStrings)
         EXPECT_EQ(steps.answerer.texts.value(0), QString::fromUtf8(code.message)) << code.code;
     }
     // A fresh project speaks en and zh.
-    EXPECT_EQ(f->store.locales.languages, QStringList({"en", "zh", "ja", "de", "zh-CN", "pt_BR"}));
+    EXPECT_EQ(f->store.locales().languages, QStringList({"en", "zh", "ja", "de", "zh-CN", "pt_BR"}));
     EXPECT_EQ(f->localeTable->columnCount(), 7);
 
     {
@@ -470,46 +471,46 @@ TEST_F(HmiListsTest, LanguagesAndLocaleStrings)
         }});
         f->addLocaleTriggered();
         EXPECT_EQ(offered, QStringList({"text", "locale_en", "locale_zh", "locale_ja", "locale_de", "locale_zh-CN", "locale_pt_BR"}));
-        EXPECT_EQ(f->store.locales.strings.value(QStringLiteral("Home.title")).value(QStringLiteral("de")), QStringLiteral("Start"));
+        EXPECT_EQ(f->store.locales().strings.value(QStringLiteral("Home.title")).value(QStringLiteral("de")), QStringLiteral("Start"));
     }
     {
         f->localeTable->setCurrentCell(0, 0);
         DialogSteps steps({typeAndAccept("localeKey", QStringLiteral("  "))});
         f->editLocaleTriggered();
         EXPECT_EQ(steps.answerer.texts.value(0), QStringLiteral("HMI|Invalid id."));
-        EXPECT_TRUE(f->store.locales.strings.contains(QStringLiteral("Home.title")));
+        EXPECT_TRUE(f->store.locales().strings.contains(QStringLiteral("Home.title")));
     }
     {
         // Renaming removes the old key, also for a change of case.
         f->localeTable->setCurrentCell(0, 0);
         DialogSteps steps({typeAndAccept("localeKey", QStringLiteral("home.TITLE"))});
         f->editLocaleTriggered();
-        EXPECT_EQ(f->store.locales.strings.keys(), QStringList({"home.TITLE"}));
-        EXPECT_EQ(f->store.locales.strings.value(QStringLiteral("home.TITLE")).value(QStringLiteral("en")), QStringLiteral("Home"));
+        EXPECT_EQ(f->store.locales().strings.keys(), QStringList({"home.TITLE"}));
+        EXPECT_EQ(f->store.locales().strings.value(QStringLiteral("home.TITLE")).value(QStringLiteral("en")), QStringLiteral("Home"));
     }
     {
         // Removing de: the question names it; the startup language moves, history goes back to "startup".
-        f->store.runtime.startupLanguage = QStringLiteral("de");
-        f->store.runtime.historyLocale = QStringLiteral("DE");
+        hmiTestContent(f->store).runtime.startupLanguage = QStringLiteral("de");
+        hmiTestContent(f->store).runtime.historyLocale = QStringLiteral("DE");
         DialogSteps steps({answerInput(QStringLiteral("de"))});
         steps.replies << QStringLiteral("Yes");
         f->removeLocaleLanguageTriggered();
         EXPECT_EQ(steps.answerer.texts.value(0), QStringLiteral("HMI|Remove language de from all locale strings?"));
-        EXPECT_EQ(f->store.locales.languages, QStringList({"en", "zh", "ja", "zh-CN", "pt_BR"}));
-        EXPECT_FALSE(f->store.locales.strings.value(QStringLiteral("home.TITLE")).contains(QStringLiteral("de")));
-        EXPECT_EQ(f->store.runtime.startupLanguage, QStringLiteral("en"));
-        EXPECT_EQ(f->store.runtime.historyLocale, QStringLiteral("startup"));
+        EXPECT_EQ(f->store.locales().languages, QStringList({"en", "zh", "ja", "zh-CN", "pt_BR"}));
+        EXPECT_FALSE(f->store.locales().strings.value(QStringLiteral("home.TITLE")).contains(QStringLiteral("de")));
+        EXPECT_EQ(f->store.runtime().startupLanguage, QStringLiteral("en"));
+        EXPECT_EQ(f->store.runtime().historyLocale, QStringLiteral("startup"));
     }
     {
         f->localeTable->setCurrentCell(0, 0);
         ModalAnswerer answerer;
         f->deleteLocaleTriggered();
         EXPECT_TRUE(answerer.texts.isEmpty());
-        EXPECT_TRUE(f->store.locales.strings.isEmpty());
+        EXPECT_TRUE(f->store.locales().strings.isEmpty());
     }
     {
         // One language left: no chooser.
-        f->store.locales.languages = QStringList{QStringLiteral("en")};
+        hmiTestContent(f->store).locales.languages = QStringList{QStringLiteral("en")};
         DialogSteps steps({});
         f->removeLocaleLanguageTriggered();
         EXPECT_EQ(steps.dialogs, 0);
@@ -534,8 +535,8 @@ TEST_F(HmiListsTest, ThePropertyTreeCreatesAndEditsTrends)
     {
         DialogSteps steps({[](QDialog *dialog) { pressOk(dialog); }});
         button(combo, "New")->click();
-        ASSERT_EQ(f->store.trends.size(), 1);
-        EXPECT_EQ(f->store.trends.at(0).id, QStringLiteral("Trend"));
+        ASSERT_EQ(f->store.trends().size(), 1);
+        EXPECT_EQ(f->store.trends().at(0).id, QStringLiteral("Trend"));
     }
     QCoreApplication::processEvents();
     combo = editor->propertyTree()->findChild<QComboBox *>(QStringLiteral("prope_trendId"));
@@ -616,7 +617,7 @@ TEST_F(HmiListsTest, TheTaskDialogEditsAndCreatesItsLibraryScript)
     HmiTag speed;
     speed.id = QStringLiteral("Speed");
     speed.type = QStringLiteral("INT");
-    f->store.tags = {speed};
+    hmiTestContent(f->store).tags = {speed};
     QString selected;
     QString editedId;
     QList<std::function<void(QDialog *)>> plan = {[](QDialog *task) { clickLater(task, QStringLiteral("Edit")); },
@@ -636,7 +637,7 @@ TEST_F(HmiListsTest, TheTaskDialogEditsAndCreatesItsLibraryScript)
     EXPECT_EQ(steps.answerer.texts, QStringList({"HMI|Select a script id first, or create a new script."}));
     EXPECT_EQ(selected, QStringLiteral("Blink")) << "the new script is selected";
     EXPECT_EQ(editedId, QStringLiteral("Blink")) << "Edit opens the selected library script";
-    ASSERT_EQ(f->store.scripts.size(), 1);
-    EXPECT_EQ(f->store.scripts.first().id, QStringLiteral("Blink"));
-    EXPECT_TRUE(f->store.tasks.isEmpty());
+    ASSERT_EQ(f->store.scripts().size(), 1);
+    EXPECT_EQ(f->store.scripts().first().id, QStringLiteral("Blink"));
+    EXPECT_TRUE(f->store.tasks().isEmpty());
 }

@@ -1,4 +1,5 @@
 #include "HmiDesignerFixture.h"
+#include <tavrel/tests/HmiProjectStoreTestAccess.h>
 
 #include <PrintQt.h>
 
@@ -52,7 +53,7 @@ TEST_F(HmiManagerFrameTest, EmbeddedFrameHasItsFifteenPagesAndIdentity)
     EXPECT_EQ(f->protocolName(), QStringLiteral("HMI"));
     EXPECT_TRUE(f->isDownloadable());
     EXPECT_FALSE(f->storedAsWorkspaceFrame());
-    EXPECT_EQ(f->store.index.mode, QStringLiteral("embedded"));
+    EXPECT_EQ(f->store.index().mode, QStringLiteral("embedded"));
     EXPECT_EQ(f->hmiRootDir(), QStringLiteral("PLC_1/HMI"));
     // A PLC-owned HMI is reached through its PLC: no device address of its own.
     EXPECT_EQ(f->deviceAddressEdit, nullptr);
@@ -265,7 +266,7 @@ TEST_F(HmiManagerFrameTest, PageHandlersWarnOpenTheStartupScreenAndShowPopups)
     }
     {
         // A startup screen that is no longer listed.
-        f->store.index.startupScreenId = QStringLiteral("Gone");
+        hmiTestContent(f->store).index.startupScreenId = QStringLiteral("Gone");
         ModalAnswerer answerer;
         pushButton(screensPage, "Preview from startup")->click();
         EXPECT_EQ(answerer.texts, QStringList({"HMI|Set a startup screen first."}));
@@ -276,9 +277,9 @@ TEST_F(HmiManagerFrameTest, PageHandlersWarnOpenTheStartupScreenAndShowPopups)
         HmiUser op;
         op.id = QStringLiteral("op");
         hmiSetUserPin(&op, QStringLiteral("1234"));
-        f->store.users = {op};
-        f->store.userSettings.requireLogin = true;
-        f->store.index.startupScreenId = home;
+        hmiTestContent(f->store).users = {op};
+        hmiTestContent(f->store).userSettings.requireLogin = true;
+        hmiTestContent(f->store).index.startupScreenId = home;
         f->setPreviewUserId(QStringLiteral("op"));
         ASSERT_EQ(f->previewUser(), QStringLiteral("op"));
         ModalAnswerer answerer;
@@ -391,7 +392,7 @@ TEST_F(HmiManagerFrameTest, RuntimeRangesPreviewNavigationAndPreviewAlarms)
     operatorUser.id = QStringLiteral("op");
     operatorUser.level = 1;
     operatorUser.pinHash = QStringLiteral("sha256:00:00");
-    f->store.users = {operatorUser};
+    hmiTestContent(f->store).users = {operatorUser};
     f->setPreviewUserId(QStringLiteral("op"));
     {
         DialogSteps steps({});
@@ -426,7 +427,7 @@ TEST_F(HmiManagerFrameTest, RuntimeRangesPreviewNavigationAndPreviewAlarms)
     dropped.id = QStringLiteral("Dropped");
     dropped.var = QStringLiteral("d");
     dropped.retainHistory = false;
-    f->store.alarms = {kept, dropped};
+    hmiTestContent(f->store).alarms = {kept, dropped};
     auto states = [f] {
         QStringList out;
         for (const HmiAlarmRecord &record : f->previewAlarmRecords())
@@ -439,11 +440,11 @@ TEST_F(HmiManagerFrameTest, RuntimeRangesPreviewNavigationAndPreviewAlarms)
     EXPECT_EQ(states(), QStringList({"Dropped:raised", "Kept:raised"}));
     f->updatePreviewAlarms({{"k", "0"}, {"d", "0"}});
     EXPECT_EQ(states(), QStringList({"Kept:gone"}));
-    f->store.runtime.alarmHistoryMax = 2;
+    hmiTestContent(f->store).runtime.alarmHistoryMax = 2;
     HmiAlarmDef third = kept;
     third.id = QStringLiteral("Third");
     third.var = QStringLiteral("t");
-    f->store.alarms.append(third);
+    hmiTestContent(f->store).alarms.append(third);
     f->updatePreviewAlarms({{"k", "1"}, {"t", "1"}});
     EXPECT_EQ(states(), QStringList({"Third:raised", "Kept:raised"}));
 }
@@ -489,7 +490,7 @@ TEST_F(HmiManagerFrameTest, TheSoftDeviceSchemaTheConnectionsPlcAndTheBindableNa
     HmiTag twin;
     twin.id = QStringLiteral("Level");
     twin.type = QStringLiteral("INT");
-    f->store.tags = {twin};
+    hmiTestContent(f->store).tags = {twin};
     const QStringList names = f->bindableVarNames();
     EXPECT_EQ(names.count(QStringLiteral("Level")), 1);
     EXPECT_FALSE(names.contains(QStringLiteral("SM8000")));
@@ -500,9 +501,9 @@ TEST_F(HmiManagerFrameTest, TheSoftDeviceSchemaTheConnectionsPlcAndTheBindableNa
 TEST_F(HmiManagerFrameTest, EveryRuntimeFieldReachesItsSetting)
 {
     HmiManagerFrame *f = frame();
-    f->store.locales.languages = QStringList{QStringLiteral("en"), QStringLiteral("de")};
+    hmiTestContent(f->store).locales.languages = QStringList{QStringLiteral("en"), QStringLiteral("de")};
     f->refreshLanguageCombos();
-    const HmiRuntimeSettings &runtime = f->store.runtime;
+    const HmiRuntimeSettings &runtime = f->store.runtime();
     const QList<std::pair<const char *, std::function<bool()>>> edits = {
         {"startup language",
          [&] {

@@ -1,6 +1,7 @@
 // The HMI frame's menu and the screen menu: their entries and when they are
 // enabled, and the order of screens among their own kind.
 #include "HmiDesignerFixture.h"
+#include <tavrel/tests/HmiProjectStoreTestAccess.h>
 
 #include <hmidesigner/HmiManagerFrame.h>
 #include <hmidesigner/HmiScreenEditor.h>
@@ -29,7 +30,7 @@ protected:
     QStringList order() const
     {
         QStringList ids;
-        for (const HmiScreenRef &ref : frame()->store.index.screens)
+        for (const HmiScreenRef &ref : frame()->store.index().screens)
             ids.append(ref.screenId);
         return ids;
     }
@@ -78,7 +79,7 @@ TEST_F(HmiMenusTest, TheStartupMenuListsPagesOnly)
     EXPECT_FALSE(pages.actions().at(0)->isChecked());
     EXPECT_TRUE(pages.actions().at(1)->isChecked());
     pages.actions().at(0)->trigger();
-    EXPECT_EQ(frame()->store.index.startupScreenId, "A");
+    EXPECT_EQ(frame()->store.index().startupScreenId, "A");
 }
 
 TEST_F(HmiMenusTest, ScreenMenuEntriesFollowTheKindAndThePlaceAmongItsKind)

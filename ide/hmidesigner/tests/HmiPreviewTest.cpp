@@ -1,4 +1,5 @@
 #include "HmiDesignerFixture.h"
+#include <tavrel/tests/HmiProjectStoreTestAccess.h>
 
 #include <hmidesigner/HmiManagerFrame.h>
 #include <hmidesigner/HmiScreenEditor.h>
@@ -131,8 +132,8 @@ TEST_F(HmiPreviewTest, GuardedWritesActionsAndScriptsChangeThePreviewValues)
     HmiConnection down;
     down.id = QStringLiteral("PLC2");
     down.enabled = false;
-    frame()->store.connections.append(down);
-    frame()->store.tags = {tag("Level", "REAL", 0, 100, 1), tag("Count", "DINT"), readOnly, upperRw, offline, guarded,
+    hmiTestContent(frame()->store).connections.append(down);
+    hmiTestContent(frame()->store).tags = {tag("Level", "REAL", 0, 100, 1), tag("Count", "DINT"), readOnly, upperRw, offline, guarded,
                            confirmed};
     HmiScreenEditor *editor = editorWith({});
     PreviewAnswers answers;
@@ -258,8 +259,8 @@ TEST_F(HmiPreviewTest, AnIdleUserIsLoggedOutOnTheFirstTickAfterTheTimeoutAndTheS
     HmiUser user;
     user.id = QStringLiteral("op");
     user.pinHash = hmiMakeSecretHash(QStringLiteral("1234"));
-    frame()->store.users = {user};
-    frame()->store.userSettings.inactivityTimeoutSec = 30;
+    hmiTestContent(frame()->store).users = {user};
+    hmiTestContent(frame()->store).userSettings.inactivityTimeoutSec = 30;
     HmiScreenEditor *editor = editorWith({});
     editor->setPreviewOn(true);
     frame()->setPreviewUserId(QStringLiteral("op"));
@@ -286,7 +287,7 @@ TEST_F(HmiPreviewTest, LoginAsksTheKeypadAndChecksTheSecretOfAUserLoadedFromTheP
     engineer.id = QStringLiteral("eng");
     engineer.secretKind = QStringLiteral("password");
     engineer.level = 5;
-    frame()->store.users = {op, engineer};
+    hmiTestContent(frame()->store).users = {op, engineer};
     const QString folder = temp.filePath(QStringLiteral("fixture"));
     QString error;
     ASSERT_TRUE(frame()->saveProject(folder, &error, true)) << error.toStdString();
@@ -367,7 +368,7 @@ TEST_F(HmiPreviewTest, LoginAsksTheKeypadAndChecksTheSecretOfAUserLoadedFromTheP
     EXPECT_TRUE(frame()->previewUser().isEmpty());
 
     // A session prompt without the text marker is numeric even when masked.
-    frame()->store.runtime.keyboard = QStringLiteral("alphanumeric");
+    hmiTestContent(frame()->store).runtime.keyboard = QStringLiteral("alphanumeric");
     answers.keypadHook = [&numericPad](QDialog *pad) { numericPad = !keyLabelled(pad, QStringLiteral("Q")); };
     answers.keypadAnswers = QStringList{QStringLiteral("42")};
     EXPECT_EQ(editor->sessionPrompt(QStringLiteral("7"), true), QStringLiteral("42"));
@@ -376,7 +377,7 @@ TEST_F(HmiPreviewTest, LoginAsksTheKeypadAndChecksTheSecretOfAUserLoadedFromTheP
     EXPECT_EQ(editor->sessionPrompt(QStringLiteral("7"), false), QStringLiteral("abc"));
     EXPECT_FALSE(numericPad) << "the project's keyboard setting gives letters to an unmasked prompt";
 
-    frame()->store.userSettings.requireLogin = true;
+    hmiTestContent(frame()->store).userSettings.requireLogin = true;
     editor->setPreviewOn(false);
     editor->setPreviewOn(true);
     EXPECT_FALSE(editor->previewUserCombo()->isEnabled());

@@ -2,10 +2,13 @@
 // designer's own commands: each is one undo step of the project, undone whole from any editor it
 // reached, and made whole or refused when a file it writes would pass what the panel reads.
 #include "HmiDesignerFixture.h"
+#include <tavrel/tests/HmiProjectStoreTestAccess.h>
 
+#include <hmidesigner/HmiAiTable.h>
 #include <hmidesigner/HmiManagerFrame.h>
 #include <hmidesigner/HmiScreenEditor.h>
 
+#include <frames/tests/ModalAnswerer.h>
 #include <hmi-schema/HmiPackBounds.h>
 #include <project/PLC_Project.h>
 #include <tavrel/editor/HmiCanvasView.h>
@@ -19,6 +22,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMenu>
+#include <QPushButton>
 #include <QTest>
 #include <QToolBar>
 #include <QUndoStack>
@@ -151,7 +155,7 @@ protected:
 TEST_F(HmiProjectRenameTest, TheAssistantsPictureRenameIsOneUndoStepOfTheProject)
 {
     HmiManagerFrame *f = frame();
-    f->store.assets.insert(kPicture, pngBytes());
+    hmiTestContent(f->store).assets.insert(kPicture, pngBytes());
     QVector<HmiElement> many;
     for (int n = 1; n <= 200; ++n)
         many.append(image(n, kPicture));
@@ -183,8 +187,8 @@ TEST_F(HmiProjectRenameTest, TheAssistantsPictureRenameIsOneUndoStepOfTheProject
         EXPECT_EQ(elementsShowing(main->currentDocument(), stand.picture), 200);
         EXPECT_EQ(elementsShowing(other->currentDocument(), stand.picture), 10);
         EXPECT_EQ(elementsShowing(f->screenDocument(QStringLiteral("Main")), stand.picture), 200);
-        EXPECT_TRUE(f->store.assets.contains(stand.picture));
-        EXPECT_EQ(f->store.assets.size(), 1);
+        EXPECT_TRUE(f->store.assets().contains(stand.picture));
+        EXPECT_EQ(f->store.assets().size(), 1);
         EXPECT_EQ(main->currentDocument().elements.first().x, movedTo) << "the move before the rename stays";
     };
     expectStands({"renamed", now});
@@ -226,14 +230,14 @@ TEST_F(HmiProjectRenameTest, ATemplateRenamedFromTheTreeIsUndoneWholeInAPageThat
     }
     ASSERT_TRUE(f->openEditors().contains(QStringLiteral("Frame")));
     EXPECT_EQ(main->currentDocument().templateScreenId, QStringLiteral("Frame"));
-    EXPECT_EQ(f->store.runtime.templateScreenId, QStringLiteral("Frame"));
+    EXPECT_EQ(f->store.runtime().templateScreenId, QStringLiteral("Frame"));
     EXPECT_EQ(main->undoStack()->undoText(), QStringLiteral("Rename screen"));
 
     pressHistory(main, QStringLiteral("Undo"));
     EXPECT_EQ(main->currentDocument().templateScreenId, QStringLiteral("Shell"));
-    EXPECT_EQ(f->store.runtime.templateScreenId, QStringLiteral("Shell"));
-    EXPECT_EQ(f->store.index.fileForScreen(QStringLiteral("Shell")), QStringLiteral("templates/Shell.json"));
-    EXPECT_LT(f->store.index.indexOfScreen(QStringLiteral("Frame")), 0);
+    EXPECT_EQ(f->store.runtime().templateScreenId, QStringLiteral("Shell"));
+    EXPECT_EQ(f->store.index().fileForScreen(QStringLiteral("Shell")), QStringLiteral("templates/Shell.json"));
+    EXPECT_LT(f->store.index().indexOfScreen(QStringLiteral("Frame")), 0);
     ASSERT_TRUE(f->openEditors().contains(QStringLiteral("Shell")));
     EXPECT_FALSE(f->openEditors().contains(QStringLiteral("Frame")));
     EXPECT_EQ(f->openEditors().value(QStringLiteral("Shell"))->currentDocument().screenId, QStringLiteral("Shell"));
@@ -254,7 +258,7 @@ TEST_F(HmiProjectRenameTest, ATagRenamePushingOneScreenPastTheBoundRenamesNothin
     HmiManagerFrame *f = frame();
     HmiTag tag;
     tag.id = QStringLiteral("L");
-    f->store.tags = {tag};
+    hmiTestContent(f->store).tags = {tag};
     f->refreshTagGroups();
     QVector<HmiElement> large;
     for (int n = 1; n <= 2000; ++n)
@@ -280,7 +284,7 @@ TEST_F(HmiProjectRenameTest, ATagRenamePushingOneScreenPastTheBoundRenamesNothin
         EXPECT_TRUE(dialogs.answerer.texts.last().endsWith(QStringLiteral("(Big).")))
             << dialogs.answerer.texts.last().toStdString();
     }
-    EXPECT_EQ(f->store.tags.first().id, QStringLiteral("L"));
+    EXPECT_EQ(f->store.tags().first().id, QStringLiteral("L"));
     EXPECT_EQ(elementsBoundTo(big->currentDocument(), QStringLiteral("L")), 2000);
     EXPECT_EQ(elementsBoundTo(little->currentDocument(), QStringLiteral("L")), 10);
     EXPECT_EQ(elementsBoundTo(f->screenDocument(QStringLiteral("Little")), QStringLiteral("L")), 10);
@@ -314,7 +318,7 @@ TEST_F(HmiProjectRenameTest, EveryRoadThatGrowsAFilePastThePanelsBoundIsRefused)
          },
          [&] {
              EXPECT_TRUE(f->openEditors().contains(QStringLiteral("S")));
-             EXPECT_LT(f->store.index.indexOfScreen(longId), 0);
+             EXPECT_LT(f->store.index().indexOfScreen(longId), 0);
              EXPECT_EQ(f->openEditors().value(QStringLiteral("S"))->undoStack()->count(), 0);
          },
          QStringLiteral("HMI|Not changed: the screen would hold %1 bytes, more than %2")
@@ -322,7 +326,7 @@ TEST_F(HmiProjectRenameTest, EveryRoadThatGrowsAFilePastThePanelsBoundIsRefused)
              .arg(Hmi::kMaxPackJsonBytes)},
         {"the assistant's picture rename",
          [&] {
-             f->store.assets.insert(kPicture, pngBytes());
+             hmiTestContent(f->store).assets.insert(kPicture, pngBytes());
              QVector<HmiElement> images;
              for (int n = 1; n <= 100; ++n)
                  images.append(image(n, kPicture));
@@ -335,7 +339,7 @@ TEST_F(HmiProjectRenameTest, EveryRoadThatGrowsAFilePastThePanelsBoundIsRefused)
              return QStringLiteral("HMI|") + r.message;
          },
          [&] {
-             EXPECT_TRUE(f->store.assets.contains(kPicture));
+             EXPECT_TRUE(f->store.assets().contains(kPicture));
              EXPECT_EQ(elementsShowing(f->screenDocument(QStringLiteral("Pictures")), kPicture), 100);
          },
          QStringLiteral("HMI|Not changed: the screen would hold %1 bytes, more than %2")
@@ -355,7 +359,7 @@ TEST_F(HmiProjectRenameTest, EveryRoadThatGrowsAFilePastThePanelsBoundIsRefused)
              EXPECT_FALSE(r.ok);
              return QStringLiteral("HMI|") + r.message;
          },
-         [&] { EXPECT_TRUE(f->store.tags.isEmpty()); },
+         [&] { EXPECT_TRUE(f->store.tags().isEmpty()); },
          QStringLiteral("HMI|Not changed: tags.json would hold ")},
     };
     for (const Road &road : roads) {
@@ -364,6 +368,181 @@ TEST_F(HmiProjectRenameTest, EveryRoadThatGrowsAFilePastThePanelsBoundIsRefused)
         const QString said = road.go();
         EXPECT_TRUE(said.startsWith(road.refusal)) << said.toStdString();
         road.unchanged();
+    }
+}
+
+namespace {
+
+// Every file of the project as the pack writes it (the screens, each root file) and its pictures' names:
+// what a refused change must leave as it was.
+QMap<QString, QByteArray> projectFiles(const HmiProjectStore &store)
+{
+    QMap<QString, QByteArray> files;
+    for (const QString &file : store.writtenRootFiles())
+        files.insert(file, QJsonDocument(store.rootFileJson(file, true)).toJson(QJsonDocument::Compact));
+    for (auto it = store.documents().cbegin(); it != store.documents().cend(); ++it)
+        files.insert(it.key(), QJsonDocument(it->toJson()).toJson(QJsonDocument::Compact));
+    files.insert(QStringLiteral("resources"), QStringList(store.assets().keys()).join('\n').toUtf8());
+    return files;
+}
+
+bool pressPageButton(QWidget *page, const QString &text)
+{
+    for (QPushButton *button : page->findChildren<QPushButton *>()) {
+        if (button->text() == text) {
+            button->click();
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+// Each road that changes the HMI project, driven through its real entry onto a file at the edge of the panel's
+// bound: an editor's command, a screen's rename from the tree, the alarm page's Add, the assistant's screen
+// write, picture rename and tags write. A change that would grow a file past the bound is refused with its
+// reason and leaves every file of the project as it was; one that fits is one undo step, in the project's
+// history or the editor's that holds it.
+TEST_F(HmiProjectRenameTest, EveryRoadOfTheProjectIsWeighedByItsDocumentAndTakenAsOneStep)
+{
+    HmiManagerFrame *f = frame();
+    const auto editorOf = [f](const char *id) { return f->openEditors().value(QLatin1String(id)); };
+    const auto tagsWrite = [f](int count) {
+        QJsonArray tags;
+        for (int n = 0; n < count; ++n)
+            tags.append(QJsonObject{{QStringLiteral("id"), QStringLiteral("HMI_T%1").arg(n)},
+                                    {QStringLiteral("kind"), QStringLiteral("internal")},
+                                    {QStringLiteral("type"), QStringLiteral("INT")}});
+        const AiFrameWriteResult r = f->aiWriteContent(
+            QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("tags"), tags}}).toJson()), AiFrameContext());
+        return r.ok ? QString() : QStringLiteral("HMI|") + r.message;
+    };
+    const auto addAlarm = [f](const QString &message) {
+        DialogSteps steps({fillAndAccept({{"alarmMessage", message}})});
+        EXPECT_TRUE(pressPageButton(f->alarmTable->parentWidget(), QStringLiteral("Add")));
+        return steps.answerer.texts.join('\n');
+    };
+    const auto screenWrite = [&](const char *id, int characters) {
+        AiFrameContext upsert;
+        upsert.upsert = true;
+        const QString text(characters, QLatin1Char('w'));
+        const AiFrameWriteResult r = editorOf(id)->aiWriteContent(
+            QStringLiteral(R"({"elements":[{"id":"label_w","type":"Label","props":{"text":"%1"}}]})").arg(text), upsert);
+        return r.ok ? QString()
+                    : QStringLiteral("HMI|") + r.message + QString::fromUtf8(QJsonDocument(r.data).toJson());
+    };
+    struct Road
+    {
+        const char *name;
+        std::function<void()> setUp;
+        std::function<QString()> go;
+        // Empty: taken; else how its refusal begins.
+        QString refusal;
+        // The history a taken change is one step of.
+        std::function<int()> steps;
+    };
+    const auto projectSteps = [f] { return f->store.undoCount(); };
+    // The small screen's history and the project's, told apart; the screen is renamed on the way.
+    const auto smallSteps = [&] {
+        HmiScreenEditor *editor = editorOf("Smaller") ? editorOf("Smaller") : editorOf("Small");
+        return editor->undoStack()->count() + 1000 * projectSteps();
+    };
+    const Road roads[] = {
+        {"an editor's command (Ctrl+D)",
+         [&] { shown(nearTheBound(screenOf(QStringLiteral("Dup"), {}), 100), false); },
+         [&] {
+             ModalAnswerer boxes;
+             editorOf("Dup")->canvasView()->selectIds({QStringLiteral("pad")});
+             pressKey(editorOf("Dup"), Qt::Key_D, Qt::ControlModifier);
+             return boxes.texts.join('\n');
+         },
+         QStringLiteral("HMI|Not changed: the screen would hold "), nullptr},
+        {"a screen's rename from the tree",
+         [&] { shown(nearTheBound(screenOf(QStringLiteral("S"), {}), 100), false); },
+         [&] {
+             DialogSteps steps({answerInput(QStringLiteral("S") + QString(100, QLatin1Char('s')))});
+             treeMenu(f, QStringLiteral("S"), QStringLiteral("Rename"));
+             return steps.answerer.texts.join('\n');
+         },
+         QStringLiteral("HMI|Not changed: the screen would hold "), nullptr},
+        {"the alarm page's Add",
+         [&] {
+             // A file about a kilobyte under the bound.
+             const auto fileBytes = [f] {
+                 return QJsonDocument(f->store.rootFileJson(QStringLiteral("alarms.json"), true))
+                     .toJson(QJsonDocument::Indented)
+                     .size();
+             };
+             for (int i = 0; i < 550; ++i) {
+                 HmiAlarmDef filler;
+                 filler.id = QStringLiteral("Fill%1").arg(i);
+                 filler.var = QStringLiteral("Level");
+                 filler.message = QString(30000, QLatin1Char('m'));
+                 hmiTestContent(f->store).alarms.append(filler);
+             }
+             hmiTestContent(f->store).alarms.last().message += QString(int(Hmi::kMaxPackJsonBytes - 1000 - fileBytes()), 'm');
+             f->refreshAlarmsPage();
+         },
+         [&] { return addAlarm(QString(2000, QLatin1Char('x'))); },
+         QStringLiteral("HMI|Not changed: alarms.json would hold "), nullptr},
+        {"the assistant's screen write",
+         [&] { shown(nearTheBound(screenOf(QStringLiteral("W"), {}), 100), false); },
+         [&] { return screenWrite("W", 400); },
+         QStringLiteral("HMI|W: the screen would hold "), nullptr},
+        {"the assistant's picture rename",
+         [&] {
+             hmiTestContent(f->store).assets.insert(kPicture, pngBytes());
+             QVector<HmiElement> images;
+             for (int n = 1; n <= 100; ++n)
+                 images.append(image(n, kPicture));
+             shown(nearTheBound(screenOf(QStringLiteral("Pictures"), images), 99), false);
+         },
+         [&] {
+             const AiFrameRenameResult r = project->renameByPath(root() + QStringLiteral("/") + kPicture, "ab");
+             return r.ok ? QString() : QStringLiteral("HMI|") + r.message;
+         },
+         QStringLiteral("HMI|Not changed: the screen would hold "), nullptr},
+        {"the assistant's tags write", [] {}, [&] { return tagsWrite(260000); },
+         QStringLiteral("HMI|Not changed: tags.json would hold "), nullptr},
+        // Within the bound, each is one step.
+        {"an editor's command that fits",
+         [&] { shown(screenOf(QStringLiteral("Small"), {testElement(QStringLiteral("label_1"), QStringLiteral("Label"), 8, 8)}), false); },
+         [&] {
+             editorOf("Small")->canvasView()->selectIds({QStringLiteral("label_1")});
+             pressKey(editorOf("Small"), Qt::Key_D, Qt::ControlModifier);
+             return QString();
+         },
+         QString(), smallSteps},
+        {"a rename that fits", [] {},
+         [&] {
+             DialogSteps steps({answerInput(QStringLiteral("Smaller"))});
+             treeMenu(f, QStringLiteral("Small"), QStringLiteral("Rename"));
+             return steps.answerer.texts.join('\n');
+         },
+         QString(), smallSteps},
+        {"an alarm that fits", [] {}, [&] { return addAlarm(QStringLiteral("fits")); }, QString(), projectSteps},
+        {"the assistant's screen write that fits", [] {}, [&] { return screenWrite("Smaller", 10); }, QString(),
+         smallSteps},
+        {"the assistant's tags write that fits", [] {}, [&] { return tagsWrite(3); }, QString(), projectSteps},
+    };
+    for (const Road &road : roads) {
+        SCOPED_TRACE(road.name);
+        road.setUp();
+        const QMap<QString, QByteArray> before = projectFiles(f->store);
+        const int stepsBefore = road.steps ? road.steps() : 0;
+        const int projectStepsBefore = projectSteps();
+        const QString said = road.go();
+        f->flushOpenEditors();
+        if (!road.refusal.isEmpty()) {
+            EXPECT_TRUE(said.startsWith(road.refusal)) << said.left(300).toStdString();
+            EXPECT_TRUE(projectFiles(f->store) == before) << "a refused change leaves every file as it was";
+            EXPECT_EQ(projectSteps(), projectStepsBefore) << "and no step";
+        } else {
+            EXPECT_TRUE(said.isEmpty()) << said.left(300).toStdString();
+            EXPECT_FALSE(projectFiles(f->store) == before);
+            EXPECT_EQ(road.steps(), stepsBefore + 1) << "one step";
+        }
     }
 }
 
@@ -381,7 +560,7 @@ TEST_F(HmiProjectRenameTest, TheUndoHistorysBoundHoldsWithARenameStepInIt)
     HmiManagerFrame *f = frame();
     HmiTag tag;
     tag.id = QStringLiteral("Level");
-    f->store.tags = {tag};
+    hmiTestContent(f->store).tags = {tag};
     f->refreshTagGroups();
     QVector<HmiElement> lamps;
     for (int n = 1; n <= 1000; ++n)

@@ -1,4 +1,5 @@
 #include "HmiDesignerFixture.h"
+#include <tavrel/tests/HmiProjectStoreTestAccess.h>
 
 #include <hmidesigner/HmiManagerFrame.h>
 #include <hmidesigner/HmiScreenEditor.h>
@@ -230,8 +231,8 @@ TEST_F(HmiPropertyTreeTest, AddFunctionStopsAtEightAndStoresTheShownDefaultFirst
 
 TEST_F(HmiPropertyTreeTest, ScreenRowsDropTickScriptsAndTemplatesOfPopups)
 {
-    frame()->store.runtime.deviceWidth = 1024;
-    frame()->store.runtime.deviceHeight = 600;
+    hmiTestContent(frame()->store).runtime.deviceWidth = 1024;
+    hmiTestContent(frame()->store).runtime.deviceHeight = 600;
     HmiDocument document = HmiDocument::makeEmpty(QStringLiteral("Main"), 640, 400);
     document.templateScreenId = QStringLiteral("T1");
     document.setScriptSource(QStringLiteral("onTick"), QStringLiteral("x = 1"));
@@ -301,7 +302,7 @@ TEST_F(HmiPropertyTreeTest, ThePreviewSeedsValuesAndTakesTypedOnes)
     real.qualityVar = QStringLiteral("TempOk");
     HmiTag flag;
     flag.id = QStringLiteral("Run");
-    frame()->store.tags = {real, flag};
+    hmiTestContent(frame()->store).tags = {real, flag};
     HmiElement numeric = testElement("n", "Numeric", 40, 40, 160, 48);
     numeric.bindings.append({QStringLiteral("value"), QStringLiteral("Speed"), QString(), QString()});
     HmiScreenEditor *editor = editorWith({numeric});

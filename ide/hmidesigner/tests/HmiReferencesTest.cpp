@@ -1,6 +1,7 @@
 // What a rename, a deletion or a paste from another project leaves pointing
 // at nothing, and what the designer says of it.
 #include "HmiDesignerFixture.h"
+#include <tavrel/tests/HmiProjectStoreTestAccess.h>
 
 #include <hmidesigner/HmiManagerFrame.h>
 #include <hmidesigner/HmiScreenEditor.h>
@@ -45,19 +46,19 @@ class HmiReferencesTest : public HmiDesignerFixture
 TEST_F(HmiReferencesTest, RenamingAUsedTagSaysHowManyUseItAndCarriesIntoThem)
 {
     HmiManagerFrame *f = frame();
-    f->store.tags = {tagOf(QStringLiteral("Level"))};
+    hmiTestContent(f->store).tags = {tagOf(QStringLiteral("Level"))};
     HmiAlarmDef alarm;
     alarm.id = QStringLiteral("high");
     alarm.var = QStringLiteral("Level");
-    f->store.alarms = {alarm};
+    hmiTestContent(f->store).alarms = {alarm};
     HmiTrendDef trend;
     trend.id = QStringLiteral("levels");
     trend.pens = {{QStringLiteral("Level"), QStringLiteral("#ff0000")}};
-    f->store.trends = {trend};
+    hmiTestContent(f->store).trends = {trend};
     HmiRecipe recipe;
     recipe.id = QStringLiteral("fill");
     recipe.params = {{QStringLiteral("Level"), QStringLiteral("40")}};
-    f->store.recipes = {recipe};
+    hmiTestContent(f->store).recipes = {recipe};
     f->refreshTagGroups();
     QVector<HmiElement> elements;
     for (int n = 1; n <= 1000; ++n)
@@ -78,12 +79,12 @@ TEST_F(HmiReferencesTest, RenamingAUsedTagSaysHowManyUseItAndCarriesIntoThem)
                                              "value(s) use the tag Level. Rename them to Tank as well?\nNo renames "
                                              "the tag alone; they then name a tag that does not exist.")});
     }
-    EXPECT_EQ(f->store.tags.first().id, QStringLiteral("Tank"));
+    EXPECT_EQ(f->store.tags().first().id, QStringLiteral("Tank"));
     EXPECT_EQ(elementsBoundTo(editor->currentDocument(), QStringLiteral("Tank")), 1000);
     EXPECT_EQ(editor->currentDocument().elements.last().actions.first().var, QStringLiteral("Tank"));
-    EXPECT_EQ(f->store.alarms.first().var, QStringLiteral("Tank"));
-    EXPECT_EQ(f->store.trends.first().pens.first().var, QStringLiteral("Tank"));
-    EXPECT_EQ(f->store.recipes.first().params.first().var, QStringLiteral("Tank"));
+    EXPECT_EQ(f->store.alarms().first().var, QStringLiteral("Tank"));
+    EXPECT_EQ(f->store.trends().first().pens.first().var, QStringLiteral("Tank"));
+    EXPECT_EQ(f->store.recipes().first().params.first().var, QStringLiteral("Tank"));
     EXPECT_EQ(f->screenDocument(QStringLiteral("Main")).elements.size(), 1001);
     EXPECT_EQ(elementsBoundTo(f->screenDocument(QStringLiteral("Main")), QStringLiteral("Tank")), 1000);
     for (const QString &warning : f->validationWarnings(QString()))
@@ -96,7 +97,7 @@ TEST_F(HmiReferencesTest, RenamingAUsedTagSaysHowManyUseItAndCarriesIntoThem)
         dialogs.replies = QStringList{QStringLiteral("No")};
         ASSERT_TRUE(f->editTagById(QStringLiteral("Tank")));
     }
-    EXPECT_EQ(f->store.tags.first().id, QStringLiteral("Pump"));
+    EXPECT_EQ(f->store.tags().first().id, QStringLiteral("Pump"));
     EXPECT_EQ(elementsBoundTo(editor->currentDocument(), QStringLiteral("Tank")), 1000);
     EXPECT_TRUE(f->validationWarnings(QString()).contains(QStringLiteral("Main: unknown variable Tank (element numeric_1)")));
 }
@@ -114,7 +115,7 @@ TEST_F(HmiReferencesTest, DeletingAScreenThatButtonsGoToSaysWhatGoesThere)
         buttons.append(button);
     }
     editorWith(buttons);
-    frame()->store.nav.items = {{QStringLiteral("Other"), QStringLiteral("Other")}};
+    hmiTestContent(frame()->store).nav.items = {{QStringLiteral("Other"), QStringLiteral("Other")}};
 
     ModalAnswerer answerer([](QWidget *modal) {
         saveScreenshot(modal, QStringLiteral("screenshots"), QStringLiteral("hmi-delete-screen-question"));
@@ -132,7 +133,7 @@ TEST_F(HmiReferencesTest, DeletingAScreenThatButtonsGoToSaysWhatGoesThere)
 // tags: the paste says which.
 TEST_F(HmiReferencesTest, APasteIntoAnotherProjectSaysWhichTagsItLacks)
 {
-    frame()->store.tags = {tagOf(QStringLiteral("Level")), tagOf(QStringLiteral("Speed"))};
+    hmiTestContent(frame()->store).tags = {tagOf(QStringLiteral("Level")), tagOf(QStringLiteral("Speed"))};
     HmiElement speed = boundNumeric(2, QStringLiteral("Speed"));
     speed.bindings.first().quality = QStringLiteral("SpeedOk");
     HmiScreenEditor *source = editorWith({boundNumeric(1, QStringLiteral("Level")), speed});
@@ -146,7 +147,7 @@ TEST_F(HmiReferencesTest, APasteIntoAnotherProjectSaysWhichTagsItLacks)
         other->addPlc(QStringLiteral("PLC_1"), QStringLiteral("QV100"), QStringLiteral("QV110"), 0x110);
     auto *otherHmi = qobject_cast<HmiManagerFrame *>(otherPlc->hmiFrame());
     ASSERT_NE(otherHmi, nullptr);
-    otherHmi->store.tags = {tagOf(QStringLiteral("Level"))};
+    hmiTestContent(otherHmi->store).tags = {tagOf(QStringLiteral("Level"))};
     HmiScreenEditor *target =
         otherHmi->createScreenEditor(QStringLiteral("Main"), HmiDocument::makeEmpty(QStringLiteral("Main"), 800, 480), true);
     ModalAnswerer answerer;
@@ -162,7 +163,7 @@ TEST_F(HmiReferencesTest, APasteIntoAnotherProjectSaysWhichTagsItLacks)
 TEST_F(HmiReferencesTest, ARedoneTagRenameReachesEveryScreenWhoseBindingsStandAsItLeftThem)
 {
     HmiManagerFrame *f = frame();
-    f->store.tags = {tagOf(QStringLiteral("Level")), tagOf(QStringLiteral("Other"))};
+    hmiTestContent(f->store).tags = {tagOf(QStringLiteral("Level")), tagOf(QStringLiteral("Other"))};
     f->refreshTagGroups();
     QMap<QString, HmiScreenEditor *> screens;
     for (const QString &id : {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")}) {
@@ -222,7 +223,7 @@ TEST_F(HmiReferencesTest, ARedoneTagRenameReachesEveryScreenWhoseBindingsStandAs
 TEST_F(HmiReferencesTest, ARenameRedoneOntoAnIdAnotherTagTookIsRefused)
 {
     HmiManagerFrame *f = frame();
-    f->store.tags = {tagOf(QStringLiteral("HMI_Level")), tagOf(QStringLiteral("HMI_Speed"))};
+    hmiTestContent(f->store).tags = {tagOf(QStringLiteral("HMI_Level")), tagOf(QStringLiteral("HMI_Speed"))};
     f->refreshTagGroups();
     QVector<HmiElement> elements;
     for (int n = 1; n <= 30; ++n)
@@ -243,7 +244,7 @@ TEST_F(HmiReferencesTest, ARenameRedoneOntoAnIdAnotherTagTookIsRefused)
     };
     auto ids = [f] {
         QStringList all;
-        for (const HmiTag &tag : f->store.tags)
+        for (const HmiTag &tag : f->store.tags())
             all.append(tag.id);
         return all;
     };

@@ -1,4 +1,5 @@
 #include "HmiDesignerFixture.h"
+#include <tavrel/tests/HmiProjectStoreTestAccess.h>
 
 #include <PrintQt.h>
 
@@ -82,12 +83,12 @@ TEST_F(HmiResourcesTest, ResourcesAreWrittenImportedListedAndRemoved)
     HmiManagerFrame *f = frame();
     EXPECT_TRUE(f->writeResourceFile(QStringLiteral("resources/a.png"), "one"));
     EXPECT_TRUE(f->writeResourceFile(QStringLiteral(" resources/a.png "), "two"));
-    EXPECT_EQ(f->store.assets.value(QStringLiteral("resources/a.png")), QByteArray("two"));
+    EXPECT_EQ(f->store.assets().value(QStringLiteral("resources/a.png")), QByteArray("two"));
     EXPECT_FALSE(f->writeResourceFile(QStringLiteral("resources/../x.png"), "x"));
     EXPECT_FALSE(f->writeResourceFile(QStringLiteral("  "), "x"));
     EXPECT_TRUE(f->writeResourceFile(QStringLiteral("resources\\b.png"), "b"));
-    EXPECT_TRUE(f->store.assets.contains(QStringLiteral("resources/b.png")));
-    EXPECT_EQ(f->store.assets.size(), 2);
+    EXPECT_TRUE(f->store.assets().contains(QStringLiteral("resources/b.png")));
+    EXPECT_EQ(f->store.assets().size(), 2);
 
     // Imports: blanks become underscores and names are made free; refusals say why.
     const QByteArray png = pngOf(4, Qt::red);
@@ -106,14 +107,14 @@ TEST_F(HmiResourcesTest, ResourcesAreWrittenImportedListedAndRemoved)
         {handler, "", "HMI|This SVG is not allowed: SVG must not contain event handlers"},
     };
     for (const auto &entry : imports) {
-        const int before = f->store.assets.size();
+        const int before = f->store.assets().size();
         DialogSteps steps({chooseFile(entry.file)});
         f->importResourceTriggered();
         EXPECT_EQ(steps.answerer.texts.value(0), QString::fromUtf8(entry.message)) << entry.stored;
         if (*entry.stored)
-            EXPECT_EQ(f->store.assets.value(QString::fromUtf8(entry.stored)), png);
+            EXPECT_EQ(f->store.assets().value(QString::fromUtf8(entry.stored)), png);
         else
-            EXPECT_EQ(f->store.assets.size(), before);
+            EXPECT_EQ(f->store.assets().size(), before);
     }
 
     // The SVG check's limits and references.
@@ -175,7 +176,7 @@ TEST_F(HmiResourcesTest, ResourcesAreWrittenImportedListedAndRemoved)
         EXPECT_EQ(steps.answerer.texts.value(0),
                   QStringLiteral("HMI|Delete resource resources/a.png? It is used by: Main/img1, Main/lamp, Main/lamp"));
     }
-    EXPECT_FALSE(f->store.assets.contains(QStringLiteral("resources/a.png")));
+    EXPECT_FALSE(f->store.assets().contains(QStringLiteral("resources/a.png")));
     EXPECT_EQ(rowOf(table, QStringLiteral("resources/a.png")), -1);
     EXPECT_EQ(f->screenDocument(QStringLiteral("Main")).elements.at(0).propString(QStringLiteral("src")),
               QStringLiteral(" resources/a.png "));
@@ -212,13 +213,13 @@ TEST_F(HmiResourcesTest, BuiltinScenesAreCopiedOnceAndPurgedWhenUnchangedAndUnus
     auto addPump = [f] { return addFromSceneGallery(f, QStringLiteral("pump.svg")); };
     const QString pump = QStringLiteral("resources/scenes/builtin/pump.svg");
     EXPECT_TRUE(addPump().isEmpty());
-    ASSERT_TRUE(f->store.assets.contains(pump));
-    f->store.assets[pump] += "<!-- edited -->";
-    const QByteArray edited = f->store.assets.value(pump);
+    ASSERT_TRUE(f->store.assets().contains(pump));
+    hmiTestContent(f->store).assets[pump] += "<!-- edited -->";
+    const QByteArray edited = f->store.assets().value(pump);
     EXPECT_TRUE(addPump().isEmpty());
-    EXPECT_EQ(f->store.assets.value(pump), edited);
+    EXPECT_EQ(f->store.assets().value(pump), edited);
     EXPECT_EQ(f->ensureBuiltinScene(QStringLiteral("Scene_pump"), false), pump);
-    EXPECT_EQ(f->store.assets.value(pump), edited);
+    EXPECT_EQ(f->store.assets().value(pump), edited);
 
     // An edited copy survives the purge; an unchanged unused one goes, a used one stays.
     const QString fan = f->ensureBuiltinScene(QStringLiteral("Scene_fan"), false);
@@ -227,12 +228,12 @@ TEST_F(HmiResourcesTest, BuiltinScenesAreCopiedOnceAndPurgedWhenUnchangedAndUnus
     HmiElement scene = testElement("scene1", "Scene", 0, 0);
     scene.props.insert(QStringLiteral("src"), motor);
     editorWith({scene});
-    EXPECT_TRUE(hmiIsUnchangedBuiltinScene(f->store.assets, fan));
-    EXPECT_FALSE(hmiIsUnchangedBuiltinScene(f->store.assets, pump));
+    EXPECT_TRUE(hmiIsUnchangedBuiltinScene(f->store.assets(), fan));
+    EXPECT_FALSE(hmiIsUnchangedBuiltinScene(f->store.assets(), pump));
     f->purgeUnusedBuiltinScenes();
-    EXPECT_TRUE(f->store.assets.contains(pump));
-    EXPECT_FALSE(f->store.assets.contains(fan));
-    EXPECT_TRUE(f->store.assets.contains(motor));
+    EXPECT_TRUE(f->store.assets().contains(pump));
+    EXPECT_FALSE(f->store.assets().contains(fan));
+    EXPECT_TRUE(f->store.assets().contains(motor));
 }
 
 TEST_F(HmiResourcesTest, ControlSkinsAreCopiedAndFiltered)
@@ -268,9 +269,9 @@ TEST_F(HmiResourcesTest, ControlSkinsAreCopiedAndFiltered)
         dialog->findChild<QLineEdit *>(QStringLiteral("skinFilter"))->setText(QStringLiteral("led_ball_green_01"));
         pressOk(dialog);
     }});
-    const int before = f->store.assets.size();
+    const int before = f->store.assets().size();
     EXPECT_EQ(f->openControlSkinGallery(nullptr), QStringLiteral("resources/skins/led_ball_green_01.png"));
-    EXPECT_EQ(f->store.assets.size(), before);
+    EXPECT_EQ(f->store.assets().size(), before);
 }
 
 TEST_F(HmiResourcesTest, TheGalleriesFollowTheLanguageKeepTheirChoiceAndSayWhyACopyFailed)
@@ -313,13 +314,13 @@ TEST_F(HmiResourcesTest, TheGalleriesFollowTheLanguageKeepTheirChoiceAndSayWhyAC
             list->setCurrentItem(broken);
             pressOk(dialog);
         }});
-        const int before = f->store.assets.size();
+        const int before = f->store.assets().size();
         EXPECT_TRUE(f->openControlSkinGallery(nullptr).isEmpty());
         ASSERT_EQ(seen.size(), 3);
         EXPECT_EQ(seen.at(0), QStringLiteral("led_ball_green_01"));
         EXPECT_EQ(seen.at(1), seen.at(2));
         EXPECT_EQ(steps.answerer.texts, QStringList({"HMI|Failed to import control skin: skin_not_found"}));
-        EXPECT_EQ(f->store.assets.size(), before);
+        EXPECT_EQ(f->store.assets().size(), before);
     }
     {
         // A gallery scene that cannot be read.
@@ -332,10 +333,10 @@ TEST_F(HmiResourcesTest, TheGalleriesFollowTheLanguageKeepTheirChoiceAndSayWhyAC
             list->setCurrentItem(broken);
             pressOk(dialog);
         }});
-        const int before = f->store.assets.size();
+        const int before = f->store.assets().size();
         EXPECT_TRUE(f->pickSceneSvg(nullptr, QString()).isEmpty());
         EXPECT_EQ(steps.answerer.texts, QStringList({"HMI|Failed to import scene SVG: nosuch.svg"}));
-        EXPECT_EQ(f->store.assets.size(), before);
+        EXPECT_EQ(f->store.assets().size(), before);
     }
 }
 

@@ -4,6 +4,7 @@
 // seen live over the runtime's gateway, then the HMI simulation behind its
 // validation gate.
 #include "HmiDesignerFixture.h"
+#include <tavrel/tests/HmiProjectStoreTestAccess.h>
 #include "HmiTransferSupport.h"
 
 #include <frames/commands/HmiFrameCommands.h>
@@ -276,7 +277,7 @@ TEST_F(HmiRoadTest, APanelAddedToTheProjectShowsAndWritesThePlcsValues)
     auto *hmi = qobject_cast<HmiManagerFrame *>(device->frame);
     ASSERT_NE(hmi, nullptr);
     EXPECT_EQ(hmi->screenIds(), QStringList{"Home"});
-    EXPECT_EQ(hmi->store.runtime.runtimeHost, "127.0.0.1");
+    EXPECT_EQ(hmi->store.runtime().runtimeHost, "127.0.0.1");
 
     // (3) The connection to the slave, Speed at D0's register and SP at D10's, and Home's two numerics.
     {
@@ -299,10 +300,10 @@ TEST_F(HmiRoadTest, APanelAddedToTheProjectShowsAndWritesThePlcsValues)
         EXPECT_EQ(offered.mid(0, device->driverIds().size()), device->driverIds());
         EXPECT_TRUE(offered.contains("modbus-tcp")) << offered.join(' ').toStdString();
     }
-    ASSERT_EQ(hmi->store.connections.size(), 1);
-    EXPECT_EQ(hmi->store.connections.first().driver, "modbus-tcp");
-    EXPECT_EQ(hmi->store.connections.first().link, "ethernet");
-    EXPECT_EQ(hmi->store.connections.first().port, slavePort);
+    ASSERT_EQ(hmi->store.connections().size(), 1);
+    EXPECT_EQ(hmi->store.connections().first().driver, "modbus-tcp");
+    EXPECT_EQ(hmi->store.connections().first().link, "ethernet");
+    EXPECT_EQ(hmi->store.connections().first().port, slavePort);
     const struct
     {
         const char *id;
@@ -320,7 +321,7 @@ TEST_F(HmiRoadTest, APanelAddedToTheProjectShowsAndWritesThePlcsValues)
         hmi->addTagTriggered();
         EXPECT_TRUE(steps.answerer.texts.isEmpty()) << steps.answerer.texts.join('\n').toStdString();
     }
-    ASSERT_EQ(hmi->store.tags.size(), 2);
+    ASSERT_EQ(hmi->store.tags().size(), 2);
     HmiScreenEditor *home = hmi->openEditors().value(QStringLiteral("Home"));
     ASSERT_NE(home, nullptr);
     QStringList numerics;
@@ -340,7 +341,7 @@ TEST_F(HmiRoadTest, APanelAddedToTheProjectShowsAndWritesThePlcsValues)
         ASSERT_EQ(element->bindings.size(), 1);
         EXPECT_EQ(element->bindings.first().var, QLatin1String(tags[i].id));
     }
-    EXPECT_EQ(hmi->store.tags.size(), 2) << "binding to the tags made no tags of its own";
+    EXPECT_EQ(hmi->store.tags().size(), 2) << "binding to the tags made no tags of its own";
 
     // (4) "Validate" passes or lists soft warnings only.
     {

@@ -1,4 +1,5 @@
 #include "HmiDesignerFixture.h"
+#include <tavrel/tests/HmiProjectStoreTestAccess.h>
 
 #include <hmidesigner/HmiManagerFrame.h>
 #include <hmidesigner/HmiOutlineList.h>
@@ -42,8 +43,8 @@ TEST_F(HmiScreenEditorTest, ToolbarsAreHiddenTaggedAndListedInOrder)
 
 TEST_F(HmiScreenEditorTest, PagesTakeTheDeviceSizeAndPopupsKeepTheirOwn)
 {
-    frame()->store.runtime.deviceWidth = 1024;
-    frame()->store.runtime.deviceHeight = 600;
+    hmiTestContent(frame()->store).runtime.deviceWidth = 1024;
+    hmiTestContent(frame()->store).runtime.deviceHeight = 600;
     HmiScreenEditor *page = editorWith({});
     EXPECT_EQ(page->currentDocument().width, 1024);
     HmiDocument popup = HmiDocument::makeEmpty(QStringLiteral("Ask"), 300, 200);
@@ -61,13 +62,15 @@ TEST_F(HmiScreenEditorTest, StatusTextFollowsTheSelection)
     HmiCanvasView *canvas = editor->canvasView();
     canvas->setZoom(1.0);
     editor->updateStatus();
-    EXPECT_EQ(editor->cursorPositionText(), QStringLiteral("Screen Main  800×480  Zoom 100%"));
+    // The lamps' missing "active" bindings are the screen's two warnings.
+    const QString warned = QStringLiteral("  ·  2 warning(s)");
+    EXPECT_EQ(editor->cursorPositionText(), QStringLiteral("Screen Main  800×480  Zoom 100%") + warned);
     canvas->selectIds({"lamp_1"});
     editor->updateStatus();
-    EXPECT_EQ(editor->cursorPositionText(), QStringLiteral("lamp_1 (Lamp)  10, 20  30 × 40  45°  Zoom 100%"));
+    EXPECT_EQ(editor->cursorPositionText(), QStringLiteral("lamp_1 (Lamp)  10, 20  30 × 40  45°  Zoom 100%") + warned);
     canvas->selectIds({"lamp_1", "lamp_2"});
     editor->updateStatus();
-    EXPECT_EQ(editor->cursorPositionText(), QStringLiteral("2 item(s) selected  Zoom 100%"));
+    EXPECT_EQ(editor->cursorPositionText(), QStringLiteral("2 item(s) selected  Zoom 100%") + warned);
 }
 
 TEST_F(HmiScreenEditorTest, SnapshotsUndoAndRedoWithADeferredRebuild)
@@ -88,7 +91,7 @@ TEST_F(HmiScreenEditorTest, SnapshotsUndoAndRedoWithADeferredRebuild)
     EXPECT_EQ(changed.count(), 3);
     EXPECT_EQ(editor->canvasView()->selectedIds(), QStringList({"a"}));
     // The frame's store follows every change.
-    EXPECT_EQ(frame()->store.documents.value("Main").elements.first().x, 8);
+    EXPECT_EQ(frame()->store.documents().value("Main").elements.first().x, 8);
 }
 
 TEST_F(HmiScreenEditorTest, EveryStepOfALongSessionUndoesAndRedoesToItsOwnScreen)

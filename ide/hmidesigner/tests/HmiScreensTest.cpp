@@ -1,4 +1,5 @@
 #include "HmiDesignerFixture.h"
+#include <tavrel/tests/HmiProjectStoreTestAccess.h>
 #include "HmiTransferSupport.h"
 
 #include <hmi-schema/HmiSchema.h>
@@ -52,9 +53,9 @@ TEST_F(HmiScreensTest, NewScreensAreIndexedListedAndTheFirstIsTheStartupScreen)
     EXPECT_EQ(addScreen("Shell", "Template"), QStringLiteral("Shell"));
     EXPECT_EQ(addScreen("Login", "popup"), QStringLiteral("Login"));
     EXPECT_EQ(addScreen("bad id"), QStringLiteral("Screen"));
-    EXPECT_EQ(f->store.index.startupScreenId, QStringLiteral("Main"));
-    EXPECT_EQ(f->store.index.fileForScreen("Shell"), QStringLiteral("templates/Shell.json"));
-    EXPECT_EQ(f->store.index.fileForScreen("Login"), QStringLiteral("dialogs/Login.json"));
+    EXPECT_EQ(f->store.index().startupScreenId, QStringLiteral("Main"));
+    EXPECT_EQ(f->store.index().fileForScreen("Shell"), QStringLiteral("templates/Shell.json"));
+    EXPECT_EQ(f->store.index().fileForScreen("Login"), QStringLiteral("dialogs/Login.json"));
     EXPECT_EQ(column(f->screenTable, 0), QStringList({"Main", "Main_2", "Screen"}));
     EXPECT_EQ(column(f->templateTable, 0), QStringList({"Shell"}));
     EXPECT_EQ(column(f->dialogTable, 0), QStringList({"Login"}));
@@ -76,7 +77,7 @@ TEST_F(HmiScreensTest, TemplatesListTheirUsersAndFollowTheDefault)
     HmiScreenEditor *shell = f->createTemplateScreen("Shell", HmiDocument(), true);
     ASSERT_NE(shell, nullptr);
     f->createScreenEditor("Login", [] { HmiDocument d; d.kind = "popup"; return d; }(), false);
-    EXPECT_EQ(f->store.runtime.templateScreenId, QStringLiteral("Shell"));
+    EXPECT_EQ(f->store.runtime().templateScreenId, QStringLiteral("Shell"));
     EXPECT_EQ(column(f->templateTable, 3), QStringList({"Home, Main"}));
     EXPECT_EQ(column(f->templateTable, 4), QStringList({"Yes"}));
     const HmiGalleryEntry entry = f->galleryForTable(f->templateTable)->entries().value(0);
@@ -88,7 +89,7 @@ TEST_F(HmiScreensTest, TemplatesListTheirUsersAndFollowTheDefault)
     f->setDefaultTemplate("Gone");
     EXPECT_EQ(f->defaultTemplateCombo->currentText(), QStringLiteral("Gone"));
     f->setDefaultTemplate("gone");
-    EXPECT_EQ(f->store.runtime.templateScreenId, QStringLiteral("Gone"));
+    EXPECT_EQ(f->store.runtime().templateScreenId, QStringLiteral("Gone"));
     f->setDefaultTemplate("Shell");
 
     // Saving a page as a template gives a fresh id and the template kind.
@@ -101,7 +102,7 @@ TEST_F(HmiScreensTest, TemplatesListTheirUsersAndFollowTheDefault)
 
     EXPECT_FALSE(f->setStartupScreen("Shell"));
     EXPECT_TRUE(f->setStartupScreen("Main"));
-    EXPECT_EQ(f->store.index.startupScreenId, QStringLiteral("Main"));
+    EXPECT_EQ(f->store.index().startupScreenId, QStringLiteral("Main"));
 }
 
 TEST_F(HmiScreensTest, DeletingATemplateClearsItsReferencesAndMovesTheStartupScreen)
@@ -126,14 +127,14 @@ TEST_F(HmiScreensTest, DeletingATemplateClearsItsReferencesAndMovesTheStartupScr
     EXPECT_TRUE(f->openEditors().contains("Shell"));
 
     EXPECT_TRUE(f->deleteScreen("Shell"));
-    EXPECT_TRUE(f->store.runtime.templateScreenId.isEmpty());
+    EXPECT_TRUE(f->store.runtime().templateScreenId.isEmpty());
     EXPECT_TRUE(f->openEditors().value("Main")->currentDocument().templateScreenId.isEmpty());
-    EXPECT_EQ(f->store.index.indexOfScreen("Shell"), -1);
+    EXPECT_EQ(f->store.index().indexOfScreen("Shell"), -1);
 
     EXPECT_TRUE(f->deleteScreen("Home"));
-    EXPECT_EQ(f->store.index.startupScreenId, QStringLiteral("Main"));
+    EXPECT_EQ(f->store.index().startupScreenId, QStringLiteral("Main"));
     EXPECT_TRUE(f->deleteScreen("Main"));
-    EXPECT_TRUE(f->store.index.startupScreenId.isEmpty());
+    EXPECT_TRUE(f->store.index().startupScreenId.isEmpty());
     EXPECT_TRUE(f->deleteScreen("Nowhere"));
 }
 
@@ -170,13 +171,13 @@ TEST_F(HmiScreensTest, RenameMovesEveryReference)
     EXPECT_FALSE(f->renameScreen("Home", "MAIN", &error));
     EXPECT_EQ(error, QStringLiteral("A screen with this id already exists."));
     EXPECT_TRUE(f->renameScreen("Home", "HOME", &error));
-    EXPECT_EQ(f->store.index.startupScreenId, QStringLiteral("HOME"));
+    EXPECT_EQ(f->store.index().startupScreenId, QStringLiteral("HOME"));
 
     EXPECT_TRUE(f->renameScreen("Shell", "Frame", &error));
-    EXPECT_EQ(f->store.runtime.templateScreenId, QStringLiteral("Frame"));
+    EXPECT_EQ(f->store.runtime().templateScreenId, QStringLiteral("Frame"));
     EXPECT_EQ(f->openEditors().value("Main")->currentDocument().templateScreenId, QStringLiteral("Frame"));
     EXPECT_EQ(f->openEditors().value("Frame")->currentDocument().name, QStringLiteral("Frame"));
-    EXPECT_EQ(f->store.index.fileForScreen("Frame"), QStringLiteral("templates/Frame.json"));
+    EXPECT_EQ(f->store.index().fileForScreen("Frame"), QStringLiteral("templates/Frame.json"));
     EXPECT_FALSE(f->openEditors().contains("Shell"));
 }
 
@@ -284,23 +285,23 @@ TEST_F(HmiScreensTest, NavigationRowsBecomeTheNavigationItems)
     main.name = QStringLiteral("Overview");
     f->createScreenEditor("Main", main, false);
     addScreen("Alarms");
-    f->store.nav.items = {{QStringLiteral("Gone"), QStringLiteral("Missing")}, {QStringLiteral(" Start "), QStringLiteral("Main")}};
+    hmiTestContent(f->store).nav.items = {{QStringLiteral("Gone"), QStringLiteral("Missing")}, {QStringLiteral(" Start "), QStringLiteral("Main")}};
     f->refreshNavTable();
     // The item of a screen the project lacks is dropped from the navigation.
-    ASSERT_EQ(f->store.nav.items.size(), 1);
+    ASSERT_EQ(f->store.nav().items.size(), 1);
     EXPECT_EQ(f->navTable->rowCount(), 2);
     EXPECT_EQ(f->navTable->item(0, 2)->text(), QStringLiteral("Start"));
     EXPECT_EQ(f->navTable->item(1, 0)->checkState(), Qt::Unchecked);
 
     f->navTable->item(1, 2)->setText(QString());
     f->navTable->item(1, 0)->setCheckState(Qt::Checked);
-    ASSERT_EQ(f->store.nav.items.size(), 2);
-    EXPECT_EQ(f->store.nav.items.at(1).label, QStringLiteral("Alarms"));
+    ASSERT_EQ(f->store.nav().items.size(), 2);
+    EXPECT_EQ(f->store.nav().items.at(1).label, QStringLiteral("Alarms"));
     EXPECT_EQ(f->navTable->item(1, 2)->text(), QStringLiteral("Alarms"));
 
     f->navTable->setCurrentCell(1, 1);
     f->moveNavRow(-1);
-    EXPECT_EQ(f->store.nav.items.at(0).screenId, QStringLiteral("Alarms"));
+    EXPECT_EQ(f->store.nav().items.at(0).screenId, QStringLiteral("Alarms"));
 }
 
 TEST_F(HmiScreensTest, TreeItemsSitUnderTheirKindsGroup)
@@ -410,7 +411,7 @@ TEST_F(HmiScreensTest, TheNewWindowsProposeIdsAndSizesAndRefuseBadIds)
     NewWindow shell = runNewWindow(f, &HmiManagerFrame::newTemplateTriggered, QString());
     EXPECT_EQ(shell.proposed, QStringLiteral("Shell"));
     EXPECT_TRUE(shell.defaultChecked);
-    EXPECT_EQ(f->store.runtime.templateScreenId, QStringLiteral("Shell"));
+    EXPECT_EQ(f->store.runtime().templateScreenId, QStringLiteral("Shell"));
     EXPECT_FALSE(runNewWindow(f, &HmiManagerFrame::newTemplateTriggered, QString()).defaultChecked);
 
     // A new dialog starts at half the device, at least 320 × 240 and at most the device.
@@ -420,8 +421,8 @@ TEST_F(HmiScreensTest, TheNewWindowsProposeIdsAndSizesAndRefuseBadIds)
         QSize proposed;
     } devices[] = {{800, 480, {400, 240}}, {1280, 800, {640, 400}}, {300, 200, {300, 200}}};
     for (const auto &device : devices) {
-        f->store.runtime.deviceWidth = device.width;
-        f->store.runtime.deviceHeight = device.height;
+        hmiTestContent(f->store).runtime.deviceWidth = device.width;
+        hmiTestContent(f->store).runtime.deviceHeight = device.height;
         NewWindow dialog = runNewWindow(f, &HmiManagerFrame::newDialogTriggered, QString());
         EXPECT_EQ(dialog.size, device.proposed) << device.width;
         EXPECT_EQ(f->screenDocument(f->screenIds().last()).kind, QStringLiteral("popup"));

@@ -1,4 +1,5 @@
 #include "HmiDesignerFixture.h"
+#include <tavrel/tests/HmiProjectStoreTestAccess.h>
 
 #include <PrintQt.h>
 
@@ -69,7 +70,7 @@ protected:
             HmiTag tag;
             tag.id = QString::fromUtf8(id);
             tag.type = QString::fromUtf8(type);
-            frame()->store.tags.append(tag);
+            hmiTestContent(frame()->store).tags.append(tag);
         }
     }
 
@@ -83,11 +84,11 @@ TEST_F(HmiSheetsTest, RecipesAreEditedWithTheirParameterTable)
         DialogSteps steps({fillAndAccept({}), fillAndAccept({})});
         f->addRecipeTriggered();
         f->addRecipeTriggered();
-        ASSERT_EQ(f->store.recipes.size(), 2);
-        EXPECT_EQ(f->store.recipes.at(0).id, QStringLiteral("Recipe"));
-        EXPECT_EQ(f->store.recipes.at(1).id, QStringLiteral("Recipe_2"));
-        EXPECT_EQ(f->store.recipes.at(1).name, QStringLiteral("Recipe_2"));
-        EXPECT_TRUE(f->store.recipes.at(1).persist);
+        ASSERT_EQ(f->store.recipes().size(), 2);
+        EXPECT_EQ(f->store.recipes().at(0).id, QStringLiteral("Recipe"));
+        EXPECT_EQ(f->store.recipes().at(1).id, QStringLiteral("Recipe_2"));
+        EXPECT_EQ(f->store.recipes().at(1).name, QStringLiteral("Recipe_2"));
+        EXPECT_TRUE(f->store.recipes().at(1).persist);
     }
     const struct
     {
@@ -102,7 +103,7 @@ TEST_F(HmiSheetsTest, RecipesAreEditedWithTheirParameterTable)
         {true, " ", "HMI|Invalid id.", ""},
     };
     for (const auto &entry : ids) {
-        const int before = f->store.recipes.size();
+        const int before = f->store.recipes().size();
         DialogSteps steps({fillAndAccept({{"recipeId", entry.id}})});
         if (entry.adding) {
             f->addRecipeTriggered();
@@ -112,11 +113,11 @@ TEST_F(HmiSheetsTest, RecipesAreEditedWithTheirParameterTable)
         }
         EXPECT_EQ(steps.answerer.texts.value(0), QString::fromUtf8(entry.message)) << entry.id;
         if (*entry.stored)
-            EXPECT_EQ(f->store.recipes.last().id, QString::fromUtf8(entry.stored));
+            EXPECT_EQ(f->store.recipes().last().id, QString::fromUtf8(entry.stored));
         else
-            EXPECT_EQ(f->store.recipes.size(), before) << entry.id;
+            EXPECT_EQ(f->store.recipes().size(), before) << entry.id;
     }
-    EXPECT_EQ(f->store.recipes.at(0).id, QStringLiteral("Recipe"));
+    EXPECT_EQ(f->store.recipes().at(0).id, QStringLiteral("Recipe"));
 
     // A whole structure blocks OK with its row; a member path is stored as its automatic tag.
     {
@@ -147,9 +148,9 @@ TEST_F(HmiSheetsTest, RecipesAreEditedWithTheirParameterTable)
         ASSERT_EQ(steps.answerer.texts.size(), 1);
         EXPECT_TRUE(steps.answerer.texts.at(0).startsWith(QStringLiteral("HMI|Row 1: "))) << steps.answerer.texts.at(0).toStdString();
         EXPECT_EQ(valueAfterType, QStringLiteral("\"true\""));
-        const HmiRecipe &recipe = f->store.recipes.at(0);
+        const HmiRecipe &recipe = f->store.recipes().at(0);
         ASSERT_EQ(recipe.params.size(), 3);
-        EXPECT_NE(hmiFindTag(f->store.tags, recipe.params.at(0).var), nullptr);
+        EXPECT_NE(hmiFindTag(f->store.tags(), recipe.params.at(0).var), nullptr);
         EXPECT_NE(recipe.params.at(0).var, QStringLiteral("Motor.Speed"));
         EXPECT_EQ(recipe.params.at(0).value, QStringLiteral("7"));
         EXPECT_EQ(recipe.params.at(1).value, QStringLiteral("true"));
@@ -173,7 +174,7 @@ TEST_F(HmiSheetsTest, RecipesAreEditedWithTheirParameterTable)
         EXPECT_EQ(answerer.texts, QStringList({"HMI|Select a recipe first.", "HMI|Select a recipe first."}));
         f->recipeTable->setCurrentCell(1, 0);
         f->deleteRecipeTriggered();
-        EXPECT_EQ(f->store.recipes.size(), 2);
+        EXPECT_EQ(f->store.recipes().size(), 2);
     }
 }
 
@@ -186,7 +187,7 @@ TEST_F(HmiSheetsTest, RecipeParametersTravelThroughWorkbooks)
     mix.id = QStringLiteral("Mix");
     mix.name = mix.id;
     mix.params = {{QStringLiteral("Speed"), QStringLiteral("12")}, {QStringLiteral("Run"), QStringLiteral("true")}};
-    f->store.recipes.append(mix);
+    hmiTestContent(f->store).recipes.append(mix);
     f->refreshRecipesPage();
 
     // Export: one sheet row per parameter with a variable.
@@ -236,7 +237,7 @@ TEST_F(HmiSheetsTest, RecipeParametersTravelThroughWorkbooks)
         EXPECT_EQ(rowsAfterDelete, 2);
         EXPECT_EQ(unnamed, QStringLiteral("Recipe.xlsx"));
         EXPECT_EQ(filters, QStringList({"Excel files (*.xlsx)"}));
-        EXPECT_EQ(f->store.recipes.at(0).params.size(), 2);
+        EXPECT_EQ(f->store.recipes().at(0).params.size(), 2);
     }
 
     // Sheets of other shapes, written by openpyxl.
@@ -339,14 +340,14 @@ TEST_F(HmiSheetsTest, ListsTravelThroughWorkbooksAndPrintPages)
     EXPECT_EQ(runImport([f] { f->importTagsTriggered(); }, path("tags2.xlsx"), {"Yes"}),
               QStringLiteral("Import Tags|Merge by Id (Yes), or replace all tags (No)?\n"
                              "Import succeeded|Imported 5 tag(s): 1 added, 4 updated, 0 skipped."));
-    EXPECT_EQ(f->store.tags.at(0).comment, QStringLiteral("edited"));
-    EXPECT_EQ(f->store.tags.size(), 5);
+    EXPECT_EQ(f->store.tags().at(0).comment, QStringLiteral("edited"));
+    EXPECT_EQ(f->store.tags().size(), 5);
     {
         // With tags, Cancel changes nothing; into an empty list it replaces without asking.
         EXPECT_EQ(runImport([f] { f->importTagsTriggered(); }, tags, {"Cancel"}),
                   QStringLiteral("Import Tags|Merge by Id (Yes), or replace all tags (No)?"));
-        EXPECT_EQ(f->store.tags.size(), 5);
-        f->store.tags.clear();
+        EXPECT_EQ(f->store.tags().size(), 5);
+        hmiTestContent(f->store).tags.clear();
         EXPECT_EQ(runImport([f] { f->importTagsTriggered(); }, tags, {}),
                   QStringLiteral("Import succeeded|Imported 4 tag(s): 4 added, 0 updated, 0 skipped."));
     }
@@ -357,17 +358,17 @@ TEST_F(HmiSheetsTest, ListsTravelThroughWorkbooksAndPrintPages)
     hmiSetUserPin(&op, QStringLiteral("1234"));
     HmiUser guest;
     guest.id = QStringLiteral("guest");
-    f->store.users = {op, guest};
+    hmiTestContent(f->store).users = {op, guest};
     const QString users = path("users.xlsx");
     runExport([f] { f->exportUsersTriggered(); }, users);
     EXPECT_EQ(python(QStringLiteral("import sys, openpyxl\nws = openpyxl.load_workbook(sys.argv[1])['Users']\n"
                                     "for r in ws.iter_rows(values_only=True): print(r[5], r[6])\n"),
                      {users}),
               QStringLiteral("PIN HasPIN\nNone 1\nNone 0"));
-    const QString hash = f->store.users.at(0).pinHash;
+    const QString hash = f->store.users().at(0).pinHash;
     EXPECT_EQ(runImport([f] { f->importUsersTriggered(); }, users, {"Yes"}).section(QLatin1Char('\n'), 2),
               QStringLiteral("Import succeeded|Imported 2 user(s): 0 added, 2 updated, 0 skipped."));
-    EXPECT_EQ(f->store.users.at(0).pinHash, hash);
+    EXPECT_EQ(f->store.users().at(0).pinHash, hash);
 
     // Locales count differently.
     const QString locales = path("locales.xlsx");
@@ -377,7 +378,7 @@ TEST_F(HmiSheetsTest, ListsTravelThroughWorkbooksAndPrintPages)
            {locales});
     EXPECT_EQ(runImport([f] { f->importLocalesTriggered(); }, locales, {}),
               QStringLiteral("Import succeeded|Imported locales: 1 added, 0 updated, 0 skipped."));
-    EXPECT_EQ(f->store.locales.strings.value(QStringLiteral("Home.title")).value(QStringLiteral("de")), QStringLiteral("Start"));
+    EXPECT_EQ(f->store.locales().strings.value(QStringLiteral("Home.title")).value(QStringLiteral("de")), QStringLiteral("Start"));
 
     // What the reader keeps of a sheet, and which sheet it reads.
     const QString shapes = path("shapes.xlsx");
@@ -422,7 +423,7 @@ TEST_F(HmiSheetsTest, ListsTravelThroughWorkbooksAndPrintPages)
         action();
         return html;
     };
-    f->store.alarms.clear();
+    hmiTestContent(f->store).alarms.clear();
     f->refreshAlarmsPage();
     const QString emptyPage = printed([f] { f->printAlarmsTriggered(); });
     EXPECT_TRUE(emptyPage.contains(QStringLiteral("(empty)")));
@@ -505,7 +506,7 @@ TEST_F(HmiSheetsTest, AnImportThatWouldGrowATablePastThePanelsBoundIsRefused)
     HmiAlarmDef alarm;
     alarm.id = QStringLiteral("Kept");
     alarm.message = QStringLiteral("kept");
-    f->store.alarms = {alarm};
+    hmiTestContent(f->store).alarms = {alarm};
     const QString file = path("long-alarms.xlsx");
     // Texts that do not compress: a workbook whose parts unpack a thousandfold is refused as such.
     ASSERT_FALSE(python(QStringLiteral("import os, sys, openpyxl\n"
@@ -522,6 +523,6 @@ TEST_F(HmiSheetsTest, AnImportThatWouldGrowATablePastThePanelsBoundIsRefused)
     ASSERT_FALSE(steps.answerer.texts.isEmpty());
     EXPECT_TRUE(steps.answerer.texts.last().startsWith(QStringLiteral("HMI|Not changed: alarms.json would hold ")))
         << steps.answerer.texts.join('\n').toStdString();
-    ASSERT_EQ(f->store.alarms.size(), 1);
-    EXPECT_EQ(f->store.alarms.first().id, QStringLiteral("Kept"));
+    ASSERT_EQ(f->store.alarms().size(), 1);
+    EXPECT_EQ(f->store.alarms().first().id, QStringLiteral("Kept"));
 }

@@ -2,6 +2,7 @@
 // real palisade on loopback, the simulation start behind the validation
 // gate, the upload take-over and the runtime settings.
 #include "HmiDesignerFixture.h"
+#include <tavrel/tests/HmiProjectStoreTestAccess.h>
 #include "HmiTransferSupport.h"
 
 #include <app/FolderArchive.h>
@@ -234,7 +235,7 @@ protected:
         connection.link = QStringLiteral("ethernet");
         connection.host = QStringLiteral("127.0.0.1");
         connection.port = freePort();
-        frame->store.connections.append(connection);
+        hmiTestContent(frame->store).connections.append(connection);
     }
 
     QString list;
@@ -592,7 +593,7 @@ TEST_F(HmiTransferTest, ValidateCountsEveryWarningAndListsTwenty)
         HmiTag tag;
         tag.id = QStringLiteral("Speed%1").arg(i);
         tag.kind = QStringLiteral("plc");
-        hmi->store.tags.append(tag);
+        hmiTestContent(hmi->store).tags.append(tag);
     }
     const QStringList warnings = hmi->validationWarnings(QString());
     ASSERT_EQ(warnings.size(), 25) << warnings.join('\n').toStdString();
@@ -624,7 +625,7 @@ TEST_F(HmiTransferTest, TheSimulationGateCountsBlockingErrors)
     HmiTag tag;
     tag.id = QStringLiteral("Speed");
     tag.kind = QStringLiteral("plc");
-    hmi->store.tags.append(tag);
+    hmiTestContent(hmi->store).tags.append(tag);
     EXPECT_FALSE(hmi->validationWarnings(QString()).isEmpty());
     EXPECT_FALSE(hmi->simulationContractBlocks(&error));
 
@@ -642,7 +643,7 @@ TEST_F(HmiTransferTest, TheSimulationGateCountsBlockingErrors)
     editor->setDocument(document);
     const QList<QPair<int, bool>> cases{{12, false}, {13, true}};
     for (const auto &c : cases) {
-        hmi->store.userSettings.requireLogin = c.second;
+        hmiTestContent(hmi->store).userSettings.requireLogin = c.second;
         ASSERT_TRUE(hmi->simulationContractBlocks(&error));
         EXPECT_TRUE(error.startsWith(QStringLiteral("HMI simulation blocked by project validation (%1 error(s)):\n")
                                          .arg(c.first)))
@@ -905,14 +906,14 @@ TEST_F(HmiTransferTest, AnUploadedPackIsTakenOverOnlyWhenAskedAndSound)
         setUpload(pack);
         embedded->applyUploadedData();
         EXPECT_EQ(no.texts.size(), 1);
-        EXPECT_EQ(embedded->store.runtime.deviceWidth, 800);
+        EXPECT_EQ(embedded->store.runtime().deviceWidth, 800);
     }
     {
         ModalAnswerer yes(answerWith(QDialogButtonBox::Yes));
         setUpload(pack);
         embedded->applyUploadedData();
         EXPECT_EQ(yes.texts, QStringList{"HMI|Overwrite the current HMI project with data uploaded from the device?"});
-        EXPECT_EQ(embedded->store.runtime.deviceWidth, 640);
+        EXPECT_EQ(embedded->store.runtime().deviceWidth, 640);
         EXPECT_EQ(embedded->screenIds(), QStringList{"Home"});
     }
     // Names that leave the folder and links are never written.
@@ -1021,12 +1022,12 @@ TEST_F(HmiTransferTest, ThePlcsHmiFileGoesDownAndComesBackThroughTheSimulatedPlc
 
 TEST_F(HmiTransferTest, RuntimeEditsKeepWhatThePageDoesNotShow)
 {
-    hmi->store.runtime.templateScreenId = QStringLiteral("T");
-    hmi->store.runtime.logIntervalMs = 250;
-    hmi->store.runtime.runtimeHttpPort = 9090;
-    hmi->store.runtime.targetProfile = QStringLiteral("lite");
+    hmiTestContent(hmi->store).runtime.templateScreenId = QStringLiteral("T");
+    hmiTestContent(hmi->store).runtime.logIntervalMs = 250;
+    hmiTestContent(hmi->store).runtime.runtimeHttpPort = 9090;
+    hmiTestContent(hmi->store).runtime.targetProfile = QStringLiteral("lite");
     hmi->operationLogLimitSpin->setValue(500);
-    const HmiRuntimeSettings &runtime = hmi->store.runtime;
+    const HmiRuntimeSettings &runtime = hmi->store.runtime();
     EXPECT_EQ(runtime.logCapacity, 500);
     EXPECT_EQ(runtime.logIntervalMs, 250);
     EXPECT_EQ(runtime.targetProfile, "full");
@@ -1053,7 +1054,7 @@ TEST_F(HmiTransferTest, TheCommunicationSettingsStartFromTheRuntimeHostAndNeedAn
         const char *shown;
     } cases[] = {{" 10.1.2.3 ", "10.1.2.3"}, {"", "127.0.0.1"}};
     for (const auto &c : cases) {
-        hmi->store.runtime.runtimeHost = QLatin1String(c.host);
+        hmiTestContent(hmi->store).runtime.runtimeHost = QLatin1String(c.host);
         ConnectSetDialog dialog(static_cast<QObject *>(hmi), nullptr);
         EXPECT_EQ(dialog.windowTitle(), "Communication settings");
         EXPECT_EQ(dialog.addressEdit()->getIP(), QLatin1String(c.shown));
@@ -1069,7 +1070,7 @@ TEST_F(HmiTransferTest, TheCommunicationSettingsStartFromTheRuntimeHostAndNeedAn
     }
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), int(QDialog::Rejected));
-    EXPECT_EQ(hmi->store.runtime.runtimeHost, "");
+    EXPECT_EQ(hmi->store.runtime().runtimeHost, "");
 }
 
 TEST_F(HmiTransferTest, TheTransferPortMovesInTheCommunicationSettings)
@@ -1091,12 +1092,12 @@ TEST_F(HmiTransferTest, TheTransferPortMovesInTheCommunicationSettings)
         EXPECT_EQ(answerer.dialogs, 1);
     }
     EXPECT_EQ(HmiManagerFrame::transferPort(), moved);
-    EXPECT_EQ(hmi->store.runtime.transferPort, moved);
+    EXPECT_EQ(hmi->store.runtime().transferPort, moved);
     // The key beside it is kept and the file stays closed to others.
     EXPECT_EQ(readPrivateTransferKey(settingsFile), key);
     EXPECT_EQ(QFileInfo(settingsFile).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
     hmi->operationLogLimitSpin->setValue(hmi->operationLogLimitSpin->value() + 1);
-    EXPECT_EQ(hmi->store.runtime.transferPort, moved);
+    EXPECT_EQ(hmi->store.runtime().transferPort, moved);
 
     // Refused: numbers outside the port range, and a file that others may read.
     EXPECT_EQ(hmi->setTransferPort(0), "The transfer port must be between 1 and 65535.");
@@ -1175,11 +1176,11 @@ TEST_F(HmiCosimulation, ThePlcStartsItsHmiOnlyInSimulationAndBehindTheValidation
     } offline{plc};
     addScreen(QStringLiteral("Home"));
     ASSERT_TRUE(frame()->setStartupScreen(QStringLiteral("Home")));
-    frame()->store.userSettings.requireLogin = true; // a login without users fails validation
+    hmiTestContent(frame()->store).userSettings.requireLogin = true; // a login without users fails validation
     EXPECT_FALSE(plc->startHmiForSimulation(&error));
     EXPECT_TRUE(error.startsWith("HMI simulation blocked by project validation")) << error.toStdString();
 
-    frame()->store.userSettings.requireLogin = false;
+    hmiTestContent(frame()->store).userSettings.requireLogin = false;
     const QString pack = SimProcessManager::cosimPackPath(plc->name);
     QFile::remove(pack);
     SimProcessManager::instance()->setProgramDir(temp.path() + QStringLiteral("/no-runtime"));
@@ -1288,7 +1289,7 @@ TEST_F(HmiTransferTest, APackTheRuntimeWouldRefuseStopsTheDownloadAndEveryCaller
         state = state * 1664525u + 1013904223u;
         byte = char(state >> 24);
     }
-    hmi->store.assets.insert(QStringLiteral("resources/photo.png"), noise);
+    hmiTestContent(hmi->store).assets.insert(QStringLiteral("resources/photo.png"), noise);
     hmi->setRuntimeHost(QStringLiteral("127.0.0.1"));
     QTcpServer listener;
     ASSERT_TRUE(listener.listen(QHostAddress::LocalHost, quint16(port)));
@@ -1326,7 +1327,7 @@ TEST_F(HmiTransferTest, ThePackIsBuiltWhileTheWindowGoesOn)
         state = state * 1664525u + 1013904223u;
         byte = char(state >> 24);
     }
-    hmi->store.assets.insert(QStringLiteral("resources/photo.png"), noise);
+    hmiTestContent(hmi->store).assets.insert(QStringLiteral("resources/photo.png"), noise);
     int ticks = 0;
     QTimer window;
     QObject::connect(&window, &QTimer::timeout, [&ticks] { ++ticks; });

@@ -1,4 +1,5 @@
 #include "HmiDesignerFixture.h"
+#include <tavrel/tests/HmiProjectStoreTestAccess.h>
 
 #include <hmidesigner/HmiAiTable.h>
 #include <hmidesigner/HmiManagerFrame.h>
@@ -93,7 +94,7 @@ protected:
     QStringList ids() const
     {
         QStringList list;
-        for (const HmiUser &user : frame()->store.users)
+        for (const HmiUser &user : frame()->store.users())
             list.append(user.id);
         return list;
     }
@@ -124,15 +125,15 @@ TEST_F(HmiUsersTest, NewUsersGetFreshIdsAndSecretsFollowTheRules)
                           {"pin", "1234", true},         {"pin", "12345678", true},   {"password", "abcdef", true},
                           {"password", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", true}};
     for (const Case &c : cases) {
-        const int before = frame()->store.users.size();
+        const int before = frame()->store.users().size();
         UserDialogScript script;
         script.kind = QLatin1String(c.kind);
         script.secret = QLatin1String(c.secret);
         const QStringList texts = add(script);
-        EXPECT_EQ(frame()->store.users.size(), before + (c.accepted ? 1 : 0)) << c.secret;
+        EXPECT_EQ(frame()->store.users().size(), before + (c.accepted ? 1 : 0)) << c.secret;
         EXPECT_EQ(texts, c.accepted ? QStringList() : QStringList{kRule}) << c.secret;
         if (c.accepted) {
-            const HmiUser &user = frame()->store.users.last();
+            const HmiUser &user = hmiTestContent(frame()->store).users.last();
             EXPECT_EQ(user.secretKind, QLatin1String(c.kind));
             EXPECT_TRUE(hmiVerifyUserPin(user, QLatin1String(c.secret))) << c.secret;
             EXPECT_TRUE(user.pin.isEmpty());
@@ -147,21 +148,21 @@ TEST_F(HmiUsersTest, TypeChangesOfHashOnlyUsersNeedANewSecret)
     loaded.name = QStringLiteral("Op");
     loaded.level = 12;
     ASSERT_TRUE(hmiSetUserSecret(&loaded, QStringLiteral("pin"), QStringLiteral("4321")));
-    frame()->store.users.append(loaded);
+    hmiTestContent(frame()->store).users.append(loaded);
 
     UserDialogScript toPassword;
     toPassword.kind = QStringLiteral("password");
     EXPECT_EQ(edit(0, toPassword), QStringList{"HMI|Enter a new PIN/password when changing the type."});
     EXPECT_EQ(lastPlaceholder, "Hash-only; enter a new PIN/password to replace it");
-    EXPECT_EQ(frame()->store.users.first().secretKind, "pin");
-    EXPECT_EQ(frame()->store.users.first().level, 12);
+    EXPECT_EQ(frame()->store.users().first().secretKind, "pin");
+    EXPECT_EQ(frame()->store.users().first().level, 12);
 
     // The kind left as it was: the hash stays, the level is stored within range.
     UserDialogScript same;
     same.kind = QStringLiteral("pin");
     EXPECT_TRUE(edit(0, same).isEmpty());
-    EXPECT_TRUE(hmiVerifyUserPin(frame()->store.users.first(), QStringLiteral("4321")));
-    EXPECT_EQ(frame()->store.users.first().level, 9);
+    EXPECT_TRUE(hmiVerifyUserPin(frame()->store.users().first(), QStringLiteral("4321")));
+    EXPECT_EQ(frame()->store.users().first().level, 9);
 
     // A secret typed in this session: clearing the field removes it.
     UserDialogScript typed;
@@ -170,12 +171,12 @@ TEST_F(HmiUsersTest, TypeChangesOfHashOnlyUsersNeedANewSecret)
     UserDialogScript cleared;
     EXPECT_TRUE(edit(0, cleared).isEmpty());
     EXPECT_EQ(lastPlaceholder, "Leave empty to remove this PIN/password");
-    EXPECT_FALSE(hmiUserHasPin(frame()->store.users.first()));
+    EXPECT_FALSE(hmiUserHasPin(frame()->store.users().first()));
 
     // An empty name becomes the id; another user's id in another case is refused.
     HmiUser other;
     other.id = QStringLiteral("Other");
-    frame()->store.users.append(other);
+    hmiTestContent(frame()->store).users.append(other);
     UserDialogScript clash;
     clash.id = QStringLiteral("other");
     EXPECT_EQ(edit(0, clash), QStringList{"HMI|A user with this id already exists."});
@@ -183,7 +184,7 @@ TEST_F(HmiUsersTest, TypeChangesOfHashOnlyUsersNeedANewSecret)
     UserDialogScript unnamed;
     unnamed.touchName = true;
     EXPECT_TRUE(edit(0, unnamed).isEmpty());
-    EXPECT_EQ(frame()->store.users.first().name, "Op");
+    EXPECT_EQ(frame()->store.users().first().name, "Op");
 }
 
 TEST_F(HmiUsersTest, ThePreviewUserFollowsRenamesDeletionsAndTheLoginSwitch)
@@ -191,7 +192,7 @@ TEST_F(HmiUsersTest, ThePreviewUserFollowsRenamesDeletionsAndTheLoginSwitch)
     HmiUser user;
     user.id = QStringLiteral("Op");
     ASSERT_TRUE(hmiSetUserSecret(&user, QStringLiteral("pin"), QStringLiteral("1234")));
-    frame()->store.users.append(user);
+    hmiTestContent(frame()->store).users.append(user);
     frame()->setPreviewUserId(QStringLiteral("Op"));
 
     UserDialogScript rename;
@@ -200,18 +201,18 @@ TEST_F(HmiUsersTest, ThePreviewUserFollowsRenamesDeletionsAndTheLoginSwitch)
     EXPECT_EQ(frame()->previewUser(), "Boss");
 
     frame()->requireLoginCheck->setChecked(true);
-    EXPECT_TRUE(frame()->store.userSettings.requireLogin);
+    EXPECT_TRUE(frame()->store.userSettings().requireLogin);
     EXPECT_TRUE(frame()->previewUser().isEmpty());
     frame()->setPreviewUserId(QStringLiteral("Boss"));
     frame()->requireLoginCheck->setChecked(false);
     EXPECT_EQ(frame()->previewUser(), "Boss");
     frame()->guestLevelSpin->setValue(3);
-    EXPECT_EQ(frame()->store.userSettings.guestLevel, 3);
+    EXPECT_EQ(frame()->store.userSettings().guestLevel, 3);
 
     frame()->refreshUsersPage();
     frame()->userTable->setCurrentCell(0, 0);
     frame()->deleteUserTriggered();
-    EXPECT_TRUE(frame()->store.users.isEmpty());
+    EXPECT_TRUE(frame()->store.users().isEmpty());
     EXPECT_TRUE(frame()->previewUser().isEmpty());
     ModalAnswerer answerer;
     frame()->deleteUserTriggered();

@@ -6,6 +6,7 @@
 // PLC and its HMI runtime. And the whole road of a new user, from the New
 // Project dialog to the end of the IDE.
 #include <EnglishIdeEnvironment.h>
+#include <tavrel/tests/HmiProjectStoreTestAccess.h>
 #include <app/BulidOutMessage.h>
 #include <main/InnerMainFarme.h>
 #include <main/MainWindow.h>
@@ -401,10 +402,10 @@ TEST_F(CoSimulationRoad, ThePlcsHmiShowsAndWritesItsValuesAndClosingTheProjectEn
     }
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
     EXPECT_EQ(asked, QStringList({"Select a type for address D0", "Select a type for address D1"}));
-    ASSERT_EQ(hmi->store.connections.size(), 1);
-    EXPECT_EQ(hmi->store.connections.first().driver, QStringLiteral("local"));
+    ASSERT_EQ(hmi->store.connections().size(), 1);
+    EXPECT_EQ(hmi->store.connections().first().driver, QStringLiteral("local"));
     QStringList tagAddresses;
-    for (const HmiTag &tag : hmi->store.tags)
+    for (const HmiTag &tag : hmi->store.tags())
         tagAddresses.append(tag.id + QLatin1Char('=') + tag.address + QLatin1Char(' ') + tag.type);
     EXPECT_EQ(tagAddresses, QStringList({"D0=D0 INT", "D1=D1 INT", "M0=M0 BOOL"}));
     const HmiElement *pressed = home->currentDocument().elementById(button);

@@ -2,6 +2,7 @@
 // the project tree, a first screen, a button placed, nudged, duplicated,
 // undone and redone, and the screen deleted again, in the real main window.
 #include <EnglishIdeEnvironment.h>
+#include <tavrel/tests/HmiProjectStoreTestAccess.h>
 #include <main/InnerMainFarme.h>
 #include <main/MainWindow.h>
 #include <app/StatusBarManager.h>
@@ -185,7 +186,7 @@ TEST_F(HmiDesignerRoad, AFirstScreenIsDesignedUndoneRedoneAndDeleted)
     ASSERT_TRUE(frame->screenTreeItem(QStringLiteral("Home")));
     EXPECT_EQ(frame->screenTreeItem(QStringLiteral("Home"))->parent()->text(0), QStringLiteral("Screens"));
     EXPECT_EQ(firstColumn(frame->screenTable), QStringList{"Home"});
-    EXPECT_EQ(frame->store.index.startupScreenId, QStringLiteral("Home"));
+    EXPECT_EQ(frame->store.index().startupScreenId, QStringLiteral("Home"));
     EXPECT_EQ(window.innerWindow()->currentDock()->widget(), editor);
     QCoreApplication::processEvents();
 
@@ -292,8 +293,8 @@ TEST_F(HmiDesignerRoad, AFirstScreenIsDesignedUndoneRedoneAndDeleted)
     EXPECT_FALSE(frame->openEditors().contains(QStringLiteral("Home")));
     EXPECT_FALSE(frame->screenTreeItem(QStringLiteral("Home")));
     EXPECT_TRUE(firstColumn(frame->screenTable).isEmpty());
-    EXPECT_LT(frame->store.index.indexOfScreen(QStringLiteral("Home")), 0);
-    EXPECT_TRUE(frame->store.index.startupScreenId.isEmpty());
+    EXPECT_LT(frame->store.index().indexOfScreen(QStringLiteral("Home")), 0);
+    EXPECT_TRUE(frame->store.index().startupScreenId.isEmpty());
     EXPECT_TRUE(window.closeProject(false));
 }
 
@@ -314,8 +315,8 @@ QAction *historyAction(HmiScreenEditor *editor, const QString &start)
 // Where the tag's uses stand: the alarm's, pen's and recipe value's variable and each screen's binding and action.
 QStringList usesOf(HmiManagerFrame *frame)
 {
-    QStringList uses = {frame->store.tags.first().id, frame->store.alarms.first().var,
-                        frame->store.trends.first().pens.first().var, frame->store.recipes.first().params.first().var};
+    QStringList uses = {hmiTestContent(frame->store).tags.first().id, hmiTestContent(frame->store).alarms.first().var,
+                        hmiTestContent(frame->store).trends.first().pens.first().var, hmiTestContent(frame->store).recipes.first().params.first().var};
     for (const QString &screen : {QStringLiteral("Main"), QStringLiteral("Second")}) {
         const HmiDocument &document = frame->openEditors().value(screen)->currentDocument();
         uses << document.elements.at(0).bindings.first().var << document.elements.at(1).actions.first().var;
@@ -358,20 +359,20 @@ TEST_F(HmiDesignerRoad, OneCtrlZOfATagRenameBringsBackTheTagItsTablesAndEveryScr
     level.id = was;
     level.kind = QStringLiteral("internal");
     level.type = QStringLiteral("INT");
-    frame->store.tags = {level};
+    hmiTestContent(frame->store).tags = {level};
     HmiAlarmDef alarm;
     alarm.id = QStringLiteral("high");
     alarm.var = was;
     alarm.message = QStringLiteral("Level high");
-    frame->store.alarms = {alarm};
+    hmiTestContent(frame->store).alarms = {alarm};
     HmiTrendDef trend;
     trend.id = QStringLiteral("levels");
     trend.pens = {{was, QStringLiteral("#ff0000")}};
-    frame->store.trends = {trend};
+    hmiTestContent(frame->store).trends = {trend};
     HmiRecipe recipe;
     recipe.id = QStringLiteral("fill");
     recipe.params = {{was, QStringLiteral("40")}};
-    frame->store.recipes = {recipe};
+    hmiTestContent(frame->store).recipes = {recipe};
     for (const QString &id : {QStringLiteral("Main"), QStringLiteral("Second")}) {
         bool created = false;
         auto *editor = qobject_cast<HmiScreenEditor *>(frame->ensureScreenEditorObject(id, &created, QStringLiteral("page")));
@@ -536,8 +537,8 @@ TEST_F(HmiDesignerRoad, AScreenRenamedFromTheTreeThenUndoneInItsEditorKeepsTheLa
         pressOn(window, editor, undo->shortcut());
         EXPECT_EQ(editor->currentDocument().screenId, QStringLiteral("Main"));
         EXPECT_EQ(frame->openEditors().value(QStringLiteral("Main")), editor);
-        EXPECT_EQ(frame->store.index.screens.size(), 1);
-        EXPECT_EQ(frame->store.index.screens.first().screenId, QStringLiteral("Main"));
+        EXPECT_EQ(frame->store.index().screens.size(), 1);
+        EXPECT_EQ(frame->store.index().screens.first().screenId, QStringLiteral("Main"));
         ASSERT_TRUE(frame->screenTreeItem(QStringLiteral("Main")));
         EXPECT_EQ(frame->screenTreeItem(QStringLiteral("Main"))->text(0), QStringLiteral("Main"));
         editor->canvasView()->selectIds({QStringLiteral("lamp_1")});
@@ -584,7 +585,7 @@ TEST_F(HmiDesignerRoad, ASaveThatCannotWriteAnOpenEditorsScreenSaysSoAndSavesNot
     editor->canvasView()->selectIds({QStringLiteral("lamp_1")});
     pressOn(window, editor, QKeySequence(Qt::Key_Right));
     ASSERT_EQ(editor->currentDocument().elements.first().x, 41);
-    frame->store.index.screens.first().screenId = QStringLiteral("Elsewhere");
+    hmiTestContent(frame->store).index.screens.first().screenId = QStringLiteral("Elsewhere");
 
     QSignalSpy status(StatusBarManager::instance(), &StatusBarManager::statusBarMessageChanged);
     const QStringList boxes = saveWithCtrlS(window);

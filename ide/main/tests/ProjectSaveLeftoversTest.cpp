@@ -2,6 +2,7 @@
 // folder (journals whole, cut, damaged, planted or of another account; folders
 // that are links), and what Ctrl+S keeps of the files the project never wrote.
 #include <app/FolderArchive.h>
+#include <tavrel/tests/HmiProjectStoreTestAccess.h>
 #include <app/FolderOps.h>
 #include <main/MainWindow.h>
 #include <main/ProjectSession.h>
@@ -640,7 +641,7 @@ QString saveHmiOfTwoScreens(const QString &folder)
     level.id = QStringLiteral("HMI_Level");
     level.kind = QStringLiteral("internal");
     level.type = QStringLiteral("INT");
-    frame->store.tags.append(level);
+    hmiTestContent(frame->store).tags.append(level);
     const QStringList ids = frame->screenIds();
     const QString screen = ids.first() == QLatin1String("Other") ? ids.last() : ids.first();
     QApplication::setActiveWindow(&window);
@@ -812,8 +813,8 @@ TEST_F(ProjectSaveLeftovers, AnHmiThatCouldNotBeReadIsShownReadOnlyAndTakesNoEdi
         auto *frame = qobject_cast<HmiManagerFrame *>(window.project()->plcs.front()->hmiFrame());
         ASSERT_TRUE(frame) << damage.name;
         EXPECT_EQ(frame->screenIds(), QStringList{readable}) << damage.name;
-        ASSERT_EQ(frame->store.tags.size(), 1) << damage.name;
-        EXPECT_EQ(frame->store.tags.first().id, QStringLiteral("HMI_Level"));
+        ASSERT_EQ(frame->store.tags().size(), 1) << damage.name;
+        EXPECT_EQ(frame->store.tags().first().id, QStringLiteral("HMI_Level"));
         auto *banner = frame->findChild<QLabel *>(QStringLiteral("hmiReadOnlyBanner"), Qt::FindDirectChildrenOnly);
         ASSERT_TRUE(banner);
         EXPECT_FALSE(banner->isHidden()) << damage.name;
@@ -908,7 +909,7 @@ TEST_F(ProjectSaveLeftovers, AnHmiFolderWithoutItsIndexIsAnHmiThatCouldNotBeRead
     auto *frame = qobject_cast<HmiManagerFrame *>(window.project()->plcs.front()->hmiFrame());
     ASSERT_TRUE(frame);
     EXPECT_EQ(frame->screenIds(), QStringList());
-    EXPECT_TRUE(frame->store.tags.isEmpty());
+    EXPECT_TRUE(frame->store.tags().isEmpty());
     EXPECT_TRUE(frame->readOnlyText().startsWith(QStringLiteral("Read-only:"))) << frame->readOnlyText().toStdString();
     {
         ModalAnswerer answerer;

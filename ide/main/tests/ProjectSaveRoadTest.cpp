@@ -1,6 +1,7 @@
 // Ctrl+S in the main window on a project of many blocks: what reaches the
 // disk, what a nearly full disk takes, and what a full one leaves.
 #include <app/FolderOps.h>
+#include <tavrel/tests/HmiProjectStoreTestAccess.h>
 #include <main/MainWindow.h>
 #include <foundation/files/FileBytes.h>
 #include <foundation/files/tests/FileFaults.h>
@@ -397,9 +398,9 @@ private:
 void writeNewCharacter(HmiManagerFrame *hmi)
 {
     HmiAlarmDef alarm;
-    alarm.id = QStringLiteral("Note%1").arg(hmi->store.alarms.size());
-    alarm.message = QString(QChar(0x4E00 + 41 * (hmi->store.alarms.size() + 1)));
-    hmi->store.alarms.append(alarm);
+    alarm.id = QStringLiteral("Note%1").arg(hmi->store.alarms().size());
+    alarm.message = QString(QChar(0x4E00 + 41 * (hmi->store.alarms().size() + 1)));
+    hmiTestContent(hmi->store).alarms.append(alarm);
 }
 
 // Every file below folder by its path there, with its bytes.

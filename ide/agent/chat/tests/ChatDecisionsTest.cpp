@@ -3,6 +3,7 @@
 // run; the user's clicks go back as structured user turns, and "Start
 // simulation" starts the real QuorvantisSIM through the IDE's simulation start.
 #include <agent/chat/AiChatDialog.h>
+#include <tavrel/tests/HmiProjectStoreTestAccess.h>
 #include <agent/chat/tests/ChatSignedInFixture.h>
 #include <agent/chat/ChartIdeContext.h>
 #include <agent/chat/ChartSessionChat.h>
@@ -658,8 +659,8 @@ TEST_F(ChatDecisions, StartHmiSimulationStartsPalisade)
     auto *hmi = device ? qobject_cast<HmiManagerFrame *>(device->frame) : nullptr;
     ASSERT_TRUE(hmi);
     hmi->ensureStartupScreen();
-    hmi->store.runtime.runtimeHost = QString();
-    hmi->store.runtime.runtimeHttpPort = environment.httpPort;
+    hmiTestContent(hmi->store).runtime.runtimeHost = QString();
+    hmiTestContent(hmi->store).runtime.runtimeHttpPort = environment.httpPort;
     HmiSimulatePickWidget *card = askHmiSimulation(pane, server, "HMI_0");
     ASSERT_TRUE(card);
     ASSERT_TRUE(server.push(streamedText("palisade is up.")));

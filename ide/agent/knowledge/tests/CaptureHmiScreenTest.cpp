@@ -1,4 +1,5 @@
 #include "KnowledgeFixture.h"
+#include <tavrel/tests/HmiProjectStoreTestAccess.h>
 
 #include <agent/attachments/HmiCaptureFiles.h>
 #include <agent/session/AgentSession.h>
@@ -55,8 +56,8 @@ protected:
         ASSERT_NE(deviceHmi, nullptr);
         // Stored screens, none open in an editor.
         for (const QString &id : {QStringLiteral("Main"), QStringLiteral("Alarms"), QStringLiteral("Setup")}) {
-            deviceHmi->store.index.screens.append({id, hmiScreenFolder(QStringLiteral("page")) + QLatin1Char('/') + id + QStringLiteral(".json")});
-            deviceHmi->store.documents.insert(id, screenOf(id, id == "Setup" ? id : QString()));
+            hmiTestContent(deviceHmi->store).index.screens.append({id, hmiScreenFolder(QStringLiteral("page")) + QLatin1Char('/') + id + QStringLiteral(".json")});
+            hmiTestContent(deviceHmi->store).documents.insert(id, screenOf(id, id == "Setup" ? id : QString()));
         }
         ASSERT_TRUE(deviceHmi->setStartupScreen(QStringLiteral("Main")));
     }
@@ -130,8 +131,8 @@ TEST_F(CaptureHmiScreen, AsksForTheRootWhenThereAreTwo)
 TEST_F(CaptureHmiScreen, TakesTheHmiTheUserChoseForTheTurn)
 {
     ASSERT_NE(hmi, nullptr);
-    hmi->store.index.screens.append({QStringLiteral("Home"), hmiScreenFolder(QStringLiteral("page")) + QStringLiteral("/Home.json")});
-    hmi->store.documents.insert(QStringLiteral("Home"), screenOf(QStringLiteral("Home")));
+    hmiTestContent(hmi->store).index.screens.append({QStringLiteral("Home"), hmiScreenFolder(QStringLiteral("page")) + QStringLiteral("/Home.json")});
+    hmiTestContent(hmi->store).documents.insert(QStringLiteral("Home"), screenOf(QStringLiteral("Home")));
     AgentSession session;
     session.setStorageFile(data.path() + "/session.json");
     context->agentSession = &session;

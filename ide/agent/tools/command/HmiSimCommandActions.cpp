@@ -366,10 +366,10 @@ bool httpGetJson(const QUrl &url, QJsonObject *answer, QString *error, int *stat
 
 QUrl httpBaseUrl(const HmiManagerFrame *frame)
 {
-    QString host = frame->store.runtime.runtimeHost.trimmed();
+    QString host = frame->store.runtime().runtimeHost.trimmed();
     if (host.isEmpty())
         host = QStringLiteral("127.0.0.1");
-    const int port = frame->store.runtime.runtimeHttpPort < 1 ? kDefaultHttpPort : frame->store.runtime.runtimeHttpPort;
+    const int port = frame->store.runtime().runtimeHttpPort < 1 ? kDefaultHttpPort : frame->store.runtime().runtimeHttpPort;
     return QUrl(QStringLiteral("http://%1:%2").arg(host).arg(port));
 }
 

@@ -95,8 +95,8 @@ QString CaptureHmiScreenFacadeTool::execute(const QJsonObject &arguments)
     frame->syncFromEditors();
 
     QStringList ids = collectScreenIds(arguments);
-    if (ids.isEmpty() && !frame->store.index.startupScreenId.trimmed().isEmpty())
-        ids.append(frame->store.index.startupScreenId.trimmed());
+    if (ids.isEmpty() && !frame->store.index().startupScreenId.trimmed().isEmpty())
+        ids.append(frame->store.index().startupScreenId.trimmed());
     if (ids.isEmpty())
         return errorText(QStringLiteral("missing_screen_id"), tr("screen_id or screen_ids is required."),
                          tr("Pass the screenId just written, or omit to use startupScreenId when set."));

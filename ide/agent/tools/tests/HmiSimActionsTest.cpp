@@ -2,6 +2,7 @@
 // started with "--sim" by the HMI's own simulation start on free loopback
 // ports; the gateway's address comes from the HMI's runtime settings.
 #include "ProjectToolsFixture.h"
+#include <tavrel/tests/HmiProjectStoreTestAccess.h>
 
 #include <agent/tools/command/HmiSimCommandActions.h>
 #include <hmidesigner/HmiManagerFrame.h>
@@ -83,8 +84,8 @@ protected:
             ASSERT_TRUE(written.value("ok").toBool()) << compactJson(written).toStdString();
         }
         environment = std::make_unique<SimulationEnvironment>(temp.path() + "/sim", idlePack(temp.path() + "/idle"));
-        hmi->store.runtime.runtimeHost = QString();
-        hmi->store.runtime.runtimeHttpPort = environment->httpPort;
+        hmiTestContent(hmi->store).runtime.runtimeHost = QString();
+        hmiTestContent(hmi->store).runtime.runtimeHttpPort = environment->httpPort;
         QString error;
         {
             StartedPidCapture capture;
@@ -106,7 +107,7 @@ protected:
 
 TEST_F(HmiSimActions, TheModelReadsAndOperatesTheSimulation)
 {
-    hmi->store.runtime.runtimeHttpPort = freePort();
+    hmiTestContent(hmi->store).runtime.runtimeHttpPort = freePort();
     const QJsonObject idle = command("hmi_runtime_env");
     EXPECT_TRUE(idle.value("ok").toBool());
     EXPECT_EQ(idle.value("state"), "idle");
@@ -169,7 +170,7 @@ TEST_F(HmiSimActions, AGatewayThatNeverGreetsFailsWithTheUrlTried)
             socket->disconnectFromHost();
         });
     });
-    hmi->store.runtime.runtimeHttpPort = http.serverPort();
+    hmiTestContent(hmi->store).runtime.runtimeHttpPort = http.serverPort();
     const QJsonObject failed = command("hmi_interact", {{"event", "click"}, {"element_id", "start"}});
     EXPECT_EQ(failed.value("error"), "ws_failed") << compactJson(failed).toStdString();
     EXPECT_EQ(failed.value("hint"), QStringLiteral("Tried ws://127.0.0.1:%1/.").arg(silent.serverPort()));
@@ -183,8 +184,8 @@ TEST_F(HmiSimActions, ASimulationThatRequiresALoginFailsTheSnapshotUntilTheLogin
     op.id = QStringLiteral("op");
     op.level = 3;
     op.pinHash = hmiMakeSecretHash(QStringLiteral("1234"));
-    hmi->store.users = {op};
-    hmi->store.userSettings.requireLogin = true;
+    hmiTestContent(hmi->store).users = {op};
+    hmiTestContent(hmi->store).userSettings.requireLogin = true;
     ASSERT_NO_FATAL_FAILURE(simulate());
     EXPECT_EQ(command("hmi_runtime_env").value("state"), "sim");
 
@@ -239,7 +240,7 @@ TEST_F(HmiSimActions, AnyRefusedRequestFailsTheActionWithTheGatewaysReason)
             socket->disconnectFromHost();
         });
     });
-    hmi->store.runtime.runtimeHttpPort = http.serverPort();
+    hmiTestContent(hmi->store).runtime.runtimeHttpPort = http.serverPort();
     for (const Case &c : cases) {
         current = &c;
         const QJsonObject failed = command(c.action, c.arguments);

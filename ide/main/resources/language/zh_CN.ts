@@ -9169,6 +9169,18 @@ Do you want to reload from disk?</source>
 <context>
     <name>HmiManagerFrame</name>
     <message>
+        <source>Assistant&apos;s write of the HMI</source>
+        <translation>助手对 HMI 的写入</translation>
+    </message>
+    <message>
+        <source>Edit %1</source>
+        <translation>编辑 %1</translation>
+    </message>
+    <message>
+        <source>The screen %1 could not be written: %2</source>
+        <translation>无法写入画面 %1：%2</translation>
+    </message>
+    <message>
         <source>new_name is a file name in resources/, such as pump.png: it names no other folder.</source>
         <translation>new_name 是 resources/ 中的文件名，例如 pump.png：不能指定其他文件夹。</translation>
     </message>

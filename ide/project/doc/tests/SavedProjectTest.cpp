@@ -195,7 +195,7 @@ TEST_F(SavedProjectRoad, OpensBuildsTakesTheThreeWritesAndBuildsAgain)
     EXPECT_EQ(again->block(QStringLiteral("Plc1/FB/FB1"))->text->fullSourceText(), pou);
     HmiProjectStore saved;
     ASSERT_TRUE(saved.loadFromFolder(hmiFolder, &error)) << error.toStdString();
-    const HmiElement *note = saved.documents.value(QStringLiteral("main")).elementById(QStringLiteral("BuildNote"));
+    const HmiElement *note = saved.documents().value(QStringLiteral("main")).elementById(QStringLiteral("BuildNote"));
     ASSERT_NE(note, nullptr);
     EXPECT_EQ(note->x, 40);
 }

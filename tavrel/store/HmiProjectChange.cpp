@@ -1,0 +1,372 @@
+// The one write road of an HMI project: every change runs on a copy through HmiProjectEdit, which marks the
+// files it writes; the project weighs those files against what the panel reads and records the undo step.
+#include "HmiProjectStore.h"
+
+
+#include <tavrel/model/HmiScreenWrite.h>
+
+#include <QCoreApplication>
+#include <QSet>
+
+namespace {
+
+constexpr int kMaxProjectSteps = 100;
+
+QString storeText(const char *text)
+{
+    return QCoreApplication::translate("HmiProjectStore", text);
+}
+
+bool listedExactly(const HmiIndex &index, const QString &screenId)
+{
+    const int held = index.indexOfScreen(screenId);
+    return held >= 0 && index.screens.at(held).screenId == screenId;
+}
+
+// The very document stored before: its element and script lists shared, every other member equal.
+bool sameDocument(const HmiDocument &a, const HmiDocument &b)
+{
+    return a.elements.isSharedWith(b.elements) && a.scripts.isSharedWith(b.scripts) && a.schemaVersion == b.schemaVersion
+           && a.screenId == b.screenId && a.name == b.name && a.description == b.description && a.kind == b.kind
+           && a.templateScreenId == b.templateScreenId && a.themeId == b.themeId && a.width == b.width
+           && a.height == b.height && a.minLevel == b.minLevel && a.background == b.background;
+}
+
+void appendOnce(QStringList &list, const QString &name)
+{
+    if (!list.contains(name))
+        list.append(name);
+}
+
+} // namespace
+
+HmiProjectContent &HmiProjectEdit::content()
+{
+    return m_trial.m;
+}
+
+void HmiProjectEdit::markFile(const char *file)
+{
+    appendOnce(m_files, QLatin1String(file));
+}
+
+HmiIndex &HmiProjectEdit::index()
+{
+    markFile("index.json");
+    return content().index;
+}
+
+QHash<QString, HmiDocument> &HmiProjectEdit::documents()
+{
+    m_everyScreen = true;
+    return content().documents;
+}
+
+HmiDocument &HmiProjectEdit::document(const QString &screenId)
+{
+    appendOnce(m_screens, screenId);
+    return content().documents[screenId];
+}
+
+QHash<QString, QByteArray> &HmiProjectEdit::assets()
+{
+    markFile("resources");
+    return content().assets;
+}
+
+QVector<HmiAlarmDef> &HmiProjectEdit::alarms()
+{
+    markFile("alarms.json");
+    return content().alarms;
+}
+
+QVector<HmiRecipe> &HmiProjectEdit::recipes()
+{
+    markFile("recipes.json");
+    return content().recipes;
+}
+
+QString &HmiProjectEdit::currentRecipeId()
+{
+    markFile("recipes.json");
+    return content().currentRecipeId;
+}
+
+QVector<HmiTrendDef> &HmiProjectEdit::trends()
+{
+    markFile("trends.json");
+    return content().trends;
+}
+
+HmiNav &HmiProjectEdit::nav()
+{
+    markFile("nav.json");
+    return content().nav;
+}
+
+QVector<HmiUser> &HmiProjectEdit::users()
+{
+    markFile("users.json");
+    return content().users;
+}
+
+HmiUserSettings &HmiProjectEdit::userSettings()
+{
+    // Written into both files.
+    markFile("users.json");
+    markFile("runtime.json");
+    return content().userSettings;
+}
+
+HmiRuntimeSettings &HmiProjectEdit::runtime()
+{
+    markFile("runtime.json");
+    return content().runtime;
+}
+
+QVector<HmiTag> &HmiProjectEdit::tags()
+{
+    // The connections' maps are written from the tags.
+    markFile("tags.json");
+    markFile("connections.json");
+    return content().tags;
+}
+
+QVector<Hmi::TaskDef> &HmiProjectEdit::tasks()
+{
+    markFile("tasks.json");
+    return content().tasks;
+}
+
+QVector<Hmi::ScriptLibDef> &HmiProjectEdit::scripts()
+{
+    markFile("scripts.json");
+    return content().scripts;
+}
+
+QVector<HmiConnection> &HmiProjectEdit::connections()
+{
+    markFile("connections.json");
+    return content().connections;
+}
+
+QJsonObject &HmiProjectEdit::services()
+{
+    markFile("services.json");
+    return content().services;
+}
+
+HmiLocales &HmiProjectEdit::locales()
+{
+    markFile("locales.json");
+    return content().locales;
+}
+
+QVector<HmiAlarmRecord> &HmiProjectEdit::alarmHistory()
+{
+    markFile("alarm-history.json");
+    return content().alarmHistory;
+}
+
+bool HmiProjectEdit::addScreen(const HmiDocument &document, QString *refusal)
+{
+    const QString &id = document.screenId;
+    if (!listedExactly(project().index(), id)) {
+        const QString why = project().screenRefusal(id);
+        if (refusal)
+            *refusal = why;
+        if (!why.isEmpty())
+            return false;
+        const QString file = project().freeScreenFile(document.kind, id);
+        index().screens.append({id, file});
+    }
+    this->document(id) = document;
+    if (project().index().startupScreenId.isEmpty())
+        index().startupScreenId = id;
+    return true;
+}
+
+bool HmiProjectEdit::writeScreen(const HmiDocument &document)
+{
+    if (!listedExactly(project().index(), document.screenId))
+        return false;
+    const auto stored = project().documents().constFind(document.screenId);
+    if (stored == project().documents().constEnd() || !sameDocument(*stored, document))
+        this->document(document.screenId) = document;
+    return true;
+}
+
+void HmiProjectEdit::refuse(const QString &reason)
+{
+    if (!m_refused)
+        m_refusal = reason;
+    m_refused = true;
+}
+
+HmiApplied HmiProjectStore::apply(const HmiChange &change)
+{
+    // The copy shares every container until the change writes it.
+    HmiProjectStore trial;
+    trial.m = m;
+    trial.sourceFolder = sourceFolder;
+    trial.readFindings = readFindings;
+    HmiProjectEdit edit(trial);
+    if (change.edit)
+        change.edit(edit);
+    HmiApplied applied;
+    if (edit.m_refused) {
+        applied.refusal = edit.m_refusal.isEmpty() ? storeText("Not changed.") : edit.m_refusal;
+        return applied;
+    }
+    applied.files = edit.m_files;
+    // A screen written as it stood is no change of it.
+    for (const QString &screenId : qAsConst(edit.m_screens)) {
+        const auto before = m.documents.constFind(screenId);
+        const auto after = trial.m.documents.constFind(screenId);
+        if ((before == m.documents.constEnd()) != (after == trial.m.documents.constEnd())
+            || (after != trial.m.documents.constEnd() && !sameDocument(*before, *after)))
+            applied.screens.append(screenId);
+    }
+    if (edit.m_everyScreen) {
+        for (auto it = trial.m.documents.cbegin(); it != trial.m.documents.cend(); ++it) {
+            const auto before = m.documents.constFind(it.key());
+            if (before == m.documents.constEnd() || !sameDocument(*before, *it))
+                appendOnce(applied.screens, it.key());
+        }
+        for (auto it = m.documents.cbegin(); it != m.documents.cend(); ++it) {
+            if (!trial.m.documents.contains(it.key()))
+                appendOnce(applied.screens, it.key());
+        }
+    }
+    const QString bound = trial.boundRefusal(applied.files, applied.screens);
+    if (!bound.isEmpty()) {
+        applied.refusal = storeText("Not changed: %1").arg(bound);
+        return applied;
+    }
+    if (!change.label.isEmpty() && (!applied.files.isEmpty() || !applied.screens.isEmpty())) {
+        m_done.push_back({change.label, applied.files, applied.screens, m, trial.m});
+        if (int(m_done.size()) > kMaxProjectSteps)
+            m_done.erase(m_done.begin());
+        m_undone.clear();
+    }
+    m = std::move(trial.m);
+    sourceFolder = std::move(trial.sourceFolder);
+    readFindings = std::move(trial.readFindings);
+    return applied;
+}
+
+QString HmiProjectStore::boundRefusal(const QStringList &files, const QStringList &screens) const
+{
+    for (const QString &screenId : screens) {
+        const auto document = m.documents.constFind(screenId);
+        if (document == m.documents.constEnd())
+            continue;
+        const QString fault = hmiScreenPanelBoundFault(*document);
+        if (!fault.isEmpty())
+            return storeText("the screen would hold %1, past what the panel reads of one screen (%2).")
+                .arg(fault, screenId);
+    }
+    QStringList rootFiles;
+    for (const QString &file : files) {
+        if (writtenRootFiles().contains(file))
+            rootFiles << file;
+    }
+    return tableBoundRefusal(rootFiles);
+}
+
+void HmiProjectStore::takeParts(const HmiProjectContent &from, const QStringList &files, const QStringList &screens)
+{
+    for (const QString &file : files) {
+        if (file == QLatin1String("index.json"))
+            m.index = from.index;
+        else if (file == QLatin1String("resources"))
+            m.assets = from.assets;
+        else if (file == QLatin1String("alarms.json"))
+            m.alarms = from.alarms;
+        else if (file == QLatin1String("recipes.json")) {
+            m.recipes = from.recipes;
+            m.currentRecipeId = from.currentRecipeId;
+        } else if (file == QLatin1String("trends.json"))
+            m.trends = from.trends;
+        else if (file == QLatin1String("nav.json"))
+            m.nav = from.nav;
+        else if (file == QLatin1String("users.json")) {
+            m.users = from.users;
+            m.userSettings = from.userSettings;
+        } else if (file == QLatin1String("runtime.json")) {
+            m.runtime = from.runtime;
+            m.userSettings = from.userSettings;
+        } else if (file == QLatin1String("tags.json"))
+            m.tags = from.tags;
+        else if (file == QLatin1String("tasks.json"))
+            m.tasks = from.tasks;
+        else if (file == QLatin1String("scripts.json"))
+            m.scripts = from.scripts;
+        else if (file == QLatin1String("connections.json"))
+            m.connections = from.connections;
+        else if (file == QLatin1String("services.json"))
+            m.services = from.services;
+        else if (file == QLatin1String("locales.json"))
+            m.locales = from.locales;
+        else if (file == QLatin1String("alarm-history.json"))
+            m.alarmHistory = from.alarmHistory;
+    }
+    for (const QString &screenId : screens) {
+        const auto document = from.documents.constFind(screenId);
+        if (document == from.documents.constEnd())
+            m.documents.remove(screenId);
+        else
+            m.documents.insert(screenId, *document);
+    }
+}
+
+QString HmiProjectStore::undoText() const
+{
+    return m_done.empty() ? QString() : m_done.back().label;
+}
+
+bool HmiProjectStore::undo()
+{
+    if (m_done.empty())
+        return false;
+    Step step = std::move(m_done.back());
+    m_done.pop_back();
+    takeParts(step.before, step.files, step.screens);
+    m_undone.push_back(std::move(step));
+    return true;
+}
+
+bool HmiProjectStore::redo()
+{
+    if (m_undone.empty())
+        return false;
+    Step step = std::move(m_undone.back());
+    m_undone.pop_back();
+    takeParts(step.after, step.files, step.screens);
+    m_done.push_back(std::move(step));
+    return true;
+}
+
+bool HmiProjectStore::addScreen(const HmiDocument &document, QString *refusal)
+{
+    QString why;
+    const HmiApplied applied = apply({QString(), [&](HmiProjectEdit &edit) {
+        if (!edit.addScreen(document, &why))
+            edit.refuse(why);
+    }});
+    if (refusal)
+        *refusal = applied.refusal;
+    return applied.taken();
+}
+
+bool HmiProjectStore::writeScreen(const HmiDocument &document, QString *refusal)
+{
+    const HmiApplied applied = apply({QString(), [&](HmiProjectEdit &edit) {
+        if (!edit.writeScreen(document))
+            edit.refuse(
+                QCoreApplication::translate("HmiManagerFrame", "The HMI lists no screen %1.").arg(document.screenId));
+    }});
+    if (refusal)
+        *refusal = applied.refusal;
+    return applied.taken();
+}
