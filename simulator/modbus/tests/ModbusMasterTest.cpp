@@ -324,7 +324,11 @@ TEST_F(ModbusMasterTest, LateRtuAnswersNeverFillAnotherSlot)
             const bool statusShown = c.late ? plcReadU16(Device::dOffset(101)) == ModbusError::TimedOut
                                                   && plcReadU16(Device::dOffset(111)) == ModbusError::TimedOut
                                             : plcReadU16(Device::dOffset(100)) == 1000
-                                                  && plcReadU16(Device::dOffset(110)) == 1010;
+                                                  && plcReadU16(Device::dOffset(110)) == 1010
+                                                  // A busy machine may hold one answer past its time-out;
+                                                  // the next good answer clears the status again.
+                                                  && plcReadU16(Device::dOffset(101)) == 0
+                                                  && plcReadU16(Device::dOffset(111)) == 0;
             return statusShown && answered() >= 12;
         };
         EXPECT_TRUE(waitFor(settled, 30000)) << "status " << plcReadU16(Device::dOffset(101)) << " "
