@@ -644,10 +644,22 @@ TEST_F(HmiTransferTest, TheIdesPortProbeIsToldAsAProbeAndNoRefusal)
     ASSERT_TRUE(panel.ok) << readText(panel.log).toStdString();
     ASSERT_TRUE(waitFor([&] { return panel.packsLoaded() == 1; })) << readText(panel.log).toStdString();
 
+    // Probes beside a client the runtime serves wait behind it; the served one then leaves without a byte too.
+    QTcpSocket served;
+    served.connectToHost(QHostAddress::LocalHost, quint16(port));
+    ASSERT_TRUE(served.waitForConnected(10000));
+    ASSERT_TRUE(served.waitForReadyRead(10000)); // its challenge: it is served
     constexpr int kProbes = 3;
     for (int i = 0; i < kProbes; ++i)
         EXPECT_TRUE(HmiManagerFrame::isLocalPortListening(quint16(port)));
     EXPECT_TRUE(waitFor([&] { return countOf(panel.log, QStringLiteral("closed without sending: a port probe")) == kProbes; }))
+        << readText(panel.log).toStdString();
+    served.disconnectFromHost();
+    EXPECT_TRUE(waitFor([&] { return countOf(panel.log, QStringLiteral("closed without sending: a port probe")) == kProbes + 1; }))
+        << readText(panel.log).toStdString();
+    for (int i = 0; i < kProbes; ++i)
+        EXPECT_TRUE(HmiManagerFrame::isLocalPortListening(quint16(port)));
+    EXPECT_TRUE(waitFor([&] { return countOf(panel.log, QStringLiteral("closed without sending: a port probe")) == 2 * kProbes + 1; }))
         << readText(panel.log).toStdString();
     ModalAnswerer answerer(closeMessageBoxes);
     QString error;
