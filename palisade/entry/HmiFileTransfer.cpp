@@ -972,7 +972,8 @@ void HmiFileTransfer::closeClient()
                     .arg(m_size));
     else if (m_lastAdvance.isValid())
         logInfo(QStringLiteral("FILE_TR client disconnected"));
-    else if (!m_clientSent && m_client->bytesAvailable() == 0 && m_client->state() == QAbstractSocket::UnconnectedState)
+    else if (!m_clientSent && m_client->bytesAvailable() == 0
+             && (m_client->state() == QAbstractSocket::UnconnectedState || hasClosed(m_client)))
         logProbe(m_client); // its peer closed it, not the server
     else
         warnRefusal(QStringLiteral("nothing"), QStringLiteral("FILE_TR client %1:%2 sent nothing valid, closed")
