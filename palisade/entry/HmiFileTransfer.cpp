@@ -322,6 +322,7 @@ void HmiFileTransfer::serve(QTcpSocket *socket, const QString &account)
     m_client = socket;
     m_clientAccount = account;
     m_lastAdvance.invalidate();
+    m_clientSent = false;
     m_servedSince.start();
     m_buffer.clear();
     m_taken = 0;
@@ -483,11 +484,28 @@ void HmiFileTransfer::closeWaiting(int index)
 void HmiFileTransfer::dropWaiting(QTcpSocket *socket)
 {
     for (int i = 0; i < m_waiting.size(); ++i) {
-        if (m_waiting.at(i).socket == socket) {
+        if (m_waiting.at(i).socket != socket)
+            continue;
+        if (socket->bytesAvailable() > 0) {
             closeWaiting(i);
             return;
         }
+        logProbe(socket);
+        m_waiting.removeAt(i);
+        socket->disconnect(this);
+        socket->abort();
+        socket->deleteLater();
+        return;
     }
+}
+
+void HmiFileTransfer::logProbe(QTcpSocket *socket)
+{
+    // A sender that looks whether the port listens (the IDE does before each download) opens and closes a
+    // connection without a byte: nothing was refused.
+    logDebug(QStringLiteral("FILE_TR client %1:%2 closed without sending: a port probe")
+                 .arg(peerText(socket))
+                 .arg(socket->peerPort()));
 }
 
 void HmiFileTransfer::advanced()
@@ -594,8 +612,11 @@ void HmiFileTransfer::takeFrames()
     const QPointer<QTcpSocket> turn = m_client;
     if (!stillServes(turn))
         return;
-    if (m_buffer.size() - m_taken < kReadPerTurn)
-        m_buffer.append(m_client->read(kReadPerTurn));
+    if (m_buffer.size() - m_taken < kReadPerTurn) {
+        const QByteArray read = m_client->read(kReadPerTurn);
+        m_clientSent = m_clientSent || !read.isEmpty();
+        m_buffer.append(read);
+    }
     int frames = 0;
     while (frames < kFramesPerTurn && m_buffer.size() - m_taken >= kLinkFrameOverhead) {
         const auto *p = reinterpret_cast<const quint8 *>(m_buffer.constData()) + m_taken;
@@ -951,6 +972,9 @@ void HmiFileTransfer::closeClient()
                     .arg(m_size));
     else if (m_lastAdvance.isValid())
         logInfo(QStringLiteral("FILE_TR client disconnected"));
+    else if (!m_clientSent && m_client->bytesAvailable() == 0
+             && (m_client->state() == QAbstractSocket::UnconnectedState || hasClosed(m_client)))
+        logProbe(m_client); // its peer closed it, not the server
     else
         warnRefusal(QStringLiteral("nothing"), QStringLiteral("FILE_TR client %1:%2 sent nothing valid, closed")
                                                    .arg(peerText(m_client))

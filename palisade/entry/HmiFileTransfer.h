@@ -153,6 +153,8 @@ private:
     void takeFrames();
     void queueTurn();
     // A warning that repeats per address and kind ("checksum", "record", "idle", …) is told once an interval.
+    // Told at debug level: a connection that closed without a byte.
+    void logProbe(QTcpSocket *socket);
     void warnRefusal(const QString &kind, const QHostAddress &address, const QString &line);
     void warnRefusal(const QString &kind, const QString &line);
     void onDisconnected();
@@ -187,6 +189,7 @@ private:
     bool m_turnQueued = false;
     QString m_clientAccount;
     QElapsedTimer m_lastAdvance; // invalid until the served client advanced
+    bool m_clientSent = false; // whether the served client sent a byte
     QElapsedTimer m_servedSince;
     struct Waiting
     {

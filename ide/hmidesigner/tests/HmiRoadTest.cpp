@@ -145,6 +145,8 @@ struct DownloadSeen
     QStringList rowTexts;
     QString result;
     QStringList boxes;
+    // The boxes the dialog itself showed as it finished.
+    QStringList told;
     bool ok = false;
 };
 
@@ -203,9 +205,12 @@ protected:
                     seen.rowTexts.append(bar->format());
             });
             watch.start(0);
+            // A failure's reason the dialog shows in a box as it finishes, inside this wait.
+            ModalAnswerer told;
             dialog->on_pushButton_start_clicked();
             EXPECT_TRUE(waitFor([&] { return dialog->hasFinished() && !dialog->isBusy(); }, 60000));
             watch.stop();
+            seen.told = told.texts;
             QWidget *status = row->childCount() ? dialog->tree()->itemWidget(row->child(0), 2) : nullptr;
             auto *label = qobject_cast<QLabel *>(status);
             if (!label && status)
@@ -458,6 +463,8 @@ TEST_F(HmiRoadTest, APanelAddedToTheProjectShowsAndWritesThePlcsValues)
         EXPECT_FALSE(refused.ok);
         EXPECT_NE(refused.result, "OK");
         EXPECT_NE(refused.result, "The file has not been modified");
+        EXPECT_EQ(refused.told, QStringList{"HMI|The runtime refused the pack's file information without a reason; it "
+                                            "does so when its transfer key is not the IDE's."});
         EXPECT_TRUE(waitFor([&] { return countOf(panel.log, QStringLiteral("authentication failed")) >= 1; }, 10000))
             << readText(panel.log).toStdString();
         writePrivateSettings(keyFile, key, transferPort);

@@ -388,7 +388,9 @@ TEST_F(HmiTransferTest, DownloadsReachTheRuntimeOnlyUnderItsKey)
     // Under another key the runtime refuses the pack and the download fails.
     writePrivateSettings(settingsFile, "another-key", port);
     EXPECT_FALSE(hmi->downloadToLocalSimulation(true, true, &error)) << readText(panel.log).right(1500).toStdString() << hmi->preparedPack().size();
-    EXPECT_EQ(error, "HMI download to local simulation failed.");
+    // The runtime's refusal is one status byte: the IDE says what it can tell from it.
+    EXPECT_EQ(error, "HMI download to local simulation failed: The runtime refused the pack's file information without "
+                     "a reason; it does so when its transfer key is not the IDE's.");
     EXPECT_TRUE(waitFor([&] { return countOf(panel.log, QStringLiteral("authentication failed")) >= 1; }))
         << readText(panel.log).toStdString();
 }
@@ -613,8 +615,68 @@ TEST_F(HmiTransferTest, AListenerThatDoesNotSpeakThePackTransferIsNoSuccess)
     ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, quint16(port)));
     ModalAnswerer answerer(closeMessageBoxes);
     QString error;
+    QElapsedTimer clock;
+    clock.start();
     EXPECT_FALSE(hmi->startLocalSimulation(&error));
-    EXPECT_EQ(error, "HMI download to local simulation failed.");
+    const qint64 waited = clock.elapsed();
+    const QRegularExpressionMatch told =
+        QRegularExpression(QStringLiteral("^HMI download to local simulation failed: The runtime did not answer within "
+                                          "(\\d+\\.\\d) s\\.$"))
+            .match(error);
+    ASSERT_TRUE(told.hasMatch()) << error.toStdString();
+    // The time told is the time waited for the answer, within the whole download's.
+    EXPECT_GT(told.captured(1).toDouble(), 1.0);
+    EXPECT_LE(told.captured(1).toDouble() * 1000, double(waited));
+}
+
+// The IDE looks whether the runtime's port listens before a download (a connection opened and closed without a
+// byte): the runtime tells it as a probe at debug level, never as a client refused; one that sent a stray byte
+// still is.
+TEST_F(HmiTransferTest, TheIdesPortProbeIsToldAsAProbeAndNoRefusal)
+{
+    ASSERT_TRUE(hmi->preparePack());
+    const QByteArray level = qgetenv("HMI_LOG_LEVEL");
+    qputenv("HMI_LOG_LEVEL", "debug");
+    Panel panel(temp.path() + QStringLiteral("/panel"), hmi->preparedPack(), port, key);
+    if (level.isNull())
+        qunsetenv("HMI_LOG_LEVEL");
+    else
+        qputenv("HMI_LOG_LEVEL", level);
+    ASSERT_TRUE(panel.ok) << readText(panel.log).toStdString();
+    ASSERT_TRUE(waitFor([&] { return panel.packsLoaded() == 1; })) << readText(panel.log).toStdString();
+
+    // Probes beside a client the runtime serves wait behind it; the served one then leaves without a byte too.
+    QTcpSocket served;
+    served.connectToHost(QHostAddress::LocalHost, quint16(port));
+    ASSERT_TRUE(served.waitForConnected(10000));
+    ASSERT_TRUE(served.waitForReadyRead(10000)); // its challenge: it is served
+    constexpr int kProbes = 3;
+    for (int i = 0; i < kProbes; ++i)
+        EXPECT_TRUE(HmiManagerFrame::isLocalPortListening(quint16(port)));
+    EXPECT_TRUE(waitFor([&] { return countOf(panel.log, QStringLiteral("closed without sending: a port probe")) == kProbes; }))
+        << readText(panel.log).toStdString();
+    served.disconnectFromHost();
+    EXPECT_TRUE(waitFor([&] { return countOf(panel.log, QStringLiteral("closed without sending: a port probe")) == kProbes + 1; }))
+        << readText(panel.log).toStdString();
+    for (int i = 0; i < kProbes; ++i)
+        EXPECT_TRUE(HmiManagerFrame::isLocalPortListening(quint16(port)));
+    EXPECT_TRUE(waitFor([&] { return countOf(panel.log, QStringLiteral("closed without sending: a port probe")) == 2 * kProbes + 1; }))
+        << readText(panel.log).toStdString();
+    ModalAnswerer answerer(closeMessageBoxes);
+    QString error;
+    ASSERT_TRUE(hmi->downloadToLocalSimulation(true, true, &error)) << error.toStdString();
+    EXPECT_TRUE(waitFor([&] { return countOf(panel.log, QStringLiteral("FILE_TR saved")) >= 1; }))
+        << readText(panel.log).toStdString();
+    EXPECT_EQ(countOf(panel.log, QStringLiteral("sent nothing valid")), 0) << readText(panel.log).toStdString();
+
+    QTcpSocket stray;
+    stray.connectToHost(QHostAddress::LocalHost, quint16(port));
+    ASSERT_TRUE(stray.waitForConnected(10000));
+    stray.write("x");
+    ASSERT_TRUE(stray.waitForBytesWritten(10000));
+    stray.disconnectFromHost();
+    EXPECT_TRUE(waitFor([&] { return countOf(panel.log, QStringLiteral("sent nothing valid")) == 1; }))
+        << readText(panel.log).toStdString();
 }
 
 TEST_F(HmiTransferTest, TheSimulationGateCountsBlockingErrors)

@@ -274,14 +274,26 @@ int PLCConnect::downloadPackFile(const QString &devicePath, const QByteArray &da
     // A signed upload is good for this connection only: it covers the runtime's challenge. The runtime sends a
     // connection its challenge as it comes: signed at once, the record is there while the connection waits behind
     // another client, and a waiting signed record goes first. Asked for, the challenge comes only once served.
+    m_refusalReason.clear();
+    m_failureReason.clear();
     if (!key.isEmpty() && !takeSentChallenge(info.challenge)) {
+        QElapsedTimer waited;
+        waited.start();
         const int status = request(FileClass, FileTransferChallenge, QByteArray(), info.challenge, FileReplyWaitMs);
-        if (status != Ok)
+        if (status != Ok) {
+            noteUnanswered(waited.elapsed());
             return status;
+        }
         if (info.challenge.size() != PackUploadInfo::ChallengeSize)
             return ReturnError;
     }
-    return writeAnnouncedFile(info.encode(key), data, false, {PackLoadWaitMs, true});
+    const int status = writeAnnouncedFile(info.encode(key), data, false, {PackLoadWaitMs, true});
+    // The runtime answers a file information it refuses with one status byte and no reason; of what the IDE sends,
+    // a record signed under another key (or unsigned where the runtime holds one) is what it refuses so.
+    if (status == Error && m_failureReason.isEmpty() && m_refusalReason.isEmpty() && m_infoRefused)
+        m_failureReason = tr("The runtime refused the pack's file information without a reason; it does so when "
+                             "its transfer key is not the IDE's.");
+    return status;
 }
 
 bool PLCConnect::takeSentChallenge(QByteArray &challenge)
@@ -300,6 +312,7 @@ int PLCConnect::writeAnnouncedFile(const QByteArray &announcement, const QByteAr
     m_refusalReason.clear();
     m_failureReason.clear();
     const int status = sendFileInfoPayload(announcement);
+    m_infoRefused = status == Error && m_failureReason.isEmpty();
     if (status == FileNotModified) {
         emit sigProgress(data.size());
         return Ok;
@@ -352,6 +365,8 @@ int PLCConnect::sendFileInfoPayload(const QByteArray &payload)
     if (!connectDevice())
         return OpenFailed;
     const QByteArray frame = buildFrame(FileClass, FileDownloadPrepare, payload);
+    QElapsedTimer waited;
+    waited.start();
     for (int attempt = 0; attempt < FileInfoAttempts; ++attempt) {
         quint8 status = 0;
         if (sendFrame(frame)
@@ -360,6 +375,7 @@ int PLCConnect::sendFileInfoPayload(const QByteArray &payload)
         if (attempt + 1 < FileInfoAttempts)
             pause(RetryPauseMs);
     }
+    noteUnanswered(waited.elapsed());
     return Error;
 }
 
@@ -431,6 +447,15 @@ int PLCConnect::sendFileData(int frameClass, int startCommand, const QByteArray 
         endFailed = true;
     }
     return FileWriteFailed;
+}
+
+void PLCConnect::noteUnanswered(qint64 waitedMs)
+{
+    if (!m_failureReason.isEmpty())
+        return;
+    m_failureReason = isLinkOpen()
+                          ? tr("The runtime did not answer within %1 s.").arg(QString::number(waitedMs / 1000.0, 'f', 1))
+                          : tr("The runtime closed the connection before it answered.");
 }
 
 void PLCConnect::noteClosedAfter(int sent, int size)

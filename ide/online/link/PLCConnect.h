@@ -202,6 +202,8 @@ private:
                      const QByteArray &announcement, const FileEndAnswer &end);
     // Keeps as the failure's reason that the line closed with sent of size bytes acknowledged, once it has.
     void noteClosedAfter(int sent, int size);
+    // Why a request the runtime never answered failed, after waitedMs of waiting.
+    void noteUnanswered(qint64 waitedMs);
     int queryFileInfo(const QString &devicePath, const QByteArray &passwordDigest, PlcFileInfo &info);
     int readFile(int frameClass, int startCommand, const PlcFileInfo &info, QByteArray &out);
     int receiveFileChunk(int frameClass, int n, int command, QByteArray &data);
@@ -219,6 +221,8 @@ private:
     int m_connectionKind = 0;
     QString m_refusalReason;
     QString m_failureReason;
+    // Whether the runtime answered the last file information with a refusal.
+    bool m_infoRefused = false;
     int m_chunkSize = 512;
     QByteArray m_received;
     QByteArray m_scramblerKey;

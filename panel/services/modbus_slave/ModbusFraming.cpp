@@ -52,11 +52,15 @@ int modbusPullTcp(QByteArray *buffer, quint16 *transactionId, quint8 *unitId, QB
     return 1;
 }
 
+void modbusTcpHeader(quint16 transactionId, quint8 unitId, int pduSize, char *out)
+{
+    ModbusWire::MbapHeader::forPdu(transactionId, unitId, size_t(pduSize)).write(reinterpret_cast<uint8_t *>(out));
+}
+
 QByteArray modbusWrapTcp(quint16 transactionId, quint8 unitId, const QByteArray &pdu)
 {
     QByteArray out(ModbusWire::kMbapSize + pdu.size(), Qt::Uninitialized);
-    ModbusWire::MbapHeader::forPdu(transactionId, unitId, size_t(pdu.size()))
-        .write(reinterpret_cast<uint8_t *>(out.data()));
+    modbusTcpHeader(transactionId, unitId, pdu.size(), out.data());
     std::memcpy(out.data() + ModbusWire::kMbapSize, pdu.constData(), size_t(pdu.size()));
     return out;
 }

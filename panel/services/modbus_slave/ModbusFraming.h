@@ -14,5 +14,7 @@ bool modbusCrcOk(const QByteArray &frame);
 // -1 bad header (the buffer is emptied). Every out pointer may be null.
 int modbusPullTcp(QByteArray *buffer, quint16 *transactionId, quint8 *unitId, QByteArray *pdu, QString *error);
 QByteArray modbusWrapTcp(quint16 transactionId, quint8 unitId, const QByteArray &pdu);
+// The MBAP header of a frame carrying a PDU of pduSize bytes, into out's first 7 bytes.
+void modbusTcpHeader(quint16 transactionId, quint8 unitId, int pduSize, char *out);
 
 } // namespace Hmi

@@ -50,16 +50,44 @@ bool qualityIsBad(const QString &quality)
     return QStringView(quality).trimmed().startsWith(QLatin1String("bad"), Qt::CaseInsensitive);
 }
 
-bool bitOf(const QVariant &value)
+// A value that is not a plain bool, read by its text or number: out of the packing loop, which meets it seldom.
+Q_NEVER_INLINE bool bitOfOther(const QVariant &value)
 {
-    // The variant's own type and value, read in place: a read of 2000 coils asks them of each.
-    if (value.data_ptr().type == QMetaType::Bool)
-        return value.data_ptr().data.b;
     if (value.userType() == QMetaType::QString) {
         const QString t = value.toString().trimmed().toLower();
         return t == QLatin1String("1") || t == QLatin1String("true") || t == QLatin1String("on");
     }
     return value.toDouble() != 0.0;
+}
+
+bool bitOf(const QVariant &value)
+{
+    // The variant's own type and value, read in place: a read of 2000 coils asks them of each.
+    const QVariant::Private &d = value.data_ptr();
+    return d.type == QMetaType::Bool ? d.data.b : bitOfOther(value);
+}
+
+// The values at places as bits, eight to a byte, the first in the lowest bit; a place of -1 gives 0. Each byte is
+// gathered in a register and stored whole, everything the loop reads held in locals: a store through char may alias
+// anything, and would make the compiler read each again for every bit.
+void packBits(const int *places, int count, const QVariant *const *values, char *out)
+{
+    for (int first = 0; first < count; first += 8) {
+        const int end = std::min(first + 8, count);
+        unsigned byte = 0;
+        for (int i = first; i < end; ++i) {
+            const int place = places[i];
+            byte |= unsigned(place >= 0 && bitOf(*values[place])) << (i - first);
+        }
+        out[first / 8] = char(byte);
+    }
+}
+
+bool anyQualityBad(const int *places, int count, const QString *const *qualities)
+{
+    return std::any_of(places, places + count, [qualities](int place) {
+        return place >= 0 && qualityIsBad(*qualities[place]);
+    });
 }
 
 // 0 written, else the exception: a value the tag does not take, busy, refused or failed.
@@ -143,32 +171,21 @@ ModbusPduResult modbusReadBits(const ModbusSlaveConfig &config, const ModbusMapI
     // Every bit's entry, read at once.
     int mapped = quantity;
     const int *places = map.placesAt(area, start, &mapped);
-    QByteArray bits((quantity + 7) / 8, '\0');
-    char *const out = bits.data();
+    // The bits are packed straight into the response, behind its two header bytes.
+    const int bytes = (quantity + 7) / 8;
+    QByteArray response(2 + bytes, '\0');
+    response[0] = char(function);
+    response[1] = char(bytes);
+    char *const out = response.data() + 2;
     const bool refuseBadQuality = refusesBadQuality(config);
     bool badQuality = false;
     map.read(places, mapped, [&](const ServiceTagReader::Values &read) {
-        // Each byte gathered apart and stored whole: a store through char may alias every value the loop reads.
-        quint8 byte = 0;
-        for (int i = 0; i < mapped; ++i) {
-            const int place = places[i];
-            if (place >= 0 && refuseBadQuality && qualityIsBad(*read.quality[place])) {
-                badQuality = true;
-                return;
-            }
-            byte = quint8(byte | (place >= 0 && bitOf(*read.value[place]) ? 1 << (i % 8) : 0));
-            if (i % 8 == 7 || i == mapped - 1) {
-                out[i / 8] = char(byte);
-                byte = 0;
-            }
-        }
+        badQuality = refuseBadQuality && anyQualityBad(places, mapped, read.quality);
+        if (!badQuality)
+            packBits(places, mapped, read.value, out);
     });
     if (badQuality)
         return badQualityError(function);
-    QByteArray response;
-    response.append(char(function));
-    response.append(char(bits.size()));
-    response.append(bits);
     return ok(response);
 }
 

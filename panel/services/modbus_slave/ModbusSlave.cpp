@@ -8,6 +8,7 @@
 #include <services/common/PanelPorts.h>
 #include <services/common/ServiceLog.h>
 
+#include <foundation/modbus/MbapHeader.h>
 #include <foundation/modbus/ModbusLine.h>
 #include <foundation/link/PeerShares.h>
 
@@ -394,8 +395,12 @@ void ModbusWorker::onClientReady(ModbusTcpLink *link)
         const ModbusPduResult result = modbusProcessPdu(config, map, pdu, hooks, origin, false);
         if (result.status == 1)
             continue;
+        // The answer goes out before it is counted, its header beside it rather than copied in front.
+        char header[ModbusWire::kMbapSize];
+        modbusTcpHeader(transaction, unit, result.response.size(), header);
+        const bool sent = result.response.isEmpty() || link->send(header, int(sizeof header), result.response);
         note(result.status == 0, result.status == 2 ? result.error : QString());
-        if (!result.response.isEmpty() && !link->send(modbusWrapTcp(transaction, unit, result.response))) {
+        if (!sent) {
             dropUnanswerable(link);
             return;
         }

@@ -2,10 +2,12 @@
 
 #include <QSocketNotifier>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace Hmi {
@@ -104,20 +106,34 @@ bool ModbusTcpLink::sendSome(const char *data, int size, int *sent)
     return true;
 }
 
-bool ModbusTcpLink::send(const QByteArray &bytes)
+bool ModbusTcpLink::send(const char *head, int headSize, const QByteArray &body)
 {
     if (fd < 0)
         return false;
     if (!waiting.isEmpty()) {
         // Behind what waits already, so that answers keep their order.
-        waiting.append(bytes);
+        waiting.append(head, headSize);
+        waiting.append(body);
         return waiting.size() <= kMaxWaitingOutput;
     }
-    int sent = 0;
-    if (!sendSome(bytes.constData(), bytes.size(), &sent))
+    iovec parts[2] = {{const_cast<char *>(head), size_t(headSize)},
+                      {const_cast<char *>(body.constData()), size_t(body.size())}};
+    msghdr message{};
+    message.msg_iov = parts;
+    message.msg_iovlen = 2;
+    ssize_t n = 0;
+    do {
+        n = ::sendmsg(fd, &message, MSG_NOSIGNAL);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0 && !transient(errno))
         return false;
-    if (sent < bytes.size()) {
-        waiting = bytes.mid(sent);
+    const int sent = int(std::max<ssize_t>(n, 0));
+    if (sent < headSize + body.size()) {
+        // What the kernel did not take waits for the socket to take more.
+        if (sent < headSize)
+            waiting.append(head + sent, headSize - sent);
+        const int bodySent = std::max(sent - headSize, 0);
+        waiting.append(body.constData() + bodySent, body.size() - bodySent);
         writeNotifier->setEnabled(true);
     }
     return true;

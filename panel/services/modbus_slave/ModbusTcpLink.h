@@ -41,7 +41,9 @@ public:
     // One receive onto the buffer's end. Closed: the peer ended the connection or it failed.
     Received receive(QByteArray *buffer);
     // False when the connection failed or its waiting output grew past the bound.
-    bool send(const QByteArray &bytes);
+    bool send(const QByteArray &bytes) { return send(nullptr, 0, bytes); }
+    // The head and then the body, sent from where each lies: no copy into one array for the kernel.
+    bool send(const char *head, int headSize, const QByteArray &body);
     // Closes the descriptor at once; the object stays until deleted.
     void close();
 

@@ -25676,6 +25676,18 @@ Its files are kept as they are: saving the project does not write them.</source>
         <source>The runtime closed the connection after %1 of %2 bytes.</source>
         <translation>运行时在收到 %2 字节中的 %1 字节后关闭了连接。</translation>
     </message>
+    <message>
+        <source>The runtime did not answer within %1 s.</source>
+        <translation>运行时在 %1 秒内没有应答。</translation>
+    </message>
+    <message>
+        <source>The runtime closed the connection before it answered.</source>
+        <translation>运行时在应答之前关闭了连接。</translation>
+    </message>
+    <message>
+        <source>The runtime refused the pack&apos;s file information without a reason; it does so when its transfer key is not the IDE&apos;s.</source>
+        <translation>运行时拒绝了数据包的文件信息，未给出原因；当其传输密钥与 IDE 的不同时会如此拒绝。</translation>
+    </message>
 </context>
 <context>
     <name>HmiPackDownloader</name>

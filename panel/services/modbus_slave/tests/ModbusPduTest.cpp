@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QHash>
+#include <QRandomGenerator>
 
 namespace {
 
@@ -198,6 +199,67 @@ TEST(ModbusPdu, WritesReachTheHostInOrder)
     const Hmi::ModbusPduResult empty = Hmi::modbusProcessPdu(cfg, Hmi::ModbusMapIndex(cfg.maps, hooks), QByteArray(), hooks, "rtu", false);
     EXPECT_EQ(empty.status, 2);
     EXPECT_EQ(empty.error, QStringLiteral("empty pdu"));
+}
+
+// Reads of bits over generated maps (gaps, entries out of address order, values of every kind a tag may hold)
+// against an oracle written from the protocol: each bit the value's truth, an address no entry covers 0, the first
+// bit lowest in its byte, a read that begins at an unmapped address refused.
+TEST(ModbusPdu, BitReadsOverGeneratedMapsAreTheProtocolsBytes)
+{
+    const auto truth = [](const QVariant &v) {
+        if (v.userType() == QMetaType::Bool)
+            return v.toBool();
+        if (v.userType() == QMetaType::QString) {
+            const QString t = v.toString().trimmed().toLower();
+            return t == QLatin1String("1") || t == QLatin1String("true") || t == QLatin1String("on");
+        }
+        return v.toDouble() != 0.0;
+    };
+    for (const quint32 seed : {7u, 183u, 90210u}) {
+        SCOPED_TRACE(seed);
+        QRandomGenerator random(seed);
+        Host host;
+        Hmi::ModbusSlaveConfig cfg;
+        const int span = 2400;
+        QVector<QVariant> image(span);
+        for (int address = 0; address < span; ++address) {
+            if (random.bounded(10) == 0)
+                continue;
+            const QString tag = QStringLiteral("B%1").arg(address);
+            const char *area = address % 2 ? "coil" : "discrete";
+            cfg.maps.insert(int(random.bounded(cfg.maps.size() + 1)), entry(qPrintable(tag), area, address / 2, "BOOL", "rw"));
+            const QVariant kinds[] = {random.bounded(2) == 1, QStringLiteral(" On"), QStringLiteral("false"),
+                                      QStringLiteral("1"), 0.0, 2.5, int(random.bounded(3)), QString()};
+            image[address] = kinds[random.bounded(int(std::size(kinds)))];
+            host.tags[tag] = Hmi::ServiceTagValue{true, image[address], QStringLiteral("good"), 1};
+        }
+        const Hmi::ModbusMapIndex map(cfg.maps, host.hooks());
+        for (int read = 0; read < 300; ++read) {
+            const bool coils = random.bounded(2) == 1;
+            const int start = int(random.bounded(span / 2 + 10));
+            const int quantity = 1 + int(random.bounded(2000));
+            QByteArray pdu(5, '\0');
+            pdu[0] = char(coils ? 0x01 : 0x02);
+            pdu[1] = char(start >> 8);
+            pdu[2] = char(start);
+            pdu[3] = char(quantity >> 8);
+            pdu[4] = char(quantity);
+            const auto slot = [&](int address) { return 2 * address + (coils ? 1 : 0); };
+            const auto mapped = [&](int address) { return slot(address) < span && image[slot(address)].isValid(); };
+            QByteArray expected;
+            if (!mapped(start)) {
+                expected = QByteArray::fromHex(coils ? "8102" : "8202");
+            } else {
+                expected.append(pdu[0]).append(char((quantity + 7) / 8)).append(QByteArray((quantity + 7) / 8, '\0'));
+                for (int i = 0; i < quantity; ++i)
+                    if (mapped(start + i) && truth(image[slot(start + i)]))
+                        expected[2 + i / 8] = char(expected[2 + i / 8] | (1 << (i % 8)));
+            }
+            const Hmi::ModbusPduResult r =
+                Hmi::modbusProcessPdu(cfg, map, pdu, host.hooks(), QStringLiteral("1.2.3.4:5"), false);
+            ASSERT_EQ(hex(r.response), hex(expected)) << "start " << start << " quantity " << quantity;
+        }
+    }
 }
 
 TEST(ModbusPdu, BadQualityAndEmptyHooks)

@@ -4,18 +4,47 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
 
-// The link on one end of a stream pair with a small send buffer; the test holds the other end.
+// Two connected ends of a TCP connection on loopback, or -1 each.
+void tcpPair(int ends[2])
+{
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr *>(&address), size) != 0 || ::listen(listener, 1) != 0
+        || ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &size) != 0) {
+        if (listener >= 0)
+            ::close(listener);
+        return;
+    }
+    ends[1] = ::socket(AF_INET, SOCK_STREAM, 0);
+    // A small window: what the link sends waits in its own buffer soon.
+    const int small = 4096;
+    ::setsockopt(ends[1], SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    if (::connect(ends[1], reinterpret_cast<sockaddr *>(&address), size) == 0)
+        ends[0] = ::accept(listener, nullptr, nullptr);
+    ::close(listener);
+}
+
+// The link on one end of a stream pair (a local one, or TCP on loopback, which takes part of a send) with a small
+// send buffer; the test holds the other end.
 struct LinkPair
 {
-    LinkPair()
+    explicit LinkPair(bool tcp = false)
     {
         int ends[2] = {-1, -1};
-        ok = ::socketpair(AF_UNIX, SOCK_STREAM, 0, ends) == 0;
+        if (tcp)
+            tcpPair(ends);
+        else
+            ::socketpair(AF_UNIX, SOCK_STREAM, 0, ends);
+        ok = ends[0] >= 0 && ends[1] >= 0;
         const int small = 4096;
         ::setsockopt(ends[0], SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
         ::fcntl(ends[1], F_SETFL, O_NONBLOCK);
@@ -62,6 +91,22 @@ TEST(ModbusTcpLink, OutputTheKernelDoesNotTakeWaitsInOrderUpToABound)
     }
     EXPECT_EQ(pair.drain(sent.size()), sent);
     EXPECT_FALSE(broken);
+
+    // Frames sent as a head and a body, the head or the body larger than the send buffer: the kernel takes part
+    // of a frame, its cut falling inside the head or the body, and what waits keeps every byte in its order.
+    for (const int headSize : {7, 6000}) {
+        SCOPED_TRACE(headSize);
+        LinkPair split(true);
+        ASSERT_TRUE(split.ok);
+        QByteArray framed;
+        for (int i = 0; i < 10; ++i) {
+            const QByteArray head(headSize, char('A' + i % 26));
+            const QByteArray body(6007 - headSize, char('a' + i % 26));
+            ASSERT_TRUE(split.link->send(head.constData(), head.size(), body)) << i;
+            framed += head + body;
+        }
+        EXPECT_EQ(split.drain(framed.size()), framed);
+    }
 
     // Never read: refused once the waiting answers pass the bound.
     bool accepted = true;
