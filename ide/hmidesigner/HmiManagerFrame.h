@@ -548,11 +548,9 @@ private:
     // The banner, the pages' editing controls and the editors follow whether the HMI is read-only.
     void showReadOnlyState();
     QWidget *addPage(const QString &text, const QString &key);
-    QHBoxLayout *buttonRow();
-    QPushButton *rowButton(QHBoxLayout *row, QWidget *page, const QString &text);
-    void installSearchBar(QHBoxLayout *row, QWidget *page, QTableWidget *table);
+    void installSearchBar(QHBoxLayout *row, QTableWidget *table);
     void installGalleryViews(QWidget *page, QBoxLayout *pageLayout, QTableWidget *table, QHBoxLayout *row);
-    void addAiButtons(QHBoxLayout *row, QWidget *page, bool withSelected);
+    void addAiButtons(QHBoxLayout *row, bool withSelected);
     QRegularExpression searchPattern(QTableWidget *table) const;
     bool searchPatternInvalid(QTableWidget *table) const;
     void applyPageSearch(QTableWidget *table);
