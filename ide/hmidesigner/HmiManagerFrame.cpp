@@ -112,7 +112,7 @@ HmiManagerFrame::HmiManagerFrame(PLC_Project *project, QWidget *parent)
     readOnlyBanner = hmiReadOnlyBanner(this);
     layout->addWidget(readOnlyBanner);
     tabs = new QTabWidget(this);
-    layout->addWidget(tabs, 1);
+    layout->addWidget(tabs.built(), 1);
     hoverLabel = new QLabel(this, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     hoverLabel->setObjectName(QStringLiteral("assetHoverPreview"));
     hoverLabel->setAttribute(Qt::WA_ShowWithoutActivating);
@@ -133,27 +133,14 @@ HmiManagerFrame::HmiManagerFrame(PLC_Project *project, QWidget *parent)
     thumbnailTimer = new QTimer(this);
     thumbnailTimer->setSingleShot(true);
     connect(thumbnailTimer, &QTimer::timeout, this, &HmiManagerFrame::processThumbnailQueue);
-    buildPages();
-    refreshTagGroups();
-    for (QComboBox *combo : {startupLanguageCombo, historyLanguageCombo, keyboardCombo})
-        connect(combo, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &HmiManagerFrame::applyRuntimeEdits);
-    for (QSpinBox *spin : {alarmHistoryMaxSpin, operationLogLimitSpin})
-        connect(spin, QOverload<int>::of(&QSpinBox::valueChanged), this, &HmiManagerFrame::applyRuntimeEdits);
-    for (QCheckBox *check : {keepAlarmHistoryCheck, keepOperationLogCheck})
-        connect(check, &QCheckBox::toggled, this, &HmiManagerFrame::applyRuntimeEdits);
-    connect(projectIdEdit, &QLineEdit::editingFinished, this, &HmiManagerFrame::applyRuntimeEdits);
-    if (deviceAddressEdit)
-        connect(deviceAddressEdit, &IpAddressEdit::editingFinished, this, &HmiManagerFrame::applyRuntimeEdits);
-    setUpListPages();
+    // What the pages' first refresh did to the store before they were built at first use.
+    hmiNormalizeLocales(&store.locales);
     // The Used by column follows the screens, which change while the page is hidden.
-    connect(tabs, &QTabWidget::currentChanged, this, [this] {
+    connect(tabs.built(), &QTabWidget::currentChanged, this, [this] {
         hoverLabel->hide();
         if (resourceTable && resourceTable->parentWidget() == tabs->currentWidget())
             refreshResourcesPage();
     });
-    refreshLanguageCombos();
-    refreshDefaultTemplateCombo();
-    initManagerViews();
 
     previewSession = new HmiPreviewSession(this);
     connect(previewSession, &HmiPreviewSession::navigateRequested, this,
@@ -203,6 +190,36 @@ HmiManagerFrame::~HmiManagerFrame()
     // deletes them; their guarded pointers to this frame clear themselves.
     screenEditors.clear();
     screenTreeItems.clear();
+}
+
+void HmiManagerFrame::ensurePagesBuilt()
+{
+    if (pagesBuilt)
+        return;
+    pagesBuilt = true;
+    buildPages();
+    for (QComboBox *combo : {startupLanguageCombo, historyLanguageCombo, keyboardCombo})
+        connect(combo, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &HmiManagerFrame::applyRuntimeEdits);
+    for (QSpinBox *spin : {alarmHistoryMaxSpin, operationLogLimitSpin})
+        connect(spin, QOverload<int>::of(&QSpinBox::valueChanged), this, &HmiManagerFrame::applyRuntimeEdits);
+    for (QCheckBox *check : {keepAlarmHistoryCheck, keepOperationLogCheck})
+        connect(check, &QCheckBox::toggled, this, &HmiManagerFrame::applyRuntimeEdits);
+    connect(projectIdEdit, &QLineEdit::editingFinished, this, &HmiManagerFrame::applyRuntimeEdits);
+    if (deviceAddressEdit)
+        connect(deviceAddressEdit, &IpAddressEdit::editingFinished, this, &HmiManagerFrame::applyRuntimeEdits);
+    setUpListPages();
+    refreshLanguageCombos();
+    refreshDefaultTemplateCombo();
+    initManagerViews();
+    refreshPages();
+}
+
+// Built before the frame shows, so that its show lays them out.
+void HmiManagerFrame::setVisible(bool visible)
+{
+    if (visible)
+        ensurePagesBuilt();
+    Framebase::setVisible(visible);
 }
 
 namespace {
@@ -272,13 +289,13 @@ QWidget *HmiManagerFrame::addPage(const QString &text, const QString &key)
 
 void HmiManagerFrame::buildPages()
 {
-    auto listPage = [this](const QString &text, const QString &key, HmiAiTable **table, const QStringList &headers,
-                           QVBoxLayout **pageLayout) {
+    auto listPage = [this](const QString &text, const QString &key, HmiPageWidget<HmiAiTable> &table,
+                           const QStringList &headers, QVBoxLayout **pageLayout) {
         QWidget *page = addPage(text, key);
         auto *layout = new QVBoxLayout(page);
-        *table = new HmiAiTable(headers.size(), page);
-        (*table)->setHorizontalHeaderLabels(headers);
-        layout->addWidget(*table);
+        table = new HmiAiTable(headers.size(), page);
+        table->setHorizontalHeaderLabels(headers);
+        layout->addWidget(table);
         if (pageLayout)
             *pageLayout = layout;
         return page;
@@ -295,7 +312,7 @@ void HmiManagerFrame::buildPages()
 
     // Screens.
     QVBoxLayout *pageLayout = nullptr;
-    QWidget *page = listPage(tr("Screens"), QStringLiteral("screens"), &screenTable,
+    QWidget *page = listPage(tr("Screens"), QStringLiteral("screens"), screenTable,
                              {tr("Id"), tr("Name"), tr("Description")}, &pageLayout);
     QHBoxLayout *row = buttonRow(pageLayout);
     row->setSpacing(6);
@@ -323,7 +340,7 @@ void HmiManagerFrame::buildPages()
     installGalleryViews(page, pageLayout, screenTable, row);
 
     // Templates.
-    page = listPage(tr("Templates"), QStringLiteral("templates"), &templateTable,
+    page = listPage(tr("Templates"), QStringLiteral("templates"), templateTable,
                     {tr("Id"), tr("Name"), tr("Description"), tr("Used by"), tr("Default")}, &pageLayout);
     row = buttonRow(pageLayout);
     row->setSpacing(6);
@@ -344,7 +361,7 @@ void HmiManagerFrame::buildPages()
     installGalleryViews(page, pageLayout, templateTable, row);
 
     // Dialogs.
-    page = listPage(tr("Dialogs"), QStringLiteral("dialogs"), &dialogTable, {tr("Id"), tr("Name"), tr("Description")},
+    page = listPage(tr("Dialogs"), QStringLiteral("dialogs"), dialogTable, {tr("Id"), tr("Name"), tr("Description")},
                     &pageLayout);
     row = buttonRow(pageLayout);
     finishRow(dialogTable, row, true);
@@ -369,23 +386,23 @@ void HmiManagerFrame::buildPages()
     connect(navTable, &QTableWidget::itemChanged, this, &HmiManagerFrame::applyNavEdits);
 
     // The list pages whose handlers come with their own parts of the designer.
-    auto plainListPage = [&](const QString &text, const QString &key, HmiAiTable **table, const QStringList &headers,
-                             const QStringList &buttons) {
+    auto plainListPage = [&](const QString &text, const QString &key, HmiPageWidget<HmiAiTable> &table,
+                             const QStringList &headers, const QStringList &buttons) {
         QWidget *listPageWidget = listPage(text, key, table, headers, &pageLayout);
         QHBoxLayout *listRow = buttonRow(pageLayout);
-        finishRow(*table, listRow, true);
+        finishRow(table, listRow, true);
         for (const QString &button : buttons)
             rowButton(listRow, button);
         return listPageWidget;
     };
     const QStringList exchange = {tr("Import"), tr("Export"), tr("Print"), tr("Add"), tr("Edit"), tr("Delete")};
     const QStringList editing = {tr("Add"), tr("Edit"), tr("Delete")};
-    plainListPage(tr("Alarms"), QStringLiteral("alarms"), &alarmTable,
+    plainListPage(tr("Alarms"), QStringLiteral("alarms"), alarmTable,
                   {tr("Id"), tr("Message"), tr("Description"), tr("Severity"), tr("Group"), tr("Mode"), tr("Variable")},
                   exchange);
-    plainListPage(tr("Recipes"), QStringLiteral("recipes"), &recipeTable,
+    plainListPage(tr("Recipes"), QStringLiteral("recipes"), recipeTable,
                   {tr("Id"), tr("Name"), tr("Description"), tr("Params")}, editing);
-    plainListPage(tr("Trends"), QStringLiteral("trends"), &trendTable,
+    plainListPage(tr("Trends"), QStringLiteral("trends"), trendTable,
                   {tr("Id"), tr("Name"), tr("Description"), tr("Range"), tr("Pens")}, editing);
 
     // Users: login settings above the table.
@@ -477,11 +494,11 @@ void HmiManagerFrame::buildPages()
     for (const QString &button : exchange)
         rowButton(row, button);
 
-    plainListPage(tr("Scripts"), QStringLiteral("scripts"), &scriptTable, {tr("Id"), tr("Description"), tr("Script")},
+    plainListPage(tr("Scripts"), QStringLiteral("scripts"), scriptTable, {tr("Id"), tr("Description"), tr("Script")},
                   editing);
-    plainListPage(tr("Tasks"), QStringLiteral("tasks"), &taskTable,
+    plainListPage(tr("Tasks"), QStringLiteral("tasks"), taskTable,
                   {tr("Id"), tr("Event"), tr("Description"), tr("Trigger"), tr("Script id")}, editing);
-    plainListPage(tr("Connections"), QStringLiteral("connections"), &connectionTable,
+    plainListPage(tr("Connections"), QStringLiteral("connections"), connectionTable,
                   {tr("Id"), tr("Driver series"), tr("Host"), tr("Timeout"), tr("Version"), tr("Description")},
                   editing);
 
@@ -501,7 +518,7 @@ void HmiManagerFrame::buildPages()
     for (const QString &button : exchange)
         rowButton(row, button);
 
-    page = plainListPage(tr("Resources"), QStringLiteral("resources"), &resourceTable,
+    page = plainListPage(tr("Resources"), QStringLiteral("resources"), resourceTable,
                          {tr("Path"), tr("Kind"), tr("File size"), tr("Nodes"), tr("Used by")},
                          {tr("Import"), tr("Add from gallery"), tr("Delete")});
     resourceTable->setMouseTracking(true);
