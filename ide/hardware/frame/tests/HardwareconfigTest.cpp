@@ -119,6 +119,25 @@ TEST_F(Frame, ReplacesTheStandInAndLooksAsItShould)
     EXPECT_EQ(frame->hardwareTree()->slotRow(0)->text(1), QStringLiteral("QV110"));
 }
 
+// The CPU's pages go into the tabs as the rack first shows; a frame never shown gives them at the first read of
+// its tabs, the same as the shown one.
+TEST_F(Frame, AFrameNeverShownGivesTheCpusPagesAtTheFirstReadOfItsTabs)
+{
+    auto tabTexts = [](QTabWidget *tabs) {
+        QStringList texts;
+        for (int i = 0; i < tabs->count(); ++i)
+            texts << tabs->tabText(i);
+        return texts;
+    };
+    PLC_Project *other = addPlc(*project, "PLC2");
+    auto *hidden = qobject_cast<Hardwareconfig *>(other->findSimpleFrame("Hardwareconfig"));
+    ASSERT_NE(hidden, nullptr);
+    ASSERT_FALSE(hidden->isVisible());
+    const QStringList shown = tabTexts(frame->pageTabs());
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(tabTexts(hidden->pageTabs()), shown);
+}
+
 TEST_F(Frame, ClicksSelectAndMenusFollowTheFrameKind)
 {
     select(1);
