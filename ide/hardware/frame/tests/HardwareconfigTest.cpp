@@ -570,11 +570,10 @@ TEST_F(Frame, ModulesWhoseDataIsNotMappedSaySoAtInstallAndInTheMap)
         emit map->itemDoubleClicked(left, 0);
         EXPECT_EQ(answerer.texts, QStringList({"Warning|Not mapped: modules on a left slot get no I/O addresses"}));
     }
-    EXPECT_TRUE(plc->mapService()->bindings().isEmpty() || std::none_of(plc->mapService()->bindings().cbegin(),
-                                                                        plc->mapService()->bindings().cend(),
-                                                                        [](const FieldbusMapAllocatedBinding &b) {
-                                                                            return b.instanceId == "-1";
-                                                                        }))
+    // One list: the bindings are given by value.
+    const QList<FieldbusMapAllocatedBinding> bindings = plc->mapService()->bindings();
+    EXPECT_TRUE(std::none_of(bindings.cbegin(), bindings.cend(),
+                             [](const FieldbusMapAllocatedBinding &b) { return b.instanceId == "-1"; }))
         << "nothing is bound for the left slot";
     // Removed, the module leaves its row empty.
     ASSERT_TRUE(frame->removeSubModuleAtSlot(-1, nullptr));
