@@ -1,6 +1,7 @@
 #include "HmiEditorIcons.h"
 
 #include <QGuiApplication>
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -161,6 +162,12 @@ QIcon hmiEditorPaintedIcon(int index)
 {
     const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
     const int side = int(std::lround(28 * ratio));
+    // Each screen editor's tool bar shows them all: each is painted once for a side.
+    static QHash<QPair<int, int>, QIcon> painted;
+    const QPair<int, int> key(index, side);
+    const auto found = painted.constFind(key);
+    if (found != painted.constEnd())
+        return *found;
     QPixmap pixmap(side, side);
     pixmap.setDevicePixelRatio(ratio);
     pixmap.fill(Qt::transparent);
@@ -170,5 +177,5 @@ QIcon hmiEditorPaintedIcon(int index)
     IconPainter drawing(&painter);
     paintShape(drawing, index);
     painter.end();
-    return QIcon(pixmap);
+    return *painted.insert(key, QIcon(pixmap));
 }

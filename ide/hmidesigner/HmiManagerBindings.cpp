@@ -571,6 +571,19 @@ void HmiManagerFrame::showStore(HmiProjectStore &&loaded)
         ensureStartupScreen();
 }
 
+void HmiManagerFrame::refreshPages()
+{
+    refreshScreensPage();
+    refreshTemplatesPage();
+    refreshDialogsPage();
+    refreshNavTable();
+    refreshListPages();
+    refreshLocalesLanguageBox();
+    syncUserSettingsControls();
+    refreshRuntimePage();
+    showReadOnlyState();
+}
+
 QStringList HmiManagerFrame::contentFiles(const QString &projectFolder) const
 {
     if (contentUnread())
@@ -626,9 +639,10 @@ bool HmiManagerFrame::reloadFromDisk(const QString &folder, QString *error)
 
 void HmiManagerFrame::refreshLocalesLanguageBox()
 {
-    if (!defaultLanguageCombo)
-        return;
+    // The store's locales are made whole as a project loads, its pages built or not.
     normalizeLocales();
+    if (!defaultLanguageCombo.built())
+        return;
     const QSignalBlocker blocker(defaultLanguageCombo);
     const QString current = store.locales().defaultLang;
     defaultLanguageCombo->clear();
@@ -647,7 +661,7 @@ void HmiManagerFrame::refreshLocalesLanguageBox()
 
 void HmiManagerFrame::refreshRuntimePage()
 {
-    if (!startupLanguageCombo)
+    if (!startupLanguageCombo.built())
         return;
     {
         const QSignalBlocker a(projectIdEdit), b(alarmHistoryMaxSpin), c(keepAlarmHistoryCheck),

@@ -114,7 +114,7 @@ HmiManagerFrame::HmiManagerFrame(PLC_Project *project, QWidget *parent)
     readOnlyBanner = hmiReadOnlyBanner(this);
     layout->addWidget(readOnlyBanner);
     tabs = new QTabWidget(this);
-    layout->addWidget(tabs, 1);
+    layout->addWidget(tabs.built(), 1);
     hoverLabel = new QLabel(this, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     hoverLabel->setObjectName(QStringLiteral("assetHoverPreview"));
     hoverLabel->setAttribute(Qt::WA_ShowWithoutActivating);
@@ -135,27 +135,14 @@ HmiManagerFrame::HmiManagerFrame(PLC_Project *project, QWidget *parent)
     thumbnailTimer = new QTimer(this);
     thumbnailTimer->setSingleShot(true);
     connect(thumbnailTimer, &QTimer::timeout, this, &HmiManagerFrame::processThumbnailQueue);
-    buildPages();
-    refreshTagGroups();
-    for (QComboBox *combo : {startupLanguageCombo, historyLanguageCombo, keyboardCombo})
-        connect(combo, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &HmiManagerFrame::applyRuntimeEdits);
-    for (QSpinBox *spin : {alarmHistoryMaxSpin, operationLogLimitSpin})
-        connect(spin, QOverload<int>::of(&QSpinBox::valueChanged), this, &HmiManagerFrame::applyRuntimeEdits);
-    for (QCheckBox *check : {keepAlarmHistoryCheck, keepOperationLogCheck})
-        connect(check, &QCheckBox::toggled, this, &HmiManagerFrame::applyRuntimeEdits);
-    connect(projectIdEdit, &QLineEdit::editingFinished, this, &HmiManagerFrame::applyRuntimeEdits);
-    if (deviceAddressEdit)
-        connect(deviceAddressEdit, &IpAddressEdit::editingFinished, this, &HmiManagerFrame::applyRuntimeEdits);
-    setUpListPages();
+    // What the pages' first refresh did to the store before they were built at first use.
+    normalizeLocales();
     // The Used by column follows the screens, which change while the page is hidden.
-    connect(tabs, &QTabWidget::currentChanged, this, [this] {
+    connect(tabs.built(), &QTabWidget::currentChanged, this, [this] {
         hoverLabel->hide();
         if (resourceTable && resourceTable->parentWidget() == tabs->currentWidget())
             refreshResourcesPage();
     });
-    refreshLanguageCombos();
-    refreshDefaultTemplateCombo();
-    initManagerViews();
 
     previewSession = new HmiPreviewSession(this);
     connect(previewSession, &HmiPreviewSession::navigateRequested, this,
@@ -209,22 +196,54 @@ HmiManagerFrame::~HmiManagerFrame()
     screenTreeItems.clear();
 }
 
+void HmiManagerFrame::ensurePagesBuilt()
+{
+    if (pagesBuilt)
+        return;
+    pagesBuilt = true;
+    buildPages();
+    for (QComboBox *combo : {startupLanguageCombo, historyLanguageCombo, keyboardCombo})
+        connect(combo, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &HmiManagerFrame::applyRuntimeEdits);
+    for (QSpinBox *spin : {alarmHistoryMaxSpin, operationLogLimitSpin})
+        connect(spin, QOverload<int>::of(&QSpinBox::valueChanged), this, &HmiManagerFrame::applyRuntimeEdits);
+    for (QCheckBox *check : {keepAlarmHistoryCheck, keepOperationLogCheck})
+        connect(check, &QCheckBox::toggled, this, &HmiManagerFrame::applyRuntimeEdits);
+    connect(projectIdEdit, &QLineEdit::editingFinished, this, &HmiManagerFrame::applyRuntimeEdits);
+    if (deviceAddressEdit)
+        connect(deviceAddressEdit, &IpAddressEdit::editingFinished, this, &HmiManagerFrame::applyRuntimeEdits);
+    setUpListPages();
+    refreshLanguageCombos();
+    refreshDefaultTemplateCombo();
+    initManagerViews();
+    refreshPages();
+}
+
+// Built before the frame shows, so that its show lays them out.
+void HmiManagerFrame::setVisible(bool visible)
+{
+    if (visible)
+        ensurePagesBuilt();
+    Framebase::setVisible(visible);
+}
+
 namespace {
 
 // A page's row of buttons in a strip that scrolls sideways where the frame is
 // narrower than the row: the row never widens the frame, nor the main window
-// holding it, past the screen.
+// holding it, past the screen. The row's widgets are made inside the strip's
+// content: a built widget moved under another parent is styled again whole.
 class ButtonStrip : public QScrollArea
 {
 public:
-    explicit ButtonStrip(QHBoxLayout *row)
+    explicit ButtonStrip(QWidget *page) : QScrollArea(page)
     {
         setFrameShape(QFrame::NoFrame);
         setWidgetResizable(true);
         setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-        auto *content = new QWidget(this);
-        content->setLayout(row);
+        auto *content = new QWidget(viewport());
+        row = new QHBoxLayout(content);
+        row->setContentsMargins(0, 0, 0, 0);
         setWidget(content);
     }
     QSize sizeHint() const override
@@ -235,6 +254,8 @@ public:
     }
     QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
 
+    QHBoxLayout *row = nullptr;
+
 protected:
     void resizeEvent(QResizeEvent *event) override
     {
@@ -243,6 +264,22 @@ protected:
         updateGeometry();
     }
 };
+
+// A row of buttons in a strip placed next in the page's layout.
+QHBoxLayout *buttonRow(QBoxLayout *pageLayout)
+{
+    auto *strip = new ButtonStrip(pageLayout->parentWidget());
+    pageLayout->addWidget(strip);
+    return strip->row;
+}
+
+QPushButton *rowButton(QHBoxLayout *row, const QString &text)
+{
+    auto *button = new QPushButton(text, row->parentWidget());
+    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    row->addWidget(button);
+    return button;
+}
 
 } // namespace
 
@@ -254,38 +291,23 @@ QWidget *HmiManagerFrame::addPage(const QString &text, const QString &key)
     return page;
 }
 
-QHBoxLayout *HmiManagerFrame::buttonRow()
-{
-    auto *row = new QHBoxLayout;
-    row->setContentsMargins(0, 0, 0, 0);
-    return row;
-}
-
-QPushButton *HmiManagerFrame::rowButton(QHBoxLayout *row, QWidget *page, const QString &text)
-{
-    auto *button = new QPushButton(text, page);
-    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    row->addWidget(button);
-    return button;
-}
-
 void HmiManagerFrame::buildPages()
 {
-    auto listPage = [this](const QString &text, const QString &key, HmiAiTable **table, const QStringList &headers,
-                           QVBoxLayout **pageLayout) {
+    auto listPage = [this](const QString &text, const QString &key, HmiPageWidget<HmiAiTable> &table,
+                           const QStringList &headers, QVBoxLayout **pageLayout) {
         QWidget *page = addPage(text, key);
         auto *layout = new QVBoxLayout(page);
-        *table = new HmiAiTable(headers.size(), page);
-        (*table)->setHorizontalHeaderLabels(headers);
-        layout->addWidget(*table);
+        table = new HmiAiTable(headers.size(), page);
+        table->setHorizontalHeaderLabels(headers);
+        layout->addWidget(table);
         if (pageLayout)
             *pageLayout = layout;
         return page;
     };
-    auto finishRow = [this](QWidget *page, QTableWidget *table, QHBoxLayout *row, bool withSelected) {
-        installSearchBar(row, page, table);
+    auto finishRow = [this](QTableWidget *table, QHBoxLayout *row, bool withSelected) {
+        installSearchBar(row, table);
         row->addStretch(1);
-        addAiButtons(row, page, withSelected);
+        addAiButtons(row, withSelected);
     };
     auto fixDefaults = [](QPushButton *button) {
         button->setAutoDefault(false);
@@ -294,25 +316,24 @@ void HmiManagerFrame::buildPages()
 
     // Screens.
     QVBoxLayout *pageLayout = nullptr;
-    QWidget *page = listPage(tr("Screens"), QStringLiteral("screens"), &screenTable,
+    QWidget *page = listPage(tr("Screens"), QStringLiteral("screens"), screenTable,
                              {tr("Id"), tr("Name"), tr("Description")}, &pageLayout);
-    QHBoxLayout *row = buttonRow();
+    QHBoxLayout *row = buttonRow(pageLayout);
     row->setSpacing(6);
-    row->addWidget(new QLabel(tr("Startup screen"), page));
-    startupCombo = new QComboBox(page);
+    row->addWidget(new QLabel(tr("Startup screen"), row->parentWidget()));
+    startupCombo = new QComboBox(row->parentWidget());
     startupCombo->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     startupCombo->setMaximumWidth(200);
     row->addWidget(startupCombo);
-    auto *previewStartup = new QPushButton(tr("Preview from startup"), page);
+    auto *previewStartup = new QPushButton(tr("Preview from startup"), row->parentWidget());
     row->addWidget(previewStartup);
-    finishRow(page, screenTable, row, true);
+    finishRow(screenTable, row, true);
     const QStringList screenActions = {tr("New screen"), tr("Duplicate"), tr("Import"), tr("Export")};
     QList<QPushButton *> screenButtons;
     for (const QString &text : screenActions) {
-        screenButtons.append(rowButton(row, page, text));
+        screenButtons.append(rowButton(row, text));
         fixDefaults(screenButtons.last());
     }
-    pageLayout->addWidget(new ButtonStrip(row));
     connect(startupCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &HmiManagerFrame::onStartupChanged);
     connect(previewStartup, &QPushButton::clicked, this, &HmiManagerFrame::previewFromStartup);
     connect(screenButtons.at(0), &QPushButton::clicked, this, &HmiManagerFrame::newScreenTriggered);
@@ -323,36 +344,34 @@ void HmiManagerFrame::buildPages()
     installGalleryViews(page, pageLayout, screenTable, row);
 
     // Templates.
-    page = listPage(tr("Templates"), QStringLiteral("templates"), &templateTable,
+    page = listPage(tr("Templates"), QStringLiteral("templates"), templateTable,
                     {tr("Id"), tr("Name"), tr("Description"), tr("Used by"), tr("Default")}, &pageLayout);
-    row = buttonRow();
+    row = buttonRow(pageLayout);
     row->setSpacing(6);
-    row->addWidget(new QLabel(tr("Default template"), page));
-    defaultTemplateCombo = new QComboBox(page);
+    row->addWidget(new QLabel(tr("Default template"), row->parentWidget()));
+    defaultTemplateCombo = new QComboBox(row->parentWidget());
     defaultTemplateCombo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     defaultTemplateCombo->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     row->addWidget(defaultTemplateCombo);
-    finishRow(page, templateTable, row, true);
-    connect(rowButton(row, page, tr("New template")), &QPushButton::clicked, this, &HmiManagerFrame::newTemplateTriggered);
-    connect(rowButton(row, page, tr("Open")), &QPushButton::clicked, this, &HmiManagerFrame::openSelectedTemplate);
-    connect(rowButton(row, page, tr("Set as default")), &QPushButton::clicked, this,
+    finishRow(templateTable, row, true);
+    connect(rowButton(row, tr("New template")), &QPushButton::clicked, this, &HmiManagerFrame::newTemplateTriggered);
+    connect(rowButton(row, tr("Open")), &QPushButton::clicked, this, &HmiManagerFrame::openSelectedTemplate);
+    connect(rowButton(row, tr("Set as default")), &QPushButton::clicked, this,
             &HmiManagerFrame::setDefaultTemplateTriggered);
-    connect(rowButton(row, page, tr("Delete")), &QPushButton::clicked, this, &HmiManagerFrame::deleteSelectedTemplate);
-    pageLayout->addWidget(new ButtonStrip(row));
+    connect(rowButton(row, tr("Delete")), &QPushButton::clicked, this, &HmiManagerFrame::deleteSelectedTemplate);
     connect(defaultTemplateCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &HmiManagerFrame::onDefaultTemplateChanged);
     connect(templateTable, &QTableWidget::cellDoubleClicked, this, [this] { openScreenFromTable(templateTable); });
     installGalleryViews(page, pageLayout, templateTable, row);
 
     // Dialogs.
-    page = listPage(tr("Dialogs"), QStringLiteral("dialogs"), &dialogTable, {tr("Id"), tr("Name"), tr("Description")},
+    page = listPage(tr("Dialogs"), QStringLiteral("dialogs"), dialogTable, {tr("Id"), tr("Name"), tr("Description")},
                     &pageLayout);
-    row = buttonRow();
-    finishRow(page, dialogTable, row, true);
-    connect(rowButton(row, page, tr("New dialog")), &QPushButton::clicked, this, &HmiManagerFrame::newDialogTriggered);
-    connect(rowButton(row, page, tr("Open")), &QPushButton::clicked, this, &HmiManagerFrame::openSelectedDialog);
-    connect(rowButton(row, page, tr("Delete")), &QPushButton::clicked, this, &HmiManagerFrame::deleteSelectedDialog);
-    pageLayout->addWidget(new ButtonStrip(row));
+    row = buttonRow(pageLayout);
+    finishRow(dialogTable, row, true);
+    connect(rowButton(row, tr("New dialog")), &QPushButton::clicked, this, &HmiManagerFrame::newDialogTriggered);
+    connect(rowButton(row, tr("Open")), &QPushButton::clicked, this, &HmiManagerFrame::openSelectedDialog);
+    connect(rowButton(row, tr("Delete")), &QPushButton::clicked, this, &HmiManagerFrame::deleteSelectedDialog);
     connect(dialogTable, &QTableWidget::cellDoubleClicked, this, [this] { openScreenFromTable(dialogTable); });
     installGalleryViews(page, pageLayout, dialogTable, row);
 
@@ -366,30 +385,28 @@ void HmiManagerFrame::buildPages()
     navTable->setSelectionMode(QAbstractItemView::SingleSelection);
     navTable->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     pageLayout->addWidget(navTable);
-    row = buttonRow();
-    finishRow(page, navTable, row, false);
-    pageLayout->addWidget(new ButtonStrip(row));
+    row = buttonRow(pageLayout);
+    finishRow(navTable, row, false);
     connect(navTable, &QTableWidget::itemChanged, this, &HmiManagerFrame::applyNavEdits);
 
     // The list pages whose handlers come with their own parts of the designer.
-    auto plainListPage = [&](const QString &text, const QString &key, HmiAiTable **table, const QStringList &headers,
-                             const QStringList &buttons) {
+    auto plainListPage = [&](const QString &text, const QString &key, HmiPageWidget<HmiAiTable> &table,
+                             const QStringList &headers, const QStringList &buttons) {
         QWidget *listPageWidget = listPage(text, key, table, headers, &pageLayout);
-        QHBoxLayout *listRow = buttonRow();
-        finishRow(listPageWidget, *table, listRow, true);
+        QHBoxLayout *listRow = buttonRow(pageLayout);
+        finishRow(table, listRow, true);
         for (const QString &button : buttons)
-            rowButton(listRow, listPageWidget, button);
-        pageLayout->addWidget(new ButtonStrip(listRow));
+            rowButton(listRow, button);
         return listPageWidget;
     };
     const QStringList exchange = {tr("Import"), tr("Export"), tr("Print"), tr("Add"), tr("Edit"), tr("Delete")};
     const QStringList editing = {tr("Add"), tr("Edit"), tr("Delete")};
-    plainListPage(tr("Alarms"), QStringLiteral("alarms"), &alarmTable,
+    plainListPage(tr("Alarms"), QStringLiteral("alarms"), alarmTable,
                   {tr("Id"), tr("Message"), tr("Description"), tr("Severity"), tr("Group"), tr("Mode"), tr("Variable")},
                   exchange);
-    plainListPage(tr("Recipes"), QStringLiteral("recipes"), &recipeTable,
+    plainListPage(tr("Recipes"), QStringLiteral("recipes"), recipeTable,
                   {tr("Id"), tr("Name"), tr("Description"), tr("Params")}, editing);
-    plainListPage(tr("Trends"), QStringLiteral("trends"), &trendTable,
+    plainListPage(tr("Trends"), QStringLiteral("trends"), trendTable,
                   {tr("Id"), tr("Name"), tr("Description"), tr("Range"), tr("Pens")}, editing);
 
     // Users: login settings above the table.
@@ -412,11 +429,10 @@ void HmiManagerFrame::buildPages()
     userTable->setHorizontalHeaderLabels(
         {tr("Id"), tr("Name"), tr("Level"), tr("Type"), tr("PIN / Password"), tr("Description")});
     pageLayout->addWidget(userTable);
-    row = buttonRow();
-    finishRow(page, userTable, row, true);
+    row = buttonRow(pageLayout);
+    finishRow(userTable, row, true);
     for (const QString &button : exchange)
-        rowButton(row, page, button);
-    pageLayout->addWidget(new ButtonStrip(row));
+        rowButton(row, button);
 
     // Runtime settings.
     page = addPage(tr("Runtime"), QStringLiteral("runtime"));
@@ -470,46 +486,43 @@ void HmiManagerFrame::buildPages()
     tagTable->setHorizontalHeaderLabels({tr("Id"), tr("Type"), tr("Description"), tr("Address"), tr("Range"),
                                          tr("Cycle"), tr("RW"), tr("Quality")});
     pageLayout->addWidget(tagTable);
-    row = buttonRow();
-    installSearchBar(row, page, tagTable);
-    showPlcMappedCheck = new QCheckBox(tr("Show PLC mapped variables"), page);
+    row = buttonRow(pageLayout);
+    installSearchBar(row, tagTable);
+    showPlcMappedCheck = new QCheckBox(tr("Show PLC mapped variables"), row->parentWidget());
     row->addWidget(showPlcMappedCheck);
     connect(showPlcMappedCheck, &QCheckBox::toggled, this, [this] { refreshTagsPage(); });
     connect(tagConnectionBar, &QTabBar::currentChanged, this, [this] { refreshTagsPage(); });
-    rowButton(row, page, tr("Clean unreferenced"));
+    rowButton(row, tr("Clean unreferenced"));
     row->addStretch(1);
-    addAiButtons(row, page, true);
+    addAiButtons(row, true);
     for (const QString &button : exchange)
-        rowButton(row, page, button);
-    pageLayout->addWidget(new ButtonStrip(row));
+        rowButton(row, button);
 
-    plainListPage(tr("Scripts"), QStringLiteral("scripts"), &scriptTable, {tr("Id"), tr("Description"), tr("Script")},
+    plainListPage(tr("Scripts"), QStringLiteral("scripts"), scriptTable, {tr("Id"), tr("Description"), tr("Script")},
                   editing);
-    plainListPage(tr("Tasks"), QStringLiteral("tasks"), &taskTable,
+    plainListPage(tr("Tasks"), QStringLiteral("tasks"), taskTable,
                   {tr("Id"), tr("Event"), tr("Description"), tr("Trigger"), tr("Script id")}, editing);
-    plainListPage(tr("Connections"), QStringLiteral("connections"), &connectionTable,
+    plainListPage(tr("Connections"), QStringLiteral("connections"), connectionTable,
                   {tr("Id"), tr("Driver series"), tr("Host"), tr("Timeout"), tr("Version"), tr("Description")},
                   editing);
 
     // Locales: the default language above the table.
     page = addPage(tr("Locales"), QStringLiteral("locales"));
     pageLayout = new QVBoxLayout(page);
-    QHBoxLayout *top = buttonRow();
-    top->addWidget(new QLabel(tr("Default language"), page));
-    defaultLanguageCombo = new QComboBox(page);
+    QHBoxLayout *top = buttonRow(pageLayout);
+    top->addWidget(new QLabel(tr("Default language"), top->parentWidget()));
+    defaultLanguageCombo = new QComboBox(top->parentWidget());
     top->addWidget(defaultLanguageCombo, 1);
-    rowButton(top, page, tr("Add language"));
-    rowButton(top, page, tr("Remove language"));
-    pageLayout->addWidget(new ButtonStrip(top));
+    rowButton(top, tr("Add language"));
+    rowButton(top, tr("Remove language"));
     localeTable = new HmiAiTable(3, page);
     pageLayout->addWidget(localeTable);
-    row = buttonRow();
-    finishRow(page, localeTable, row, true);
+    row = buttonRow(pageLayout);
+    finishRow(localeTable, row, true);
     for (const QString &button : exchange)
-        rowButton(row, page, button);
-    pageLayout->addWidget(new ButtonStrip(row));
+        rowButton(row, button);
 
-    page = plainListPage(tr("Resources"), QStringLiteral("resources"), &resourceTable,
+    page = plainListPage(tr("Resources"), QStringLiteral("resources"), resourceTable,
                          {tr("Path"), tr("Kind"), tr("File size"), tr("Nodes"), tr("Used by")},
                          {tr("Import"), tr("Add from gallery"), tr("Delete")});
     resourceTable->setMouseTracking(true);
@@ -585,14 +598,14 @@ void HmiManagerFrame::buildPages()
     connect(trendTable, &QTableWidget::cellDoubleClicked, this, &HmiManagerFrame::editTrendTriggered);
 }
 
-void HmiManagerFrame::installSearchBar(QHBoxLayout *row, QWidget *page, QTableWidget *table)
+void HmiManagerFrame::installSearchBar(QHBoxLayout *row, QTableWidget *table)
 {
-    if (!row || !page || !table)
+    if (!row || !row->parentWidget() || !table)
         return;
-    const int probe = QPushButton(page).sizeHint().height();
+    const int probe = QPushButton(row->parentWidget()).sizeHint().height();
     const int barHeight = probe >= 25 ? probe : 24;
     const int inner = barHeight - 4;
-    auto *bar = new QFrame(page);
+    auto *bar = new QFrame(row->parentWidget());
     bar->setObjectName(QStringLiteral("stSearchBar"));
     bar->setStyleSheet(QLatin1String(kSearchBarStyle));
     auto *layout = new QHBoxLayout(bar);
@@ -813,7 +826,7 @@ void HmiManagerFrame::installGalleryViews(QWidget *page, QBoxLayout *pageLayout,
     view.stack->setCurrentWidget(view.gallery);
     pageLayout->insertWidget(index < 0 ? 0 : index, view.stack, 1);
     auto viewButton = [&](const QIcon &icon, const QString &tip) {
-        auto *button = new QToolButton(page);
+        auto *button = new QToolButton(row->parentWidget());
         button->setIcon(icon);
         button->setIconSize(QSize(16, 16));
         button->setToolButtonStyle(Qt::ToolButtonIconOnly);
@@ -904,16 +917,16 @@ HmiScreenGallery *HmiManagerFrame::galleryForTable(QTableWidget *table) const
     return managerViews.value(table).gallery;
 }
 
-void HmiManagerFrame::addAiButtons(QHBoxLayout *row, QWidget *page, bool withSelected)
+void HmiManagerFrame::addAiButtons(QHBoxLayout *row, bool withSelected)
 {
-    if (!row || !page)
+    if (!row || !row->parentWidget())
         return;
     // The AI chat these buttons feed comes with the AI assistant.
-    QPushButton *send = rowButton(row, page, tr("Send to AI"));
+    QPushButton *send = rowButton(row, tr("Send to AI"));
     send->setAutoDefault(false);
     connect(send, &QPushButton::clicked, this, &HmiManagerFrame::sendCurrentTabToAi);
     if (withSelected) {
-        QPushButton *selected = rowButton(row, page, tr("Send selected to AI"));
+        QPushButton *selected = rowButton(row, tr("Send selected to AI"));
         selected->setAutoDefault(false);
         connect(selected, &QPushButton::clicked, this, &HmiManagerFrame::sendSelectedRowsToAi);
     }

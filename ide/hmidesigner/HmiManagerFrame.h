@@ -55,6 +55,32 @@ class QTreeWidgetItem;
 class QListWidget;
 class QEvent;
 
+class HmiManagerFrame;
+
+// A widget of the HMI frame's pages. The frame of each PLC is made as a project opens, its pages seldom looked
+// at: they are built at the first use of any of their widgets, or at the frame's first show, and then show the
+// project as it is.
+template <typename T>
+class HmiPageWidget
+{
+public:
+    explicit HmiPageWidget(HmiManagerFrame *frame) : m_frame(frame) {}
+    HmiPageWidget &operator=(T *widget)
+    {
+        m_widget = widget;
+        return *this;
+    }
+    T *get() const;
+    operator T *() const { return get(); }
+    T *operator->() const { return get(); }
+    // The widget as it is, the pages built or not.
+    T *built() const { return m_widget; }
+
+private:
+    HmiManagerFrame *m_frame;
+    T *m_widget = nullptr;
+};
+
 // The IDE frame of one HMI project: the project in memory, its fifteen
 // pages, and one screen editor per screen, template and dialog.
 // Digests of pictures by path, each beside the bytes it was made from: the
@@ -70,6 +96,7 @@ public:
     // The frame of a stand-alone HMI device.
     HmiManagerFrame(HmiDevice *device, QWidget *parent);
     ~HmiManagerFrame() override;
+    void setVisible(bool visible) override;
 
     HmiDevice *hmiDevice() const { return device; }
     PLC_Project *hmiPlcProject() const { return plcProject; }
@@ -403,6 +430,9 @@ public:
     HmiProjectStore store;
     const QMap<QString, HmiScreenEditor *> &openEditors() const { return screenEditors; }
     QTabWidget *pageTabs() const { return tabs; }
+    // Builds the pages unless they are built.
+    void ensurePagesBuilt();
+    bool pagesAreBuilt() const { return pagesBuilt; }
     QString previewUser() const { return previewUserId; }
     const QString &previewUserIdRef() const { return previewUserId; }
     const HmiCatalog &componentCatalog() const { return catalog; }
@@ -410,38 +440,38 @@ public:
     QTreeWidgetItem *screenTreeItem(const QString &id) const { return screenTreeItems.value(id); }
     QTreeWidgetItem *groupItem(const QString &kind) const;
 
-    HmiAiTable *screenTable = nullptr;
-    HmiAiTable *templateTable = nullptr;
-    HmiAiTable *dialogTable = nullptr;
-    HmiAiTable *alarmTable = nullptr;
-    HmiAiTable *recipeTable = nullptr;
-    HmiAiTable *trendTable = nullptr;
-    HmiAiTable *userTable = nullptr;
-    HmiAiTable *tagTable = nullptr;
-    HmiAiTable *taskTable = nullptr;
-    HmiAiTable *scriptTable = nullptr;
-    HmiAiTable *connectionTable = nullptr;
-    HmiAiTable *localeTable = nullptr;
-    HmiAiTable *resourceTable = nullptr;
-    QTableWidget *navTable = nullptr;
-    QTabBar *tagConnectionBar = nullptr;
-    QCheckBox *showPlcMappedCheck = nullptr;
-    QComboBox *startupCombo = nullptr;
-    QComboBox *defaultTemplateCombo = nullptr;
-    QComboBox *defaultLanguageCombo = nullptr;
-    QComboBox *startupLanguageCombo = nullptr;
-    QComboBox *historyLanguageCombo = nullptr;
-    QLineEdit *projectIdEdit = nullptr;
-    QSpinBox *alarmHistoryMaxSpin = nullptr;
-    QCheckBox *keepAlarmHistoryCheck = nullptr;
-    QSpinBox *operationLogLimitSpin = nullptr;
-    QCheckBox *keepOperationLogCheck = nullptr;
-    QComboBox *keyboardCombo = nullptr;
-    IpAddressEdit *deviceAddressEdit = nullptr;
-    QLineEdit *unlockPasswordEdit = nullptr;
-    QCheckBox *requireLoginCheck = nullptr;
-    QSpinBox *guestLevelSpin = nullptr;
-    QSpinBox *inactivityTimeoutSpin = nullptr;
+    HmiPageWidget<HmiAiTable> screenTable{this};
+    HmiPageWidget<HmiAiTable> templateTable{this};
+    HmiPageWidget<HmiAiTable> dialogTable{this};
+    HmiPageWidget<HmiAiTable> alarmTable{this};
+    HmiPageWidget<HmiAiTable> recipeTable{this};
+    HmiPageWidget<HmiAiTable> trendTable{this};
+    HmiPageWidget<HmiAiTable> userTable{this};
+    HmiPageWidget<HmiAiTable> tagTable{this};
+    HmiPageWidget<HmiAiTable> taskTable{this};
+    HmiPageWidget<HmiAiTable> scriptTable{this};
+    HmiPageWidget<HmiAiTable> connectionTable{this};
+    HmiPageWidget<HmiAiTable> localeTable{this};
+    HmiPageWidget<HmiAiTable> resourceTable{this};
+    HmiPageWidget<QTableWidget> navTable{this};
+    HmiPageWidget<QTabBar> tagConnectionBar{this};
+    HmiPageWidget<QCheckBox> showPlcMappedCheck{this};
+    HmiPageWidget<QComboBox> startupCombo{this};
+    HmiPageWidget<QComboBox> defaultTemplateCombo{this};
+    HmiPageWidget<QComboBox> defaultLanguageCombo{this};
+    HmiPageWidget<QComboBox> startupLanguageCombo{this};
+    HmiPageWidget<QComboBox> historyLanguageCombo{this};
+    HmiPageWidget<QLineEdit> projectIdEdit{this};
+    HmiPageWidget<QSpinBox> alarmHistoryMaxSpin{this};
+    HmiPageWidget<QCheckBox> keepAlarmHistoryCheck{this};
+    HmiPageWidget<QSpinBox> operationLogLimitSpin{this};
+    HmiPageWidget<QCheckBox> keepOperationLogCheck{this};
+    HmiPageWidget<QComboBox> keyboardCombo{this};
+    HmiPageWidget<IpAddressEdit> deviceAddressEdit{this};
+    HmiPageWidget<QLineEdit> unlockPasswordEdit{this};
+    HmiPageWidget<QCheckBox> requireLoginCheck{this};
+    HmiPageWidget<QSpinBox> guestLevelSpin{this};
+    HmiPageWidget<QSpinBox> inactivityTimeoutSpin{this};
 
 public slots:
     void openManagerTriggered();
@@ -549,15 +579,15 @@ private:
     };
 
     void buildPages();
+    // Every page shows the store.
+    void refreshPages();
     void showStore(HmiProjectStore &&loaded);
     // The banner, the pages' editing controls and the editors follow whether the HMI is read-only.
     void showReadOnlyState();
     QWidget *addPage(const QString &text, const QString &key);
-    QHBoxLayout *buttonRow();
-    QPushButton *rowButton(QHBoxLayout *row, QWidget *page, const QString &text);
-    void installSearchBar(QHBoxLayout *row, QWidget *page, QTableWidget *table);
+    void installSearchBar(QHBoxLayout *row, QTableWidget *table);
     void installGalleryViews(QWidget *page, QBoxLayout *pageLayout, QTableWidget *table, QHBoxLayout *row);
-    void addAiButtons(QHBoxLayout *row, QWidget *page, bool withSelected);
+    void addAiButtons(QHBoxLayout *row, bool withSelected);
     QRegularExpression searchPattern(QTableWidget *table) const;
     bool searchPatternInvalid(QTableWidget *table) const;
     void applyPageSearch(QTableWidget *table);
@@ -649,7 +679,7 @@ private:
     QHash<QString, HmiAddressSchema> addressSchemas;
     QMap<QString, HmiScreenEditor *> screenEditors;
     QMap<QString, QTreeWidgetItem *> screenTreeItems;
-    QTabWidget *tabs = nullptr;
+    HmiPageWidget<QTabWidget> tabs{this};
     QHash<QTableWidget *, ManagerView> managerViews;
     bool selectionSyncGuard = false;
     bool viewModeGuard = false;
@@ -675,11 +705,19 @@ private:
     // The folder that did not read whole and why: the HMI is read-only until a load reads one whole.
     QString failedLoadFolder;
     bool creatingLoadedEditors = false;
+    bool pagesBuilt = false;
     QString failedLoadError;
     QLabel *readOnlyBanner = nullptr;
     // The pages' editing controls disabled while read-only, enabled again once the HMI reads whole.
     QList<QPointer<QWidget>> readOnlyControls;
 };
+
+template <typename T>
+T *HmiPageWidget<T>::get() const
+{
+    m_frame->ensurePagesBuilt();
+    return m_widget;
+}
 
 class PLC_DataType;
 class PLCConstValueEdit;

@@ -72,7 +72,7 @@ void HmiManagerFrame::refreshListPages()
 
 void HmiManagerFrame::refreshTagGroups()
 {
-    if (!tagConnectionBar)
+    if (!tagConnectionBar.built())
         return;
     const int current = tagConnectionBar->currentIndex();
     const QString remembered = current >= 0 ? tagConnectionBar->tabData(current).toString() : QString();
@@ -103,7 +103,7 @@ void HmiManagerFrame::refreshTagGroups()
 
 void HmiManagerFrame::refreshTagsPage()
 {
-    if (!tagTable)
+    if (!tagTable.built())
         return;
     const int currentTab = tagConnectionBar ? tagConnectionBar->currentIndex() : -1;
     const QString group = currentTab >= 0 ? tagConnectionBar->tabData(currentTab).toString() : QString();
@@ -154,7 +154,7 @@ void HmiManagerFrame::refreshTagsPage()
 
 void HmiManagerFrame::refreshConnectionsPage()
 {
-    if (!connectionTable)
+    if (!connectionTable.built())
         return;
     fillTable<HmiConnection>(connectionTable, store.connections(), [](const HmiConnection &connection) {
         QString host = QStringLiteral("-");
@@ -177,7 +177,7 @@ void HmiManagerFrame::refreshConnectionsPage()
 
 void HmiManagerFrame::refreshAlarmsPage()
 {
-    if (!alarmTable)
+    if (!alarmTable.built())
         return;
     fillTable<HmiAlarmDef>(alarmTable, store.alarms(), [this](const HmiAlarmDef &alarm) {
         return QStringList{alarm.id,    alarm.message,
@@ -190,7 +190,7 @@ void HmiManagerFrame::refreshAlarmsPage()
 
 void HmiManagerFrame::refreshRecipesPage()
 {
-    if (!recipeTable)
+    if (!recipeTable.built())
         return;
     fillTable<HmiRecipe>(recipeTable, store.recipes(), [this](const HmiRecipe &recipe) {
         QStringList params;
@@ -203,7 +203,7 @@ void HmiManagerFrame::refreshRecipesPage()
 
 void HmiManagerFrame::refreshTrendsPage()
 {
-    if (!trendTable)
+    if (!trendTable.built())
         return;
     fillTable<HmiTrendDef>(trendTable, store.trends(), [this](const HmiTrendDef &trend) {
         QStringList pens;
@@ -218,7 +218,7 @@ void HmiManagerFrame::refreshTrendsPage()
 
 void HmiManagerFrame::refreshUsersPage()
 {
-    if (!userTable)
+    if (!userTable.built())
         return;
     // Only whether a secret exists is shown, never the secret.
     fillTable<HmiUser>(userTable, store.users(), [](const HmiUser &user) {
@@ -235,9 +235,9 @@ void HmiManagerFrame::refreshUsersPage()
 
 void HmiManagerFrame::refreshLocalesPage()
 {
-    if (!localeTable)
-        return;
     normalizeLocales();
+    if (!localeTable.built())
+        return;
     const QStringList languages = store.locales().languages;
     localeTable->setRowCount(0);
     localeTable->setColumnCount(languages.size() + 1);
@@ -258,7 +258,7 @@ void HmiManagerFrame::refreshLocalesPage()
 
 void HmiManagerFrame::refreshScriptsPage()
 {
-    if (!scriptTable)
+    if (!scriptTable.built())
         return;
     fillTable<Hmi::ScriptLibDef>(scriptTable, store.scripts(), [](const Hmi::ScriptLibDef &script) {
         return QStringList{script.id, script.description, scriptTableSummary(script.source)};
@@ -268,7 +268,7 @@ void HmiManagerFrame::refreshScriptsPage()
 
 void HmiManagerFrame::refreshTasksPage()
 {
-    if (!taskTable)
+    if (!taskTable.built())
         return;
     fillTable<Hmi::TaskDef>(taskTable, store.tasks(), [this](const Hmi::TaskDef &task) {
         QString trigger = QStringLiteral("\u2014");

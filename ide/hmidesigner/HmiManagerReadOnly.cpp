@@ -50,7 +50,7 @@ void HmiManagerFrame::showReadOnlyState()
         readOnlyControls.clear();
         return;
     }
-    if (!readOnlyControls.isEmpty())
+    if (!readOnlyControls.isEmpty() || !pagesBuilt)
         return;
     // What only shows, finds or carries out stays usable: opening, previews, exports, prints, the search bars.
     const QStringList viewing = {tr("Open"), tr("Export"), tr("Print"), tr("Preview from startup")};

@@ -525,7 +525,7 @@ QStringList HmiManagerFrame::resourceUsers(const QString &path) const
 
 void HmiManagerFrame::refreshResourcesPage()
 {
-    if (!resourceTable)
+    if (!resourceTable.built())
         return;
     const int current = resourceTable->currentRow();
     const QString remembered =

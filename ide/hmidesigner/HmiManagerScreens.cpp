@@ -175,7 +175,7 @@ void HmiManagerFrame::applyCursorGuide(bool on)
 
 void HmiManagerFrame::syncUserSettingsControls()
 {
-    if (!requireLoginCheck || !guestLevelSpin || !inactivityTimeoutSpin)
+    if (!requireLoginCheck.built() || !guestLevelSpin || !inactivityTimeoutSpin)
         return;
     const QSignalBlocker a(requireLoginCheck), b(guestLevelSpin), c(inactivityTimeoutSpin);
     requireLoginCheck->setChecked(store.userSettings().requireLogin);
@@ -1174,8 +1174,6 @@ bool HmiManagerFrame::applySceneComponent(HmiElement *element, bool copyBuiltin)
 
 void HmiManagerFrame::refreshNavTable()
 {
-    if (!navTable)
-        return;
     struct NavRow
     {
         QString id;
@@ -1205,7 +1203,8 @@ void HmiManagerFrame::refreshNavTable()
         const QString name = screenDocument(id).name.trimmed();
         rows.append({id, name.isEmpty() ? id : name, false});
     }
-    {
+    // The items of screens the project lacks go from the navigation, its table shown or not.
+    if (navTable.built()) {
         const QSignalBlocker blocker(navTable);
         navTable->setRowCount(rows.size());
         for (int r = 0; r < rows.size(); ++r) {
@@ -1316,7 +1315,7 @@ void HmiManagerFrame::moveNavRow(int delta)
 
 void HmiManagerFrame::refreshScreensPage()
 {
-    if (!screenTable)
+    if (!screenTable.built())
         return;
     screenTable->setRowCount(0);
     QStringList pages;
@@ -1345,7 +1344,7 @@ void HmiManagerFrame::refreshScreensPage()
 
 void HmiManagerFrame::refreshTemplatesPage()
 {
-    if (!templateTable)
+    if (!templateTable.built())
         return;
     const QString remembered = selectedRowId(templateTable);
     QStringList ids;
@@ -1377,7 +1376,7 @@ void HmiManagerFrame::refreshTemplatesPage()
 
 void HmiManagerFrame::refreshDialogsPage()
 {
-    if (!dialogTable)
+    if (!dialogTable.built())
         return;
     dialogTable->setRowCount(0);
     for (const QString &id : screenIds()) {
@@ -1447,7 +1446,7 @@ void HmiManagerFrame::syncGalleryItems(QTableWidget *table)
 
 void HmiManagerFrame::refreshDefaultTemplateCombo()
 {
-    if (!defaultTemplateCombo)
+    if (!defaultTemplateCombo.built())
         return;
     const QString current = store.runtime().templateScreenId;
     {
@@ -1486,9 +1485,9 @@ void HmiManagerFrame::refreshDefaultTemplateCombo()
 
 void HmiManagerFrame::refreshLanguageCombos()
 {
-    if (!startupLanguageCombo || !historyLanguageCombo)
-        return;
     normalizeLocales();
+    if (!startupLanguageCombo.built() || !historyLanguageCombo)
+        return;
     const QStringList languages = store.locales().languages;
     const QString startup = store.runtime().startupLanguage;
     const QString history = store.runtime().historyLocale;

@@ -67,7 +67,6 @@ Hardwareconfig::Hardwareconfig(PLC_Project *plc, QWidget *parent) : Framebase(pl
     m_hardwareTree = new hardwaretree(plc, m_cpuModule);
     m_cpuModule->setPageTabWidget(m_pageTabs);
     m_cpuModule->addProductDiagramTab(m_rackTabs);
-    m_cpuModule->showPageTabs();
     // The whole rack stays in sight above the parameter pages.
     m_rackTabs->setMinimumHeight(m_cpuModule->baseHeight() + 2 * m_cpuModule->header()->maximumHeight() + 40);
     m_hardwareTree->createSlotRows(m_cpuModule->maxSlots, m_cpuModule->maxLeftSlots);
@@ -117,8 +116,30 @@ void Hardwareconfig::reportOnce(const QString &text)
     emit BulidOutMessage::instance()->sendShowBuildInfo(m_plc ? m_plc->name : QString(), fullPath(true), text);
 }
 
+QTabWidget *Hardwareconfig::pageTabs()
+{
+    showCpuPagesOnce();
+    return m_pageTabs;
+}
+
+void Hardwareconfig::showCpuPagesOnce()
+{
+    if (!m_cpuPagesPending)
+        return;
+    m_cpuPagesPending = false;
+    m_cpuModule->showPageTabs();
+}
+
+void Hardwareconfig::showEvent(QShowEvent *event)
+{
+    showCpuPagesOnce();
+    Framebase::showEvent(event);
+}
+
 void Hardwareconfig::setCurrent(ModuleFrame *frame)
 {
+    // A module selected shows its own pages.
+    m_cpuPagesPending = false;
     if (m_currentSlot && m_currentSlot != frame)
         m_currentSlot->deselect();
     m_currentSlot = frame;

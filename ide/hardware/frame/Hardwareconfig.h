@@ -105,7 +105,8 @@ public:
     ModuleFrame *currentSlot() const { return m_currentSlot; }
     bool isMonitoring() const { return m_monitoring; }
     QTabWidget *rackTabs() const { return m_rackTabs; }
-    QTabWidget *pageTabs() const { return m_pageTabs; }
+    // The parameter pages, the CPU's in them unless a module was selected before.
+    QTabWidget *pageTabs();
     // The sub-frames' menus, not yet shown; null when they offer nothing.
     QMenu *createPulseGroupMenu();
     QMenu *createCounterGroupMenu();
@@ -208,11 +209,15 @@ public slots:
     void runPinCheck() { checkPinUsage(); }
 
 protected:
+    void showEvent(QShowEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void setCurrent(ModuleFrame *frame);
+    // The CPU's pages go into the page tabs at the frame's first show or the first read of the tabs: a built
+    // page taken into a tab is re-styled whole, which a project's open need not wait for.
+    void showCpuPagesOnce();
     bool hasCpuModule() const;
     QJsonObject slotEntry(int slot, bool detailed, const QMap<int, int> &installedIndex) const;
     // The CPU, then the installed modules in slot order; empty without a CPU.
@@ -273,6 +278,7 @@ private:
     QSplitter *m_splitter = nullptr;
     QTabWidget *m_rackTabs = nullptr;
     QTabWidget *m_pageTabs = nullptr;
+    bool m_cpuPagesPending = true;
     hardwaretree *m_hardwareTree = nullptr;
     Module *m_cpuModule = nullptr;
     QPointer<ModuleFrame> m_currentSlot;

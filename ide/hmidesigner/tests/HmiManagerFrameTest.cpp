@@ -548,3 +548,31 @@ TEST_F(HmiManagerFrameTest, EveryRuntimeFieldReachesItsSetting)
     EXPECT_EQ(runtime.startupLanguage, QStringLiteral("de"));
     EXPECT_EQ(runtime.projectId, QStringLiteral("line-4"));
 }
+
+// The pages are built at their first use: what the project's load did before that (its screens, the navigation
+// it corrected) is what they show, laid out by the frame's first show.
+TEST_F(HmiManagerFrameTest, PagesBuiltAtTheFirstShowShowTheProjectAsTheLoadLeftIt)
+{
+    HmiManagerFrame *f = frame();
+    ASSERT_FALSE(f->pagesAreBuilt());
+    f->createScreenEditor(QStringLiteral("Main"), HmiDocument::makeEmpty(QStringLiteral("Main"), 800, 480), false);
+    f->store.nav.items = {{QStringLiteral("Gone"), QStringLiteral("Missing")}, {QStringLiteral("Start"), QStringLiteral("Main")}};
+    f->refreshNavTable();
+    EXPECT_EQ(f->store.nav.items.size(), 1) << "the item of a missing screen goes, the table built or not";
+    ASSERT_FALSE(f->pagesAreBuilt());
+
+    f->resize(1000, 700);
+    f->show();
+    ASSERT_TRUE(f->pagesAreBuilt());
+    ASSERT_EQ(f->screenTable.built()->rowCount(), 1);
+    EXPECT_EQ(f->screenTable.built()->item(0, 0)->text(), QStringLiteral("Main"));
+    EXPECT_EQ(f->startupCombo.built()->findText(QStringLiteral("Main")), 0);
+    ASSERT_EQ(f->navTable.built()->rowCount(), 1);
+    EXPECT_EQ(f->navTable.built()->item(0, 2)->text(), QStringLiteral("Start"));
+    QPushButton *newScreen = nullptr;
+    for (QPushButton *button : f->pageTabs()->widget(0)->findChildren<QPushButton *>())
+        newScreen = button->text() == QLatin1String("New screen") ? button : newScreen;
+    ASSERT_TRUE(newScreen);
+    EXPECT_TRUE(newScreen->isVisible());
+    EXPECT_FALSE(newScreen->geometry().isEmpty()) << "the show lays the built pages out";
+}

@@ -352,6 +352,8 @@ TEST_F(ChineseCatalogue, TheFindBarsCountAndAnUnknownInstructionAreChinese)
     PLC_Project *plc =
         window.project()->addPlc(QStringLiteral("PLC_0"), QStringLiteral("QV100"), QStringLiteral("QV110"), 0x110);
     ASSERT_TRUE(plc && plc->hmiFrame());
+    // The find bars of the HMI frame as the window shows it.
+    window.activateFrame(plc->hmiFrame());
     const QList<QLabel *> counts = plc->hmiFrame()->findChildren<QLabel *>(QStringLiteral("stSearchCount"));
     ASSERT_FALSE(counts.isEmpty());
     for (const QLabel *count : counts)

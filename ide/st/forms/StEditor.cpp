@@ -12,6 +12,7 @@
 
 #include <foundation/files/FileFolder.h>
 #include <app/StatusBarManager.h>
+#include <app/WidgetHelpers.h>
 #include <foundation/files/FileBytes.h>
 #include <foundation/widgets/ModernMessageBox.h>
 #include <frames/EditorCreatorRegistry.h>
@@ -209,7 +210,7 @@ bool StEditor::initialize(PLC_Project *plc, ProjectMag *project, int programType
     m_toolBar = new QToolBar(this);
     m_toolBar->setIconSize(QSize(24, 24));
     auto makeAction = [this](const QString &text, const char *icon, const QKeySequence &keys, const QString &tip) {
-        auto *action = new QAction(QIcon(QString::fromLatin1(icon)), text, this);
+        auto *action = new QAction(resourceIcon(QString::fromLatin1(icon)), text, this);
         action->setShortcut(keys);
         action->setToolTip(tip);
         m_toolBar->addAction(action);

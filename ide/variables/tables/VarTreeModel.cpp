@@ -3,6 +3,7 @@
 #include "TypeStandardItem.h"
 #include "VarTreeOps.h"
 
+#include <app/WidgetHelpers.h>
 #include <plcmodel/MemberLayout.h>
 #include <plcmodel/OperandSyntax.h>
 #include <plcmodel/TypeLists.h>
@@ -51,8 +52,8 @@ VarTreeModel::VarTreeModel(QTreeView *treeView, PLC_Project *plcProject, Project
       descriptionTitle(tr("Discription")),
       nvmTitle(tr("Nvm")),
       modifyEnableTitle(tr("Modify Enable")),
-      addressErrorIcon(QStringLiteral(":/ambrel/images/icon16X16/addrError.png")),
-      variableIcon(QStringLiteral(":/ambrel/images/IOVar.png")),
+      addressErrorIcon(resourceIcon(QStringLiteral(":/ambrel/images/icon16X16/addrError.png"))),
+      variableIcon(resourceIcon(QStringLiteral(":/ambrel/images/IOVar.png"))),
       plc(plcProject),
       owner(projectOwner),
       view(treeView)

@@ -119,6 +119,25 @@ TEST_F(Frame, ReplacesTheStandInAndLooksAsItShould)
     EXPECT_EQ(frame->hardwareTree()->slotRow(0)->text(1), QStringLiteral("QV110"));
 }
 
+// The CPU's pages go into the tabs as the rack first shows; a frame never shown gives them at the first read of
+// its tabs, the same as the shown one.
+TEST_F(Frame, AFrameNeverShownGivesTheCpusPagesAtTheFirstReadOfItsTabs)
+{
+    auto tabTexts = [](QTabWidget *tabs) {
+        QStringList texts;
+        for (int i = 0; i < tabs->count(); ++i)
+            texts << tabs->tabText(i);
+        return texts;
+    };
+    PLC_Project *other = addPlc(*project, "PLC2");
+    auto *hidden = qobject_cast<Hardwareconfig *>(other->findSimpleFrame("Hardwareconfig"));
+    ASSERT_NE(hidden, nullptr);
+    ASSERT_FALSE(hidden->isVisible());
+    const QStringList shown = tabTexts(frame->pageTabs());
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(tabTexts(hidden->pageTabs()), shown);
+}
+
 TEST_F(Frame, ClicksSelectAndMenusFollowTheFrameKind)
 {
     select(1);
@@ -551,11 +570,10 @@ TEST_F(Frame, ModulesWhoseDataIsNotMappedSaySoAtInstallAndInTheMap)
         emit map->itemDoubleClicked(left, 0);
         EXPECT_EQ(answerer.texts, QStringList({"Warning|Not mapped: modules on a left slot get no I/O addresses"}));
     }
-    EXPECT_TRUE(plc->mapService()->bindings().isEmpty() || std::none_of(plc->mapService()->bindings().cbegin(),
-                                                                        plc->mapService()->bindings().cend(),
-                                                                        [](const FieldbusMapAllocatedBinding &b) {
-                                                                            return b.instanceId == "-1";
-                                                                        }))
+    // One list: the bindings are given by value.
+    const QList<FieldbusMapAllocatedBinding> bindings = plc->mapService()->bindings();
+    EXPECT_TRUE(std::none_of(bindings.cbegin(), bindings.cend(),
+                             [](const FieldbusMapAllocatedBinding &b) { return b.instanceId == "-1"; }))
         << "nothing is bound for the left slot";
     // Removed, the module leaves its row empty.
     ASSERT_TRUE(frame->removeSubModuleAtSlot(-1, nullptr));
