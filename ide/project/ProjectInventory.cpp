@@ -292,6 +292,8 @@ bool ProjectInventory::holdKeptFiles(QString *failure, const QString &projectFol
             return false;
         }
     }
+    // An empty folder has no file to make it again; one that holds the project's files is the project's.
+    carryFolders(m_folder, held->path(), QString(), topLevelNames, true);
     m_held = held;
     m_files.subtract(dropped);
     m_projectFolder = withoutSlash(projectFolder);
@@ -461,9 +463,13 @@ void ProjectInventory::carry(const QString &copy, Carried *carried, const QStrin
         }
     }
     carryFolders(folder(), copy, skipped);
+    // The user's folders beside a protected project's archive go with their files into a copy elsewhere.
+    if (m_held && besideArchive)
+        carryFolders(m_projectFolder, copy, skipped);
 }
 
-void ProjectInventory::carryFolders(const QString &source, const QString &copy, const QString &skipped) const
+void ProjectInventory::carryFolders(const QString &source, const QString &copy, const QString &skipped,
+                                    const QStringList &topLevelNames, bool emptyOnly)
 {
     // A project never read has no folder: an empty path would be the process's working folder.
     if (source.isEmpty())
@@ -471,7 +477,7 @@ void ProjectInventory::carryFolders(const QString &source, const QString &copy, 
     const QDir root(source);
     const QDir::Filters folders = QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System | QDir::NoSymLinks;
     for (const QFileInfo &top : root.entryInfoList(folders)) {
-        if (isMachineryEntry(top.fileName()))
+        if (isMachineryEntry(top.fileName()) || (!topLevelNames.isEmpty() && !topLevelNames.contains(top.fileName())))
             continue;
         QStringList below{top.filePath()};
         for (QDirIterator it(top.filePath(), folders, QDirIterator::Subdirectories); it.hasNext();)
@@ -479,6 +485,8 @@ void ProjectInventory::carryFolders(const QString &source, const QString &copy, 
         for (const QString &path : qAsConst(below)) {
             const QString relative = root.relativeFilePath(path);
             if (!skipped.isEmpty() && (relative == skipped || relative.startsWith(skipped + QLatin1Char('/'))))
+                continue;
+            if (emptyOnly && !QDir(path).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
                 continue;
             if (QDir(copy).mkpath(relative))
                 keepModeAndOwner(path, copy + QLatin1Char('/') + relative);
