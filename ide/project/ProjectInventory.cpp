@@ -316,6 +316,11 @@ void ProjectInventory::holdCarried(const QStringList &besideArchive)
     for (const QString &pair : besideArchive) {
         const QString file = pair.section(QStringLiteral(" -> "), 0, 0);
         const QString name = pair.section(QStringLiteral(" -> "), 1);
+        if (file.endsWith(QLatin1Char('/'))) {
+            if (QDir(m_held->path()).mkpath(name))
+                keepModeAndOwner(m_projectFolder + QLatin1Char('/') + file, m_held->path() + QLatin1Char('/') + name);
+            continue;
+        }
         if (makeParentFolders(m_held->path(), name)
             && copyEntry(m_projectFolder + QLatin1Char('/') + file, m_held->path() + QLatin1Char('/') + name).isEmpty())
             m_files.insert(name);
@@ -464,16 +469,19 @@ void ProjectInventory::carry(const QString &copy, Carried *carried, const QStrin
     }
     carryFolders(folder(), copy, skipped);
     // The user's folders beside a protected project's archive go with their files into a copy elsewhere.
-    if (m_held && besideArchive)
-        carryFolders(m_projectFolder, copy, skipped);
+    if (m_held && besideArchive) {
+        for (const QString &folder : carryFolders(m_projectFolder, copy, skipped))
+            carried->besideArchive.append(folder + QStringLiteral("/ -> ") + folder + QLatin1Char('/'));
+    }
 }
 
-void ProjectInventory::carryFolders(const QString &source, const QString &copy, const QString &skipped,
-                                    const QStringList &topLevelNames, bool emptyOnly)
+QStringList ProjectInventory::carryFolders(const QString &source, const QString &copy, const QString &skipped,
+                                           const QStringList &topLevelNames, bool emptyOnly)
 {
+    QStringList made;
     // A project never read has no folder: an empty path would be the process's working folder.
     if (source.isEmpty())
-        return;
+        return made;
     const QDir root(source);
     const QDir::Filters folders = QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System | QDir::NoSymLinks;
     for (const QFileInfo &top : root.entryInfoList(folders)) {
@@ -488,10 +496,13 @@ void ProjectInventory::carryFolders(const QString &source, const QString &copy, 
                 continue;
             if (emptyOnly && !QDir(path).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
                 continue;
-            if (QDir(copy).mkpath(relative))
+            if (QDir(copy).mkpath(relative)) {
                 keepModeAndOwner(path, copy + QLatin1Char('/') + relative);
+                made.append(relative);
+            }
         }
     }
+    return made;
 }
 
 void ProjectInventory::dropUnreadFrom(const QString &copy) const

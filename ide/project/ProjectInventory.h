@@ -97,7 +97,8 @@ public:
         QStringList notCarried; // files that could not go, each with why
         QStringList keptAside;  // "path -> new path": a user's file whose name the copy's own file takes
         QSet<QString> files;    // what went into the copy, by its path there
-        QStringList besideArchive; // "path -> path in the copy" of files taken from beside a protected archive
+        // "path -> path in the copy" of files taken from beside a protected archive, and "path/ -> path/" of its folders
+        QStringList besideArchive;
         // The path in the folder of an entry of the copy: a user's entry kept aside has its ".kept" name there only.
         QString pathInFolder(const QString &inCopy) const;
     };
@@ -140,8 +141,8 @@ private:
     bool isMarkedUnread(const QString &relative) const;
     // Every folder below source into copy with its mode and owner, the empty ones too; with emptyOnly only
     // those that hold nothing (the others come with what they hold), and below topLevelNames only where any
-    // are named.
-    static void carryFolders(const QString &source, const QString &copy, const QString &skipped,
+    // are named. The folders made, by their paths.
+    static QStringList carryFolders(const QString &source, const QString &copy, const QString &skipped,
                              const QStringList &topLevelNames = {}, bool emptyOnly = false);
     QString m_folder;
     std::shared_ptr<QTemporaryDir> m_held;

@@ -3601,6 +3601,8 @@ struct FolderModel
     QString folder;
     bool protectedNow = false;
     std::map<QByteArray, Kept> kept;
+    // The user's empty folders, by their paths, with their mode and owner.
+    std::map<QByteArray, EntryState> emptyFolders;
     QStringList blocks;
     QStringList saved;
     std::map<QString, QStringList> removedFiles;
@@ -3631,6 +3633,24 @@ struct FolderModel
                           .arg(file.state.mode, 0, 8)
                           .arg(file.state.owner);
             lost.append(QStringLiteral("%1 (%2)").arg(QString::fromLatin1(path.toPercentEncoding("/")), how));
+        }
+        // An empty folder lies in clear as it was, or its entry is in the archive.
+        const QStringList archivedFolders =
+            protectedNow ? listArchiveEntries(folder + QStringLiteral("prj.data"), kModelPassword).filter(QRegularExpression(QStringLiteral("/$")))
+                         : QStringList();
+        for (const auto &[path, state] : emptyFolders) {
+            struct stat status {};
+            const bool there = ::lstat((QFile::encodeName(folder) + path).constData(), &status) == 0;
+            if ((there && S_ISDIR(status.st_mode) && (status.st_mode & 07777) == state.mode && status.st_uid == state.owner)
+                || archivedFolders.contains(QString::fromUtf8(path) + QLatin1Char('/')))
+                continue;
+            lost.append(QStringLiteral("%1/ (%2)").arg(QString::fromUtf8(path),
+                                                       !there ? QStringLiteral("no empty folder")
+                                                              : QStringLiteral("mode %1 owner %2, not %3 %4")
+                                                                    .arg(status.st_mode & 07777, 0, 8)
+                                                                    .arg(status.st_uid)
+                                                                    .arg(state.mode, 0, 8)
+                                                                    .arg(state.owner)));
         }
         return lost.join(QStringLiteral(", "));
     }
@@ -3730,10 +3750,11 @@ struct FolderModel
 // folder beside the project, a kept file removed by hand, and another project moved to the project's path
 // while it is open (Ctrl+S refuses it and it keeps every byte); the assistant's turn backup and its revert,
 // another disk mounted at the project's path (Ctrl+S writes nothing onto it), and the project moved into an
-// overlay's lower layer and opened from its merged folder (the two skipped where nothing can be mounted).
+// overlay's lower layer and opened from its merged folder (the two skipped where nothing can be mounted), and
+// an empty folder of the user's at a random place with a random mode.
 // After each step the folder (its archive while protected, an unpacked package, which keeps each file's mode
-// too) holds every kept file byte for byte with its mode and owner; at the end
-// the project opens again with every block it last saved.
+// too) holds every kept file byte for byte with its mode and owner, and every empty folder with its mode and
+// owner (in the archive, its entry); at the end the project opens again with every block it last saved.
 TEST_F(ProjectFolderRoads, TheFolderKeepsWhatItMustThroughRandomRoads)
 {
     const QStringList places{QString(), QStringLiteral("GLOBAL/"), QStringLiteral("GLOBAL/FB/"), QStringLiteral("PLC_0/"),
@@ -3742,7 +3763,7 @@ TEST_F(ProjectFolderRoads, TheFolderKeepsWhatItMustThroughRandomRoads)
     // files planted of any mode and some of another account unless QUORVANTIS_FOLDER_MODEL_MODES is "plain"
     // (0644, this account's).
     const QString roadsAsked = QString::fromLatin1(qgetenv("QUORVANTIS_FOLDER_MODEL_ROADS"));
-    const QString roads = roadsAsked.isEmpty() ? QStringLiteral("eeksbsarxuutlnpohdgvmy") : roadsAsked;
+    const QString roads = roadsAsked.isEmpty() ? QStringLiteral("eeksbsarxuutlnpohdgvmyf") : roadsAsked;
     const bool anyMode = qgetenv("QUORVANTIS_FOLDER_MODEL_MODES") != "plain";
     const std::vector<mode_t> modes = anyMode ? std::vector<mode_t>{0644, 0600, 0755, 0640} : std::vector<mode_t>{0644};
     const QuorvantisTest::OtherAccount other;
@@ -3872,6 +3893,13 @@ TEST_F(ProjectFolderRoads, TheFolderKeepsWhatItMustThroughRandomRoads)
                 for (const QString &block : qAsConst(model.blocks)) {
                     EXPECT_TRUE(QFile::exists(unpacked + QStringLiteral("/PLC_0/FB/%1.info").arg(block))) << at;
                 }
+                for (const auto &[path, state] : model.emptyFolders) {
+                    struct stat status {};
+                    const QByteArray unpackedFolder = QFile::encodeName(unpacked + QLatin1Char('/')) + path;
+                    EXPECT_TRUE(::lstat(unpackedFolder.constData(), &status) == 0 && S_ISDIR(status.st_mode)
+                                && (status.st_mode & 07777) == state.mode)
+                        << at << ": the package lacks the empty folder " << path.constData();
+                }
             } else if (step == QLatin1Char('t')) {
                 // A twin by letter case of a kept file of the user's, or of the project's own file.
                 QList<QByteArray> twins{QByteArrayLiteral("PRJ/PROJECT.XML")};
@@ -3912,6 +3940,18 @@ TEST_F(ProjectFolderRoads, TheFolderKeepsWhatItMustThroughRandomRoads)
                     openThroughMenu(window, model.folder);
                 ASSERT_TRUE(window.project()) << at;
                 model.blocks = model.saved;
+            } else if (step == QLatin1Char('f')) {
+                // An empty folder of the user's, of a random mode and at times another account's.
+                const QByteArray path = QFile::encodeName(places.at(pick(places.size()))) + "empty-" + name.toUtf8();
+                const mode_t mode = std::vector<mode_t>{0755, 0700, 0750}.at(size_t(pick(3)));
+                ASSERT_TRUE(QDir().mkpath(QFile::decodeName(folderBytes + path))) << at << ": " << path.constData();
+                ASSERT_EQ(::chmod((folderBytes + path).constData(), mode), 0) << at;
+                if (anyMode && other.available() && pick(3) == 0) {
+                    ASSERT_EQ(::lchown((folderBytes + path).constData(), other.uid(), other.gid()), 0) << at;
+                }
+                struct stat status {};
+                ASSERT_EQ(::lstat((folderBytes + path).constData(), &status), 0) << at;
+                model.emptyFolders[path] = EntryState{QByteArray(), status.st_mode & 07777, status.st_uid, false};
             } else if (step == QLatin1Char('u')) {
                 const QString path = places.at(pick(places.size())) + QStringLiteral("users-%1.txt").arg(name);
                 plant(QFile::encodeName(path), EntryState{planted, someMode(pick(4)), 0, false});
