@@ -483,7 +483,8 @@ QStringList ProjectInventory::carryFolders(const QString &source, const QString 
     if (source.isEmpty())
         return made;
     const QDir root(source);
-    const QDir::Filters folders = QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System | QDir::NoSymLinks;
+    // Not QDir::System: with it Qt lists a link that leads nowhere despite NoSymLinks, and a folder would take its place.
+    const QDir::Filters folders = QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks;
     for (const QFileInfo &top : root.entryInfoList(folders)) {
         if (isMachineryEntry(top.fileName()) || (!topLevelNames.isEmpty() && !topLevelNames.contains(top.fileName())))
             continue;

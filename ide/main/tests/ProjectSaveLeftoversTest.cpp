@@ -3425,6 +3425,41 @@ TEST_F(ProjectFolderRoads, ATurnsBackupAndRevertOfAFolderPutBackByHandKeepItTheP
     EXPECT_TRUE(window.closeProject(false));
 }
 
+// A user's link that leads nowhere inside the project's folders (its folder not checked out, moved away), one
+// made before the open and one after: a turn's backup leaves them out of the archive, no empty folder stands
+// for one there, and the assistant's revert and Save As keep each a link with its text.
+TEST_F(ProjectFolderRoads, ALinkThatLeadsNowhereStaysALinkThroughABackupARevertAndSaveAs)
+{
+    const QString source = receivedProject(QStringLiteral("dangling"));
+    ASSERT_TRUE(QDir().mkpath(source + QStringLiteral("PLC_0/docs")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("../../drawings-not-here"), source + QStringLiteral("PLC_0/docs/drawings")));
+    MainWindow window;
+    openReceived(window, source);
+    ASSERT_TRUE(QFile::link(QStringLiteral("../gone"), source + QStringLiteral("PLC_0/gone")));
+    const QString docs = entryShape(source + QStringLiteral("PLC_0/docs/drawings"));
+    const QString gone = entryShape(source + QStringLiteral("PLC_0/gone"));
+    const QString turn = box.filePath(QStringLiteral("dangling.prj.data"));
+    ASSERT_TRUE(snapshotToArchive(window.project(), turn));
+    const QStringList entries = listArchiveEntries(turn, QString());
+    EXPECT_FALSE(entries.contains(QStringLiteral("PLC_0/gone/")) || entries.contains(QStringLiteral("PLC_0/docs/drawings/")))
+        << entries.join(' ').toStdString();
+    QString text;
+    QString code;
+    ProjectArchiveRestore(window.project()).restoreWholeProjectFromArchiveFile(turn, &text, &code, false);
+    EXPECT_FALSE(text.contains(QStringLiteral("could not be saved"))) << code.toStdString() << ": " << text.toStdString();
+    EXPECT_EQ(entryShape(source + QStringLiteral("PLC_0/docs/drawings")).toStdString(), docs.toStdString());
+    EXPECT_EQ(entryShape(source + QStringLiteral("PLC_0/gone")).toStdString(), gone.toStdString());
+    {
+        ModalAnswerer answerer(projectDialogAnswer(box.path(), QStringLiteral("dangling-copy")));
+        window.findChild<QAction *>(QStringLiteral("actionSaveAsPrj"))->trigger();
+    }
+    const QString copy = box.filePath(QStringLiteral("dangling-copy/"));
+    ASSERT_EQ(window.project()->folder, copy);
+    EXPECT_EQ(linkText(copy + QStringLiteral("PLC_0/docs/drawings")), QStringLiteral("../../drawings-not-here"));
+    EXPECT_EQ(linkText(copy + QStringLiteral("PLC_0/gone")), QStringLiteral("../gone"));
+    EXPECT_TRUE(window.closeProject(false));
+}
+
 // A project with an EtherNet/IP master opened again, and its package imported elsewhere: the plug-in's own
 // file is the project's, so the first Ctrl+S writes it where it lies, keeps no copy of it and says nothing;
 // a user's file beside it stays.
