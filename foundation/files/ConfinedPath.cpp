@@ -3,7 +3,13 @@
 #include <algorithm>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -91,4 +97,38 @@ bool namesOneEntry(const QString &a, const QString &b)
     return a.normalized(QString::NormalizationForm_C)
                .compare(b.normalized(QString::NormalizationForm_C), Qt::CaseInsensitive)
            == 0;
+}
+
+namespace {
+
+bool listedAsIs(const QByteArray &folder, const QByteArray &name)
+{
+    DIR *dir = ::opendir(folder.constData());
+    if (!dir)
+        return true;
+    bool found = false;
+    while (const dirent *entry = ::readdir(dir)) {
+        if (name == entry->d_name) {
+            found = true;
+            break;
+        }
+    }
+    ::closedir(dir);
+    return found;
+}
+
+} // namespace
+
+bool diskTakesName(const QString &folder, const QString &name)
+{
+    const QByteArray parent = QFile::encodeName(folder);
+    const QByteArray entry = QFile::encodeName(name);
+    const QByteArray path = parent + '/' + entry;
+    const int descriptor = ::open(path.constData(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW, 0600);
+    if (descriptor < 0)
+        return errno == EEXIST ? listedAsIs(parent, entry) : !(errno == ENOENT || errno == EINVAL || errno == EILSEQ);
+    ::close(descriptor);
+    const bool kept = listedAsIs(parent, entry);
+    (void)::unlink(path.constData());
+    return kept;
 }

@@ -25,3 +25,9 @@
 // Whether two names are one entry of a folder on a file system that ignores
 // letter case or the Unicode form of a name (as many do).
 [[nodiscard]] bool namesOneEntry(const QString &a, const QString &b);
+
+// Whether the disk of folder (an existing folder) holds an entry of that name as it is named: a file system
+// of sticks and cards (FAT, exFAT) refuses ':' or '?' in a name, which the system tells as "No such file or
+// directory", and one drops a trailing dot. Found by making the entry, which goes again (an entry there
+// already is only looked for); a failure of another kind (a full disk) is no answer against the name.
+[[nodiscard]] bool diskTakesName(const QString &folder, const QString &name);

@@ -159,21 +159,26 @@ bool ZipHelper::writeArchive(const QString &zipPath, const QList<SourceFile> &fi
     const time_t entryTime = fixedEntryTime();
     const QByteArray secret = password.toUtf8();
     for (const SourceFile &file : files) {
-        // libzip reads the data only when the archive is closed; refuse an
-        // unreadable file now, naming it.
-        QFile probe(file.path);
-        if (!probe.open(QIODevice::ReadOnly)) {
-            zip_discard(archive);
-            return fail(QStringLiteral("%1: %2").arg(file.path, probe.errorString()));
-        }
-        probe.close();
-        zip_source_t *source = zip_source_file(archive, QFile::encodeName(file.path).constData(), 0, -1);
-        const zip_int64_t index = source ? zip_file_add(archive, file.name.toUtf8().constData(), source,
-                                                        ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE)
-                                         : -1;
-        if (index < 0) {
-            if (source)
+        const bool folder = file.name.endsWith(QLatin1Char('/'));
+        zip_int64_t index = -1;
+        if (folder) {
+            index = zip_dir_add(archive, file.name.toUtf8().constData(), ZIP_FL_ENC_UTF_8);
+        } else {
+            // libzip reads the data only when the archive is closed; refuse an
+            // unreadable file now, naming it.
+            QFile probe(file.path);
+            if (!probe.open(QIODevice::ReadOnly)) {
+                zip_discard(archive);
+                return fail(QStringLiteral("%1: %2").arg(file.path, probe.errorString()));
+            }
+            probe.close();
+            zip_source_t *source = zip_source_file(archive, QFile::encodeName(file.path).constData(), 0, -1);
+            index = source ? zip_file_add(archive, file.name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE)
+                           : -1;
+            if (index < 0 && source)
                 zip_source_free(source);
+        }
+        if (index < 0) {
             const QString text = QString::fromLocal8Bit(zip_strerror(archive));
             zip_discard(archive);
             return fail(QStringLiteral("%1: %2").arg(file.name, text));
@@ -185,16 +190,18 @@ bool ZipHelper::writeArchive(const QString &zipPath, const QList<SourceFile> &fi
             return fail(QStringLiteral("%1: %2").arg(file.path, QString::fromLocal8Bit(std::strerror(errno))));
         }
         const QByteArray owner = ownerField(status.st_uid, status.st_gid);
-        bool ok = zip_set_file_compression(archive, entry, ZIP_CM_STORE, 0) == 0
+        const quint32 kind = folder ? kUnixDirectory : kUnixRegular;
+        bool ok = (folder || zip_set_file_compression(archive, entry, ZIP_CM_STORE, 0) == 0)
                   && zip_file_set_mtime(archive, entry, entryTime, 0) == 0
                   && zip_file_set_external_attributes(archive, entry, 0, ZIP_OPSYS_UNIX,
-                                                      (kUnixRegular | (status.st_mode & kUnixPermissions)) << 16)
+                                                      ((kind | (status.st_mode & kUnixPermissions)) << 16)
+                                                          | (folder ? kDosDirectory : 0))
                          == 0
                   && zip_file_extra_field_set(archive, entry, kUnixOwnerField, ZIP_EXTRA_FIELD_NEW,
                                               reinterpret_cast<const zip_uint8_t *>(owner.constData()),
                                               zip_uint16_t(owner.size()), ZIP_FL_LOCAL | ZIP_FL_CENTRAL)
                          >= 0;
-        if (ok && !secret.isEmpty())
+        if (ok && !folder && !secret.isEmpty())
             ok = zip_file_set_encryption(archive, entry, ZIP_EM_AES_256, secret.constData()) == 0;
         if (!ok) {
             const QString text = QString::fromLocal8Bit(zip_strerror(archive));
@@ -293,8 +300,8 @@ ZipHelper::EntryRecord ZipHelper::entryRecord(int index) const
     EntryRecord record;
     quint8 opsys = 0;
     quint32 attributes = 0;
-    if (entryAttributes(index, opsys, attributes) && opsys == ZIP_OPSYS_UNIX
-        && ((attributes >> 16) & kUnixTypeMask) == kUnixRegular)
+    const auto kindIs = [&attributes](quint32 kind) { return ((attributes >> 16) & kUnixTypeMask) == kind; };
+    if (entryAttributes(index, opsys, attributes) && opsys == ZIP_OPSYS_UNIX && (kindIs(kUnixRegular) || kindIs(kUnixDirectory)))
         record.mode = (attributes >> 16) & kUnixPermissions;
     zip_uint16_t length = 0;
     const zip_uint8_t *field =

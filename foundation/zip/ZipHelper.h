@@ -24,6 +24,7 @@ bool isUnsafeEntryPath(const QString &name);
 class ZipHelper
 {
 public:
+    // A name ending in '/' is a folder's entry: it holds no data, only the mode and owner of the folder at path.
     struct SourceFile
     {
         QString name; // entry name, '/' separated
@@ -43,7 +44,7 @@ public:
     [[nodiscard]] bool open(const QByteArray &zipBytes, int maxEntries = INT_MAX);
     void close();
 
-    // The mode (permission bits) and owner an entry keeps of its file, each where the archive holds one.
+    // The mode (permission bits) and owner an entry keeps of its file or folder, each where the archive holds one.
     struct EntryRecord
     {
         std::optional<quint32> mode;

@@ -19,6 +19,8 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -259,6 +261,8 @@ bool extractEntries(ZipHelper &zip, const QList<int> &indices, const QString &ta
     // Nothing in the target is touched before every destination is known to
     // be a file or folder that can be made inside it.
     PlaceableFolders placeable(root);
+    // A folder the archive names gets its mode and owner where this unpacking makes it, not where it was already.
+    QList<ArchiveEntry> foldersMade;
     for (const ArchiveEntry &entry : qAsConst(entries)) {
         const QString destination = root + QLatin1Char('/') + entry.name;
         const bool fits = entry.folder ? placeable.holds(destination)
@@ -268,6 +272,8 @@ bool extractEntries(ZipHelper &zip, const QList<int> &indices, const QString &ta
             error = QStringLiteral("cannot place %1").arg(entry.name);
             return false;
         }
+        if (entry.folder && !QFileInfo::exists(destination))
+            foldersMade.append(entry);
     }
     FolderMaker destinationFolders;
     for (const ArchiveEntry &entry : qAsConst(entries)) {
@@ -285,6 +291,13 @@ bool extractEntries(ZipHelper &zip, const QList<int> &indices, const QString &ta
             error = QStringLiteral("cannot place %1").arg(entry.name);
             return false;
         }
+    }
+    // The deepest first: a folder whose mode shuts it is reached no more.
+    std::sort(foldersMade.begin(), foldersMade.end(), [](const ArchiveEntry &a, const ArchiveEntry &b) { return a.name > b.name; });
+    for (const ArchiveEntry &entry : qAsConst(foldersMade)) {
+        const QString missed = giveRecord(root + QLatin1Char('/') + entry.name, zip.entryRecord(entry.index), giveOwners);
+        if (!missed.isEmpty() && notWhole)
+            notWhole->append(QStringLiteral("%1 (%2)").arg(entry.name + QLatin1Char('/'), missed));
     }
     return true;
 }
@@ -367,7 +380,7 @@ Extraction extractContainer(const QString &archivePath, const QString &targetFol
 } // namespace
 
 bool zipFolder(const QString &folder, const QString &zipPath, const QString &password, QString *failure,
-               QStringList *linksLeftOut)
+               QStringList *linksLeftOut, EmptyFolders emptyFolders)
 {
     if (!QDir().mkpath(QFileInfo(zipPath).absolutePath())) {
         if (failure)
@@ -381,6 +394,12 @@ bool zipFolder(const QString &folder, const QString &zipPath, const QString &pas
     for (auto it = listed.files.cbegin(); it != listed.files.cend(); ++it) {
         if (QFileInfo(it.value()).absoluteFilePath() != self)
             sources.append({it.key(), it.value()});
+    }
+    if (emptyFolders == EmptyFolders::Kept) {
+        for (auto it = listed.emptyFolders.cbegin(); it != listed.emptyFolders.cend(); ++it)
+            sources.append({it.key() + QLatin1Char('/'), it.value()});
+        std::sort(sources.begin(), sources.end(),
+                  [](const ZipHelper::SourceFile &a, const ZipHelper::SourceFile &b) { return a.name < b.name; });
     }
     for (const QString &link : listed.links)
         qWarning().noquote() << "zipFolder: a link is not packed:" << link << ", folder =" << folder;
@@ -404,7 +423,7 @@ bool rezipFolder(const QString &folder, const QString &zipPath)
 }
 
 bool compressDirectory(const QString &folder, const QString &targetPath, const QString &password,
-                       const QString &metadata, QString *failure, QStringList *linksLeftOut)
+                       const QString &metadata, QString *failure, QStringList *linksLeftOut, EmptyFolders emptyFolders)
 {
     // Blanks around the JSON would hide the block from every reader and
     // make the archive unreadable, so the text is stored trimmed; a block no
@@ -414,7 +433,7 @@ bool compressDirectory(const QString &folder, const QString &targetPath, const Q
         return false;
     const QString plainPath = targetPath + QLatin1String(".plain.tmp");
     QFile::remove(plainPath);
-    if (!zipFolder(folder, plainPath, QString(), failure, linksLeftOut)) {
+    if (!zipFolder(folder, plainPath, QString(), failure, linksLeftOut, emptyFolders)) {
         QFile::remove(plainPath);
         return false;
     }

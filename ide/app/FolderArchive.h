@@ -21,19 +21,27 @@ using ExtractionProgress = std::function<bool(const ExtractionStep &step)>;
 // Folders as zip archives, and zip archives as the payload of the archive
 // container. An empty password means a plain payload.
 
+// Whether a pack holds a folder that holds no file as an entry of its own (a folder's entry, its name ending
+// in '/', with the folder's mode and owner), as an archive that keeps a project folder must: every reader
+// that unpacks makes it, and one that wants files passes it by. Packs made for a device or a library hold
+// files only, as they always did.
+enum class EmptyFolders { Left, Kept };
+
 // Every visible regular file under the folder with its mode and owner, entries sorted by name. With
 // a password each entry is encrypted as WinZip AES-256.
 // The failure, where one is given, says why (the system's reason for a full disk or a read-only folder).
 // Every pack of a folder goes through here, and none holds a link or what it points at: a link is left out
 // and named in linksLeftOut (paths relative to the folder), for the caller to tell.
 bool zipFolder(const QString &folder, const QString &zipPath, const QString &password = QString(),
-               QString *failure = nullptr, QStringList *linksLeftOut = nullptr);
+               QString *failure = nullptr, QStringList *linksLeftOut = nullptr,
+               EmptyFolders emptyFolders = EmptyFolders::Left);
 // Replaces the zip at the path; a failure leaves the old one in place.
 bool rezipFolder(const QString &folder, const QString &zipPath);
 // The folder as a container; the target is replaced only when complete.
 // The metadata is stored trimmed and must be JSON text of at most 64 KiB.
 bool compressDirectory(const QString &folder, const QString &targetPath, const QString &password,
-                       const QString &metadata, QString *failure = nullptr, QStringList *linksLeftOut = nullptr);
+                       const QString &metadata, QString *failure = nullptr, QStringList *linksLeftOut = nullptr,
+                       EmptyFolders emptyFolders = EmptyFolders::Left);
 
 // Extraction writes nothing unless the whole archive is sound: entries are
 // checked first (no links, no names leaving the target, the size bounds of a

@@ -69,13 +69,25 @@ void removeEntry(const QFileInfo &info)
 FolderFiles listFolderFiles(const QString &folder)
 {
     FolderFiles listed;
+    QSet<QString> holding;
+    const auto holdsIt = [&holding](const QString &relative) {
+        for (int slash = relative.lastIndexOf(QLatin1Char('/')); slash > 0; slash = relative.lastIndexOf(QLatin1Char('/'), slash - 1))
+            holding.insert(relative.left(slash));
+    };
     // System entries too, so that a link to nothing is met; the iterator never enters a linked folder.
     walkFolder(folder, kListed | QDir::System, [&](const QString &relative, const QFileInfo &info) {
-        if (info.isSymLink())
+        if (info.isSymLink()) {
             listed.links.append(relative);
-        else if (info.isFile())
+        } else if (info.isFile()) {
             listed.files.insert(relative, info.absoluteFilePath());
+            holdsIt(relative);
+        } else if (info.isDir()) {
+            listed.emptyFolders.insert(relative, info.absoluteFilePath());
+            holdsIt(relative);
+        }
     });
+    for (const QString &folderHolding : qAsConst(holding))
+        listed.emptyFolders.remove(folderHolding);
     listed.links.sort();
     return listed;
 }

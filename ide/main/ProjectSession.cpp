@@ -140,10 +140,11 @@ void removalStep(int &number)
 // as it was, a link with its text; a file that lay beside a protected project's archive as the new archive
 // took it, which the inventory holds since. A disk that ignores letter case answers for notes.txt with
 // Notes.txt: the bytes tell the two apart.
-bool wentWith(const QString &oldPath, const QString &newPath, const QString &relative, const ProjectInventory &inventory)
+bool wentWith(const QString &oldPath, const QString &newPath, const QString &relative, const ProjectInventory &inventory,
+              const QStringList &placedElsewhere)
 {
     const QString old = oldPath + QLatin1Char('/') + relative;
-    const QFileInfo went(newPath + QLatin1Char('/') + relative);
+    const QFileInfo went(newPath + QLatin1Char('/') + ProjectMag::placedAt(relative, placedElsewhere));
     if (!(went.exists() || went.isSymLink()))
         return inventory.holdsKeptFiles() && QFileInfo::exists(newPath + QStringLiteral("/prj.data"))
                && ProjectInventory::sameRegularFiles(old, inventory.folder() + QLatin1Char('/') + relative);
@@ -158,12 +159,13 @@ bool wentWith(const QString &oldPath, const QString &newPath, const QString &rel
 // emptied: whatever did not go with it stays where it is. The project file and the archive go first, on the
 // disk before anything else goes, so that a removal cut short leaves no half project that opens. What stays,
 // by its path.
-QStringList removeWhatWent(const QString &oldPath, const QString &newPath, const ProjectInventory &inventory)
+QStringList removeWhatWent(const QString &oldPath, const QString &newPath, const ProjectInventory &inventory,
+                           const QStringList &placedElsewhere)
 {
     int number = 0;
     removalStep(number);
     for (const QString &relative : {QStringLiteral("PRJ/Project.xml"), QStringLiteral("prj.data")}) {
-        if (wentWith(oldPath, newPath, relative, inventory))
+        if (wentWith(oldPath, newPath, relative, inventory, placedElsewhere))
             QFile::remove(oldPath + QLatin1Char('/') + relative);
     }
     (void)syncFolder(oldPath + QStringLiteral("/PRJ"));
@@ -184,7 +186,7 @@ QStringList removeWhatWent(const QString &oldPath, const QString &newPath, const
             continue;
         }
         removalStep(number);
-        if (!wentWith(oldPath, newPath, relative, inventory) || !QFile::remove(path))
+        if (!wentWith(oldPath, newPath, relative, inventory, placedElsewhere) || !QFile::remove(path))
             left.append(relative);
     }
     for (const QString &folder : qAsConst(folders)) {
@@ -256,8 +258,9 @@ bool ProjectSession::relocateNow(const QString &folder, const QString &descripti
     if (move && !sameFolder && !oldPath.isEmpty()) {
         // On a worker as the save was: thousands of files go one by one.
         const QStringList left = waitWithWindowDrawn(QtConcurrent::run(
-            [oldPath, newPath = QFileInfo(newFolder).canonicalFilePath(), inventory = m_project->inventory()] {
-                return removeWhatWent(oldPath, newPath, inventory);
+            [oldPath, newPath = QFileInfo(newFolder).canonicalFilePath(), inventory = m_project->inventory(),
+             placed = m_project->placedUnderOtherNames()] {
+                return removeWhatWent(oldPath, newPath, inventory, placed);
             }));
         if (leftBehind)
             *leftBehind = left;

@@ -900,7 +900,6 @@ public:
     explicit StagedNames(const QString &staging) : m_staging(staging) {}
 
     void add(const QString &relative) { m_names[parentOf(relative)].append(relative); }
-    void remove(const QString &relative) { m_names[parentOf(relative)].removeAll(relative); }
     // The entry staged earlier under another name that the disk gives for relative; empty when none.
     QString takenBy(const QString &relative) const
     {
@@ -923,10 +922,48 @@ private:
     QHash<QString, QStringList> m_names;
 };
 
+// Every entry below copy by its path there, each folder before what it holds, and in each folder the project's
+// own entries (a file it wrote, a folder holding one) before the user's: where a disk takes two names for one
+// entry, the project's keeps its name. Links are entries, never entered.
+QStringList ownEntriesFirst(const QString &copy, const QSet<QString> &carriedFiles)
+{
+    const QDir::Filters all = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System;
+    QHash<QString, QStringList> children;
+    QSet<QString> own;
+    std::function<void(const QString &)> walk = [&](const QString &relative) {
+        const QDir folder(relative.isEmpty() ? copy : copy + QLatin1Char('/') + relative);
+        QStringList &listed = children[relative];
+        for (const QFileInfo &info : folder.entryInfoList(all, QDir::Name)) {
+            const QString child = relative.isEmpty() ? info.fileName() : relative + QLatin1Char('/') + info.fileName();
+            listed.append(child);
+            if (info.isDir() && !info.isSymLink()) {
+                walk(child);
+            } else if (!carriedFiles.contains(child)) {
+                for (int end = child.size(); end > 0; end = child.lastIndexOf(QLatin1Char('/'), end - 1))
+                    own.insert(child.left(end));
+            }
+        }
+    };
+    walk(QString());
+    QStringList ordered;
+    std::function<void(const QString &)> order = [&](const QString &parent) {
+        QStringList siblings = children.value(parent);
+        std::stable_sort(siblings.begin(), siblings.end(),
+                         [&own](const QString &a, const QString &b) { return own.contains(a) && !own.contains(b); });
+        for (const QString &child : qAsConst(siblings)) {
+            ordered.append(child);
+            order(child);
+        }
+    };
+    order(QString());
+    return ordered;
+}
+
 // The copy's entries into the staging folder. On a disk that takes two names for one entry, the project's own
-// file keeps its path and a kept file that would fall onto another goes under a new name, told in notes; a
-// link the disk cannot hold stays where it was, named. When it fails, notes->failure names the entry of the
-// project folder that could not be staged, with the system's reason.
+// entry keeps its path and a kept file or folder that would fall onto another goes under a new name, free on
+// the disk as it compares names, told in notes: no folder takes in another's entries. A link the disk cannot
+// hold stays where it was, named. When it fails, notes->failure names the entry of the project folder that
+// could not be staged, with the system's reason, or that the disk's file system takes no such name.
 bool stageCopy(const QString &copy, const QString &staging, const QString &target, const ProjectMag::FolderSave &save,
                ProjectMag::SaveNotes *notes, const ProjectMag::StagedFiles &progress)
 {
@@ -935,44 +972,43 @@ bool stageCopy(const QString &copy, const QString &staging, const QString &targe
                        .arg(QDir::toNativeSeparators(target + QLatin1Char('/') + relative), why);
         return false;
     };
-    const QDir root(copy);
+    // The system's reason, or that the name is none the disk takes (it says "No such file or directory").
+    const auto failedAt = [&](const QString &place, const QString &why) {
+        const int slash = place.lastIndexOf(QLatin1Char('/'));
+        const QString folder = staging + (slash < 0 ? QString() : QLatin1Char('/') + place.left(slash));
+        if (QFileInfo(folder).isDir() && !diskTakesName(folder, place.mid(slash + 1)))
+            return failed(place, ProjectMag::tr("the file system of its disk takes no entry of that name"));
+        return failed(place, why);
+    };
     const int total = progress ? filesBelowCount(copy) : 0;
     int done = 0;
     StagedNames stagedNames(staging);
-    // Where relative goes: its own path, or a kept name when the disk has it as an entry staged before.
-    const auto placeOf = [&](const QString &relative, bool folder) {
-        const QString taken = stagedNames.takenBy(relative);
-        if (taken.isEmpty())
-            return relative;
-        if (folder) {
-            // What both folders hold goes into the one the disk has.
-            notes->oneEntryNames.append(relative + QStringLiteral(" -> ") + taken);
-            return taken;
-        }
-        if (!save.carriedFiles.contains(relative) && save.carriedFiles.contains(taken)) {
-            const QString kept = ProjectInventory::keptName(taken, {staging, target});
-            if (QDir().rename(staging + QLatin1Char('/') + taken, staging + QLatin1Char('/') + kept)) {
-                stagedNames.remove(taken);
-                stagedNames.add(kept);
-                notes->oneEntryNames.append(taken + QStringLiteral(" -> ") + kept);
-                return relative;
-            }
-        }
-        const QString kept = ProjectInventory::keptName(relative, {staging, target});
+    // Where each folder of the copy went: a kept name's folder holds what the copy's folder holds.
+    QHash<QString, QString> folderPlaces;
+    // Where relative goes: its path in the folder its own folder went to, or a kept name there when the disk has
+    // an entry staged before under another name. A kept name at the top is free in the target as well, whose
+    // entries beside the staged ones stay; below, the staged folder replaces the target's.
+    const auto placeOf = [&](const QString &relative) {
+        const int slash = relative.lastIndexOf(QLatin1Char('/'));
+        const QString place =
+            slash < 0 ? relative : folderPlaces.value(relative.left(slash), relative.left(slash)) + relative.mid(slash);
+        if (stagedNames.takenBy(place).isEmpty())
+            return place;
+        const QString kept = ProjectInventory::keptName(place, place.contains(QLatin1Char('/')) ? QStringList{staging}
+                                                                                                 : QStringList{staging, target});
         notes->oneEntryNames.append(relative + QStringLiteral(" -> ") + kept);
         return kept;
     };
-    QDirIterator it(copy, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QFileInfo info = it.fileInfo();
-        const QString relative = root.relativeFilePath(path);
+    for (const QString &relative : ownEntriesFirst(copy, save.carriedFiles)) {
+        const QString path = copy + QLatin1Char('/') + relative;
+        const QFileInfo info(path);
         const bool folder = info.isDir() && !info.isSymLink();
-        const QString place = placeOf(relative, folder);
+        const QString place = placeOf(relative);
+        if (folder)
+            folderPlaces.insert(relative, place);
         const QString staged = staging + QLatin1Char('/') + place;
         stagedNames.add(place);
-        const auto failedHere = [&]() { return failed(place, QString::fromLocal8Bit(std::strerror(errno))); };
+        const auto failedHere = [&]() { return failedAt(place, QString::fromLocal8Bit(std::strerror(errno))); };
         // A link the copy holds is a user's, carried as a link: nothing is written through it.
         if (info.isSymLink()) {
             if (!makeParentBelow(staging, place))
@@ -993,7 +1029,7 @@ bool stageCopy(const QString &copy, const QString &staging, const QString &targe
                               // A file reached through a link is outside the project: never linked in.
                               reachedThroughLink(target, place) ? QString() : target + QLatin1Char('/') + place,
                               &why)) {
-            return failed(place, why);
+            return failedAt(place, why);
         } else if (progress) {
             progress(++done, total);
         }
@@ -1119,20 +1155,22 @@ bool takeArchivedKeptFiles(const QString &copy, const ProjectMag::FolderSave &sa
                        .arg(QDir::toNativeSeparators(archive));
         return false;
     }
+    // An empty folder's entry as well: no file of the copy makes it.
     QStringList missing;
     for (const QString &entry : entries) {
-        if (!entry.endsWith(QLatin1Char('/')) && !save.ownFiles.contains(entry) && !presentEntry(copy + QLatin1Char('/') + entry))
+        if (!save.ownFiles.contains(entry) && !presentEntry(copy + QLatin1Char('/') + entry))
             missing.append(entry);
     }
     if (missing.isEmpty())
         return true;
-    // Unpacked beside the copy, then moved into it file by file: the copy's own folders are not the archive's.
+    // Unpacked beside the copy, then moved into it entry by entry: the copy's own folders are not the archive's.
     QTemporaryDir unpacked(copy + QStringLiteral("-archived-XXXXXX"));
     bool ok = unpacked.isValid() && extractArchiveEntries(archive, unpacked.path(), missing, save.archivePassword);
     for (const QString &entry : qAsConst(missing)) {
-        ok = ok && makeParentBelow(copy, entry)
-             && QDir().rename(unpacked.path() + QLatin1Char('/') + entry, copy + QLatin1Char('/') + entry);
-        if (ok)
+        const QString path = withoutSlash(entry);
+        ok = ok && makeParentBelow(copy, path)
+             && QDir().rename(unpacked.path() + QLatin1Char('/') + path, copy + QLatin1Char('/') + path);
+        if (ok && path == entry)
             taken->insert(entry);
     }
     if (ok)
@@ -1300,11 +1338,16 @@ bool ProjectMag::writeSavedCopy(const FolderSave &save, const QString &copyFolde
     bool staged = save.password.isEmpty()
                       ? stageCopy(withoutSlash(copyFolder), staging.path(), target, save, &told, progress)
                       : compressDirectory(copyFolder, staging.path() + QStringLiteral("/prj.data"), save.password,
-                                          save.publishInfo, &told.failure, &links);
+                                          save.publishInfo, &told.failure, &links, EmptyFolders::Kept);
     // A protected project's plain files go as well where its archive holds them now (the pack takes no
     // hidden file): what it could not take lies beside it in clear, and is named.
     const QSet<QString> copied = filesBelow(copyFolder, QString());
-    QSet<QString> expected = save.password.isEmpty() ? copied : QSet<QString>{QStringLiteral("prj.data")};
+    QSet<QString> expected{QStringLiteral("prj.data")};
+    if (save.password.isEmpty()) {
+        expected.clear();
+        for (const QString &file : copied)
+            expected.insert(placedAt(file, told.oneEntryNames));
+    }
     FolderSave swapped = save;
     if (!save.password.isEmpty()) {
         const QStringList packed = collectFolderFiles(copyFolder).keys();
@@ -1321,6 +1364,19 @@ bool ProjectMag::writeSavedCopy(const FolderSave &save, const QString &copyFolde
     }
     return staged
            && swapInStaged(target, staging.path(), swapped, &told, [&mark, &expected](const QStringList &linked) { return mark.holds(expected, linked); });
+}
+
+QString ProjectMag::placedAt(const QString &relative, const QStringList &placedUnderOtherNames)
+{
+    QString deepest;
+    for (const QString &pair : placedUnderOtherNames) {
+        const QString from = pair.section(QStringLiteral(" -> "), 0, 0);
+        if ((relative == from || relative.startsWith(from + QLatin1Char('/'))) && from.size() > deepest.size())
+            deepest = pair;
+    }
+    // The other name is the whole path there: a folder named again inside one named is named by it already.
+    return deepest.isEmpty() ? relative
+                             : deepest.section(QStringLiteral(" -> "), 1) + relative.mid(deepest.section(QStringLiteral(" -> "), 0, 0).size());
 }
 
 void ProjectMag::noteSavedOnWorker(const QSet<QString> &files, const QString &packedWith)
@@ -1464,6 +1520,7 @@ bool ProjectMag::finishSave(const SaveOutcome &outcome)
     m_archivePassword = outcome.packedWith;
     m_inventory.forget(outcome.notes.notPacked);
     m_entriesOnDisk = ownEntryNames();
+    m_placedUnderOtherNames = outcome.notes.oneEntryNames;
     markFolder();
     if (!outcome.notes.notPacked.isEmpty())
         ModernMessageBox::warning(nullptr, tr("Save Project"),
@@ -1706,7 +1763,8 @@ QFuture<ProjectMag::ExportOutcome> ProjectMag::exportArchiveInBackground(const Q
         QStringList kept(carried.files.cbegin(), carried.files.cend());
         kept.sort();
         QStringList links;
-        outcome.exported = compressDirectory(temporary->path(), target, password, info, &outcome.failure, &links);
+        outcome.exported =
+            compressDirectory(temporary->path(), target, password, info, &outcome.failure, &links, EmptyFolders::Kept);
         outcome.leftOut = carried.notCarried + hiddenOutsideOfPackage(temporary->path(), kept) + namedAsLinks(links, carried)
                           + ownFilesNotWritten(inventory, temporary->path());
         for (const QString &name : keptNamesNotText(inventory))

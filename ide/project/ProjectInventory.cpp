@@ -292,6 +292,8 @@ bool ProjectInventory::holdKeptFiles(QString *failure, const QString &projectFol
             return false;
         }
     }
+    // An empty folder has no file to make it again; one that holds the project's files is the project's.
+    carryFolders(m_folder, held->path(), QString(), topLevelNames, true);
     m_held = held;
     m_files.subtract(dropped);
     m_projectFolder = withoutSlash(projectFolder);
@@ -314,6 +316,11 @@ void ProjectInventory::holdCarried(const QStringList &besideArchive)
     for (const QString &pair : besideArchive) {
         const QString file = pair.section(QStringLiteral(" -> "), 0, 0);
         const QString name = pair.section(QStringLiteral(" -> "), 1);
+        if (file.endsWith(QLatin1Char('/'))) {
+            if (QDir(m_held->path()).mkpath(name))
+                keepModeAndOwner(m_projectFolder + QLatin1Char('/') + file, m_held->path() + QLatin1Char('/') + name);
+            continue;
+        }
         if (makeParentFolders(m_held->path(), name)
             && copyEntry(m_projectFolder + QLatin1Char('/') + file, m_held->path() + QLatin1Char('/') + name).isEmpty())
             m_files.insert(name);
@@ -461,17 +468,25 @@ void ProjectInventory::carry(const QString &copy, Carried *carried, const QStrin
         }
     }
     carryFolders(folder(), copy, skipped);
+    // The user's folders beside a protected project's archive go with their files into a copy elsewhere.
+    if (m_held && besideArchive) {
+        for (const QString &folder : carryFolders(m_projectFolder, copy, skipped))
+            carried->besideArchive.append(folder + QStringLiteral("/ -> ") + folder + QLatin1Char('/'));
+    }
 }
 
-void ProjectInventory::carryFolders(const QString &source, const QString &copy, const QString &skipped) const
+QStringList ProjectInventory::carryFolders(const QString &source, const QString &copy, const QString &skipped,
+                                           const QStringList &topLevelNames, bool emptyOnly)
 {
+    QStringList made;
     // A project never read has no folder: an empty path would be the process's working folder.
     if (source.isEmpty())
-        return;
+        return made;
     const QDir root(source);
-    const QDir::Filters folders = QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System | QDir::NoSymLinks;
+    // Not QDir::System: with it Qt lists a link that leads nowhere despite NoSymLinks, and a folder would take its place.
+    const QDir::Filters folders = QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks;
     for (const QFileInfo &top : root.entryInfoList(folders)) {
-        if (isMachineryEntry(top.fileName()))
+        if (isMachineryEntry(top.fileName()) || (!topLevelNames.isEmpty() && !topLevelNames.contains(top.fileName())))
             continue;
         QStringList below{top.filePath()};
         for (QDirIterator it(top.filePath(), folders, QDirIterator::Subdirectories); it.hasNext();)
@@ -480,10 +495,15 @@ void ProjectInventory::carryFolders(const QString &source, const QString &copy, 
             const QString relative = root.relativeFilePath(path);
             if (!skipped.isEmpty() && (relative == skipped || relative.startsWith(skipped + QLatin1Char('/'))))
                 continue;
-            if (QDir(copy).mkpath(relative))
+            if (emptyOnly && !QDir(path).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
+                continue;
+            if (QDir(copy).mkpath(relative)) {
                 keepModeAndOwner(path, copy + QLatin1Char('/') + relative);
+                made.append(relative);
+            }
         }
     }
+    return made;
 }
 
 void ProjectInventory::dropUnreadFrom(const QString &copy) const

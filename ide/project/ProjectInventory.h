@@ -58,8 +58,8 @@ public:
     QStringList unreadMarks() const;
 
     // A protected project is read from a scratch folder that goes away, and a project protected now is
-    // written as an archive alone: the kept files are copied into a private folder of this inventory first,
-    // with topLevelNames those below these entries of the folder only. What lies beside the archive in the
+    // written as an archive alone: the kept files and the empty folders are copied into a private folder of
+    // this inventory first, with topLevelNames those below these entries of the folder only. What lies beside the archive in the
     // project folder stays there; a copy of the project written elsewhere takes it as well. The failure
     // names the file.
     bool holdKeptFiles(QString *failure, const QString &projectFolder, const QStringList &topLevelNames = {});
@@ -97,7 +97,8 @@ public:
         QStringList notCarried; // files that could not go, each with why
         QStringList keptAside;  // "path -> new path": a user's file whose name the copy's own file takes
         QSet<QString> files;    // what went into the copy, by its path there
-        QStringList besideArchive; // "path -> path in the copy" of files taken from beside a protected archive
+        // "path -> path in the copy" of files taken from beside a protected archive, and "path/ -> path/" of its folders
+        QStringList besideArchive;
         // The path in the folder of an entry of the copy: a user's entry kept aside has its ".kept" name there only.
         QString pathInFolder(const QString &inCopy) const;
     };
@@ -138,8 +139,11 @@ private:
     // The copy's version of every file and folder marked unread.
     void dropUnreadFrom(const QString &copy) const;
     bool isMarkedUnread(const QString &relative) const;
-    // Every folder below source into copy with its mode and owner, the empty ones too.
-    void carryFolders(const QString &source, const QString &copy, const QString &skipped) const;
+    // Every folder below source into copy with its mode and owner, the empty ones too; with emptyOnly only
+    // those that hold nothing (the others come with what they hold), and below topLevelNames only where any
+    // are named. The folders made, by their paths.
+    static QStringList carryFolders(const QString &source, const QString &copy, const QString &skipped,
+                             const QStringList &topLevelNames = {}, bool emptyOnly = false);
     QString m_folder;
     std::shared_ptr<QTemporaryDir> m_held;
     QSet<QString> m_files;

@@ -247,6 +247,11 @@ public:
         QByteArray projectFile; // the digest of its project file (or archive); empty while it holds none
     };
     const std::optional<FolderMark> &folderMark() const { return m_folderMark; }
+    // The entries the last save put under other names, as "path -> path in the folder" (a folder's for all it
+    // holds), because the folder's disk took two of their names for one entry.
+    const QStringList &placedUnderOtherNames() const { return m_placedUnderOtherNames; }
+    // Where relative went by such names: under the other name of its own or of the deepest folder named.
+    static QString placedAt(const QString &relative, const QStringList &placedUnderOtherNames);
     // Save As and Project Settings name their folder anew (that of a lost folder too); a failed one puts the
     // mark it took back.
     void setFolderMark(const std::optional<FolderMark> &mark) { m_folderMark = mark; }
@@ -453,6 +458,7 @@ private:
     QStringList m_saveProblems;
     ProjectInventory m_inventory;
     QStringList m_entriesOnDisk;
+    QStringList m_placedUnderOtherNames;
     // The password the folder's archive was read or written with; empty while the folder is plain.
     QString m_archivePassword;
     // The kept files were held by the save under way (the project is being protected): a save that fails

@@ -232,7 +232,7 @@ SnapshotCopy::Written SnapshotCopy::write()
             && writeJsonInto(copy, backupInnerSideEntry(QStringLiteral(".ai_json.json")), parts.aiJson,
                              QJsonDocument::Compact);
         return sides && compressDirectory(copy, archive, save.password, save.publishInfo, nullptr,
-                                          &parts.linksLeftOut)
+                                          &parts.linksLeftOut, EmptyFolders::Kept)
                    ? Written::Whole
                    : Written::NotPacked;
     }
@@ -250,7 +250,8 @@ SnapshotCopy::Written SnapshotCopy::write()
         parts.notInArchive.append(ProjectMag::tr("%1 (its name is no text of this system's encoding)").arg(name));
     // What the project is, never the backups and other files its folder keeps
     // beside it (they would be packed at every turn).
-    const bool packed = compressDirectory(copy, archive, QString(), QString(), nullptr, &parts.linksLeftOut);
+    const bool packed =
+        compressDirectory(copy, archive, QString(), QString(), nullptr, &parts.linksLeftOut, EmptyFolders::Kept);
     for (QString &link : parts.linksLeftOut)
         link = packedAlso.pathInFolder(link);
     // An archive that is not whole leaves nothing of it behind, its tree path file neither.

@@ -2145,7 +2145,134 @@ TEST_F(ProjectFolderRoads, AFolderOnADiskThatIgnoresLetterCaseLosesNoneOfTwoName
 namespace {
 QStringList triggerProjectMenuEntry(MainWindow &window, const QString &entry, const std::function<void(QWidget *)> &handler);
 std::function<void(QWidget *)> passwordAnswer(const QString &password, const QString &folder);
+std::string said(const QStringList &texts);
+QStringList pathsOf(const std::map<QString, QByteArray> &files);
 } // namespace
+
+// Save As and Project Settings onto a real exFAT disk, which takes names that differ only by letter case for one
+// entry, of a folder whose user's entries fall onto the project's own and onto each other: the user's prj/ and
+// plc_0/ beside PRJ and PLC_0, PLC_0/fb beside the block folder PLC_0/FB, Manuals/ beside manuals/, NOTES.TXT
+// and Notes.txt beside notes.txt, with notes.txt.kept already there. No folder takes in another's files: every
+// entry the save names as put under another name is there with its bytes, and every file of the folder is in
+// the new one exactly once, at its own path or the one named (the move's old folder keeps none of them).
+TEST_F(ProjectFolderRoads, ADiskThatIgnoresLetterCaseMixesNoFolderWithAnother)
+{
+    ImageDisk disk(qint64(256) << 20, ImageDisk::Kind::ExFat);
+    if (!disk.mounted())
+        QUORVANTIS_MISSING_PEER(disk.problem().toStdString());
+    const struct
+    {
+        const char *road;
+        const char *action;
+        const char *name;
+    } roads[] = {{"Save As", "actionSaveAsPrj", "Copy"}, {"Project Settings", "actionProject_Settings", nullptr}};
+    for (const auto &road : roads) {
+        SCOPED_TRACE(road.road);
+        const QString source = receivedProject(QStringLiteral("cased-folders"));
+        for (const char *file : {"prj/readme.txt", "prj/project.xml", "plc_0/notes.txt", "PLC_0/fb/list.txt",
+                                 "Manuals/other.pdf", "NOTES.TXT", "Notes.txt", "notes.txt.kept"})
+            ASSERT_TRUE(writeBytes(source + QLatin1String(file), QByteArray("the user's ") + file));
+        const std::map<QString, QByteArray> before = filesOf(source);
+        MainWindow window;
+        openReceived(window, source);
+        const QString target = disk.filePath(road.name ? QString::fromLatin1(road.name) : QStringLiteral("Moved"));
+        QStringList told;
+        {
+            ModalAnswerer answerer(projectDialogAnswer(road.name ? disk.path() : target, road.name ? QString::fromLatin1(road.name) : QString()));
+            window.findChild<QAction *>(QLatin1String(road.action))->trigger();
+            told = answerer.texts;
+        }
+        ASSERT_EQ(window.project()->folder, target + QLatin1Char('/')) << said(told);
+        ASSERT_EQ(told.size(), 1) << said(told);
+        std::map<QString, QString> renamed;
+        for (const QString &line : told.first().split(QLatin1Char('\n'))) {
+            if (line.contains(QLatin1String(" -> ")))
+                renamed[line.section(QStringLiteral(" -> "), 0, 0)] = line.section(QStringLiteral(" -> "), 1);
+        }
+        // Where a file of the old folder is now: at the other name of its own, or of the deepest folder named.
+        const auto placeOf = [&renamed](QString path) {
+            if (renamed.count(path))
+                return renamed.at(path);
+            for (int slash = path.lastIndexOf(QLatin1Char('/')); slash > 0; slash = path.lastIndexOf(QLatin1Char('/'), slash - 1)) {
+                if (renamed.count(path.left(slash)))
+                    return renamed.at(path.left(slash)) + path.mid(slash);
+            }
+            return path;
+        };
+        // The user's folders beside the project's own go under other names; of two of the user's, one does.
+        for (const char *folder : {"prj", "plc_0", "PLC_0/fb"})
+            EXPECT_TRUE(renamed.count(QLatin1String(folder))) << folder << " not named: " << said(told);
+        EXPECT_EQ(renamed.count(QStringLiteral("Manuals")) + renamed.count(QStringLiteral("manuals")), 1u) << said(told);
+        const std::map<QString, QByteArray> now = filesOf(target);
+        std::map<QString, QByteArray> expected;
+        for (const auto &[path, bytes] : before)
+            expected[placeOf(path)] = bytes;
+        EXPECT_EQ(pathsOf(now), pathsOf(expected)) << said(told);
+        EXPECT_EQ(lostFiles(expected, now), QStringList()) << said(told);
+        EXPECT_EQ(QDir(target + QStringLiteral("/PRJ")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"Project.xml"});
+        if (road.name) {
+            EXPECT_EQ(lostFiles(before, filesOf(source)), QStringList());
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(source)) << pathsOf(filesOf(source)).join(' ').toStdString();
+        }
+        EXPECT_TRUE(window.closeProject(false));
+        MainWindow reopened;
+        openThroughMenu(reopened, target + QLatin1Char('/'));
+        EXPECT_TRUE(reopened.project());
+        if (reopened.project()) {
+            EXPECT_TRUE(reopened.closeProject(false));
+        }
+        QDir(target).removeRecursively();
+        QDir(source).removeRecursively();
+    }
+}
+
+// Save As onto a real exFAT disk of a folder holding a name that disk's file system takes for no entry (a ':'
+// or a '?' in it): refused before the project goes anywhere, naming the file and that its disk's file system
+// takes no such name (the system says only "No such file or directory"); the folder keeps every file. A name
+// with a trailing dot, which one exFAT driver drops, arrives as it is or is refused so.
+TEST_F(ProjectFolderRoads, ANameTheDisksFileSystemRefusesIsNamedWithItsReason)
+{
+    ImageDisk disk(qint64(256) << 20, ImageDisk::Kind::ExFat);
+    if (!disk.mounted())
+        QUORVANTIS_MISSING_PEER(disk.problem().toStdString());
+    const struct
+    {
+        const char *file;
+        bool refused;
+    } cases[] = {{"PLC_0/docs/at 10:30.txt", true}, {"GLOBAL/why?.txt", true}, {"drafts/plan.", false}};
+    int number = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString source = receivedProject(QStringLiteral("refused-%1").arg(++number));
+        ASSERT_TRUE(writeBytes(source + QLatin1String(c.file), "the user's file"));
+        const std::map<QString, QByteArray> before = filesOf(source);
+        MainWindow window;
+        openReceived(window, source);
+        const QString name = QStringLiteral("Copy-%1").arg(number);
+        QStringList told;
+        {
+            ModalAnswerer answerer(projectDialogAnswer(disk.path(), name));
+            window.findChild<QAction *>(QStringLiteral("actionSaveAsPrj"))->trigger();
+            told = answerer.texts;
+        }
+        const QString target = disk.filePath(name);
+        const QString reason = QStringLiteral("Cannot write %1: the file system of its disk takes no entry of that name")
+                                   .arg(target + QLatin1Char('/') + QLatin1String(c.file));
+        const bool refused = said(told).find(reason.toStdString()) != std::string::npos;
+        if (c.refused || refused) {
+            EXPECT_TRUE(refused) << said(told);
+            EXPECT_EQ(said(told).find("No such file or directory"), std::string::npos) << said(told);
+            EXPECT_EQ(window.project()->folder, source);
+            EXPECT_EQ(pathsOf(filesOf(target)), QStringList());
+        } else {
+            EXPECT_EQ(said(told), std::string());
+            EXPECT_EQ(bytesOf(target + QLatin1Char('/') + QLatin1String(c.file)), QByteArray("the user's file"));
+        }
+        EXPECT_EQ(lostFiles(before, filesOf(source)), QStringList());
+        EXPECT_TRUE(window.closeProject(false));
+    }
+}
 
 // A user's file whose name is no text of this system's encoding (as unzip leaves an older archive's names):
 // Ctrl+S of a folder that holds it below the project's own folders, and Save As of any such folder, refuse
@@ -2771,6 +2898,99 @@ TEST_F(ProjectFolderRoads, AProtectionRoundTripKeepsEveryFilesModeAndOwner)
     }
 }
 
+// The empty folders of a protected project's user folders, with their modes, inside the project's own folders
+// (which its archive holds) and beside them (in clear beside the archive): the tree's Change password/encrypt
+// packs those inside, and Save As (onto this disk and another), a move onto another disk, Ctrl+S and
+// File > Export Project Package make every one of them again wherever the project goes; Decrypt there, or the
+// package unpacked, gives each back in clear with its mode.
+TEST_F(ProjectFolderRoads, AProtectedProjectsEmptyFoldersGoWhereverItGoes)
+{
+    const QString password = QStringLiteral("secret");
+    const struct
+    {
+        const char *folder;
+        mode_t mode;
+    } empties[] = {{"PLC_0/docs/empty", 0700}, {"GLOBAL/spare", 0750}, {"PLC_0/FB/old", 0755}, {"drawings/old", 0700}, {"spare", 0755}};
+    const QString source = receivedProject(QStringLiteral("empty-folders"));
+    std::map<QString, QString> shapes;
+    for (const auto &empty : empties) {
+        const QString path = source + QLatin1String(empty.folder);
+        ASSERT_TRUE(QDir().mkpath(path));
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), empty.mode), 0);
+        shapes[QLatin1String(empty.folder)] = entryShape(path);
+    }
+    {
+        MainWindow window;
+        openReceived(window, source);
+        triggerProjectMenuEntry(window, QStringLiteral("Change password/encrypt"), passwordAnswer(password));
+        ASSERT_TRUE(QFileInfo::exists(source + QStringLiteral("prj.data")));
+        EXPECT_TRUE(window.closeProject(false));
+    }
+    const QStringList archived = listArchiveEntries(source + QStringLiteral("prj.data"), password);
+    for (const char *inside : {"PLC_0/docs/empty/", "GLOBAL/spare/", "PLC_0/FB/old/"})
+        EXPECT_TRUE(archived.contains(QLatin1String(inside))) << inside << " not in " << archived.join(' ').toStdString();
+    for (const char *beside : {"drawings/old", "spare"})
+        EXPECT_EQ(entryShape(source + QLatin1String(beside)).toStdString(), shapes[QLatin1String(beside)].toStdString()) << beside;
+    SmallDisk otherDisk(qint64(256) << 20);
+    if (!otherDisk.mounted())
+        std::fprintf(stderr, "the roads onto another disk are skipped: no tmpfs could be mounted (root only)\n");
+    enum class Road { SaveAs, SaveAsOntoAnotherDisk, MoveOntoAnotherDisk, CtrlS, Export };
+    const struct
+    {
+        const char *name;
+        Road road;
+    } roads[] = {{"Save As", Road::SaveAs},
+                 {"Save As onto another disk", Road::SaveAsOntoAnotherDisk},
+                 {"a move onto another disk", Road::MoveOntoAnotherDisk},
+                 {"Ctrl+S", Road::CtrlS},
+                 {"Export", Road::Export}};
+    int number = 0;
+    for (const auto &road : roads) {
+        const bool elsewhere = road.road == Road::SaveAsOntoAnotherDisk || road.road == Road::MoveOntoAnotherDisk;
+        if (elsewhere && !otherDisk.mounted())
+            continue;
+        SCOPED_TRACE(road.name);
+        const QString name = QStringLiteral("road-%1").arg(++number);
+        const QString protectedFolder = box.filePath(name) + QLatin1Char('/');
+        ASSERT_EQ(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), QDir::cleanPath(source), QDir::cleanPath(protectedFolder)}), 0);
+        MainWindow window;
+        ASSERT_TRUE(window.project() == nullptr);
+        openWithPassword(window, protectedFolder, password);
+        ASSERT_TRUE(window.project());
+        QString landed = protectedFolder;
+        if (road.road == Road::Export) {
+            const QString package = box.filePath(name + QStringLiteral(".QvProjzip"));
+            landed = box.filePath(name + QStringLiteral("-imported/"));
+            exportThroughMenu(window, package);
+            ASSERT_TRUE(extractAndClean(package, landed, password));
+        } else if (road.road == Road::CtrlS) {
+            SubsManager *fbs = window.project()->plcs.front()->getFBs();
+            ASSERT_TRUE(fbs->newBlock(QStringLiteral("Edit1"), fbs->pathPrefix(), 1, QString()));
+            EXPECT_EQ(saveWithCtrlS(window), QStringList());
+        } else {
+            const bool move = road.road == Road::MoveOntoAnotherDisk;
+            const QString parent = elsewhere ? otherDisk.path() : box.path();
+            landed = parent + QLatin1Char('/') + name + QStringLiteral("-copy/");
+            ModalAnswerer answerer(move ? projectDialogAnswer(QDir::cleanPath(landed), QString())
+                                        : projectDialogAnswer(parent, name + QStringLiteral("-copy")));
+            window.findChild<QAction *>(move ? QStringLiteral("actionProject_Settings") : QStringLiteral("actionSaveAsPrj"))->trigger();
+            EXPECT_EQ(said(answerer.texts), std::string());
+            ASSERT_EQ(window.project()->folder, landed);
+            EXPECT_EQ(QFileInfo::exists(protectedFolder), !move);
+        }
+        if (road.road != Road::Export) {
+            const QStringList packed = listArchiveEntries(landed + QStringLiteral("prj.data"), password);
+            for (const char *inside : {"PLC_0/docs/empty/", "GLOBAL/spare/", "PLC_0/FB/old/"})
+                EXPECT_TRUE(packed.contains(QLatin1String(inside))) << inside << " not in " << packed.join(' ').toStdString();
+            EXPECT_EQ(triggerProjectMenuEntry(window, QStringLiteral("Decrypt\u200c"), passwordAnswer(password)), QStringList());
+            EXPECT_FALSE(QFileInfo::exists(landed + QStringLiteral("prj.data")));
+        }
+        for (const auto &[folder, shape] : shapes)
+            EXPECT_EQ(entryShape(landed + folder).toStdString(), shape.toStdString()) << folder.toStdString();
+        EXPECT_TRUE(window.closeProject(false));
+    }
+}
+
 // A user's file inside the project's folders removed by hand while the project is open: the tree's
 // Change password/encrypt passes over it and packs every other file the folder keeps, and so does its Ctrl+S.
 TEST_F(ProjectFolderRoads, ProtectingAProjectPassesOverAFileRemovedByHand)
@@ -3206,6 +3426,41 @@ TEST_F(ProjectFolderRoads, ATurnsBackupAndRevertOfAFolderPutBackByHandKeepItTheP
     EXPECT_TRUE(window.closeProject(false));
 }
 
+// A user's link that leads nowhere inside the project's folders (its folder not checked out, moved away), one
+// made before the open and one after: a turn's backup leaves them out of the archive, no empty folder stands
+// for one there, and the assistant's revert and Save As keep each a link with its text.
+TEST_F(ProjectFolderRoads, ALinkThatLeadsNowhereStaysALinkThroughABackupARevertAndSaveAs)
+{
+    const QString source = receivedProject(QStringLiteral("dangling"));
+    ASSERT_TRUE(QDir().mkpath(source + QStringLiteral("PLC_0/docs")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("../../drawings-not-here"), source + QStringLiteral("PLC_0/docs/drawings")));
+    MainWindow window;
+    openReceived(window, source);
+    ASSERT_TRUE(QFile::link(QStringLiteral("../gone"), source + QStringLiteral("PLC_0/gone")));
+    const QString docs = entryShape(source + QStringLiteral("PLC_0/docs/drawings"));
+    const QString gone = entryShape(source + QStringLiteral("PLC_0/gone"));
+    const QString turn = box.filePath(QStringLiteral("dangling.prj.data"));
+    ASSERT_TRUE(snapshotToArchive(window.project(), turn));
+    const QStringList entries = listArchiveEntries(turn, QString());
+    EXPECT_FALSE(entries.contains(QStringLiteral("PLC_0/gone/")) || entries.contains(QStringLiteral("PLC_0/docs/drawings/")))
+        << entries.join(' ').toStdString();
+    QString text;
+    QString code;
+    ProjectArchiveRestore(window.project()).restoreWholeProjectFromArchiveFile(turn, &text, &code, false);
+    EXPECT_FALSE(text.contains(QStringLiteral("could not be saved"))) << code.toStdString() << ": " << text.toStdString();
+    EXPECT_EQ(entryShape(source + QStringLiteral("PLC_0/docs/drawings")).toStdString(), docs.toStdString());
+    EXPECT_EQ(entryShape(source + QStringLiteral("PLC_0/gone")).toStdString(), gone.toStdString());
+    {
+        ModalAnswerer answerer(projectDialogAnswer(box.path(), QStringLiteral("dangling-copy")));
+        window.findChild<QAction *>(QStringLiteral("actionSaveAsPrj"))->trigger();
+    }
+    const QString copy = box.filePath(QStringLiteral("dangling-copy/"));
+    ASSERT_EQ(window.project()->folder, copy);
+    EXPECT_EQ(linkText(copy + QStringLiteral("PLC_0/docs/drawings")), QStringLiteral("../../drawings-not-here"));
+    EXPECT_EQ(linkText(copy + QStringLiteral("PLC_0/gone")), QStringLiteral("../gone"));
+    EXPECT_TRUE(window.closeProject(false));
+}
+
 // A project with an EtherNet/IP master opened again, and its package imported elsewhere: the plug-in's own
 // file is the project's, so the first Ctrl+S writes it where it lies, keeps no copy of it and says nothing;
 // a user's file beside it stays.
@@ -3382,6 +3637,8 @@ struct FolderModel
     QString folder;
     bool protectedNow = false;
     std::map<QByteArray, Kept> kept;
+    // The user's empty folders, by their paths, with their mode and owner.
+    std::map<QByteArray, EntryState> emptyFolders;
     QStringList blocks;
     QStringList saved;
     std::map<QString, QStringList> removedFiles;
@@ -3412,6 +3669,24 @@ struct FolderModel
                           .arg(file.state.mode, 0, 8)
                           .arg(file.state.owner);
             lost.append(QStringLiteral("%1 (%2)").arg(QString::fromLatin1(path.toPercentEncoding("/")), how));
+        }
+        // An empty folder lies in clear as it was, or its entry is in the archive.
+        const QStringList archivedFolders =
+            protectedNow ? listArchiveEntries(folder + QStringLiteral("prj.data"), kModelPassword).filter(QRegularExpression(QStringLiteral("/$")))
+                         : QStringList();
+        for (const auto &[path, state] : emptyFolders) {
+            struct stat status {};
+            const bool there = ::lstat((QFile::encodeName(folder) + path).constData(), &status) == 0;
+            if ((there && S_ISDIR(status.st_mode) && (status.st_mode & 07777) == state.mode && status.st_uid == state.owner)
+                || archivedFolders.contains(QString::fromUtf8(path) + QLatin1Char('/')))
+                continue;
+            lost.append(QStringLiteral("%1/ (%2)").arg(QString::fromUtf8(path),
+                                                       !there ? QStringLiteral("no empty folder")
+                                                              : QStringLiteral("mode %1 owner %2, not %3 %4")
+                                                                    .arg(status.st_mode & 07777, 0, 8)
+                                                                    .arg(status.st_uid)
+                                                                    .arg(state.mode, 0, 8)
+                                                                    .arg(state.owner)));
         }
         return lost.join(QStringLiteral(", "));
     }
@@ -3511,10 +3786,11 @@ struct FolderModel
 // folder beside the project, a kept file removed by hand, and another project moved to the project's path
 // while it is open (Ctrl+S refuses it and it keeps every byte); the assistant's turn backup and its revert,
 // another disk mounted at the project's path (Ctrl+S writes nothing onto it), and the project moved into an
-// overlay's lower layer and opened from its merged folder (the two skipped where nothing can be mounted).
+// overlay's lower layer and opened from its merged folder (the two skipped where nothing can be mounted), and
+// an empty folder of the user's at a random place with a random mode.
 // After each step the folder (its archive while protected, an unpacked package, which keeps each file's mode
-// too) holds every kept file byte for byte with its mode and owner; at the end
-// the project opens again with every block it last saved.
+// too) holds every kept file byte for byte with its mode and owner, and every empty folder with its mode and
+// owner (in the archive, its entry); at the end the project opens again with every block it last saved.
 TEST_F(ProjectFolderRoads, TheFolderKeepsWhatItMustThroughRandomRoads)
 {
     const QStringList places{QString(), QStringLiteral("GLOBAL/"), QStringLiteral("GLOBAL/FB/"), QStringLiteral("PLC_0/"),
@@ -3523,7 +3799,7 @@ TEST_F(ProjectFolderRoads, TheFolderKeepsWhatItMustThroughRandomRoads)
     // files planted of any mode and some of another account unless QUORVANTIS_FOLDER_MODEL_MODES is "plain"
     // (0644, this account's).
     const QString roadsAsked = QString::fromLatin1(qgetenv("QUORVANTIS_FOLDER_MODEL_ROADS"));
-    const QString roads = roadsAsked.isEmpty() ? QStringLiteral("eeksbsarxuutlnpohdgvmy") : roadsAsked;
+    const QString roads = roadsAsked.isEmpty() ? QStringLiteral("eeksbsarxuutlnpohdgvmyf") : roadsAsked;
     const bool anyMode = qgetenv("QUORVANTIS_FOLDER_MODEL_MODES") != "plain";
     const std::vector<mode_t> modes = anyMode ? std::vector<mode_t>{0644, 0600, 0755, 0640} : std::vector<mode_t>{0644};
     const QuorvantisTest::OtherAccount other;
@@ -3653,6 +3929,13 @@ TEST_F(ProjectFolderRoads, TheFolderKeepsWhatItMustThroughRandomRoads)
                 for (const QString &block : qAsConst(model.blocks)) {
                     EXPECT_TRUE(QFile::exists(unpacked + QStringLiteral("/PLC_0/FB/%1.info").arg(block))) << at;
                 }
+                for (const auto &[path, state] : model.emptyFolders) {
+                    struct stat status {};
+                    const QByteArray unpackedFolder = QFile::encodeName(unpacked + QLatin1Char('/')) + path;
+                    EXPECT_TRUE(::lstat(unpackedFolder.constData(), &status) == 0 && S_ISDIR(status.st_mode)
+                                && (status.st_mode & 07777) == state.mode)
+                        << at << ": the package lacks the empty folder " << path.constData();
+                }
             } else if (step == QLatin1Char('t')) {
                 // A twin by letter case of a kept file of the user's, or of the project's own file.
                 QList<QByteArray> twins{QByteArrayLiteral("PRJ/PROJECT.XML")};
@@ -3693,6 +3976,18 @@ TEST_F(ProjectFolderRoads, TheFolderKeepsWhatItMustThroughRandomRoads)
                     openThroughMenu(window, model.folder);
                 ASSERT_TRUE(window.project()) << at;
                 model.blocks = model.saved;
+            } else if (step == QLatin1Char('f')) {
+                // An empty folder of the user's, of a random mode and at times another account's.
+                const QByteArray path = QFile::encodeName(places.at(pick(places.size()))) + "empty-" + name.toUtf8();
+                const mode_t mode = std::vector<mode_t>{0755, 0700, 0750}.at(size_t(pick(3)));
+                ASSERT_TRUE(QDir().mkpath(QFile::decodeName(folderBytes + path))) << at << ": " << path.constData();
+                ASSERT_EQ(::chmod((folderBytes + path).constData(), mode), 0) << at;
+                if (anyMode && other.available() && pick(3) == 0) {
+                    ASSERT_EQ(::lchown((folderBytes + path).constData(), other.uid(), other.gid()), 0) << at;
+                }
+                struct stat status {};
+                ASSERT_EQ(::lstat((folderBytes + path).constData(), &status), 0) << at;
+                model.emptyFolders[path] = EntryState{QByteArray(), status.st_mode & 07777, status.st_uid, false};
             } else if (step == QLatin1Char('u')) {
                 const QString path = places.at(pick(places.size())) + QStringLiteral("users-%1.txt").arg(name);
                 plant(QFile::encodeName(path), EntryState{planted, someMode(pick(4)), 0, false});

@@ -6744,6 +6744,10 @@ What would you like to do?</source>
         <translation>无法将 %1 移动到 %2：%3</translation>
     </message>
     <message>
+        <source>the file system of its disk takes no entry of that name</source>
+        <translation>其所在磁盘的文件系统不接受这个名称</translation>
+    </message>
+    <message>
         <source>%1 (an earlier save wrote it; the project as it is now does not)</source>
         <translation>%1（由较早的保存写入；项目当前的内容不再写入它）</translation>
     </message>
