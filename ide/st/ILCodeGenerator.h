@@ -116,6 +116,9 @@ public:
     // Results, after the visit.
     QString ilText() const;
     std::map<int, std::vector<int>> lineMap() const { return ilLineMap; }
+    // The source line of each FOR to the IL line where a pass that goes on increments its counter:
+    // where a step to the loop's next pass halts.
+    const std::map<int, std::vector<int>> &passLineMap() const { return ilPassLineMap; }
     bool hasErrors() const { return !errorLines.isEmpty(); }
     const QStringList &errors() const { return errorLines; }
     std::vector<PLC_VAR_PTR> variables() const { return variableList; }
@@ -465,6 +468,7 @@ private:
     std::vector<QString> exitLabels;
     std::vector<QString> continueLabels;
     std::map<int, std::vector<int>> ilLineMap;
+    std::map<int, std::vector<int>> ilPassLineMap;
     // The entry of the source line written last: lines come in runs of one source line. Entries
     // of the map are never removed, so the pointer stays good.
     std::vector<int> *lastLineEntries = nullptr;
