@@ -446,11 +446,13 @@ private:
     // `bitStrings`: a bit string counts as the unsigned integer of its width (for the
     // selections); else it has no common integer kind with anything.
     qint32 commonIntegerKind(const std::vector<PLC_VAR_PTR> &operands, bool bitStrings = false) const;
+    qint32 commonIntegerKind(const PLC_VAR_PTR *operands, size_t count, bool bitStrings) const;
     // "MAX of a and b: no integer type of at most 32 bits holds the values of ...", literals
     // named by their values.
     void reportNoCommonInteger(const QString &name, const std::vector<PLC_VAR_PTR> &operands, int stLine);
     qint32 commonBitKind(const PLC_VAR_PTR &left, const PLC_VAR_PTR &right) const;
     qint32 commonBitKind(const std::vector<PLC_VAR_PTR> &operands) const;
+    qint32 commonBitKind(const PLC_VAR_PTR *operands, size_t count) const;
     // A refused temporary: the nesting named when statements enclose it, which is what holds the
     // registers.
     // The temporaries ran out, with the nesting that holds them when that is why.

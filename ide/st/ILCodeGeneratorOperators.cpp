@@ -239,14 +239,21 @@ PLC_VAR_PTR ILCodeGenerator::foldedConstant(qint64 value, qint32 kind)
     return constant;
 }
 
+// Two operands without a list on the heap: asked for nearly every binary operation.
 qint32 ILCodeGenerator::commonIntegerKind(const PLC_VAR_PTR &left, const PLC_VAR_PTR &right) const
 {
-    return commonIntegerKind(std::vector<PLC_VAR_PTR>{left, right});
+    const PLC_VAR_PTR pair[] = {left, right};
+    return commonIntegerKind(pair, 2, false);
+}
+
+qint32 ILCodeGenerator::commonIntegerKind(const std::vector<PLC_VAR_PTR> &operands, bool bitStrings) const
+{
+    return commonIntegerKind(operands.data(), operands.size(), bitStrings);
 }
 
 // The narrowest integer type that holds the values of every operand, as IEC's implicit widening
 // gives it; Invalid where one is no integer or none of at most 32 bits holds them all.
-qint32 ILCodeGenerator::commonIntegerKind(const std::vector<PLC_VAR_PTR> &operands, bool bitStrings) const
+qint32 ILCodeGenerator::commonIntegerKind(const PLC_VAR_PTR *operands, size_t count, bool bitStrings) const
 {
     auto range = [this, bitStrings](const PLC_VAR_PTR &v, qint64 *low, qint64 *high) {
         const qint32 kind = effectiveTypeKind(*v);
@@ -262,7 +269,8 @@ qint32 ILCodeGenerator::commonIntegerKind(const std::vector<PLC_VAR_PTR> &operan
     };
     qint64 low = std::numeric_limits<qint64>::max();
     qint64 high = std::numeric_limits<qint64>::min();
-    for (const PLC_VAR_PTR &operand : operands) {
+    for (size_t i = 0; i < count; ++i) {
+        const PLC_VAR_PTR &operand = operands[i];
         qint64 operandLow = 0, operandHigh = 0;
         if (!range(operand, &operandLow, &operandHigh))
             return PLC_TypeKind::Invalid;
@@ -280,15 +288,22 @@ qint32 ILCodeGenerator::commonIntegerKind(const std::vector<PLC_VAR_PTR> &operan
 // The wider of two bit strings, for AND, OR and XOR: a BYTE with a DWORD computes in DWORD.
 qint32 ILCodeGenerator::commonBitKind(const PLC_VAR_PTR &left, const PLC_VAR_PTR &right) const
 {
-    return commonBitKind(std::vector<PLC_VAR_PTR>{left, right});
+    const PLC_VAR_PTR pair[] = {left, right};
+    return commonBitKind(pair, 2);
+}
+
+qint32 ILCodeGenerator::commonBitKind(const std::vector<PLC_VAR_PTR> &operands) const
+{
+    return commonBitKind(operands.data(), operands.size());
 }
 
 // The widest of bit strings: a BYTE with a DWORD is a DWORD. Invalid where an operand is no bit
 // string of its own type.
-qint32 ILCodeGenerator::commonBitKind(const std::vector<PLC_VAR_PTR> &operands) const
+qint32 ILCodeGenerator::commonBitKind(const PLC_VAR_PTR *operands, size_t count) const
 {
     qint32 widest = PLC_TypeKind::Invalid;
-    for (const PLC_VAR_PTR &v : operands) {
+    for (size_t i = 0; i < count; ++i) {
+        const PLC_VAR_PTR &v = operands[i];
         const qint32 kind = effectiveTypeKind(*v);
         if (!isBitStringKind(kind) || (hasConstantValue(v) && !isTypedConstant(v)))
             return PLC_TypeKind::Invalid;
