@@ -3,9 +3,9 @@
 #include <plcmodel/TypeCompatibility.h>
 #include <plcmodel/TypeTable.h>
 
-#include <gtest/gtest.h>
+#include "RandomTexts.h"
 
-#include <random>
+#include <gtest/gtest.h>
 
 namespace K = PLC_TypeKind;
 
@@ -147,15 +147,7 @@ TEST(Conversion, ConstantLiteralsAreThoseOfTheLiteralForms)
     QStringList texts = {QStringLiteral("D100"), QStringLiteral("SD812"), QStringLiteral("M5.3"), QStringLiteral("D1.5"),
                          QStringLiteral("S1::D2"), QStringLiteral("X17"), QStringLiteral("Y0"), QStringLiteral("D"),
                          QStringLiteral("D#1970-01-03"), QStringLiteral("SM0"), QStringLiteral("DT#1970-01-01-00:00:00")};
-    const QString alphabet = QStringLiteral("DMSXYKHTEdt0189.#:'-+ ");
-    std::mt19937 random(20270103);
-    for (int n = 0; n < 20000; ++n) {
-        QString text;
-        const int length = int(random() % 7);
-        for (int i = 0; i < length; ++i)
-            text += alphabet.at(int(random() % unsigned(alphabet.size())));
-        texts << text;
-    }
+    texts << randomTexts(QStringLiteral("DMSXYKHTEdt0189.#:'-+ "), 20000, 6, 20270103);
     for (const QString &text : qAsConst(texts))
         EXPECT_EQ(isConstantLiteral(text), oracle(text)) << text.toStdString();
 }
