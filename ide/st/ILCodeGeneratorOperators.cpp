@@ -277,12 +277,7 @@ qint32 ILCodeGenerator::commonIntegerKind(const PLC_VAR_PTR *operands, size_t co
         low = std::min(low, operandLow);
         high = std::max(high, operandHigh);
     }
-    for (const qint32 kind : integerKindsNarrowestFirst()) {
-        qint64 a = 0, b = 0;
-        if (integerKindRange(kind, &a, &b) && a <= low && high <= b)
-            return kind;
-    }
-    return PLC_TypeKind::Invalid;
+    return narrowestIntegerKindHolding(low, high);
 }
 
 // The wider of two bit strings, for AND, OR and XOR: a BYTE with a DWORD computes in DWORD.
@@ -887,10 +882,8 @@ PLC_VAR_PTR ILCodeGenerator::compareInCommonType(PLC_VAR_PTR &left, size_t op, P
     };
     if (decides(left, leftKind, rightKind, right) || decides(right, rightKind, leftKind, left))
         return nullptr;
-    const std::vector<qint32> &candidates = integerKindsNarrowestFirst();
-    const auto common = std::find_if(candidates.begin(), candidates.end(),
-                                     [&](qint32 kind) { return holdsRange(kind, low, high); });
-    if (common == candidates.end()) {
+    const qint32 common = narrowestIntegerKindHolding(low, high);
+    if (common == PLC_TypeKind::Invalid) {
         if (!hasConstantValue(left) && !hasConstantValue(right))
             return compareSignedWithUnsigned(left, op, right, stLine);
         return heldAtRunTime(makeIntConstant(compared(op, leftLow, rightLow) ? 1 : 0, PLC_TypeKind::Bool), stLine);
@@ -898,11 +891,11 @@ PLC_VAR_PTR ILCodeGenerator::compareInCommonType(PLC_VAR_PTR &left, size_t op, P
     // A variable whose type reads its values as the common type does stays as it is.
     auto into = [&](const PLC_VAR_PTR &operand, qint64 operandLow, qint64 operandHigh) {
         if (hasConstantValue(operand))
-            return makeIntConstant(operandLow, *common);
+            return makeIntConstant(operandLow, common);
         qint64 a = 0, b = 0;
-        if (integerKindRange(*common, &a, &b) && a == operandLow && b == operandHigh)
+        if (integerKindRange(common, &a, &b) && a == operandLow && b == operandHigh)
             return operand;
-        return widenedTo(operand, *common, stLine);
+        return widenedTo(operand, common, stLine);
     };
     left = into(left, leftLow, leftHigh);
     right = into(right, rightLow, rightHigh);
