@@ -1,5 +1,6 @@
 #include "CallChecks.h"
 
+#include "TextMemo.h"
 #include "TypeCompatibility.h"
 
 #include <QCoreApplication>
@@ -456,16 +457,20 @@ bool isElementaryKind(qint32 kind)
 }
 
 // What the type checks read of a literal that is not quoted: whether it spells a REAL or an
-// integer, and the kinds whose range holds the integer.
+// integer, and the kinds whose range holds the integer. The answer is the text's alone, and a
+// compile asks it of the same few literals at every call: remembered, one table per thread.
 quint32 literalShape(const QString &text)
 {
-    const SourceOperand operand(text);
-    qint64 value = 0;
-    const bool integer = operand.integerValue(&value);
-    quint32 ranges = 0;
-    for (qint32 kind = K::Bool; integer && kind <= K::Udint; ++kind)
-        ranges |= inConstantRange(value, kind) ? 1u << kind : 0u;
-    return ranges << 4 | (integer ? 2u : 0u) | (operand.isRealLiteral() ? 1u : 0u);
+    thread_local TextMemo<quint32> remembered(4096);
+    return remembered.get(text, [&text] {
+        const SourceOperand operand(text);
+        qint64 value = 0;
+        const bool integer = operand.integerValue(&value);
+        quint32 ranges = 0;
+        for (qint32 kind = K::Bool; integer && kind <= K::Udint; ++kind)
+            ranges |= inConstantRange(value, kind) ? 1u << kind : 0u;
+        return ranges << 4 | (integer ? 2u : 0u) | (operand.isRealLiteral() ? 1u : 0u);
+    });
 }
 
 // What the resolution reads of the arguments, one word each; false when that is more.

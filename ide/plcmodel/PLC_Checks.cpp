@@ -229,8 +229,14 @@ bool PLC::operandInRange(const QString &operandText) const
                            && std::all_of(operand.begin() + 1, operand.end(),
                                           [highest](QChar c) { return c >= QLatin1Char('0') && c <= highest; });
         if (plain) {
-            const DeviceArea *a = area(QString(letter));
-            return a && a->holds(operand.mid(1).toLongLong(nullptr, octal ? 8 : 10));
+            // Read where they stand, without a text made for the letter or the number.
+            qint64 number = 0;
+            for (auto c = operand.begin() + 1; c != operand.end(); ++c)
+                number = number * (octal ? 8 : 10) + (c->unicode() - '0');
+            const auto named = std::find_if(areas.begin(), areas.end(), [letter](const DeviceArea *a) {
+                return a->name.size() == 1 && a->name.front() == letter;
+            });
+            return named != areas.end() && (*named)->holds(number);
         }
     }
     // Literals first: a time literal holds a "#" too and is no enumeration value.

@@ -337,8 +337,25 @@ bool isConstantLiteral(const QString &text)
     // for a typed constant, whose enum type is looked up: texts with a '#' are always tested.
     // One table per thread, as variables are checked on the monitor threads too; as large as the
     // table of address parts, for the same reason.
-    if (text.contains(QLatin1Char('#')))
+    // The text is short: its characters are read once, in line (a search call costs more).
+    bool typed = false;
+    bool pointOrScope = false;
+    for (const QChar c : text) {
+        typed = typed || c == QLatin1Char('#');
+        pointOrScope = pointOrScope || c == QLatin1Char('.') || c == QLatin1Char(':');
+    }
+    if (typed)
         return testConstantLiteral(text);
+    // A device operand (D100, SD812, M5, X17) begins with a letter no literal begins with: told
+    // without the table, unless a point or a scope could make it a number or a name.
+    if (!pointOrScope && !text.isEmpty()) {
+        switch (text.front().unicode()) {
+        case 'D': case 'M': case 'S': case 'X': case 'Y':
+            return false;
+        default:
+            break;
+        }
+    }
     thread_local TextMemo<bool> remembered(16384);
     return remembered.get(text, [&] { return testConstantLiteral(text); });
 }

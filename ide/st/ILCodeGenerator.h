@@ -116,6 +116,9 @@ public:
     // Results, after the visit.
     QString ilText() const;
     std::map<int, std::vector<int>> lineMap() const { return ilLineMap; }
+    // The source line of each FOR to the IL line where a pass that goes on increments its counter:
+    // where a step to the loop's next pass halts.
+    const std::map<int, std::vector<int>> &passLineMap() const { return ilPassLineMap; }
     bool hasErrors() const { return !errorLines.isEmpty(); }
     const QStringList &errors() const { return errorLines; }
     std::vector<PLC_VAR_PTR> variables() const { return variableList; }
@@ -444,11 +447,13 @@ private:
     // `bitStrings`: a bit string counts as the unsigned integer of its width (for the
     // selections); else it has no common integer kind with anything.
     qint32 commonIntegerKind(const std::vector<PLC_VAR_PTR> &operands, bool bitStrings = false) const;
+    qint32 commonIntegerKind(const PLC_VAR_PTR *operands, size_t count, bool bitStrings) const;
     // "MAX of a and b: no integer type of at most 32 bits holds the values of ...", literals
     // named by their values.
     void reportNoCommonInteger(const QString &name, const std::vector<PLC_VAR_PTR> &operands, int stLine);
     qint32 commonBitKind(const PLC_VAR_PTR &left, const PLC_VAR_PTR &right) const;
     qint32 commonBitKind(const std::vector<PLC_VAR_PTR> &operands) const;
+    qint32 commonBitKind(const PLC_VAR_PTR *operands, size_t count) const;
     // A refused temporary: the nesting named when statements enclose it, which is what holds the
     // registers.
     // The temporaries ran out, with the nesting that holds them when that is why.
@@ -468,6 +473,7 @@ private:
     // Where a program's RETURN goes: past its last statement. Empty until a RETURN needs it.
     QString programEndLabel;
     std::map<int, std::vector<int>> ilLineMap;
+    std::map<int, std::vector<int>> ilPassLineMap;
     // The entry of the source line written last: lines come in runs of one source line. Entries
     // of the map are never removed, so the pointer stays good.
     std::vector<int> *lastLineEntries = nullptr;

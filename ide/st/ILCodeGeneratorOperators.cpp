@@ -239,14 +239,21 @@ PLC_VAR_PTR ILCodeGenerator::foldedConstant(qint64 value, qint32 kind)
     return constant;
 }
 
+// Two operands without a list on the heap: asked for nearly every binary operation.
 qint32 ILCodeGenerator::commonIntegerKind(const PLC_VAR_PTR &left, const PLC_VAR_PTR &right) const
 {
-    return commonIntegerKind(std::vector<PLC_VAR_PTR>{left, right});
+    const PLC_VAR_PTR pair[] = {left, right};
+    return commonIntegerKind(pair, 2, false);
+}
+
+qint32 ILCodeGenerator::commonIntegerKind(const std::vector<PLC_VAR_PTR> &operands, bool bitStrings) const
+{
+    return commonIntegerKind(operands.data(), operands.size(), bitStrings);
 }
 
 // The narrowest integer type that holds the values of every operand, as IEC's implicit widening
 // gives it; Invalid where one is no integer or none of at most 32 bits holds them all.
-qint32 ILCodeGenerator::commonIntegerKind(const std::vector<PLC_VAR_PTR> &operands, bool bitStrings) const
+qint32 ILCodeGenerator::commonIntegerKind(const PLC_VAR_PTR *operands, size_t count, bool bitStrings) const
 {
     auto range = [this, bitStrings](const PLC_VAR_PTR &v, qint64 *low, qint64 *high) {
         const qint32 kind = effectiveTypeKind(*v);
@@ -262,33 +269,36 @@ qint32 ILCodeGenerator::commonIntegerKind(const std::vector<PLC_VAR_PTR> &operan
     };
     qint64 low = std::numeric_limits<qint64>::max();
     qint64 high = std::numeric_limits<qint64>::min();
-    for (const PLC_VAR_PTR &operand : operands) {
+    for (size_t i = 0; i < count; ++i) {
+        const PLC_VAR_PTR &operand = operands[i];
         qint64 operandLow = 0, operandHigh = 0;
         if (!range(operand, &operandLow, &operandHigh))
             return PLC_TypeKind::Invalid;
         low = std::min(low, operandLow);
         high = std::max(high, operandHigh);
     }
-    for (const qint32 kind : integerKindsNarrowestFirst()) {
-        qint64 a = 0, b = 0;
-        if (integerKindRange(kind, &a, &b) && a <= low && high <= b)
-            return kind;
-    }
-    return PLC_TypeKind::Invalid;
+    return narrowestIntegerKindHolding(low, high);
 }
 
 // The wider of two bit strings, for AND, OR and XOR: a BYTE with a DWORD computes in DWORD.
 qint32 ILCodeGenerator::commonBitKind(const PLC_VAR_PTR &left, const PLC_VAR_PTR &right) const
 {
-    return commonBitKind(std::vector<PLC_VAR_PTR>{left, right});
+    const PLC_VAR_PTR pair[] = {left, right};
+    return commonBitKind(pair, 2);
+}
+
+qint32 ILCodeGenerator::commonBitKind(const std::vector<PLC_VAR_PTR> &operands) const
+{
+    return commonBitKind(operands.data(), operands.size());
 }
 
 // The widest of bit strings: a BYTE with a DWORD is a DWORD. Invalid where an operand is no bit
 // string of its own type.
-qint32 ILCodeGenerator::commonBitKind(const std::vector<PLC_VAR_PTR> &operands) const
+qint32 ILCodeGenerator::commonBitKind(const PLC_VAR_PTR *operands, size_t count) const
 {
     qint32 widest = PLC_TypeKind::Invalid;
-    for (const PLC_VAR_PTR &v : operands) {
+    for (size_t i = 0; i < count; ++i) {
+        const PLC_VAR_PTR &v = operands[i];
         const qint32 kind = effectiveTypeKind(*v);
         if (!isBitStringKind(kind) || (hasConstantValue(v) && !isTypedConstant(v)))
             return PLC_TypeKind::Invalid;
@@ -872,10 +882,8 @@ PLC_VAR_PTR ILCodeGenerator::compareInCommonType(PLC_VAR_PTR &left, size_t op, P
     };
     if (decides(left, leftKind, rightKind, right) || decides(right, rightKind, leftKind, left))
         return nullptr;
-    const std::vector<qint32> &candidates = integerKindsNarrowestFirst();
-    const auto common = std::find_if(candidates.begin(), candidates.end(),
-                                     [&](qint32 kind) { return holdsRange(kind, low, high); });
-    if (common == candidates.end()) {
+    const qint32 common = narrowestIntegerKindHolding(low, high);
+    if (common == PLC_TypeKind::Invalid) {
         if (!hasConstantValue(left) && !hasConstantValue(right))
             return compareSignedWithUnsigned(left, op, right, stLine);
         return heldAtRunTime(makeIntConstant(compared(op, leftLow, rightLow) ? 1 : 0, PLC_TypeKind::Bool), stLine);
@@ -883,11 +891,11 @@ PLC_VAR_PTR ILCodeGenerator::compareInCommonType(PLC_VAR_PTR &left, size_t op, P
     // A variable whose type reads its values as the common type does stays as it is.
     auto into = [&](const PLC_VAR_PTR &operand, qint64 operandLow, qint64 operandHigh) {
         if (hasConstantValue(operand))
-            return makeIntConstant(operandLow, *common);
+            return makeIntConstant(operandLow, common);
         qint64 a = 0, b = 0;
-        if (integerKindRange(*common, &a, &b) && a == operandLow && b == operandHigh)
+        if (integerKindRange(common, &a, &b) && a == operandLow && b == operandHigh)
             return operand;
-        return widenedTo(operand, *common, stLine);
+        return widenedTo(operand, common, stLine);
     };
     left = into(left, leftLow, leftHigh);
     right = into(right, rightLow, rightHigh);

@@ -964,12 +964,17 @@ bool ILCodeGenerator::emitForRunTimeThreshold(const PLC_VAR_PTR &control, const 
     const bool ownSign = PLC_TypeKind::isMachineInteger(effectiveTypeKind(*ownStep));
     const PLC_VAR_PTR &signedStep = ownSign ? ownStep : step;
     const qint32 ownKind = effectiveTypeKind(*signedStep);
+    qint64 ownLow = 0;
+    qint64 ownHigh = 0;
+    if (!integerKindRange(ownKind, &ownLow, &ownHigh))
+        ownHigh = high;
     *threshold = allocTemp(type, line);
     const PLC_VAR_PTR beyondEnd = allocTempFlag(line);
     *rising = *threshold && beyondEnd ? emitForArithmetic("GT", signedStep, makeIntConstant(0, ownKind), line)
                                          : nullptr;
     if (!*rising)
         return false;
+    const bool knownEnd = hasConstantValue(last) && inConstantRange(constIntValue(last), kind);
     // The last pass starts one step short of the end, past it by one: last + 1 - step rising,
     // last - 1 - step falling, counted round the counter's width. A step of no sign never falls; a
     // zero one makes each pass the last.
@@ -978,22 +983,26 @@ bool ILCodeGenerator::emitForRunTimeThreshold(const PLC_VAR_PTR &control, const 
         if (!up && !PLC_TypeKind::isSignedInteger(ownKind))
             return emitAssign(makeIntConstant(limit, kind), *threshold, line)
                    && emitForArithmeticInto("LT", control, last, beyondEnd, line);
-        const bool knownEnd = hasConstantValue(last) && inConstantRange(constIntValue(last), kind);
         const PLC_VAR_PTR beside =
             knownEnd ? makeIntConstant(atWidth(constIntValue(last) + (up ? 1 : -1), kind), kind)
                      : emitForArithmetic(up ? "ADD" : "SUB", last, makeIntConstant(1, kind), line);
-        // The end moved by the step wraps round the width where it passes the type's limit: then
-        // it lies on the other side of the end, and every pass from the limit on is the last.
         if (!beside || !emitForArithmeticInto("SUB", beside, step, *threshold, line))
             return false;
-        const PLC_VAR_PTR beyond = emitForArithmetic(up ? "GT" : "LT", *threshold, last, line);
-        if (!beyond)
-            return false;
-        const QString kept = newLabel();
-        emitLine(QStringLiteral("JMPN %1 %2").arg(beyond->address(), kept), line);
-        if (!emitAssign(makeIntConstant(limit, kind), *threshold, line))
-            return false;
-        emitLine(kept + QLatin1Char(':'), line);
+        // The end moved by the step wraps round the width where it passes the type's limit: then
+        // it lies on the other side of the end, and every pass from the limit on is the last. A
+        // rising step of the counter's range that stays above the limit from a constant end on
+        // never wraps; a falling one may be zero.
+        const bool wraps = !up || !knownEnd || ownHigh > high || constIntValue(last) + 1 - ownHigh < low;
+        if (wraps) {
+            const PLC_VAR_PTR beyond = emitForArithmetic(up ? "GT" : "LT", *threshold, last, line);
+            if (!beyond)
+                return false;
+            const QString kept = newLabel();
+            emitLine(QStringLiteral("JMPN %1 %2").arg(beyond->address(), kept), line);
+            if (!emitAssign(makeIntConstant(limit, kind), *threshold, line))
+                return false;
+            emitLine(kept + QLatin1Char(':'), line);
+        }
         // Past the end already: the loop is not entered. Both signs' tests set one flag.
         return emitForArithmeticInto(up ? "GT" : "LT", control, last, beyondEnd, line);
     };
@@ -1128,11 +1137,6 @@ antlrcpp::Any ILCodeGenerator::visitForStmt(STParser::ForStmtContext *ctx)
     last = spillForBound(last, line);
     if (!last)
         return done;
-    if (step) {
-        step = spillForBound(step, line);
-        if (!step)
-            return done;
-    }
     qint64 stepValue = 1;
     const bool fixedStep = constantStep(step, &stepValue);
     if (fixedStep && stepValue == 0) {
@@ -1164,6 +1168,11 @@ antlrcpp::Any ILCodeGenerator::visitForStmt(STParser::ForStmtContext *ctx)
                 return done;
             }
         }
+        // Evaluated once, as the end value is: a conversion has made the step's own copy already.
+        if (step->address() == ownStep->address())
+            step = spillForBound(step, line);
+        if (!step)
+            return done;
         // The counter starts before the step's sign is known: each sign's part tests the first pass.
         if (!emitAssign(start, control, line)
             || !emitForRunTimeThreshold(control, last, step, ownStep, exit, &rising, &threshold, line))
@@ -1207,26 +1216,29 @@ antlrcpp::Any ILCodeGenerator::visitForStmt(STParser::ForStmtContext *ctx)
     const int bodyEnd = endLine(ctx->statementList());
     emitLine(cont + QLatin1Char(':'), bodyEnd);
     // The last pass still increments, so the control variable ends one step past the end value;
-    // only the jump back is left out. The increment of a pass that goes on is the FOR line's code
-    // the step to its next pass halts at.
+    // only the jump back is left out. A pass that goes on increments at one place, where a step to
+    // the loop's next pass halts; with a step known only at run time the falling test joins it by
+    // its own jump, so that a pass of either sign tests one flag and one comparison.
     const QString lastPass = newLabel();
-    // A pass that is not the last increments and jumps back; with a step known only at run time
-    // each sign has its own test and increment, so a pass takes one flag test more than with a
-    // constant step.
-    auto nextPass = [&](const char *test) {
-        return emitForTest(test, control, threshold, lastPass, line) && emitForIncrement(control, step, line)
-               && (emitLine(QStringLiteral("JMP SM0 ") + head, bodyEnd), true);
-    };
-    // Each sign's pass ends in its jump back: the falling one follows the rising one.
-    if (rising) {
-        const QString fallingPass = newLabel();
-        emitLine(QStringLiteral("JMPN %1 %2").arg(rising->address(), fallingPass), bodyEnd);
-        if (!nextPass("GE"))
-            return closeLoop();
-        emitLine(fallingPass + QLatin1Char(':'), bodyEnd);
-    }
-    if (!nextPass(rising || stepValue < 0 ? "LE" : "GE"))
+    const QString falling = rising ? newLabel() : QString();
+    const QString goesOn = rising ? newLabel() : QString();
+    if (rising)
+        emitLine(QStringLiteral("JMPN %1 %2").arg(rising->address(), falling), bodyEnd);
+    if (!emitForTest(rising || stepValue > 0 ? "GE" : "LE", control, threshold, lastPass, line))
         return closeLoop();
+    if (rising)
+        emitLine(goesOn + QLatin1Char(':'), line);
+    ilPassLineMap[line] = {ilLineCount + 1};
+    if (!emitForIncrement(control, step, line))
+        return closeLoop();
+    emitLine(QStringLiteral("JMP SM0 ") + head, bodyEnd);
+    if (rising) {
+        emitLine(falling + QLatin1Char(':'), bodyEnd);
+        const PLC_VAR_PTR fallingLast = emitForArithmetic("LE", control, threshold, line);
+        if (!fallingLast)
+            return closeLoop();
+        emitLine(QStringLiteral("JMPN %1 %2").arg(fallingLast->address(), goesOn), line);
+    }
     emitLine(lastPass + QLatin1Char(':'), bodyEnd);
     if (!emitForIncrement(control, step, line))
         return closeLoop();

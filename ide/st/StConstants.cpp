@@ -1,4 +1,5 @@
 #include "StConstants.h"
+#include "StSemanticChecks.h"
 
 #include <plcmodel/ConstantSyntax.h>
 #include <plcmodel/MemberLayout.h>
@@ -170,6 +171,31 @@ const std::vector<qint32> &integerKindsNarrowestFirst()
         return found;
     }();
     return kinds;
+}
+
+qint32 narrowestIntegerKindHolding(qint64 low, qint64 high)
+{
+    struct Range
+    {
+        qint32 kind;
+        qint64 low;
+        qint64 high;
+    };
+    // The ranges read once: asked at nearly every binary operation.
+    static const std::vector<Range> ranges = [] {
+        std::vector<Range> found;
+        for (const qint32 kind : integerKindsNarrowestFirst()) {
+            Range range{kind, 0, 0};
+            if (integerKindRange(kind, &range.low, &range.high))
+                found.push_back(range);
+        }
+        return found;
+    }();
+    for (const Range &range : ranges) {
+        if (range.low <= low && high <= range.high)
+            return range.kind;
+    }
+    return PLC_TypeKind::Invalid;
 }
 
 qint64 atWidth(qint64 value, qint32 kind)

@@ -27,6 +27,8 @@ qint32 bitStringKindOfWidth(int bits); // BYTE for 8 bits, WORD for 16, DWORD fo
 // first and the signed one of a width before the unsigned, so that the first holding a range is
 // the type IEC's implicit widening gives it.
 const std::vector<qint32> &integerKindsNarrowestFirst();
+// The first of them whose range holds low..high; Invalid where none does.
+qint32 narrowestIntegerKindHolding(qint64 low, qint64 high);
 // A value cut to the width of an integer kind, read back signed or unsigned as the kind is.
 qint64 atWidth(qint64 value, qint32 kind);
 

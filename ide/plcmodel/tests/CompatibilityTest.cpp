@@ -1,6 +1,9 @@
 #include <PrintQt.h>
+#include <plcmodel/ConstantSyntax.h>
 #include <plcmodel/TypeCompatibility.h>
 #include <plcmodel/TypeTable.h>
+
+#include "RandomTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -131,6 +134,22 @@ TEST(Conversion, ConstantOperands)
     for (const char *literal : {"5", "AXIS_REF#AXIS_1", "16#F", "8#7", "TRUE", "1.5", "T#1s", "'s'"})
         EXPECT_TRUE(isConstantLiteral(QString::fromUtf8(literal))) << literal;
     EXPECT_FALSE(isConstantLiteral(QStringLiteral("Motor")));
+}
+
+// A text is a constant when one of the literal forms reads it: the device operands told at once
+// (D100, SD812, M5.3, X17) answer as every form's own test does, over 20,000 random texts.
+TEST(Conversion, ConstantLiteralsAreThoseOfTheLiteralForms)
+{
+    auto oracle = [](const QString &t) {
+        return isDecimalConstant(t) || isTypedConstant(t) || isHexConstant(t) || isOctalConstant(t)
+               || isBinaryConstant(t) || isRealLiteral(t) || isTimeLiteral(t) || isStringLiteral(t);
+    };
+    QStringList texts = {QStringLiteral("D100"), QStringLiteral("SD812"), QStringLiteral("M5.3"), QStringLiteral("D1.5"),
+                         QStringLiteral("S1::D2"), QStringLiteral("X17"), QStringLiteral("Y0"), QStringLiteral("D"),
+                         QStringLiteral("D#1970-01-03"), QStringLiteral("SM0"), QStringLiteral("DT#1970-01-01-00:00:00")};
+    texts << randomTexts(QStringLiteral("DMSXYKHTEdt0189.#:'-+ "), 20000, 6, 20270103);
+    for (const QString &text : qAsConst(texts))
+        EXPECT_EQ(isConstantLiteral(text), oracle(text)) << text.toStdString();
 }
 
 // Answers are remembered per text; a typed constant follows its enum type as it is now.

@@ -4,6 +4,8 @@
 #include <plcmodel/TypeTable.h>
 #include <plcmodel/VarDeclarationText.h>
 
+#include "RandomTexts.h"
+
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
@@ -251,15 +253,7 @@ TEST(OperandParts, DirectAddressesAreThoseOfTheirPatterns)
                          QStringLiteral("D10000"), QStringLiteral("X8"), QStringLiteral("Y777"),
                          QStringLiteral("Y1000"), QStringLiteral("MD1.2345"), QStringLiteral("\u0131X1"),
                          QStringLiteral("QW12."), QStringLiteral("%%D1"), QStringLiteral("d\u0661")};
-    const QString alphabet = QStringLiteral("%IQMXBWDYixdq0178.9 ");
-    std::mt19937 random(20270103);
-    for (int n = 0; n < 20000; ++n) {
-        QString text;
-        const int length = int(random() % 9);
-        for (int i = 0; i < length; ++i)
-            text += alphabet.at(int(random() % unsigned(alphabet.size())));
-        texts << text;
-    }
+    texts << randomTexts(QStringLiteral("%IQMXBWDYixdq0178.9 "), 20000, 8, 20270103);
     int addresses = 0;
     for (const QString &text : qAsConst(texts)) {
         EXPECT_EQ(isDirectPlcAddress(text), oracle(text)) << text.toStdString();

@@ -94,7 +94,7 @@ QStringList keptLines(const QStringList &lines, const std::vector<bool> &removed
 
 } // namespace
 
-void StBuildPath::removeJumpsToNextLabel(QStringList &lines, StLineMap &map)
+void StBuildPath::removeJumpsToNextLabel(QStringList &lines, StLineMap &map, StLineMap *also)
 {
     // The lines after a jump are looked at as they stand: only jumps go, and a jump never ends a run of labels.
     std::vector<bool> removed(size_t(lines.size()), false);
@@ -120,6 +120,8 @@ void StBuildPath::removeJumpsToNextLabel(QStringList &lines, StLineMap &map)
     }
     lines = keptLines(lines, removed);
     removeIlLinesFromMap(map, removed);
+    if (also)
+        removeIlLinesFromMap(*also, removed);
 }
 
 int StBuildPath::measure(const QString &line, QString *refusal) const
@@ -221,6 +223,11 @@ bool StBuildPath::resolveLabels(QStringList &lines, StLineMap &map)
         lines[i] = QStringLiteral("%1 %2  %3").arg(parts[0], parts[1]).arg(offset);
     }
     m_addresses.clear();
+    m_passAddresses.clear();
+    for (const auto &[source, il] : m_passLines) {
+        if (!il.empty() && il.front() >= 1 && il.front() <= count)
+            m_passAddresses[source] = start[size_t(il.front() - 1)] + 2;
+    }
     // One message for the statement: every jump of a long chain past the reach would give one.
     if (firstFar >= 0)
         reportBuildError(m_plcName, m_blockPath,
@@ -245,13 +252,14 @@ bool StBuildPath::resolveLabels(QStringList &lines, StLineMap &map)
     return ok;
 }
 
-QString StBuildPath::finish(const QString &il, const StLineMap &sourceMap, bool *error)
+QString StBuildPath::finish(const QString &il, const StLineMap &sourceMap, bool *error, const StLineMap &passLines)
 {
     StLineMap map = sourceMap;
+    m_passLines = passLines;
     QStringList lines = il.split(QChar(0x0D));
     // Equal neighbouring lines are both kept: each one is a statement of its own
     // (i := i + 1; twice adds 2), so nothing is merged here.
-    removeJumpsToNextLabel(lines, map);
+    removeJumpsToNextLabel(lines, map, &m_passLines);
     const bool ok = resolveLabels(lines, map);
     lines.prepend(QStringLiteral("LD SM0"));
     if (error)

@@ -23,17 +23,21 @@ class StBuildPath
 public:
     StBuildPath(PLC *plc, const QString &plcName, const QString &blockPath);
 
-    // il: the generator's lines separated by U+000D; sourceMap: its source line map.
+    // il: the generator's lines separated by U+000D; sourceMap: its source line map; passLines: the
+    // IL line of each FOR line where a pass that goes on increments its counter.
     // Returns the block's IL; *error tells whether a line was rejected.
-    QString finish(const QString &il, const StLineMap &sourceMap, bool *error);
+    QString finish(const QString &il, const StLineMap &sourceMap, bool *error, const StLineMap &passLines = {});
     const StLineMap &lineAddresses() const { return m_addresses; }
+    // The code address of each FOR line's increment of a pass that goes on.
+    const std::map<int, int> &passAddresses() const { return m_passAddresses; }
 
     static void removeIlLineFromMap(StLineMap &map, int lineIndex);
     // The IL lines marked in removed (by their index) taken out of the map, the others numbered as they
     // are once those are gone.
     static void removeIlLinesFromMap(StLineMap &map, const std::vector<bool> &removed);
-    // A JMP straight to the label that follows it (only label and empty lines between).
-    static void removeJumpsToNextLabel(QStringList &lines, StLineMap &map);
+    // A JMP straight to the label that follows it (only label and empty lines between); `also` is
+    // renumbered alike.
+    static void removeJumpsToNextLabel(QStringList &lines, StLineMap &map, StLineMap *also = nullptr);
     // Label, jump and address passes; false when a line was rejected.
     bool resolveLabels(QStringList &lines, StLineMap &map);
 
@@ -52,6 +56,8 @@ private:
     QString m_blockPath;
     QString m_prefix;
     StLineMap m_addresses;
+    StLineMap m_passLines;
+    std::map<int, int> m_passAddresses;
     // The lines measured in this pass by their text.
     mutable QHash<QString, Measure> m_measured;
 };

@@ -354,8 +354,9 @@ QString StTextDocument::compile(const ProgramBuildTarget &target, bool *error)
         return QString();
     StBuildPath path(plc, plc ? plc->name : QStringLiteral("Global"), m_path);
     bool rejected = false;
-    const QString result = path.finish(il, m_ilLines, &rejected);
+    const QString result = path.finish(il, m_ilLines, &rejected, m_ilPassLines);
     m_lineAddresses = path.lineAddresses();
+    m_passAddresses = path.passAddresses();
     emit lineAddressesChanged();
     if (error)
         *error = rejected;
@@ -365,6 +366,7 @@ QString StTextDocument::compile(const ProgramBuildTarget &target, bool *error)
 QString StTextDocument::compileSource(PLC *plc, STParseAhead *ahead, bool *failed)
 {
     m_ilLines.clear();
+    m_ilPassLines.clear();
     *failed = false;
     if (!plc)
         return QString();
@@ -410,6 +412,7 @@ QString StTextDocument::compileSource(PLC *plc, STParseAhead *ahead, bool *faile
         generator.compileTree(parsed.tree);
         QString il = generator.ilText();
         m_ilLines = generator.lineMap();
+        m_ilPassLines = generator.passLineMap();
         il += m_programType == 3 ? QChar(0x0D) : QChar(0x0A);
         if (ahead)
             ahead->release(std::move(parsed.session));

@@ -91,6 +91,8 @@ public:
     void queueParse(STParseAhead &ahead) override;
     // The code address of every source line after the last compile that reached the build path.
     const StLineMap &lineAddresses() const { return m_lineAddresses; }
+    // The code address of each FOR line where a step to the loop's next pass halts.
+    const std::map<int, int> &passAddresses() const { return m_passAddresses; }
 
 signals:
     void lineAddressesChanged();
@@ -123,7 +125,9 @@ private:
     QString m_declarationRefusal;
     Preparation m_prepare;
     StLineMap m_ilLines;
+    StLineMap m_ilPassLines;
     StLineMap m_lineAddresses;
+    std::map<int, int> m_passAddresses;
 };
 
 // The text of an ST block's program file (UTF-8 as written); false when it cannot be opened.

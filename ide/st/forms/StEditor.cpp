@@ -148,7 +148,7 @@ bool StEditor::initialize(PLC_Project *plc, ProjectMag *project, int programType
     m_document.setVariableSource([this] { return frameVariables(); });
     connect(&m_document, &StTextDocument::lineAddressesChanged, this, [this] {
         if (m_editForm)
-            m_editForm->setLineAddressMap(m_document.lineAddresses());
+            m_editForm->setLineAddressMap(m_document.lineAddresses(), m_document.passAddresses());
     });
     connect(&m_document, &StTextDocument::statusMessage, this,
             [](const QString &text) { emit StatusBarManager::instance()->statusBarMessageChanged(text, 10000); });
@@ -882,7 +882,7 @@ void StEditor::prepareMonitorCopy(IProgramEditor *source)
             }
         }
     }
-    m_editForm->setLineAddressMap(lines);
+    m_editForm->setLineAddressMap(lines, real->m_editForm->passAddresses());
     m_editForm->setBreakpointGutterVisible(true);
     m_editForm->setEditorReadOnly(true);
     if (m_frame) {

@@ -188,8 +188,15 @@ TEST_F(StWidthRulesOnVm, ForCountsByAStepOfAnotherTypeWithTheStepsOwnSign)
     const IntegerType stepTypes[] = {kSint, kInt, kDint, kUsint, kUint, kWord};
     const qint64 stepValues[] = {-1, -3, -100, 2, 7};
     for (const IntegerType &counter : kIntegers) {
-        const ForBounds falling[] = {{10, 0}, {counter.low() + 6, counter.low()}, {counter.low() + 7, counter.low()}};
-        const ForBounds rising[] = {{0, 10}, {counter.high() - 6, counter.high()}, {counter.high() - 5, counter.high()}};
+        // A step from near the other end wraps the last pass's threshold round the width.
+        const ForBounds falling[] = {{10, 0},
+                                     {counter.low() + 6, counter.low()},
+                                     {counter.low() + 7, counter.low()},
+                                     {counter.high(), counter.high() - 1}};
+        const ForBounds rising[] = {{0, 10},
+                                    {counter.high() - 6, counter.high()},
+                                    {counter.high() - 5, counter.high()},
+                                    {counter.low(), counter.low() + 1}};
         for (const IntegerType &stepType : stepTypes) {
             for (const qint64 step : stepValues) {
                 if (!stepType.holds(step) || (step < 0 && -step > counter.high() - counter.low()))

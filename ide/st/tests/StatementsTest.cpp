@@ -84,17 +84,18 @@ INSTANTIATE_TEST_SUITE_P(St, Statements, ::testing::Values(
     // The step's sign and the last pass's threshold are counted once before the loop (the
     // constant end folded in), and the first pass is tested in each sign's part into one flag: a
     // pass tests the sign's flag, one comparison and adds the step.
+    // From a constant end no rising step of the counter's type wraps its threshold: only the falling
+    // part, which a zero step takes, keeps the test. A pass that goes on increments at one place.
     StatementCase{"for_variable_step_tests_its_sign_once", "FOR i := 0 TO 9 BY c DO ; END_FOR;",
-                  "MOV D4 SD812\nMOV 0 D6\nGT@(id:1026) SD812 K0 SM813\nJMPN SM813 Main_labels@2\n"
-                  "SUB@(id:58) K10 SD812 SD813\nGT@(id:1026) SD813 9 SM814\nJMPN SM814 Main_labels@3\n"
-                  "MOV K-32768 SD813\nMain_labels@3:\nGT@(id:1026) D6 9 SM812\nJMP SM0 Main_labels@1\n"
-                  "Main_labels@2:\nSUB@(id:58) K8 SD812 SD813\nLT@(id:1024) SD813 9 SM815\n"
-                  "JMPN SM815 Main_labels@4\nMOV K32767 SD813\nMain_labels@4:\nLT@(id:1024) D6 9 SM812\n"
-                  "Main_labels@1:\nJMP SM812 Main_labels@0\nMain_labels@5:\nMain_labels@6:\n"
-                  "JMPN SM813 Main_labels@8\nGE@(id:1032) D6 SD813 SM816\nJMP SM816 Main_labels@7\n"
-                  "ADD SD812 D6 D6\nJMP SM0 Main_labels@5\nMain_labels@8:\nLE@(id:1030) D6 SD813 SM817\n"
-                  "JMP SM817 Main_labels@7\nADD SD812 D6 D6\nJMP SM0 Main_labels@5\nMain_labels@7:\n"
-                  "ADD SD812 D6 D6\nMain_labels@0:",
+                  "MOV D4 SD812\nMOV 0 D6\nGT@(id:1026) D4 K0 SM813\nJMPN SM813 Main_labels@2\n"
+                  "SUB@(id:58) K10 SD812 SD813\nGT@(id:1026) D6 9 SM812\nJMP SM0 Main_labels@1\n"
+                  "Main_labels@2:\nSUB@(id:58) K8 SD812 SD813\nLT@(id:1024) SD813 9 SM814\n"
+                  "JMPN SM814 Main_labels@3\nMOV K32767 SD813\nMain_labels@3:\nLT@(id:1024) D6 9 SM812\n"
+                  "Main_labels@1:\nJMP SM812 Main_labels@0\nMain_labels@4:\nMain_labels@5:\n"
+                  "JMPN SM813 Main_labels@7\nGE@(id:1032) D6 SD813 SM815\nJMP SM815 Main_labels@6\n"
+                  "Main_labels@8:\nADD SD812 D6 D6\nJMP SM0 Main_labels@4\nMain_labels@7:\n"
+                  "LE@(id:1030) D6 SD813 SM816\nJMPN SM816 Main_labels@8\nMain_labels@6:\nADD SD812 D6 D6\n"
+                  "Main_labels@0:",
                   ""},
     StatementCase{"for_zero_step", "FOR i := 0 TO 9 BY 0 DO ; END_FOR;", "",
                   "Error: FOR step must not be zero line: 1"},

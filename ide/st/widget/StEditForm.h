@@ -185,9 +185,13 @@ public:
     bool isBuiltinWord(const QString &word) const;
 
     // Breakpoints, code lines, execution line and stepping.
-    void setLineAddressMap(const std::map<int, std::vector<int>> &map);
+    // `passes`: the code address of each FOR line where a step to the loop's next pass halts.
+    void setLineAddressMap(const std::map<int, std::vector<int>> &map, const std::map<int, int> &passes = {});
     std::map<int, std::vector<int>> lineAddressMap() const { return codeLines; }
+    const std::map<int, int> &passAddresses() const { return passLines; }
     bool isBreakableLine(int line) const;
+    // Where a breakpoint or a step at the line halts: a FOR line at its loop's next pass, any other
+    // line at its first code.
     int codeAddressForLine(int line) const;
     BreakpointEntry firstBreakpointEntry() const;
     BreakpointEntry firstStepEntry() const;
@@ -348,6 +352,7 @@ private:
     StCodeFormatter *formatter = nullptr;
     QList<int> foldedLines;
     std::map<int, std::vector<int>> codeLines;
+    std::map<int, int> passLines;
     QTimer *highlightTimer = nullptr;
     QTimer *completionTimer = nullptr;
     bool highlighting = false;

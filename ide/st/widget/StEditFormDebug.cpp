@@ -19,9 +19,10 @@ bool startsWithWord(const QString &text, const char *word)
 
 } // namespace
 
-void StEditForm::setLineAddressMap(const std::map<int, std::vector<int>> &map)
+void StEditForm::setLineAddressMap(const std::map<int, std::vector<int>> &map, const std::map<int, int> &passes)
 {
     codeLines = map;
+    passLines = passes;
     refreshBreakpointGutter();
 }
 
@@ -35,8 +36,11 @@ int StEditForm::codeAddressForLine(int line) const
     const auto it = codeLines.find(line);
     if (it == codeLines.end() || it->second.empty())
         return -1;
-    if (parser && parser->statementKindAt(line) == QLatin1String("for_statement") && it->second.size() >= 2)
-        return it->second.at(1);
+    if (parser && parser->statementKindAt(line) == QLatin1String("for_statement")) {
+        const auto pass = passLines.find(line);
+        if (pass != passLines.end())
+            return pass->second;
+    }
     return *std::min_element(it->second.begin(), it->second.end());
 }
 

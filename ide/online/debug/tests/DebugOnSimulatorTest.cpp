@@ -840,6 +840,14 @@ TEST_F(DebugOnSimulator, TheBlocksStepGoesWhereTheBlockGoesOnAndOutOfItToItsCall
     };
     const Loop loops[] = {
         {"FOR", "b := a + 1;\nFOR k := 1 TO 2 DO\n    b := b + k;\nEND_FOR;", 3, {2, 3}},
+        // The next pass of a FOR halts at the increment the compiler names, whatever the counter and
+        // the step: a one-byte counter's increment takes two lines, a step known only at run time
+        // tests its sign.
+        {"FOR over a SINT", "b := a + 1;\nFOR sk := 1 TO 2 DO\n    b := b + 1;\nEND_FOR;", 3, {2, 3}},
+        {"FOR by a rising step in a variable", "st := 1;\nFOR k := 1 TO 2 BY st DO\n    b := b + k;\nEND_FOR;", 3,
+         {2, 3}},
+        {"FOR by a falling step in a variable", "st := -1;\nFOR k := 2 TO 1 BY st DO\n    b := b + k;\nEND_FOR;",
+         3, {2, 3}},
         {"WHILE", "k := 0;\nWHILE k < 2 DO\n    k := k + 1;\nEND_WHILE;", 3, {2, 3, 2}},
         // An IF that ends the block, its condition false: from its head the step leaves the block too.
         {"IF", "k := 0;\nIF a > 1000 THEN\n    k := 1;\nEND_IF;", 2, {}},
@@ -863,7 +871,8 @@ TEST_F(DebugOnSimulator, TheBlocksStepGoesWhereTheBlockGoesOnAndOutOfItToItsCall
         ASSERT_TRUE(frame);
         const std::shared_ptr<userFunInfo> call =
             writeStFunctionBlockCalledFromMain(frame, plc->mainFrame(), 2 * n, QString::fromLatin1(loop.body),
-                                               kFb1Declarations + QStringLiteral("\nVAR\n    k : INT;\nEND_VAR"));
+                                               kFb1Declarations
+                                                   + QStringLiteral("\nVAR\n    k : INT;\n    sk : SINT;\n    st : INT;\nEND_VAR"));
         ASSERT_TRUE(call);
         call->instname = QStringLiteral("loop%1").arg(n);
         frames.push_back(frame);

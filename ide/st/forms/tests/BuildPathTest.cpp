@@ -31,12 +31,15 @@ protected:
         return code.size() / 2;
     }
 
-    QStringList finish(const QStringList &il, const StLineMap &map, bool *error, StLineMap *addresses = nullptr)
+    QStringList finish(const QStringList &il, const StLineMap &map, bool *error, StLineMap *addresses = nullptr,
+                       const StLineMap &passLines = {}, std::map<int, int> *passAddresses = nullptr)
     {
         StBuildPath path(env->plc, env->plc->name, kPath);
-        const QString out = path.finish(lines(il), map, error);
+        const QString out = path.finish(lines(il), map, error, passLines);
         if (addresses)
             *addresses = path.lineAddresses();
+        if (passAddresses)
+            *passAddresses = path.passAddresses();
         return out.split(QChar(0x0D));
     }
 };
@@ -113,6 +116,20 @@ TEST_F(BuildPath, SourceLinesGetTheAddressesOfTheirInstructionsPlusTwo)
     EXPECT_EQ(addresses[5], (std::vector<int>{14, 12}));
     EXPECT_EQ(addresses[1], (std::vector<int>{2}));
     EXPECT_EQ(addresses.size(), 2u);
+}
+
+// A loop's pass line keeps its instruction's address when lines before it go: a jump to the label
+// that follows it and the label lines.
+TEST_F(BuildPath, APassLineGetsTheAddressOfItsInstructionPlusTwo)
+{
+    bool error = true;
+    StLineMap addresses;
+    std::map<int, int> passes;
+    finish({"LD X0", "JMP SM0 " + kLabel + "1", kLabel + "1:", "LD X1", "OUT Y0", "JMP SM0 " + kLabel + "0",
+            kLabel + "0:", "OUT Y1"},
+           {{1, {1, 2, 4, 5, 6, 8}}}, &error, &addresses, {{1, {5}}}, &passes);
+    EXPECT_FALSE(error) << env->messages.join('\n').toStdString();
+    EXPECT_EQ(passes, (std::map<int, int>{{1, 2 + words("LD X0") + words("LD X1")}}));
 }
 
 TEST(BuildPathMaps, RemovingALineRenumbersTheSourceMap)

@@ -256,12 +256,16 @@ TEST_F(StEditFormTest, BreakpointsOnlyOnCodeLines)
 
 TEST_F(StEditFormTest, CodeAddressOfALine)
 {
+    // A FOR line halts where the compiler says its next pass increments; any other line, and a FOR
+    // line the compiler named no such place for, at its first code.
     auto e = makeEditor(1, QStringLiteral("FOR i := 1 TO 3 DO\n    x := i;\nEND_FOR;\n"));
-    e->setLineAddressMap({{1, {12, 15}}, {2, {30, 27}}, {3, {}}});
+    e->setLineAddressMap({{1, {20, 12, 15}}, {2, {30, 27}}, {3, {}}}, {{1, 15}, {2, 30}});
     EXPECT_EQ(e->codeAddressForLine(1), 15);
     EXPECT_EQ(e->codeAddressForLine(2), 27);
     EXPECT_EQ(e->codeAddressForLine(3), -1);
     EXPECT_EQ(e->codeAddressForLine(9), -1);
+    e->setLineAddressMap({{1, {20, 12, 15}}, {2, {30, 27}}});
+    EXPECT_EQ(e->codeAddressForLine(1), 12);
 }
 
 TEST_F(StEditFormTest, StepTargetsOfEachStatement)
