@@ -53,6 +53,9 @@ QString Hmi::kMimeType()
 HmiCanvasView::HmiCanvasView(QWidget *parent) : QGraphicsView(parent)
 {
     m_scene = new QGraphicsScene(this);
+    // The scene keeps no spatial index: on a crowded page each moved item left and re-entered index cells of
+    // thousands, so that moving a selection cost its square. The canvas keeps its items in stacking order itself.
+    m_scene->setItemIndexMethod(QGraphicsScene::NoIndex);
     setScene(m_scene);
     setAcceptDrops(true);
     setRenderHint(QPainter::Antialiasing);
@@ -95,6 +98,7 @@ HmiCanvasView::~HmiCanvasView()
     m_scene->blockSignals(true);
     m_built = Built();
     m_ticking.clear();
+    forgetItems();
     m_scene->clear();
     m_guides.clear();
 }
@@ -168,14 +172,18 @@ void HmiCanvasView::endTableChanges()
 
 // ---------------------------------------------------------------- items
 
-QList<HmiGraphicsItem *> HmiCanvasView::elementItems() const
+void HmiCanvasView::forgetItems()
 {
-    QList<HmiGraphicsItem *> out;
-    for (QGraphicsItem *item : m_scene->items()) {
-        if (auto *e = qgraphicsitem_cast<HmiGraphicsItem *>(item))
-            out.append(e);
-    }
-    return out;
+    m_items.clear();
+    m_itemsById.clear();
+}
+
+void HmiCanvasView::noteItemsInStackingOrder(const QVector<HmiGraphicsItem *> &items)
+{
+    // The scene draws equal z in the order items were added; a later one of an id lies above and is the one found.
+    m_items += items;
+    for (HmiGraphicsItem *item : items)
+        m_itemsById.insert(item->elementId(), item);
 }
 
 void HmiCanvasView::handItemTables(HmiGraphicsItem *item) const
@@ -320,6 +328,7 @@ void HmiCanvasView::rebuild()
     m_selectionSuppressed = true;
     m_built = Built();
     m_ticking.clear();
+    forgetItems();
     m_scene->clear();
     m_selectionSuppressed = false;
     m_selectionChangedWhileSuppressed = false;
@@ -332,6 +341,7 @@ void HmiCanvasView::rebuild()
         m_built.items.append(addElementItem(*r.first, r.second, false));
         m_built.elements.append(*r.first);
     }
+    noteItemsInStackingOrder(m_built.items);
 
     if (m_previewMode && m_popupDocument) {
         const int pw = m_document->width;
@@ -346,12 +356,16 @@ void HmiCanvasView::rebuild()
                                        QPen(QColor(QStringLiteral("#64748B"))),
                                        QColor(m_popupDocument->background));
         frame->setZValue(kPopupFrameZ);
+        QVector<HmiGraphicsItem *> popupItems;
         for (HmiElement e : m_popupDocument->elements) {
             e.x += ox;
             e.y += oy;
             e.z += int(kPopupElementZ);
-            addElementItem(e, false, true);
+            popupItems.append(addElementItem(e, false, true));
         }
+        std::stable_sort(popupItems.begin(), popupItems.end(),
+                         [](const HmiGraphicsItem *a, const HmiGraphicsItem *b) { return a->zValue() < b->zValue(); });
+        noteItemsInStackingOrder(popupItems);
     }
     m_built.valid = !m_previewMode;
     m_built.document = m_document;
@@ -385,7 +399,7 @@ void HmiCanvasView::fitPixmapCacheToItems()
 void HmiCanvasView::setElementsFrozen(bool frozen)
 {
     m_elementsFrozen = frozen;
-    for (HmiGraphicsItem *item : elementItems()) {
+    for (HmiGraphicsItem *item : qAsConst(m_items)) {
         if (!item->fromTemplate())
             item->setFrozen(frozen);
     }
@@ -394,7 +408,7 @@ void HmiCanvasView::setElementsFrozen(bool frozen)
 void HmiCanvasView::refreshItems()
 {
     resetCachedContent();
-    for (HmiGraphicsItem *item : elementItems()) {
+    for (HmiGraphicsItem *item : qAsConst(m_items)) {
         handItemTables(item);
         item->setFlag(QGraphicsItem::ItemIsMovable, !m_previewMode && !item->locked());
         item->update();
@@ -404,17 +418,9 @@ void HmiCanvasView::refreshItems()
 
 HmiGraphicsItem *HmiCanvasView::itemById(const QString &id) const
 {
-    const QList<HmiGraphicsItem *> items = elementItems();
-    for (HmiGraphicsItem *item : items) {
-        if (item->elementId() == id)
-            return item;
-    }
-    const QString templateId = Hmi::templateElementId(id);
-    for (HmiGraphicsItem *item : items) {
-        if (item->elementId() == templateId)
-            return item;
-    }
-    return nullptr;
+    if (HmiGraphicsItem *item = m_itemsById.value(id))
+        return item;
+    return m_itemsById.value(Hmi::templateElementId(id));
 }
 
 bool HmiCanvasView::syncElement(const QString &id, const HmiElement &element)
@@ -424,7 +430,13 @@ bool HmiCanvasView::syncElement(const QString &id, const HmiElement &element)
         item = itemById(element.id);
     if (!item)
         return false;
+    const QString shownId = item->elementId();
     item->setElement(element);
+    if (item->elementId() != shownId) {
+        if (m_itemsById.value(shownId) == item)
+            m_itemsById.remove(shownId);
+        m_itemsById.insert(item->elementId(), item);
+    }
     noteTicking(item);
     updateSelectionOverlay();
     return true;
@@ -435,7 +447,7 @@ void HmiCanvasView::syncGeometryFromItems()
     if (!m_document)
         return;
     const QHash<QString, int> index = m_document->idIndex();
-    for (HmiGraphicsItem *item : elementItems()) {
+    for (HmiGraphicsItem *item : qAsConst(m_items)) {
         const int at = item->fromTemplate() ? -1 : index.value(item->elementId().toCaseFolded(), -1);
         if (at < 0)
             continue;
@@ -466,7 +478,7 @@ void HmiCanvasView::selectIds(const QStringList &ids)
 {
     const QSet<QString> wanted(ids.cbegin(), ids.cend());
     m_selectionSuppressed = true;
-    for (HmiGraphicsItem *item : elementItems())
+    for (HmiGraphicsItem *item : qAsConst(m_items))
         item->setSelected(!item->fromTemplate() && wanted.contains(item->elementId()));
     endSuppression();
 }
@@ -474,7 +486,7 @@ void HmiCanvasView::selectIds(const QStringList &ids)
 void HmiCanvasView::selectAll()
 {
     m_selectionSuppressed = true;
-    for (HmiGraphicsItem *item : elementItems())
+    for (HmiGraphicsItem *item : qAsConst(m_items))
         item->setSelected(!item->fromTemplate());
     endSuppression();
 }
@@ -645,9 +657,10 @@ QPointF HmiCanvasView::snapMove(const HmiGraphicsItem *item, const QPointF &prop
     const double ph = m_document->height;
     QVector<double> vertical{0, pw / 2, pw};
     QVector<double> horizontal{0, ph / 2, ph};
-    for (QGraphicsItem *other : m_scene->items()) {
-        auto *o = qgraphicsitem_cast<HmiGraphicsItem *>(other);
-        if (!o || o == item || o->isSelected())
+    // Top down: of two lines at one distance the upper item's wins.
+    for (auto it = m_items.crbegin(); it != m_items.crend(); ++it) {
+        const HmiGraphicsItem *o = *it;
+        if (o == item || o->isSelected())
             continue;
         const QRectF b = o->sceneBodyRect();
         vertical << b.left() << b.center().x() << b.right();

@@ -69,6 +69,8 @@ public:
     bool syncElement(const QString &id, const HmiElement &element);
     void syncGeometryFromItems();
     HmiGraphicsItem *itemById(const QString &id) const;
+    // The element items bottom to top, as the scene draws them (the scene's own list is in no order).
+    const QVector<HmiGraphicsItem *> &elementItems() const { return m_items; }
 
     void selectIds(const QStringList &ids);
     QStringList selectedIds() const;
@@ -149,7 +151,8 @@ private:
     void noteTicking(HmiGraphicsItem *item);
     void tablesChanged();
     void handItemTables(HmiGraphicsItem *item) const;
-    QList<HmiGraphicsItem *> elementItems() const;
+    void forgetItems();
+    void noteItemsInStackingOrder(const QVector<HmiGraphicsItem *> &items);
     void forwardSelectionChanged();
     void endSuppression();
     void updateSelectionOverlay();
@@ -222,6 +225,9 @@ private:
         // The element each item was last given.
         QVector<HmiElement> elements;
     } m_built;
+    // Every element item bottom to top, and by id (the upper one of an id).
+    QVector<HmiGraphicsItem *> m_items;
+    QHash<QString, HmiGraphicsItem *> m_itemsById;
     // The items drawn again at each tick.
     QSet<HmiGraphicsItem *> m_ticking;
 };

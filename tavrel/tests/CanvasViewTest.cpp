@@ -105,6 +105,23 @@ TEST(CanvasView, ZoomRulersAndGridColour)
     EXPECT_EQ(HmiCanvasView::gridColor(Qt::white), QColor(0, 0, 0, 28));
 }
 
+namespace {
+
+// The element items in the order the scene draws them, bottom to top (a query of a region is sorted by stacking
+// order whatever index the scene keeps).
+QVector<HmiGraphicsItem *> drawnBottomUp(const HmiCanvasView &canvas)
+{
+    QVector<HmiGraphicsItem *> out;
+    const QRectF everywhere(-1e6, -1e6, 2e6, 2e6);
+    for (QGraphicsItem *item : canvas.canvasScene()->items(everywhere, Qt::IntersectsItemBoundingRect, Qt::AscendingOrder)) {
+        if (auto *e = qgraphicsitem_cast<HmiGraphicsItem *>(item))
+            out.append(e);
+    }
+    return out;
+}
+
+} // namespace
+
 TEST(CanvasView, TemplateStackingOverlayIdsAndPopupPlacement)
 {
     CanvasFixture f(R"({"screenId":"main","width":800,"height":480,"elements":[)"
@@ -117,9 +134,10 @@ TEST(CanvasView, TemplateStackingOverlayIdsAndPopupPlacement)
     HmiGraphicsItem *s1 = f.canvas.itemById("s1");
     HmiGraphicsItem *t2 = f.canvas.itemById("tpl/t2");
     ASSERT_TRUE(t1 && s1 && t2);
-    const QList<QGraphicsItem *> stack = f.canvas.canvasScene()->items(Qt::DescendingOrder);
-    EXPECT_LT(stack.indexOf(s1), stack.indexOf(t1));
-    EXPECT_LT(stack.indexOf(t2), stack.indexOf(s1));
+    const QVector<HmiGraphicsItem *> stack = drawnBottomUp(f.canvas);
+    EXPECT_GT(stack.indexOf(s1), stack.indexOf(t1));
+    EXPECT_GT(stack.indexOf(t2), stack.indexOf(s1));
+    EXPECT_EQ(f.canvas.elementItems(), stack) << "the canvas's own order is the one the scene draws";
     EXPECT_EQ(f.canvas.itemById("only"), f.canvas.itemById("tpl/only"));
     EXPECT_EQ(f.canvas.itemById("missing"), nullptr);
 
@@ -349,10 +367,7 @@ namespace {
 QStringList stacking(const HmiCanvasView &canvas)
 {
     QStringList out;
-    for (QGraphicsItem *item : canvas.canvasScene()->items(Qt::AscendingOrder)) {
-        auto *e = qgraphicsitem_cast<HmiGraphicsItem *>(item);
-        if (!e)
-            continue;
+    for (const HmiGraphicsItem *e : drawnBottomUp(canvas)) {
         out << QStringLiteral("%1 %2,%3 z%4 %5%6%7 %8")
                    .arg(e->elementId())
                    .arg(e->pos().x())
@@ -408,6 +423,7 @@ TEST(CanvasView, ARebuildAfterAnEditShowsWhatACanvasBuiltAnewShows)
         fresh.setDocument(&f.document, &f.catalog, &testTheme(), nullptr);
         fresh.selectIds(f.canvas.selectedIds());
         EXPECT_EQ(stacking(f.canvas), stacking(fresh)) << edit.what;
+        EXPECT_EQ(f.canvas.elementItems(), drawnBottomUp(f.canvas)) << edit.what;
         EXPECT_EQ(kept && f.canvas.itemById("c") == kept.data(), edit.itemsKept) << edit.what;
     }
     // The selected element was renamed: nothing of it is left selected.
