@@ -12,6 +12,7 @@
 #include <tavrel/store/HmiProjectRename.h>
 #include <tavrel/store/HmiProjectStore.h>
 
+#include <QFuture>
 #include <QHash>
 #include <QSet>
 #include <QJsonArray>
@@ -138,6 +139,8 @@ public:
     // Shared with the screen editors and the pages.
     HmiDocument screenDocument(const QString &screenId) const;
     QStringList validationWarnings(const QString &screenId);
+    // The project's warnings (every screen's) made on a worker from a copy of the store as the open editors hold it.
+    QFuture<QStringList> validationWarningsInBackground();
     // The screens whose file the panel would refuse: each named with the panel's reason.
     QStringList packBoundFindings();
     // While a load creates its editors, views and warnings wait for its end.

@@ -22,6 +22,7 @@
 #include <tavrel/store/HmiPackFiles.h>
 
 #include <QSet>
+#include <QtConcurrent>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
@@ -101,6 +102,14 @@ QStringList HmiManagerFrame::validationWarnings(const QString &screenId)
 {
     flushOpenEditors();
     return hmiFindingsOfScreen(store.validateWarnings(bindableVarNames(), catalog.types()), screenId);
+}
+
+QFuture<QStringList> HmiManagerFrame::validationWarningsInBackground()
+{
+    flushOpenEditors();
+    return QtConcurrent::run([copy = store, vars = bindableVarNames(), types = catalog.types()] {
+        return copy.validateWarnings(vars, types);
+    });
 }
 
 QStringList HmiManagerFrame::packBoundFindings()
