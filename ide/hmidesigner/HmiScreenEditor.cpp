@@ -229,6 +229,9 @@ void HmiScreenEditor::buildUi()
     paletteLayout->addWidget(paletteScroll, 1);
     outline = new HmiOutlineList(left);
     outline->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    // Rows are measured a batch at a turn of the event loop: a paste of thousands does not hold the window
+    // while each new row's text is laid out.
+    outline->setLayoutMode(QListView::Batched);
     outline->setDragEnabled(true);
     outline->setAcceptDrops(true);
     outline->setDropIndicatorShown(true);

@@ -258,14 +258,16 @@ bool HmiCanvasView::updateItemsInPlace(const QVector<QPair<const HmiElement *, b
     // and a popup adds items of its own: those are always built anew.
     if (!m_built.valid || m_previewMode || m_built.document != m_document
         || m_built.templateDocument != m_templateDocument || m_built.catalog != m_catalog || m_built.theme != m_theme
-        || m_built.assets != m_assets || records.size() != m_built.items.size()
-        || m_scene->items().size() != m_built.sceneItems)
+        || m_built.assets != m_assets || m_scene->items().size() != m_built.sceneItems)
         return false;
     // Each element is compared with the copy its item was last given: copies of one element share their
     // members, so an element the edit left alone costs next to nothing.
+    // Elements added above all others (a paste, a duplicate) or taken from the top (their undo) add or take
+    // their own items only.
+    const int kept = qMin(records.size(), m_built.items.size());
     QVector<int> changed;
     QVector<bool> movedOnly;
-    for (int i = 0; i < records.size(); ++i) {
+    for (int i = 0; i < kept; ++i) {
         const HmiElement &element = *records.at(i).first;
         HmiGraphicsItem *item = m_built.items.at(i);
         const HmiElement &old = m_built.elements.at(i);
@@ -296,10 +298,54 @@ bool HmiCanvasView::updateItemsInPlace(const QVector<QPair<const HmiElement *, b
         item->setFlag(QGraphicsItem::ItemIsMovable, !item->locked());
         m_built.elements[i] = element;
     }
+    if (records.size() != m_built.items.size())
+        takeOrAddTopItems(records);
     const QString screenId = m_document->screenId;
     for (HmiGraphicsItem *item : qAsConst(m_built.items))
         item->setActiveScreenId(screenId);
     return true;
+}
+
+void HmiCanvasView::takeOrAddTopItems(const QVector<QPair<const HmiElement *, bool>> &records)
+{
+    const int kept = qMin(records.size(), m_built.items.size());
+    m_selectionSuppressed = true;
+    QSet<QString> takenIds;
+    for (int i = m_built.items.size() - 1; i >= kept; --i) {
+        HmiGraphicsItem *item = m_built.items.at(i);
+        m_ticking.remove(item);
+        if (m_itemsById.value(item->elementId()) == item) {
+            m_itemsById.remove(item->elementId());
+            takenIds.insert(item->elementId());
+        }
+        delete item;
+    }
+    m_built.items.resize(kept);
+    m_built.elements.resize(kept);
+    m_items = m_built.items;
+    // An id the taken item shared with one below is found again at the upper one left.
+    for (auto it = m_items.crbegin(); !takenIds.isEmpty() && it != m_items.crend(); ++it) {
+        if (takenIds.remove((*it)->elementId()))
+            m_itemsById.insert((*it)->elementId(), *it);
+    }
+    if (records.size() > kept) {
+        // As a canvas built anew would: an element of a selected id is selected.
+        const QStringList selectedList = selectedIds();
+        const QSet<QString> selected(selectedList.cbegin(), selectedList.cend());
+        QVector<HmiGraphicsItem *> added;
+        for (int i = kept; i < records.size(); ++i) {
+            HmiGraphicsItem *item = addElementItem(*records.at(i).first, records.at(i).second, false);
+            if (!item->fromTemplate() && selected.contains(item->elementId()))
+                item->setSelected(true);
+            added.append(item);
+            m_built.elements.append(*records.at(i).first);
+        }
+        m_built.items += added;
+        noteItemsInStackingOrder(added);
+        fitPixmapCacheToItems();
+    }
+    m_built.sceneItems = m_scene->items().size();
+    endSuppression();
 }
 
 void HmiCanvasView::rebuild()

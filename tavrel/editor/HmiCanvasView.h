@@ -58,7 +58,8 @@ public:
 
     // Recreates the items when what they are drawn from changed as a whole;
     // an edit that kept every element in its place only updates the items
-    // of the elements it changed.
+    // of the elements it changed, and elements added or taken at the top
+    // (a paste, a duplicate, their undo) add or take their own items.
     void rebuild();
     // The next rebuild recreates every item (the catalogue they point into changed).
     void invalidateItems() { m_built.valid = false; }
@@ -144,6 +145,7 @@ protected:
 private:
     HmiGraphicsItem *addElementItem(const HmiElement &element, bool fromTemplate, bool fromPopup);
     bool updateItemsInPlace(const QVector<QPair<const HmiElement *, bool>> &records);
+    void takeOrAddTopItems(const QVector<QPair<const HmiElement *, bool>> &records);
     // Raises the process's pixmap cache to hold the drawings of this canvas's items at its zoom.
     void fitPixmapCacheToItems();
     // Whether the element is drawn again at each tick (a clock, a blinking lamp, an animation).

@@ -405,10 +405,14 @@ TEST(CanvasView, ARebuildAfterAnEditShowsWhatACanvasBuiltAnewShows)
         {"move", [](HmiDocument &d) { d.elements[1].x += 8; }, true},
         {"lock", [](HmiDocument &d) { d.elements[0].props.insert("locked", "true"); }, true},
         {"same order, other z", [](HmiDocument &d) { d.elements[2].z = 0; }, true},
+        {"added on top", [](HmiDocument &d) { d.elements.append(HmiElement::fromJson(jsonObject(R"({"id":"b","type":"Rectangle","x":8,"y":8,"w":40,"h":40,"z":9})"))); }, true},
+        {"added on top again", [](HmiDocument &d) { d.elements.append(HmiElement::fromJson(jsonObject(R"({"id":"d","type":"Label","z":9})"))); }, true},
+        {"top taken", [](HmiDocument &d) { d.elements.removeLast(); }, true},
+        {"top taken again", [](HmiDocument &d) { d.elements.removeLast(); }, true},
         {"template moved", [](HmiDocument &) {}, false},
         {"tie broken the other way", [](HmiDocument &d) { d.elements[0].z = 3; }, false},
         {"type", [](HmiDocument &d) { d.elements[2].type = "Rectangle"; }, false},
-        {"removed", [](HmiDocument &d) { d.elements.removeAt(0); }, false},
+        {"removed below the top", [](HmiDocument &d) { d.elements.removeAt(1); }, false},
         {"renamed", [](HmiDocument &d) { d.elements[0].id = "bb"; }, false},
     };
     for (const Edit &edit : edits) {
