@@ -705,9 +705,10 @@ void HmiScreenEditor::setReadOnly(const QString &reason)
 
 std::function<void()> HmiScreenEditor::snapshotRefresh()
 {
+    // A snapshot changes the screen's elements alone: the store's tables are handed as they were.
     return [this] {
         QTimer::singleShot(0, this, [this] {
-            rebuildCanvas();
+            showEditedElements();
             emit documentChanged();
         });
     };

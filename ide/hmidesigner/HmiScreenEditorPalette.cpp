@@ -249,11 +249,12 @@ void HmiScreenEditor::refreshOutline()
         outline->selectionModel()->clear();
         for (int row = oldRows - tail - 1; row >= head; --row)
             delete outline->takeItem(row);
-        for (int at = head; at < newRows - tail; ++at) {
+        // Put bottom first, each at the same row: the rows above it are moved, not those below (at the top, none).
+        for (int at = newRows - tail - 1; at >= head; --at) {
             auto *item = new QListWidgetItem(texts.at(at));
             item->setData(Qt::UserRole, sorted.at(at)->id);
             item->setFlags(item->flags() | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled);
-            outline->insertItem(at, item);
+            outline->insertItem(head, item);
         }
         outline->setUpdatesEnabled(true);
     }
