@@ -143,6 +143,15 @@ public:
     QFuture<QStringList> validationWarningsInBackground();
     // The screens whose file the panel would refuse: each named with the panel's reason.
     QStringList packBoundFindings();
+    static QStringList packBoundFindingsOf(const HmiProjectStore &store);
+    // What the pack's bounds and the project's review find, made on a worker from a copy of the store as the open
+    // editors hold it while the window goes on drawing (it takes no input meanwhile).
+    struct ProjectFindings
+    {
+        QStringList bounds;
+        QStringList warnings;
+    };
+    ProjectFindings projectFindingsWithWindowDrawn();
     // While a load creates its editors, views and warnings wait for its end.
     bool loadingEditors() const { return creatingLoadedEditors; }
     HmiScreenGallery *galleryForTable(QTableWidget *table) const;
@@ -659,6 +668,10 @@ private:
     QStringList thumbnailQueue;
     QTimer *thumbnailTimer = nullptr;
     QTimer *galleryRefreshTimer = nullptr;
+    // While the simulation starts the gallery draws no thumbnail (a large screen's holds the window); what it was
+    // asked meanwhile is drawn after.
+    int galleryHolds = 0;
+    bool galleryAskedWhileHeld = false;
     QHash<QTableWidget *, SearchBar> searchBars;
     QLabel *hoverLabel = nullptr;
     QTimer *assetHoverTimer = nullptr;

@@ -150,6 +150,10 @@ quint64 HmiManagerFrame::thumbnailSignature(const QString &screenId) const
 
 void HmiManagerFrame::refreshGalleryThumbnails()
 {
+    if (galleryHolds > 0) {
+        galleryAskedWhileHeld = true;
+        return;
+    }
     for (const ManagerView &view : qAsConst(managerViews)) {
         if (!view.gallery || !view.stack || view.stack->currentIndex() != 1)
             continue;
@@ -171,6 +175,10 @@ void HmiManagerFrame::refreshGalleryThumbnails()
 
 void HmiManagerFrame::processThumbnailQueue()
 {
+    if (galleryHolds > 0) {
+        galleryAskedWhileHeld = true;
+        return;
+    }
     int budget = kRendersPerRun;
     while (!thumbnailQueue.isEmpty() && budget > 0) {
         const QString id = thumbnailQueue.takeFirst();

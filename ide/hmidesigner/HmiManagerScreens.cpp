@@ -115,6 +115,11 @@ QFuture<QStringList> HmiManagerFrame::validationWarningsInBackground()
 QStringList HmiManagerFrame::packBoundFindings()
 {
     flushOpenEditors();
+    return packBoundFindingsOf(store);
+}
+
+QStringList HmiManagerFrame::packBoundFindingsOf(const HmiProjectStore &store)
+{
     QStringList findings;
     for (const HmiScreenRef &entry : qAsConst(store.index.screens)) {
         // Serialised as the pack writes it.
