@@ -162,7 +162,8 @@ public:
     void setThumbZoom(double zoom, bool persist);
     double thumbZoomValue() const { return thumbZoom; }
     QString managerViewKey(QTableWidget *table) const;
-    void refreshGalleryThumbnails();
+    // shownOnly: only the galleries shown now; one shown later is refreshed then.
+    void refreshGalleryThumbnails(bool shownOnly = false);
     void processThumbnailQueue();
     QImage renderThumbnail(const QString &screenId) const;
     // The screen drawn over its template (when it has one) with the frame's project data.
