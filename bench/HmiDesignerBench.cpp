@@ -25,8 +25,9 @@
 // grows no faster than the elements (the fitted complexity), one arrow move at
 // 1,000 well under 200 ms. Forty arrow keys at each size report the window's longest pause and the bytes
 // the undo history holds (within its bound, 64 MiB), and the pack of eight screens of 1,000, 10,000 and 30,000
-// labels built for a download the window's longest pause while it is built (on a worker: the window goes on).
-// The 50,000-element screen and the pack of 30,000 run with --largest.
+// labels built for a download the window's longest pause while it is built (on a worker: the window goes on), and
+// so the check of the same screens a simulation's start makes. The 50,000-element screen and the eight screens of
+// 30,000 run with --largest.
 #include "LargestSizes.h"
 #include <tavrel/tests/HmiProjectStoreTestAccess.h>
 #include "QtBenchMain.h"
@@ -563,13 +564,11 @@ void fortyArrowKeysOnALargeSelection(benchmark::State &state)
     finishScale(state);
 }
 
-// The pack of eight screens of n labels each, built for a download: the window's longest pause is the
-// longest wait between two turns of its event loop while the pack is built.
-void preparingThePackOfEightLargeScreens(benchmark::State &state)
+// Eight screens of n labels each, every one open in its editor.
+void openEightLargeScreens(Designer &designer, int n)
 {
-    Designer designer;
     for (int s = 0; s < 8; ++s) {
-        HmiDocument document = screenOf(int(state.range(0)));
+        HmiDocument document = screenOf(n);
         document.screenId = QStringLiteral("Large%1").arg(s + 1);
         for (HmiElement &element : document.elements) {
             element.type = QStringLiteral("Label");
@@ -577,6 +576,11 @@ void preparingThePackOfEightLargeScreens(benchmark::State &state)
         }
         designer.frame->createScreenEditor(document.screenId, document, true);
     }
+}
+
+// The longest wait between two turns of the window's event loop while work runs on the window's thread.
+double longestPauseWhile(const std::function<void()> &work)
+{
     double longest = 0;
     QElapsedTimer sinceTurn;
     QTimer turns;
@@ -584,21 +588,54 @@ void preparingThePackOfEightLargeScreens(benchmark::State &state)
         longest = std::max(longest, double(sinceTurn.nsecsElapsed()) / 1e6);
         sinceTurn.restart();
     });
+    sinceTurn.start();
+    turns.start(0);
+    work();
+    longest = std::max(longest, double(sinceTurn.nsecsElapsed()) / 1e6);
+    return longest;
+}
+
+// The pack of eight screens of n labels each, built for a download: the window's longest pause is the
+// longest wait between two turns of its event loop while the pack is built.
+void preparingThePackOfEightLargeScreens(benchmark::State &state)
+{
+    Designer designer;
+    openEightLargeScreens(designer, int(state.range(0)));
+    double longest = 0;
     qint64 bytes = 0;
     for (auto _ : state) {
-        sinceTurn.start();
-        turns.start(0);
         QString error;
-        if (!designer.frame->preparePack(&error)) {
+        bool prepared = false;
+        longest = std::max(longest, longestPauseWhile([&] { prepared = designer.frame->preparePack(&error); }));
+        if (!prepared) {
             state.SkipWithError(error.toUtf8().constData());
             return;
         }
-        longest = std::max(longest, double(sinceTurn.nsecsElapsed()) / 1e6);
-        turns.stop();
         bytes = designer.frame->preparedPack().size();
     }
     state.counters["longest_pause_ms"] = longest;
     state.counters["pack_bytes"] = double(bytes);
+    finishScale(state);
+}
+
+// The check a simulation's start makes of the same eight screens (every screen's file against the panel's bounds,
+// the whole project reviewed): the window's longest pause while it runs.
+void checkingEightLargeScreensBeforeASimulation(benchmark::State &state)
+{
+    Designer designer;
+    openEightLargeScreens(designer, int(state.range(0)));
+    double longest = 0;
+    for (auto _ : state) {
+        QString error;
+        bool blocked = false;
+        longest = std::max(longest,
+                           longestPauseWhile([&] { blocked = designer.frame->simulationContractBlocks(&error); }));
+        if (blocked) {
+            state.SkipWithError(error.toUtf8().constData());
+            return;
+        }
+    }
+    state.counters["longest_pause_ms"] = longest;
     finishScale(state);
 }
 
@@ -607,6 +644,7 @@ void preparingThePackOfEightLargeScreens(benchmark::State &state)
     BENCHMARK(name)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3)->Complexity()
 BENCHMARK(fortyArrowKeysOnALargeSelection)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(preparingThePackOfEightLargeScreens)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(checkingEightLargeScreensBeforeASimulation)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
 HMI_SCALE_BENCHMARK(selectingAllOfALargeScreen);
 HMI_SCALE_BENCHMARK(movingALargeSelectionByOneArrowKey);
 HMI_SCALE_BENCHMARK(rotatingALargeSelection);
@@ -634,6 +672,8 @@ void registerLargestScreens()
         ->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(1);
     // Eight screens of 30,000 labels make a pack near what the panel takes in one transfer.
     benchmark::RegisterBenchmark("preparingThePackOfEightLargeScreens", preparingThePackOfEightLargeScreens)
+        ->Arg(30000)->Unit(benchmark::kMillisecond)->Iterations(1);
+    benchmark::RegisterBenchmark("checkingEightLargeScreensBeforeASimulation", checkingEightLargeScreensBeforeASimulation)
         ->Arg(30000)->Unit(benchmark::kMillisecond)->Iterations(1);
 }
 

@@ -131,7 +131,9 @@ HmiManagerFrame::HmiManagerFrame(PLC_Project *project, QWidget *parent)
     galleryRefreshTimer = new QTimer(this);
     galleryRefreshTimer->setSingleShot(true);
     galleryRefreshTimer->setInterval(400);
-    connect(galleryRefreshTimer, &QTimer::timeout, this, &HmiManagerFrame::refreshGalleryThumbnails);
+    // After edits a screen's thumbnail is drawn again only where a gallery shows it: a large screen's capture
+    // holds the window while the user edits it in its editor.
+    connect(galleryRefreshTimer, &QTimer::timeout, this, [this] { refreshGalleryThumbnails(true); });
     thumbnailTimer = new QTimer(this);
     thumbnailTimer->setSingleShot(true);
     connect(thumbnailTimer, &QTimer::timeout, this, &HmiManagerFrame::processThumbnailQueue);
@@ -822,6 +824,7 @@ void HmiManagerFrame::installGalleryViews(QWidget *page, QBoxLayout *pageLayout,
     view.stack = new QStackedWidget(page);
     view.stack->addWidget(table);
     view.gallery = new HmiScreenGallery(view.stack);
+    connect(view.gallery, &HmiScreenGallery::shown, this, [this] { galleryRefreshTimer->start(); });
     view.stack->addWidget(view.gallery);
     view.stack->setCurrentWidget(view.gallery);
     pageLayout->insertWidget(index < 0 ? 0 : index, view.stack, 1);

@@ -12,6 +12,7 @@
 #include <tavrel/store/HmiProjectRename.h>
 #include <tavrel/store/HmiProjectStore.h>
 
+#include <QFuture>
 #include <QHash>
 #include <QSet>
 #include <QJsonArray>
@@ -165,8 +166,19 @@ public:
     // Shared with the screen editors and the pages.
     HmiDocument screenDocument(const QString &screenId) const;
     QStringList validationWarnings(const QString &screenId);
+    // The project's warnings (every screen's) made on a worker from a copy of the store as the open editors hold it.
+    QFuture<QStringList> validationWarningsInBackground();
     // The screens whose file the panel would refuse: each named with the panel's reason.
     QStringList packBoundFindings();
+    static QStringList packBoundFindingsOf(const HmiProjectStore &store);
+    // What the pack's bounds and the project's review find, made on a worker from a copy of the store as the open
+    // editors hold it while the window goes on drawing (it takes no input meanwhile).
+    struct ProjectFindings
+    {
+        QStringList bounds;
+        QStringList warnings;
+    };
+    ProjectFindings projectFindingsWithWindowDrawn();
     // While a load creates its editors, views and warnings wait for its end.
     bool loadingEditors() const { return creatingLoadedEditors; }
     HmiScreenGallery *galleryForTable(QTableWidget *table) const;
@@ -177,7 +189,8 @@ public:
     void setThumbZoom(double zoom, bool persist);
     double thumbZoomValue() const { return thumbZoom; }
     QString managerViewKey(QTableWidget *table) const;
-    void refreshGalleryThumbnails();
+    // shownOnly: only the galleries shown now; one shown later is refreshed then.
+    void refreshGalleryThumbnails(bool shownOnly = false);
     void processThumbnailQueue();
     QImage renderThumbnail(const QString &screenId) const;
     // The screen drawn over its template (when it has one) with the frame's project data.
@@ -690,6 +703,10 @@ private:
     QStringList thumbnailQueue;
     QTimer *thumbnailTimer = nullptr;
     QTimer *galleryRefreshTimer = nullptr;
+    // While the simulation starts the gallery draws no thumbnail (a large screen's holds the window); what it was
+    // asked meanwhile is drawn after.
+    int galleryHolds = 0;
+    bool galleryAskedWhileHeld = false;
     QHash<QTableWidget *, SearchBar> searchBars;
     QLabel *hoverLabel = nullptr;
     QTimer *assetHoverTimer = nullptr;

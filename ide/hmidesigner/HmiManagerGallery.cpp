@@ -148,10 +148,14 @@ quint64 HmiManagerFrame::thumbnailSignature(const QString &screenId) const
     return signature;
 }
 
-void HmiManagerFrame::refreshGalleryThumbnails()
+void HmiManagerFrame::refreshGalleryThumbnails(bool shownOnly)
 {
+    if (galleryHolds > 0) {
+        galleryAskedWhileHeld = true;
+        return;
+    }
     for (const ManagerView &view : qAsConst(managerViews)) {
-        if (!view.gallery || !view.stack || view.stack->currentIndex() != 1)
+        if (!view.gallery || !view.stack || view.stack->currentIndex() != 1 || (shownOnly && !view.gallery->isVisible()))
             continue;
         for (const QString &id : view.gallery->screenIds()) {
             const quint64 stamp = thumbnailSignature(id);
@@ -171,6 +175,10 @@ void HmiManagerFrame::refreshGalleryThumbnails()
 
 void HmiManagerFrame::processThumbnailQueue()
 {
+    if (galleryHolds > 0) {
+        galleryAskedWhileHeld = true;
+        return;
+    }
     int budget = kRendersPerRun;
     while (!thumbnailQueue.isEmpty() && budget > 0) {
         const QString id = thumbnailQueue.takeFirst();

@@ -22,6 +22,7 @@
 #include <tavrel/store/HmiPackFiles.h>
 
 #include <QSet>
+#include <QtConcurrent>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
@@ -103,9 +104,22 @@ QStringList HmiManagerFrame::validationWarnings(const QString &screenId)
     return hmiFindingsOfScreen(store.validateWarnings(bindableVarNames(), catalog.types()), screenId);
 }
 
+QFuture<QStringList> HmiManagerFrame::validationWarningsInBackground()
+{
+    flushOpenEditors();
+    return QtConcurrent::run([copy = store, vars = bindableVarNames(), types = catalog.types()] {
+        return copy.validateWarnings(vars, types);
+    });
+}
+
 QStringList HmiManagerFrame::packBoundFindings()
 {
     flushOpenEditors();
+    return packBoundFindingsOf(store);
+}
+
+QStringList HmiManagerFrame::packBoundFindingsOf(const HmiProjectStore &store)
+{
     QStringList findings;
     for (const HmiScreenRef &entry : qAsConst(store.index().screens)) {
         // Serialised as the pack writes it.

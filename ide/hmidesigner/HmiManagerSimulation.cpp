@@ -4,6 +4,9 @@
 
 #include "DetachedRuntimeWatch.h"
 
+#include <project/WorkerWait.h>
+#include <tavrel/model/HmiScreenWrite.h>
+
 #include <foundation/widgets/ModernMessageBox.h>
 #include <online/transfer/DownDialog.h>
 
@@ -14,6 +17,9 @@
 #include <QProcess>
 #include <QProgressDialog>
 #include <QThread>
+#include <QtConcurrent>
+
+#include <utility>
 
 namespace {
 
@@ -52,10 +58,21 @@ QString HmiManagerFrame::runtimeProgram()
     return QDir(folder).filePath(QStringLiteral("palisade"));
 }
 
+HmiManagerFrame::ProjectFindings HmiManagerFrame::projectFindingsWithWindowDrawn()
+{
+    flushOpenEditors();
+    // Every screen written out as text and the whole project reviewed grow with the project: not on the window's
+    // thread.
+    return waitWithWindowDrawn(QtConcurrent::run([copy = store, vars = bindableVarNames(), types = catalog.types()] {
+        return ProjectFindings{packBoundFindingsOf(copy), hmiFindingsOfScreen(copy.validateWarnings(vars, types), QString())};
+    }));
+}
+
 bool HmiManagerFrame::simulationContractBlocks(QString *error)
 {
-    QStringList errors = packBoundFindings();
-    for (const QString &warning : validationWarnings(QString())) {
+    const ProjectFindings found = projectFindingsWithWindowDrawn();
+    QStringList errors = found.bounds;
+    for (const QString &warning : found.warnings) {
         if (!hmiIsAiWriteSoftWarning(warning))
             errors.append(warning);
     }
@@ -72,7 +89,8 @@ bool HmiManagerFrame::simulationContractBlocks(QString *error)
 
 void HmiManagerFrame::validateProjectTriggered()
 {
-    const QStringList warnings = packBoundFindings() + validationWarnings(QString());
+    const ProjectFindings found = projectFindingsWithWindowDrawn();
+    const QStringList warnings = found.bounds + found.warnings;
     if (warnings.isEmpty()) {
         ModernMessageBox::information(dialogParent(), QStringLiteral("HMI"), tr("Validation passed. No issues found."),
                                       QMessageBox::Ok);
@@ -168,9 +186,13 @@ bool HmiManagerFrame::downloadToLocalSimulation(bool startAtOnce, bool closeWhen
 
 bool HmiManagerFrame::startLocalSimulation(QString *error)
 {
+    ++galleryHolds;
     flushOpenEditors();
-    return !simulationContractBlocks(error) && ensureLocalRuntime(error)
-           && downloadToLocalSimulation(true, true, error);
+    const bool started = !simulationContractBlocks(error) && ensureLocalRuntime(error)
+                         && downloadToLocalSimulation(true, true, error);
+    if (--galleryHolds == 0 && std::exchange(galleryAskedWhileHeld, false))
+        galleryRefreshTimer->start();
+    return started;
 }
 
 void HmiManagerFrame::simulateHmiTriggered()

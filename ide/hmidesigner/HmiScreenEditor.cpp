@@ -1,5 +1,6 @@
 #include "HmiScreenEditor.h"
 
+#include "HmiBackgroundReview.h"
 #include "HmiEditorIcons.h"
 #include "HmiManagerFrame.h"
 #include "HmiOutlineList.h"
@@ -36,6 +37,7 @@
 #include <QToolButton>
 #include <QUndoStack>
 #include <QVBoxLayout>
+#include <QtConcurrent>
 
 namespace {
 
@@ -71,6 +73,16 @@ HmiScreenEditor::HmiScreenEditor(PLC_Project *plc, HmiManagerFrame *frame, QWidg
     setStoredAsWorkspaceFrame(false);
     theme = HmiTheme::loadDefault();
     collapsedSections.insert(QStringLiteral("animation"));
+    review = new HmiBackgroundReview(
+        [this] {
+            return managerFrame ? managerFrame->validationWarningsInBackground()
+                                : QtConcurrent::run([] { return QStringList(); });
+        },
+        this);
+    connect(review, &HmiBackgroundReview::findingsReady, this, [this](const QStringList &all) {
+        keepScreenWarnings(all);
+        updateStatus();
+    });
     buildUi();
 }
 
@@ -217,6 +229,9 @@ void HmiScreenEditor::buildUi()
     paletteLayout->addWidget(paletteScroll, 1);
     outline = new HmiOutlineList(left);
     outline->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    // Rows are measured a batch at a turn of the event loop: a paste of thousands does not hold the window
+    // while each new row's text is laid out.
+    outline->setLayoutMode(QListView::Batched);
     outline->setDragEnabled(true);
     outline->setAcceptDrops(true);
     outline->setDropIndicatorShown(true);
@@ -460,22 +475,71 @@ void HmiScreenEditor::showPopupDocument(const HmiDocument &popup)
 
 void HmiScreenEditor::setProjectWarnings(const QStringList &all)
 {
+    // Newer than what a review still running would bring.
+    review->drop();
+    keepScreenWarnings(all);
+    warningsDirty = false;
+    updateStatus();
+}
+
+void HmiScreenEditor::keepScreenWarnings(const QStringList &all)
+{
     warnings.clear();
     const QString prefix = document.screenId + QLatin1Char(':');
     for (const QString &warning : all) {
         if (warning.startsWith(prefix))
             warnings.append(warning);
     }
-    warningsDirty = false;
-    updateStatus();
+}
+
+void HmiScreenEditor::settleWarnings() const
+{
+    if (!review->pending())
+        return;
+    // A reader that needs the warnings now: the texts are made again, and the window is told after this read.
+    auto *self = const_cast<HmiScreenEditor *>(this);
+    self->keepScreenWarnings(review->waitForFindings());
+    self->composeStatusTexts();
+    QTimer::singleShot(0, self, [] { emit Global::instance()->sigBroadcastMsg(BroadcastCursorPositionChanged, QVariant()); });
+}
+
+const QStringList &HmiScreenEditor::screenWarnings() const
+{
+    settleWarnings();
+    return warnings;
+}
+
+QString HmiScreenEditor::cursorPositionText() const
+{
+    settleWarnings();
+    return positionText;
+}
+
+QString HmiScreenEditor::statusInfoText() const
+{
+    settleWarnings();
+    return statusTipText;
 }
 
 void HmiScreenEditor::updateStatus()
 {
     if (warningsDirty && !(managerFrame && managerFrame->loadingEditors())) {
-        setProjectWarnings(managerFrame ? managerFrame->validationWarnings(QString()) : QStringList());
-        return;
+        if (managerFrame) {
+            // The review writes the open editors into the store first, which marks this one too.
+            review->request();
+        } else {
+            warnings.clear();
+        }
+        warningsDirty = false;
     }
+    composeStatusTexts();
+    // The window is told once the warnings are in.
+    if (!review->pending())
+        emit Global::instance()->sigBroadcastMsg(BroadcastCursorPositionChanged, QVariant());
+}
+
+void HmiScreenEditor::composeStatusTexts()
+{
     statusTipText = warnings.join(QLatin1Char('\n'));
     const QString suffix = warnings.isEmpty() ? QString() : QStringLiteral("  ·  ") + tr("%n warning(s)", nullptr, warnings.size());
     const int percent = canvas ? qMax(1, int(canvas->zoom() * 100 + 0.5)) : 100;
@@ -506,7 +570,6 @@ void HmiScreenEditor::updateStatus()
     } else {
         positionText = tr("%n item(s) selected", nullptr, selected.size()) + QStringLiteral("  ") + zoomText + suffix;
     }
-    emit Global::instance()->sigBroadcastMsg(BroadcastCursorPositionChanged, QVariant());
 }
 
 bool HmiScreenEditor::commitSnapshot(const HmiDocument &before, const QString &text)
@@ -642,9 +705,10 @@ void HmiScreenEditor::setReadOnly(const QString &reason)
 
 std::function<void()> HmiScreenEditor::snapshotRefresh()
 {
+    // A snapshot changes the screen's elements alone: the store's tables are handed as they were.
     return [this] {
         QTimer::singleShot(0, this, [this] {
-            rebuildCanvas();
+            showEditedElements();
             emit documentChanged();
         });
     };

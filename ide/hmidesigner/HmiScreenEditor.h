@@ -16,6 +16,7 @@
 #include <QSet>
 #include <QStringList>
 
+class HmiBackgroundReview;
 class HmiCanvasView;
 class HmiEditorPreviewHost;
 class HmiManagerFrame;
@@ -69,7 +70,7 @@ public:
     void refreshPreviewUsers();
     void showPopupDocument(const HmiDocument &popup);
     void setCursorGuide(bool on);
-    // The status line recounts its warnings at its next update.
+    // The status line recounts its warnings at its next update, off the window's thread.
     void markWarningsDirty() { warningsDirty = true; }
     // Keeps this screen's lines of the project's warnings and updates the status.
     void setProjectWarnings(const QStringList &all);
@@ -158,15 +159,16 @@ public:
     QAction *cursorGuideToggle() const { return cursorGuideAction; }
     QComboBox *previewUserCombo() const { return previewUserBox; }
     QCheckBox *previewCheckBox() const { return previewCheck; }
-    const QStringList &screenWarnings() const { return warnings; }
+    // The screen's warnings as the project stands: a review still running is waited for.
+    const QStringList &screenWarnings() const;
 
     void copy() override;
     void paste() override;
     void cut() override;
     void deleteItem() override;
     void onActive(bool active) override;
-    QString cursorPositionText() const override { return positionText; }
-    QString statusInfoText() const override { return statusTipText; }
+    QString cursorPositionText() const override;
+    QString statusInfoText() const override;
 
 signals:
     void documentChanged();
@@ -215,6 +217,9 @@ protected:
 
 private:
     void buildUi();
+    void keepScreenWarnings(const QStringList &all);
+    void composeStatusTexts();
+    void settleWarnings() const;
     // What a snapshot step runs when undo or redo replaces the document.
     std::function<void()> snapshotRefresh();
     static QStringList alignModeTexts();
@@ -303,6 +308,7 @@ private:
     QString statusTipText;
     QStringList warnings;
     bool warningsDirty = true;
+    HmiBackgroundReview *review = nullptr;
     QLineEdit *paletteFilter = nullptr;
     QAction *cursorGuideAction = nullptr;
     QComboBox *previewUserBox = nullptr;

@@ -228,20 +228,33 @@ void HmiScreenEditor::refreshOutline()
             text += QStringLiteral(" *");
         texts.append(text);
     }
-    // Rows that read as before are kept: most edits change no row's text.
-    bool same = outline->count() == sorted.size();
-    for (int row = 0; same && row < sorted.size(); ++row) {
+    // Only the rows between the first and the last that read otherwise are replaced: a move changes no row,
+    // a paste or a duplicate adds its rows at the top, and the rows' cost follows the edit, not the screen.
+    const auto sameRow = [&](int row, int at) {
         const QListWidgetItem *item = outline->item(row);
-        same = item->text() == texts.at(row) && item->data(Qt::UserRole).toString() == sorted.at(row)->id;
-    }
-    if (!same) {
+        return item->text() == texts.at(at) && item->data(Qt::UserRole).toString() == sorted.at(at)->id;
+    };
+    const int oldRows = outline->count();
+    const int newRows = sorted.size();
+    int head = 0;
+    while (head < oldRows && head < newRows && sameRow(head, head))
+        ++head;
+    int tail = 0;
+    while (tail < oldRows - head && tail < newRows - head && sameRow(oldRows - 1 - tail, newRows - 1 - tail))
+        ++tail;
+    if (head + tail < oldRows || head + tail < newRows) {
         const QSignalBlocker blocker(outline);
         outline->setUpdatesEnabled(false);
-        outline->clear();
-        for (int row = 0; row < sorted.size(); ++row) {
-            auto *item = new QListWidgetItem(texts.at(row), outline);
-            item->setData(Qt::UserRole, sorted.at(row)->id);
+        // The selection is set again below; kept, its every range would follow each row taken or put.
+        outline->selectionModel()->clear();
+        for (int row = oldRows - tail - 1; row >= head; --row)
+            delete outline->takeItem(row);
+        // Put bottom first, each at the same row: the rows above it are moved, not those below (at the top, none).
+        for (int at = newRows - tail - 1; at >= head; --at) {
+            auto *item = new QListWidgetItem(texts.at(at));
+            item->setData(Qt::UserRole, sorted.at(at)->id);
             item->setFlags(item->flags() | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled);
+            outline->insertItem(head, item);
         }
         outline->setUpdatesEnabled(true);
     }

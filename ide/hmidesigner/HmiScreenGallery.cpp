@@ -2,6 +2,7 @@
 
 #include "HmiAiTable.h"
 
+#include <QShowEvent>
 #include <QApplication>
 #include <QDrag>
 #include <QDragEnterEvent>
@@ -445,6 +446,12 @@ void HmiScreenGallery::dropEvent(QDropEvent *event)
 void HmiScreenGallery::dragLeaveEvent(QDragLeaveEvent *event)
 {
     handleDragEvent(event);
+}
+
+void HmiScreenGallery::showEvent(QShowEvent *event)
+{
+    QListWidget::showEvent(event);
+    emit shown();
 }
 
 void HmiScreenGallery::paintEvent(QPaintEvent *event)

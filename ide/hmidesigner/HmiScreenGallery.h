@@ -60,6 +60,8 @@ signals:
     void itemMenuRequested(const QString &screenId, const QPoint &globalPos);
     void zoomChanged(double zoom);
     void reorderRequested(const QString &screenId, int toIndex);
+    // The gallery was shown: the thumbnails it holds may be behind its screens.
+    void shown();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -68,6 +70,7 @@ protected:
     void dropEvent(QDropEvent *event) override;
     void dragLeaveEvent(QDragLeaveEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void startDrag(Qt::DropActions supportedActions) override;
 
 private:

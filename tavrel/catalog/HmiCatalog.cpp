@@ -177,15 +177,12 @@ bool HmiCatalog::loadXmlData(const QByteArray &bytes, const QString &baseDir, bo
         return false;
 
     for (HmiComponentInfo &info : parsed) {
-        int found = -1;
-        for (int i = 0; i < m_items.size(); ++i) {
-            if (m_items.at(i).type.compare(info.type, Qt::CaseInsensitive) == 0) {
-                found = i;
-                break;
-            }
-        }
+        const QString key = info.type.toCaseFolded();
+        const int found = m_firstOfType.value(key, -1);
         if (found < 0 || (m_items.at(found).builtinWidget && !isWidget(info.kind))) {
             m_items.append(info);
+            if (found < 0)
+                m_firstOfType.insert(key, m_items.size() - 1);
             continue;
         }
         info.builtinWidget = m_items.at(found).builtinWidget;
@@ -198,11 +195,8 @@ const HmiComponentInfo *HmiCatalog::find(const QString &type) const
 {
     if (type.isEmpty())
         return nullptr;
-    for (const HmiComponentInfo &info : m_items) {
-        if (info.type.compare(type, Qt::CaseInsensitive) == 0)
-            return &info;
-    }
-    return nullptr;
+    const auto first = m_firstOfType.constFind(type.toCaseFolded());
+    return first == m_firstOfType.constEnd() ? nullptr : &m_items.at(*first);
 }
 
 QStringList HmiCatalog::types() const

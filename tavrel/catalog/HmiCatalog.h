@@ -3,6 +3,7 @@
 #include <tavrel/TavrelModelExport.h>
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -55,4 +56,6 @@ private:
     bool loadXmlData(const QByteArray &xml, const QString &baseDir, bool builtin);
 
     QList<HmiComponentInfo> m_items;
+    // Each type, case-folded, to its first entry: the one find gives (a canvas looks one up for every item).
+    QHash<QString, int> m_firstOfType;
 };

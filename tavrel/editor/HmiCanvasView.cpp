@@ -53,6 +53,9 @@ QString Hmi::kMimeType()
 HmiCanvasView::HmiCanvasView(QWidget *parent) : QGraphicsView(parent)
 {
     m_scene = new QGraphicsScene(this);
+    // The scene keeps no spatial index: on a crowded page each moved item left and re-entered index cells of
+    // thousands, so that moving a selection cost its square. The canvas keeps its items in stacking order itself.
+    m_scene->setItemIndexMethod(QGraphicsScene::NoIndex);
     setScene(m_scene);
     setAcceptDrops(true);
     setRenderHint(QPainter::Antialiasing);
@@ -95,6 +98,7 @@ HmiCanvasView::~HmiCanvasView()
     m_scene->blockSignals(true);
     m_built = Built();
     m_ticking.clear();
+    forgetItems();
     m_scene->clear();
     m_guides.clear();
 }
@@ -168,14 +172,18 @@ void HmiCanvasView::endTableChanges()
 
 // ---------------------------------------------------------------- items
 
-QList<HmiGraphicsItem *> HmiCanvasView::elementItems() const
+void HmiCanvasView::forgetItems()
 {
-    QList<HmiGraphicsItem *> out;
-    for (QGraphicsItem *item : m_scene->items()) {
-        if (auto *e = qgraphicsitem_cast<HmiGraphicsItem *>(item))
-            out.append(e);
-    }
-    return out;
+    m_items.clear();
+    m_itemsById.clear();
+}
+
+void HmiCanvasView::noteItemsInStackingOrder(const QVector<HmiGraphicsItem *> &items)
+{
+    // The scene draws equal z in the order items were added; a later one of an id lies above and is the one found.
+    m_items += items;
+    for (HmiGraphicsItem *item : items)
+        m_itemsById.insert(item->elementId(), item);
 }
 
 void HmiCanvasView::handItemTables(HmiGraphicsItem *item) const
@@ -250,14 +258,16 @@ bool HmiCanvasView::updateItemsInPlace(const QVector<QPair<const HmiElement *, b
     // and a popup adds items of its own: those are always built anew.
     if (!m_built.valid || m_previewMode || m_built.document != m_document
         || m_built.templateDocument != m_templateDocument || m_built.catalog != m_catalog || m_built.theme != m_theme
-        || m_built.assets != m_assets || records.size() != m_built.items.size()
-        || m_scene->items().size() != m_built.sceneItems)
+        || m_built.assets != m_assets || m_scene->items().size() != m_built.sceneItems)
         return false;
     // Each element is compared with the copy its item was last given: copies of one element share their
     // members, so an element the edit left alone costs next to nothing.
+    // Elements added above all others (a paste, a duplicate) or taken from the top (their undo) add or take
+    // their own items only.
+    const int kept = qMin(records.size(), m_built.items.size());
     QVector<int> changed;
     QVector<bool> movedOnly;
-    for (int i = 0; i < records.size(); ++i) {
+    for (int i = 0; i < kept; ++i) {
         const HmiElement &element = *records.at(i).first;
         HmiGraphicsItem *item = m_built.items.at(i);
         const HmiElement &old = m_built.elements.at(i);
@@ -288,10 +298,54 @@ bool HmiCanvasView::updateItemsInPlace(const QVector<QPair<const HmiElement *, b
         item->setFlag(QGraphicsItem::ItemIsMovable, !item->locked());
         m_built.elements[i] = element;
     }
+    if (records.size() != m_built.items.size())
+        takeOrAddTopItems(records);
     const QString screenId = m_document->screenId;
     for (HmiGraphicsItem *item : qAsConst(m_built.items))
         item->setActiveScreenId(screenId);
     return true;
+}
+
+void HmiCanvasView::takeOrAddTopItems(const QVector<QPair<const HmiElement *, bool>> &records)
+{
+    const int kept = qMin(records.size(), m_built.items.size());
+    m_selectionSuppressed = true;
+    QSet<QString> takenIds;
+    for (int i = m_built.items.size() - 1; i >= kept; --i) {
+        HmiGraphicsItem *item = m_built.items.at(i);
+        m_ticking.remove(item);
+        if (m_itemsById.value(item->elementId()) == item) {
+            m_itemsById.remove(item->elementId());
+            takenIds.insert(item->elementId());
+        }
+        delete item;
+    }
+    m_built.items.resize(kept);
+    m_built.elements.resize(kept);
+    m_items = m_built.items;
+    // An id the taken item shared with one below is found again at the upper one left.
+    for (auto it = m_items.crbegin(); !takenIds.isEmpty() && it != m_items.crend(); ++it) {
+        if (takenIds.remove((*it)->elementId()))
+            m_itemsById.insert((*it)->elementId(), *it);
+    }
+    if (records.size() > kept) {
+        // As a canvas built anew would: an element of a selected id is selected.
+        const QStringList selectedList = selectedIds();
+        const QSet<QString> selected(selectedList.cbegin(), selectedList.cend());
+        QVector<HmiGraphicsItem *> added;
+        for (int i = kept; i < records.size(); ++i) {
+            HmiGraphicsItem *item = addElementItem(*records.at(i).first, records.at(i).second, false);
+            if (!item->fromTemplate() && selected.contains(item->elementId()))
+                item->setSelected(true);
+            added.append(item);
+            m_built.elements.append(*records.at(i).first);
+        }
+        m_built.items += added;
+        noteItemsInStackingOrder(added);
+        fitPixmapCacheToItems();
+    }
+    m_built.sceneItems = m_scene->items().size();
+    endSuppression();
 }
 
 void HmiCanvasView::rebuild()
@@ -320,6 +374,7 @@ void HmiCanvasView::rebuild()
     m_selectionSuppressed = true;
     m_built = Built();
     m_ticking.clear();
+    forgetItems();
     m_scene->clear();
     m_selectionSuppressed = false;
     m_selectionChangedWhileSuppressed = false;
@@ -332,6 +387,7 @@ void HmiCanvasView::rebuild()
         m_built.items.append(addElementItem(*r.first, r.second, false));
         m_built.elements.append(*r.first);
     }
+    noteItemsInStackingOrder(m_built.items);
 
     if (m_previewMode && m_popupDocument) {
         const int pw = m_document->width;
@@ -346,12 +402,16 @@ void HmiCanvasView::rebuild()
                                        QPen(QColor(QStringLiteral("#64748B"))),
                                        QColor(m_popupDocument->background));
         frame->setZValue(kPopupFrameZ);
+        QVector<HmiGraphicsItem *> popupItems;
         for (HmiElement e : m_popupDocument->elements) {
             e.x += ox;
             e.y += oy;
             e.z += int(kPopupElementZ);
-            addElementItem(e, false, true);
+            popupItems.append(addElementItem(e, false, true));
         }
+        std::stable_sort(popupItems.begin(), popupItems.end(),
+                         [](const HmiGraphicsItem *a, const HmiGraphicsItem *b) { return a->zValue() < b->zValue(); });
+        noteItemsInStackingOrder(popupItems);
     }
     m_built.valid = !m_previewMode;
     m_built.document = m_document;
@@ -385,7 +445,7 @@ void HmiCanvasView::fitPixmapCacheToItems()
 void HmiCanvasView::setElementsFrozen(bool frozen)
 {
     m_elementsFrozen = frozen;
-    for (HmiGraphicsItem *item : elementItems()) {
+    for (HmiGraphicsItem *item : qAsConst(m_items)) {
         if (!item->fromTemplate())
             item->setFrozen(frozen);
     }
@@ -394,7 +454,7 @@ void HmiCanvasView::setElementsFrozen(bool frozen)
 void HmiCanvasView::refreshItems()
 {
     resetCachedContent();
-    for (HmiGraphicsItem *item : elementItems()) {
+    for (HmiGraphicsItem *item : qAsConst(m_items)) {
         handItemTables(item);
         item->setFlag(QGraphicsItem::ItemIsMovable, !m_previewMode && !item->locked());
         item->update();
@@ -404,17 +464,9 @@ void HmiCanvasView::refreshItems()
 
 HmiGraphicsItem *HmiCanvasView::itemById(const QString &id) const
 {
-    const QList<HmiGraphicsItem *> items = elementItems();
-    for (HmiGraphicsItem *item : items) {
-        if (item->elementId() == id)
-            return item;
-    }
-    const QString templateId = Hmi::templateElementId(id);
-    for (HmiGraphicsItem *item : items) {
-        if (item->elementId() == templateId)
-            return item;
-    }
-    return nullptr;
+    if (HmiGraphicsItem *item = m_itemsById.value(id))
+        return item;
+    return m_itemsById.value(Hmi::templateElementId(id));
 }
 
 bool HmiCanvasView::syncElement(const QString &id, const HmiElement &element)
@@ -424,7 +476,13 @@ bool HmiCanvasView::syncElement(const QString &id, const HmiElement &element)
         item = itemById(element.id);
     if (!item)
         return false;
+    const QString shownId = item->elementId();
     item->setElement(element);
+    if (item->elementId() != shownId) {
+        if (m_itemsById.value(shownId) == item)
+            m_itemsById.remove(shownId);
+        m_itemsById.insert(item->elementId(), item);
+    }
     noteTicking(item);
     updateSelectionOverlay();
     return true;
@@ -435,7 +493,7 @@ void HmiCanvasView::syncGeometryFromItems()
     if (!m_document)
         return;
     const QHash<QString, int> index = m_document->idIndex();
-    for (HmiGraphicsItem *item : elementItems()) {
+    for (HmiGraphicsItem *item : qAsConst(m_items)) {
         const int at = item->fromTemplate() ? -1 : index.value(item->elementId().toCaseFolded(), -1);
         if (at < 0)
             continue;
@@ -466,7 +524,7 @@ void HmiCanvasView::selectIds(const QStringList &ids)
 {
     const QSet<QString> wanted(ids.cbegin(), ids.cend());
     m_selectionSuppressed = true;
-    for (HmiGraphicsItem *item : elementItems())
+    for (HmiGraphicsItem *item : qAsConst(m_items))
         item->setSelected(!item->fromTemplate() && wanted.contains(item->elementId()));
     endSuppression();
 }
@@ -474,7 +532,7 @@ void HmiCanvasView::selectIds(const QStringList &ids)
 void HmiCanvasView::selectAll()
 {
     m_selectionSuppressed = true;
-    for (HmiGraphicsItem *item : elementItems())
+    for (HmiGraphicsItem *item : qAsConst(m_items))
         item->setSelected(!item->fromTemplate());
     endSuppression();
 }
@@ -645,9 +703,10 @@ QPointF HmiCanvasView::snapMove(const HmiGraphicsItem *item, const QPointF &prop
     const double ph = m_document->height;
     QVector<double> vertical{0, pw / 2, pw};
     QVector<double> horizontal{0, ph / 2, ph};
-    for (QGraphicsItem *other : m_scene->items()) {
-        auto *o = qgraphicsitem_cast<HmiGraphicsItem *>(other);
-        if (!o || o == item || o->isSelected())
+    // Top down: of two lines at one distance the upper item's wins.
+    for (auto it = m_items.crbegin(); it != m_items.crend(); ++it) {
+        const HmiGraphicsItem *o = *it;
+        if (o == item || o->isSelected())
             continue;
         const QRectF b = o->sceneBodyRect();
         vertical << b.left() << b.center().x() << b.right();

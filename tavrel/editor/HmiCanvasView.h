@@ -58,7 +58,8 @@ public:
 
     // Recreates the items when what they are drawn from changed as a whole;
     // an edit that kept every element in its place only updates the items
-    // of the elements it changed.
+    // of the elements it changed, and elements added or taken at the top
+    // (a paste, a duplicate, their undo) add or take their own items.
     void rebuild();
     // The next rebuild recreates every item (the catalogue they point into changed).
     void invalidateItems() { m_built.valid = false; }
@@ -69,6 +70,8 @@ public:
     bool syncElement(const QString &id, const HmiElement &element);
     void syncGeometryFromItems();
     HmiGraphicsItem *itemById(const QString &id) const;
+    // The element items bottom to top, as the scene draws them (the scene's own list is in no order).
+    const QVector<HmiGraphicsItem *> &elementItems() const { return m_items; }
 
     void selectIds(const QStringList &ids);
     QStringList selectedIds() const;
@@ -142,6 +145,7 @@ protected:
 private:
     HmiGraphicsItem *addElementItem(const HmiElement &element, bool fromTemplate, bool fromPopup);
     bool updateItemsInPlace(const QVector<QPair<const HmiElement *, bool>> &records);
+    void takeOrAddTopItems(const QVector<QPair<const HmiElement *, bool>> &records);
     // Raises the process's pixmap cache to hold the drawings of this canvas's items at its zoom.
     void fitPixmapCacheToItems();
     // Whether the element is drawn again at each tick (a clock, a blinking lamp, an animation).
@@ -149,7 +153,8 @@ private:
     void noteTicking(HmiGraphicsItem *item);
     void tablesChanged();
     void handItemTables(HmiGraphicsItem *item) const;
-    QList<HmiGraphicsItem *> elementItems() const;
+    void forgetItems();
+    void noteItemsInStackingOrder(const QVector<HmiGraphicsItem *> &items);
     void forwardSelectionChanged();
     void endSuppression();
     void updateSelectionOverlay();
@@ -222,6 +227,9 @@ private:
         // The element each item was last given.
         QVector<HmiElement> elements;
     } m_built;
+    // Every element item bottom to top, and by id (the upper one of an id).
+    QVector<HmiGraphicsItem *> m_items;
+    QHash<QString, HmiGraphicsItem *> m_itemsById;
     // The items drawn again at each tick.
     QSet<HmiGraphicsItem *> m_ticking;
 };

@@ -510,12 +510,13 @@ void HmiGraphicsItem::paintKept(QPainter *painter, bool framed)
             m_drawingKey = QPixmapCache::insert(drawing);
         m_drawingStale = false;
     }
-    painter->save();
+    // The transform alone is put back: a whole save of the painter's state for each of thousands of items costs
+    // more than their blits.
     painter->setWorldTransform(QTransform());
     painter->drawPixmap(origin, drawing);
     if (framed)
         painter->drawPixmap(origin, keptFrame(size, ratio, painter->renderHints()));
-    painter->restore();
+    painter->setWorldTransform(device);
 }
 
 QPixmap HmiGraphicsItem::drawnPixmap(const QSize &size, qreal ratio, QPainter::RenderHints hints,

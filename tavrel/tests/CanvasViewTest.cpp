@@ -105,6 +105,23 @@ TEST(CanvasView, ZoomRulersAndGridColour)
     EXPECT_EQ(HmiCanvasView::gridColor(Qt::white), QColor(0, 0, 0, 28));
 }
 
+namespace {
+
+// The element items in the order the scene draws them, bottom to top (a query of a region is sorted by stacking
+// order whatever index the scene keeps).
+QVector<HmiGraphicsItem *> drawnBottomUp(const HmiCanvasView &canvas)
+{
+    QVector<HmiGraphicsItem *> out;
+    const QRectF everywhere(-1e6, -1e6, 2e6, 2e6);
+    for (QGraphicsItem *item : canvas.canvasScene()->items(everywhere, Qt::IntersectsItemBoundingRect, Qt::AscendingOrder)) {
+        if (auto *e = qgraphicsitem_cast<HmiGraphicsItem *>(item))
+            out.append(e);
+    }
+    return out;
+}
+
+} // namespace
+
 TEST(CanvasView, TemplateStackingOverlayIdsAndPopupPlacement)
 {
     CanvasFixture f(R"({"screenId":"main","width":800,"height":480,"elements":[)"
@@ -117,9 +134,10 @@ TEST(CanvasView, TemplateStackingOverlayIdsAndPopupPlacement)
     HmiGraphicsItem *s1 = f.canvas.itemById("s1");
     HmiGraphicsItem *t2 = f.canvas.itemById("tpl/t2");
     ASSERT_TRUE(t1 && s1 && t2);
-    const QList<QGraphicsItem *> stack = f.canvas.canvasScene()->items(Qt::DescendingOrder);
-    EXPECT_LT(stack.indexOf(s1), stack.indexOf(t1));
-    EXPECT_LT(stack.indexOf(t2), stack.indexOf(s1));
+    const QVector<HmiGraphicsItem *> stack = drawnBottomUp(f.canvas);
+    EXPECT_GT(stack.indexOf(s1), stack.indexOf(t1));
+    EXPECT_GT(stack.indexOf(t2), stack.indexOf(s1));
+    EXPECT_EQ(f.canvas.elementItems(), stack) << "the canvas's own order is the one the scene draws";
     EXPECT_EQ(f.canvas.itemById("only"), f.canvas.itemById("tpl/only"));
     EXPECT_EQ(f.canvas.itemById("missing"), nullptr);
 
@@ -349,10 +367,7 @@ namespace {
 QStringList stacking(const HmiCanvasView &canvas)
 {
     QStringList out;
-    for (QGraphicsItem *item : canvas.canvasScene()->items(Qt::AscendingOrder)) {
-        auto *e = qgraphicsitem_cast<HmiGraphicsItem *>(item);
-        if (!e)
-            continue;
+    for (const HmiGraphicsItem *e : drawnBottomUp(canvas)) {
         out << QStringLiteral("%1 %2,%3 z%4 %5%6%7 %8")
                    .arg(e->elementId())
                    .arg(e->pos().x())
@@ -390,10 +405,14 @@ TEST(CanvasView, ARebuildAfterAnEditShowsWhatACanvasBuiltAnewShows)
         {"move", [](HmiDocument &d) { d.elements[1].x += 8; }, true},
         {"lock", [](HmiDocument &d) { d.elements[0].props.insert("locked", "true"); }, true},
         {"same order, other z", [](HmiDocument &d) { d.elements[2].z = 0; }, true},
+        {"added on top", [](HmiDocument &d) { d.elements.append(HmiElement::fromJson(jsonObject(R"({"id":"b","type":"Rectangle","x":8,"y":8,"w":40,"h":40,"z":9})"))); }, true},
+        {"added on top again", [](HmiDocument &d) { d.elements.append(HmiElement::fromJson(jsonObject(R"({"id":"d","type":"Label","z":9})"))); }, true},
+        {"top taken", [](HmiDocument &d) { d.elements.removeLast(); }, true},
+        {"top taken again", [](HmiDocument &d) { d.elements.removeLast(); }, true},
         {"template moved", [](HmiDocument &) {}, false},
         {"tie broken the other way", [](HmiDocument &d) { d.elements[0].z = 3; }, false},
         {"type", [](HmiDocument &d) { d.elements[2].type = "Rectangle"; }, false},
-        {"removed", [](HmiDocument &d) { d.elements.removeAt(0); }, false},
+        {"removed below the top", [](HmiDocument &d) { d.elements.removeAt(1); }, false},
         {"renamed", [](HmiDocument &d) { d.elements[0].id = "bb"; }, false},
     };
     for (const Edit &edit : edits) {
@@ -408,6 +427,7 @@ TEST(CanvasView, ARebuildAfterAnEditShowsWhatACanvasBuiltAnewShows)
         fresh.setDocument(&f.document, &f.catalog, &testTheme(), nullptr);
         fresh.selectIds(f.canvas.selectedIds());
         EXPECT_EQ(stacking(f.canvas), stacking(fresh)) << edit.what;
+        EXPECT_EQ(f.canvas.elementItems(), drawnBottomUp(f.canvas)) << edit.what;
         EXPECT_EQ(kept && f.canvas.itemById("c") == kept.data(), edit.itemsKept) << edit.what;
     }
     // The selected element was renamed: nothing of it is left selected.

@@ -6,6 +6,7 @@
 #include <hmidesigner/HmiPlcPath.h>
 #include <hmidesigner/HmiScreenEditor.h>
 
+#include <app/Global.h>
 #include <frames/tests/ModalAnswerer.h>
 #include <plcmodel/PLC_DataType.h>
 #include <plcmodel/PLC_TypeKind.h>
@@ -32,6 +33,7 @@
 #include <QDoubleSpinBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QThread>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -1174,4 +1176,29 @@ TEST_F(HmiBindingsTest, AnAutomaticTagFollowsItsWidgetsLimitsAndAUsersTagIsNamed
               QStringList{QStringLiteral("Home: variable Level limits written values to 0 .. 100 but the widget "
                                          "allows 0 .. 1000; change the variable's range in the variable table "
                                          "(element %1)").arg(id)});
+}
+
+// The status line's warnings are made off the window's thread: the window is told once they are in, and what it
+// reads then holds them. A press of the palette's Button adds an element with a warning of its own.
+TEST_F(HmiBindingsTest, TheWindowIsToldTheScreensWarningsOnceTheReviewHasMadeThem)
+{
+    addScreen(QStringLiteral("Home"));
+    HmiScreenEditor *editor = frame()->openEditors().value(QStringLiteral("Home"));
+    ASSERT_TRUE(editor);
+    QCoreApplication::processEvents();
+    QStringList told;
+    const QMetaObject::Connection listening =
+        QObject::connect(Global::instance(), &Global::sigBroadcastMsg, editor, [&](BroadcastMsg message, const QVariant &) {
+            if (message == BroadcastCursorPositionChanged)
+                told << editor->cursorPositionText();
+        });
+    editor->onDropped(QStringLiteral("Button"), QPointF(40, 40));
+    const QString warned = QStringLiteral("1 warning(s)");
+    for (int turn = 0; turn < 500 && told.filter(warned).isEmpty(); ++turn) {
+        QCoreApplication::processEvents();
+        QThread::msleep(2);
+    }
+    QObject::disconnect(listening);
+    EXPECT_FALSE(told.filter(warned).isEmpty()) << told.join('\n').toStdString();
+    EXPECT_EQ(editor->screenWarnings(), QStringList{"Home: ACT-001 requires a click action (element button_1)"});
 }

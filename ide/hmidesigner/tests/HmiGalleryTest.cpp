@@ -13,6 +13,7 @@
 #include <plcmodel/PLC_DataType.h>
 #include <plcmodel/PLC_TypeKind.h>
 
+#include <QElapsedTimer>
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
@@ -760,4 +761,40 @@ TEST_F(HmiGalleryTest, TheListsAndResourcesRoadOfAPlcsHmi)
     EXPECT_EQ(tagsPage->findChild<QLabel *>(QStringLiteral("stSearchCount"))->text(), QStringLiteral("1 of 1"));
     ASSERT_GE(f->tagTable->currentRow(), 0);
     EXPECT_EQ(f->tagTable->item(f->tagTable->currentRow(), 0)->text(), QStringLiteral("Speed"));
+}
+
+// An edit in a screen's editor draws its thumbnail again only where a gallery shows it: a hidden gallery keeps the
+// tile it had until it is shown.
+TEST_F(HmiGalleryTest, AnEditRedrawsAThumbnailOnlyWhereAGalleryShowsIt)
+{
+    HmiManagerFrame *f = frame();
+    addScreen(QStringLiteral("Home"));
+    HmiScreenEditor *editor = f->openEditors().value(QStringLiteral("Home"));
+    ASSERT_NE(editor, nullptr);
+    f->refreshGalleryThumbnails();
+    drainThumbnails();
+    HmiScreenGallery *screens = f->galleryForTable(f->screenTable);
+    const qint64 before = tileOf(screens, QStringLiteral("Home"))->data(kThumbRole).value<QPixmap>().cacheKey();
+
+    editor->onDropped(QStringLiteral("Lamp"), QPointF(80, 80));
+    ASSERT_FALSE(screens->isVisible());
+    // The refresh after an edit waits 400 ms: a second and a half of turns, nothing drawn.
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 1500)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_TRUE(f->queuedThumbnails().isEmpty());
+    EXPECT_EQ(tileOf(screens, QStringLiteral("Home"))->data(kThumbRole).value<QPixmap>().cacheKey(), before);
+
+    // Shown, the gallery draws it at its own turns.
+    f->resize(1100, 600);
+    f->show();
+    ASSERT_TRUE(screens->isVisible());
+    waited.restart();
+    while (waited.elapsed() < 10000
+           && tileOf(screens, QStringLiteral("Home"))->data(kThumbRole).value<QPixmap>().cacheKey() == before)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_NE(tileOf(screens, QStringLiteral("Home"))->data(kThumbRole).value<QPixmap>().cacheKey(), before);
+    expectTileShowsCapture(screens, QStringLiteral("Home"), QSize(240, 144));
+    f->hide();
 }
