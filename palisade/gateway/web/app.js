@@ -33,8 +33,9 @@
   // clock, the time by which it must reach the runtime, the time the page takes its connection for lost unless
   // more comes. The runtime writes no entry that comes later, so a held one is never written behind the
   // operator's back.
-  var runtimeAt = 0;
-  var runtimeHeard = 0;
+  // A message is never heard before it was sent, so the largest lead of the runtime's clock over the page's seen
+  // on a connection is the nearest to it; messages that waited behind a dialog give smaller ones.
+  var runtimeLead = null;
   var heardTick = 0;
   // Entries sent and not yet confirmed, by their field: until the runtime tells how one went the field shows it,
   // marked as not confirmed.
@@ -49,7 +50,7 @@
   }
 
   function entryDeadline() {
-    return runtimeAt + (heardTick - runtimeHeard) + 2 * beatMs;
+    return runtimeLead + heardTick + 2 * beatMs;
   }
 
   function fieldOf(key) {
@@ -1447,10 +1448,8 @@
     try { m = JSON.parse(event.data); } catch (err) { return; }
     heardAt = Date.now();
     heardTick = performance.now();
-    if (typeof m.at === 'number') {
-      runtimeAt = m.at;
-      runtimeHeard = heardTick;
-    }
+    if (typeof m.at === 'number' && (runtimeLead === null || m.at - heardTick > runtimeLead))
+      runtimeLead = m.at - heardTick;
     sendAwaiting();
     if (m.t === 'beat') return;
     if (m.t === 'entered') {
@@ -1522,14 +1521,21 @@
     var opened = new WebSocket('ws://' + location.hostname + ':' + wsPort + '/');
     socket = opened;
     heardAt = Date.now();
+    runtimeLead = null;
     opened.onmessage = onMessage;
     opened.onopen = function () { if (!staleSince) statusLine.textContent = 'connected'; };
     opened.onclose = function () { if (socket === opened) lost(wsPort); };
   }
 
   // A connection that went silent is lost as one that closed.
+  // A page held meanwhile (a dialog open) heard nothing because it ran nothing: its silence counts from when it runs
+  // again, so the messages that waited behind the dialog come first.
+  var silenceChecked = Date.now();
   setInterval(function () {
-    if (socket && Date.now() - heardAt > 2 * beatMs) lost(socketPort);
+    var now = Date.now();
+    if (now - silenceChecked > 1000) heardAt = Math.max(heardAt, now);
+    silenceChecked = now;
+    if (socket && now - heardAt > 2 * beatMs) lost(socketPort);
   }, 250);
 
   // Clocks run and pipes flow between patches, as the window's do, and moving scenes are fetched again.
