@@ -92,6 +92,15 @@ ModbusTcpLink::Received ModbusTcpLink::receive(QByteArray *buffer)
     return n < 0 && transient(errno) ? Received::Nothing : Received::Closed;
 }
 
+ModbusTcpLink::Received ModbusTcpLink::receiveWithin(QByteArray *buffer, std::chrono::microseconds wait)
+{
+    const auto until = std::chrono::steady_clock::now() + wait;
+    Received received = receive(buffer);
+    while (received == Received::Nothing && std::chrono::steady_clock::now() < until)
+        received = receive(buffer);
+    return received;
+}
+
 bool ModbusTcpLink::sendSome(const char *data, int size, int *sent)
 {
     *sent = 0;
