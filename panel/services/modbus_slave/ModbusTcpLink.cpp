@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <sched.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -96,8 +97,11 @@ ModbusTcpLink::Received ModbusTcpLink::receiveWithin(QByteArray *buffer, std::ch
 {
     const auto until = std::chrono::steady_clock::now() + wait;
     Received received = receive(buffer);
-    while (received == Received::Nothing && std::chrono::steady_clock::now() < until)
+    while (received == Received::Nothing && std::chrono::steady_clock::now() < until) {
+        // The peer woken by the last send may be waiting for this very processor.
+        sched_yield();
         received = receive(buffer);
+    }
     return received;
 }
 
