@@ -34,9 +34,9 @@ namespace {
 
 // Above the largest request (260 bytes) and what a few pipelined ones take.
 constexpr int kRequestBufferBytes = 1024;
-// A client that asks again this soon after its answer is waited for awake rather than slept on: a loaded or virtual
-// machine takes 10-25 µs to wake a sleeping thread, several times the answer's own work. One that does not comes
-// through the event loop again until it does.
+// A client that asks again this soon after its answer is waited for awake rather than slept on: a loaded or
+// virtual machine takes 10-25 microseconds to wake a sleeping thread, several times the answer's own work. One that
+// does not comes through the event loop again until it does.
 constexpr std::chrono::microseconds kBackToBackWait(100);
 // How long one such client is served in a row before the other clients, new connections and the serial line's
 // timers have their turn.

@@ -143,7 +143,7 @@ TEST(ModbusTcpLink, ReceivesWhatComesWithinAWait)
     LinkPair pair;
     ASSERT_TRUE(pair.ok);
     QByteArray buffer("x");
-    EXPECT_EQ(pair.link->receiveWithin(&buffer, std::chrono::microseconds(2000)), Hmi::ModbusTcpLink::Received::Nothing);
+    EXPECT_EQ(pair.link->receiveWithin(&buffer, std::chrono::milliseconds(2)), Hmi::ModbusTcpLink::Received::Nothing);
     EXPECT_EQ(buffer, QByteArray("x"));
     std::thread sender([&pair]() { ::send(pair.peer, "abc", 3, 0); });
     EXPECT_EQ(pair.link->receiveWithin(&buffer, std::chrono::seconds(20)), Hmi::ModbusTcpLink::Received::Data);
