@@ -34,6 +34,13 @@ namespace {
 
 // Above the largest request (260 bytes) and what a few pipelined ones take.
 constexpr int kRequestBufferBytes = 1024;
+// A client that asks again this soon after its answer is waited for awake rather than slept on: a loaded or
+// virtual machine takes 10-25 microseconds to wake a sleeping thread, several times the answer's own work. One that
+// does not comes through the event loop again until it does.
+constexpr std::chrono::microseconds kBackToBackWait(100);
+// How long one such client is served in a row before the other clients, new connections and the serial line's
+// timers have their turn.
+constexpr std::chrono::microseconds kBackToBackTurn(500);
 
 qint64 nowMs()
 {
@@ -368,31 +375,51 @@ void ModbusWorker::onClientReady(ModbusTcpLink *link)
     auto it = std::find_if(clients.begin(), clients.end(), [link](const MbClient &c) { return c.socket == link; });
     if (it == clients.end())
         return;
-    it->lastActivityMs = nowMs();
-    const ModbusTcpLink::Received received = link->receive(&it->rxBuffer);
-    if (received == ModbusTcpLink::Received::Closed) {
-        dropClient(link);
-        return;
+    const auto came = std::chrono::steady_clock::now();
+    if (!it->asksBackToBack)
+        it->asksBackToBack = came - it->answeredAt < kBackToBackWait;
+    const auto turnEnds = came + kBackToBackTurn;
+    ModbusTcpLink::Received received = link->receive(&it->rxBuffer);
+    for (;;) {
+        if (received == ModbusTcpLink::Received::Closed) {
+            dropClient(link);
+            return;
+        }
+        it->lastActivityMs = nowMs();
+        if (!answerWholeRequests(link, &*it))
+            return;
+        it->answeredAt = std::chrono::steady_clock::now();
+        if (!it->asksBackToBack || it->answeredAt >= turnEnds)
+            return;
+        // Its next request is waited for awake: the thread's sleep and wake-up would cost more than the answer.
+        received = link->receiveWithin(&it->rxBuffer, kBackToBackWait);
+        if (received == ModbusTcpLink::Received::Nothing) {
+            it->asksBackToBack = false;
+            return;
+        }
     }
-    const QString origin = it->origin;
+}
+
+bool ModbusWorker::answerWholeRequests(ModbusTcpLink *link, MbClient *client)
+{
     for (;;) {
         quint16 transaction = 0;
         quint8 unit = 0;
         QByteArray pdu;
         QString error;
-        const int pulled = modbusPullTcp(&it->rxBuffer, &transaction, &unit, &pdu, &error);
+        const int pulled = modbusPullTcp(&client->rxBuffer, &transaction, &unit, &pdu, &error);
         if (pulled == 0)
-            return;
+            return true;
         if (pulled < 0) {
             note(false, error);
             dropClient(link);
-            return;
+            return false;
         }
         if (!acceptUnit(unit, true)) {
             note(false, QStringLiteral("unit id"));
             continue;
         }
-        const ModbusPduResult result = modbusProcessPdu(config, map, pdu, hooks, origin, false);
+        const ModbusPduResult result = modbusProcessPdu(config, map, pdu, hooks, client->origin, false);
         if (result.status == 1)
             continue;
         // The answer goes out before it is counted, its header beside it rather than copied in front.
@@ -402,7 +429,7 @@ void ModbusWorker::onClientReady(ModbusTcpLink *link)
         note(result.status == 0, result.status == 2 ? result.error : QString());
         if (!sent) {
             dropUnanswerable(link);
-            return;
+            return false;
         }
     }
 }

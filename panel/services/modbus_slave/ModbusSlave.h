@@ -45,6 +45,9 @@ struct MbClient
     // The client as its writes name it: its address and port, and the account of a loopback client.
     QString origin;
     PeerShares::Peer from;
+    // Whether its last request came within the back-to-back wait of the answer before it, and when that went.
+    bool asksBackToBack = true;
+    std::chrono::steady_clock::time_point answeredAt;
 };
 
 // Serves Modbus TCP and RTU on the service thread.
@@ -78,6 +81,8 @@ public slots:
 
 private:
     void setSerialError(const QString &text);
+    // Answers each whole request the client's buffer holds; false when the client was dropped.
+    bool answerWholeRequests(ModbusTcpLink *link, MbClient *client);
 
     ModbusSlaveConfig config;
     ModbusMapIndex map;

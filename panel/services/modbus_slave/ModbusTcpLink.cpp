@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <sched.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -90,6 +91,18 @@ ModbusTcpLink::Received ModbusTcpLink::receive(QByteArray *buffer)
         return Received::Data;
     }
     return n < 0 && transient(errno) ? Received::Nothing : Received::Closed;
+}
+
+ModbusTcpLink::Received ModbusTcpLink::receiveWithin(QByteArray *buffer, std::chrono::microseconds wait)
+{
+    const auto until = std::chrono::steady_clock::now() + wait;
+    Received received = receive(buffer);
+    while (received == Received::Nothing && std::chrono::steady_clock::now() < until) {
+        // The peer woken by the last send may be waiting for this very processor.
+        sched_yield();
+        received = receive(buffer);
+    }
+    return received;
 }
 
 bool ModbusTcpLink::sendSome(const char *data, int size, int *sent)

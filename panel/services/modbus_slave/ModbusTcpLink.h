@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QTcpServer>
 
+#include <chrono>
+
 class QSocketNotifier;
 
 namespace Hmi {
@@ -40,6 +42,8 @@ public:
 
     // One receive onto the buffer's end. Closed: the peer ended the connection or it failed.
     Received receive(QByteArray *buffer);
+    // Receives what comes within the wait, asking again and again rather than sleeping: Nothing when nothing came.
+    Received receiveWithin(QByteArray *buffer, std::chrono::microseconds wait);
     // False when the connection failed or its waiting output grew past the bound.
     bool send(const QByteArray &bytes) { return send(nullptr, 0, bytes); }
     // The head and then the body, sent from where each lies: no copy into one array for the kernel.

@@ -18,12 +18,15 @@
 #include <modbus.h>
 
 #include <arpa/inet.h>
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <thread>
 
 namespace {
 
@@ -316,6 +319,83 @@ TEST(ModbusSlaveTcp, ConnectionLimits)
         EXPECT_TRUE(waitFor([&]() { return statusOf(slave, "lastError").toString() == QLatin1String(k.error); }));
         EXPECT_TRUE(statusOf(slave, "clients").toArray().isEmpty());
     }
+}
+
+// A client whose next request is always there before its answer went: one thread sends reads of register 100
+// while another takes the answers, until stopped.
+class FloodingClient
+{
+public:
+    explicit FloodingClient(int port)
+    {
+        fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(quint16(port));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0)
+            return;
+        sender = std::thread([this]() {
+            const QByteArray request = readRequest(1, 1, 100);
+            while (!stopping && ::send(fd, request.constData(), size_t(request.size()), MSG_NOSIGNAL) > 0) {
+            }
+        });
+        receiver = std::thread([this]() {
+            char chunk[4096];
+            for (ssize_t n = 1; n > 0;) {
+                n = ::recv(fd, chunk, sizeof chunk, 0);
+                answered += n > 0 ? n : 0;
+            }
+        });
+    }
+    ~FloodingClient()
+    {
+        stopping = true;
+        ::shutdown(fd, SHUT_RDWR);
+        if (sender.joinable())
+            sender.join();
+        if (receiver.joinable())
+            receiver.join();
+        ::close(fd);
+    }
+    // The bytes of answers taken so far.
+    long answeredBytes() const { return answered; }
+
+private:
+    int fd = -1;
+    std::atomic<bool> stopping{false};
+    std::atomic<long> answered{0};
+    std::thread sender;
+    std::thread receiver;
+};
+
+// A client whose requests come back to back is served several in a row without the thread's sleep, but only for
+// a turn: another client's reads and a new connection are answered meanwhile, and the flood is served throughout.
+TEST(ModbusSlaveTcp, AClientThatAsksBackToBackLeavesTheOthersTheirTurn)
+{
+    TagHost host;
+    host.values = {{"T1", 11}};
+    Hmi::ModbusSlave slave;
+    slave.start(tcpConfig(), host.hooks());
+    const int port = listenPort(slave);
+    FloodingClient flood(port);
+    ASSERT_TRUE(waitFor([&]() { return flood.answeredBytes() > 0; }));
+    for (int connection = 0; connection < 3; ++connection) {
+        modbus_t *ctx = modbus_new_tcp("127.0.0.1", port);
+        ASSERT_NE(ctx, nullptr);
+        ASSERT_EQ(modbus_connect(ctx), 0);
+        int read = 0;
+        for (int i = 0; i < 20; ++i) {
+            uint16_t value = 0;
+            read += modbus_read_registers(ctx, 100, 1, &value) == 1 && value == 11 ? 1 : 0;
+        }
+        EXPECT_EQ(read, 20) << "connection " << connection;
+        modbus_close(ctx);
+        modbus_free(ctx);
+    }
+    const long before = flood.answeredBytes();
+    EXPECT_TRUE(waitFor([&]() { return flood.answeredBytes() > before; }));
+    EXPECT_EQ(statusOf(slave, "errors").toInt(), 0);
 }
 
 // A plain loopback client with a small receive window, so that the slave's answers back up soon.

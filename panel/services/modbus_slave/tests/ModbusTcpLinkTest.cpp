@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <thread>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -133,4 +134,22 @@ TEST(ModbusTcpLink, ReceivesWhatCameAndSeesThePeerClose)
     pair.link->close();
     EXPECT_EQ(pair.link->receive(&buffer), Hmi::ModbusTcpLink::Received::Closed);
     EXPECT_FALSE(pair.link->send("y"));
+}
+
+// Waiting awake for what comes: bytes sent from another thread meanwhile are taken, a close ends the wait, and a
+// wait in which nothing comes gives Nothing and leaves the buffer as it was.
+TEST(ModbusTcpLink, ReceivesWhatComesWithinAWait)
+{
+    LinkPair pair;
+    ASSERT_TRUE(pair.ok);
+    QByteArray buffer("x");
+    EXPECT_EQ(pair.link->receiveWithin(&buffer, std::chrono::milliseconds(2)), Hmi::ModbusTcpLink::Received::Nothing);
+    EXPECT_EQ(buffer, QByteArray("x"));
+    std::thread sender([&pair]() { ::send(pair.peer, "abc", 3, 0); });
+    EXPECT_EQ(pair.link->receiveWithin(&buffer, std::chrono::seconds(20)), Hmi::ModbusTcpLink::Received::Data);
+    sender.join();
+    EXPECT_EQ(buffer, QByteArray("xabc"));
+    std::thread closer([&pair]() { ::shutdown(pair.peer, SHUT_WR); });
+    EXPECT_EQ(pair.link->receiveWithin(&buffer, std::chrono::seconds(20)), Hmi::ModbusTcpLink::Received::Closed);
+    closer.join();
 }
