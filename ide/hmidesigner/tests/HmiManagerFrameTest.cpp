@@ -556,9 +556,9 @@ TEST_F(HmiManagerFrameTest, PagesBuiltAtTheFirstShowShowTheProjectAsTheLoadLeftI
     HmiManagerFrame *f = frame();
     ASSERT_FALSE(f->pagesAreBuilt());
     f->createScreenEditor(QStringLiteral("Main"), HmiDocument::makeEmpty(QStringLiteral("Main"), 800, 480), false);
-    f->store.nav.items = {{QStringLiteral("Gone"), QStringLiteral("Missing")}, {QStringLiteral("Start"), QStringLiteral("Main")}};
+    hmiTestContent(f->store).nav.items = {{QStringLiteral("Gone"), QStringLiteral("Missing")}, {QStringLiteral("Start"), QStringLiteral("Main")}};
     f->refreshNavTable();
-    EXPECT_EQ(f->store.nav.items.size(), 1) << "the item of a missing screen goes, the table built or not";
+    EXPECT_EQ(f->store.nav().items.size(), 1) << "the item of a missing screen goes, the table built or not";
     ASSERT_FALSE(f->pagesAreBuilt());
 
     f->resize(1000, 700);
