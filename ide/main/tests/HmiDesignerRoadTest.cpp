@@ -603,6 +603,21 @@ QStringList addAlarmOnItsPage(HmiManagerFrame *frame, const QString &message)
     return answerer.texts;
 }
 
+// The Edit menu's entry of that text as the menu shows it when opened; null when it holds none.
+QAction *editMenuEntry(MainWindow &window, const QString &text)
+{
+    auto *menu = window.findChild<QMenu *>(QStringLiteral("menuEdit"));
+    if (!menu)
+        return nullptr;
+    menu->popup(window.mapToGlobal(QPoint(10, 10)));
+    QCoreApplication::processEvents();
+    QAction *found = nullptr;
+    for (QAction *entry : menu->actions())
+        found = entry->text() == text ? entry : found;
+    menu->hide();
+    return found;
+}
+
 QStringList savedAlarmIds(const QString &folder)
 {
     QFile file(folder + QStringLiteral("PLC_0/HMI/alarms.json"));
@@ -662,6 +677,18 @@ TEST_F(HmiDesignerRoad, AnAlarmAddedOnItsPageIsUndoneAndRedoneByTheIdesKeysAndSa
     EXPECT_EQ(redo->text(), QStringLiteral("Redo Add alarm"));
     EXPECT_EQ(saveWithCtrlS(window), QStringList());
     EXPECT_EQ(savedAlarmIds(folder), QStringList()) << "Ctrl+S saves what the page shows";
+
+    // The Edit menu's entries are the frame's own, named alike.
+    QAction *menuRedo = editMenuEntry(window, QStringLiteral("Redo Add alarm"));
+    ASSERT_TRUE(menuRedo);
+    EXPECT_TRUE(menuRedo->isEnabled());
+    EXPECT_FALSE(editMenuEntry(window, QStringLiteral("Undo"))->isEnabled());
+    menuRedo->trigger();
+    EXPECT_EQ(firstColumn(frame->alarmTable), QStringList{id});
+    QAction *menuUndo = editMenuEntry(window, QStringLiteral("Undo Add alarm"));
+    ASSERT_TRUE(menuUndo);
+    menuUndo->trigger();
+    EXPECT_EQ(firstColumn(frame->alarmTable), QStringList());
 
     pressOnFrame(window, frame, frame->alarmTable, redo->shortcut());
     ASSERT_EQ(frame->store.alarms().size(), 1);
