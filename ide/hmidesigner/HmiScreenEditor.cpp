@@ -10,9 +10,7 @@
 #include <app/Global.h>
 #include <foundation/widgets/ModernMessageBox.h>
 #include <hmi-schema/HmiPackBounds.h>
-#include <frames/FrameHost.h>
 #include <project/PLC_Project.h>
-#include <project/ProjectMag.h>
 
 #include <tavrel/editor/HmiCanvasView.h>
 #include <tavrel/editor/HmiPreviewSession.h>
@@ -27,7 +25,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QSettings>
