@@ -722,6 +722,47 @@ TEST_F(HmiDesignerRoad, AnAlarmAddedOnItsPageIsUndoneAndRedoneByTheIdesKeysAndSa
     EXPECT_TRUE(window.closeProject(false));
 }
 
+// A screen moved with the tree's "Move later" is the project's step: with the HMI frame active and the focus
+// in the project tree, Ctrl+Z puts the screens back in their order, in the index and in the tree, and the
+// Edit menu's Redo moves them again.
+TEST_F(HmiDesignerRoad, AScreenMovedInTheTreeIsUndoneByCtrlZInTheTree)
+{
+    MainWindow window;
+    const QString folder = box.filePath(QStringLiteral("TreeUndo")) + QLatin1Char('/');
+    HmiManagerFrame *frame = nullptr;
+    ASSERT_TRUE(mainScreenWithALamp(window, folder, &frame));
+    bool created = false;
+    ASSERT_TRUE(frame->ensureScreenEditorObject(QStringLiteral("Second"), &created, QStringLiteral("page")));
+    const auto order = [frame] {
+        QStringList inIndex;
+        for (const HmiScreenRef &ref : frame->store.index().screens)
+            inIndex.append(ref.screenId);
+        QStringList inTree;
+        QTreeWidgetItem *group = frame->screenTreeItem(QStringLiteral("Main"))->parent();
+        for (int i = 0; group && i < group->childCount(); ++i)
+            inTree.append(group->child(i)->text(0));
+        return inIndex.join(' ') + QStringLiteral(" | ") + inTree.join(' ');
+    };
+    ASSERT_EQ(order(), QStringLiteral("Main Second | Main Second"));
+    {
+        std::unique_ptr<QMenu> menu(frame->buildScreenMenu(QStringLiteral("Main")));
+        QAction *later = nullptr;
+        for (QAction *action : menu->actions())
+            later = action->text() == QLatin1String("Move later") ? action : later;
+        ASSERT_TRUE(later);
+        later->trigger();
+    }
+    ASSERT_EQ(order(), QStringLiteral("Second Main | Second Main"));
+
+    pressOnFrame(window, frame, window.projectTreeOfProject(), QKeySequence::Undo);
+    EXPECT_EQ(order(), QStringLiteral("Main Second | Main Second"));
+    QAction *menuRedo = editMenuEntry(window, QStringLiteral("Redo Edit index.json"));
+    ASSERT_TRUE(menuRedo);
+    menuRedo->trigger();
+    EXPECT_EQ(order(), QStringLiteral("Second Main | Second Main"));
+    EXPECT_TRUE(window.closeProject(false));
+}
+
 // A save that cannot write an open editor's screen (the document lists it no more under the id the
 // editor holds, a fault no command makes): Ctrl+S says which screen and why, never "The project was
 // saved.", and the saved file keeps what it held.
