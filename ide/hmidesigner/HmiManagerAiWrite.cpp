@@ -716,47 +716,21 @@ AiFrameWriteResult HmiManagerFrame::aiWriteContent(const QString &content, const
     if (!applied.taken())
         return AiOutcome::failure(QStringLiteral("hmi_bound_exceeded"), applied.refusal).to<AiFrameWriteResult>();
 
+    // The pages and the tree follow the project's notice of the change; what it does not redraw is redrawn here.
     const QSet<QString> &changed = write->changed;
-    if (changed.contains(QStringLiteral("startupScreenId")) || changed.contains(QStringLiteral("themeId")))
-        refreshScreensPage();
-    if (changed.contains(QStringLiteral("alarms")))
-        refreshAlarmsPage();
-    if (changed.contains(QStringLiteral("recipes")))
-        refreshRecipesPage();
-    if (changed.contains(QStringLiteral("trends")))
-        refreshTrendsPage();
-    if (changed.contains(QStringLiteral("nav")))
-        refreshNavTable();
     if (changed.contains(QStringLiteral("users"))) {
         const HmiUser *previewUser = hmiFindUser(store.users(), previewUserId);
         if (!previewUserId.isEmpty() && (!previewUser || !hmiUserHasPin(*previewUser)))
             setPreviewUserId(QString());
-        refreshUsersPage();
     }
-    if (changed.contains(QStringLiteral("users")) || changed.contains(QStringLiteral("settings")))
-        syncUserSettingsControls();
-    if (changed.contains(QStringLiteral("runtime"))) {
-        refreshRuntimePage();
-        if (write->templateChanged) {
-            refreshTemplatesPage();
-            if (galleryRefreshTimer)
-                galleryRefreshTimer->start();
-        }
+    if (changed.contains(QStringLiteral("runtime")) && write->templateChanged) {
+        refreshTemplatesPage();
+        if (galleryRefreshTimer)
+            galleryRefreshTimer->start();
     }
-    if (changed.contains(QStringLiteral("connections")))
-        refreshConnectionsPage();
-    if (changed.contains(QStringLiteral("tags")) || changed.contains(QStringLiteral("connections")))
-        refreshTagGroups();
-    if (changed.contains(QStringLiteral("scripts")))
-        refreshScriptsPage();
-    if (changed.contains(QStringLiteral("tasks")))
-        refreshTasksPage();
-    if (changed.contains(QStringLiteral("locales"))) {
-        refreshLocalesLanguageBox();
-        refreshLocalesPage();
-        refreshLanguageCombos();
-    }
-    if (!changed.isEmpty())
+    const QSet<QString> redrawnByTheNotice = {QStringLiteral("alarms"), QStringLiteral("locales"), QStringLiteral("nav"),
+                                              QStringLiteral("users"), QStringLiteral("settings")};
+    if (!(changed - redrawnByTheNotice).isEmpty())
         rebuildEditorCanvases();
 
     AiFrameWriteResult result;

@@ -356,7 +356,7 @@ bool HmiManagerFrame::resolveProjectBindings(HmiProjectEdit &store, QStringList 
     return ok;
 }
 
-bool HmiManagerFrame::materializePlcTags(QString *error, bool strict, bool *changed)
+bool HmiManagerFrame::materializePlcTags(QString *error, bool strict)
 {
     bool made = true;
     QString why;
@@ -374,9 +374,7 @@ bool HmiManagerFrame::materializePlcTags(QString *error, bool strict, bool *chan
             collectPlcVarEntries(plcProject, &store.tags()), plcNameForTags(), hmiPlcSoftDeviceSchema(plcProject), 0,
             modeIsEmbedded(store.project()) ? QStringLiteral("local") : QStringLiteral("implicit"));
         // Automatic tags take their widgets' range, which the runtime limits writes to.
-        const int followed = hmiFollowWidgetRanges(&store.tags(), hmiWidgetRanges(store.project()));
-        if (changed)
-            *changed = report.created > 0 || report.updated > 0 || followed > 0;
+        hmiFollowWidgetRanges(&store.tags(), hmiWidgetRanges(store.project()));
         if (!report.ok) {
             why = report.message;
             made = !strict;
@@ -437,7 +435,7 @@ bool HmiManagerFrame::readyToWrite(bool projectForm, QString *error)
         return false;
     }
     QString problems;
-    if (!materializePlcTags(&problems, true, nullptr)) {
+    if (!materializePlcTags(&problems, true)) {
         // The project's own save has no other place that shows why the HMI was not written.
         if (projectForm)
             showWarning(problems);

@@ -113,11 +113,8 @@ void HmiManagerFrame::addConnectionTriggered()
     if (hmiIndexOfId(store.connections(), connection.id) >= 0)
         connection.id = newConnectionId(connection.id);
     refreshAddressSchema(connection);
-    if (!writeProject({tr("Edit %1").arg(QStringLiteral("connections.json")),
-                       [&connection](HmiProjectEdit &edit) { edit.connections().append(connection); }}))
-        return;
-    refreshConnectionsPage();
-    refreshTagGroups();
+    writeProject({tr("Edit %1").arg(QStringLiteral("connections.json")),
+                  [&connection](HmiProjectEdit &edit) { edit.connections().append(connection); }});
 }
 
 int HmiManagerFrame::currentConnectionIndex()
@@ -158,11 +155,8 @@ void HmiManagerFrame::editConnectionTriggered()
             }
             edit.connections()[index] = connection;
         }});
-    if (!written)
-        return;
-    refreshAddressSchema(connection);
-    refreshConnectionsPage();
-    refreshTagGroups();
+    if (written)
+        refreshAddressSchema(connection);
 }
 
 void HmiManagerFrame::deleteConnectionTriggered()
@@ -175,16 +169,13 @@ void HmiManagerFrame::deleteConnectionTriggered()
     if (index < 0)
         return;
     const QString id = store.connections().at(index).id;
-    if (!writeProject({tr("Edit %1").arg(QStringLiteral("connections.json")), [&](HmiProjectEdit &edit) {
-            for (HmiTag &tag : edit.tags()) {
-                if (tag.connectionId.compare(id, Qt::CaseInsensitive) == 0)
-                    tag.connectionId.clear();
-            }
-            edit.connections().removeAt(index);
-        }}))
-        return;
-    refreshConnectionsPage();
-    refreshTagGroups();
+    writeProject({tr("Edit %1").arg(QStringLiteral("connections.json")), [&](HmiProjectEdit &edit) {
+        for (HmiTag &tag : edit.tags()) {
+            if (tag.connectionId.compare(id, Qt::CaseInsensitive) == 0)
+                tag.connectionId.clear();
+        }
+        edit.connections().removeAt(index);
+    }});
 }
 
 // ---------------------------------------------------------------- tags
@@ -232,8 +223,6 @@ bool HmiManagerFrame::execTagDialog(HmiTag *tag)
     if (connectionsChanged) {
         for (const HmiConnection &connection : qAsConst(store.connections()))
             refreshAddressSchema(connection);
-        refreshConnectionsPage();
-        refreshTagGroups();
     }
     return true;
 }
@@ -274,12 +263,8 @@ bool HmiManagerFrame::editTagAt(int index)
             return true;
         }
     }
-    const bool written = writeProject({tr("Edit %1").arg(QStringLiteral("tags.json")),
-                                       [index, &tag](HmiProjectEdit &edit) { edit.tags()[index] = tag; }});
-    if (!written)
-        return false;
-    refreshTagGroups();
-    return true;
+    return writeProject({tr("Edit %1").arg(QStringLiteral("tags.json")),
+                         [index, &tag](HmiProjectEdit &edit) { edit.tags()[index] = tag; }});
 }
 
 int HmiManagerFrame::tagUses(const QString &id)
@@ -376,7 +361,6 @@ void HmiManagerFrame::deleteTagTriggered()
     if (!writeProject({tr("Edit %1").arg(QStringLiteral("tags.json")),
                        [index](HmiProjectEdit &edit) { edit.tags().removeAt(index); }}))
         return;
-    refreshTagsPage();
     rebuildEditorCanvases();
 }
 
@@ -395,7 +379,6 @@ void HmiManagerFrame::cleanUnreferencedAutoTags()
         showInformation(this, tr("There are no automatic variables to clean."));
         return;
     }
-    refreshTagGroups();
     rebuildEditorCanvases();
     showInformation(this, tr("Removed %1 unreferenced automatic variables.").arg(count));
 }
@@ -666,10 +649,8 @@ bool HmiManagerFrame::editTrendAt(int index)
         showWarning(tr("A trend with this id already exists."));
         return false;
     }
-    if (!writeProject({tr("Edit %1").arg(QStringLiteral("trends.json")),
-                       [&trend, index](HmiProjectEdit &edit) { edit.trends()[index] = trend; }}))
+    if (!writeProject({tr("Edit trend"), [&trend, index](HmiProjectEdit &edit) { edit.trends()[index] = trend; }}))
         return false;
-    refreshTrendsPage();
     rebuildEditorCanvases();
     return true;
 }

@@ -3,7 +3,9 @@
 #include "HmiDesigner.h"
 
 #include "HmiAiTable.h"
+#include "HmiFrameToolBars.h"
 #include "HmiIds.h"
+#include "HmiProjectHistory.h"
 #include "HmiReadOnlyBanner.h"
 #include "HmiScreenEditor.h"
 #include "HmiScreenGallery.h"
@@ -40,6 +42,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidgetItem>
 #include <QVBoxLayout>
@@ -134,6 +137,10 @@ HmiManagerFrame::HmiManagerFrame(PLC_Project *project, QWidget *parent)
     // After edits a screen's thumbnail is drawn again only where a gallery shows it: a large screen's capture
     // holds the window while the user edits it in its editor.
     connect(galleryRefreshTimer, &QTimer::timeout, this, [this] { refreshGalleryThumbnails(true); });
+    resourcesRefreshTimer = new QTimer(this);
+    resourcesRefreshTimer->setSingleShot(true);
+    resourcesRefreshTimer->setInterval(0);
+    connect(resourcesRefreshTimer, &QTimer::timeout, this, &HmiManagerFrame::refreshResourcesPage);
     thumbnailTimer = new QTimer(this);
     thumbnailTimer->setSingleShot(true);
     connect(thumbnailTimer, &QTimer::timeout, this, &HmiManagerFrame::processThumbnailQueue);
@@ -162,6 +169,13 @@ HmiManagerFrame::HmiManagerFrame(PLC_Project *project, QWidget *parent)
         if (HmiScreenEditor *editor = screenEditors.value(previewSession->currentScreenId()))
             editor->closePreviewPopup();
     });
+
+    projectHistory = new HmiProjectHistory(store, [this] { return !refusedWhileReadOnly(); }, this);
+    QToolBar *edit = hmiFrameToolBar(this, tr("Edit"), QStringLiteral("edit"));
+    edit->addAction(projectHistory->undoAction());
+    edit->addAction(projectHistory->redoAction());
+    m_toolBars.append(edit);
+    store.addChangeListener([this](const HmiProjectChanged &change) { showProjectChange(change); });
 }
 
 HmiManagerFrame::HmiManagerFrame(HmiDevice *owner, QWidget *parent)
@@ -180,6 +194,7 @@ HmiManagerFrame::HmiManagerFrame(HmiDevice *owner, QWidget *parent)
 
 HmiManagerFrame::~HmiManagerFrame()
 {
+    hmiReleaseFrameToolBars(this, m_toolBars);
     // The running session reads the store while it stops: it goes before the store does.
     delete previewSession;
     previewSession = nullptr;

@@ -27,6 +27,7 @@
 #include <functional>
 
 class HmiAiTable;
+class HmiProjectHistory;
 class HmiDevice;
 class HmiPreviewSession;
 class PLCConnect;
@@ -368,13 +369,17 @@ public:
     // A change of the HMI project through its one write (a dialog's, an import's): refused whole, with the
     // reason shown, when a file it writes would grow past what the panel reads; whether it was taken.
     bool writeProject(const HmiChange &change);
+    // The views follow each change the project took: the pages and the tree show the files it wrote.
+    void showProjectChange(const HmiProjectChanged &change);
+    // The project's own Undo and Redo on the frame's tool bar.
+    HmiProjectHistory *history() const { return projectHistory; }
     void showWarning(const QString &text);
     // The locales with every language's column and the default language in place, as the pages show them.
     void normalizeLocales();
     // Why no screen of that id may be made now (a read-only HMI, an id the panel refuses); false when one may.
     bool refusedScreenCreation(const QString &screenId, QString *refusal) const;
     QStringList contentFiles(const QString &projectFolder) const override;
-    bool materializePlcTags(QString *error, bool strict, bool *changed);
+    bool materializePlcTags(QString *error, bool strict);
     void refreshLocalesLanguageBox();
     void refreshRuntimePage();
 
@@ -650,7 +655,6 @@ private:
                             QString *description);
 
     QWidget *dialogParent();
-    void afterUsersChanged();
     void afterResourceChange();
     AiFrameWriteResult aiWriteSvgContent(const QString &content, bool upsert, const HmiResourcePath &resource);
     // The users table's current row, or -1 after saying "Select a user first.".
@@ -722,6 +726,8 @@ private:
     // The folder that did not read whole and why: the HMI is read-only until a load reads one whole.
     QString failedLoadFolder;
     bool creatingLoadedEditors = false;
+    HmiProjectHistory *projectHistory = nullptr;
+    QTimer *resourcesRefreshTimer = nullptr;
     bool pagesBuilt = false;
     QString failedLoadError;
     QLabel *readOnlyBanner = nullptr;

@@ -57,46 +57,57 @@ int indexOfEntry(const QVector<Item> &items, const QString &id)
 
 // One table of the frame's store, written as each of them is: through the project's one write, which
 // refuses an entry that would grow the table's file past what the panel reads.
+// Each write is one undo step of the project, named by what it does to an entry.
 template<typename Item>
 struct StoreTable
 {
     HmiManagerFrame *frame;
     QVector<Item> HmiProjectContent::*rows;
     QVector<Item> &(HmiProjectEdit::*written)();
-    QString file;
+    QString added;
+    QString edited;
+    QString deleted;
 
     const QVector<Item> &items() const { return frame->store.content().*rows; }
     template<typename Change>
-    bool write(Change change) const
+    bool write(const QString &label, Change change) const
     {
-        return frame->writeProject({HmiManagerFrame::tr("Edit %1").arg(file),
-                                    [&](HmiProjectEdit &edit) { change((edit.*written)()); }});
+        return frame->writeProject({label, [&](HmiProjectEdit &edit) { change((edit.*written)()); }});
+    }
+    bool deleteAt(int row) const
+    {
+        return write(deleted, [row](QVector<Item> &items) { items.removeAt(row); });
     }
 };
 
 StoreTable<HmiAlarmDef> alarmsOf(HmiManagerFrame *frame)
 {
-    return {frame, &HmiProjectContent::alarms, &HmiProjectEdit::alarms, QStringLiteral("alarms.json")};
+    return {frame, &HmiProjectContent::alarms, &HmiProjectEdit::alarms, HmiManagerFrame::tr("Add alarm"),
+            HmiManagerFrame::tr("Edit alarm"), HmiManagerFrame::tr("Delete alarm")};
 }
 
 StoreTable<Hmi::ScriptLibDef> scriptsOf(HmiManagerFrame *frame)
 {
-    return {frame, &HmiProjectContent::scripts, &HmiProjectEdit::scripts, QStringLiteral("scripts.json")};
+    return {frame, &HmiProjectContent::scripts, &HmiProjectEdit::scripts, HmiManagerFrame::tr("Add script"),
+            HmiManagerFrame::tr("Edit script"), HmiManagerFrame::tr("Delete script")};
 }
 
 StoreTable<Hmi::TaskDef> tasksOf(HmiManagerFrame *frame)
 {
-    return {frame, &HmiProjectContent::tasks, &HmiProjectEdit::tasks, QStringLiteral("tasks.json")};
+    return {frame, &HmiProjectContent::tasks, &HmiProjectEdit::tasks, HmiManagerFrame::tr("Add task"),
+            HmiManagerFrame::tr("Edit task"), HmiManagerFrame::tr("Delete task")};
 }
 
 StoreTable<HmiTrendDef> trendsOf(HmiManagerFrame *frame)
 {
-    return {frame, &HmiProjectContent::trends, &HmiProjectEdit::trends, QStringLiteral("trends.json")};
+    return {frame, &HmiProjectContent::trends, &HmiProjectEdit::trends, HmiManagerFrame::tr("Add trend"),
+            HmiManagerFrame::tr("Edit trend"), HmiManagerFrame::tr("Delete trend")};
 }
 
 StoreTable<HmiRecipe> recipesOf(HmiManagerFrame *frame)
 {
-    return {frame, &HmiProjectContent::recipes, &HmiProjectEdit::recipes, QStringLiteral("recipes.json")};
+    return {frame, &HmiProjectContent::recipes, &HmiProjectEdit::recipes, HmiManagerFrame::tr("Add recipe"),
+            HmiManagerFrame::tr("Edit recipe"), HmiManagerFrame::tr("Delete recipe")};
 }
 
 // Runs the dialog on a new entry and appends it, its id made free when taken.
@@ -107,7 +118,7 @@ bool addEntry(const StoreTable<Item> &table, Item entry, Exec exec, Fresh fresh)
         return false;
     if (indexOfEntry(table.items(), entry.id) >= 0)
         entry.id = fresh(entry.id);
-    return table.write([&entry](QVector<Item> &items) { items.append(entry); });
+    return table.write(table.added, [&entry](QVector<Item> &items) { items.append(entry); });
 }
 
 // Runs the dialog on a copy of entry index and stores it, unless the dialog
@@ -123,7 +134,7 @@ bool editEntryAt(const StoreTable<Item> &table, int index, Exec exec, Collides c
         collides();
         return false;
     }
-    return table.write([&copy, index](QVector<Item> &items) { items[index] = copy; });
+    return table.write(table.edited, [&copy, index](QVector<Item> &items) { items[index] = copy; });
 }
 
 QComboBox *choiceBox(QWidget *parent, const QStringList &items, const QString &current)
@@ -161,8 +172,6 @@ bool HmiManagerFrame::acceptDialogId(bool tagsChanged, const QString &id)
         writeProject({QString(), [](HmiProjectEdit &edit) {
             hmiRebuildConnectionMapsFromTags(edit.project().tags(), &edit.connections());
         }});
-        refreshConnectionsPage();
-        refreshTagGroups();
     }
     if (isValidHmiId(id))
         return true;
@@ -283,11 +292,8 @@ void HmiManagerFrame::addAlarmTriggered()
         return;
     HmiAlarmDef alarm;
     alarm.id = newAlarmId(QStringLiteral("Alarm"));
-    if (!addEntry(alarmsOf(this), alarm, [this](HmiAlarmDef *a) { return execAlarmDialog(a); },
-                  [this](const QString &id) { return newAlarmId(id); }))
-        return;
-    refreshAlarmsPage();
-    rebuildEditorCanvases();
+    addEntry(alarmsOf(this), alarm, [this](HmiAlarmDef *a) { return execAlarmDialog(a); },
+             [this](const QString &id) { return newAlarmId(id); });
 }
 
 void HmiManagerFrame::editAlarmTriggered()
@@ -297,12 +303,9 @@ void HmiManagerFrame::editAlarmTriggered()
     if (!alarmTable)
         return;
     const int row = currentListRow(alarmTable, store.alarms().size(), tr("Select an alarm first."));
-    if (row < 0
-        || !editEntryAt(alarmsOf(this), row, [this](HmiAlarmDef *a) { return execAlarmDialog(a); },
-                        [this] { showWarning(tr("An alarm with this id already exists.")); }))
-        return;
-    refreshAlarmsPage();
-    rebuildEditorCanvases();
+    if (row >= 0)
+        editEntryAt(alarmsOf(this), row, [this](HmiAlarmDef *a) { return execAlarmDialog(a); },
+                    [this] { showWarning(tr("An alarm with this id already exists.")); });
 }
 
 void HmiManagerFrame::deleteAlarmTriggered()
@@ -312,12 +315,8 @@ void HmiManagerFrame::deleteAlarmTriggered()
     if (!alarmTable)
         return;
     const int row = currentListRow(alarmTable, store.alarms().size(), tr("Select an alarm first."));
-    if (row < 0)
-        return;
-    if (!alarmsOf(this).write([row](auto &rows) { rows.removeAt(row); }))
-        return;
-    refreshAlarmsPage();
-    rebuildEditorCanvases();
+    if (row >= 0)
+        alarmsOf(this).deleteAt(row);
 }
 
 // ---------------------------------------------------------------- script library
@@ -436,7 +435,6 @@ QString HmiManagerFrame::createScript(const QString &suggestion)
     if (!addEntry(scriptsOf(this), script, [this](Hmi::ScriptLibDef *e) { return execScriptLibDialog(e); },
                   [this](const QString &id) { return newScriptId(id); }))
         return QString();
-    refreshScriptsPage();
     return store.scripts().last().id;
 }
 
@@ -457,7 +455,6 @@ bool HmiManagerFrame::editScriptById(const QString &scriptId)
     if (!editEntryAt(scriptsOf(this), index, [this](Hmi::ScriptLibDef *e) { return execScriptLibDialog(e); },
                      [this] { showWarning(tr("A script with this id already exists.")); }))
         return false;
-    refreshScriptsPage();
     rebuildEditorCanvases();
     return true;
 }
@@ -490,10 +487,8 @@ void HmiManagerFrame::deleteScriptTriggered()
     if (row < 0)
         return;
     // Tasks and screens naming the script keep their reference.
-    if (!scriptsOf(this).write([row](auto &rows) { rows.removeAt(row); }))
-        return;
-    refreshScriptsPage();
-    rebuildEditorCanvases();
+    if (scriptsOf(this).deleteAt(row))
+        rebuildEditorCanvases();
 }
 
 // ---------------------------------------------------------------- tasks
@@ -695,9 +690,8 @@ void HmiManagerFrame::addTaskTriggered()
     Hmi::TaskDef task;
     task.id = newTaskId(QStringLiteral("Task"));
     task.event = QStringLiteral("onTagChange");
-    if (addEntry(tasksOf(this), task, [this](Hmi::TaskDef *t) { return execTaskDialog(t); },
-                 [this](const QString &id) { return newTaskId(id); }))
-        refreshTasksPage();
+    addEntry(tasksOf(this), task, [this](Hmi::TaskDef *t) { return execTaskDialog(t); },
+             [this](const QString &id) { return newTaskId(id); });
 }
 
 void HmiManagerFrame::editTaskTriggered()
@@ -707,10 +701,9 @@ void HmiManagerFrame::editTaskTriggered()
     if (!taskTable)
         return;
     const int row = currentListRow(taskTable, store.tasks().size(), tr("Select a task first."));
-    if (row >= 0
-        && editEntryAt(tasksOf(this), row, [this](Hmi::TaskDef *t) { return execTaskDialog(t); },
-                       [this] { showWarning(tr("A task with this id already exists.")); }))
-        refreshTasksPage();
+    if (row >= 0)
+        editEntryAt(tasksOf(this), row, [this](Hmi::TaskDef *t) { return execTaskDialog(t); },
+                    [this] { showWarning(tr("A task with this id already exists.")); });
 }
 
 void HmiManagerFrame::deleteTaskTriggered()
@@ -718,11 +711,8 @@ void HmiManagerFrame::deleteTaskTriggered()
     if (refusedWhileReadOnly())
         return;
     const int row = currentListRow(taskTable, store.tasks().size(), tr("Select a task first."));
-    if (row < 0)
-        return;
-    if (!tasksOf(this).write([row](auto &rows) { rows.removeAt(row); }))
-        return;
-    refreshTasksPage();
+    if (row >= 0)
+        tasksOf(this).deleteAt(row);
 }
 
 // ---------------------------------------------------------------- trends
@@ -737,7 +727,6 @@ QString HmiManagerFrame::createTrend(const QString &suggestion)
     if (!addEntry(trendsOf(this), trend, [this](HmiTrendDef *t) { return execTrendDialog(t); },
                   [this](const QString &id) { return newTrendId(id); }))
         return QString();
-    refreshTrendsPage();
     return store.trends().last().id;
 }
 
@@ -756,10 +745,8 @@ void HmiManagerFrame::deleteTrendTriggered()
     const int row = currentListRow(trendTable, store.trends().size(), tr("Select a trend first."));
     if (row < 0)
         return;
-    if (!trendsOf(this).write([row](auto &rows) { rows.removeAt(row); }))
-        return;
-    refreshTrendsPage();
-    rebuildEditorCanvases();
+    if (trendsOf(this).deleteAt(row))
+        rebuildEditorCanvases();
 }
 
 // ---------------------------------------------------------------- recipes
@@ -774,7 +761,6 @@ QString HmiManagerFrame::createRecipe(const QString &suggestion)
     if (!addEntry(recipesOf(this), recipe, [this](HmiRecipe *r) { return execRecipeDialog(r); },
                   [this](const QString &id) { return newRecipeId(id); }))
         return QString();
-    refreshRecipesPage();
     return store.recipes().last().id;
 }
 
@@ -787,7 +773,6 @@ bool HmiManagerFrame::editRecipeById(const QString &recipeId)
         || !editEntryAt(recipesOf(this), index, [this](HmiRecipe *r) { return execRecipeDialog(r); },
                         [this] { showWarning(tr("A recipe with this id already exists.")); }))
         return false;
-    refreshRecipesPage();
     rebuildEditorCanvases();
     return true;
 }
@@ -820,8 +805,6 @@ void HmiManagerFrame::deleteRecipeTriggered()
     const int row = currentListRow(recipeTable, store.recipes().size(), tr("Select a recipe first."));
     if (row < 0)
         return;
-    if (!recipesOf(this).write([row](auto &rows) { rows.removeAt(row); }))
-        return;
-    refreshRecipesPage();
-    rebuildEditorCanvases();
+    if (recipesOf(this).deleteAt(row))
+        rebuildEditorCanvases();
 }

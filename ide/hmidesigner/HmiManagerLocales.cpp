@@ -35,13 +35,8 @@ void HmiManagerFrame::addLocaleLanguageTriggered()
             return;
         }
     }
-    if (!writeProject({tr("Edit %1").arg(QStringLiteral("locales.json")),
-                       [&](HmiProjectEdit &edit) { edit.locales().languages.append(answer); }}))
-        return;
-    refreshLocalesLanguageBox();
-    refreshLocalesPage();
-    refreshLanguageCombos();
-    rebuildEditorCanvases();
+    writeProject({tr("Edit %1").arg(QStringLiteral("locales.json")),
+                  [&](HmiProjectEdit &edit) { edit.locales().languages.append(answer); }});
 }
 
 void HmiManagerFrame::removeLocaleLanguageTriggered()
@@ -65,24 +60,19 @@ void HmiManagerFrame::removeLocaleLanguageTriggered()
         != QMessageBox::Yes)
         return;
     auto same = [&chosen](const QString &code) { return code.compare(chosen, Qt::CaseInsensitive) == 0; };
-    if (!writeProject({tr("Edit %1").arg(QStringLiteral("locales.json")), [&](HmiProjectEdit &edit) {
-            QStringList &languages = edit.locales().languages;
-            languages.erase(std::remove_if(languages.begin(), languages.end(), same), languages.end());
-            for (auto it = edit.locales().strings.begin(); it != edit.locales().strings.end(); ++it) {
-                for (auto text = it->begin(); text != it->end();)
-                    text = same(text.key()) ? it->erase(text) : std::next(text);
-            }
-            if (same(edit.project().runtime().startupLanguage))
-                edit.runtime().startupLanguage = languages.isEmpty() ? QStringLiteral("en") : languages.first();
-            if (same(edit.project().runtime().historyLocale))
-                edit.runtime().historyLocale = QStringLiteral("startup");
-            hmiNormalizeLocales(&edit.locales());
-        }}))
-        return;
-    refreshLocalesLanguageBox();
-    refreshLocalesPage();
-    refreshLanguageCombos();
-    rebuildEditorCanvases();
+    writeProject({tr("Edit %1").arg(QStringLiteral("locales.json")), [&](HmiProjectEdit &edit) {
+        QStringList &languages = edit.locales().languages;
+        languages.erase(std::remove_if(languages.begin(), languages.end(), same), languages.end());
+        for (auto it = edit.locales().strings.begin(); it != edit.locales().strings.end(); ++it) {
+            for (auto text = it->begin(); text != it->end();)
+                text = same(text.key()) ? it->erase(text) : std::next(text);
+        }
+        if (same(edit.project().runtime().startupLanguage))
+            edit.runtime().startupLanguage = languages.isEmpty() ? QStringLiteral("en") : languages.first();
+        if (same(edit.project().runtime().historyLocale))
+            edit.runtime().historyLocale = QStringLiteral("startup");
+        hmiNormalizeLocales(&edit.locales());
+    }});
 }
 
 bool HmiManagerFrame::execLocaleStringDialog(QString *key, HmiLocaleRow *texts)
@@ -130,11 +120,8 @@ void HmiManagerFrame::addLocaleTriggered()
     HmiLocaleRow texts;
     if (!execLocaleStringDialog(&key, &texts))
         return;
-    if (!writeProject({tr("Edit %1").arg(QStringLiteral("locales.json")),
-                       [&](HmiProjectEdit &edit) { edit.locales().strings.insert(key, texts); }}))
-        return;
-    refreshLocalesPage();
-    rebuildEditorCanvases();
+    writeProject({tr("Edit %1").arg(QStringLiteral("locales.json")),
+                  [&](HmiProjectEdit &edit) { edit.locales().strings.insert(key, texts); }});
 }
 
 namespace {
@@ -165,15 +152,11 @@ void HmiManagerFrame::editLocaleTriggered()
     HmiLocaleRow texts = store.locales().strings.value(oldKey);
     if (!execLocaleStringDialog(&key, &texts))
         return;
-    const bool written = writeProject({tr("Edit %1").arg(QStringLiteral("locales.json")), [&](HmiProjectEdit &edit) {
+    writeProject({tr("Edit %1").arg(QStringLiteral("locales.json")), [&](HmiProjectEdit &edit) {
         if (key != oldKey)
             edit.locales().strings.remove(oldKey);
         edit.locales().strings.insert(key, texts);
     }});
-    if (!written)
-        return;
-    refreshLocalesPage();
-    rebuildEditorCanvases();
 }
 
 void HmiManagerFrame::deleteLocaleTriggered()
@@ -188,11 +171,8 @@ void HmiManagerFrame::deleteLocaleTriggered()
         showWarning(tr("Select a locale key first."));
         return;
     }
-    if (!writeProject({tr("Edit %1").arg(QStringLiteral("locales.json")),
-                       [&](HmiProjectEdit &edit) { edit.locales().strings.remove(key); }}))
-        return;
-    refreshLocalesPage();
-    rebuildEditorCanvases();
+    writeProject({tr("Edit %1").arg(QStringLiteral("locales.json")),
+                  [&](HmiProjectEdit &edit) { edit.locales().strings.remove(key); }});
 }
 
 void HmiManagerFrame::applyDefaultLangEdits()
@@ -202,8 +182,6 @@ void HmiManagerFrame::applyDefaultLangEdits()
     const QString language = defaultLanguageCombo->currentText().trimmed();
     if (language.isEmpty())
         return;
-    if (!writeProject({tr("Edit %1").arg(QStringLiteral("locales.json")),
-                       [&](HmiProjectEdit &edit) { edit.locales().defaultLang = language; }}))
-        return;
-    rebuildEditorCanvases();
+    writeProject({tr("Edit %1").arg(QStringLiteral("locales.json")),
+                  [&](HmiProjectEdit &edit) { edit.locales().defaultLang = language; }});
 }

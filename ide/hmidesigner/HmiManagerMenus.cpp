@@ -239,11 +239,8 @@ void HmiManagerFrame::moveScreen(const QString &screenId, int toIndex)
         return;
     const HmiScreenRef moved = same.takeAt(position);
     same.insert(target, moved);
-    if (!writeProject({tr("Edit %1").arg(QStringLiteral("index.json")), [&](HmiProjectEdit &edit) {
+    writeProject({tr("Edit %1").arg(QStringLiteral("index.json")), [&](HmiProjectEdit &edit) {
             for (int i = 0; i < places.size(); ++i)
                 edit.index().screens[places.at(i)] = same.at(i);
-        }}))
-        return;
-    reorderScreenGroup(kind);
-    refreshAllViews();
+        }});
 }

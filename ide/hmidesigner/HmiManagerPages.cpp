@@ -4,6 +4,7 @@
 
 #include "HmiAiTable.h"
 #include "HmiPlcPath.h"
+#include "HmiProjectHistory.h"
 
 #include <tavrel/model/HmiBindingResolve.h>
 
@@ -11,6 +12,7 @@
 #include <QSignalBlocker>
 #include <QTabBar>
 #include <QTableWidgetItem>
+#include <QTimer>
 
 namespace {
 
@@ -55,6 +57,68 @@ QString scriptTableSummary(const QString &source)
 }
 
 } // namespace
+
+void HmiManagerFrame::showProjectChange(const HmiProjectChanged &change)
+{
+    if (projectHistory)
+        projectHistory->refresh();
+    // A load shows the whole project once its editors are made.
+    if (loadingEditors())
+        return;
+    const auto wrote = [&change](const char *file) { return change.files.contains(QLatin1String(file)); };
+    if (wrote("index.json")) {
+        refreshScreensPage();
+        refreshTemplatesPage();
+        refreshDialogsPage();
+        for (const QString &id : screenIds())
+            placeScreenItem(id);
+        for (const QString &kind : {QStringLiteral("page"), QStringLiteral("template"), QStringLiteral("popup")})
+            reorderScreenGroup(kind);
+    }
+    if (wrote("index.json") || wrote("nav.json"))
+        refreshNavTable();
+    if (wrote("alarms.json"))
+        refreshAlarmsPage();
+    if (wrote("scripts.json"))
+        refreshScriptsPage();
+    if (wrote("tasks.json"))
+        refreshTasksPage();
+    if (wrote("trends.json"))
+        refreshTrendsPage();
+    if (wrote("recipes.json"))
+        refreshRecipesPage();
+    if (wrote("tags.json"))
+        refreshTagsPage();
+    if (wrote("connections.json"))
+        refreshConnectionsPage();
+    if (wrote("tags.json") || wrote("connections.json"))
+        refreshTagGroups();
+    if (wrote("users.json"))
+        refreshUsersPage();
+    if (wrote("users.json") || wrote("runtime.json"))
+        syncUserSettingsControls();
+    if (wrote("runtime.json"))
+        refreshRuntimePage();
+    if (wrote("locales.json")) {
+        refreshLocalesLanguageBox();
+        refreshLocalesPage();
+        refreshLanguageCombos();
+    }
+    if (wrote("resources")) {
+        // Once for a run of pictures written together (an import writes each one by itself).
+        resourcesRefreshTimer->start();
+        if (galleryRefreshTimer)
+            galleryRefreshTimer->start();
+    }
+    // The tables every road of which redraws the canvases; a road that changes what the canvases show of
+    // another table redraws them itself.
+    for (const char *shown : {"alarms.json", "locales.json", "nav.json", "users.json"}) {
+        if (wrote(shown)) {
+            rebuildEditorCanvases();
+            break;
+        }
+    }
+}
 
 void HmiManagerFrame::refreshListPages()
 {

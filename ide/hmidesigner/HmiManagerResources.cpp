@@ -447,8 +447,6 @@ bool HmiManagerFrame::writeResourceFile(const QString &path, const QByteArray &b
     if (!writeProject({tr("Edit %1").arg(key), [&](HmiProjectEdit &edit) { edit.assets().insert(key, bytes); }}))
         return false;
     removedResourcePaths.remove(key);
-    if (galleryRefreshTimer)
-        galleryRefreshTimer->start();
     return true;
 }
 
@@ -488,8 +486,6 @@ bool HmiManagerFrame::removeResourceFile(const QString &path)
     // The file on disk goes with the next successful save: a project closed
     // without saving keeps the pictures its saved screens use.
     removedResourcePaths.insert(key);
-    if (galleryRefreshTimer)
-        galleryRefreshTimer->start();
     return true;
 }
 

@@ -1091,12 +1091,8 @@ bool HmiManagerFrame::setStartupScreen(const QString &id)
 {
     if (id.isEmpty() || store.index().indexOfScreen(id) < 0 || !kindIs(screenKind(id), "page"))
         return false;
-    if (!writeProject({tr("Edit %1").arg(QStringLiteral("index.json")),
-                       [&](HmiProjectEdit &edit) { edit.index().startupScreenId = id; }}))
-        return false;
-    syncGalleryItems(screenTable);
-    reapplySearchFilter(screenTable);
-    return true;
+    return writeProject({tr("Edit %1").arg(QStringLiteral("index.json")),
+                         [&](HmiProjectEdit &edit) { edit.index().startupScreenId = id; }});
 }
 
 void HmiManagerFrame::setDefaultTemplate(const QString &id)
@@ -1241,7 +1237,6 @@ void HmiManagerFrame::refreshNavTable()
                 items.append({row.title, row.id});
         }
         writeProject({QString(), [&](HmiProjectEdit &edit) { edit.nav().items = items; }});
-        rebuildEditorCanvases();
     }
 }
 
@@ -1276,11 +1271,8 @@ void HmiManagerFrame::applyNavEdits()
     }
     // Refused, the table shows the navigation the store keeps.
     if (!writeProject({tr("Edit %1").arg(QStringLiteral("nav.json")),
-                       [&nav](HmiProjectEdit &edit) { edit.nav() = nav; }})) {
+                       [&nav](HmiProjectEdit &edit) { edit.nav() = nav; }}))
         refreshNavTable();
-        return;
-    }
-    rebuildEditorCanvases();
 }
 
 void HmiManagerFrame::showNavMenu(const QPoint &pos)

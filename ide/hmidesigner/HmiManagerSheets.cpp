@@ -282,8 +282,6 @@ void HmiManagerFrame::importAlarmsTriggered()
                                        [&](HmiProjectEdit &edit) { edit.alarms() = alarms; }});
     if (!written)
         return;
-    refreshAlarmsPage();
-    rebuildEditorCanvases();
     ModernMessageBox::information(dialogParent(), tr("Import succeeded"),
                                   countsText(tr("Imported %1 alarm(s): %2 added, %3 updated, %4 skipped."), result),
                                   QMessageBox::Ok);
@@ -309,10 +307,6 @@ void HmiManagerFrame::importLocalesTriggered()
                                        [&](HmiProjectEdit &edit) { edit.locales() = locales; }});
     if (!written)
         return;
-    refreshLocalesLanguageBox();
-    refreshLocalesPage();
-    refreshLanguageCombos();
-    rebuildEditorCanvases();
     ModernMessageBox::information(dialogParent(), tr("Import succeeded"),
                                   tr("Imported locales: %1 added, %2 updated, %3 skipped.")
                                       .arg(result.added)
@@ -349,8 +343,6 @@ void HmiManagerFrame::importTagsTriggered()
                                        [&](HmiProjectEdit &edit) { edit.tags() = tags; }});
     if (!written)
         return;
-    refreshTagGroups();
-    refreshTagsPage();
     rebuildEditorCanvases();
     ModernMessageBox::information(dialogParent(), tr("Import succeeded"),
                                   countsText(tr("Imported %1 tag(s): %2 added, %3 updated, %4 skipped."), result),
@@ -384,9 +376,6 @@ void HmiManagerFrame::importUsersTriggered()
         if (!user || !hmiUserHasPin(*user))
             setPreviewUserId(QString());
     }
-    refreshUsersPage();
-    syncUserSettingsControls();
-    rebuildEditorCanvases();
     ModernMessageBox::information(dialogParent(), tr("Import succeeded"),
                                   countsText(tr("Imported %1 user(s): %2 added, %3 updated, %4 skipped."), result),
                                   QMessageBox::Ok);

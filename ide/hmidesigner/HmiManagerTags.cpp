@@ -81,9 +81,7 @@ QList<HmiPlcPathInfo> HmiManagerFrame::plcVariableEntries(int limit) const
 void HmiManagerFrame::syncFromEditors()
 {
     flushOpenEditors();
-    bool changed = false;
-    if (materializePlcTags(nullptr, false, &changed) && changed)
-        refreshTagsPage();
+    materializePlcTags(nullptr, false);
     writeProject({QString(), [](HmiProjectEdit &edit) {
         hmiRebuildConnectionMapsFromTags(edit.project().tags(), &edit.connections());
     }});
@@ -136,8 +134,6 @@ bool HmiManagerFrame::bindVariableText(const QString &input, const QString &need
             showWarning(result.message);
             return false;
         }
-        refreshTagGroups();
-        refreshConnectionsPage();
         *out = result.tagId;
         return true;
     };
@@ -319,8 +315,6 @@ QString HmiManagerFrame::createTag(const QString &suggestion)
                                        [&tag](HmiProjectEdit &edit) { edit.tags().append(tag); }});
     if (!written)
         return QString();
-    refreshTagGroups();
-    refreshConnectionsPage();
     selectTagGroup(tag.connectionId);
     return tag.id;
 }

@@ -151,7 +151,6 @@ void HmiManagerFrame::setRuntimeHost(const QString &host)
     runtime.runtimeHost = host.trimmed().isEmpty() ? QStringLiteral("127.0.0.1") : host.trimmed();
     writeProject({tr("Edit %1").arg(QStringLiteral("runtime.json")),
                   [&runtime](HmiProjectEdit &edit) { edit.runtime() = runtime; }});
-    refreshRuntimePage();
 }
 
 void HmiManagerFrame::startNewDevice(const QString &host, int httpPort)
@@ -161,7 +160,6 @@ void HmiManagerFrame::startNewDevice(const QString &host, int httpPort)
         if (httpPort > 0)
             edit.runtime().runtimeHttpPort = httpPort;
     }});
-    refreshRuntimePage();
     ensureStartupScreen();
 }
 

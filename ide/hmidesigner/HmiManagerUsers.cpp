@@ -125,13 +125,6 @@ bool HmiManagerFrame::execUserDialog(QWidget *parent, HmiUser *user)
     return true;
 }
 
-void HmiManagerFrame::afterUsersChanged()
-{
-    refreshUsersPage();
-    syncUserSettingsControls();
-    rebuildEditorCanvases();
-}
-
 void HmiManagerFrame::addUserTriggered()
 {
     if (refusedWhileReadOnly())
@@ -152,10 +145,8 @@ void HmiManagerFrame::addUserTriggered()
         if (typed)
             typedSecretUsers.insert(user.id.toLower());
     }
-    if (!writeProject({tr("Edit %1").arg(QStringLiteral("users.json")),
-                       [&user](HmiProjectEdit &edit) { edit.users().append(user); }}))
-        return;
-    afterUsersChanged();
+    writeProject({tr("Edit %1").arg(QStringLiteral("users.json")),
+                  [&user](HmiProjectEdit &edit) { edit.users().append(user); }});
 }
 
 int HmiManagerFrame::selectedUserRow()
@@ -199,7 +190,6 @@ void HmiManagerFrame::editUserTriggered()
         previewUserId = copy.id;
     if (!previewUserId.isEmpty() && previewUserId.compare(copy.id, Qt::CaseInsensitive) == 0 && !hmiUserHasPin(copy))
         setPreviewUserId(QString());
-    afterUsersChanged();
 }
 
 void HmiManagerFrame::deleteUserTriggered()
@@ -216,7 +206,6 @@ void HmiManagerFrame::deleteUserTriggered()
     typedSecretUsers.remove(removed.id.toLower());
     if (previewUserId.compare(removed.id, Qt::CaseInsensitive) == 0)
         setPreviewUserId(QString());
-    afterUsersChanged();
 }
 
 void HmiManagerFrame::applyUserSettingsEdits()
@@ -238,5 +227,4 @@ void HmiManagerFrame::applyUserSettingsEdits()
     } else {
         setPreviewUserId(QString());
     }
-    rebuildEditorCanvases();
 }

@@ -2,6 +2,7 @@
 
 #include "HmiBackgroundReview.h"
 #include "HmiEditorIcons.h"
+#include "HmiFrameToolBars.h"
 #include "HmiManagerFrame.h"
 #include "HmiOutlineList.h"
 #include "HmiReadOnlyBanner.h"
@@ -10,9 +11,7 @@
 #include <app/Global.h>
 #include <foundation/widgets/ModernMessageBox.h>
 #include <hmi-schema/HmiPackBounds.h>
-#include <frames/FrameHost.h>
 #include <project/PLC_Project.h>
-#include <project/ProjectMag.h>
 
 #include <tavrel/editor/HmiCanvasView.h>
 #include <tavrel/editor/HmiPreviewSession.h>
@@ -27,7 +26,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QSettings>
@@ -91,25 +89,7 @@ HmiScreenEditor::~HmiScreenEditor()
     syncing = true;
     const QList<QWidget *> bars = m_toolBars;
     m_toolBars.clear();
-    if (!QCoreApplication::closingDown()) {
-        ProjectMag *project = ownerPlc() ? ownerPlc()->project : nullptr;
-        FrameHost *host = project ? FrameHost::of(project->mainWindow) : nullptr;
-        for (QWidget *bar : bars) {
-            auto *toolBar = qobject_cast<QToolBar *>(bar);
-            if (host && toolBar) {
-                host->removeFrameToolBar(toolBar);
-            } else if (auto *window = qobject_cast<QMainWindow *>(bar->parentWidget())) {
-                if (toolBar)
-                    window->removeToolBar(toolBar);
-                bar->hide();
-            }
-            // Reparented to the editor, the bar is destroyed with it.
-            if (bar->parentWidget() != this) {
-                bar->hide();
-                bar->setParent(this);
-            }
-        }
-    }
+    hmiReleaseFrameToolBars(this, bars);
     if (canvas)
         canvas->disconnect(this);
 }
@@ -301,15 +281,7 @@ void HmiScreenEditor::buildUi()
 
 QToolBar *HmiScreenEditor::createToolBar(const QString &title, const QString &key)
 {
-    auto *bar = new QToolBar(title, this);
-    bar->setObjectName(QStringLiteral("hmi.%1.%2").arg(quintptr(this), 0, 16).arg(key));
-    bar->setIconSize(QSize(28, 28));
-    bar->setMovable(false);
-    bar->setFloatable(false);
-    bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    bar->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    bar->setProperty("hmiOwner", QVariant::fromValue<QObject *>(this));
-    bar->hide();
+    QToolBar *bar = hmiFrameToolBar(this, title, key);
     m_toolBars.append(bar);
     return bar;
 }

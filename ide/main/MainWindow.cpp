@@ -236,6 +236,9 @@ const ActionSpec actionSpecs[] = {
     {"actionModify_Name", QT_TRANSLATE_NOOP("MainWindow", "Modify Project Name"), QT_TRANSLATE_NOOP("MainWindow", "Modify Project Name"), "", "", "", false},
     {"actionChange_Password_Encrypt", QT_TRANSLATE_NOOP("MainWindow", "Change Password/Encrypt"), "", "", "", "", false},
     {"actionactionDel", QT_TRANSLATE_NOOP("MainWindow", "Delete"), QT_TRANSLATE_NOOP("MainWindow", "Delete"), "Del", "", "", false},
+    // No keys of their own: the active frame's Undo and Redo hold them.
+    {"actionUndo", QT_TRANSLATE_NOOP("MainWindow", "Undo"), QT_TRANSLATE_NOOP("MainWindow", "Undo"), "", "undo.png", "", false},
+    {"actionRedo", QT_TRANSLATE_NOOP("MainWindow", "Redo"), QT_TRANSLATE_NOOP("MainWindow", "Redo"), "", "redo.png", "", false},
     {"actionResetWnd", QT_TRANSLATE_NOOP("MainWindow", "Reset View"), QT_TRANSLATE_NOOP("MainWindow", "Reset view to  default"), "", "", "", false},
     {"actionbuildForm", QT_TRANSLATE_NOOP("MainWindow", "Build Output Frame"), "", "", "", "", true},
     {"actionScan", QT_TRANSLATE_NOOP("MainWindow", "Scan Device"), "", "", "", "", false},
@@ -274,7 +277,8 @@ const MenuSpec menuSpecs[] = {
     {"menuFile", QT_TRANSLATE_NOOP("MainWindow", "File"),
      "actionNFile actionopenprojcet - actionsaveproject actionSaveAsPrj - actionExportProjectPackage "
      "actionImportProjectPackage - actionPrint - actionClosePrj actionExit"},
-    {"menuEdit", QT_TRANSLATE_NOOP("MainWindow", "Edit"), "actionactionDel - actioncopy actioncut actionpaste - actionfind"},
+    {"menuEdit", QT_TRANSLATE_NOOP("MainWindow", "Edit"),
+     "actionUndo actionRedo - actionactionDel - actioncopy actioncut actionpaste - actionfind"},
     {"menu_4", QT_TRANSLATE_NOOP("MainWindow", "Projcet"),
      "actionProject_Settings - actionImportLib actionExportLib actionImport_Structured_Text - actionChangle"},
     {"menu_2", QT_TRANSLATE_NOOP("MainWindow", "Online"), "actionconnect - actiondown actionuplode actionDiagnosis"},
@@ -952,6 +956,20 @@ void MainWindow::updateActionStates()
     state("actionAPI", m_paletteDock->widget() != nullptr, visible(m_paletteDock));
     state("actionprojcet", open, visible(m_treeDock));
     state("actionResetWnd", open, -1);
+    // The history entries name and follow the active frame's own.
+    const struct
+    {
+        const char *name;
+        QKeySequence::StandardKey key;
+        const char *text;
+    } history[] = {{"actionUndo", QKeySequence::Undo, QT_TRANSLATE_NOOP("MainWindow", "Undo")},
+                   {"actionRedo", QKeySequence::Redo, QT_TRANSLATE_NOOP("MainWindow", "Redo")}};
+    for (const auto &entry : history) {
+        QAction *action = findChild<QAction *>(QLatin1String(entry.name));
+        const QAction *own = frameHistoryAction(entry.key);
+        action->setEnabled(own && own->isEnabled());
+        action->setText(own ? own->text() : tr(entry.text));
+    }
 }
 
 namespace {
@@ -1066,6 +1084,31 @@ void MainWindow::on_actioncut_triggered() { forwardToFrame(&Framebase::cut); }
 void MainWindow::on_actionpaste_triggered() { forwardToFrame(&Framebase::paste); }
 void MainWindow::on_actionPrint_triggered() { forwardToFrame(&Framebase::print); }
 void MainWindow::on_actionactionDel_triggered() { forwardToFrame(&Framebase::deleteItem); }
+
+QAction *MainWindow::frameHistoryAction(QKeySequence::StandardKey key) const
+{
+    const Framebase *frame = currentFrame();
+    const QList<QKeySequence> keys = QKeySequence::keyBindings(key);
+    for (QWidget *bar : frame ? frame->toolBars() : QList<QWidget *>()) {
+        for (QAction *action : bar->actions()) {
+            if (!action->shortcut().isEmpty() && keys.contains(action->shortcut()))
+                return action;
+        }
+    }
+    return nullptr;
+}
+
+void MainWindow::on_actionUndo_triggered()
+{
+    if (QAction *own = frameHistoryAction(QKeySequence::Undo); own && own->isEnabled())
+        own->trigger();
+}
+
+void MainWindow::on_actionRedo_triggered()
+{
+    if (QAction *own = frameHistoryAction(QKeySequence::Redo); own && own->isEnabled())
+        own->trigger();
+}
 
 void MainWindow::on_actionChangle_triggered()
 {

@@ -7,6 +7,7 @@
 #include <plcmodel/PLC_Var.h>
 
 #include <QFileIconProvider>
+#include <QKeySequence>
 #include <QDockWidget>
 #include <QMainWindow>
 #include <QPointer>
@@ -152,6 +153,8 @@ public slots:
     void project_tree_customContextMenuRequested(const QPoint &pos);
     void on_actionExit_triggered();
     void on_actionactionDel_triggered();
+    void on_actionUndo_triggered();
+    void on_actionRedo_triggered();
     void on_actionHisTriggered();
     void on_actionprojcet_triggered();
     void on_actionAPI_triggered();
@@ -224,6 +227,8 @@ private:
     void closeAiChat();
     // The current frame's operation, when a frame is current.
     void forwardToFrame(void (Framebase::*operation)());
+    // The current frame's own Undo or Redo: the entry of its tool bars that the key triggers; null for none.
+    QAction *frameHistoryAction(QKeySequence::StandardKey key) const;
 
     ProjectSession m_session;
     // Shown while a close asked for during Save As or a move waits for its write, which the close follows.

@@ -3,6 +3,8 @@
 #include "HmiProjectStore.h"
 
 
+#include "HmiPackFiles.h"
+
 #include <tavrel/model/HmiScreenWrite.h>
 
 #include <QCoreApplication>
@@ -218,7 +220,11 @@ HmiApplied HmiProjectStore::apply(const HmiChange &change)
         applied.refusal = edit.m_refusal.isEmpty() ? storeText("Not changed.") : edit.m_refusal;
         return applied;
     }
-    applied.files = edit.m_files;
+    // A file written as it stood is no change of it.
+    for (const QString &file : qAsConst(edit.m_files)) {
+        if (!writtenAlike(trial, file))
+            applied.files.append(file);
+    }
     // A screen written as it stood is no change of it.
     for (const QString &screenId : qAsConst(edit.m_screens)) {
         const auto before = m.documents.constFind(screenId);
@@ -252,7 +258,31 @@ HmiApplied HmiProjectStore::apply(const HmiChange &change)
     m = std::move(trial.m);
     sourceFolder = std::move(trial.sourceFolder);
     readFindings = std::move(trial.readFindings);
+    if (!applied.files.isEmpty() || !applied.screens.isEmpty())
+        m_listeners.tell({applied.files, applied.screens});
     return applied;
+}
+
+bool HmiProjectStore::writtenAlike(const HmiProjectStore &after, const QString &file) const
+{
+    const HmiProjectContent &a = after.m;
+    // Parts still shared with this project are the very ones it holds.
+    if (file == QLatin1String("resources"))
+        return a.assets.isSharedWith(m.assets) || a.assets == m.assets;
+    const bool shared = (file == QLatin1String("alarms.json") && a.alarms.isSharedWith(m.alarms))
+                        || (file == QLatin1String("recipes.json") && a.recipes.isSharedWith(m.recipes)
+                            && a.currentRecipeId == m.currentRecipeId)
+                        || (file == QLatin1String("trends.json") && a.trends.isSharedWith(m.trends))
+                        || (file == QLatin1String("tags.json") && a.tags.isSharedWith(m.tags))
+                        || (file == QLatin1String("connections.json") && a.connections.isSharedWith(m.connections)
+                            && a.tags.isSharedWith(m.tags))
+                        || (file == QLatin1String("tasks.json") && a.tasks.isSharedWith(m.tasks))
+                        || (file == QLatin1String("scripts.json") && a.scripts.isSharedWith(m.scripts))
+                        || (file == QLatin1String("alarm-history.json") && a.alarmHistory.isSharedWith(m.alarmHistory));
+    if (shared)
+        return true;
+    // Else alike when the pack would write the same file.
+    return hmiPackRootFiles().contains(file) && rootFileJson(file, true) == after.rootFileJson(file, true);
 }
 
 QString HmiProjectStore::boundRefusal(const QStringList &files, const QStringList &screens) const
@@ -320,9 +350,21 @@ void HmiProjectStore::takeParts(const HmiProjectContent &from, const QStringList
     }
 }
 
+void HmiProjectListeners::tell(const HmiProjectChanged &change) const
+{
+    // A listener may add another; the list is walked by position.
+    for (size_t i = 0; i < m_listeners.size(); ++i)
+        m_listeners[i](change);
+}
+
 QString HmiProjectStore::undoText() const
 {
     return m_done.empty() ? QString() : m_done.back().label;
+}
+
+QString HmiProjectStore::redoText() const
+{
+    return m_undone.empty() ? QString() : m_undone.back().label;
 }
 
 bool HmiProjectStore::undo()
@@ -333,6 +375,7 @@ bool HmiProjectStore::undo()
     m_done.pop_back();
     takeParts(step.before, step.files, step.screens);
     m_undone.push_back(std::move(step));
+    m_listeners.tell({m_undone.back().files, m_undone.back().screens});
     return true;
 }
 
@@ -344,6 +387,7 @@ bool HmiProjectStore::redo()
     m_undone.pop_back();
     takeParts(step.after, step.files, step.screens);
     m_done.push_back(std::move(step));
+    m_listeners.tell({m_done.back().files, m_done.back().screens});
     return true;
 }
 

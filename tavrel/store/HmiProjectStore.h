@@ -111,10 +111,33 @@ struct [[nodiscard]] HmiApplied
 {
     // Empty when taken; else why not ("Not changed: " and the reason), and nothing changed.
     QString refusal;
-    // The root files and the screens it wrote.
+    // The root files and the screens it changed (one written as it stood is none).
     QStringList files;
     QStringList screens;
     bool taken() const { return refusal.isEmpty(); }
+};
+
+// What one change the project took wrote (apply, undo, redo): its root files and its screens.
+struct HmiProjectChanged
+{
+    QStringList files;
+    QStringList screens;
+};
+
+// Who the project tells of each change it took, its views. A copy of a project is another document, with
+// no views: neither copying nor assigning carries them.
+class HmiProjectListeners
+{
+public:
+    using Listener = std::function<void(const HmiProjectChanged &)>;
+    HmiProjectListeners() = default;
+    HmiProjectListeners(const HmiProjectListeners &) {}
+    HmiProjectListeners &operator=(const HmiProjectListeners &) { return *this; }
+    void add(Listener listener) { m_listeners.push_back(std::move(listener)); }
+    void tell(const HmiProjectChanged &change) const;
+
+private:
+    std::vector<Listener> m_listeners;
 };
 
 // One HMI project in memory, filled from an HMI pack folder: the document every road of the designer
@@ -157,8 +180,11 @@ public:
     int undoCount() const { return int(m_done.size()); }
     int redoCount() const { return int(m_undone.size()); }
     QString undoText() const;
+    QString redoText() const;
     bool undo();
     bool redo();
+    // Every change taken (by apply, undo or redo) is told to these, once, after it is taken.
+    void addChangeListener(HmiProjectListeners::Listener listener) { m_listeners.add(std::move(listener)); }
 
     // Reads a pack folder into a fresh store and takes it over only when the
     // whole load succeeds: a failed load leaves this store exactly as it was.
@@ -232,6 +258,8 @@ private:
         HmiProjectContent after;
     };
     bool readFolder(const QString &folder, QString *error, bool partial);
+    // Whether after holds the file as this project does: the same parts, or the same file as the pack writes it.
+    bool writtenAlike(const HmiProjectStore &after, const QString &file) const;
     // Why the files named would not be read by the panel as this store writes them; empty when each is.
     QString boundRefusal(const QStringList &files, const QStringList &screens) const;
     // Puts the named files of from into this store.
@@ -240,4 +268,5 @@ private:
     HmiProjectContent m;
     std::vector<Step> m_done;
     std::vector<Step> m_undone;
+    HmiProjectListeners m_listeners;
 };

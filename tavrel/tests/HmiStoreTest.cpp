@@ -115,8 +115,9 @@ TEST(HmiProjectChange, AStepIsUndoneAndRedoneWholeAndARefusedChangeChangesNothin
     }});
     ASSERT_TRUE(made.taken()) << made.refusal.toStdString();
     EXPECT_EQ(made.screens, QStringList{QStringLiteral("Main")});
-    for (const char *file : {"tags.json", "connections.json", "alarms.json", "resources"})
+    for (const char *file : {"tags.json", "alarms.json", "resources"})
         EXPECT_TRUE(made.files.contains(QLatin1String(file))) << file;
+    EXPECT_FALSE(made.files.contains(QStringLiteral("connections.json"))) << "a tag's comment is not in its map";
     const QMap<QString, QByteArray> edited = projectFiles(store);
     ASSERT_NE(edited, start);
     EXPECT_EQ(store.undoCount(), 1);
@@ -158,8 +159,67 @@ TEST(HmiProjectChange, AStepIsUndoneAndRedoneWholeAndARefusedChangeChangesNothin
     ASSERT_TRUE(store.redo());
     EXPECT_EQ(projectFiles(store), edited);
     ASSERT_TRUE(store.undo());
-    EXPECT_TRUE(store.apply({QStringLiteral("Other"), [](HmiProjectEdit &edit) { edit.nav().items.clear(); }}).taken());
+    EXPECT_TRUE(store.apply({QStringLiteral("Other"), [](HmiProjectEdit &edit) {
+        edit.nav().title = QStringLiteral("Plant");
+    }}).taken());
     EXPECT_EQ(store.redoCount(), 0) << "a new step drops the steps undone";
+}
+
+// The project's views are told once of each change it took, by apply, undo or redo, with the root files and
+// the screens it changed; a refused change and one that writes its files as they stood tell nothing and
+// leave no step; a copy of the project is another document, whose changes its views never hear of.
+TEST(HmiProjectChange, ItsViewsAreToldOnceOfEachChangeTakenWithWhatItChanged)
+{
+    HmiProjectStore store;
+    ASSERT_TRUE(store.addScreen(HmiDocument::makeEmpty(QStringLiteral("Main"), 800, 480)));
+    ASSERT_TRUE(store.addScreen(HmiDocument::makeEmpty(QStringLiteral("Other"), 800, 480)));
+    std::vector<HmiProjectChanged> told;
+    store.addChangeListener([&told](const HmiProjectChanged &change) { told.push_back(change); });
+    const auto toldOnce = [&told](const QStringList &files, const QStringList &screens) {
+        EXPECT_EQ(told.size(), 1u);
+        if (told.size() == 1) {
+            EXPECT_EQ(told.front().files, files);
+            EXPECT_EQ(told.front().screens, screens);
+        }
+        told.clear();
+    };
+
+    ASSERT_TRUE(store.apply({QStringLiteral("Add alarm"), [](HmiProjectEdit &edit) {
+        HmiAlarmDef alarm;
+        alarm.id = QStringLiteral("High");
+        edit.alarms().append(alarm);
+        edit.document(QStringLiteral("Main")).name = QStringLiteral("Start page");
+        edit.document(QStringLiteral("Other"));
+    }}).taken());
+    toldOnce({QStringLiteral("alarms.json")}, {QStringLiteral("Main")});
+
+    EXPECT_FALSE(store.apply({QStringLiteral("Refused"), [](HmiProjectEdit &edit) {
+        edit.alarms().clear();
+        edit.refuse(QStringLiteral("No."));
+    }}).taken());
+    EXPECT_TRUE(told.empty()) << "a refused change";
+    const HmiApplied alike = store.apply({QStringLiteral("Alike"), [](HmiProjectEdit &edit) {
+        edit.locales() = edit.project().locales();
+        edit.trends();
+        for (HmiAlarmDef &alarm : edit.alarms())
+            alarm.id = QStringLiteral("High");
+    }});
+    ASSERT_TRUE(alike.taken());
+    EXPECT_TRUE(alike.files.isEmpty()) << alike.files.join(' ').toStdString();
+    EXPECT_TRUE(told.empty()) << "a change that wrote its files as they stood";
+    EXPECT_EQ(store.undoText(), QStringLiteral("Add alarm")) << "and no step";
+
+    ASSERT_TRUE(store.undo());
+    toldOnce({QStringLiteral("alarms.json")}, {QStringLiteral("Main")});
+    ASSERT_TRUE(store.redo());
+    toldOnce({QStringLiteral("alarms.json")}, {QStringLiteral("Main")});
+
+    HmiProjectStore copy = store;
+    ASSERT_TRUE(copy.apply({QStringLiteral("Clear"), [](HmiProjectEdit &edit) { edit.alarms().clear(); }}).taken());
+    EXPECT_TRUE(told.empty()) << "a copy's change";
+    store = copy;
+    ASSERT_TRUE(store.undo());
+    toldOnce({QStringLiteral("alarms.json")}, {});
 }
 
 TEST(HmiStore, ScriptRoad)

@@ -8,6 +8,7 @@
 #include <app/StatusBarManager.h>
 #include <frames/FrameHost.h>
 #include <frames/tests/ModalAnswerer.h>
+#include <hmi-schema/HmiPackBounds.h>
 #include <hmidesigner/HmiAiTable.h>
 #include <hmidesigner/HmiDesigner.h>
 #include <hmidesigner/HmiManagerFrame.h>
@@ -567,6 +568,199 @@ TEST_F(HmiDesignerRoad, AScreenRenamedFromTheTreeThenUndoneInItsEditorKeepsTheLa
         EXPECT_EQ(opened->screenDocument(QStringLiteral("Main")).elements.first().x, 41);
         EXPECT_TRUE(window.closeProject(false));
     }
+}
+
+namespace {
+
+// The keys pressed on a widget of the HMI frame, the frame the active one of the window.
+void pressOnFrame(MainWindow &window, HmiManagerFrame *frame, QWidget *on, const QKeySequence &keys)
+{
+    FrameHost::of(&window)->activateFrame(frame);
+    QApplication::setActiveWindow(&window);
+    QCoreApplication::processEvents();
+    on->setFocus();
+    QTest::keySequence(on, keys);
+    QCoreApplication::processEvents();
+}
+
+// The alarm page's Add pressed, its dialog given the message and accepted; the texts of the message boxes shown.
+QStringList addAlarmOnItsPage(HmiManagerFrame *frame, const QString &message)
+{
+    ModalAnswerer answerer([&message](QWidget *modal) {
+        if (auto *edit = modal->findChild<QLineEdit *>(QStringLiteral("alarmMessage"))) {
+            edit->setText(message);
+            QTimer::singleShot(0, modal, [modal] { answerWith(QDialogButtonBox::Ok)(modal); });
+            return;
+        }
+        modal->close();
+    });
+    QPushButton *add = nullptr;
+    for (QPushButton *button : frame->alarmTable->parentWidget()->findChildren<QPushButton *>())
+        add = button->text() == QLatin1String("Add") ? button : add;
+    EXPECT_TRUE(add);
+    if (add)
+        add->click();
+    return answerer.texts;
+}
+
+// The Edit menu's entry of that text as the menu shows it when opened; null when it holds none.
+QAction *editMenuEntry(MainWindow &window, const QString &text)
+{
+    auto *menu = window.findChild<QMenu *>(QStringLiteral("menuEdit"));
+    if (!menu)
+        return nullptr;
+    menu->popup(window.mapToGlobal(QPoint(10, 10)));
+    QCoreApplication::processEvents();
+    QAction *found = nullptr;
+    for (QAction *entry : menu->actions())
+        found = entry->text() == text ? entry : found;
+    menu->hide();
+    return found;
+}
+
+QStringList savedAlarmIds(const QString &folder)
+{
+    QFile file(folder + QStringLiteral("PLC_0/HMI/alarms.json"));
+    QStringList ids;
+    if (file.open(QIODevice::ReadOnly)) {
+        for (const QJsonValue &alarm : QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("alarms")).toArray())
+            ids.append(alarm.toObject().value(QStringLiteral("id")).toString());
+    }
+    return ids;
+}
+
+} // namespace
+
+// An alarm added with its page's Add button is the project's step "Add alarm": with the HMI frame the active
+// one, Ctrl+Z takes it back and its page shows it gone, the redo key brings it back, and the undo and redo
+// entries of the frame's tool bar name the step and are enabled only while there is one. A screen editor
+// made active keeps Ctrl+Z for its own history. Ctrl+S saves what the page shows; an Add the panel's bound
+// refuses is no step.
+TEST_F(HmiDesignerRoad, AnAlarmAddedOnItsPageIsUndoneAndRedoneByTheIdesKeysAndSavedAsShown)
+{
+    MainWindow window;
+    const QString folder = box.filePath(QStringLiteral("ProjectUndo")) + QLatin1Char('/');
+    HmiManagerFrame *frame = nullptr;
+    HmiScreenEditor *editor = mainScreenWithALamp(window, folder, &frame);
+    ASSERT_TRUE(editor);
+    FrameHost::of(&window)->activateFrame(frame);
+    for (int i = 0; i < frame->pageTabs()->count(); ++i) {
+        if (frame->pageTabs()->tabBar()->tabData(i).toString() == QLatin1String("alarms"))
+            frame->pageTabs()->setCurrentIndex(i);
+    }
+    QAction *undo = frame->findChild<QAction *>(QStringLiteral("hmiProjectUndo"));
+    QAction *redo = frame->findChild<QAction *>(QStringLiteral("hmiProjectRedo"));
+    ASSERT_TRUE(undo && redo);
+    const auto shownIn = [&window](QAction *action) {
+        for (QToolBar *bar : window.findChildren<QToolBar *>()) {
+            if (bar->isVisible() && bar->actions().contains(action))
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(shownIn(undo) && shownIn(redo)) << "on the window's tool bar while the HMI frame is active";
+    EXPECT_FALSE(undo->isEnabled());
+    EXPECT_FALSE(redo->isEnabled());
+
+    EXPECT_EQ(addAlarmOnItsPage(frame, QStringLiteral("Tank high")), QStringList());
+    ASSERT_EQ(frame->store.alarms().size(), 1);
+    const QString id = frame->store.alarms().first().id;
+    EXPECT_EQ(firstColumn(frame->alarmTable), QStringList{id});
+    EXPECT_TRUE(undo->isEnabled());
+    EXPECT_EQ(undo->text(), QStringLiteral("Undo Add alarm"));
+
+    pressOnFrame(window, frame, frame->alarmTable, undo->shortcut());
+    EXPECT_TRUE(frame->store.alarms().isEmpty());
+    EXPECT_EQ(firstColumn(frame->alarmTable), QStringList()) << "the page shows the alarm gone";
+    EXPECT_FALSE(undo->isEnabled());
+    EXPECT_TRUE(redo->isEnabled());
+    EXPECT_EQ(redo->text(), QStringLiteral("Redo Add alarm"));
+    EXPECT_EQ(saveWithCtrlS(window), QStringList());
+    EXPECT_EQ(savedAlarmIds(folder), QStringList()) << "Ctrl+S saves what the page shows";
+
+    // The Edit menu's entries are the frame's own, named alike.
+    QAction *menuRedo = editMenuEntry(window, QStringLiteral("Redo Add alarm"));
+    ASSERT_TRUE(menuRedo);
+    EXPECT_TRUE(menuRedo->isEnabled());
+    EXPECT_FALSE(editMenuEntry(window, QStringLiteral("Undo"))->isEnabled());
+    menuRedo->trigger();
+    EXPECT_EQ(firstColumn(frame->alarmTable), QStringList{id});
+    QAction *menuUndo = editMenuEntry(window, QStringLiteral("Undo Add alarm"));
+    ASSERT_TRUE(menuUndo);
+    menuUndo->trigger();
+    EXPECT_EQ(firstColumn(frame->alarmTable), QStringList());
+
+    pressOnFrame(window, frame, frame->alarmTable, redo->shortcut());
+    ASSERT_EQ(frame->store.alarms().size(), 1);
+    EXPECT_EQ(frame->store.alarms().first().message, QStringLiteral("Tank high"));
+    EXPECT_EQ(firstColumn(frame->alarmTable), QStringList{id});
+    EXPECT_EQ(undo->text(), QStringLiteral("Undo Add alarm"));
+    EXPECT_FALSE(redo->isEnabled());
+
+    // The screen editor made active undoes its own step; the project's alarm stays.
+    ASSERT_EQ(ids(editor), QStringList{QStringLiteral("lamp_1")});
+    pressOn(window, editor, QKeySequence::Undo);
+    EXPECT_EQ(ids(editor), QStringList()) << "the editor's Add undone";
+    EXPECT_EQ(frame->store.alarms().size(), 1);
+    EXPECT_FALSE(shownIn(undo)) << "the HMI frame's entries leave the window with their frame";
+
+    EXPECT_EQ(saveWithCtrlS(window), QStringList());
+    EXPECT_EQ(savedAlarmIds(folder), QStringList{id});
+
+    // An Add the panel would not read is refused with its reason and is no step.
+    const auto fileBytes = [frame] {
+        return int(QJsonDocument(frame->store.rootFileJson(QStringLiteral("alarms.json"), true)).toJson(QJsonDocument::Indented).size());
+    };
+    hmiTestContent(frame->store).alarms.first().description = QString(int(Hmi::kMaxPackJsonBytes) - 500 - fileBytes(), 'd');
+    const QStringList refused = addAlarmOnItsPage(frame, QString(1000, QLatin1Char('m')));
+    ASSERT_EQ(refused.size(), 1) << refused.join('\n').toStdString();
+    EXPECT_TRUE(refused.first().contains(QStringLiteral("Not changed: alarms.json would hold "))) << refused.first().left(200).toStdString();
+    EXPECT_EQ(frame->store.alarms().size(), 1);
+    EXPECT_EQ(frame->store.undoCount(), 1);
+    EXPECT_EQ(undo->text(), QStringLiteral("Undo Add alarm"));
+    EXPECT_FALSE(redo->isEnabled());
+    EXPECT_TRUE(window.closeProject(false));
+}
+
+// A screen moved with the tree's "Move later" is the project's step: with the HMI frame active and the focus
+// in the project tree, Ctrl+Z puts the screens back in their order, in the index and in the tree, and the
+// Edit menu's Redo moves them again.
+TEST_F(HmiDesignerRoad, AScreenMovedInTheTreeIsUndoneByCtrlZInTheTree)
+{
+    MainWindow window;
+    const QString folder = box.filePath(QStringLiteral("TreeUndo")) + QLatin1Char('/');
+    HmiManagerFrame *frame = nullptr;
+    ASSERT_TRUE(mainScreenWithALamp(window, folder, &frame));
+    bool created = false;
+    ASSERT_TRUE(frame->ensureScreenEditorObject(QStringLiteral("Second"), &created, QStringLiteral("page")));
+    const auto order = [frame] {
+        QStringList inIndex;
+        for (const HmiScreenRef &ref : frame->store.index().screens)
+            inIndex.append(ref.screenId);
+        QStringList inTree;
+        QTreeWidgetItem *group = frame->screenTreeItem(QStringLiteral("Main"))->parent();
+        for (int i = 0; group && i < group->childCount(); ++i)
+            inTree.append(group->child(i)->text(0));
+        return inIndex.join(' ') + QStringLiteral(" | ") + inTree.join(' ');
+    };
+    ASSERT_EQ(order(), QStringLiteral("Main Second | Main Second"));
+    {
+        std::unique_ptr<QMenu> menu(frame->buildScreenMenu(QStringLiteral("Main")));
+        QAction *later = nullptr;
+        for (QAction *action : menu->actions())
+            later = action->text() == QLatin1String("Move later") ? action : later;
+        ASSERT_TRUE(later);
+        later->trigger();
+    }
+    ASSERT_EQ(order(), QStringLiteral("Second Main | Second Main"));
+
+    pressOnFrame(window, frame, window.projectTreeOfProject(), QKeySequence::Undo);
+    EXPECT_EQ(order(), QStringLiteral("Main Second | Main Second"));
+    QAction *menuRedo = editMenuEntry(window, QStringLiteral("Redo Edit index.json"));
+    ASSERT_TRUE(menuRedo);
+    menuRedo->trigger();
+    EXPECT_EQ(order(), QStringLiteral("Second Main | Second Main"));
+    EXPECT_TRUE(window.closeProject(false));
 }
 
 // A save that cannot write an open editor's screen (the document lists it no more under the id the

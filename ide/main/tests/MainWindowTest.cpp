@@ -109,7 +109,7 @@ TEST(MainWindow, MenusToolBarsAndActionsOfTheForm)
         {"menuFile", "File",
          "actionNFile actionopenprojcet - actionsaveproject actionSaveAsPrj - actionExportProjectPackage "
          "actionImportProjectPackage - actionPrint - actionClosePrj actionExit"},
-        {"menuEdit", "Edit", "actionactionDel - actioncopy actioncut actionpaste - actionfind"},
+        {"menuEdit", "Edit", "actionUndo actionRedo - actionactionDel - actioncopy actioncut actionpaste - actionfind"},
         {"menu_4", "Projcet", "actionProject_Settings - actionImportLib actionExportLib actionImport_Structured_Text - actionChangle"},
         {"menu_2", "Online", "actionconnect - actiondown actionuplode actionDiagnosis"},
         {"menu_6", "Tool", "actionScan actionSDTool actionFirmware_Upgrade actionPlc_Time - actionSetting actionAISettings"},

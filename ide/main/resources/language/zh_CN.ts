@@ -590,6 +590,14 @@ Quorvantis 将退出以继续更新。</translation>
         <source>Cancel</source>
         <translation>取消</translation>
     </message>
+    <message>
+        <source>Undo</source>
+        <translation>撤销</translation>
+    </message>
+    <message>
+        <source>Redo</source>
+        <translation>重做</translation>
+    </message>
 </context>
 <context>
     <name>ProjectTree</name>
@@ -11159,6 +11167,62 @@ Saving now writes this HMI over that folder. Save anyway?</source>
     <message>
         <source>unknown variable %1</source>
         <translation>未知变量 %1</translation>
+    </message>
+    <message>
+        <source>Add alarm</source>
+        <translation>添加报警</translation>
+    </message>
+    <message>
+        <source>Edit alarm</source>
+        <translation>编辑报警</translation>
+    </message>
+    <message>
+        <source>Delete alarm</source>
+        <translation>删除报警</translation>
+    </message>
+    <message>
+        <source>Add script</source>
+        <translation>添加脚本</translation>
+    </message>
+    <message>
+        <source>Delete script</source>
+        <translation>删除脚本</translation>
+    </message>
+    <message>
+        <source>Add task</source>
+        <translation>添加任务</translation>
+    </message>
+    <message>
+        <source>Edit task</source>
+        <translation>编辑任务</translation>
+    </message>
+    <message>
+        <source>Delete task</source>
+        <translation>删除任务</translation>
+    </message>
+    <message>
+        <source>Add trend</source>
+        <translation>添加趋势</translation>
+    </message>
+    <message>
+        <source>Edit trend</source>
+        <translation>编辑趋势</translation>
+    </message>
+    <message>
+        <source>Delete trend</source>
+        <translation>删除趋势</translation>
+    </message>
+    <message>
+        <source>Add recipe</source>
+        <translation>添加配方</translation>
+    </message>
+    <message>
+        <source>Edit recipe</source>
+        <translation>编辑配方</translation>
+    </message>
+    <message>
+        <source>Delete recipe</source>
+        <translation>删除配方</translation>
     </message>
 </context>
 <context>
@@ -25786,6 +25850,25 @@ Its files are kept as they are: saving the project does not write them.</source>
     <message>
         <source>%1 (%2)</source>
         <translation>%1（%2）</translation>
+    </message>
+</context>
+<context>
+    <name>HmiProjectHistory</name>
+    <message>
+        <source>Undo %1</source>
+        <translation>撤销 %1</translation>
+    </message>
+    <message>
+        <source>Redo %1</source>
+        <translation>重做 %1</translation>
+    </message>
+    <message>
+        <source>Undo</source>
+        <translation>撤销</translation>
+    </message>
+    <message>
+        <source>Redo</source>
+        <translation>重做</translation>
     </message>
 </context>
 </TS>

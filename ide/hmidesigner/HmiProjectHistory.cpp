@@ -1,0 +1,40 @@
+#include "HmiProjectHistory.h"
+
+#include <tavrel/store/HmiProjectStore.h>
+
+#include <QAction>
+#include <QIcon>
+#include <QKeySequence>
+
+HmiProjectHistory::HmiProjectHistory(HmiProjectStore &store, std::function<bool()> mayChange, QObject *parent)
+    : QObject(parent), m_store(store), m_mayChange(std::move(mayChange)), m_undo(new QAction(this)),
+      m_redo(new QAction(this))
+{
+    m_undo->setObjectName(QStringLiteral("hmiProjectUndo"));
+    m_undo->setIcon(QIcon(QStringLiteral(":/ambrel/images/undo.png")));
+    m_undo->setShortcut(QKeySequence::Undo);
+    m_redo->setObjectName(QStringLiteral("hmiProjectRedo"));
+    m_redo->setIcon(QIcon(QStringLiteral(":/ambrel/images/redo.png")));
+    m_redo->setShortcut(QKeySequence::Redo);
+    connect(m_undo, &QAction::triggered, this, [this] { take(true); });
+    connect(m_redo, &QAction::triggered, this, [this] { take(false); });
+    refresh();
+}
+
+void HmiProjectHistory::refresh()
+{
+    const QString undone = m_store.undoText();
+    const QString redone = m_store.redoText();
+    m_undo->setText(m_store.undoCount() > 0 ? tr("Undo %1").arg(undone) : tr("Undo"));
+    m_redo->setText(m_store.redoCount() > 0 ? tr("Redo %1").arg(redone) : tr("Redo"));
+    m_undo->setEnabled(m_store.undoCount() > 0);
+    m_redo->setEnabled(m_store.redoCount() > 0);
+}
+
+void HmiProjectHistory::take(bool back)
+{
+    if (m_mayChange && !m_mayChange())
+        return;
+    // The store tells its views, these actions among them, of the step taken.
+    back ? m_store.undo() : m_store.redo();
+}

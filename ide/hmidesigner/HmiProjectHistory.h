@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QObject>
+
+#include <functional>
+
+class HmiProjectStore;
+class QAction;
+
+// The HMI project's own undo steps (the labelled changes: the pages' dialogs, the tree's commands, the
+// assistant's writes, the imports) as an Undo and a Redo action with the IDE's keys. Each names the step
+// it takes and is enabled only while there is one. On the frame's tool bar, they answer the keys while the
+// HMI frame is the active one; a screen editor's own actions answer them while it is.
+class HmiProjectHistory : public QObject
+{
+    Q_OBJECT
+public:
+    // mayChange: whether the project may be changed now; it says why not when it may not.
+    HmiProjectHistory(HmiProjectStore &store, std::function<bool()> mayChange, QObject *parent);
+
+    QAction *undoAction() const { return m_undo; }
+    QAction *redoAction() const { return m_redo; }
+    // The actions' texts and states as the project's history stands.
+    void refresh();
+
+private:
+    void take(bool back);
+
+    HmiProjectStore &m_store;
+    std::function<bool()> m_mayChange;
+    QAction *m_undo;
+    QAction *m_redo;
+};
