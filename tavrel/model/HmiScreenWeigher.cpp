@@ -20,9 +20,13 @@ HmiScreenWeigher::Weight weightOfText(const QByteArray &text)
     return {qint64(text.size()), counts.values, counts.containers};
 }
 
+// The bytes of a whole number as the file writes it: its sign and decimal digits.
 qint64 numberBytes(int number)
 {
-    return QByteArray::number(number).size();
+    qint64 bytes = number < 0 ? 2 : 1;
+    for (qint64 rest = qAbs(qint64(number)); rest >= 10; rest /= 10)
+        ++bytes;
+    return bytes;
 }
 
 } // namespace
