@@ -102,18 +102,26 @@ JsonMeasure measureJson(const QJsonValue &value, int depth)
     return measure;
 }
 
+QString packJsonBoundFault(qint64 bytes, qint64 containers, qint64 values)
+{
+    if (bytes > kMaxPackJsonBytes)
+        return QStringLiteral("%1 bytes, more than %2").arg(bytes).arg(kMaxPackJsonBytes);
+    if (containers > kMaxPackJsonContainers)
+        return QStringLiteral("more than %1 objects and arrays").arg(kMaxPackJsonContainers);
+    if (values > kMaxPackJsonValues)
+        return QStringLiteral("more than %1 values").arg(kMaxPackJsonValues);
+    return QString();
+}
+
 QString packJsonBoundFault(const QByteArray &text, int *values)
 {
     if (text.size() > kMaxPackJsonBytes)
-        return QStringLiteral("%1 bytes, more than %2").arg(text.size()).arg(kMaxPackJsonBytes);
+        return packJsonBoundFault(text.size(), 0, 0);
     const JsonTokenCounts counts = jsonTokenCounts(text, kMaxPackJsonContainers, kMaxPackJsonValues);
-    if (counts.containers > kMaxPackJsonContainers)
-        return QStringLiteral("more than %1 objects and arrays").arg(kMaxPackJsonContainers);
-    if (counts.values > kMaxPackJsonValues)
-        return QStringLiteral("more than %1 values").arg(kMaxPackJsonValues);
-    if (values)
+    const QString fault = packJsonBoundFault(text.size(), counts.containers, counts.values);
+    if (fault.isEmpty() && values)
         *values = counts.values;
-    return QString();
+    return fault;
 }
 
 } // namespace Hmi

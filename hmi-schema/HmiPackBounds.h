@@ -47,5 +47,7 @@ JsonMeasure measureJson(const QJsonValue &value, int depth);
 // than 16777216", "more than 250000 objects and arrays", "more than 1000000
 // values"); empty when it reads it, and then its number of values in values.
 QString packJsonBoundFault(const QByteArray &text, int *values = nullptr);
+// The same of a file weighed without its text: its bytes, containers and values.
+QString packJsonBoundFault(qint64 bytes, qint64 containers, qint64 values);
 
 } // namespace Hmi

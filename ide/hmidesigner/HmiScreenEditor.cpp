@@ -658,7 +658,7 @@ bool HmiScreenEditor::clearlyWithinBounds(const HmiScreenSnapshot &screen)
 
 QString HmiScreenEditor::panelBoundFault() const
 {
-    return hmiScreenPanelBoundFault(document);
+    return boundWeigher.fault(document);
 }
 
 void HmiScreenEditor::setReadOnly(const QString &reason)

@@ -9,6 +9,7 @@
 #include <tavrel/catalog/HmiCatalog.h>
 #include <tavrel/editor/HmiPropertyMeta.h>
 #include <tavrel/model/HmiModel.h>
+#include <tavrel/model/HmiScreenWeigher.h>
 
 #include <QHash>
 #include <QJsonObject>
@@ -290,6 +291,8 @@ private:
     HmiDocument templateDocument;
     HmiDocument popupDocument;
     bool popupShown = false;
+    // The screen's last weighing against the panel's bounds, so that the next writes out only what changed.
+    mutable HmiScreenWeigher boundWeigher;
     HmiCatalog catalog;
     HmiTheme theme;
     const QHash<QString, QByteArray> *resourceCache = nullptr;

@@ -3,6 +3,7 @@
 #include "HmiScreenWrite.h"
 
 #include "HmiAiTexts.h"
+#include "HmiScreenWeigher.h"
 
 #include <tavrel/store/HmiPackFiles.h>
 #include <tavrel/store/HmiProjectStore.h>
@@ -435,18 +436,7 @@ QJsonArray hmiScreenElementsIndex(const HmiDocument &document)
 
 QString hmiScreenPanelBoundFault(const HmiDocument &document)
 {
-    if (document.elements.size() > Hmi::kMaxScreenElements)
-        return tr("%1 elements, more than the %2 the panel shows on one screen")
-            .arg(document.elements.size())
-            .arg(Hmi::kMaxScreenElements);
-    const QJsonObject json = document.toJson();
-    // Weighed without writing it out first: a screen clearly within every bound needs no text.
-    const Hmi::JsonMeasure measure = Hmi::measureJson(json, 0);
-    if (measure.textBound <= Hmi::kMaxPackJsonBytes && measure.values <= Hmi::kMaxPackJsonValues
-        && measure.containers <= Hmi::kMaxPackJsonContainers)
-        return QString();
-    // Serialised as the pack writes it.
-    return Hmi::packJsonBoundFault(QJsonDocument(json).toJson(QJsonDocument::Indented));
+    return HmiScreenWeigher().fault(document);
 }
 
 QStringList hmiFindingsOfScreen(const QStringList &findings, const QString &screenId)

@@ -20,7 +20,6 @@
 
 namespace {
 
-const char *const kAssetProps[] = {"src", "imageOn", "imageOff", "resource"};
 const QLatin1String kBuiltinPrefix(":/hmi/");
 
 QString normalisedAssetPath(const QString &text)
@@ -52,8 +51,8 @@ QSet<QString> assetReferences(const HmiProjectStore &store)
     QSet<QString> types;
     for (const HmiDocument &doc : store.documents()) {
         for (const HmiElement &element : doc.elements) {
-            for (const char *prop : kAssetProps) {
-                const QString path = normalisedAssetPath(element.propString(QLatin1String(prop)));
+            for (const QLatin1String &prop : hmiAssetProps()) {
+                const QString path = normalisedAssetPath(element.propString(prop));
                 if (!path.isEmpty())
                     references.insert(path);
             }
@@ -229,14 +228,8 @@ bool HmiProjectStore::saveToFolder(const QString &folder, QString *error, bool u
     for (const HmiScreenRef &entry : qAsConst(m.index.screens)) {
         const QString file = screenFile(entry);
         HmiDocument doc = m.documents.value(entry.screenId);
-        for (HmiElement &element : doc.elements) {
-            for (const char *prop : kAssetProps) {
-                const QString key = QLatin1String(prop);
-                const QString trimmed = element.propString(key).trimmed();
-                if (element.props.value(key).isString() && trimmed.startsWith(kBuiltinPrefix))
-                    element.props.insert(key, trimmed.mid(kBuiltinPrefix.size()));
-            }
-        }
+        for (HmiElement &element : doc.elements)
+            element = hmiSavedElement(element);
         writer.addJson(file, doc.toJson());
     }
 

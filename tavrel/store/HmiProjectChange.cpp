@@ -212,6 +212,7 @@ HmiApplied HmiProjectStore::apply(const HmiChange &change)
     trial.m = m;
     trial.sourceFolder = sourceFolder;
     trial.readFindings = readFindings;
+    trial.m_weighers = m_weighers;
     HmiProjectEdit edit(trial);
     if (change.edit)
         change.edit(edit);
@@ -245,6 +246,8 @@ HmiApplied HmiProjectStore::apply(const HmiChange &change)
         }
     }
     const QString bound = trial.boundRefusal(applied.files, applied.screens);
+    // A weighing holds whether or not the change is taken.
+    m_weighers = std::move(trial.m_weighers);
     if (!bound.isEmpty()) {
         applied.refusal = storeText("Not changed: %1").arg(bound);
         return applied;
@@ -289,9 +292,11 @@ QString HmiProjectStore::boundRefusal(const QStringList &files, const QStringLis
 {
     for (const QString &screenId : screens) {
         const auto document = m.documents.constFind(screenId);
-        if (document == m.documents.constEnd())
+        if (document == m.documents.constEnd()) {
+            m_weighers.remove(screenId);
             continue;
-        const QString fault = hmiScreenPanelBoundFault(*document);
+        }
+        const QString fault = m_weighers[screenId].fault(*document);
         if (!fault.isEmpty())
             return storeText("the screen would hold %1, past what the panel reads of one screen (%2).")
                 .arg(fault, screenId);

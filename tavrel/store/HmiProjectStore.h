@@ -2,6 +2,7 @@
 
 #include <tavrel/TavrelModelExport.h>
 #include <tavrel/model/HmiModel.h>
+#include <tavrel/model/HmiScreenWeigher.h>
 #include <hmi-schema/HmiSchema.h>
 #include <hmi-schema/script/ScriptAnalyzer.h>
 #include <hmi-schema/script/ScriptRecords.h>
@@ -266,6 +267,8 @@ private:
     void takeParts(const HmiProjectContent &from, const QStringList &files, const QStringList &screens);
 
     HmiProjectContent m;
+    // Each screen's last weighing, so that the next weighs only the elements changed since.
+    mutable QHash<QString, HmiScreenWeigher> m_weighers;
     std::vector<Step> m_done;
     std::vector<Step> m_undone;
     HmiProjectListeners m_listeners;

@@ -1,0 +1,205 @@
+// A screen weighed as its elements change, against the file the save writes of it.
+#include <hmi-schema/HmiPackBounds.h>
+#include <tavrel/model/HmiScreenWeigher.h>
+#include <tavrel/store/HmiProjectStore.h>
+#include <tavrel/tests/HmiProjectStoreTestAccess.h>
+
+#include <QFile>
+#include <QJsonArray>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <iterator>
+#include <limits>
+
+namespace {
+
+// Texts of every kind the file escapes or writes as UTF-8.
+QString randomText(QRandomGenerator &rng)
+{
+    static const QString pieces[] = {QStringLiteral("a"), QStringLiteral("Lamp"), QStringLiteral("\""),
+                                     QStringLiteral("\\"), QStringLiteral("\n"), QStringLiteral("\t"),
+                                     QStringLiteral("\x01"), QStringLiteral("/"), QStringLiteral("é"),
+                                     QStringLiteral("温度"), QString::fromUtf8("\xF0\x9F\x98\x80"),
+                                     QStringLiteral(":/hmi/icons/a.png"), QStringLiteral(" ")};
+    QString text;
+    const int length = rng.bounded(6);
+    for (int i = 0; i < length; ++i)
+        text += pieces[rng.bounded(int(std::size(pieces)))];
+    return text;
+}
+
+int randomInt(QRandomGenerator &rng)
+{
+    switch (rng.bounded(4)) {
+    case 0:
+        return rng.bounded(-9, 10);
+    case 1:
+        return rng.bounded(-100000, 100000);
+    case 2:
+        return rng.bounded(2) ? std::numeric_limits<int>::max() : std::numeric_limits<int>::min();
+    default:
+        return rng.bounded(0, 2000);
+    }
+}
+
+QJsonValue randomValue(QRandomGenerator &rng, int depth)
+{
+    switch (rng.bounded(depth > 2 ? 6 : 8)) {
+    case 0:
+        return randomText(rng);
+    case 1:
+        return randomInt(rng);
+    case 2:
+        return rng.generateDouble() * std::pow(10.0, rng.bounded(-8, 22)) * (rng.bounded(2) ? 1 : -1);
+    case 3:
+        return bool(rng.bounded(2));
+    case 4:
+        return QJsonValue::Null;
+    case 5:
+        return QString();
+    case 6: {
+        QJsonArray array;
+        for (int i = rng.bounded(4); i > 0; --i)
+            array.append(randomValue(rng, depth + 1));
+        return array;
+    }
+    default: {
+        QJsonObject object;
+        for (int i = rng.bounded(4); i > 0; --i)
+            object.insert(randomText(rng), randomValue(rng, depth + 1));
+        return object;
+    }
+    }
+}
+
+HmiElement randomElement(QRandomGenerator &rng, int n)
+{
+    HmiElement e;
+    e.id = QStringLiteral("e%1").arg(n) + randomText(rng);
+    e.type = rng.bounded(2) ? QStringLiteral("Label") : randomText(rng);
+    e.description = rng.bounded(3) ? QString() : randomText(rng);
+    e.x = randomInt(rng);
+    e.y = randomInt(rng);
+    e.w = randomInt(rng);
+    e.h = randomInt(rng);
+    e.z = randomInt(rng);
+    e.groupId = rng.bounded(3) ? QString() : randomText(rng);
+    for (int i = rng.bounded(4); i > 0; --i)
+        e.props.insert(randomText(rng), randomValue(rng, 0));
+    if (rng.bounded(3) == 0)
+        e.props.insert(QStringLiteral("src"), QStringLiteral(" :/hmi/pictures/p.png"));
+    for (int i = rng.bounded(3); i > 0; --i)
+        e.params.insert(randomText(rng), randomValue(rng, 0));
+    for (int i = rng.bounded(3); i > 0; --i)
+        e.bindings.append({randomText(rng), randomText(rng), randomText(rng), randomText(rng)});
+    for (int i = rng.bounded(2); i > 0; --i) {
+        HmiAction action;
+        action.event = QStringLiteral("click");
+        action.cmd = randomText(rng);
+        action.value = randomValue(rng, 0);
+        e.actions.append(action);
+    }
+    return e;
+}
+
+// One edit as the designer makes them: a move, a change of one element, elements pasted on top, one
+// put in the middle, one taken away, two swapped, every element moved, the screen's own members.
+void randomEdit(QRandomGenerator &rng, HmiDocument *document, int *made)
+{
+    QVector<HmiElement> &elements = document->elements;
+    const int count = elements.size();
+    const int at = count ? rng.bounded(count) : 0;
+    switch (rng.bounded(8)) {
+    case 0:
+        if (count) {
+            elements[at].x = randomInt(rng);
+            elements[at].y = randomInt(rng);
+        }
+        break;
+    case 1:
+        if (count)
+            elements[at].props.insert(randomText(rng), randomValue(rng, 0));
+        break;
+    case 2:
+        for (int i = rng.bounded(1, 6); i > 0; --i) {
+            HmiElement copy = count ? elements.at(rng.bounded(count)) : randomElement(rng, *made);
+            copy.id = QStringLiteral("p%1").arg((*made)++);
+            copy.x += 10;
+            elements.append(copy);
+        }
+        break;
+    case 3:
+        elements.insert(at, randomElement(rng, (*made)++));
+        break;
+    case 4:
+        if (count)
+            elements.remove(at);
+        break;
+    case 5:
+        if (count > 1)
+            std::swap(elements[at], elements[rng.bounded(count)]);
+        break;
+    case 6:
+        for (HmiElement &element : elements)
+            element.x += rng.bounded(-3, 4) * 1000;
+        break;
+    default:
+        document->name = randomText(rng);
+        document->width = randomInt(rng);
+        break;
+    }
+}
+
+struct Saved
+{
+    qint64 bytes = -1;
+    Hmi::JsonTokenCounts counts;
+};
+
+Saved savedScreen(const HmiProjectStore &store, const QString &screenId)
+{
+    QTemporaryDir folder;
+    HmiProjectStore copy = store;
+    QString error;
+    EXPECT_TRUE(copy.saveToFolder(folder.path(), &error, true)) << error.toStdString();
+    for (const HmiScreenRef &entry : store.index().screens) {
+        if (entry.screenId != screenId)
+            continue;
+        QFile file(folder.filePath(HmiProjectStore::screenFile(entry)));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray text = file.readAll();
+        return {text.size(), Hmi::jsonTokenCounts(text, std::numeric_limits<int>::max(),
+                                                  std::numeric_limits<int>::max())};
+    }
+    ADD_FAILURE() << "no file of the screen";
+    return {};
+}
+
+} // namespace
+
+TEST(ScreenWeigh, AScreenWeighedThroughItsEditsWeighsWhatTheSaveWritesOfIt)
+{
+    for (const quint32 seed : {1u, 7u, 182u, 2027u}) {
+        QRandomGenerator rng(seed);
+        int made = 0;
+        HmiDocument document = HmiDocument::makeEmpty(QStringLiteral("Main"), 800, 480);
+        for (int i = rng.bounded(0, 30); i > 0; --i)
+            document.elements.append(randomElement(rng, made++));
+        HmiProjectStore store;
+        ASSERT_TRUE(store.addScreen(document));
+        HmiScreenWeigher weigher;
+        for (int step = 0; step < 60; ++step) {
+            hmiTestContent(store).documents[document.screenId] = document;
+            const HmiScreenWeigher::Weight weight = weigher.weigh(document);
+            const Saved saved = savedScreen(store, document.screenId);
+            ASSERT_EQ(weight.bytes, saved.bytes) << "seed " << seed << ", step " << step;
+            ASSERT_EQ(weight.values, saved.counts.values) << "seed " << seed << ", step " << step;
+            ASSERT_EQ(weight.containers, saved.counts.containers) << "seed " << seed << ", step " << step;
+            randomEdit(rng, &document, &made);
+        }
+    }
+}
