@@ -2991,6 +2991,86 @@ TEST_F(ProjectFolderRoads, AProtectedProjectsEmptyFoldersGoWhereverItGoes)
     }
 }
 
+// A user's files whose names hold ':' (a character of a name like any other here) inside a protected project's
+// folders: the tree's Change password/encrypt packs them, File > Open with the password opens the project again,
+// and the turn's backup, File > Export Project Package, Save As and Decrypt there give each back with its bytes.
+// A name every archive's reader refuses (a drive's form, ':' first) beside the archive goes into no archive: the
+// Save As and the export that would pack it are refused, naming it and why, and write nothing.
+TEST_F(ProjectFolderRoads, UsersFilesWithAColonInTheirNamesGoThroughEveryRoadOfTheArchive)
+{
+    const QString password = QStringLiteral("secret");
+    const QString source = receivedProject(QStringLiteral("colons"));
+    const QStringList odd{"PLC_0/a:b.txt", "PLC_0/FB/:spare", "GLOBAL/notes:", "PLC_0/C:x", "PLC_0/docs/C:/plan"};
+    for (const QString &file : odd)
+        ASSERT_TRUE(writeBytes(source + file, file.toUtf8()));
+    {
+        MainWindow window;
+        openReceived(window, source);
+        triggerProjectMenuEntry(window, QStringLiteral("Change password/encrypt"), passwordAnswer(password));
+        ASSERT_TRUE(QFileInfo::exists(source + QStringLiteral("prj.data")));
+        EXPECT_TRUE(window.closeProject(false));
+    }
+    const auto holdsEach = [&odd](const std::map<QString, QByteArray> &files, const char *where) {
+        for (const QString &file : odd)
+            EXPECT_EQ(files.count(file) ? files.at(file) : QByteArray("absent"), file.toUtf8()) << where << ": " << file.toStdString();
+    };
+    holdsEach(filesOfArchive(source + QStringLiteral("prj.data"), password), "the archive");
+    {
+        MainWindow window;
+        const QStringList opened = openWithPassword(window, source, password);
+        ASSERT_TRUE(window.project()) << said(opened);
+        const QString turn = box.filePath(QStringLiteral("colons-turn.prj.data"));
+        ASSERT_TRUE(snapshotToArchive(window.project(), turn));
+        window.project()->waitForHeldSave();
+        holdsEach(filesOfArchive(turn, password), "the turn's backup");
+        const QString package = box.filePath(QStringLiteral("colons.QvProjzip"));
+        EXPECT_EQ(exportThroughMenu(window, package), QStringList{"Information|Project package exported successfully:\n" + package});
+        const QString unpacked = box.filePath(QStringLiteral("colons-unpacked/"));
+        ASSERT_TRUE(extractAndClean(package, unpacked, password));
+        holdsEach(filesOf(unpacked), "the package unpacked");
+        const QString copy = box.filePath(QStringLiteral("ColonsCopy/"));
+        {
+            ModalAnswerer answerer(projectDialogAnswer(box.path(), QStringLiteral("ColonsCopy")));
+            window.findChild<QAction *>(QStringLiteral("actionSaveAsPrj"))->trigger();
+            EXPECT_EQ(said(answerer.texts), std::string());
+        }
+        ASSERT_EQ(window.project()->folder, copy);
+        holdsEach(filesOfArchive(copy + QStringLiteral("prj.data"), password), "Save As's archive");
+        EXPECT_EQ(triggerProjectMenuEntry(window, QStringLiteral("Decrypt\u200c"), passwordAnswer(password)), QStringList());
+        holdsEach(filesOf(copy), "Decrypt");
+        EXPECT_TRUE(window.closeProject(false));
+    }
+    const struct
+    {
+        const char *file;
+        const char *why;
+    } refused[] = {{"C:x", "it begins with a drive (C:)"}, {":notes", "it begins with ':'"}};
+    for (const auto &name : refused) {
+        SCOPED_TRACE(name.file);
+        ASSERT_TRUE(writeBytes(source + QLatin1String(name.file), "beside the archive"));
+        MainWindow window;
+        const QStringList opened = openWithPassword(window, source, password);
+        ASSERT_TRUE(window.project()) << said(opened);
+        const QString refusal = QStringLiteral("%1: an archive cannot hold this name, %2").arg(QLatin1String(name.file), QLatin1String(name.why));
+        QStringList told;
+        {
+            ModalAnswerer answerer(projectDialogAnswer(box.path(), QStringLiteral("RefusedCopy")));
+            window.findChild<QAction *>(QStringLiteral("actionSaveAsPrj"))->trigger();
+            told = answerer.texts;
+        }
+        EXPECT_TRUE(said(told).find(refusal.toStdString()) != std::string::npos) << said(told);
+        EXPECT_EQ(window.project()->folder, source);
+        EXPECT_FALSE(QFileInfo::exists(box.filePath(QStringLiteral("RefusedCopy/prj.data"))));
+        const QString package = box.filePath(QStringLiteral("refused.QvProjzip"));
+        told = exportThroughMenu(window, package);
+        EXPECT_TRUE(said(told).find(refusal.toStdString()) != std::string::npos) << said(told);
+        EXPECT_FALSE(QFileInfo::exists(package));
+        holdsEach(filesOfArchive(source + QStringLiteral("prj.data"), password), "the archive after the refusals");
+        EXPECT_TRUE(window.closeProject(false));
+        ASSERT_TRUE(QFile::remove(source + QLatin1String(name.file)));
+    }
+}
+
 // A user's file inside the project's folders removed by hand while the project is open: the tree's
 // Change password/encrypt passes over it and packs every other file the folder keeps, and so does its Ctrl+S.
 TEST_F(ProjectFolderRoads, ProtectingAProjectPassesOverAFileRemovedByHand)
