@@ -2911,13 +2911,32 @@ TEST_F(ProjectFolderRoads, AProtectedProjectsEmptyFoldersGoWhereverItGoes)
         const char *folder;
         mode_t mode;
     } empties[] = {{"PLC_0/docs/empty", 0700}, {"GLOBAL/spare", 0750}, {"PLC_0/FB/old", 0755}, {"drawings/old", 0700}, {"spare", 0755}};
+    // Hidden ones, which no archive holds: a repository's beside the archive, one inside the project's folders.
+    const struct
+    {
+        const char *folder;
+        mode_t mode;
+    } hiddenEmpties[] = {{".git/refs/tags", 0750}, {".git/objects/info", 0755}, {"PLC_0/.cache/empty", 0700}, {"PLC_0/docs/.trash", 0700}};
     const QString source = receivedProject(QStringLiteral("empty-folders"));
+    // Hidden files beside them, which go beside the archive wherever the project goes, and are named.
+    for (const char *hidden : {".git/HEAD", "PLC_0/.mine"})
+        ASSERT_TRUE(writeBytes(source + QLatin1String(hidden), hidden));
+    const std::string hiddenNamed = "Save Project|A protected project's archive holds no hidden files nor links: these files "
+                                    "of the project are not in it and lie beside it in clear, unprotected:\n"
+                                    "PLC_0/.mine\n.git/ (a hidden folder of 1 files)";
     std::map<QString, QString> shapes;
+    std::map<QString, QString> hiddenShapes;
     for (const auto &empty : empties) {
         const QString path = source + QLatin1String(empty.folder);
         ASSERT_TRUE(QDir().mkpath(path));
         ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), empty.mode), 0);
         shapes[QLatin1String(empty.folder)] = entryShape(path);
+    }
+    for (const auto &empty : hiddenEmpties) {
+        const QString path = source + QLatin1String(empty.folder);
+        ASSERT_TRUE(QDir().mkpath(path));
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), empty.mode), 0);
+        hiddenShapes[QLatin1String(empty.folder)] = entryShape(path);
     }
     {
         MainWindow window;
@@ -2931,6 +2950,8 @@ TEST_F(ProjectFolderRoads, AProtectedProjectsEmptyFoldersGoWhereverItGoes)
         EXPECT_TRUE(archived.contains(QLatin1String(inside))) << inside << " not in " << archived.join(' ').toStdString();
     for (const char *beside : {"drawings/old", "spare"})
         EXPECT_EQ(entryShape(source + QLatin1String(beside)).toStdString(), shapes[QLatin1String(beside)].toStdString()) << beside;
+    for (const auto &[folder, shape] : hiddenShapes)
+        EXPECT_EQ(entryShape(source + folder).toStdString(), shape.toStdString()) << "after the protection: " << folder.toStdString();
     SmallDisk otherDisk(qint64(256) << 20);
     if (!otherDisk.mounted())
         std::fprintf(stderr, "the roads onto another disk are skipped: no tmpfs could be mounted (root only)\n");
@@ -2974,11 +2995,16 @@ TEST_F(ProjectFolderRoads, AProtectedProjectsEmptyFoldersGoWhereverItGoes)
             ModalAnswerer answerer(move ? projectDialogAnswer(QDir::cleanPath(landed), QString())
                                         : projectDialogAnswer(parent, name + QStringLiteral("-copy")));
             window.findChild<QAction *>(move ? QStringLiteral("actionProject_Settings") : QStringLiteral("actionSaveAsPrj"))->trigger();
-            EXPECT_EQ(said(answerer.texts), std::string());
+            EXPECT_EQ(said(answerer.texts), hiddenNamed);
             ASSERT_EQ(window.project()->folder, landed);
             EXPECT_EQ(QFileInfo::exists(protectedFolder), !move);
         }
+        const auto hiddenEmptiesThere = [&](const char *when) {
+            for (const auto &[folder, shape] : hiddenShapes)
+                EXPECT_EQ(entryShape(landed + folder).toStdString(), shape.toStdString()) << when << ": " << folder.toStdString();
+        };
         if (road.road != Road::Export) {
+            hiddenEmptiesThere("beside the archive");
             const QStringList packed = listArchiveEntries(landed + QStringLiteral("prj.data"), password);
             for (const char *inside : {"PLC_0/docs/empty/", "GLOBAL/spare/", "PLC_0/FB/old/"})
                 EXPECT_TRUE(packed.contains(QLatin1String(inside))) << inside << " not in " << packed.join(' ').toStdString();
@@ -2987,6 +3013,9 @@ TEST_F(ProjectFolderRoads, AProtectedProjectsEmptyFoldersGoWhereverItGoes)
         }
         for (const auto &[folder, shape] : shapes)
             EXPECT_EQ(entryShape(landed + folder).toStdString(), shape.toStdString()) << folder.toStdString();
+        // The export's package holds no hidden entry: it names them instead.
+        if (road.road != Road::Export)
+            hiddenEmptiesThere("after the Decrypt");
         EXPECT_TRUE(window.closeProject(false));
     }
 }
