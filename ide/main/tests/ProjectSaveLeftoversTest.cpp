@@ -3896,7 +3896,7 @@ struct FolderModel
 // while it is open (Ctrl+S refuses it and it keeps every byte); the assistant's turn backup and its revert,
 // another disk mounted at the project's path (Ctrl+S writes nothing onto it), and the project moved into an
 // overlay's lower layer and opened from its merged folder (the two skipped where nothing can be mounted), and
-// an empty folder of the user's at a random place with a random mode.
+// an empty folder of the user's (at times a hidden one) at a random place with a random mode.
 // After each step the folder (its archive while protected, an unpacked package, which keeps each file's mode
 // too) holds every kept file byte for byte with its mode and owner, and every empty folder with its mode and
 // owner (in the archive, its entry); at the end the project opens again with every block it last saved.
@@ -4039,6 +4039,9 @@ TEST_F(ProjectFolderRoads, TheFolderKeepsWhatItMustThroughRandomRoads)
                     EXPECT_TRUE(QFile::exists(unpacked + QStringLiteral("/PLC_0/FB/%1.info").arg(block))) << at;
                 }
                 for (const auto &[path, state] : model.emptyFolders) {
+                    // A package holds no hidden entry.
+                    if (path.startsWith('.') || path.contains("/."))
+                        continue;
                     struct stat status {};
                     const QByteArray unpackedFolder = QFile::encodeName(unpacked + QLatin1Char('/')) + path;
                     EXPECT_TRUE(::lstat(unpackedFolder.constData(), &status) == 0 && S_ISDIR(status.st_mode)
@@ -4086,8 +4089,10 @@ TEST_F(ProjectFolderRoads, TheFolderKeepsWhatItMustThroughRandomRoads)
                 ASSERT_TRUE(window.project()) << at;
                 model.blocks = model.saved;
             } else if (step == QLatin1Char('f')) {
-                // An empty folder of the user's, of a random mode and at times another account's.
-                const QByteArray path = QFile::encodeName(places.at(pick(places.size()))) + "empty-" + name.toUtf8();
+                // An empty folder of the user's, of a random mode and at times another account's; at times a
+                // hidden one or one inside a hidden folder, which no archive holds.
+                const QByteArray forms[] = {"empty-", "empty-", ".empty-", ".hidden/empty-"};
+                const QByteArray path = QFile::encodeName(places.at(pick(places.size()))) + forms[pick(4)] + name.toUtf8();
                 const mode_t mode = std::vector<mode_t>{0755, 0700, 0750}.at(size_t(pick(3)));
                 ASSERT_TRUE(QDir().mkpath(QFile::decodeName(folderBytes + path))) << at << ": " << path.constData();
                 ASSERT_EQ(::chmod((folderBytes + path).constData(), mode), 0) << at;
