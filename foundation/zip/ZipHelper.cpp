@@ -148,15 +148,6 @@ bool ZipHelper::writeArchive(const QString &zipPath, const QList<SourceFile> &fi
         static const QByteArray emptyArchive = QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0');
         return writeFileBytes(zipPath, emptyArchive) || fail(QStringLiteral("cannot write %1").arg(zipPath));
     }
-    for (const SourceFile &file : files) {
-        const QString name = file.name.endsWith(QLatin1Char('/')) ? file.name.chopped(1) : file.name;
-        QString refusal;
-        const QString read = readableName(name, &refusal);
-        if (!read.isEmpty() && read == name)
-            continue;
-        const QString why = read.isEmpty() ? refusal : QCoreApplication::translate("ZipHelper", "a reader takes it for %1").arg(read);
-        return fail(QCoreApplication::translate("ZipHelper", "%1: an archive cannot hold this name, %2").arg(name, why));
-    }
     int code = 0;
     zip_t *archive = zip_open(QFile::encodeName(zipPath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (!archive) {
@@ -522,6 +513,17 @@ void ZipHelper::setError(int code, const QString &text)
 {
     m_errorCode = code;
     m_error = text;
+}
+
+QString ZipHelper::unheldName(const QString &name)
+{
+    const QString entry = name.endsWith(QLatin1Char('/')) ? name.chopped(1) : name;
+    QString refusal;
+    const QString read = readableName(entry, &refusal);
+    if (!read.isEmpty() && read == entry)
+        return QString();
+    const QString why = read.isEmpty() ? refusal : QCoreApplication::translate("ZipHelper", "a reader takes it for %1").arg(read);
+    return QCoreApplication::translate("ZipHelper", "%1: an archive cannot hold this name, %2").arg(entry, why);
 }
 
 QString unsafeEntryPathReason(const QString &name)

@@ -27,8 +27,8 @@ class ZipHelper
 {
 public:
     // A name ending in '/' is a folder's entry: it holds no data, only the mode and owner of the folder at path.
-    // A name the readers would refuse or read as another (readableName) is refused, named, before anything is
-    // written: no archive is written that its own reader cannot unpack whole.
+    // Names are written as given (a test crafts hostile archives so); a writer of a folder's archive refuses
+    // first, by unheldName, every name its readers would not give back as it went.
     struct SourceFile
     {
         QString name; // entry name, '/' separated
@@ -70,9 +70,12 @@ public:
     // The entry name as a clean relative path, or empty when it may not be
     // written: links, absolute names, drive names and names leaving the folder.
     QString safeEntryName(int index) const;
-    // An entry's name as every reader writes it under a target folder ('\\' read as '/', "./" and doubled
+    // An entry's name as every reader writes it under a target folder ('\' read as '/', "./" and doubled
     // separators dropped), or empty when it may not be written there, refusal then saying why.
     static QString readableName(const QString &entryName, QString *refusal = nullptr);
+    // Why an archive cannot hold an entry of that name (a folder's ending in '/') so that every reader gives it
+    // back as it went, naming it; empty when it can.
+    static QString unheldName(const QString &name);
 
     // Bounds checked before any entry is read: the number of entries, how
     // deep a name lies, the unpacked size of each and of all together, and

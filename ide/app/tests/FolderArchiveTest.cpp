@@ -429,7 +429,7 @@ TEST(FolderArchiveNames, UnsafeEntryPaths)
 namespace {
 
 // Whether a file of that name must come back from its archive as it went, decided apart from the archive's
-// code: every reader refuses a name beginning with a drive (a letter and ':') or with ':', and reads '\\' as a
+// code: every reader refuses a name beginning with a drive (a letter and ':') or with ':', and reads '\' as a
 // folder's separator; any other ':' is a character of the name.
 bool comesBackAsItWent(const QString &name)
 {
