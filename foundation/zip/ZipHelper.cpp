@@ -2,6 +2,7 @@
 
 #include <foundation/files/FileBytes.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -383,17 +384,24 @@ qint64 ZipHelper::declaredSize(int index, bool packed) const
 
 QString ZipHelper::safeEntryName(int index) const
 {
-    if (isLink(index))
-        return QString();
-    QString name = entryName(index).replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (isUnsafeEntryPath(name))
-        return QString();
-    while (name.startsWith(QLatin1String("./")))
-        name.remove(0, 2);
-    name = QDir::cleanPath(name);
-    if (name.isEmpty() || isUnsafeEntryPath(name))
-        return QString();
-    return name;
+    return isLink(index) ? QString() : readableName(entryName(index));
+}
+
+QString ZipHelper::readableName(const QString &entryName, QString *refusal)
+{
+    QString name = QString(entryName).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    QString why = unsafeEntryPathReason(name);
+    if (why.isEmpty()) {
+        while (name.startsWith(QLatin1String("./")))
+            name.remove(0, 2);
+        name = QDir::cleanPath(name);
+        why = unsafeEntryPathReason(name);
+    }
+    if (why.isEmpty())
+        return name;
+    if (refusal)
+        *refusal = why;
+    return QString();
 }
 
 bool ZipHelper::checkLimits(const Limits &limits, QString *error) const
@@ -507,9 +515,36 @@ void ZipHelper::setError(int code, const QString &text)
     m_error = text;
 }
 
+QString ZipHelper::unheldName(const QString &name)
+{
+    const QString entry = name.endsWith(QLatin1Char('/')) ? name.chopped(1) : name;
+    QString refusal;
+    const QString read = readableName(entry, &refusal);
+    if (!read.isEmpty() && read == entry)
+        return QString();
+    const QString why = read.isEmpty() ? refusal : QCoreApplication::translate("ZipHelper", "a reader takes it for %1").arg(read);
+    return QCoreApplication::translate("ZipHelper", "%1: an archive cannot hold this name, %2").arg(entry, why);
+}
+
+QString unsafeEntryPathReason(const QString &name)
+{
+    const auto text = [](const char *reason) { return QCoreApplication::translate("ZipHelper", reason); };
+    if (name.isEmpty())
+        return text("it is empty");
+    if (name.startsWith(QLatin1Char('/')))
+        return text("it is an absolute path");
+    if (name == QLatin1String("..") || name.startsWith(QLatin1String("../")) || name.contains(QLatin1String("/../"))
+        || name.endsWith(QLatin1String("/..")))
+        return text("it leads out of the folder");
+    static const QRegularExpression drive(QStringLiteral("^[A-Za-z]:"));
+    if (drive.match(name).hasMatch())
+        return QCoreApplication::translate("ZipHelper", "it begins with a drive (%1)").arg(name.left(2));
+    if (name.startsWith(QLatin1Char(':')))
+        return text("it begins with ':', the form of a built-in resource's path");
+    return QString();
+}
+
 bool isUnsafeEntryPath(const QString &name)
 {
-    return name.isEmpty() || name.startsWith(QLatin1Char('/')) || name == QLatin1String("..")
-           || name.startsWith(QLatin1String("../")) || name.contains(QLatin1String("/../"))
-           || name.endsWith(QLatin1String("/..")) || name.contains(QLatin1Char(':'));
+    return !unsafeEntryPathReason(name).isEmpty();
 }

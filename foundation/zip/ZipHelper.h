@@ -10,8 +10,10 @@
 
 struct zip;
 
-// True for names that may not be written under a target folder: empty,
-// absolute, with a drive or any ':' and names that leave the folder.
+// Why a name may not be written under a target folder, or empty when it may: an empty name, an absolute one,
+// one that leaves the folder, one that begins with a drive ("C:", "C:x") or with ':' (Qt's form of a built-in
+// resource). A ':' anywhere else is a character of a file's name like any other on this system.
+QString unsafeEntryPathReason(const QString &name);
 bool isUnsafeEntryPath(const QString &name);
 
 // The one place that speaks the zip format. Archives are written stored
@@ -25,6 +27,8 @@ class ZipHelper
 {
 public:
     // A name ending in '/' is a folder's entry: it holds no data, only the mode and owner of the folder at path.
+    // Names are written as given (a test crafts hostile archives so); a writer of a folder's archive refuses
+    // first, by unheldName, every name its readers would not give back as it went.
     struct SourceFile
     {
         QString name; // entry name, '/' separated
@@ -66,6 +70,12 @@ public:
     // The entry name as a clean relative path, or empty when it may not be
     // written: links, absolute names, drive names and names leaving the folder.
     QString safeEntryName(int index) const;
+    // An entry's name as every reader writes it under a target folder ('\' read as '/', "./" and doubled
+    // separators dropped), or empty when it may not be written there, refusal then saying why.
+    static QString readableName(const QString &entryName, QString *refusal = nullptr);
+    // Why an archive cannot hold an entry of that name (a folder's ending in '/') so that every reader gives it
+    // back as it went, naming it; empty when it can.
+    static QString unheldName(const QString &name);
 
     // Bounds checked before any entry is read: the number of entries, how
     // deep a name lies, the unpacked size of each and of all together, and

@@ -401,6 +401,16 @@ bool zipFolder(const QString &folder, const QString &zipPath, const QString &pas
         std::sort(sources.begin(), sources.end(),
                   [](const ZipHelper::SourceFile &a, const ZipHelper::SourceFile &b) { return a.name < b.name; });
     }
+    // No archive is written that its own readers could not unpack whole.
+    for (const ZipHelper::SourceFile &source : qAsConst(sources)) {
+        const QString unheld = ZipHelper::unheldName(source.name);
+        if (!unheld.isEmpty()) {
+            qDebug().noquote() << "zipFolder refused:" << unheld << ", folder =" << folder;
+            if (failure)
+                *failure = unheld;
+            return false;
+        }
+    }
     for (const QString &link : listed.links)
         qWarning().noquote() << "zipFolder: a link is not packed:" << link << ", folder =" << folder;
     if (linksLeftOut)

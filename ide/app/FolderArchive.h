@@ -31,7 +31,8 @@ enum class EmptyFolders { Left, Kept };
 // a password each entry is encrypted as WinZip AES-256.
 // The failure, where one is given, says why (the system's reason for a full disk or a read-only folder).
 // Every pack of a folder goes through here, and none holds a link or what it points at: a link is left out
-// and named in linksLeftOut (paths relative to the folder), for the caller to tell.
+// and named in linksLeftOut (paths relative to the folder), for the caller to tell. A name its readers would not
+// give back as it went (ZipHelper::unheldName) fails the pack, named in failure, before the archive is written.
 bool zipFolder(const QString &folder, const QString &zipPath, const QString &password = QString(),
                QString *failure = nullptr, QStringList *linksLeftOut = nullptr,
                EmptyFolders emptyFolders = EmptyFolders::Left);

@@ -505,6 +505,21 @@ QSet<QString> filesBelow(const QString &root, const QString &below)
     return files;
 }
 
+// The folders below root that hold nothing, hidden ones too, by their paths below root ending in '/'.
+QStringList emptyFoldersBelow(const QString &root)
+{
+    QStringList folders;
+    const QDir base(root);
+    // Not QDir::System: with it Qt lists a link that leads nowhere as a folder.
+    QDirIterator it(root, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (QDir(path).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
+            folders.append(base.relativeFilePath(path) + QLatin1Char('/'));
+    }
+    return folders;
+}
+
 // The top-level links of the project folder among names that lead to a
 // folder or file inside it: what was staged for them is written where they
 // point. A link out of the folder (or into nothing) is no part of the project
@@ -1120,18 +1135,27 @@ qint64 savedProjectBytes(const ProjectMag::FolderSave &save)
     return bytes;
 }
 
-// The kept files a protected project's archive could not take (links, hidden files) go beside it in clear,
-// as they lie, into a folder that does not hold them yet (another folder than the project's): a copy of the
-// project elsewhere leaves none of them behind. Where the folder holds one already it stays as it lies.
+// The kept files a protected project's archive could not take (links, hidden files, empty hidden folders) go
+// beside it in clear, as they lie, into a folder that does not hold them yet (another folder than the
+// project's): a copy of the project elsewhere leaves none of them behind. Where the folder holds one already
+// it stays as it lies.
 bool stageBesideArchive(const QString &copy, const QString &staging, const QString &target, const QStringList &files,
                         QString *failure)
 {
-    for (const QString &file : files) {
+    for (const QString &entry : files) {
+        // An empty folder's path ends in '/'.
+        const QString file = withoutSlash(entry);
         if (presentEntry(target + QLatin1Char('/') + file))
             continue;
-        const QString why = makeParentBelow(staging, file)
-                                ? ProjectInventory::copyEntry(copy + QLatin1Char('/') + file, staging + QLatin1Char('/') + file)
-                                : QString::fromLocal8Bit(std::strerror(errno));
+        const QString from = copy + QLatin1Char('/') + file;
+        const QString staged = staging + QLatin1Char('/') + file;
+        QString why;
+        if (file != entry ? !makeFoldersBelow(staging, file) : !makeParentBelow(staging, file))
+            why = QString::fromLocal8Bit(std::strerror(errno));
+        else if (file != entry)
+            ProjectInventory::keepModeAndOwner(from, staged);
+        else
+            why = ProjectInventory::copyEntry(from, staged);
         if (!why.isEmpty()) {
             *failure = ProjectMag::tr("Cannot write %1: %2").arg(QDir::toNativeSeparators(target + QLatin1Char('/') + file), why);
             return false;
@@ -1350,14 +1374,22 @@ bool ProjectMag::writeSavedCopy(const FolderSave &save, const QString &copyFolde
     }
     FolderSave swapped = save;
     if (!save.password.isEmpty()) {
-        const QStringList packed = collectFolderFiles(copyFolder).keys();
+        const FolderFiles listed = listFolderFiles(copyFolder);
+        const QStringList packed = listed.files.keys();
         swapped.ownFiles += QSet<QString>(packed.cbegin(), packed.cend());
         QStringList notPacked = (copied - swapped.ownFiles).values() + links;
         notPacked.removeDuplicates();
         notPacked.sort();
         told.notPacked = notPacked;
+        // An empty folder the pack did not take (a hidden one, or one inside a hidden one) goes beside it too,
+        // unnamed: it holds nothing that lies in clear.
+        for (const QString &folder : emptyFoldersBelow(copyFolder)) {
+            if (!listed.emptyFolders.contains(withoutSlash(folder)))
+                notPacked.append(folder);
+        }
         staged = staged && stageBesideArchive(withoutSlash(copyFolder), staging.path(), target, notPacked, &told.failure);
-        for (const QString &file : qAsConst(notPacked)) {
+        for (const QString &entry : qAsConst(notPacked)) {
+            const QString file = withoutSlash(entry);
             if (presentEntry(staging.path() + QLatin1Char('/') + file))
                 expected.insert(file);
         }

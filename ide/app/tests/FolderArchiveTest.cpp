@@ -15,6 +15,8 @@
 #include <MissingPeer.h>
 #include <OtherAccount.h>
 
+#include <random>
+
 #include <sys/stat.h>
 
 namespace {
@@ -352,6 +354,9 @@ INSTANTIATE_TEST_SUITE_P(ArchiveEntries, UnsafeArchive, ::testing::Values(
     UnsafeCase{"backslash_dot_dot", {{"ok.txt", "1"}, {"..\\evil.txt", "2"}}},
     UnsafeCase{"absolute", {{"ok.txt", "1"}, {"/tmp/evil.txt", "2"}}},
     UnsafeCase{"drive", {{"ok.txt", "1"}, {"C:/evil.txt", "2"}}},
+    UnsafeCase{"drive_relative", {{"ok.txt", "1"}, {"C:evil.txt", "2"}}},
+    UnsafeCase{"drive_after_dot", {{"ok.txt", "1"}, {"./c:evil.txt", "2"}}},
+    UnsafeCase{"resource_path", {{"ok.txt", "1"}, {":evil.txt", "2"}}},
     UnsafeCase{"link", {{"ok.txt", "1"}, {"escape", "/etc", true}}}),
     [](const auto &info) { return std::string(info.param.name); });
 
@@ -414,10 +419,84 @@ TEST_F(FolderArchive, ExtractChosenEntries)
 
 TEST(FolderArchiveNames, UnsafeEntryPaths)
 {
-    for (const char *name : {"", "/etc/x", "..", "../x", "a/../../x", "a/..", "C:/x", "a:b"})
+    for (const char *name : {"", "/etc/x", "..", "../x", "a/../../x", "a/..", "C:/x", "a:b", "C:", "z:x", ":x", ":"})
         EXPECT_TRUE(isUnsafeEntryPath(name)) << name;
-    for (const char *name : {"a/b.txt", "./a/b.txt", "a..b", "..a/b", "a/..b"})
+    for (const char *name : {"a/b.txt", "./a/b.txt", "a..b", "..a/b", "a/..b", "PLC_0/a:b", "PLC_0/:x", "notes:",
+                             "ab:c", "1:x", "PLC_0/C:x", "a/::"})
         EXPECT_FALSE(isUnsafeEntryPath(name)) << name;
+}
+
+namespace {
+
+// Whether a file of that name must come back from its archive as it went, decided apart from the archive's
+// code: every reader refuses a name beginning with a drive (a letter and ':') or with ':', and reads '\' as a
+// folder's separator; any other ':' is a character of the name.
+bool comesBackAsItWent(const QString &name)
+{
+    const bool drive = name.size() >= 2 && name.at(1) == QLatin1Char(':')
+                       && QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ").contains(name.at(0));
+    return !drive && !name.startsWith(QLatin1Char(':')) && !name.contains(QLatin1Char('\\'));
+}
+
+// Names of odd characters at one to three depths, none hidden, none "." or "..", a folder's ending in '/'.
+QStringList oddEntryNames(unsigned seed, int count)
+{
+    std::mt19937 random(seed);
+    const QString characters = QStringLiteral("ab:Cz\\1");
+    QStringList names;
+    while (names.size() < count) {
+        QStringList parts;
+        const int depth = 1 + int(random() % 3);
+        for (int i = 0; i < depth; ++i) {
+            QString part;
+            for (int length = 1 + int(random() % 4); part.size() < length;)
+                part += characters.at(int(random() % characters.size()));
+            parts.append(part);
+        }
+        names.append(parts.join(QLatin1Char('/')) + (random() % 4 == 0 ? QStringLiteral("/") : QString()));
+    }
+    return names;
+}
+
+} // namespace
+
+// A file or empty folder of an odd name packed as a protected project's archive is packed: ':' at its start,
+// middle or end below the top, a drive's form deeper down, come back as they went with their bytes; a name
+// every reader refuses, or reads as another, is refused by the writer, naming it, before any archive is there.
+TEST_F(FolderArchive, AnArchiveHoldsOnlyNamesItsReadersGiveBackAsTheyWent)
+{
+    QStringList names{"PLC_0/:notes", "PLC_0/a:b.txt", "PLC_0/notes:", "PLC_0/C:x", "PLC_0/C:/x", "GLOBAL/a:b/",
+                      "1:x", "notes:", "C:x", "c:", "C:/x", ":notes", ":/x", "PLC_0/a\\b.txt", "a\\b/"};
+    for (const unsigned seed : {11u, 12u, 13u})
+        names += oddEntryNames(seed, 40);
+    int refused = 0;
+    for (const QString &name : qAsConst(names)) {
+        SCOPED_TRACE(name.toStdString());
+        const QString relative = name.endsWith('/') ? name.chopped(1) : name;
+        const QString folder = makeTree("odd", {{"PRJ/Project.xml", "<project/>"}, {name, name.toUtf8()}});
+        const QString archive = path("odd.data");
+        QString failure;
+        const bool packed = compressDirectory(folder, archive, "pw", "", &failure, nullptr, EmptyFolders::Kept);
+        if (comesBackAsItWent(relative)) {
+            EXPECT_TRUE(packed) << failure.toStdString();
+            const QString out = path("out");
+            EXPECT_TRUE(extractAndClean(archive, out, "pw"));
+            EXPECT_EQ(listing(out), listing(folder));
+            if (!name.endsWith('/'))
+                EXPECT_EQ(read(out + '/' + name), name.toUtf8());
+            QDir(out).removeRecursively();
+        } else {
+            ++refused;
+            EXPECT_FALSE(packed);
+            EXPECT_TRUE(failure.startsWith(relative + QStringLiteral(": an archive cannot hold this name, ")))
+                << failure.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(archive));
+        }
+        QDir(folder).removeRecursively();
+        QFile::remove(archive);
+    }
+    EXPECT_GT(refused, 10);
+    EXPECT_LT(refused, names.size() - 10);
 }
 
 TEST_F(FolderArchive, CheckProjectPackageCodes)

@@ -2911,13 +2911,32 @@ TEST_F(ProjectFolderRoads, AProtectedProjectsEmptyFoldersGoWhereverItGoes)
         const char *folder;
         mode_t mode;
     } empties[] = {{"PLC_0/docs/empty", 0700}, {"GLOBAL/spare", 0750}, {"PLC_0/FB/old", 0755}, {"drawings/old", 0700}, {"spare", 0755}};
+    // Hidden ones, which no archive holds: a repository's beside the archive, one inside the project's folders.
+    const struct
+    {
+        const char *folder;
+        mode_t mode;
+    } hiddenEmpties[] = {{".git/refs/tags", 0750}, {".git/objects/info", 0755}, {"PLC_0/.cache/empty", 0700}, {"PLC_0/docs/.trash", 0700}};
     const QString source = receivedProject(QStringLiteral("empty-folders"));
+    // Hidden files beside them, which go beside the archive wherever the project goes, and are named.
+    for (const char *hidden : {".git/HEAD", "PLC_0/.mine"})
+        ASSERT_TRUE(writeBytes(source + QLatin1String(hidden), hidden));
+    const std::string hiddenNamed = "Save Project|A protected project's archive holds no hidden files nor links: these files "
+                                    "of the project are not in it and lie beside it in clear, unprotected:\n"
+                                    "PLC_0/.mine\n.git/ (a hidden folder of 1 files)";
     std::map<QString, QString> shapes;
+    std::map<QString, QString> hiddenShapes;
     for (const auto &empty : empties) {
         const QString path = source + QLatin1String(empty.folder);
         ASSERT_TRUE(QDir().mkpath(path));
         ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), empty.mode), 0);
         shapes[QLatin1String(empty.folder)] = entryShape(path);
+    }
+    for (const auto &empty : hiddenEmpties) {
+        const QString path = source + QLatin1String(empty.folder);
+        ASSERT_TRUE(QDir().mkpath(path));
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), empty.mode), 0);
+        hiddenShapes[QLatin1String(empty.folder)] = entryShape(path);
     }
     {
         MainWindow window;
@@ -2931,6 +2950,8 @@ TEST_F(ProjectFolderRoads, AProtectedProjectsEmptyFoldersGoWhereverItGoes)
         EXPECT_TRUE(archived.contains(QLatin1String(inside))) << inside << " not in " << archived.join(' ').toStdString();
     for (const char *beside : {"drawings/old", "spare"})
         EXPECT_EQ(entryShape(source + QLatin1String(beside)).toStdString(), shapes[QLatin1String(beside)].toStdString()) << beside;
+    for (const auto &[folder, shape] : hiddenShapes)
+        EXPECT_EQ(entryShape(source + folder).toStdString(), shape.toStdString()) << "after the protection: " << folder.toStdString();
     SmallDisk otherDisk(qint64(256) << 20);
     if (!otherDisk.mounted())
         std::fprintf(stderr, "the roads onto another disk are skipped: no tmpfs could be mounted (root only)\n");
@@ -2974,11 +2995,16 @@ TEST_F(ProjectFolderRoads, AProtectedProjectsEmptyFoldersGoWhereverItGoes)
             ModalAnswerer answerer(move ? projectDialogAnswer(QDir::cleanPath(landed), QString())
                                         : projectDialogAnswer(parent, name + QStringLiteral("-copy")));
             window.findChild<QAction *>(move ? QStringLiteral("actionProject_Settings") : QStringLiteral("actionSaveAsPrj"))->trigger();
-            EXPECT_EQ(said(answerer.texts), std::string());
+            EXPECT_EQ(said(answerer.texts), hiddenNamed);
             ASSERT_EQ(window.project()->folder, landed);
             EXPECT_EQ(QFileInfo::exists(protectedFolder), !move);
         }
+        const auto hiddenEmptiesThere = [&](const char *when) {
+            for (const auto &[folder, shape] : hiddenShapes)
+                EXPECT_EQ(entryShape(landed + folder).toStdString(), shape.toStdString()) << when << ": " << folder.toStdString();
+        };
         if (road.road != Road::Export) {
+            hiddenEmptiesThere("beside the archive");
             const QStringList packed = listArchiveEntries(landed + QStringLiteral("prj.data"), password);
             for (const char *inside : {"PLC_0/docs/empty/", "GLOBAL/spare/", "PLC_0/FB/old/"})
                 EXPECT_TRUE(packed.contains(QLatin1String(inside))) << inside << " not in " << packed.join(' ').toStdString();
@@ -2987,7 +3013,90 @@ TEST_F(ProjectFolderRoads, AProtectedProjectsEmptyFoldersGoWhereverItGoes)
         }
         for (const auto &[folder, shape] : shapes)
             EXPECT_EQ(entryShape(landed + folder).toStdString(), shape.toStdString()) << folder.toStdString();
+        // The export's package holds no hidden entry: it names them instead.
+        if (road.road != Road::Export)
+            hiddenEmptiesThere("after the Decrypt");
         EXPECT_TRUE(window.closeProject(false));
+    }
+}
+
+// A user's files whose names hold ':' (a character of a name like any other here) inside a protected project's
+// folders: the tree's Change password/encrypt packs them, File > Open with the password opens the project again,
+// and the turn's backup, File > Export Project Package, Save As and Decrypt there give each back with its bytes.
+// A name every archive's reader refuses (a drive's form, ':' first) beside the archive goes into no archive: the
+// Save As and the export that would pack it are refused, naming it and why, and write nothing.
+TEST_F(ProjectFolderRoads, UsersFilesWithAColonInTheirNamesGoThroughEveryRoadOfTheArchive)
+{
+    const QString password = QStringLiteral("secret");
+    const QString source = receivedProject(QStringLiteral("colons"));
+    const QStringList odd{"PLC_0/a:b.txt", "PLC_0/FB/:spare", "GLOBAL/notes:", "PLC_0/C:x", "PLC_0/docs/C:/plan"};
+    for (const QString &file : odd)
+        ASSERT_TRUE(writeBytes(source + file, file.toUtf8()));
+    {
+        MainWindow window;
+        openReceived(window, source);
+        triggerProjectMenuEntry(window, QStringLiteral("Change password/encrypt"), passwordAnswer(password));
+        ASSERT_TRUE(QFileInfo::exists(source + QStringLiteral("prj.data")));
+        EXPECT_TRUE(window.closeProject(false));
+    }
+    const auto holdsEach = [&odd](const std::map<QString, QByteArray> &files, const char *where) {
+        for (const QString &file : odd)
+            EXPECT_EQ(files.count(file) ? files.at(file) : QByteArray("absent"), file.toUtf8()) << where << ": " << file.toStdString();
+    };
+    holdsEach(filesOfArchive(source + QStringLiteral("prj.data"), password), "the archive");
+    {
+        MainWindow window;
+        const QStringList opened = openWithPassword(window, source, password);
+        ASSERT_TRUE(window.project()) << said(opened);
+        const QString turn = box.filePath(QStringLiteral("colons-turn.prj.data"));
+        ASSERT_TRUE(snapshotToArchive(window.project(), turn));
+        window.project()->waitForHeldSave();
+        holdsEach(filesOfArchive(turn, password), "the turn's backup");
+        const QString package = box.filePath(QStringLiteral("colons.QvProjzip"));
+        EXPECT_EQ(exportThroughMenu(window, package), QStringList{"Information|Project package exported successfully:\n" + package});
+        const QString unpacked = box.filePath(QStringLiteral("colons-unpacked/"));
+        ASSERT_TRUE(extractAndClean(package, unpacked, password));
+        holdsEach(filesOf(unpacked), "the package unpacked");
+        const QString copy = box.filePath(QStringLiteral("ColonsCopy/"));
+        {
+            ModalAnswerer answerer(projectDialogAnswer(box.path(), QStringLiteral("ColonsCopy")));
+            window.findChild<QAction *>(QStringLiteral("actionSaveAsPrj"))->trigger();
+            EXPECT_EQ(said(answerer.texts), std::string());
+        }
+        ASSERT_EQ(window.project()->folder, copy);
+        holdsEach(filesOfArchive(copy + QStringLiteral("prj.data"), password), "Save As's archive");
+        EXPECT_EQ(triggerProjectMenuEntry(window, QStringLiteral("Decrypt\u200c"), passwordAnswer(password)), QStringList());
+        holdsEach(filesOf(copy), "Decrypt");
+        EXPECT_TRUE(window.closeProject(false));
+    }
+    const struct
+    {
+        const char *file;
+        const char *why;
+    } refused[] = {{"C:x", "it begins with a drive (C:)"}, {":notes", "it begins with ':'"}};
+    for (const auto &name : refused) {
+        SCOPED_TRACE(name.file);
+        ASSERT_TRUE(writeBytes(source + QLatin1String(name.file), "beside the archive"));
+        MainWindow window;
+        const QStringList opened = openWithPassword(window, source, password);
+        ASSERT_TRUE(window.project()) << said(opened);
+        const QString refusal = QStringLiteral("%1: an archive cannot hold this name, %2").arg(QLatin1String(name.file), QLatin1String(name.why));
+        QStringList told;
+        {
+            ModalAnswerer answerer(projectDialogAnswer(box.path(), QStringLiteral("RefusedCopy")));
+            window.findChild<QAction *>(QStringLiteral("actionSaveAsPrj"))->trigger();
+            told = answerer.texts;
+        }
+        EXPECT_TRUE(said(told).find(refusal.toStdString()) != std::string::npos) << said(told);
+        EXPECT_EQ(window.project()->folder, source);
+        EXPECT_FALSE(QFileInfo::exists(box.filePath(QStringLiteral("RefusedCopy/prj.data"))));
+        const QString package = box.filePath(QStringLiteral("refused.QvProjzip"));
+        told = exportThroughMenu(window, package);
+        EXPECT_TRUE(said(told).find(refusal.toStdString()) != std::string::npos) << said(told);
+        EXPECT_FALSE(QFileInfo::exists(package));
+        holdsEach(filesOfArchive(source + QStringLiteral("prj.data"), password), "the archive after the refusals");
+        EXPECT_TRUE(window.closeProject(false));
+        ASSERT_TRUE(QFile::remove(source + QLatin1String(name.file)));
     }
 }
 
@@ -3787,7 +3896,7 @@ struct FolderModel
 // while it is open (Ctrl+S refuses it and it keeps every byte); the assistant's turn backup and its revert,
 // another disk mounted at the project's path (Ctrl+S writes nothing onto it), and the project moved into an
 // overlay's lower layer and opened from its merged folder (the two skipped where nothing can be mounted), and
-// an empty folder of the user's at a random place with a random mode.
+// an empty folder of the user's (at times a hidden one) at a random place with a random mode.
 // After each step the folder (its archive while protected, an unpacked package, which keeps each file's mode
 // too) holds every kept file byte for byte with its mode and owner, and every empty folder with its mode and
 // owner (in the archive, its entry); at the end the project opens again with every block it last saved.
@@ -3930,6 +4039,9 @@ TEST_F(ProjectFolderRoads, TheFolderKeepsWhatItMustThroughRandomRoads)
                     EXPECT_TRUE(QFile::exists(unpacked + QStringLiteral("/PLC_0/FB/%1.info").arg(block))) << at;
                 }
                 for (const auto &[path, state] : model.emptyFolders) {
+                    // A package holds no hidden entry.
+                    if (path.startsWith('.') || path.contains("/."))
+                        continue;
                     struct stat status {};
                     const QByteArray unpackedFolder = QFile::encodeName(unpacked + QLatin1Char('/')) + path;
                     EXPECT_TRUE(::lstat(unpackedFolder.constData(), &status) == 0 && S_ISDIR(status.st_mode)
@@ -3977,8 +4089,10 @@ TEST_F(ProjectFolderRoads, TheFolderKeepsWhatItMustThroughRandomRoads)
                 ASSERT_TRUE(window.project()) << at;
                 model.blocks = model.saved;
             } else if (step == QLatin1Char('f')) {
-                // An empty folder of the user's, of a random mode and at times another account's.
-                const QByteArray path = QFile::encodeName(places.at(pick(places.size()))) + "empty-" + name.toUtf8();
+                // An empty folder of the user's, of a random mode and at times another account's; at times a
+                // hidden one or one inside a hidden folder, which no archive holds.
+                const QByteArray forms[] = {"empty-", "empty-", ".empty-", ".hidden/empty-"};
+                const QByteArray path = QFile::encodeName(places.at(pick(places.size()))) + forms[pick(4)] + name.toUtf8();
                 const mode_t mode = std::vector<mode_t>{0755, 0700, 0750}.at(size_t(pick(3)));
                 ASSERT_TRUE(QDir().mkpath(QFile::decodeName(folderBytes + path))) << at << ": " << path.constData();
                 ASSERT_EQ(::chmod((folderBytes + path).constData(), mode), 0) << at;
