@@ -257,10 +257,11 @@ TEST(EipConnections, SendingAtTheIntervalAndSilenceLimit)
     };
     const quint32 now = steadyMs();
     c.lastReceiveMs = now;
-    c.lastSendMs = now - 9;
+    // Half an interval since the last send, so a busy machine's pause before the check does not reach the next.
+    c.lastSendMs = now - 5;
     EXPECT_TRUE(c.notifyTime());
     EXPECT_EQ(datagrams(), 0);
-    c.lastSendMs -= 35;  // a 35 ms pause: one datagram, and no burst afterwards
+    c.lastSendMs -= 35;  // a 40 ms pause: one datagram, and no burst afterwards
     EXPECT_TRUE(c.notifyTime());
     QThread::msleep(5);
     EXPECT_EQ(datagrams(), 1);

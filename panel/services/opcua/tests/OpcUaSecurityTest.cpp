@@ -148,16 +148,19 @@ TEST_F(OpcUaSecurity, CertificateIsMadeKeptAndRemade)
     EXPECT_TRUE(alternatives.values(QSsl::DnsEntry).contains(QHostInfo::localHostName()));
 
     // Unchanged names reuse both files byte for byte.
+    // A port of its own for each start: another program may take the last one's port while it stands closed.
+    config.listenPort = freePort();
     server.start(config, host.hooks());
-    ASSERT_TRUE(serving(server));
+    ASSERT_TRUE(serving(server)) << server.statusJson().value("error").toString().toStdString();
     server.stop();
     EXPECT_EQ(readAll(pkiFile("server_cert.der")), cert);
     EXPECT_EQ(readAll(pkiFile("server_key.der")), key);
 
     // A new application name makes a new pair and rewrites what it was made for.
     config.applicationName = "Renamed Panel";
+    config.listenPort = freePort();
     server.start(config, host.hooks());
-    ASSERT_TRUE(serving(server));
+    ASSERT_TRUE(serving(server)) << server.statusJson().value("error").toString().toStdString();
     server.stop();
     EXPECT_NE(readAll(pkiFile("server_cert.der")), cert);
     EXPECT_EQ(QJsonDocument::fromJson(readAll(pkiFile("server_cert.json"))).object().value("commonName").toString(),
