@@ -193,10 +193,14 @@ bool ProgramEditorFrame::loadFromFile(const QString &baseFolder, LoadFailure fai
             return refused(why);
     }
     m_locked = root.attribute(QStringLiteral("locked")) == QLatin1String("1");
-    // A block without an editor gets it at its first use, so that an open of many blocks builds none; a
+    // An ST block without an editor gets it at its first use, so that an open of many blocks builds none.
+    // Its one program file is read now: the folder read from may be gone by then (a protected project's
+    // unpacked copy, a scratch folder). The other editors tell of a damaged file at the open, and a
     // protected block's files are deciphered now, to tell at the open when they cannot be.
-    if (!m_editor && !isPasswordProtected()) {
-        m_deferredLoad = DeferredLoad{base + filePath(), fcReturn, varIndex};
+    QByteArray program;
+    if (!m_editor && m_language == 1 && !isPasswordProtected()
+        && readRegularFile(base + filePath(), kMostBlockFileBytes, &program) == RegularFileRead::Read) {
+        m_deferredLoad = DeferredLoad{QFileInfo(filePath()).fileName(), program, fcReturn, varIndex};
         return true;
     }
     if (!openProgram(baseFolder))

@@ -4,6 +4,7 @@
 #include "IProgramEditor.h"
 #include <plcmodel/userfunbase.h>
 
+#include <QByteArray>
 #include <QStringList>
 
 #include <memory>
@@ -165,7 +166,8 @@ private:
     // What a load left for the editor to read when it is first built.
     struct DeferredLoad
     {
-        QString programFile;
+        QString fileName;
+        QByteArray program;
         int fcReturn = 0;
         int varIndex = 0;
     };
