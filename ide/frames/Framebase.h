@@ -100,7 +100,7 @@ public:
     PLC_Project *ownerProject() const;
     void setOwnerPlc(PLC *plc);
 
-    QList<QWidget *> toolBars() const { return m_toolBars; }
+    virtual QList<QWidget *> toolBars() const { return m_toolBars; }
     void setToolBars(const QList<QWidget *> &bars) { m_toolBars = bars; }
     QString kindText() const { return m_kindText; }
     void setKindText(const QString &text) { m_kindText = text; }

@@ -75,10 +75,10 @@ bool ProgramEditorFrame::writeInfoFile(const QString &baseFolder)
     root.setAttribute(QStringLiteral("Language"), m_language);
     root.setAttribute(QStringLiteral("comment"), comment);
     root.setAttribute(QStringLiteral("locked"), m_locked ? QStringLiteral("1") : QStringLiteral("0"));
-    if (m_editor) {
-        root.setAttribute(QStringLiteral("FC_ReturnDataType"), m_editor->fcReturnType());
-        if (m_editor->hasVarPanel())
-            root.setAttribute(QStringLiteral("varIndex"), m_editor->varPanelIndex());
+    if (editor()) {
+        root.setAttribute(QStringLiteral("FC_ReturnDataType"), editor()->fcReturnType());
+        if (editor()->hasVarPanel())
+            root.setAttribute(QStringLiteral("varIndex"), editor()->varPanelIndex());
     }
     doc.appendChild(root);
     const QByteArray bytes = serializeDomDocument(doc, false);
@@ -98,7 +98,7 @@ bool ProgramEditorFrame::saveToFolder(const QString &baseFolder, bool omitUnbuil
     if (!writeInfoFile(baseFolder))
         return false;
     const QString base = withSlash(baseFolder);
-    if (m_editor && !m_editor->save(base + filePath(), omitUnbuilt))
+    if (editor() && !editor()->save(base + filePath(), omitUnbuilt))
         return false;
     if (!isPasswordProtected())
         return true;
@@ -192,15 +192,21 @@ bool ProgramEditorFrame::loadFromFile(const QString &baseFolder, LoadFailure fai
         if (const QString why = refusedBlockFile(base, file); !why.isEmpty())
             return refused(why);
     }
+    m_locked = root.attribute(QStringLiteral("locked")) == QLatin1String("1");
+    // An ST block without an editor gets it at its first use, so that an open of many blocks builds none.
+    // Its one program file is read now: the folder read from may be gone by then (a protected project's
+    // unpacked copy, a scratch folder). The other editors tell of a damaged file at the open, and a
+    // protected block's files are deciphered now, to tell at the open when they cannot be.
+    QByteArray program;
+    if (!m_editor && m_language == 1 && !isPasswordProtected()
+        && readRegularFile(base + filePath(), kMostBlockFileBytes, &program) == RegularFileRead::Read) {
+        m_deferredLoad = DeferredLoad{QFileInfo(filePath()).fileName(), program, fcReturn, varIndex};
+        return true;
+    }
     if (!openProgram(baseFolder))
         return fail(tr("Failed to decrypt encrypted program files."));
-    if (m_editor) {
-        if (programType() == 4)
-            m_editor->setFcReturnType(fcReturn);
-        if (m_editor->hasVarPanel())
-            m_editor->setVarPanelIndex(varIndex);
-    }
-    setReadOnly(root.attribute(QStringLiteral("locked")) == QLatin1String("1"));
+    if (m_editor)
+        applyInfo(fcReturn, varIndex);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <agent/base/AiOutcome.h>
 #include <app/BulidOutMessage.h>
 #include <app/WidgetHelpers.h>
+#include <foundation/files/FileBytes.h>
 #include <plcmodel/PLC.h>
 
 #include <QAction>
@@ -15,6 +16,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
 #include <QUndoStack>
@@ -68,11 +70,12 @@ void ProgramEditorFrame::setOwnerPlc(PLC *plc)
 
 QWidget *ProgramEditorFrame::editorWidget() const
 {
-    return m_editor ? m_editor->widget() : nullptr;
+    return editor() ? editor()->widget() : nullptr;
 }
 
 void ProgramEditorFrame::initializeEditor()
 {
+    m_deferredLoad.reset();
     auto *stack = new QUndoStack(this);
     stack->setUndoLimit(100);
     setUndoStack(stack);
@@ -98,22 +101,71 @@ void ProgramEditorFrame::initializeEditor()
     }
 }
 
+IProgramEditor *ProgramEditorFrame::editor() const
+{
+    if (m_deferredLoad)
+        const_cast<ProgramEditorFrame *>(this)->buildDeferredEditor();
+    return m_editor.get();
+}
+
+void ProgramEditorFrame::buildDeferredEditor()
+{
+    const DeferredLoad load = *m_deferredLoad;
+    initializeEditor();
+    if (!m_editor)
+        return;
+    // The editor reads a file: the bytes the load took are put in a private folder for it.
+    QTemporaryDir folder;
+    const QString path = folder.filePath(load.fileName);
+    if (folder.isValid() && writeFileBytes(path, load.program))
+        m_editor->open(path);
+    else
+        qWarning() << "The program of" << fullPath(true) << "could not be put where its editor reads it";
+    applyInfo(load.fcReturn, load.varIndex);
+    if (m_monitoring)
+        setMonitor(true);
+}
+
+void ProgramEditorFrame::applyInfo(int fcReturn, int varIndex)
+{
+    if (programType() == 4)
+        m_editor->setFcReturnType(fcReturn);
+    if (m_editor->hasVarPanel())
+        m_editor->setVarPanelIndex(varIndex);
+    m_editor->setReadOnly(m_locked);
+}
+
+QList<QWidget *> ProgramEditorFrame::toolBars() const
+{
+    editor();
+    return Framebase::toolBars();
+}
+
+void ProgramEditorFrame::setVisible(bool visible)
+{
+    // The frame shows its block's editor.
+    if (visible)
+        editor();
+    Framebase::setVisible(visible);
+}
+
 QString ProgramEditorFrame::compile(bool *error, PLC_Project *plc, int mode)
 {
     PLC_Project *target = plc ? plc : plcProject();
-    if (!m_editor || !target) {
+    if (!editor() || !target) {
         if (error)
             *error = true;
         return QString();
     }
-    return m_editor->compile(error, target, mode);
+    return editor()->compile(error, target, mode);
 }
 
-int ProgramEditorFrame::uploadFromDevice() { return m_editor ? m_editor->uploadFromDevice() : -1; }
-int ProgramEditorFrame::downloadToDevice() { return m_editor ? m_editor->downloadToDevice() : -1; }
+int ProgramEditorFrame::uploadFromDevice() { return editor() ? editor()->uploadFromDevice() : -1; }
+int ProgramEditorFrame::downloadToDevice() { return editor() ? editor()->downloadToDevice() : -1; }
 
 void ProgramEditorFrame::releaseResources()
 {
+    m_deferredLoad.reset();
     std::unique_ptr<IProgramEditor> editor = std::move(m_editor);
     editor.reset();
 }
@@ -122,42 +174,45 @@ void ProgramEditorFrame::setMonitor(bool on)
 {
     m_monitoring = on;
     updateDebugActions();
+    // An editor not built yet takes the state when it is.
     if (m_editor)
         m_editor->setMonitor(on);
 }
 
-void ProgramEditorFrame::copy() { if (m_editor) m_editor->copy(); }
-void ProgramEditorFrame::paste() { if (m_editor) m_editor->paste(); }
-void ProgramEditorFrame::cut() { if (m_editor) m_editor->cut(); }
-void ProgramEditorFrame::print() { if (m_editor) m_editor->print(); }
-void ProgramEditorFrame::deleteItem() { if (m_editor) m_editor->deleteItem(); }
+void ProgramEditorFrame::copy() { if (editor()) editor()->copy(); }
+void ProgramEditorFrame::paste() { if (editor()) editor()->paste(); }
+void ProgramEditorFrame::cut() { if (editor()) editor()->cut(); }
+void ProgramEditorFrame::print() { if (editor()) editor()->print(); }
+void ProgramEditorFrame::deleteItem() { if (editor()) editor()->deleteItem(); }
 
 void ProgramEditorFrame::refreshMonitorView(const std::vector<PLC_VAR_PTR> *values)
 {
-    if (m_editor)
-        m_editor->refreshMonitorView(values);
+    if (editor())
+        editor()->refreshMonitorView(values);
 }
 
 void ProgramEditorFrame::collectMonitorVars(std::vector<PLC_VAR_PTR> &vars)
 {
-    if (m_editor)
-        m_editor->collectMonitorVars(vars);
+    if (editor())
+        editor()->collectMonitorVars(vars);
 }
 
 void ProgramEditorFrame::showFrame(const QString &text)
 {
-    if (m_editor)
-        m_editor->gotoLocation(text);
+    if (editor())
+        editor()->gotoLocation(text);
 }
 
 void ProgramEditorFrame::setNameAndTitle(const QString &name, const QString &)
 {
+    // The files a deferred editor reads are named by the block's path before the change.
+    editor();
     m_name = name;
 }
 
 QWidget *ProgramEditorFrame::paletteWidget() const
 {
-    return m_editor ? m_editor->paletteWidget() : nullptr;
+    return editor() ? editor()->paletteWidget() : nullptr;
 }
 
 std::vector<PLC_VAR_PTR> ProgramEditorFrame::variables() const
@@ -167,8 +222,8 @@ std::vector<PLC_VAR_PTR> ProgramEditorFrame::variables() const
     if (type == 1 || type == 2 || type == 5) {
         if (m_plc)
             source = m_plc->globalVars;
-    } else if (m_editor) {
-        source = m_editor->panelVariables();
+    } else if (editor()) {
+        source = editor()->panelVariables();
     }
     const QString blockPath = m_name.isEmpty() ? m_folderPath : m_folderPath + QLatin1Char('/') + m_name;
     return interfaceOrder(source, m_plc ? m_plc->name : QStringLiteral("Global"), blockPath);
@@ -222,7 +277,7 @@ std::vector<PLC_VAR_PTR> ProgramEditorFrame::interfaceOrder(const std::vector<PL
 
 QList<BlockCall> ProgramEditorFrame::blockCalls() const
 {
-    return m_editor ? m_editor->blockCalls() : QList<BlockCall>();
+    return editor() ? editor()->blockCalls() : QList<BlockCall>();
 }
 
 QString ProgramEditorFrame::languageExtension(int language)
@@ -244,7 +299,7 @@ QString ProgramEditorFrame::filePath() const
 
 QString ProgramEditorFrame::locationText() const
 {
-    return m_editor ? m_editor->locationText() : QString(QLatin1String(""));
+    return editor() ? editor()->locationText() : QString(QLatin1String(""));
 }
 
 void ProgramEditorFrame::setReadOnly(bool on)
@@ -254,24 +309,24 @@ void ProgramEditorFrame::setReadOnly(bool on)
         m_editor->setReadOnly(on);
 }
 
-void ProgramEditorFrame::setEditorToolsHidden(bool hide) { if (m_editor) m_editor->setToolsHidden(hide); }
-void ProgramEditorFrame::setProgramLines(const QStringList &lines) { if (m_editor) m_editor->setProgramLines(lines); }
-void ProgramEditorFrame::appendProgramLines(const QStringList &lines) { if (m_editor) m_editor->appendProgramLines(lines); }
-int ProgramEditorFrame::filledProgramParts() const { return m_editor ? m_editor->filledProgramParts() : 0; }
-void ProgramEditorFrame::setVariables(const std::vector<PLC_VAR_PTR> &vars) { if (m_editor) m_editor->setVariables(vars); }
-void ProgramEditorFrame::resetContent() { if (m_editor) m_editor->resetContent(); }
-void ProgramEditorFrame::clearStepMarker() { if (m_editor) m_editor->clearStepMarker(); }
-void ProgramEditorFrame::showStepMarker(int line) { if (m_editor) m_editor->showStepMarker(line); }
+void ProgramEditorFrame::setEditorToolsHidden(bool hide) { if (editor()) editor()->setToolsHidden(hide); }
+void ProgramEditorFrame::setProgramLines(const QStringList &lines) { if (editor()) editor()->setProgramLines(lines); }
+void ProgramEditorFrame::appendProgramLines(const QStringList &lines) { if (editor()) editor()->appendProgramLines(lines); }
+int ProgramEditorFrame::filledProgramParts() const { return editor() ? editor()->filledProgramParts() : 0; }
+void ProgramEditorFrame::setVariables(const std::vector<PLC_VAR_PTR> &vars) { if (editor()) editor()->setVariables(vars); }
+void ProgramEditorFrame::resetContent() { if (editor()) editor()->resetContent(); }
+void ProgramEditorFrame::clearStepMarker() { if (editor()) editor()->clearStepMarker(); }
+void ProgramEditorFrame::showStepMarker(int line) { if (editor()) editor()->showStepMarker(line); }
 
 int ProgramEditorFrame::fcReturnType() const
 {
-    return programType() == 4 && m_editor ? m_editor->fcReturnType() : 0xFFFF;
+    return programType() == 4 && editor() ? editor()->fcReturnType() : 0xFFFF;
 }
 
 void ProgramEditorFrame::setFcReturnType(int kind)
 {
-    if (programType() == 4 && m_editor)
-        m_editor->setFcReturnType(kind);
+    if (programType() == 4 && editor())
+        editor()->setFcReturnType(kind);
 }
 
 PLC_VAR_PTR ProgramEditorFrame::findVariable(const QString &name, int typeKind) const
@@ -335,7 +390,7 @@ void ProgramEditorFrame::onVarChanged() { update(); }
 
 void ProgramEditorFrame::emitStepRequest(void (ProgramEditorFrame::*request)())
 {
-    if (m_monitoring && m_editor)
+    if (m_monitoring && editor())
         emit(this->*request)();
 }
 

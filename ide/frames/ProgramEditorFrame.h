@@ -4,9 +4,11 @@
 #include "IProgramEditor.h"
 #include <plcmodel/userfunbase.h>
 
+#include <QByteArray>
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 class QAction;
 class QTimer;
@@ -24,9 +26,12 @@ public:
     ~ProgramEditorFrame() override;
 
     void initializeEditor();
-    IProgramEditor *editor() const { return m_editor.get(); }
+    // The block's editor; one a load left to its first use is built and reads the block's files here.
+    IProgramEditor *editor() const;
+    // Whether the editor exists, without building one a load left to its first use.
+    bool editorBuilt() const { return m_editor != nullptr; }
     // The content the build compiles: the editor's document; null without one.
-    ProgramDocument *document() const { return m_editor ? m_editor->document() : nullptr; }
+    ProgramDocument *document() const { return editor() ? editor()->document() : nullptr; }
     PLC_Project *plcProject() const;
     void setOwnerPlc(PLC *plc);
     QWidget *editorWidget() const;
@@ -45,13 +50,19 @@ public:
     void refreshMonitorView(const std::vector<PLC_VAR_PTR> *values) override;
     void collectMonitorVars(std::vector<PLC_VAR_PTR> &vars) override;
     bool isPasswordProtected() const override { return !passwordHash.isEmpty(); }
-    void setFolderPath(const QString &path) override { userfunbase::setFolderPath(path); }
+    void setFolderPath(const QString &path) override
+    {
+        editor();
+        userfunbase::setFolderPath(path);
+    }
     QString fullPath(bool withName = true) const override { return userfunbase::fullPath(withName); }
     void showFrame(const QString &text) override;
     QString name() const override { return m_name; }
     QString title() const override { return m_name; }
     void setNameAndTitle(const QString &name, const QString &title) override;
     QWidget *paletteWidget() const override;
+    QList<QWidget *> toolBars() const override;
+    void setVisible(bool visible) override;
     // The assistant's contract: ST blocks as merged source lines, ladder blocks as LD AI JSON.
     AiFrameCapabilities aiCapabilities() const override;
     AiFrameReadResult aiReadContent(int startUnit, int endUnit, const AiFrameContext &context) override;
@@ -96,7 +107,7 @@ public:
     bool isMonitoring() const { return m_monitoring; }
     int replaceCallPath(const QString &oldPath, const QString &newPath)
     {
-        return m_editor ? m_editor->replaceCallPath(oldPath, newPath) : 0;
+        return editor() ? editor()->replaceCallPath(oldPath, newPath) : 0;
     }
 
     // The block's program file, variable files and other files of the same
@@ -149,6 +160,18 @@ private:
     bool openProgram(const QString &baseFolder);
     QTimer *makeDebounceTimer(void (ProgramEditorFrame::*slot)());
 
+    void buildDeferredEditor();
+    void applyInfo(int fcReturn, int varIndex);
+
+    // What a load left for the editor to read when it is first built.
+    struct DeferredLoad
+    {
+        QString fileName;
+        QByteArray program;
+        int fcReturn = 0;
+        int varIndex = 0;
+    };
+    std::optional<DeferredLoad> m_deferredLoad;
     std::unique_ptr<IProgramEditor> m_editor;
     bool m_locked = false;
     bool m_monitoring = false;

@@ -79,7 +79,7 @@ QJsonObject ladderPartialReadMetadata(const ProgramEditorReadResult &record)
 AiFrameCapabilities ProgramEditorFrame::aiCapabilities() const
 {
     AiFrameCapabilities capabilities;
-    const QString shape = shapeOf(m_editor.get(), language());
+    const QString shape = shapeOf(editor(), language());
     if (shape.isEmpty())
         return capabilities;
     capabilities.canRead = true;
@@ -93,13 +93,13 @@ AiFrameCapabilities ProgramEditorFrame::aiCapabilities() const
 
 AiFrameReadResult ProgramEditorFrame::aiReadContent(int startUnit, int endUnit, const AiFrameContext &)
 {
-    if (!m_editor)
+    if (!editor())
         return refused<AiFrameReadResult>(QStringLiteral("editor_not_ready"), trAi("program editor is not ready"));
-    const QString shape = shapeOf(m_editor.get(), language());
+    const QString shape = shapeOf(editor(), language());
     AiFrameReadResult result;
     result.contentKind = shape;
     if (shape == QLatin1String("st")) {
-        const QStringList lines = m_editor->fullSourceText().split(QLatin1Char('\n'));
+        const QStringList lines = editor()->fullSourceText().split(QLatin1Char('\n'));
         const int count = lines.size();
         const int first = startUnit > 0 ? startUnit : 1;
         if (first > count) {
@@ -112,9 +112,9 @@ AiFrameReadResult ProgramEditorFrame::aiReadContent(int startUnit, int endUnit, 
         result.firstLine = first;
         result.lastLine = last;
         result.totalLines = count;
-        result.metadata = stReadMetadata(m_editor->bodyStartLine());
+        result.metadata = stReadMetadata(editor()->bodyStartLine());
     } else if (shape == QLatin1String("ld")) {
-        const ProgramEditorReadResult record = m_editor->aiReadLadder(ownerPlc(), startUnit, endUnit);
+        const ProgramEditorReadResult record = editor()->aiReadLadder(ownerPlc(), startUnit, endUnit);
         if (!record.ok) {
             result.errorCode = record.errorCode;
             result.errorMessage = record.errorMessage;
@@ -126,7 +126,7 @@ AiFrameReadResult ProgramEditorFrame::aiReadContent(int startUnit, int endUnit, 
         result.totalLines = record.totalUnits;
         result.metadata = record.readPartial
                               ? ladderPartialReadMetadata(record)
-                              : ladderReadSupplement(m_editor->aiNetworkExport(ownerPlc(), record.startUnit, record.endUnit));
+                              : ladderReadSupplement(editor()->aiNetworkExport(ownerPlc(), record.startUnit, record.endUnit));
     } else {
         return refused<AiFrameReadResult>(QStringLiteral("body_read_not_supported"),
                                           trAi("Editor language does not support AI read"));
@@ -139,11 +139,11 @@ AiFrameReadResult ProgramEditorFrame::aiReadContent(int startUnit, int endUnit, 
 
 AiFrameWriteResult ProgramEditorFrame::aiWriteContent(const QString &content, const AiFrameContext &context)
 {
-    if (!m_editor)
+    if (!editor())
         return refused<AiFrameWriteResult>(QStringLiteral("editor_not_ready"), trAi("program editor is not ready"));
-    const std::vector<PLC_VAR_PTR> interfaceBefore = m_editor->panelVariables();
+    const std::vector<PLC_VAR_PTR> interfaceBefore = editor()->panelVariables();
     const bool interrupt = programType() == 5 || programType() == 6;
-    const QString shape = shapeOf(m_editor.get(), language());
+    const QString shape = shapeOf(editor(), language());
     const AiFrameWriteResult irqSt =
         refused<AiFrameWriteResult>(QStringLiteral("irq_st_not_supported"),
                                     trAi("IRQC programs must be written as LD JSON (variables_st + networks[].logic_st), "
@@ -160,7 +160,7 @@ AiFrameWriteResult ProgramEditorFrame::aiWriteContent(const QString &content, co
         if (interrupt && containsFbFcCall(content))
             return refused<AiFrameWriteResult>(QStringLiteral("irq_call_forbidden"),
                                                trAi("IRQC programs must not CALL FB or FC"), trAi(kIrqHint));
-        AiFrameWriteResult result = m_editor->aiWriteFrameContent(content, context);
+        AiFrameWriteResult result = editor()->aiWriteFrameContent(content, context);
         if (result.ok)
             addInterfaceChangeReport(result.data, this, interfaceBefore);
         return result;
@@ -235,10 +235,10 @@ AiTextReplacement replaceUniqueOrAll(const QString &text, const QString &oldStri
 
 AiFramePatchResult ProgramEditorFrame::aiApplyContentPatch(const QJsonObject &patchArgs, const AiFrameContext &context)
 {
-    if (!m_editor)
+    if (!editor())
         return patchRefused(AiOutcome::failure(QStringLiteral("editor_not_ready"), trAi("program editor is not ready")));
-    const std::vector<PLC_VAR_PTR> interfaceBefore = m_editor->panelVariables();
-    const QString shape = shapeOf(m_editor.get(), language());
+    const std::vector<PLC_VAR_PTR> interfaceBefore = editor()->panelVariables();
+    const QString shape = shapeOf(editor(), language());
     const QString oldString = patchArgs.value(QStringLiteral("old_string")).toString();
     const QString newString = patchArgs.value(QStringLiteral("new_string")).toString();
     if (shape == QLatin1String("ld")) {
@@ -252,8 +252,8 @@ AiFramePatchResult ProgramEditorFrame::aiApplyContentPatch(const QJsonObject &pa
                                                         "not list all network names in speak.")),
                                 details);
         }
-        const ProgramEditorReadResult current = m_editor->aiReadLadder(ownerPlc(), 1, 0);
-        const QString document = current.ok ? current.content : m_editor->aiNetworkExport(ownerPlc(), 1, 0);
+        const ProgramEditorReadResult current = editor()->aiReadLadder(ownerPlc(), 1, 0);
+        const QString document = current.ok ? current.content : editor()->aiNetworkExport(ownerPlc(), 1, 0);
         QJsonParseError error;
         QJsonDocument parsed = QJsonDocument::fromJson(document.toUtf8(), &error);
         if (error.error != QJsonParseError::NoError || !parsed.isObject())
@@ -295,7 +295,7 @@ AiFramePatchResult ProgramEditorFrame::aiApplyContentPatch(const QJsonObject &pa
         QString written = QString::fromUtf8(QJsonDocument(root).toJson(QJsonDocument::Indented));
         if (patchArgs.contains(QStringLiteral("note")))
             setNetworkNote(written, network, patchArgs.value(QStringLiteral("note")).toString(), &written);
-        const AiFrameWriteResult write = m_editor->aiWriteFrameContent(written, context);
+        const AiFrameWriteResult write = editor()->aiWriteFrameContent(written, context);
         if (!write.ok) {
             QString code = write.errorCode == QLatin1String("network_read_only") ? write.errorCode
                                                                                  : QStringLiteral("ladder_replace_failed");
@@ -320,9 +320,9 @@ AiFramePatchResult ProgramEditorFrame::aiApplyContentPatch(const QJsonObject &pa
     if (shape != QLatin1String("st"))
         return patchRefused(AiOutcome::failure(QStringLiteral("ai_patch_not_supported"),
                                                trAi("Editor language does not support AI patch")));
-    QString source = m_editor->fullSourceText();
+    QString source = editor()->fullSourceText();
     if (source.trimmed().isEmpty())
-        source = m_editor->aiNetworkExport(ownerPlc(), 1, 0);
+        source = editor()->aiNetworkExport(ownerPlc(), 1, 0);
     const bool replaceAll = patchArgs.value(QStringLiteral("replace_all")).toBool();
     const bool anchored = hasPositiveInt(patchArgs, QStringLiteral("line"));
     const int line = anchored ? patchArgs.value(QStringLiteral("line")).toInt() : 0;
@@ -385,7 +385,7 @@ AiFrameDeleteResult ProgramEditorFrame::aiDeleteFrame(ProjectMag *project)
 
 QString ProgramEditorFrame::aiContentText(const AiFrameContext &)
 {
-    return m_editor ? m_editor->aiNetworkExport(ownerPlc(), 1, 0) : QString();
+    return editor() ? editor()->aiNetworkExport(ownerPlc(), 1, 0) : QString();
 }
 
 AiFrameLintResult ProgramEditorFrame::aiCollectDiagnostics(ProjectMag *project, bool doBuild, const AiFrameContext &context)
@@ -394,20 +394,20 @@ AiFrameLintResult ProgramEditorFrame::aiCollectDiagnostics(ProjectMag *project, 
     result.lintSupported = true;
     if (!doBuild)
         return syntaxLint(programType(), aiContentText(context));
-    if (!m_editor || !plcProject()) {
+    if (!editor() || !plcProject()) {
         result.errorCode = QStringLiteral("editor_not_ready");
         result.errorMessage = project ? trAi("Program editor or PLC is not ready for build lint")
                                       : trAi("Project manager not available for build lint");
         return result;
     }
-    const ProgramCompileDiagnostics compiled = m_editor->aiCompileDiagnostics(plcProject());
+    const ProgramCompileDiagnostics compiled = editor()->aiCompileDiagnostics(plcProject());
     if (!compiled.supported) {
         result.lintSupported = false;
         result.errorCode = QStringLiteral("compile_diagnostics_not_supported");
         result.errorMessage = trAi("This editor does not support compile diagnostics");
         return result;
     }
-    const QString shape = shapeOf(m_editor.get(), language());
+    const QString shape = shapeOf(editor(), language());
     if (!shape.isEmpty())
         result.details.insert(QStringLiteral("content_shape"), shape);
     result.errors = compiled.errors;

@@ -1,6 +1,6 @@
-// The editors of a project's blocks out of view: made as the project opens,
-// styled and laid out only once the user opens one (their variable tables
-// sized then), and what was set in one meanwhile is shown and saved.
+// The editors of a project's blocks out of view: made at their first use, not as
+// the project opens, styled and laid out only once the user opens one (their
+// variable tables sized then), and what was set in one meanwhile is shown and saved.
 #include <main/IdeStartup.h>
 #include <main/MainWindow.h>
 #include <frames/FunForm.h>
@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDirIterator>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMouseEvent>
@@ -87,8 +88,33 @@ private:
 class BlockEditorsOutOfView : public IdeFixture
 {
 protected:
+    // The first four blocks hold the same body, the others one of their own.
+    static QString bodyOf(int block)
+    {
+        return block < kBlocks ? kFirstBody : QStringLiteral("count := count + %1;").arg(block);
+    }
+    // The bytes of every file below folder, by relative path.
+    static std::map<QString, QByteArray> filesBelow(const QString &folder)
+    {
+        std::map<QString, QByteArray> files;
+        QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile file(it.next());
+            files[QDir(folder).relativeFilePath(file.fileName())] = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("unreadable");
+        }
+        return files;
+    }
+    static QStringList unbuiltBlocks(MainWindow &window, int blocks)
+    {
+        QStringList unbuilt;
+        for (int number = 0; number < blocks; ++number) {
+            if (block(window, number) && !block(window, number)->editorBuilt())
+                unbuilt << QStringLiteral("Block%1").arg(number);
+        }
+        return unbuilt;
+    }
     // A saved project of PLC_0 with ST blocks Block0 … ; its folder.
-    QString writeProject()
+    QString writeProject(int blocks = kBlocks)
     {
         const QString folder = box.filePath(QStringLiteral("blocks")) + QLatin1Char('/');
         MainWindow writer;
@@ -96,11 +122,11 @@ protected:
         PLC_Project *plc =
             writer.project()->addPlc(QStringLiteral("PLC_0"), QStringLiteral("QV100"), QStringLiteral("QV110"), 0x110);
         SubsManager *fbs = plc->getFBs();
-        for (int block = 0; block < kBlocks; ++block) {
+        for (int block = 0; block < blocks; ++block) {
             ProgramEditorFrame *frame = fbs->newBlock(QStringLiteral("Block%1").arg(block), fbs->pathPrefix(), 1, QString());
             EXPECT_TRUE(frame);
             if (frame)
-                frame->setProgramLines(blockText(block, kFirstBody).split(QLatin1Char('\n')));
+                frame->setProgramLines(blockText(block, bodyOf(block)).split(QLatin1Char('\n')));
         }
         EXPECT_TRUE(writer.project()->saveProject());
         EXPECT_TRUE(writer.closeProject(false));
@@ -227,7 +253,7 @@ TEST_F(BlockEditorsOutOfView, AnOpenedBlockOffersTheBlocksItMayCallAsTheirTextsS
     uninstallBuildParts();
 }
 
-// The project opens with every block's editor made; one out of view is not styled until it is opened from
+// A block's editor made after the project opened; one out of view is not styled until it is opened from
 // the tree. The assistant's write of its text meanwhile is there once it is opened, with its colours and the
 // IDE's look, and Ctrl+S saves it for the next opening.
 TEST_F(BlockEditorsOutOfView, AreStyledWhenOpenedAndShowAndSaveWhatWasWrittenMeanwhile)
@@ -291,6 +317,63 @@ TEST_F(BlockEditorsOutOfView, AreStyledWhenOpenedAndShowAndSaveWhatWasWrittenMea
     ASSERT_TRUE(reopened);
     EXPECT_EQ(reopened->editForm()->toPlainText(), kWrittenBody);
     EXPECT_EQ(stEditor(block(again, 1))->editForm()->toPlainText(), kFirstBody);
+    EXPECT_TRUE(again.closeProject(false));
+    uninstallBuildParts();
+}
+
+// A project of many blocks opens without making any block's editor; the build and Ctrl+S make them from the
+// block files and write those files back byte for byte, and a block opened from the tree of the project
+// opened again shows its own text, the one edited before the save its edit.
+TEST_F(BlockEditorsOutOfView, AreMadeAtTheirFirstUseAndWriteTheirFilesBackAsTheyWere)
+{
+    constexpr int kMany = 40;
+    installBuildParts();
+    const QString folder = writeProject(kMany);
+    const QString blockFolder = folder + QStringLiteral("PLC_0/FB");
+    const std::map<QString, QByteArray> written = filesBelow(blockFolder);
+    ASSERT_GE(written.size(), std::size_t(kMany) * 2);
+    QStringList all;
+    for (int number = 0; number < kMany; ++number)
+        all << QStringLiteral("Block%1").arg(number);
+    {
+        MainWindow window;
+        window.resize(1280, 800);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(window.openProject(folder));
+        EXPECT_EQ(unbuiltBlocks(window, kMany).join(QLatin1Char(' ')), all.join(QLatin1Char(' ')));
+
+        QAction *compile = menuEntry(window, QStringLiteral("Projcet"), QStringLiteral("Compile"));
+        ASSERT_TRUE(compile && compile->isEnabled());
+        compile->trigger();
+        EXPECT_EQ(unbuiltBlocks(window, kMany).join(QLatin1Char(' ')), QString()) << "the build compiles every block's text";
+        block(window, 7)->setProgramLines(blockText(7, kWrittenBody).split(QLatin1Char('\n')));
+        EXPECT_EQ(saveWithCtrlS(window), QStringList());
+        std::map<QString, QByteArray> expected = written;
+        const std::map<QString, QByteArray> saved = filesBelow(blockFolder);
+        ASSERT_TRUE(saved.count(QStringLiteral("Block7.st")));
+        expected[QStringLiteral("Block7.st")] = saved.at(QStringLiteral("Block7.st"));
+        EXPECT_TRUE(saved.at(QStringLiteral("Block7.st")).contains(kWrittenBody.toUtf8()));
+        EXPECT_TRUE(saved == expected) << "every other block file as the first save wrote it";
+        ASSERT_TRUE(window.closeProject(false));
+    }
+    MainWindow again;
+    again.resize(1280, 800);
+    again.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&again));
+    ASSERT_TRUE(again.openProject(folder));
+    ProgramEditorFrame *opened = block(again, 12);
+    ASSERT_TRUE(opened && !opened->editorBuilt());
+    openFromTree(again, opened);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return again.currentFrame() == opened && opened->isVisible(); }, 10000));
+    StEditor *editor = stEditor(opened);
+    ASSERT_TRUE(editor && editor->editForm());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editor->editForm()->isVisible(); }, 10000));
+    EXPECT_EQ(editor->editForm()->toPlainText(), bodyOf(12));
+    ASSERT_FALSE(editor->toolBars().isEmpty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editor->toolBars().first()->isVisible(); }, 10000))
+        << "the window shows the block's tool bar";
+    EXPECT_EQ(stEditor(block(again, 7))->editForm()->toPlainText(), kWrittenBody);
     EXPECT_TRUE(again.closeProject(false));
     uninstallBuildParts();
 }
