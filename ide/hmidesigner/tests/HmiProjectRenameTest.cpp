@@ -146,6 +146,16 @@ protected:
         document.elements = elements;
         return document;
     }
+    // A screen of 100 Images of one picture, 99 bytes under the bound: renaming the picture to a longer name
+    // grows it past.
+    void showPicturesNearTheBound()
+    {
+        hmiTestContent(frame()->store).assets.insert(kPicture, pngBytes());
+        QVector<HmiElement> images;
+        for (int n = 1; n <= 100; ++n)
+            images.append(image(n, kPicture));
+        shown(nearTheBound(screenOf(QStringLiteral("Pictures"), images), 99), false);
+    }
 };
 
 // The assistant renames a picture 200 elements of Main and 10 of Other show, after a move in Main: one
@@ -325,13 +335,7 @@ TEST_F(HmiProjectRenameTest, EveryRoadThatGrowsAFilePastThePanelsBoundIsRefused)
              .arg(Hmi::kMaxPackJsonBytes + 100)
              .arg(Hmi::kMaxPackJsonBytes)},
         {"the assistant's picture rename",
-         [&] {
-             hmiTestContent(f->store).assets.insert(kPicture, pngBytes());
-             QVector<HmiElement> images;
-             for (int n = 1; n <= 100; ++n)
-                 images.append(image(n, kPicture));
-             shown(nearTheBound(screenOf(QStringLiteral("Pictures"), images), 99), false);
-         },
+         [&] { showPicturesNearTheBound(); },
          [&] {
              const AiFrameRenameResult r = project->renameByPath(root() + QStringLiteral("/") + kPicture, "ab");
              EXPECT_FALSE(r.ok);
@@ -491,13 +495,7 @@ TEST_F(HmiProjectRenameTest, EveryRoadOfTheProjectIsWeighedByItsDocumentAndTaken
          [&] { return screenWrite("W", 400); },
          QStringLiteral("HMI|W: the screen would hold "), nullptr},
         {"the assistant's picture rename",
-         [&] {
-             hmiTestContent(f->store).assets.insert(kPicture, pngBytes());
-             QVector<HmiElement> images;
-             for (int n = 1; n <= 100; ++n)
-                 images.append(image(n, kPicture));
-             shown(nearTheBound(screenOf(QStringLiteral("Pictures"), images), 99), false);
-         },
+         [&] { showPicturesNearTheBound(); },
          [&] {
              const AiFrameRenameResult r = project->renameByPath(root() + QStringLiteral("/") + kPicture, "ab");
              return r.ok ? QString() : QStringLiteral("HMI|") + r.message;

@@ -227,6 +227,17 @@ protected:
     }
 };
 
+// The two roads that copy the open project into a new folder: Save As under a name, Project Settings by a
+// new location for the same name.
+struct CopyingRoad
+{
+    const char *road;
+    const char *action;
+    const char *name;
+};
+const CopyingRoad kCopyingRoads[] = {{"Save As", "actionSaveAsPrj", "Copy"},
+                                     {"Project Settings", "actionProject_Settings", nullptr}};
+
 } // namespace
 
 // Journals as a received folder, a damaged disk or another account leave them: File > Open follows only a
@@ -1930,13 +1941,7 @@ TEST_F(ProjectFolderRoads, SaveAsAndAMoveOntoAnotherDiskKeepLinksModesOwnersAndE
     ASSERT_TRUE(writeBytes(outside + QStringLiteral("/pump.dxf"), "a drawing"));
     const QStringList extras{"PLC_0/docs/drive.pdf", "tools/shared", "secret.txt", "tools/run.sh", "empty/inner",
                              "PLC_0/spare", "empty"};
-    const struct
-    {
-        const char *road;
-        const char *action;
-        const char *name;
-    } roads[] = {{"Save As", "actionSaveAsPrj", "Copy"}, {"Project Settings", "actionProject_Settings", nullptr}};
-    for (const auto &road : roads) {
+    for (const CopyingRoad &road : kCopyingRoads) {
         const QString source = receivedProject(QStringLiteral("shaped"));
         ASSERT_TRUE(QDir().mkpath(source + QStringLiteral("PLC_0/docs")));
         ASSERT_TRUE(QFile::link(QStringLiteral("../../manuals/drive.pdf"), source + QStringLiteral("PLC_0/docs/drive.pdf")));
@@ -2092,13 +2097,7 @@ TEST_F(ProjectFolderRoads, AFolderOnADiskThatIgnoresLetterCaseLosesNoneOfTwoName
     ImageDisk disk(qint64(256) << 20, ImageDisk::Kind::ExFat);
     if (!disk.mounted())
         QUORVANTIS_MISSING_PEER(disk.problem().toStdString());
-    const struct
-    {
-        const char *road;
-        const char *action;
-        const char *name;
-    } roads[] = {{"Save As", "actionSaveAsPrj", "Copy"}, {"Project Settings", "actionProject_Settings", nullptr}};
-    for (const auto &road : roads) {
+    for (const CopyingRoad &road : kCopyingRoads) {
         const QString source = receivedProject(QStringLiteral("cased"));
         ASSERT_TRUE(writeBytes(source + QStringLiteral("Notes.txt"), "the other notes, with a capital"));
         ASSERT_TRUE(writeBytes(source + QStringLiteral("PRJ/PROJECT.XML"), "the user's own project list"));
@@ -2160,13 +2159,7 @@ TEST_F(ProjectFolderRoads, ADiskThatIgnoresLetterCaseMixesNoFolderWithAnother)
     ImageDisk disk(qint64(256) << 20, ImageDisk::Kind::ExFat);
     if (!disk.mounted())
         QUORVANTIS_MISSING_PEER(disk.problem().toStdString());
-    const struct
-    {
-        const char *road;
-        const char *action;
-        const char *name;
-    } roads[] = {{"Save As", "actionSaveAsPrj", "Copy"}, {"Project Settings", "actionProject_Settings", nullptr}};
-    for (const auto &road : roads) {
+    for (const CopyingRoad &road : kCopyingRoads) {
         SCOPED_TRACE(road.road);
         const QString source = receivedProject(QStringLiteral("cased-folders"));
         for (const char *file : {"prj/readme.txt", "prj/project.xml", "plc_0/notes.txt", "PLC_0/fb/list.txt",
