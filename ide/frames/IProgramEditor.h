@@ -71,6 +71,8 @@ public:
         return true;
     }
     virtual void open(const QString &path) { (void)path; }
+    // The program file's bytes the project's load read, for an editor made after it (only ST editors are).
+    virtual void openProgram(const QByteArray &bytes) { (void)bytes; }
     // The content the editor shows, as the build compiles it, with the editor's unsaved edits;
     // null for an editor whose content the build still reaches through compile().
     virtual ProgramDocument *document() { return nullptr; }

@@ -200,7 +200,7 @@ bool ProgramEditorFrame::loadFromFile(const QString &baseFolder, LoadFailure fai
     QByteArray program;
     if (!m_editor && m_language == 1 && !isPasswordProtected()
         && readRegularFile(base + filePath(), kMostBlockFileBytes, &program) == RegularFileRead::Read) {
-        m_deferredLoad = DeferredLoad{QFileInfo(filePath()).fileName(), program, fcReturn, varIndex};
+        m_deferredLoad = DeferredLoad{program, fcReturn, varIndex};
         return true;
     }
     if (!openProgram(baseFolder))

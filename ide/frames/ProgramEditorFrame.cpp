@@ -6,7 +6,6 @@
 #include <agent/base/AiOutcome.h>
 #include <app/BulidOutMessage.h>
 #include <app/WidgetHelpers.h>
-#include <foundation/files/FileBytes.h>
 #include <plcmodel/PLC.h>
 
 #include <QAction>
@@ -16,7 +15,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
 #include <QUndoStack>
@@ -114,13 +112,7 @@ void ProgramEditorFrame::buildDeferredEditor()
     initializeEditor();
     if (!m_editor)
         return;
-    // The editor reads a file: the bytes the load took are put in a private folder for it.
-    QTemporaryDir folder;
-    const QString path = folder.filePath(load.fileName);
-    if (folder.isValid() && writeFileBytes(path, load.program))
-        m_editor->open(path);
-    else
-        qWarning() << "The program of" << fullPath(true) << "could not be put where its editor reads it";
+    m_editor->openProgram(load.program);
     applyInfo(load.fcReturn, load.varIndex);
     if (m_monitoring)
         setMonitor(true);

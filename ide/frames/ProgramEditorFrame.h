@@ -166,7 +166,6 @@ private:
     // What a load left for the editor to read when it is first built.
     struct DeferredLoad
     {
-        QString fileName;
         QByteArray program;
         int fcReturn = 0;
         int varIndex = 0;

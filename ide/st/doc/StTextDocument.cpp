@@ -14,6 +14,7 @@
 #include <plcmodel/TypeTable.h>
 #include <st/VarDeclarationParser.h>
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
 #include <QTextStream>
@@ -275,16 +276,33 @@ bool StTextDocument::readFile(const QString &path, QString *error)
     return true;
 }
 
+namespace {
+
+QString readPouText(QIODevice *device)
+{
+    QTextStream stream(device);
+    stream.setCodec("UTF-8");
+    stream.setAutoDetectUnicode(false);
+    return stream.readAll();
+}
+
+} // namespace
+
 bool readPouFile(const QString &path, QString *text)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return false;
-    QTextStream stream(&file);
-    stream.setCodec("UTF-8");
-    stream.setAutoDetectUnicode(false);
-    *text = stream.readAll();
+    *text = readPouText(&file);
     return true;
+}
+
+QString pouFileText(const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly | QIODevice::Text);
+    return readPouText(&buffer);
 }
 
 QByteArray pouFileBytes(const QString &source)

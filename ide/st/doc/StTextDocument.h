@@ -132,6 +132,8 @@ private:
 
 // The text of an ST block's program file (UTF-8 as written); false when it cannot be opened.
 bool readPouFile(const QString &path, QString *text);
+// The text of an ST block's program file read earlier, decoded as readPouFile decodes the file.
+QString pouFileText(const QByteArray &bytes);
 // The bytes of an ST block's program file for its source, as its editor saves it.
 QByteArray pouFileBytes(const QString &source);
 

@@ -458,6 +458,17 @@ void StEditor::open(const QString &path)
                                   QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
         return;
     }
+    showProgram(text);
+}
+
+void StEditor::openProgram(const QByteArray &bytes)
+{
+    if (m_editForm)
+        showProgram(pouFileText(bytes));
+}
+
+void StEditor::showProgram(const QString &text)
+{
     m_editForm->importText(text);
     if (m_varPanel)
         m_varPanel->textForm()->parseDeclarations(true);

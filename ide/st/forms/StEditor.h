@@ -88,6 +88,7 @@ public:
     QWidget *widget() override { return this; }
     bool save(const QString &path, bool omitUnbuilt) override;
     void open(const QString &path) override;
+    void openProgram(const QByteArray &bytes) override;
     ProgramDocument *document() override;
     QString compile(bool *error, PLC_Project *plc, int mode) override;
     int uploadFromDevice() override { return -1; }
@@ -161,6 +162,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void showProgram(const QString &text);
     // VAR sections typed into the body go to the variable panel, where reopening would put them;
     // the reason when they had to stay.
     QString takeTypedDeclarations();

@@ -144,3 +144,29 @@ TEST_F(StTextDocumentTest, TheEditorsParserChecksTheTextBeforeTheBuild)
 }
 
 } // namespace
+
+// A block's program file read when the project loads and shown later gives the text a read of the file gives:
+// line ends, a byte-order mark, text past ASCII and bytes that are no UTF-8 alike.
+TEST(PouFileText, BytesReadEarlierGiveWhatTheFilesReadGives)
+{
+    const QByteArray cases[] = {
+        "",
+        "x := 1;\n",
+        "VAR\r\n  a : INT;\r\nEND_VAR\r\na := 2;\r\n",
+        "\xEF\xBB\xBFy := 3; (* \xE6\xB8\xA9\xE5\xBA\xA6 *)\n",
+        "z := 4;\r",
+        "s := '\xFF\xFE';\n",
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const QByteArray &bytes : cases) {
+        const QString path = dir.filePath(QStringLiteral("Main.st"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+        file.close();
+        QString read;
+        ASSERT_TRUE(readPouFile(path, &read));
+        EXPECT_EQ(pouFileText(bytes), read) << bytes.toHex().toStdString();
+    }
+}
