@@ -36,6 +36,11 @@ void TestProgramEditor::open(const QString &path)
     varText = vars.open(QIODevice::ReadOnly) ? QString::fromUtf8(vars.readAll()) : QString();
 }
 
+void TestProgramEditor::openProgram(const QByteArray &bytes)
+{
+    program = QString::fromUtf8(bytes);
+}
+
 std::unique_ptr<IProgramEditor> TestEditorCreator::createEditor(QWidget *frame)
 {
     ++created;

@@ -21,6 +21,7 @@ public:
     void gotoLocation(const QString &text) override { locations << text; }
     bool save(const QString &path, bool omitUnbuilt) override;
     void open(const QString &path) override;
+    void openProgram(const QByteArray &bytes) override;
     std::vector<PLC_VAR_PTR> panelVariables() const override { return panel; }
     void collectMonitorVars(std::vector<PLC_VAR_PTR> &vars) override { vars.insert(vars.end(), monitored.begin(), monitored.end()); }
     bool hasVarPanel() const override { return true; }
