@@ -2,7 +2,13 @@
 
 #include <foundation/files/FileBytes.h>
 
+#include <QDir>
+
 #include <cstring>
+
+#ifdef Q_OS_LINUX
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -58,4 +64,30 @@ QList<SocketTableRow> socketTableRows(std::initializer_list<const char *> tables
         }
     }
     return rows;
+}
+
+bool processListensOn(qint64 pid, quint16 port)
+{
+#ifdef Q_OS_LINUX
+    QList<QByteArray> inodes;
+    for (const SocketTableRow &row : tcpSocketRows())
+        if (row.state == kSocketListening && row.localPort == port)
+            inodes.append(row.inode);
+    if (inodes.isEmpty())
+        return false;
+    const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+    for (const QString &name : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        const QByteArray path = fds.filePath(name).toLocal8Bit();
+        char buffer[128] = {};
+        const ssize_t n = ::readlink(path.constData(), buffer, sizeof buffer - 1);
+        const QByteArray link(buffer, n > 0 ? int(n) : 0);
+        if (link.startsWith("socket:[") && link.endsWith(']') && inodes.contains(link.mid(8).chopped(1)))
+            return true;
+    }
+    return false;
+#else
+    Q_UNUSED(pid);
+    Q_UNUSED(port);
+    return true;
+#endif
 }

@@ -30,3 +30,7 @@ inline constexpr int kSocketTimeWait = 0x06;
 {
     return socketTableRows({"/proc/net/udp", "/proc/net/udp6"});
 }
+
+// Whether the process itself holds a listening socket of the port: a port that
+// answers may belong to another program that took it once it was free.
+[[nodiscard]] bool processListensOn(qint64 pid, quint16 port);

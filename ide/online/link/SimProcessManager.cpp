@@ -21,7 +21,6 @@
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QSet>
 #include <QThread>
 
 #ifdef Q_OS_LINUX
@@ -103,42 +102,6 @@ bool loopbackPortTaken(quint16 port)
     const bool taken = ::bind(probe, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0;
     ::close(probe);
     return taken;
-}
-
-// Listening sockets on the port, as inodes of the kernel's socket tables.
-QSet<QString> listeningInodes(quint16 port)
-{
-    QSet<QString> inodes;
-    for (const SocketTableRow &row : tcpSocketRows()) {
-        if (row.state == kSocketListening && row.localPort == port)
-            inodes.insert(QString::fromLatin1(row.inode));
-    }
-    return inodes;
-}
-
-// Whether the process itself holds the listening socket of the port; a port
-// that answers may belong to an earlier runtime or to another program.
-bool processListensOn(qint64 pid, quint16 port)
-{
-#ifdef Q_OS_LINUX
-    const QSet<QString> inodes = listeningInodes(port);
-    if (inodes.isEmpty())
-        return false;
-    const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
-    for (const QString &name : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
-        const QByteArray path = fds.filePath(name).toLocal8Bit();
-        char buffer[128] = {};
-        const ssize_t n = ::readlink(path.constData(), buffer, sizeof buffer - 1);
-        const QString link = n > 0 ? QString::fromLatin1(buffer, int(n)) : QString();
-        if (link.startsWith(QLatin1String("socket:[")) && inodes.contains(link.mid(8).chopped(1)))
-            return true;
-    }
-    return false;
-#else
-    Q_UNUSED(pid);
-    Q_UNUSED(port);
-    return true;
-#endif
 }
 
 // Two ports the system has free on the loopback, asked for together so that they differ.

@@ -133,8 +133,8 @@ TEST_F(ControlServerTest, CreateReplaceDestroyAndShutDown)
     const quint16 second = dataPortOf(command(control, "CREATE_INSTANCE:PLC1:5000\n"));
     ASSERT_NE(second, 0);
     EXPECT_TRUE(waitUntil([&] { return sim.log().contains("Replaced existing instance before recreate: \"PLC1\""); }));
-    TcpLink stale;
-    EXPECT_FALSE(first != second && stale.open(first));
+    // Asked of the simulator's own sockets: another program may take the freed port.
+    EXPECT_FALSE(first != second && processListensOn(sim.process.processId(), first));
 
     // An empty name field is a name like any other.
     EXPECT_NE(dataPortOf(command(control, "CREATE_INSTANCE:\n")), 0);

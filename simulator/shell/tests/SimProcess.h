@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QUdpSocket>
 
+#include <foundation/link/SocketTables.h>
+
 #include <functional>
 #include <vector>
 
@@ -82,20 +84,28 @@ public:
         }
     }
 
+    // Without a port of its own, the harness's free port is taken; another
+    // program may take that one before the simulator listens, and
+    // connectControl then starts it again on another.
     void start(quint16 port = 0)
     {
         if (port)
             controlPort = port;
-        process.start(QStringLiteral(QUORVANTIS_SIM_PROGRAM),
-                      QStringList{QStringLiteral("--server"), QStringLiteral("--control-port"),
-                                  QString::number(controlPort), QStringLiteral("--udp-port"),
-                                  QString::number(silentUdpPort)}
-                          + extraArguments);
+        m_portChosenHere = port == 0;
+        launch();
     }
 
-    // Connects the control line once the program listens.
-    bool connectControl(QTcpSocket &socket) const
+    // Connects the control line once the program listens on it.
+    bool connectControl(QTcpSocket &socket)
     {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            waitUntil([&] { return process.state() == QProcess::NotRunning || listensOnControlPort(); }, 20000);
+            if (process.state() != QProcess::NotRunning || !m_portChosenHere || !log().contains("already in use"))
+                break;
+            m_log.clear();
+            controlPort = freePort();
+            launch();
+        }
         return waitUntil([&] {
             if (process.state() == QProcess::NotRunning)
                 return true;
@@ -104,6 +114,8 @@ public:
             return socket.waitForConnected(200);
         }) && socket.state() == QAbstractSocket::ConnectedState;
     }
+
+    bool listensOnControlPort() const { return processListensOn(process.processId(), controlPort); }
 
     // Everything the program logged so far.
     QByteArray log()
@@ -128,6 +140,15 @@ public:
     QHostAddress host{QHostAddress::LocalHost};
 
 private:
+    void launch()
+    {
+        process.start(QStringLiteral(QUORVANTIS_SIM_PROGRAM),
+                      QStringList{QStringLiteral("--server"), QStringLiteral("--control-port"),
+                                  QString::number(controlPort), QStringLiteral("--udp-port"),
+                                  QString::number(silentUdpPort)}
+                          + extraArguments);
+    }
+
     // A free TCP port says nothing about UDP: another test's socket may hold it.
     static quint16 unusedDatagramPort()
     {
@@ -139,6 +160,7 @@ private:
     QTemporaryDir m_temp;
     QString m_tempPath;
     QByteArray m_log;
+    bool m_portChosenHere = true;
 
 public:
     quint16 controlPort;
