@@ -314,9 +314,9 @@ private:
     void emitCaseDispatch(const std::vector<CaseEntry> &entries, int lo, int hi, const CaseDispatch &dispatch);
     bool emitForTest(const char *name, const PLC_VAR_PTR &left, const PLC_VAR_PTR &right, const QString &target,
                      int line);
-    bool emitForRunTimeThreshold(const PLC_VAR_PTR &control, const PLC_VAR_PTR &last, const PLC_VAR_PTR &step,
-                                 const PLC_VAR_PTR &ownStep, const QString &exit, PLC_VAR_PTR *rising,
-                                 PLC_VAR_PTR *threshold, int line);
+    bool emitForRunTimeThreshold(const PLC_VAR_PTR &control, const PLC_VAR_PTR &start, const PLC_VAR_PTR &last,
+                                 const PLC_VAR_PTR &step, const PLC_VAR_PTR &ownStep, const QString &exit,
+                                 PLC_VAR_PTR *rising, bool *falls, PLC_VAR_PTR *threshold, int line);
     qint32 bitConstantKind(const PLC_VAR_PTR &constant) const;
     PLC_VAR_PTR wordShiftCount(const PLC_VAR_PTR &count, bool rotation, int stLine);
     PLC_VAR_PTR emitBitShiftCall(const QString &name, const std::vector<PLC_VAR_PTR> &args, int stLine, bool *handled);

@@ -947,12 +947,15 @@ PLC_VAR_PTR ILCodeGenerator::emitForThreshold(const PLC_VAR_PTR &control, const 
 // constant step. Both are counted once, before the loop, so that a pass tests one flag and one
 // comparison; a counter moved past the end by the body ends the loop as well. Each sign's part
 // then tests the first pass, leaving for `exit` where the counter's start lies past the end.
+// From a constant start to a constant end that test is known: a step of the sign whose loop is
+// not entered leaves at once, and where only one sign enters `rising` is left null, `falls`
+// telling which, so that a pass tests one comparison as with a constant step.
 // `step` is the step in the counter's type, `ownStep` as written: its sign is the step's own,
 // also where the counter has none (an INT -3 counts a UINT down).
-bool ILCodeGenerator::emitForRunTimeThreshold(const PLC_VAR_PTR &control, const PLC_VAR_PTR &last,
-                                              const PLC_VAR_PTR &step, const PLC_VAR_PTR &ownStep,
-                                              const QString &exit, PLC_VAR_PTR *rising, PLC_VAR_PTR *threshold,
-                                              int line)
+bool ILCodeGenerator::emitForRunTimeThreshold(const PLC_VAR_PTR &control, const PLC_VAR_PTR &start,
+                                              const PLC_VAR_PTR &last, const PLC_VAR_PTR &step,
+                                              const PLC_VAR_PTR &ownStep, const QString &exit, PLC_VAR_PTR *rising,
+                                              bool *falls, PLC_VAR_PTR *threshold, int line)
 {
     const PLC_DataType type = withoutReference(control->dataType());
     const qint32 kind = effectiveTypeKind(type);
@@ -968,13 +971,14 @@ bool ILCodeGenerator::emitForRunTimeThreshold(const PLC_VAR_PTR &control, const 
     qint64 ownHigh = 0;
     if (!integerKindRange(ownKind, &ownLow, &ownHigh))
         ownHigh = high;
-    *threshold = allocTemp(type, line);
-    const PLC_VAR_PTR beyondEnd = allocTempFlag(line);
-    *rising = *threshold && beyondEnd ? emitForArithmetic("GT", signedStep, makeIntConstant(0, ownKind), line)
-                                         : nullptr;
-    if (!*rising)
-        return false;
     const bool knownEnd = hasConstantValue(last) && inConstantRange(constIntValue(last), kind);
+    const bool knownStart = knownEnd && hasConstantValue(start) && inConstantRange(constIntValue(start), kind);
+    const bool entersRising = !knownStart || constIntValue(start) <= constIntValue(last);
+    const bool entersFalling = !knownStart || constIntValue(start) >= constIntValue(last);
+    *threshold = allocTemp(type, line);
+    const PLC_VAR_PTR beyondEnd = knownStart ? nullptr : allocTempFlag(line);
+    if (!*threshold || (!knownStart && !beyondEnd))
+        return false;
     // The last pass starts one step short of the end, past it by one: last + 1 - step rising,
     // last - 1 - step falling, counted round the counter's width. A step of no sign never falls; a
     // zero one makes each pass the last.
@@ -982,7 +986,7 @@ bool ILCodeGenerator::emitForRunTimeThreshold(const PLC_VAR_PTR &control, const 
         const qint64 limit = up ? low : high;
         if (!up && !PLC_TypeKind::isSignedInteger(ownKind))
             return emitAssign(makeIntConstant(limit, kind), *threshold, line)
-                   && emitForArithmeticInto("LT", control, last, beyondEnd, line);
+                   && (!beyondEnd || emitForArithmeticInto("LT", control, last, beyondEnd, line));
         const PLC_VAR_PTR beside =
             knownEnd ? makeIntConstant(atWidth(constIntValue(last) + (up ? 1 : -1), kind), kind)
                      : emitForArithmetic(up ? "ADD" : "SUB", last, makeIntConstant(1, kind), line);
@@ -1004,11 +1008,19 @@ bool ILCodeGenerator::emitForRunTimeThreshold(const PLC_VAR_PTR &control, const 
             emitLine(kept + QLatin1Char(':'), line);
         }
         // Past the end already: the loop is not entered. Both signs' tests set one flag.
-        return emitForArithmeticInto(up ? "GT" : "LT", control, last, beyondEnd, line);
+        return !beyondEnd || emitForArithmeticInto(up ? "GT" : "LT", control, last, beyondEnd, line);
     };
-    if (!emitStepSignBranch(*rising, [&] { return part(true); }, [&] { return part(false); }, line))
+    if (entersRising != entersFalling) {
+        *rising = nullptr;
+        *falls = entersFalling;
+        return emitForTest(entersRising ? "LE" : "GT", signedStep, makeIntConstant(0, ownKind), exit, line)
+               && part(entersRising);
+    }
+    *rising = emitForArithmetic("GT", signedStep, makeIntConstant(0, ownKind), line);
+    if (!*rising || !emitStepSignBranch(*rising, [&] { return part(true); }, [&] { return part(false); }, line))
         return false;
-    emitLine(QStringLiteral("JMP %1 %2").arg(beyondEnd->address(), exit), line);
+    if (beyondEnd)
+        emitLine(QStringLiteral("JMP %1 %2").arg(beyondEnd->address(), exit), line);
     return true;
 }
 
@@ -1146,6 +1158,7 @@ antlrcpp::Any ILCodeGenerator::visitForStmt(STParser::ForStmtContext *ctx)
     // The counter is an integer of at most 32 bits, as told above.
     PLC_VAR_PTR threshold;
     PLC_VAR_PTR rising;
+    bool falls = stepValue < 0;
     // A step known only at run time tests the first pass with its sign's count, before the loop.
     QString exit = fixedStep ? QString() : newLabel();
     if (fixedStep) {
@@ -1175,7 +1188,8 @@ antlrcpp::Any ILCodeGenerator::visitForStmt(STParser::ForStmtContext *ctx)
             return done;
         // The counter starts before the step's sign is known: each sign's part tests the first pass.
         if (!emitAssign(start, control, line)
-            || !emitForRunTimeThreshold(control, last, step, ownStep, exit, &rising, &threshold, line))
+            || !emitForRunTimeThreshold(control, start, last, step, ownStep, exit, &rising, &falls, &threshold,
+                                        line))
             return done;
     }
     // A counter that only the loop changes, between constants, stays within them: an index of it
@@ -1201,7 +1215,7 @@ antlrcpp::Any ILCodeGenerator::visitForStmt(STParser::ForStmtContext *ctx)
     const QString cont = newLabel();
     exitLabels.push_back(exit);
     continueLabels.push_back(cont);
-    if (!rising && !emitAssign(start, control, line))
+    if (fixedStep && !emitAssign(start, control, line))
         return closeLoop();
     // The first pass of a constant step is tested here; later passes by the test before the
     // increment, so the jump back goes past it.
@@ -1224,7 +1238,7 @@ antlrcpp::Any ILCodeGenerator::visitForStmt(STParser::ForStmtContext *ctx)
     const QString goesOn = rising ? newLabel() : QString();
     if (rising)
         emitLine(QStringLiteral("JMPN %1 %2").arg(rising->address(), falling), bodyEnd);
-    if (!emitForTest(rising || stepValue > 0 ? "GE" : "LE", control, threshold, lastPass, line))
+    if (!emitForTest(!rising && falls ? "LE" : "GE", control, threshold, lastPass, line))
         return closeLoop();
     if (rising)
         emitLine(goesOn + QLatin1Char(':'), line);

@@ -150,13 +150,17 @@ struct RealCase
 };
 
 // What FOR does, counted here: the passes from `from` to `to` by `step`, the counter's value after
-// them taken round its width.
+// them taken round its width. A zero step known only at run time enters as a falling one does,
+// and its pass is the last.
 int passes(qint64 from, qint64 to, qint64 step, qint64 *after)
 {
     int count = 0;
     qint64 value = from;
-    for (; step > 0 ? value <= to : value >= to; value += step)
+    for (; step > 0 ? value <= to : value >= to; value += step) {
         ++count;
+        if (step == 0)
+            break;
+    }
     *after = value;
     return count;
 }
@@ -167,54 +171,67 @@ struct ForBounds
     qint64 to;
 };
 
-// Each of the bounds with its end in the variable e (an empty text), and written as a constant.
-template<size_t N>
-std::vector<std::pair<ForBounds, QString>> boundsAndEnds(const ForBounds (&bounds)[N])
+struct ForBoundTexts
 {
-    std::vector<std::pair<ForBounds, QString>> both;
+    ForBounds bounds;
+    QString from;  // the start as written: the variable f or a constant
+    QString to;    // the end as written: the variable e or a constant
+};
+
+// Each of the bounds with its start in the variable f or written as a constant, and its end in the
+// variable e or written as a constant.
+template<size_t N>
+std::vector<ForBoundTexts> boundsAsWritten(const ForBounds (&bounds)[N])
+{
+    auto constant = [](qint64 v) { return v < 0 ? QStringLiteral("(%1)").arg(v) : QString::number(v); };
+    std::vector<ForBoundTexts> written;
     for (const ForBounds &b : bounds) {
-        both.emplace_back(b, QString());
-        both.emplace_back(b, b.to < 0 ? QStringLiteral("(%1)").arg(b.to) : QString::number(b.to));
+        for (const QString &from : {QStringLiteral("f"), constant(b.from)}) {
+            for (const QString &to : {QStringLiteral("e"), constant(b.to)})
+                written.push_back({b, from, to});
+        }
     }
-    return both;
+    return written;
 }
 
 // A FOR over a counter of every integer type whose step lies in a variable of another type: the
 // step's sign is the step's own, so that a negative INT counts a UINT down, also to the counter's
-// lowest value and past it, and rising steps run to the highest; the end in a variable or written
-// as a constant, which the last pass's threshold folds in.
+// lowest value and past it, and rising steps run to the highest; a step of the other sign leaves
+// the loop not entered, and a zero step makes one pass where a falling one enters. The start and
+// the end in variables or written as constants, which the loop's tests fold in.
 TEST_F(StWidthRulesOnVm, ForCountsByAStepOfAnotherTypeWithTheStepsOwnSign)
 {
     const IntegerType stepTypes[] = {kSint, kInt, kDint, kUsint, kUint, kWord};
-    const qint64 stepValues[] = {-1, -3, -100, 2, 7};
+    const qint64 stepValues[] = {-1, -3, -100, 0, 2, 7};
     for (const IntegerType &counter : kIntegers) {
-        // A step from near the other end wraps the last pass's threshold round the width.
-        const ForBounds falling[] = {{10, 0},
-                                     {counter.low() + 6, counter.low()},
-                                     {counter.low() + 7, counter.low()},
-                                     {counter.high(), counter.high() - 1}};
-        const ForBounds rising[] = {{0, 10},
+        // Falling bounds, rising ones and a start at the end, each run by steps of both signs: a
+        // step from near the other end wraps the last pass's threshold round the width.
+        const ForBounds bounds[] = {{10, 0},
+                                    {counter.low() + 6, counter.low()},
+                                    {counter.low() + 7, counter.low()},
+                                    {counter.high(), counter.high() - 1},
+                                    {0, 10},
                                     {counter.high() - 6, counter.high()},
                                     {counter.high() - 5, counter.high()},
-                                    {counter.low(), counter.low() + 1}};
+                                    {counter.low(), counter.low() + 1},
+                                    {5, 5}};
         for (const IntegerType &stepType : stepTypes) {
             for (const qint64 step : stepValues) {
                 if (!stepType.holds(step) || (step < 0 && -step > counter.high() - counter.low()))
                     continue;
-                for (const auto &[b, end] : boundsAndEnds(step < 0 ? falling : rising)) {
+                for (const auto &[b, from, end] : boundsAsWritten(bounds)) {
                     if (!counter.holds(b.from) || !counter.holds(b.to))
                         continue;
-                    SCOPED_TRACE(QStringLiteral("FOR k : %1 := %2 TO %3 BY st : %4 := %5")
-                                     .arg(counter.name).arg(b.from).arg(end.isEmpty() ? QString::number(b.to) : end)
-                                     .arg(stepType.name).arg(step)
+                    SCOPED_TRACE(QStringLiteral("FOR k : %1 := %2 TO %3 BY st : %4 := %5 (f = %6, e = %7)")
+                                     .arg(counter.name, from, end, stepType.name).arg(step).arg(b.from).arg(b.to)
                                      .toStdString());
                     const QString declarations =
                         QStringLiteral("VAR_GLOBAL k : %1 AT %D100; f : %1 AT %D102; e : %1 AT %D104; "
                                        "st : %2 AT %D106; n : DINT AT %D108; END_VAR")
                             .arg(counter.name, stepType.name);
-                    const QString code = QStringLiteral("f := %1; e := %2; st := %3; n := 0; FOR k := f TO %4 BY st DO "
+                    const QString code = QStringLiteral("f := %1; e := %2; st := %3; n := 0; FOR k := %4 TO %5 BY st DO "
                                                         "n := n + 1; IF n > 1000 THEN EXIT; END_IF; END_FOR;")
-                                             .arg(b.from).arg(b.to).arg(step).arg(end.isEmpty() ? QStringLiteral("e") : end);
+                                             .arg(b.from).arg(b.to).arg(step).arg(from, end);
                     // A step wider than the counter is refused at its line, as a conversion that may
                     // lose its value.
                     if (stepType.bits > counter.bits) {

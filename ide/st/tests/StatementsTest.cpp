@@ -9,7 +9,7 @@ namespace {
 const char *const kGlobals =
     "VAR_GLOBAL a : INT AT %D0; b : INT AT %D2; c : INT AT %D4; i : INT AT %D6; d : DINT AT %D10; "
     "r : REAL AT %D20; x : BOOL AT %M0; y : BOOL AT %M1; s : Pt AT %D40; t : Pt AT %D50; arr : ARRAY[0..3] OF INT "
-    "AT %D60; big : LINT AT %D70; END_VAR\n"
+    "AT %D60; big : LINT AT %D70; w : WORD AT %D80; END_VAR\n"
     "VAR CONSTANT FOUR : INT := 4; ONE : INT := 1; END_VAR";
 
 struct StatementCase
@@ -86,8 +86,8 @@ INSTANTIATE_TEST_SUITE_P(St, Statements, ::testing::Values(
     // pass tests the sign's flag, one comparison and adds the step.
     // From a constant end no rising step of the counter's type wraps its threshold: only the falling
     // part, which a zero step takes, keeps the test. A pass that goes on increments at one place.
-    StatementCase{"for_variable_step_tests_its_sign_once", "FOR i := 0 TO 9 BY c DO ; END_FOR;",
-                  "MOV D4 SD812\nMOV 0 D6\nGT@(id:1026) D4 K0 SM813\nJMPN SM813 Main_labels@2\n"
+    StatementCase{"for_variable_step_tests_its_sign_once", "FOR i := a TO 9 BY c DO ; END_FOR;",
+                  "MOV D4 SD812\nMOV D0 D6\nGT@(id:1026) D4 K0 SM813\nJMPN SM813 Main_labels@2\n"
                   "SUB@(id:58) K10 SD812 SD813\nGT@(id:1026) D6 9 SM812\nJMP SM0 Main_labels@1\n"
                   "Main_labels@2:\nSUB@(id:58) K8 SD812 SD813\nLT@(id:1024) SD813 9 SM814\n"
                   "JMPN SM814 Main_labels@3\nMOV K32767 SD813\nMain_labels@3:\nLT@(id:1024) D6 9 SM812\n"
@@ -96,6 +96,40 @@ INSTANTIATE_TEST_SUITE_P(St, Statements, ::testing::Values(
                   "Main_labels@8:\nADD SD812 D6 D6\nJMP SM0 Main_labels@4\nMain_labels@7:\n"
                   "LE@(id:1030) D6 SD813 SM816\nJMPN SM816 Main_labels@8\nMain_labels@6:\nADD SD812 D6 D6\n"
                   "Main_labels@0:",
+                  ""},
+    // From a constant start to a constant end one sign's loop is entered: a step of the other sign
+    // (a zero one falls) leaves at once, and a pass tests one comparison as with a constant step.
+    StatementCase{"for_variable_step_between_constants_tests_the_sign_that_enters",
+                  "FOR i := 0 TO 9 BY c DO ; END_FOR;",
+                  "MOV D4 SD812\nMOV 0 D6\nLE@(id:1030) D4 K0 SM812\nJMP SM812 Main_labels@0\n"
+                  "SUB@(id:58) K10 SD812 SD813\nMain_labels@1:\nMain_labels@2:\nGE@(id:1032) D6 SD813 SM813\n"
+                  "JMP SM813 Main_labels@3\nADD SD812 D6 D6\nJMP SM0 Main_labels@1\nMain_labels@3:\n"
+                  "ADD SD812 D6 D6\nMain_labels@0:",
+                  ""},
+    // A falling loop keeps its threshold's test, which makes a zero step's only pass the last.
+    StatementCase{"for_variable_step_falling_between_constants", "FOR i := 9 TO 0 BY c DO ; END_FOR;",
+                  "MOV D4 SD812\nMOV 9 D6\nGT@(id:1026) D4 K0 SM812\nJMP SM812 Main_labels@0\n"
+                  "SUB@(id:58) K-1 SD812 SD813\nLT@(id:1024) SD813 0 SM813\nJMPN SM813 Main_labels@1\n"
+                  "MOV K32767 SD813\nMain_labels@1:\nMain_labels@2:\nMain_labels@3:\nLE@(id:1030) D6 SD813 SM814\n"
+                  "JMP SM814 Main_labels@4\nADD SD812 D6 D6\nJMP SM0 Main_labels@2\nMain_labels@4:\n"
+                  "ADD SD812 D6 D6\nMain_labels@0:",
+                  ""},
+    // A step of no sign falls only when it is zero: its falling part makes every pass the last.
+    StatementCase{"for_variable_unsigned_step_between_constants", "FOR i := 9 TO 0 BY w DO ; END_FOR;",
+                  "ANYTO 5 8 D80 SD812\nMOV 9 D6\nGT@(id:37405) D80 K0 SM812\nJMP SM812 Main_labels@0\n"
+                  "MOV K32767 SD813\nMain_labels@1:\nMain_labels@2:\nLE@(id:1030) D6 SD813 SM813\n"
+                  "JMP SM813 Main_labels@3\nADD SD812 D6 D6\nJMP SM0 Main_labels@1\nMain_labels@3:\n"
+                  "ADD SD812 D6 D6\nMain_labels@0:",
+                  ""},
+    // Started at its end, the loop is entered by either sign: no entry test.
+    StatementCase{"for_variable_step_from_its_end_enters_untested", "FOR i := 9 TO 9 BY c DO ; END_FOR;",
+                  "MOV D4 SD812\nMOV 9 D6\nGT@(id:1026) D4 K0 SM812\nJMPN SM812 Main_labels@2\n"
+                  "SUB@(id:58) K10 SD812 SD813\nJMP SM0 Main_labels@1\nMain_labels@2:\nSUB@(id:58) K8 SD812 SD813\n"
+                  "LT@(id:1024) SD813 9 SM813\nJMPN SM813 Main_labels@3\nMOV K32767 SD813\nMain_labels@3:\n"
+                  "Main_labels@1:\nMain_labels@4:\nMain_labels@5:\nJMPN SM812 Main_labels@7\n"
+                  "GE@(id:1032) D6 SD813 SM814\nJMP SM814 Main_labels@6\nMain_labels@8:\nADD SD812 D6 D6\n"
+                  "JMP SM0 Main_labels@4\nMain_labels@7:\nLE@(id:1030) D6 SD813 SM815\nJMPN SM815 Main_labels@8\n"
+                  "Main_labels@6:\nADD SD812 D6 D6\nMain_labels@0:",
                   ""},
     StatementCase{"for_zero_step", "FOR i := 0 TO 9 BY 0 DO ; END_FOR;", "",
                   "Error: FOR step must not be zero line: 1"},
@@ -313,3 +347,4 @@ TEST_F(StatementGlobals, IndexesMustBeIntegersOfAtMost32Bits)
             << code;
     }
 }
+
