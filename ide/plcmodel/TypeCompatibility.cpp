@@ -340,9 +340,11 @@ bool isConstantLiteral(const QString &text)
     // The text is short: its characters are read once, in line (a search call costs more).
     bool typed = false;
     bool pointOrScope = false;
+    int digits = 0;
     for (const QChar c : text) {
         typed = typed || c == QLatin1Char('#');
         pointOrScope = pointOrScope || c == QLatin1Char('.') || c == QLatin1Char(':');
+        digits += c >= QLatin1Char('0') && c <= QLatin1Char('9');
     }
     if (typed)
         return testConstantLiteral(text);
@@ -356,6 +358,13 @@ bool isConstantLiteral(const QString &text)
             break;
         }
     }
+    // A decimal integer (an optional K and sign, then up to 18 digits, which 64 bits hold): told
+    // without the table, as the decimal form's own test tells it.
+    const int afterK = text.startsWith(QLatin1Char('K')) ? 1 : 0;
+    const bool withSign =
+        text.size() > afterK && (text.at(afterK) == QLatin1Char('+') || text.at(afterK) == QLatin1Char('-'));
+    if (digits > 0 && digits <= 18 && afterK + (withSign ? 1 : 0) + digits == text.size())
+        return true;
     thread_local TextMemo<bool> remembered(16384);
     return remembered.get(text, [&] { return testConstantLiteral(text); });
 }

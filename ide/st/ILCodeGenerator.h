@@ -336,7 +336,8 @@ private:
     void leaveStatementWhereSet(const QString &bit, int line);
     antlr4::ParserRuleContext *binaryOperatorOf(antlr4::tree::ParseTree *expression) const;
     QString zeroDivisorBit;
-    antlr4::ParserRuleContext *wholeDivision = nullptr;
+    // The assignment's whole expression: its operator, found only where a division tests its divisor.
+    antlr4::tree::ParseTree *wholeExpression = nullptr;
     QString wholeDivisionZeroBit;
     antlrcpp::Any binaryOperation(antlr4::ParserRuleContext *ctx);
     antlrcpp::Any combineOperands(antlr4::ParserRuleContext *ctx, const antlrcpp::Any &leftResult);

@@ -205,8 +205,9 @@ bool ILCodeGenerator::addressInRange(const PLC_Var &variable)
     const auto known = checkedAddresses.find(&variable);
     if (known != checkedAddresses.end())
         return known->second;
-    const QString address = variable.address().trimmed().toUpper();
-    const bool inRange = !isDirectPlcAddress(address) || plc->operandInRange(address);
+    // The address's own test takes blanks and either case; the area's wants the plain upper case.
+    const QString address = variable.address();
+    const bool inRange = !isDirectPlcAddress(address) || plc->operandInRange(address.trimmed().toUpper());
     checkedAddresses.emplace(&variable, inRange);
     return inRange;
 }

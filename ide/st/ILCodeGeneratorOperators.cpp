@@ -512,7 +512,7 @@ antlrcpp::Any ILCodeGenerator::binaryOperation(antlr4::ParserRuleContext *ctx)
                 value = makeValueResult(std::move(placed));
         }
         if (QString bit = std::exchange(zeroDivisorBit, QString()); !bit.isEmpty()) {
-            if (*it == wholeDivision)
+            if (wholeExpression && *it == binaryOperatorOf(wholeExpression))
                 wholeDivisionZeroBit = std::move(bit);
             else
                 leaveStatementWhereSet(bit, sourceLine(*it));
@@ -632,10 +632,13 @@ antlrcpp::Any ILCodeGenerator::combineOperands(antlr4::ParserRuleContext *ctx, c
     const size_t op = opToken ? opToken->getSymbol()->getType() : 0;
     left = bitConstantBesideBool(boolConstantAsNumber(left, right), op, right);
     right = bitConstantBesideBool(boolConstantAsNumber(right, left), op, left);
+    // Asked of each operand at many of the rules below: told once.
+    const bool leftConstant = hasConstantValue(left);
+    const bool rightConstant = hasConstantValue(right);
     if (isKind(left, PLC_TypeKind::Time) && isKind(right, PLC_TypeKind::Time)
         && (isComparison(op) || op == STParser::PLUS || op == STParser::MINUS))
         return makeValueResult(timeOperation(left, op, right, stLine));
-    if (hasConstantValue(left) && hasConstantValue(right))
+    if (leftConstant && rightConstant)
         return makeValueResult(foldConstants(left, op, right, stLine));
 
     const QString name = operatorCallName(op);
@@ -653,7 +656,7 @@ antlrcpp::Any ILCodeGenerator::combineOperands(antlr4::ParserRuleContext *ctx, c
     // is 1.5).
     if (op == STParser::MOD) {
         // The REAL computed at run time is the one named.
-        const PLC_VAR_PTR order[] = {hasConstantValue(left) ? right : left, hasConstantValue(left) ? left : right};
+        const PLC_VAR_PTR order[] = {leftConstant ? right : left, leftConstant ? left : right};
         for (const PLC_VAR_PTR &operand : order) {
             if (effectiveTypeKind(*operand) != PLC_TypeKind::Real)
                 continue;
@@ -698,7 +701,7 @@ antlrcpp::Any ILCodeGenerator::combineOperands(antlr4::ParserRuleContext *ctx, c
     if (equality && isKind(left, PLC_TypeKind::Bool) && isKind(right, PLC_TypeKind::Bool))
         return makeValueResult(compareBools(left, right, op == STParser::EQ, stLine));
     if (isKind(left, PLC_TypeKind::Bool) && isKind(right, PLC_TypeKind::Bool)
-        && (hasConstantValue(left) || hasConstantValue(right)))
+        && (leftConstant || rightConstant))
         return makeValueResult(logicWithConstant(left, op, right, stLine));
 
     PLC_VAR_PTR first = left;
@@ -722,8 +725,8 @@ antlrcpp::Any ILCodeGenerator::combineOperands(antlr4::ParserRuleContext *ctx, c
     // Beside a REAL an integer constant is the REAL of its value, whatever its size.
     const bool realOperand = isKind(first, PLC_TypeKind::Real) || isKind(second, PLC_TypeKind::Real);
     // The machine holds no constant past 32 bits beside a value: refused here, not by the assembler.
-    for (const PLC_VAR_PTR &operand : {left, right}) {
-        const qint64 value = hasConstantValue(operand) && isIntegerLike(*operand) ? constIntValue(operand) : 0;
+    for (const auto &[operand, constant] : {std::pair(&left, leftConstant), std::pair(&right, rightConstant)}) {
+        const qint64 value = constant && isIntegerLike(**operand) ? constIntValue(*operand) : 0;
         if (isArithmetic(op) && !realOperand && (value < -2147483648LL || value > 4294967295LL)) {
             reportError(kError,
                         tr("Constant value %1 is out of range for target type %2")
@@ -735,13 +738,13 @@ antlrcpp::Any ILCodeGenerator::combineOperands(antlr4::ParserRuleContext *ctx, c
     }
     // A quotient of integers no type of 32 bits holds both of (DINT and UDINT) has no one
     // value: the machine divides signed or unsigned, and either reads one operand wrongly.
-    auto plainInteger = [this](const PLC_VAR_PTR &v) {
+    auto plainInteger = [this](const PLC_VAR_PTR &v, bool constant) {
         const qint32 kind = effectiveTypeKind(*v);
-        return hasConstantValue(v) && !isTypedConstant(v)
+        return constant && !isTypedConstant(v)
                    ? isIntegerLike(*v) && kind != PLC_TypeKind::Bool
                    : PLC_TypeKind::traits(kind).integer && PLC_TypeKind::isMachineInteger(kind) && !isBitStringKind(kind);
     };
-    if (divides && common == PLC_TypeKind::Invalid && plainInteger(left) && plainInteger(right)) {
+    if (divides && common == PLC_TypeKind::Invalid && plainInteger(left, leftConstant) && plainInteger(right, rightConstant)) {
         reportNoCommonInteger(name, {left, right}, stLine);
         return makeValueResult(nullptr);
     }

@@ -255,10 +255,10 @@ antlrcpp::Any ILCodeGenerator::visitAssignmentStmt(STParser::AssignmentStmtConte
     }
 
     const qint32 outerKind = std::exchange(expectedKind, effectiveTypeKind(*destination));
-    antlr4::ParserRuleContext *const outerDivision = std::exchange(wholeDivision, binaryOperatorOf(expression));
+    antlr4::tree::ParseTree *const outerExpression = std::exchange(wholeExpression, expression);
     const antlrcpp::Any result = expression ? visit(expression) : antlrcpp::Any();
     expectedKind = outerKind;
-    wholeDivision = outerDivision;
+    wholeExpression = outerExpression;
     const QString zeroDivisor = std::exchange(wholeDivisionZeroBit, QString());
     if (result.isNull()) {
         reportError(kError, tr("Expression evaluation has no result, assigning to ") + destination->name(), line);

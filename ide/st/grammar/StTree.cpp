@@ -40,12 +40,15 @@ struct Slot {
     const std::type_info *type;
     std::ptrdiff_t kind;
 };
-constexpr std::size_t kSlots = 512;  // well above the node types of both grammars
+// Sparse enough that the few dozen types a compile meets rarely share a run of slots, wherever
+// the linker put them: a hit is then one probe.
+constexpr int kSlotBits = 11;
+constexpr std::size_t kSlots = std::size_t(1) << kSlotBits;
 thread_local Slot tKinds[kSlots] = {};
 
 std::size_t firstSlot(const std::type_info *type)
 {
-    return std::size_t((reinterpret_cast<std::uintptr_t>(type) * 0x9E3779B97F4A7C15ull) >> 55) & (kSlots - 1);
+    return std::size_t((reinterpret_cast<std::uintptr_t>(type) * 0x9E3779B97F4A7C15ull) >> (64 - kSlotBits));
 }
 
 // A miss, out of line: the hit is a few instructions where it is asked. A full table only

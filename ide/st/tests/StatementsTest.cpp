@@ -347,4 +347,3 @@ TEST_F(StatementGlobals, IndexesMustBeIntegersOfAtMost32Bits)
             << code;
     }
 }
-
