@@ -46,7 +46,12 @@ void ILCodeGenerator::addVariable(PLC_VAR_PTR variable)
 
 PLC_VAR_PTR ILCodeGenerator::blockVariableNamed(const QString &name) const
 {
-    return variablesByName.value(name.toUpper());
+    if (const auto known = variablesBySpelling.constFind(name); known != variablesBySpelling.constEnd())
+        return known.value();
+    PLC_VAR_PTR variable = variablesByName.value(name.toUpper());
+    if (variable)
+        variablesBySpelling.insert(name, variable);
+    return variable;
 }
 
 void ILCodeGenerator::setDiagnosticsMode(bool on)

@@ -497,6 +497,9 @@ private:
     // The first variable of each name, by its name in upper case: a block of many variables
     // resolves each reference at once.
     QHash<QString, PLC_VAR_PTR> variablesByName;
+    // The same by each spelling a reference has used: a name is mostly written one way, and only a
+    // spelling not met before is upper-cased. An entry holds, as the first variable of a name stays.
+    mutable QHash<QString, PLC_VAR_PTR> variablesBySpelling;
     void addVariable(PLC_VAR_PTR variable);
     PLC_VAR_PTR blockVariableNamed(const QString &name) const;
     std::list<TypeMemberRecord> structMemberList;
