@@ -314,9 +314,16 @@ private:
     void emitCaseDispatch(const std::vector<CaseEntry> &entries, int lo, int hi, const CaseDispatch &dispatch);
     bool emitForTest(const char *name, const PLC_VAR_PTR &left, const PLC_VAR_PTR &right, const QString &target,
                      int line);
+    // What the sign of a step known only at run time leaves to the passes of a FOR.
+    struct StepSigns
+    {
+        PLC_VAR_PTR rising;          // where both signs enter: the flag that the step rises
+        bool falls = false;          // where one sign enters alone: that it is the falling one
+        bool fallingIsLast = false;  // where both enter: a falling pass (a zero step of no sign) is the last
+    };
     bool emitForRunTimeThreshold(const PLC_VAR_PTR &control, const PLC_VAR_PTR &start, const PLC_VAR_PTR &last,
                                  const PLC_VAR_PTR &step, const PLC_VAR_PTR &ownStep, const QString &exit,
-                                 PLC_VAR_PTR *rising, bool *falls, PLC_VAR_PTR *threshold, int line);
+                                 StepSigns *signs, PLC_VAR_PTR *threshold, int line);
     qint32 bitConstantKind(const PLC_VAR_PTR &constant) const;
     PLC_VAR_PTR wordShiftCount(const PLC_VAR_PTR &count, bool rotation, int stLine);
     PLC_VAR_PTR emitBitShiftCall(const QString &name, const std::vector<PLC_VAR_PTR> &args, int stLine, bool *handled);

@@ -948,14 +948,14 @@ PLC_VAR_PTR ILCodeGenerator::emitForThreshold(const PLC_VAR_PTR &control, const 
 // comparison; a counter moved past the end by the body ends the loop as well. Each sign's part
 // then tests the first pass, leaving for `exit` where the counter's start lies past the end.
 // From a constant start to a constant end that test is known: a step of the sign whose loop is
-// not entered leaves at once, and where only one sign enters `rising` is left null, `falls`
-// telling which, so that a pass tests one comparison as with a constant step.
+// not entered leaves at once, and where only one sign enters no flag is made, so that a pass
+// tests one comparison as with a constant step.
 // `step` is the step in the counter's type, `ownStep` as written: its sign is the step's own,
 // also where the counter has none (an INT -3 counts a UINT down).
 bool ILCodeGenerator::emitForRunTimeThreshold(const PLC_VAR_PTR &control, const PLC_VAR_PTR &start,
                                               const PLC_VAR_PTR &last, const PLC_VAR_PTR &step,
-                                              const PLC_VAR_PTR &ownStep, const QString &exit, PLC_VAR_PTR *rising,
-                                              bool *falls, PLC_VAR_PTR *threshold, int line)
+                                              const PLC_VAR_PTR &ownStep, const QString &exit, StepSigns *signs,
+                                              PLC_VAR_PTR *threshold, int line)
 {
     const PLC_DataType type = withoutReference(control->dataType());
     const qint32 kind = effectiveTypeKind(type);
@@ -981,11 +981,12 @@ bool ILCodeGenerator::emitForRunTimeThreshold(const PLC_VAR_PTR &control, const 
         return false;
     // The last pass starts one step short of the end, past it by one: last + 1 - step rising,
     // last - 1 - step falling, counted round the counter's width. A step of no sign never falls; a
-    // zero one makes each pass the last.
+    // zero one makes each pass the last: beside a rising part its pass needs no threshold.
+    signs->fallingIsLast = !PLC_TypeKind::isSignedInteger(ownKind) && entersRising && entersFalling;
     auto part = [&](bool up) {
         const qint64 limit = up ? low : high;
         if (!up && !PLC_TypeKind::isSignedInteger(ownKind))
-            return emitAssign(makeIntConstant(limit, kind), *threshold, line)
+            return (signs->fallingIsLast || emitAssign(makeIntConstant(limit, kind), *threshold, line))
                    && (!beyondEnd || emitForArithmeticInto("LT", control, last, beyondEnd, line));
         const PLC_VAR_PTR beside =
             knownEnd ? makeIntConstant(atWidth(constIntValue(last) + (up ? 1 : -1), kind), kind)
@@ -1011,13 +1012,13 @@ bool ILCodeGenerator::emitForRunTimeThreshold(const PLC_VAR_PTR &control, const 
         return !beyondEnd || emitForArithmeticInto(up ? "GT" : "LT", control, last, beyondEnd, line);
     };
     if (entersRising != entersFalling) {
-        *rising = nullptr;
-        *falls = entersFalling;
+        signs->falls = entersFalling;
         return emitForTest(entersRising ? "LE" : "GT", signedStep, makeIntConstant(0, ownKind), exit, line)
                && part(entersRising);
     }
-    *rising = emitForArithmetic("GT", signedStep, makeIntConstant(0, ownKind), line);
-    if (!*rising || !emitStepSignBranch(*rising, [&] { return part(true); }, [&] { return part(false); }, line))
+    signs->rising = emitForArithmetic("GT", signedStep, makeIntConstant(0, ownKind), line);
+    if (!signs->rising
+        || !emitStepSignBranch(signs->rising, [&] { return part(true); }, [&] { return part(false); }, line))
         return false;
     if (beyondEnd)
         emitLine(QStringLiteral("JMP %1 %2").arg(beyondEnd->address(), exit), line);
@@ -1157,8 +1158,9 @@ antlrcpp::Any ILCodeGenerator::visitForStmt(STParser::ForStmtContext *ctx)
     }
     // The counter is an integer of at most 32 bits, as told above.
     PLC_VAR_PTR threshold;
-    PLC_VAR_PTR rising;
-    bool falls = stepValue < 0;
+    StepSigns signs;
+    signs.falls = stepValue < 0;
+    const PLC_VAR_PTR &rising = signs.rising;
     // A step known only at run time tests the first pass with its sign's count, before the loop.
     QString exit = fixedStep ? QString() : newLabel();
     if (fixedStep) {
@@ -1188,8 +1190,7 @@ antlrcpp::Any ILCodeGenerator::visitForStmt(STParser::ForStmtContext *ctx)
             return done;
         // The counter starts before the step's sign is known: each sign's part tests the first pass.
         if (!emitAssign(start, control, line)
-            || !emitForRunTimeThreshold(control, start, last, step, ownStep, exit, &rising, &falls, &threshold,
-                                        line))
+            || !emitForRunTimeThreshold(control, start, last, step, ownStep, exit, &signs, &threshold, line))
             return done;
     }
     // A counter that only the loop changes, between constants, stays within them: an index of it
@@ -1233,20 +1234,22 @@ antlrcpp::Any ILCodeGenerator::visitForStmt(STParser::ForStmtContext *ctx)
     // only the jump back is left out. A pass that goes on increments at one place, where a step to
     // the loop's next pass halts; with a step known only at run time the falling test joins it by
     // its own jump, so that a pass of either sign tests one flag and one comparison.
+    // A falling pass that is always the last goes to the last increment at once.
     const QString lastPass = newLabel();
-    const QString falling = rising ? newLabel() : QString();
-    const QString goesOn = rising ? newLabel() : QString();
+    const bool fallingTest = rising && !signs.fallingIsLast;
+    const QString falling = fallingTest ? newLabel() : QString();
+    const QString goesOn = fallingTest ? newLabel() : QString();
     if (rising)
-        emitLine(QStringLiteral("JMPN %1 %2").arg(rising->address(), falling), bodyEnd);
-    if (!emitForTest(!rising && falls ? "LE" : "GE", control, threshold, lastPass, line))
+        emitLine(QStringLiteral("JMPN %1 %2").arg(rising->address(), fallingTest ? falling : lastPass), bodyEnd);
+    if (!emitForTest(!rising && signs.falls ? "LE" : "GE", control, threshold, lastPass, line))
         return closeLoop();
-    if (rising)
+    if (fallingTest)
         emitLine(goesOn + QLatin1Char(':'), line);
     ilPassLineMap[line] = {ilLineCount + 1};
     if (!emitForIncrement(control, step, line))
         return closeLoop();
     emitLine(QStringLiteral("JMP SM0 ") + head, bodyEnd);
-    if (rising) {
+    if (fallingTest) {
         emitLine(falling + QLatin1Char(':'), bodyEnd);
         const PLC_VAR_PTR fallingLast = emitForArithmetic("LE", control, threshold, line);
         if (!fallingLast)

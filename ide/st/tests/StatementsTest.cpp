@@ -121,6 +121,16 @@ INSTANTIATE_TEST_SUITE_P(St, Statements, ::testing::Values(
                   "JMP SM813 Main_labels@3\nADD SD812 D6 D6\nJMP SM0 Main_labels@1\nMain_labels@3:\n"
                   "ADD SD812 D6 D6\nMain_labels@0:",
                   ""},
+    // A step of no sign falls only when it is zero: its pass goes to the last increment at once.
+    StatementCase{"for_variable_unsigned_step_falls_to_its_last_pass", "FOR i := a TO 9 BY w DO ; END_FOR;",
+                  "ANYTO 5 8 D80 SD812\nMOV D0 D6\nGT@(id:37405) D80 K0 SM813\nJMPN SM813 Main_labels@2\n"
+                  "SUB@(id:58) K10 SD812 SD813\nGT@(id:1026) SD813 9 SM814\nJMPN SM814 Main_labels@3\n"
+                  "MOV K-32768 SD813\nMain_labels@3:\nGT@(id:1026) D6 9 SM812\nJMP SM0 Main_labels@1\n"
+                  "Main_labels@2:\nLT@(id:1024) D6 9 SM812\nMain_labels@1:\nJMP SM812 Main_labels@0\n"
+                  "Main_labels@4:\nMain_labels@5:\nJMPN SM813 Main_labels@6\nGE@(id:1032) D6 SD813 SM815\n"
+                  "JMP SM815 Main_labels@6\nADD SD812 D6 D6\nJMP SM0 Main_labels@4\nMain_labels@6:\nADD SD812 D6 D6\n"
+                  "Main_labels@0:",
+                  ""},
     // Started at its end, the loop is entered by either sign: no entry test.
     StatementCase{"for_variable_step_from_its_end_enters_untested", "FOR i := 9 TO 9 BY c DO ; END_FOR;",
                   "MOV D4 SD812\nMOV 9 D6\nGT@(id:1026) D4 K0 SM812\nJMPN SM812 Main_labels@2\n"
