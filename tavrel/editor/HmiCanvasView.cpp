@@ -218,6 +218,7 @@ HmiGraphicsItem *HmiCanvasView::addElementItem(const HmiElement &element, bool f
     // Repaints of the view (scrolling, guides, rubber band, a change of selection) blit the item's
     // last drawing; every change of what it shows goes through update().
     item->setKeepsDrawing(true);
+    item->setSharedDrawings(&m_sharedDrawings);
     item->setAssetLookup(m_assets);
     handItemTables(item);
     item->setActiveScreenId(m_document ? m_document->screenId : QString());
@@ -897,6 +898,12 @@ bool HmiCanvasView::loginGateActive() const
     if (m_previewUserId && !m_previewUserId->isEmpty())
         return false;
     return std::any_of(m_users->begin(), m_users->end(), [](const HmiUser &u) { return hmiUserHasPin(u); });
+}
+
+void HmiCanvasView::paintEvent(QPaintEvent *event)
+{
+    const HmiSharedDrawings::Paint paint(m_sharedDrawings);
+    QGraphicsView::paintEvent(event);
 }
 
 void HmiCanvasView::drawForeground(QPainter *painter, const QRectF &rect)

@@ -6,6 +6,7 @@
 // reports what happened through its signals.
 
 #include <tavrel/TavrelExport.h>
+#include <tavrel/editor/HmiSharedDrawings.h>
 #include <tavrel/model/HmiModel.h>
 
 #include <QGraphicsView>
@@ -141,6 +142,7 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     void drawBackground(QPainter *painter, const QRectF &rect) override;
     void drawForeground(QPainter *painter, const QRectF &rect) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     HmiGraphicsItem *addElementItem(const HmiElement &element, bool fromTemplate, bool fromPopup);
@@ -232,4 +234,6 @@ private:
     QHash<QString, HmiGraphicsItem *> m_itemsById;
     // The items drawn again at each tick.
     QSet<HmiGraphicsItem *> m_ticking;
+    // The drawings the items make in one paint, shared by the items that draw alike.
+    HmiSharedDrawings m_sharedDrawings;
 };

@@ -434,6 +434,80 @@ TEST(CanvasView, ARebuildAfterAnEditShowsWhatACanvasBuiltAnewShows)
     EXPECT_TRUE(f.canvas.selectedIds().isEmpty());
 }
 
+// Copies of one element added in one edit (a paste) take one drawing between them where they draw alike: each
+// still shows what it shows drawn alone on a canvas of its own, whatever its copy differs in.
+TEST(CanvasView, CopiesDrawnInOnePaintShowWhatEachShowsDrawnAlone)
+{
+    const char *original = R"({"id":"r0","type":"Rectangle","x":20,"y":20,"w":80,"h":40,"z":1,"background":"#FF0000"})";
+    CanvasFixture f(R"({"screenId":"main","width":800,"height":480,"elements":[)"
+                    R"({"id":"r0","type":"Rectangle","x":20,"y":20,"w":80,"h":40,"z":1,"background":"#FF0000"},)"
+                    R"({"id":"l0","type":"Label","x":20,"y":120,"w":80,"h":40,"z":1,"text":"A"}]})",
+                    R"({"screenId":"shell","kind":"template","width":800,"height":480,"elements":[)"
+                    R"({"id":"t0","type":"Rectangle","x":120,"y":320,"w":80,"h":40,"z":1,"background":"#FF0000"}]})");
+    QApplication::processEvents();
+    struct Copy
+    {
+        const char *what;
+        const char *from;
+        QJsonObject change;
+        int nudge = 0;
+    };
+    const QVector<Copy> copies = {
+        {"the same look", original, {}},
+        {"the same look again", original, {}},
+        {"another colour", original, {{"props", QJsonObject{{"background", "#00FF00"}}}}},
+        {"another size", original, {{"w", 60}}},
+        {"turned", original, {{"props", QJsonObject{{"background", "#FF0000"}, {"angle", 90}}}}},
+        {"mirrored", original, {{"props", QJsonObject{{"background", "#FF0000"}, {"flipH", true}}}}},
+        // At the zoom of 1.5 half a device pixel off the others.
+        {"one pixel off", original, {}, 1},
+        {"a label alike", R"({"id":"l0","type":"Label","w":80,"h":40,"text":"A"})", {}},
+        {"another text", R"({"id":"l0","type":"Label","w":80,"h":40,"text":"B"})", {}},
+    };
+    // Laid out apart, each added above all others as a paste adds them.
+    for (int i = 0; i < copies.size(); ++i) {
+        HmiElement copy = HmiElement::mergePatch(HmiElement::fromJson(jsonObject(copies.at(i).from)), copies.at(i).change);
+        copy.id = QStringLiteral("copy%1").arg(i);
+        copy.x = 120 + 100 * (i % 6) + copies.at(i).nudge;
+        copy.y = 20 + 100 * (i / 6);
+        copy.z = 2 + i;
+        f.document.elements.append(copy);
+    }
+    f.canvas.rebuild();
+
+    // The element alone on a canvas of its own at the same zoom and scroll: the part of the view it covers.
+    auto alone = [&f](const HmiElement &element, bool fromTemplate, double zoom, const QRect &area) {
+        HmiDocument page = HmiDocument::makeEmpty(f.document.screenId, f.document.width, f.document.height);
+        HmiDocument shell = f.templateDocument;
+        shell.elements.clear();
+        (fromTemplate ? shell : page).elements = {element};
+        HmiCanvasView lone;
+        lone.setTemplateDocument(&shell);
+        lone.resize(f.canvas.size());
+        lone.setDocument(&page, &f.catalog, &testTheme(), nullptr);
+        lone.show();
+        lone.setZoom(zoom);
+        lone.horizontalScrollBar()->setValue(f.canvas.horizontalScrollBar()->value());
+        lone.verticalScrollBar()->setValue(f.canvas.verticalScrollBar()->value());
+        return lone.viewport()->grab().toImage().copy(area);
+    };
+    // First the copies drawn in one paint after the paste, then every item drawn anew in one paint at a zoom.
+    for (const double zoom : {1.0, 1.5}) {
+        f.canvas.setZoom(zoom);
+        const QImage shown = f.canvas.viewport()->grab().toImage();
+        for (const HmiGraphicsItem *item : f.canvas.elementItems()) {
+            const QString id = item->elementId();
+            const QString what = item->fromTemplate() ? QStringLiteral("the template's")
+                                 : id.startsWith("copy") ? QString::fromUtf8(copies.at(id.mid(4).toInt()).what)
+                                                         : id;
+            const QRect area = f.canvas.mapFromScene(item->sceneBoundingRect()).boundingRect().adjusted(-2, -2, 2, 2);
+            const HmiElement element = item->fromTemplate() ? f.templateDocument.elements.first() : item->element();
+            EXPECT_EQ(shown.copy(area), alone(element, item->fromTemplate(), zoom, area))
+                << qPrintable(what) << " at zoom " << zoom;
+        }
+    }
+}
+
 // The item keeps its drawing across a change of selection, with the frame drawn over it: what the canvas shows
 // after each step is the element as it is now, framed (blue, or amber when locked) while selected.
 TEST(CanvasView, TheSelectionFrameLiesOverTheDrawingAnEditRedraws)
