@@ -351,7 +351,13 @@ void HmiCanvasView::takeOrAddTopItems(const QVector<QPair<const HmiElement *, bo
 
 void HmiCanvasView::rebuild()
 {
-    resetCachedContent();
+    // The page's drawing kept by the view is drawn anew (and so the whole view) only when the page changed:
+    // an edit of elements repaints only where they were and are.
+    const DrawnPage page{m_document ? m_document->width : 0, m_document ? m_document->height : 0, pageColor().rgba()};
+    if (!(page == m_drawnPage)) {
+        m_drawnPage = page;
+        resetCachedContent();
+    }
     QVector<QPair<const HmiElement *, bool>> records;
     if (m_document) {
         if (m_templateDocument) {

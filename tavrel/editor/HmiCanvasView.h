@@ -9,6 +9,7 @@
 #include <tavrel/editor/HmiSharedDrawings.h>
 #include <tavrel/model/HmiModel.h>
 
+#include <QColor>
 #include <QGraphicsView>
 #include <QHash>
 #include <QLineF>
@@ -234,6 +235,17 @@ private:
     QHash<QString, HmiGraphicsItem *> m_itemsById;
     // The items drawn again at each tick.
     QSet<HmiGraphicsItem *> m_ticking;
+    // The page the view's kept background was last drawn for by a rebuild.
+    struct DrawnPage
+    {
+        int width = -1;
+        int height = -1;
+        QRgb color = 0;
+        bool operator==(const DrawnPage &other) const
+        {
+            return width == other.width && height == other.height && color == other.color;
+        }
+    } m_drawnPage;
     // The drawings the items make in one paint, shared by the items that draw alike.
     HmiSharedDrawings m_sharedDrawings;
 };
