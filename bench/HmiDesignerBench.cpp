@@ -661,7 +661,7 @@ BENCHMARK(preparingThePackOfEightLargeScreens)->Arg(1000)->Arg(10000)->Unit(benc
 BENCHMARK(checkingEightLargeScreensBeforeASimulation)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
 HMI_SCALE_BENCHMARK(selectingAllOfALargeScreen);
 HMI_SCALE_BENCHMARK(movingALargeSelectionByOneArrowKey);
-BENCHMARK(movingOneElementOfALargeScreenByOneArrowKey)->Arg(10000)->Iterations(20);
+HMI_SCALE_BENCHMARK(movingOneElementOfALargeScreenByOneArrowKey);
 HMI_SCALE_BENCHMARK(rotatingALargeSelection);
 HMI_SCALE_BENCHMARK(copyingALargeSelection);
 HMI_SCALE_BENCHMARK(pastingALargeSelection);
@@ -683,7 +683,7 @@ void registerLargestScreens()
         {"undoingAMoveOfALargeSelection", undoingAMoveOfALargeSelection},
     };
     for (const auto &[name, run] : scaled)
-        benchmark::RegisterBenchmark(name, run)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(40);
+        benchmark::RegisterBenchmark(name, run)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(3);
     benchmark::RegisterBenchmark("fortyArrowKeysOnALargeSelection", fortyArrowKeysOnALargeSelection)
         ->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(1);
     // Eight screens of 30,000 labels make a pack near what the panel takes in one transfer.

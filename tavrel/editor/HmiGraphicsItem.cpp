@@ -614,8 +614,11 @@ void HmiGraphicsItem::setElement(const HmiElement &element)
 
 void HmiGraphicsItem::moveElement(const HmiElement &element)
 {
+    // Only the place is new: the stacking, the turn, the flags and the tooltip are the element's as they were.
     m_element = element;
-    applyPose();
+    m_posing = true;
+    setPos(displayX(), displayY());
+    m_posing = false;
 }
 
 void HmiGraphicsItem::setFromTemplate(bool fromTemplate)
