@@ -414,6 +414,8 @@ TEST(CanvasView, ARebuildAfterAnEditShowsWhatACanvasBuiltAnewShows)
         {"type", [](HmiDocument &d) { d.elements[2].type = "Rectangle"; }, false},
         {"removed below the top", [](HmiDocument &d) { d.elements.removeAt(1); }, false},
         {"renamed", [](HmiDocument &d) { d.elements[0].id = "bb"; }, false},
+        {"page recoloured", [](HmiDocument &d) { d.background = "#204060"; }, true},
+        {"page made smaller", [](HmiDocument &d) { d.width = 600; }, true},
     };
     for (const Edit &edit : edits) {
         kept = f.canvas.itemById("c");
@@ -424,9 +426,16 @@ TEST(CanvasView, ARebuildAfterAnEditShowsWhatACanvasBuiltAnewShows)
 
         HmiCanvasView fresh;
         fresh.setTemplateDocument(&f.templateDocument);
+        fresh.resize(f.canvas.size());
         fresh.setDocument(&f.document, &f.catalog, &testTheme(), nullptr);
         fresh.selectIds(f.canvas.selectedIds());
+        fresh.show();
+        fresh.horizontalScrollBar()->setValue(f.canvas.horizontalScrollBar()->value());
+        fresh.verticalScrollBar()->setValue(f.canvas.verticalScrollBar()->value());
         EXPECT_EQ(stacking(f.canvas), stacking(fresh)) << edit.what;
+        // What the edited canvas shows (its page kept or drawn anew, its items' drawings kept or shared) is
+        // what the canvas built anew shows.
+        EXPECT_EQ(f.canvas.viewport()->grab().toImage(), fresh.viewport()->grab().toImage()) << edit.what;
         EXPECT_EQ(f.canvas.elementItems(), drawnBottomUp(f.canvas)) << edit.what;
         EXPECT_EQ(kept && f.canvas.itemById("c") == kept.data(), edit.itemsKept) << edit.what;
     }
