@@ -84,6 +84,9 @@ HmiCanvasView::HmiCanvasView(QWidget *parent) : QGraphicsView(parent)
     }
     layoutRulers();
 
+    // Told first, before any listener reads the selection again; the scene tells every change of it, an item
+    // taken away while selected included.
+    connect(m_scene, &QGraphicsScene::selectionChanged, this, [this] { m_selectedItemsRead = false; });
     connect(m_scene, &QGraphicsScene::selectionChanged, this, &HmiCanvasView::forwardSelectionChanged);
     m_tickTimer.setInterval(200);
     connect(&m_tickTimer, &QTimer::timeout, this, &HmiCanvasView::tick);
@@ -516,10 +519,20 @@ void HmiCanvasView::syncGeometryFromItems()
 
 // ---------------------------------------------------------------- selection
 
+QList<QGraphicsItem *> HmiCanvasView::selectedSceneItems() const
+{
+    // The scene builds its list anew at each call, visiting every selected item: thousands of times a key.
+    if (!m_selectedItemsRead) {
+        m_selectedItems = m_scene->selectedItems();
+        m_selectedItemsRead = true;
+    }
+    return m_selectedItems;
+}
+
 QStringList HmiCanvasView::selectedIds() const
 {
     QStringList ids;
-    for (QGraphicsItem *item : m_scene->selectedItems()) {
+    for (QGraphicsItem *item : selectedSceneItems()) {
         auto *e = qgraphicsitem_cast<HmiGraphicsItem *>(item);
         if (e && !e->fromTemplate())
             ids.append(e->elementId());
@@ -573,7 +586,7 @@ void HmiCanvasView::forwardSelectionChanged()
 QRectF HmiCanvasView::selectionBounds() const
 {
     QRectF bounds;
-    for (QGraphicsItem *item : m_scene->selectedItems()) {
+    for (QGraphicsItem *item : selectedSceneItems()) {
         if (auto *e = qgraphicsitem_cast<HmiGraphicsItem *>(item))
             bounds = bounds.isNull() ? e->sceneBodyRect() : bounds.united(e->sceneBodyRect());
     }

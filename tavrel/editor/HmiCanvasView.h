@@ -246,6 +246,10 @@ private:
             return width == other.width && height == other.height && color == other.color;
         }
     } m_drawnPage;
+    // The scene's selected items as last read, until the scene tells of a change of its selection.
+    QList<QGraphicsItem *> selectedSceneItems() const;
+    mutable QList<QGraphicsItem *> m_selectedItems;
+    mutable bool m_selectedItemsRead = false;
     // The drawings the items make in one paint, shared by the items that draw alike.
     HmiSharedDrawings m_sharedDrawings;
 };

@@ -443,6 +443,51 @@ TEST(CanvasView, ARebuildAfterAnEditShowsWhatACanvasBuiltAnewShows)
     EXPECT_TRUE(f.canvas.selectedIds().isEmpty());
 }
 
+// The canvas keeps the scene's selected items between two changes of the selection: after each road that
+// changes it (or takes selected items away) the canvas reads what the scene holds selected.
+TEST(CanvasView, TheSelectionReadAfterEachRoadIsTheScenes)
+{
+    CanvasFixture f(R"({"screenId":"main","width":800,"height":480,"elements":[)"
+                    R"({"id":"a","type":"Rectangle","x":40,"y":40,"w":80,"h":40,"z":1},)"
+                    R"({"id":"b","type":"Rectangle","x":200,"y":40,"w":80,"h":40,"z":2},)"
+                    R"({"id":"c","type":"Rectangle","x":40,"y":200,"w":80,"h":40,"z":3},)"
+                    R"({"id":"d","type":"Rectangle","x":200,"y":200,"w":80,"h":40,"z":4}]})");
+    auto scenes = [&f] {
+        QStringList ids;
+        for (QGraphicsItem *item : f.canvas.scene()->selectedItems()) {
+            if (auto *e = qgraphicsitem_cast<HmiGraphicsItem *>(item))
+                ids << e->elementId();
+        }
+        ids.sort();
+        return ids;
+    };
+    struct Road
+    {
+        const char *what;
+        std::function<void()> take;
+    };
+    const QVector<Road> roads = {
+        {"ids selected", [&f] { f.canvas.selectIds({"a", "b"}); }},
+        {"a click", [&f] { QTest::mouseClick(f.canvas.viewport(), Qt::LeftButton, Qt::NoModifier, f.viewPos({60, 220})); }},
+        {"a click with Ctrl", [&f] { QTest::mouseClick(f.canvas.viewport(), Qt::LeftButton, Qt::ControlModifier, f.viewPos({220, 60})); }},
+        {"a rubber band", [&f] { f.drag({20, 20}, {300, 100}); }},
+        {"all selected", [&f] { f.canvas.selectAll(); }},
+        {"the selected top taken", [&f] { f.document.elements.removeLast(); f.canvas.rebuild(); }},
+        {"a selected one below taken", [&f] { f.document.elements.removeAt(1); f.canvas.rebuild(); }},
+        {"an item deselected by itself", [&f] { f.canvas.itemById("a")->setSelected(false); }},
+        {"an item hidden", [&f] { f.canvas.itemById("c")->setVisible(false); }},
+        {"the scene cleared of its selection", [&f] { f.canvas.selectAll(); f.canvas.scene()->clearSelection(); }},
+        {"Escape", [&f] { f.canvas.selectAll(); QTest::keyClick(&f.canvas, Qt::Key_Escape); }},
+    };
+    for (const Road &road : roads) {
+        f.canvas.selectedIds(); // read before the road, so that a kept reading would be an old one
+        road.take();
+        QStringList read = f.canvas.selectedIds();
+        read.sort();
+        EXPECT_EQ(read, scenes()) << road.what;
+    }
+}
+
 // Copies of one element added in one edit (a paste) take one drawing between them where they draw alike: each
 // still shows what it shows drawn alone on a canvas of its own, whatever its copy differs in.
 TEST(CanvasView, CopiesDrawnInOnePaintShowWhatEachShowsDrawnAlone)
