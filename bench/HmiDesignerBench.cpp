@@ -21,7 +21,7 @@
 // (under 200 ms), beside QJsonDocument parsing and serialising the same tags.
 // The screen editor at 1,000, 10,000 and 50,000 elements, every one selected,
 // through key events on the shown editor: select all, one arrow move, rotate,
-// paste of the whole screen, duplicate and the undo of a move. Targets: each
+// paste of the whole screen, duplicate and the undo of a move, and one arrow move of one element of it. Targets: each
 // grows no faster than the elements (the fitted complexity), one arrow move at
 // 1,000 well under 200 ms. Forty arrow keys at each size report the window's longest pause and the bytes
 // the undo history holds (within its bound, 64 MiB), and the pack of eight screens of 1,000, 10,000 and 30,000
@@ -478,6 +478,20 @@ void movingALargeSelectionByOneArrowKey(benchmark::State &state)
     finishScale(state);
 }
 
+// One element of the large screen selected and moved: the cost of an edit that changes one element.
+void movingOneElementOfALargeScreenByOneArrowKey(benchmark::State &state)
+{
+    LargeScreen screen(int(state.range(0)));
+    screen.press(Qt::Key_Escape);
+    screen.editor->canvasView()->selectIds({screen.editor->currentDocument().elements.at(screen.elements() / 2).id});
+    screen.editor->onSelectionChanged();
+    settle();
+    int step = 0;
+    for (auto _ : state)
+        screen.press(++step % 2 ? Qt::Key_Right : Qt::Key_Left);
+    finishScale(state);
+}
+
 void rotatingALargeSelection(benchmark::State &state)
 {
     LargeScreen screen(int(state.range(0)));
@@ -647,6 +661,7 @@ BENCHMARK(preparingThePackOfEightLargeScreens)->Arg(1000)->Arg(10000)->Unit(benc
 BENCHMARK(checkingEightLargeScreensBeforeASimulation)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
 HMI_SCALE_BENCHMARK(selectingAllOfALargeScreen);
 HMI_SCALE_BENCHMARK(movingALargeSelectionByOneArrowKey);
+HMI_SCALE_BENCHMARK(movingOneElementOfALargeScreenByOneArrowKey);
 HMI_SCALE_BENCHMARK(rotatingALargeSelection);
 HMI_SCALE_BENCHMARK(copyingALargeSelection);
 HMI_SCALE_BENCHMARK(pastingALargeSelection);
@@ -660,6 +675,7 @@ void registerLargestScreens()
     const std::pair<const char *, Case> scaled[] = {
         {"selectingAllOfALargeScreen", selectingAllOfALargeScreen},
         {"movingALargeSelectionByOneArrowKey", movingALargeSelectionByOneArrowKey},
+        {"movingOneElementOfALargeScreenByOneArrowKey", movingOneElementOfALargeScreenByOneArrowKey},
         {"rotatingALargeSelection", rotatingALargeSelection},
         {"copyingALargeSelection", copyingALargeSelection},
         {"pastingALargeSelection", pastingALargeSelection},

@@ -47,59 +47,94 @@ JsonMeasure &JsonMeasure::operator+=(const JsonMeasure &other)
 
 namespace {
 
+// Each tagged entry of a QJsonValue's storage takes 16 bytes; texts take two bytes a unit.
+constexpr qint64 kEntry = 16;
+constexpr qint64 kContainer = 64;
+// The longest a number is written: 17 significant digits, sign, point and exponent.
+constexpr qint64 kNumber = 32;
+
 // A text written as JSON: its quotes and at most six bytes a UTF-16 unit (an escape, or UTF-8).
-qint64 textBytesBound(const QString &text)
+qint64 textBytesBound(qint64 units)
 {
-    return 2 + 6 * qint64(text.size());
+    return 2 + 6 * units;
+}
+
+JsonMeasure scalarMeasure(qint64 textBound, qint64 memory)
+{
+    JsonMeasure measure;
+    measure.values = 1;
+    measure.textBound = textBound;
+    measure.memory = kEntry + memory;
+    return measure;
 }
 
 } // namespace
 
+JsonContainerMeasure::JsonContainerMeasure(int depth) : m_depth(depth)
+{
+    m_measure.values = 1;
+    m_measure.containers = 1;
+    m_measure.memory = kEntry + kContainer;
+    // "{\n" or "[\n", each member on a line of its own ended by ",\n", then the closing line.
+    m_measure.textBound = 2 + 4 * qint64(depth) + 1;
+}
+
+void JsonContainerMeasure::addItem(const QJsonValue &value)
+{
+    addInner(measureJson(value, m_depth + 1), 0);
+}
+
+void JsonContainerMeasure::addMember(qint64 keyUnits, const QJsonValue &value)
+{
+    addKeyed(keyUnits, measureJson(value, m_depth + 1));
+}
+
+void JsonContainerMeasure::addText(qint64 keyUnits, const QString &text)
+{
+    addKeyed(keyUnits, scalarMeasure(textBytesBound(text.size()), 2 * qint64(text.size())));
+}
+
+void JsonContainerMeasure::addNumber(qint64 keyUnits)
+{
+    addKeyed(keyUnits, scalarMeasure(kNumber, 0));
+}
+
+void JsonContainerMeasure::addKeyed(qint64 keyUnits, const JsonMeasure &inner)
+{
+    // The key, its ": " and its own tagged entry.
+    m_measure.values += 1;
+    m_measure.memory += kEntry + 2 * keyUnits;
+    addInner(inner, textBytesBound(keyUnits) + 2);
+}
+
+void JsonContainerMeasure::addInner(const JsonMeasure &inner, qint64 keyBytes)
+{
+    m_measure.values += inner.values;
+    m_measure.containers += inner.containers;
+    m_measure.memory += inner.memory;
+    m_measure.textBound += 4 * qint64(m_depth) + 4 + keyBytes + inner.textBound + 2;
+}
+
 JsonMeasure measureJson(const QJsonValue &value, int depth)
 {
-    // Each tagged entry of a QJsonValue's storage takes 16 bytes; texts take two bytes a unit.
-    constexpr qint64 kEntry = 16;
-    constexpr qint64 kContainer = 64;
-    // The longest a number is written: 17 significant digits, sign, point and exponent.
-    constexpr qint64 kNumber = 32;
-    JsonMeasure measure;
-    measure.values = 1;
-    measure.memory = kEntry;
-    const qint64 indent = 4 * qint64(depth);
-    if (value.isObject() || value.isArray()) {
-        measure.containers = 1;
-        measure.memory += kContainer;
-        // "{\n" or "[\n", each member on a line of its own ended by ",\n", then the closing line.
-        measure.textBound = 2 + indent + 1;
-        auto member = [&](const QJsonValue &item, qint64 keyBytes) {
-            const JsonMeasure inner = measureJson(item, depth + 1);
-            measure.values += inner.values;
-            measure.containers += inner.containers;
-            measure.memory += inner.memory;
-            measure.textBound += indent + 4 + keyBytes + inner.textBound + 2;
-        };
-        if (value.isObject()) {
-            const QJsonObject object = value.toObject();
-            for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
-                // The key, its ": " and its own tagged entry.
-                measure.values += 1;
-                measure.memory += kEntry + 2 * qint64(it.key().size());
-                member(it.value(), textBytesBound(it.key()) + 2);
-            }
-        } else {
-            for (const QJsonValue &item : value.toArray())
-                member(item, 0);
-        }
-        return measure;
+    if (value.isObject()) {
+        JsonContainerMeasure measure(depth);
+        const QJsonObject object = value.toObject();
+        for (auto it = object.constBegin(); it != object.constEnd(); ++it)
+            measure.addMember(it.key().size(), it.value());
+        return measure.result();
+    }
+    if (value.isArray()) {
+        JsonContainerMeasure measure(depth);
+        for (const QJsonValue &item : value.toArray())
+            measure.addItem(item);
+        return measure.result();
     }
     if (value.isString()) {
         const QString text = value.toString();
-        measure.textBound = textBytesBound(text);
-        measure.memory += 2 * qint64(text.size());
-    } else {
-        measure.textBound = kNumber;
+        return scalarMeasure(textBytesBound(text.size()), 2 * qint64(text.size()));
     }
-    return measure;
+    return scalarMeasure(kNumber, 0);
 }
 
 QString packJsonBoundFault(qint64 bytes, qint64 containers, qint64 values)

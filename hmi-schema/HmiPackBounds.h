@@ -43,6 +43,26 @@ struct JsonMeasure
 };
 JsonMeasure measureJson(const QJsonValue &value, int depth);
 
+// The same of an object or array at that depth taken member by member, so that a value whose members are
+// at hand need not be built as a QJsonValue first: a text's or number's member costs next to nothing.
+class JsonContainerMeasure
+{
+public:
+    explicit JsonContainerMeasure(int depth);
+    void addItem(const QJsonValue &value);
+    void addMember(qint64 keyUnits, const QJsonValue &value);
+    void addText(qint64 keyUnits, const QString &text);
+    void addNumber(qint64 keyUnits);
+    const JsonMeasure &result() const { return m_measure; }
+
+private:
+    void addKeyed(qint64 keyUnits, const JsonMeasure &inner);
+    void addInner(const JsonMeasure &inner, qint64 keyBytes);
+
+    int m_depth;
+    JsonMeasure m_measure;
+};
+
 // Why the runtime refuses a pack JSON file of that text ("17000000 bytes, more
 // than 16777216", "more than 250000 objects and arrays", "more than 1000000
 // values"); empty when it reads it, and then its number of values in values.

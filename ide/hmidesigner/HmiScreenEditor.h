@@ -305,6 +305,8 @@ private:
     HmiCanvasView *canvas = nullptr;
     QWidget *paletteHost = nullptr;
     HmiOutlineList *outline = nullptr;
+    // The elements the outline's rows were last made from: an edit that only moved elements changes no row.
+    QVector<HmiElement> outlinedElements;
     QWidget *propertyHost = nullptr;
     QCheckBox *previewCheck = nullptr;
     QString positionText;

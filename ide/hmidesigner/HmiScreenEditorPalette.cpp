@@ -209,6 +209,19 @@ void HmiScreenEditor::refreshOutline()
 {
     if (!outline)
         return;
+    // A row reads the element's type, id, group, stacking and visible and locked props: none of its place.
+    const bool onlyMoved = outlinedElements.size() == document.elements.size() && [this] {
+        for (int i = 0; i < outlinedElements.size(); ++i) {
+            if (!hmiSameButPlace(outlinedElements.at(i), document.elements.at(i)))
+                return false;
+        }
+        return true;
+    }();
+    outlinedElements = document.elements;
+    if (onlyMoved) {
+        showSelectionInOutline(canvas->selectedIds());
+        return;
+    }
     QVector<const HmiElement *> sorted;
     sorted.reserve(document.elements.size());
     for (const HmiElement &element : document.elements)
@@ -349,6 +362,8 @@ void HmiScreenEditor::syncOutlineSelection()
 
 void HmiScreenEditor::onOutlineReordered()
 {
+    // The rows the user dragged no longer read as the elements they were made from.
+    outlinedElements.clear();
     reorderFromOutline();
 }
 

@@ -1,6 +1,7 @@
 #include "HmiSnapshotCommand.h"
 
 #include <hmi-schema/HmiPackBounds.h>
+#include <tavrel/model/HmiScreenWeigher.h>
 
 #include <QCoreApplication>
 
@@ -61,21 +62,18 @@ HmiScreenSnapshot HmiScreenSnapshot::of(const HmiDocument &document, const HmiSc
             snapshot.elements.append(unmoved ? *shared : element);
             snapshot.measures.append(share->measures.at(i));
             same = same && unmoved;
+        } else if (shared && shared->toJson() == element.toJson()) {
+            snapshot.elements.append(*shared);
+            snapshot.measures.append(share->measures.at(i));
         } else {
-            const QJsonObject json = element.toJson();
-            if (shared && shared->toJson() == json) {
-                snapshot.elements.append(*shared);
-                snapshot.measures.append(share->measures.at(i));
-            } else {
-                same = false;
-                snapshot.elements.append(element);
-                // An element lies at depth 2 of the file, on lines indented by 8 spaces and ended by ",\n".
-                const Hmi::JsonMeasure measure = Hmi::measureJson(json, 2);
-                snapshot.measures.append({qint32(qMin<qint64>(measure.textBound + 10, INT32_MAX)),
-                                          qint32(qMin<qint64>(measure.values, INT32_MAX)),
-                                          qint32(qMin<qint64>(measure.containers, INT32_MAX))});
-                snapshot.ownBytes += measure.memory;
-            }
+            same = false;
+            snapshot.elements.append(element);
+            // An element lies at depth 2 of the file, on lines indented by 8 spaces and ended by ",\n".
+            const Hmi::JsonMeasure measure = hmiMeasureElement(element, 2);
+            snapshot.measures.append({qint32(qMin<qint64>(measure.textBound + 10, INT32_MAX)),
+                                      qint32(qMin<qint64>(measure.values, INT32_MAX)),
+                                      qint32(qMin<qint64>(measure.containers, INT32_MAX))});
+            snapshot.ownBytes += measure.memory;
         }
         const ElementMeasure &measure = snapshot.measures.last();
         snapshot.elementsTextBound += measure.textBound;

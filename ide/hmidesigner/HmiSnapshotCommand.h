@@ -70,6 +70,7 @@ public:
 
     void undo() override;
     void redo() override;
+    const HmiScreenSnapshot &before() const { return m_before; }
     const HmiScreenSnapshot &after() const { return m_after; }
     qint64 bytes() const override { return m_before.ownBytes + m_after.ownBytes; }
     std::unique_ptr<HmiScreenStep> takeOverInPlace() const override { return copyInPlace(); }

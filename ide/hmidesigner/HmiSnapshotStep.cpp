@@ -15,15 +15,23 @@ std::unique_ptr<HmiSnapshotCommand> hmiSnapshotStep(HmiDocument *document, const
 {
     // An edit usually starts where the step before ended; either way both
     // sides share with that step every element they have in common.
+    // With every step undone, the first step's start is the screen as it stands; the new step drops that one,
+    // so its start then holds what it held.
     const HmiScreenSnapshot *last = nullptr;
+    bool lastKept = false;
     if (history && history->index() > 0) {
-        if (const auto *command = dynamic_cast<const HmiScreenStep *>(history->command(history->index() - 1)))
+        if (const auto *command = dynamic_cast<const HmiScreenStep *>(history->command(history->index() - 1))) {
             last = &command->screen().after();
+            lastKept = true;
+        }
+    } else if (history && history->count() > 0) {
+        if (const auto *command = dynamic_cast<const HmiScreenStep *>(history->command(0)))
+            last = &command->screen().before();
     }
     const bool continues = last && last->sameAs(before);
     HmiScreenSnapshot start = continues ? *last : HmiScreenSnapshot::of(before, last);
     // A start taken whole from the step before holds nothing of its own.
-    if (continues)
+    if (continues && lastKept)
         start.ownBytes = 0;
     bool unchanged = false;
     HmiScreenSnapshot end = HmiScreenSnapshot::of(*document, &start, &unchanged);

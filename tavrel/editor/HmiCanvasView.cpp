@@ -84,6 +84,9 @@ HmiCanvasView::HmiCanvasView(QWidget *parent) : QGraphicsView(parent)
     }
     layoutRulers();
 
+    // Told first, before any listener reads the selection again; the scene tells every change of it, an item
+    // taken away while selected included.
+    connect(m_scene, &QGraphicsScene::selectionChanged, this, [this] { m_selectedItemsRead = false; });
     connect(m_scene, &QGraphicsScene::selectionChanged, this, &HmiCanvasView::forwardSelectionChanged);
     m_tickTimer.setInterval(200);
     connect(&m_tickTimer, &QTimer::timeout, this, &HmiCanvasView::tick);
@@ -218,6 +221,7 @@ HmiGraphicsItem *HmiCanvasView::addElementItem(const HmiElement &element, bool f
     // Repaints of the view (scrolling, guides, rubber band, a change of selection) blit the item's
     // last drawing; every change of what it shows goes through update().
     item->setKeepsDrawing(true);
+    item->setSharedDrawings(&m_sharedDrawings);
     item->setAssetLookup(m_assets);
     handItemTables(item);
     item->setActiveScreenId(m_document ? m_document->screenId : QString());
@@ -350,7 +354,13 @@ void HmiCanvasView::takeOrAddTopItems(const QVector<QPair<const HmiElement *, bo
 
 void HmiCanvasView::rebuild()
 {
-    resetCachedContent();
+    // The page's drawing kept by the view is drawn anew (and so the whole view) only when the page changed:
+    // an edit of elements repaints only where they were and are.
+    const DrawnPage page{m_document ? m_document->width : 0, m_document ? m_document->height : 0, pageColor().rgba()};
+    if (!(page == m_drawnPage)) {
+        m_drawnPage = page;
+        resetCachedContent();
+    }
     QVector<QPair<const HmiElement *, bool>> records;
     if (m_document) {
         if (m_templateDocument) {
@@ -509,10 +519,20 @@ void HmiCanvasView::syncGeometryFromItems()
 
 // ---------------------------------------------------------------- selection
 
+QList<QGraphicsItem *> HmiCanvasView::selectedSceneItems() const
+{
+    // The scene builds its list anew at each call, visiting every selected item: thousands of times a key.
+    if (!m_selectedItemsRead) {
+        m_selectedItems = m_scene->selectedItems();
+        m_selectedItemsRead = true;
+    }
+    return m_selectedItems;
+}
+
 QStringList HmiCanvasView::selectedIds() const
 {
     QStringList ids;
-    for (QGraphicsItem *item : m_scene->selectedItems()) {
+    for (QGraphicsItem *item : selectedSceneItems()) {
         auto *e = qgraphicsitem_cast<HmiGraphicsItem *>(item);
         if (e && !e->fromTemplate())
             ids.append(e->elementId());
@@ -566,7 +586,7 @@ void HmiCanvasView::forwardSelectionChanged()
 QRectF HmiCanvasView::selectionBounds() const
 {
     QRectF bounds;
-    for (QGraphicsItem *item : m_scene->selectedItems()) {
+    for (QGraphicsItem *item : selectedSceneItems()) {
         if (auto *e = qgraphicsitem_cast<HmiGraphicsItem *>(item))
             bounds = bounds.isNull() ? e->sceneBodyRect() : bounds.united(e->sceneBodyRect());
     }
@@ -897,6 +917,12 @@ bool HmiCanvasView::loginGateActive() const
     if (m_previewUserId && !m_previewUserId->isEmpty())
         return false;
     return std::any_of(m_users->begin(), m_users->end(), [](const HmiUser &u) { return hmiUserHasPin(u); });
+}
+
+void HmiCanvasView::paintEvent(QPaintEvent *event)
+{
+    const HmiSharedDrawings::Paint paint(m_sharedDrawings);
+    QGraphicsView::paintEvent(event);
 }
 
 void HmiCanvasView::drawForeground(QPainter *painter, const QRectF &rect)

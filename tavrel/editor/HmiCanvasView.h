@@ -6,8 +6,10 @@
 // reports what happened through its signals.
 
 #include <tavrel/TavrelExport.h>
+#include <tavrel/editor/HmiSharedDrawings.h>
 #include <tavrel/model/HmiModel.h>
 
+#include <QColor>
 #include <QGraphicsView>
 #include <QHash>
 #include <QLineF>
@@ -141,6 +143,7 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     void drawBackground(QPainter *painter, const QRectF &rect) override;
     void drawForeground(QPainter *painter, const QRectF &rect) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     HmiGraphicsItem *addElementItem(const HmiElement &element, bool fromTemplate, bool fromPopup);
@@ -232,4 +235,21 @@ private:
     QHash<QString, HmiGraphicsItem *> m_itemsById;
     // The items drawn again at each tick.
     QSet<HmiGraphicsItem *> m_ticking;
+    // The page the view's kept background was last drawn for by a rebuild.
+    struct DrawnPage
+    {
+        int width = -1;
+        int height = -1;
+        QRgb color = 0;
+        bool operator==(const DrawnPage &other) const
+        {
+            return width == other.width && height == other.height && color == other.color;
+        }
+    } m_drawnPage;
+    // The scene's selected items as last read, until the scene tells of a change of its selection.
+    QList<QGraphicsItem *> selectedSceneItems() const;
+    mutable QList<QGraphicsItem *> m_selectedItems;
+    mutable bool m_selectedItemsRead = false;
+    // The drawings the items make in one paint, shared by the items that draw alike.
+    HmiSharedDrawings m_sharedDrawings;
 };

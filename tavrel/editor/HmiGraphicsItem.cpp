@@ -1,6 +1,7 @@
 #include "HmiGraphicsItem.h"
 
 #include "HmiCanvasView.h"
+#include "HmiSharedDrawings.h"
 #include "HmiScreenCapture.h"
 
 #include <tavrel/HmiTheme.h>
@@ -505,7 +506,13 @@ void HmiGraphicsItem::paintKept(QPainter *painter, bool framed)
     if (m_drawingStale || !sameScale || !QPixmapCache::find(m_drawingKey, &drawing)
         || drawing.size() != size * ratio) {
         m_drawingToPixmap = device * QTransform::fromTranslate(-origin.x(), -origin.y());
-        drawing = drawnPixmap(size, ratio, painter->renderHints(), [this](QPainter *into) { paintBody(into); });
+        const HmiSharedDrawings::Form form{m_drawingToPixmap, size, ratio, painter->renderHints()};
+        drawing = m_sharedDrawings ? m_sharedDrawings->find(*this, m_element.type, form) : QPixmap();
+        if (drawing.isNull()) {
+            drawing = drawnPixmap(size, ratio, form.hints, [this](QPainter *into) { paintBody(into); });
+            if (m_sharedDrawings)
+                m_sharedDrawings->keep(*this, m_element.type, form, drawing);
+        }
         if (!QPixmapCache::replace(m_drawingKey, drawing))
             m_drawingKey = QPixmapCache::insert(drawing);
         m_drawingStale = false;
@@ -517,6 +524,20 @@ void HmiGraphicsItem::paintKept(QPainter *painter, bool framed)
     if (framed)
         painter->drawPixmap(origin, keptFrame(size, ratio, painter->renderHints()));
     painter->setWorldTransform(device);
+}
+
+bool HmiGraphicsItem::drawsAs(const HmiGraphicsItem &other) const
+{
+    if (m_info != other.m_info || m_theme != other.m_theme || m_previewMode != other.m_previewMode
+        || m_fromTemplate != other.m_fromTemplate || m_pressed != other.m_pressed
+        || m_activeScreenId != other.m_activeScreenId || !m_tables.sameTables(other.m_tables))
+        return false;
+    // Neither the id, the place, the stacking nor the group is drawn (the scene places and stacks the item).
+    HmiElement placed = other.m_element;
+    placed.id = m_element.id;
+    placed.z = m_element.z;
+    placed.groupId = m_element.groupId;
+    return hmiSameButPlace(m_element, placed);
 }
 
 QPixmap HmiGraphicsItem::drawnPixmap(const QSize &size, qreal ratio, QPainter::RenderHints hints,
@@ -593,8 +614,11 @@ void HmiGraphicsItem::setElement(const HmiElement &element)
 
 void HmiGraphicsItem::moveElement(const HmiElement &element)
 {
+    // Only the place is new: the stacking, the turn, the flags and the tooltip are the element's as they were.
     m_element = element;
-    applyPose();
+    m_posing = true;
+    setPos(displayX(), displayY());
+    m_posing = false;
 }
 
 void HmiGraphicsItem::setFromTemplate(bool fromTemplate)

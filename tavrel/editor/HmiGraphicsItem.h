@@ -17,6 +17,7 @@
 #include <QTransform>
 #include <functional>
 
+class HmiSharedDrawings;
 struct HmiComponentInfo;
 struct HmiTheme;
 
@@ -39,6 +40,11 @@ public:
     void update(const QRectF &rect = QRectF());
     // Keeps the item's drawing at the view's scale as a pixmap; the selection frame is drawn over it.
     void setKeepsDrawing(bool keeps);
+    // Where the item finds the drawing of one that draws as it does in the same paint of its view.
+    void setSharedDrawings(HmiSharedDrawings *drawings) { m_sharedDrawings = drawings; }
+    // Whether the other draws the same in the same form (the same element but for its id, place, stacking and
+    // group; the same catalogue entry, theme, tables and states).
+    bool drawsAs(const HmiGraphicsItem &other) const;
 
     HmiElement element() const { return m_element; }
     QString elementId() const { return m_element.id; }
@@ -139,4 +145,5 @@ private:
     // Item to pixmap, as the kept drawing was drawn.
     QTransform m_drawingToPixmap;
     QPixmapCache::Key m_drawingKey;
+    HmiSharedDrawings *m_sharedDrawings = nullptr;
 };

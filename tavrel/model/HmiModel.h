@@ -171,6 +171,41 @@ TAVREL_MODEL_EXPORT HmiAction hmiActionFromJson(const QJsonObject &object);
 TAVREL_MODEL_EXPORT QJsonObject hmiActionToJson(const HmiAction &action);
 TAVREL_MODEL_EXPORT HmiBinding hmiBindingFromJson(const QJsonObject &object);
 TAVREL_MODEL_EXPORT QJsonObject hmiBindingToJson(const HmiBinding &binding);
+
+// The members of an element as its JSON form holds them, in one place for the writer and for what weighs the
+// form without building it: visit.text(key, text) and visit.number(key, number) for the plain members,
+// visit.json(key, value) for the objects and arrays.
+template <class Visitor>
+void hmiVisitElementMembers(const HmiElement &element, Visitor &visit)
+{
+    visit.text(QLatin1String("id"), element.id);
+    visit.text(QLatin1String("type"), element.type);
+    if (!element.description.isEmpty())
+        visit.text(QLatin1String("description"), element.description);
+    visit.number(QLatin1String("x"), element.x);
+    visit.number(QLatin1String("y"), element.y);
+    visit.number(QLatin1String("w"), element.w);
+    visit.number(QLatin1String("h"), element.h);
+    visit.number(QLatin1String("z"), element.z);
+    if (!element.groupId.isEmpty())
+        visit.text(QLatin1String("groupId"), element.groupId);
+    if (!element.props.isEmpty())
+        visit.json(QLatin1String("props"), element.props);
+    if (!element.params.isEmpty())
+        visit.json(QLatin1String("params"), element.params);
+    if (!element.bindings.isEmpty()) {
+        QJsonArray array;
+        for (const HmiBinding &binding : element.bindings)
+            array.append(hmiBindingToJson(binding));
+        visit.json(QLatin1String("bindings"), array);
+    }
+    if (!element.actions.isEmpty()) {
+        QJsonArray array;
+        for (const HmiAction &action : element.actions)
+            array.append(hmiActionToJson(action));
+        visit.json(QLatin1String("actions"), array);
+    }
+}
 TAVREL_MODEL_EXPORT void hmiAppendBindingFromJson(const QJsonObject &object, QVector<HmiBinding> *out);
 TAVREL_MODEL_EXPORT void hmiBindingsFromJson(const QJsonValue &value, QVector<HmiBinding> *out);
 TAVREL_MODEL_EXPORT bool hmiIsReservedElementKey(const QString &key);

@@ -231,35 +231,15 @@ HmiElement HmiElement::fromJson(const QJsonObject &object)
 
 QJsonObject HmiElement::toJson() const
 {
-    QJsonObject o;
-    o.insert(QLatin1String("id"), id);
-    o.insert(QLatin1String("type"), type);
-    if (!description.isEmpty())
-        o.insert(QLatin1String("description"), description);
-    o.insert(QLatin1String("x"), x);
-    o.insert(QLatin1String("y"), y);
-    o.insert(QLatin1String("w"), w);
-    o.insert(QLatin1String("h"), h);
-    o.insert(QLatin1String("z"), z);
-    if (!groupId.isEmpty())
-        o.insert(QLatin1String("groupId"), groupId);
-    if (!props.isEmpty())
-        o.insert(QLatin1String("props"), props);
-    if (!params.isEmpty())
-        o.insert(QLatin1String("params"), params);
-    if (!bindings.isEmpty()) {
-        QJsonArray array;
-        for (const HmiBinding &b : bindings)
-            array.append(hmiBindingToJson(b));
-        o.insert(QLatin1String("bindings"), array);
-    }
-    if (!actions.isEmpty()) {
-        QJsonArray array;
-        for (const HmiAction &a : actions)
-            array.append(hmiActionToJson(a));
-        o.insert(QLatin1String("actions"), array);
-    }
-    return o;
+    struct Writer
+    {
+        QJsonObject object;
+        void text(QLatin1String key, const QString &value) { object.insert(key, value); }
+        void number(QLatin1String key, int value) { object.insert(key, value); }
+        void json(QLatin1String key, const QJsonValue &value) { object.insert(key, value); }
+    } writer;
+    hmiVisitElementMembers(*this, writer);
+    return writer.object;
 }
 
 bool operator==(const HmiBinding &a, const HmiBinding &b)

@@ -3,9 +3,11 @@
 #include <hmi-schema/HmiPackBounds.h>
 
 #include <QCoreApplication>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -29,6 +31,64 @@ qint64 numberBytes(int number)
     return bytes;
 }
 
+// The bytes of a text as the file writes it between its quotes: a plain ASCII text as it is, any other
+// as Qt's writer escapes it.
+qint64 escapedBytes(const QString &text)
+{
+    const bool plain = std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c.unicode() >= 0x20 && c.unicode() < 0x7f && c != QLatin1Char('"') && c != QLatin1Char('\\');
+    });
+    if (plain)
+        return text.size();
+    // ["…"]
+    return QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact).size() - 4;
+}
+
+// An object's text as QJsonDocument writes it in a file of its own, counted member by member: "{\n", each
+// member on its line ("    \"key\": value" and ",\n", the last "\n"), "}\n". A member that is an object
+// or array is written by Qt's writer alone and set one level deeper.
+class OwnFileText
+{
+public:
+    void text(QLatin1String key, const QString &value)
+    {
+        add(key, 2 + escapedBytes(value), 0, 1, 0);
+    }
+    void number(QLatin1String key, int value) { add(key, numberBytes(value), 0, 1, 0); }
+    void json(QLatin1String key, const QJsonValue &value)
+    {
+        const QByteArray text = value.isObject() ? QJsonDocument(value.toObject()).toJson(QJsonDocument::Indented)
+                                                 : QJsonDocument(value.toArray()).toJson(QJsonDocument::Indented);
+        const Hmi::JsonTokenCounts counts = Hmi::jsonTokenCounts(text, kUncounted, kUncounted);
+        // Its own file's closing line break dropped, each line after the first 4 spaces deeper.
+        const qint64 innerBreaks = text.count('\n') - 1;
+        add(key, text.size() - 1 + 4 * innerBreaks, innerBreaks, counts.values, counts.containers);
+    }
+    HmiScreenWeigher::Weight weight() const
+    {
+        // The braces' lines; the last member's line ends without a comma.
+        return {m_bytes + 4 - (m_members ? 1 : 0), m_values, m_containers};
+    }
+    qint64 lineBreaks() const { return 2 + m_members + m_innerBreaks; }
+
+private:
+    void add(QLatin1String key, qint64 valueBytes, qint64 innerBreaks, qint64 values, qint64 containers)
+    {
+        // Four spaces, the quoted key, ": ", the value, ",\n"; the key counts as a value.
+        m_bytes += 4 + 2 + key.size() + 2 + valueBytes + 2;
+        m_innerBreaks += innerBreaks;
+        m_values += 1 + values;
+        m_containers += containers;
+        ++m_members;
+    }
+
+    qint64 m_bytes = 0;
+    qint64 m_innerBreaks = 0;
+    qint64 m_values = 1;
+    qint64 m_containers = 1;
+    qint64 m_members = 0;
+};
+
 } // namespace
 
 QList<QLatin1String> hmiAssetProps()
@@ -48,6 +108,19 @@ HmiElement hmiSavedElement(const HmiElement &element)
     return saved;
 }
 
+Hmi::JsonMeasure hmiMeasureElement(const HmiElement &element, int depth)
+{
+    struct Members
+    {
+        Hmi::JsonContainerMeasure measure;
+        void text(QLatin1String key, const QString &value) { measure.addText(key.size(), value); }
+        void number(QLatin1String key, int) { measure.addNumber(key.size()); }
+        void json(QLatin1String key, const QJsonValue &value) { measure.addMember(key.size(), value); }
+    } members{Hmi::JsonContainerMeasure(depth)};
+    hmiVisitElementMembers(element, members);
+    return members.measure.result();
+}
+
 HmiScreenWeigher::Weight HmiScreenWeigher::elementWeight(const HmiElement &element, const Weight *unmoved,
                                                          const HmiElement *before) const
 {
@@ -60,10 +133,10 @@ HmiScreenWeigher::Weight HmiScreenWeigher::elementWeight(const HmiElement &eleme
     }
     // Written in a file of its own: every line but the first is indented deeper in the screen's file, and
     // the own file's closing line break is not the screen's.
-    const QByteArray text = QJsonDocument(hmiSavedElement(element).toJson()).toJson(QJsonDocument::Indented);
-    Weight weight = weightOfText(text);
-    const qint64 breaks = text.count('\n') - 1;
-    weight.bytes += kElementIndent * (breaks + 1) - 1;
+    OwnFileText text;
+    hmiVisitElementMembers(hmiSavedElement(element), text);
+    Weight weight = text.weight();
+    weight.bytes += kElementIndent * text.lineBreaks() - 1;
     return weight;
 }
 

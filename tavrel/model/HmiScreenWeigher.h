@@ -2,6 +2,8 @@
 
 #include "HmiModel.h"
 
+#include <hmi-schema/HmiPackBounds.h>
+
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -11,6 +13,9 @@
 TAVREL_MODEL_EXPORT QList<QLatin1String> hmiAssetProps();
 // The element as the pack's screen file holds it: a built-in picture named by its path inside the pack.
 TAVREL_MODEL_EXPORT HmiElement hmiSavedElement(const HmiElement &element);
+// What Hmi::measureJson gives of the element's JSON form at that depth, taken from its members without
+// building the form.
+TAVREL_MODEL_EXPORT Hmi::JsonMeasure hmiMeasureElement(const HmiElement &element, int depth);
 
 // A screen's file weighed exactly as the save writes it (its bytes, and its values and containers as the
 // panel counts them), keeping each element's weight beside the element it was taken from: weighed again

@@ -49,6 +49,17 @@ const HmiTheme &themeOrDefault(const HmiTheme *theme)
 
 } // namespace
 
+bool HmiPaintCtx::sameTables(const HmiPaintCtx &other) const
+{
+    return previewValues == other.previewValues && assetLookup == other.assetLookup && alarms == other.alarms
+           && recipes == other.recipes && trends == other.trends && nav == other.nav && users == other.users
+           && userSettings == other.userSettings && previewUserId == other.previewUserId && tags == other.tags
+           && runtime == other.runtime && locales == other.locales && previewLang == other.previewLang
+           && alarmHistory == other.alarmHistory && trendHistory == other.trendHistory
+           && ackedAlarms == other.ackedAlarms && previewMode == other.previewMode && pressed == other.pressed
+           && enabled == other.enabled && scale == other.scale && activeScreenId == other.activeScreenId;
+}
+
 QString HmiPaintCtx::boundValue(const QString &prop, const QString &fallback) const
 {
     return resolveBound(*this, prop).value_or(fallback);

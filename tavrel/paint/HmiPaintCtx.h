@@ -48,6 +48,9 @@ struct TAVREL_PAINT_EXPORT HmiPaintCtx
     double scale = 1.0;
     QString activeScreenId;
 
+    // Whether the other draws from the same tables and states (its painter, rect, element, catalogue entry
+    // and theme aside): a table added above belongs here too.
+    bool sameTables(const HmiPaintCtx &other) const;
     // The live value of the prop's variable ("---" when its quality is bad);
     // the fallback for a bound prop without a live value; else the prop itself.
     QString boundValue(const QString &prop, const QString &fallback) const;

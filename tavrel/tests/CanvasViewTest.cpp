@@ -414,6 +414,8 @@ TEST(CanvasView, ARebuildAfterAnEditShowsWhatACanvasBuiltAnewShows)
         {"type", [](HmiDocument &d) { d.elements[2].type = "Rectangle"; }, false},
         {"removed below the top", [](HmiDocument &d) { d.elements.removeAt(1); }, false},
         {"renamed", [](HmiDocument &d) { d.elements[0].id = "bb"; }, false},
+        {"page recoloured", [](HmiDocument &d) { d.background = "#204060"; }, true},
+        {"page made smaller", [](HmiDocument &d) { d.width = 600; }, true},
     };
     for (const Edit &edit : edits) {
         kept = f.canvas.itemById("c");
@@ -424,14 +426,140 @@ TEST(CanvasView, ARebuildAfterAnEditShowsWhatACanvasBuiltAnewShows)
 
         HmiCanvasView fresh;
         fresh.setTemplateDocument(&f.templateDocument);
+        fresh.resize(f.canvas.size());
         fresh.setDocument(&f.document, &f.catalog, &testTheme(), nullptr);
         fresh.selectIds(f.canvas.selectedIds());
+        fresh.show();
+        fresh.horizontalScrollBar()->setValue(f.canvas.horizontalScrollBar()->value());
+        fresh.verticalScrollBar()->setValue(f.canvas.verticalScrollBar()->value());
         EXPECT_EQ(stacking(f.canvas), stacking(fresh)) << edit.what;
+        // What the edited canvas shows (its page kept or drawn anew, its items' drawings kept or shared) is
+        // what the canvas built anew shows.
+        EXPECT_EQ(f.canvas.viewport()->grab().toImage(), fresh.viewport()->grab().toImage()) << edit.what;
         EXPECT_EQ(f.canvas.elementItems(), drawnBottomUp(f.canvas)) << edit.what;
         EXPECT_EQ(kept && f.canvas.itemById("c") == kept.data(), edit.itemsKept) << edit.what;
     }
     // The selected element was renamed: nothing of it is left selected.
     EXPECT_TRUE(f.canvas.selectedIds().isEmpty());
+}
+
+// The canvas keeps the scene's selected items between two changes of the selection: after each road that
+// changes it (or takes selected items away) the canvas reads what the scene holds selected.
+TEST(CanvasView, TheSelectionReadAfterEachRoadIsTheScenes)
+{
+    CanvasFixture f(R"({"screenId":"main","width":800,"height":480,"elements":[)"
+                    R"({"id":"a","type":"Rectangle","x":40,"y":40,"w":80,"h":40,"z":1},)"
+                    R"({"id":"b","type":"Rectangle","x":200,"y":40,"w":80,"h":40,"z":2},)"
+                    R"({"id":"c","type":"Rectangle","x":40,"y":200,"w":80,"h":40,"z":3},)"
+                    R"({"id":"d","type":"Rectangle","x":200,"y":200,"w":80,"h":40,"z":4}]})");
+    auto scenes = [&f] {
+        QStringList ids;
+        for (QGraphicsItem *item : f.canvas.scene()->selectedItems()) {
+            if (auto *e = qgraphicsitem_cast<HmiGraphicsItem *>(item))
+                ids << e->elementId();
+        }
+        ids.sort();
+        return ids;
+    };
+    struct Road
+    {
+        const char *what;
+        std::function<void()> take;
+    };
+    const QVector<Road> roads = {
+        {"ids selected", [&f] { f.canvas.selectIds({"a", "b"}); }},
+        {"a click", [&f] { QTest::mouseClick(f.canvas.viewport(), Qt::LeftButton, Qt::NoModifier, f.viewPos({60, 220})); }},
+        {"a click with Ctrl", [&f] { QTest::mouseClick(f.canvas.viewport(), Qt::LeftButton, Qt::ControlModifier, f.viewPos({220, 60})); }},
+        {"a rubber band", [&f] { f.drag({20, 20}, {300, 100}); }},
+        {"all selected", [&f] { f.canvas.selectAll(); }},
+        {"the selected top taken", [&f] { f.document.elements.removeLast(); f.canvas.rebuild(); }},
+        {"a selected one below taken", [&f] { f.document.elements.removeAt(1); f.canvas.rebuild(); }},
+        {"an item deselected by itself", [&f] { f.canvas.itemById("a")->setSelected(false); }},
+        {"an item hidden", [&f] { f.canvas.itemById("c")->setVisible(false); }},
+        {"the scene cleared of its selection", [&f] { f.canvas.selectAll(); f.canvas.scene()->clearSelection(); }},
+        {"Escape", [&f] { f.canvas.selectAll(); QTest::keyClick(&f.canvas, Qt::Key_Escape); }},
+    };
+    for (const Road &road : roads) {
+        f.canvas.selectedIds(); // read before the road, so that a kept reading would be an old one
+        road.take();
+        QStringList read = f.canvas.selectedIds();
+        read.sort();
+        EXPECT_EQ(read, scenes()) << road.what;
+    }
+}
+
+// Copies of one element added in one edit (a paste) take one drawing between them where they draw alike: each
+// still shows what it shows drawn alone on a canvas of its own, whatever its copy differs in.
+TEST(CanvasView, CopiesDrawnInOnePaintShowWhatEachShowsDrawnAlone)
+{
+    const char *original = R"({"id":"r0","type":"Rectangle","x":20,"y":20,"w":80,"h":40,"z":1,"background":"#FF0000"})";
+    CanvasFixture f(R"({"screenId":"main","width":800,"height":480,"elements":[)"
+                    R"({"id":"r0","type":"Rectangle","x":20,"y":20,"w":80,"h":40,"z":1,"background":"#FF0000"},)"
+                    R"({"id":"l0","type":"Label","x":20,"y":120,"w":80,"h":40,"z":1,"text":"A"}]})",
+                    R"({"screenId":"shell","kind":"template","width":800,"height":480,"elements":[)"
+                    R"({"id":"t0","type":"Rectangle","x":120,"y":320,"w":80,"h":40,"z":1,"background":"#FF0000"}]})");
+    QApplication::processEvents();
+    struct Copy
+    {
+        const char *what;
+        const char *from;
+        QJsonObject change;
+        int nudge = 0;
+    };
+    const QVector<Copy> copies = {
+        {"the same look", original, {}},
+        {"the same look again", original, {}},
+        {"another colour", original, {{"props", QJsonObject{{"background", "#00FF00"}}}}},
+        {"another size", original, {{"w", 60}}},
+        {"turned", original, {{"props", QJsonObject{{"background", "#FF0000"}, {"angle", 90}}}}},
+        {"mirrored", original, {{"props", QJsonObject{{"background", "#FF0000"}, {"flipH", true}}}}},
+        // At the zoom of 1.5 half a device pixel off the others.
+        {"one pixel off", original, {}, 1},
+        {"a label alike", R"({"id":"l0","type":"Label","w":80,"h":40,"text":"A"})", {}},
+        {"another text", R"({"id":"l0","type":"Label","w":80,"h":40,"text":"B"})", {}},
+    };
+    // Laid out apart, each added above all others as a paste adds them.
+    for (int i = 0; i < copies.size(); ++i) {
+        HmiElement copy = HmiElement::mergePatch(HmiElement::fromJson(jsonObject(copies.at(i).from)), copies.at(i).change);
+        copy.id = QStringLiteral("copy%1").arg(i);
+        copy.x = 120 + 100 * (i % 6) + copies.at(i).nudge;
+        copy.y = 20 + 100 * (i / 6);
+        copy.z = 2 + i;
+        f.document.elements.append(copy);
+    }
+    f.canvas.rebuild();
+
+    // The element alone on a canvas of its own at the same zoom and scroll: the part of the view it covers.
+    auto alone = [&f](const HmiElement &element, bool fromTemplate, double zoom, const QRect &area) {
+        HmiDocument page = HmiDocument::makeEmpty(f.document.screenId, f.document.width, f.document.height);
+        HmiDocument shell = f.templateDocument;
+        shell.elements.clear();
+        (fromTemplate ? shell : page).elements = {element};
+        HmiCanvasView lone;
+        lone.setTemplateDocument(&shell);
+        lone.resize(f.canvas.size());
+        lone.setDocument(&page, &f.catalog, &testTheme(), nullptr);
+        lone.show();
+        lone.setZoom(zoom);
+        lone.horizontalScrollBar()->setValue(f.canvas.horizontalScrollBar()->value());
+        lone.verticalScrollBar()->setValue(f.canvas.verticalScrollBar()->value());
+        return lone.viewport()->grab().toImage().copy(area);
+    };
+    // First the copies drawn in one paint after the paste, then every item drawn anew in one paint at a zoom.
+    for (const double zoom : {1.0, 1.5}) {
+        f.canvas.setZoom(zoom);
+        const QImage shown = f.canvas.viewport()->grab().toImage();
+        for (const HmiGraphicsItem *item : f.canvas.elementItems()) {
+            const QString id = item->elementId();
+            const QString what = item->fromTemplate() ? QStringLiteral("the template's")
+                                 : id.startsWith("copy") ? QString::fromUtf8(copies.at(id.mid(4).toInt()).what)
+                                                         : id;
+            const QRect area = f.canvas.mapFromScene(item->sceneBoundingRect()).boundingRect().adjusted(-2, -2, 2, 2);
+            const HmiElement element = item->fromTemplate() ? f.templateDocument.elements.first() : item->element();
+            EXPECT_EQ(shown.copy(area), alone(element, item->fromTemplate(), zoom, area))
+                << qPrintable(what) << " at zoom " << zoom;
+        }
+    }
 }
 
 // The item keeps its drawing across a change of selection, with the frame drawn over it: what the canvas shows

@@ -203,3 +203,21 @@ TEST(ScreenWeigh, AScreenWeighedThroughItsEditsWeighsWhatTheSaveWritesOfIt)
         }
     }
 }
+
+// The undo history measures each new element from its members; the oracle is the measure of its JSON form.
+TEST(ScreenWeigh, AnElementMeasuredFromItsMembersMeasuresAsItsJsonForm)
+{
+    for (const quint32 seed : {3u, 182u, 90210u}) {
+        QRandomGenerator rng(seed);
+        for (int n = 0; n < 300; ++n) {
+            const HmiElement element = randomElement(rng, n);
+            const int depth = rng.bounded(4);
+            const Hmi::JsonMeasure members = hmiMeasureElement(element, depth);
+            const Hmi::JsonMeasure json = Hmi::measureJson(element.toJson(), depth);
+            ASSERT_EQ(members.textBound, json.textBound) << "seed " << seed << ", element " << n;
+            ASSERT_EQ(members.values, json.values) << "seed " << seed << ", element " << n;
+            ASSERT_EQ(members.containers, json.containers) << "seed " << seed << ", element " << n;
+            ASSERT_EQ(members.memory, json.memory) << "seed " << seed << ", element " << n;
+        }
+    }
+}
