@@ -15,15 +15,16 @@
 
 #include <modbus.h>
 
+#include <LoopbackPorts.h>
+
 #include <gtest/gtest.h>
 
 namespace {
 
+// Below the kernel's ephemeral range: no other program's listen on port 0 takes it before the slave listens.
 int freeTcpPort()
 {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
+    return QuorvantisTest::portBelowEphemeralRange();
 }
 
 QByteArray hexOf(const quint8 *data, int n)
