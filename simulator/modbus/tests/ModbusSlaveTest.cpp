@@ -363,7 +363,7 @@ TEST_F(ModbusSlaveTest, SerialSlaveAnswersOnItsMappedPort)
     ModbusContext *master = mb_new_serial(pair.b.toUtf8().constData(), 9600, 'N', 8, 1);
     ASSERT_EQ(mb_connect(master), 0);
     ASSERT_EQ(mb_set_slave(master, 3), 0);
-    ASSERT_EQ(mb_set_response_timeout(master, 1, 0), 0);
+    ASSERT_EQ(mb_set_response_timeout(master, kPeerAnswerSeconds, 0), 0);
     quint16 value = 0;
     EXPECT_EQ(mb_read_holding_registers(master, 40, 1, &value), 1) << mb_strerror(errno);
     EXPECT_EQ(value, 0x0A0B);
