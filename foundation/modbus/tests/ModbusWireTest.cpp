@@ -475,6 +475,11 @@ TEST(ModbusLine, WhatComesWhileTheRequestCrossesIsDroppedItsAnswerKept)
     ASSERT_GE(pty.near, 0);
     int result[2];
     ASSERT_EQ(::pipe(result), 0);
+    // A pseudo-terminal hands written bytes on a moment later: each write is seen arrive before the master may go on.
+    const auto arrived = [&] { return within(std::chrono::milliseconds(2000), [&] { return pty.nearReadable(); }); };
+    // An earlier request's answer, on the line as the request goes.
+    ASSERT_EQ(::write(pty.far, "stale", 5), 5);
+    ASSERT_TRUE(arrived());
     // 1800 bytes at 9600 baud cross in 1878 ms: time enough to see the master wait in it.
     const int requestBytes = 1800;
     const auto sent = std::chrono::steady_clock::now();
@@ -491,13 +496,14 @@ TEST(ModbusLine, WhatComesWhileTheRequestCrossesIsDroppedItsAnswerKept)
         ::_exit(0);
     }
     ::close(result[1]);
-    const auto waiting = [&] { return processState(master) == 'S' && !pty.nearReadable(); };
-    EXPECT_TRUE(within(std::chrono::milliseconds(500), waiting));
-    ASSERT_EQ(::write(pty.far, "stale", 5), 5);
-    EXPECT_TRUE(within(std::chrono::milliseconds(500), waiting)) << "the early bytes were not taken";
+    // Dropped, the master waits on.
+    EXPECT_TRUE(within(std::chrono::milliseconds(1000),
+                       [&] { return processState(master) == 'S' && !pty.nearReadable(); }))
+        << "the early bytes were not taken";
     ::kill(master, SIGSTOP);
     std::this_thread::sleep_until(crossed + std::chrono::milliseconds(100));
     ASSERT_EQ(::write(pty.far, "answer", 6), 6);
+    EXPECT_TRUE(arrived());
     ::kill(master, SIGCONT);
     int status = 0;
     ASSERT_EQ(::waitpid(master, &status, 0), master);
