@@ -66,25 +66,40 @@ QList<SocketTableRow> socketTableRows(std::initializer_list<const char *> tables
     return rows;
 }
 
-bool processListensOn(qint64 pid, quint16 port)
+QList<QHostAddress> processListeningAddresses(qint64 pid, quint16 port)
 {
+    QList<QHostAddress> addresses;
 #ifdef Q_OS_LINUX
-    QList<QByteArray> inodes;
+    QList<SocketTableRow> listening;
     for (const SocketTableRow &row : tcpSocketRows())
         if (row.state == kSocketListening && row.localPort == port)
-            inodes.append(row.inode);
-    if (inodes.isEmpty())
-        return false;
+            listening.append(row);
+    if (listening.isEmpty())
+        return addresses;
     const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
     for (const QString &name : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
         const QByteArray path = fds.filePath(name).toLocal8Bit();
         char buffer[128] = {};
         const ssize_t n = ::readlink(path.constData(), buffer, sizeof buffer - 1);
         const QByteArray link(buffer, n > 0 ? int(n) : 0);
-        if (link.startsWith("socket:[") && link.endsWith(']') && inodes.contains(link.mid(8).chopped(1)))
-            return true;
+        if (!link.startsWith("socket:[") || !link.endsWith(']'))
+            continue;
+        const QByteArray inode = link.mid(8).chopped(1);
+        for (const SocketTableRow &row : listening)
+            if (row.inode == inode)
+                addresses.append(row.local);
     }
-    return false;
+#else
+    Q_UNUSED(pid);
+    Q_UNUSED(port);
+#endif
+    return addresses;
+}
+
+bool processListensOn(qint64 pid, quint16 port)
+{
+#ifdef Q_OS_LINUX
+    return !processListeningAddresses(pid, port).isEmpty();
 #else
     Q_UNUSED(pid);
     Q_UNUSED(port);

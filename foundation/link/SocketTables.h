@@ -34,3 +34,5 @@ inline constexpr int kSocketTimeWait = 0x06;
 // Whether the process itself holds a listening socket of the port: a port that
 // answers may belong to another program that took it once it was free.
 [[nodiscard]] bool processListensOn(qint64 pid, quint16 port);
+// The addresses the process's own listening sockets of the port are bound to (none where the tables cannot tell).
+[[nodiscard]] QList<QHostAddress> processListeningAddresses(qint64 pid, quint16 port);

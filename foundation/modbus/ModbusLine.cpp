@@ -157,6 +157,9 @@ void dropUntilRequestCrossed(int fd, std::chrono::steady_clock::time_point sent,
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(crossed - std::chrono::steady_clock::now());
         if (left.count() <= 0 || !readable(fd, int(left.count())))
             return;
+        // Bytes first seen once the request has crossed may be its answer: a thread woken late leaves them.
+        if (std::chrono::steady_clock::now() >= crossed)
+            return;
         if (dropSome(fd) == 0)
             return;
     }

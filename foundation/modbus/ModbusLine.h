@@ -43,7 +43,8 @@ int goodAnswerQuietMs(int timeoutMs, int answerBytes, int baudRate, int bitsPerC
 int rtuEarliestAnswerMs(int requestBytes, int baudRate, int bitsPerCharacter);
 
 // Drops what comes after a request of requestBytes was sent (at sent, taken before its write) until
-// rtuEarliestAnswerMs: no slave answers sooner, so what comes then answers an earlier request.
+// rtuEarliestAnswerMs: no slave answers sooner, so what comes then answers an earlier request. What is first
+// seen after that time, as by a thread a busy machine woke late, is left for the answer.
 void dropUntilRequestCrossed(int fd, std::chrono::steady_clock::time_point sent, int requestBytes, int baudRate,
                              int bitsPerCharacter);
 

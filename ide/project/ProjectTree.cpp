@@ -265,7 +265,7 @@ void ProjectTree::forgetItems()
     // Another tree may have taken them over meanwhile: only this tree's own are let go.
     const QList<QTreeWidgetItem *> own = allItems(this);
     for (const auto &entry : m_branches) {
-        if (entry.first->branchItem() == entry.second)
+        if (entry.first && entry.first->branchItem() == entry.second)
             entry.first->setBranchItem(nullptr);
     }
     if (m_project) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPoint>
+#include <QPointer>
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -139,7 +140,8 @@ private:
     ProjectMag *m_project = nullptr;
     QTreeWidgetItem *m_root = nullptr;
     QTreeWidgetItem *m_devices = nullptr;
-    QList<QPair<SubsManager *, QTreeWidgetItem *>> m_branches;
+    // A manager goes with its PLC (a restore, a removal) before the next rebuild lets go of its branch.
+    QList<QPair<QPointer<SubsManager>, QTreeWidgetItem *>> m_branches;
     QPoint pressPos;
     bool m_rebuildPending = false;
 };

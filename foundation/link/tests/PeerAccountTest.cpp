@@ -127,6 +127,26 @@ TEST(SocketLookup, TheKernelFindsThePeersOwnSocket)
     }
 }
 
+// A process's own listeners of a port are told with the address each is bound to: one address, or all of them;
+// a port it only connects from is none.
+TEST(SocketLookup, AProcessListenersAreToldWithTheirAddresses)
+{
+    const qint64 self = QCoreApplication::applicationPid();
+    const QHostAddress second(QStringLiteral("127.0.0.2"));
+    QTcpServer one;
+    ASSERT_TRUE(one.listen(second, 0));
+    EXPECT_EQ(processListeningAddresses(self, one.serverPort()), QList<QHostAddress>{second});
+    EXPECT_TRUE(processListensOn(self, one.serverPort()));
+    QTcpServer all;
+    ASSERT_TRUE(all.listen(QHostAddress::AnyIPv4, 0));
+    EXPECT_EQ(processListeningAddresses(self, all.serverPort()), QList<QHostAddress>{QHostAddress(QHostAddress::AnyIPv4)});
+
+    QTcpSocket client;
+    client.connectToHost(second, one.serverPort());
+    ASSERT_TRUE(client.waitForConnected(10000));
+    EXPECT_TRUE(processListeningAddresses(self, client.localPort()).isEmpty());
+}
+
 // This account's clients over IPv4, IPv6 and an IPv4-mapped address are known
 // as its own; the socket tables print each form differently.
 TEST(PeerAccount, ThisAccountsClientsAreItsOwnOverEveryAddressForm)

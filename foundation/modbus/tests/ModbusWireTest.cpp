@@ -9,6 +9,9 @@
 
 #include <atomic>
 #include <cctype>
+#include <chrono>
+#include <csignal>
+#include <fstream>
 #include <thread>
 #include <cstring>
 #include <string>
@@ -17,6 +20,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -434,4 +438,77 @@ TEST(ModbusLine, InputIsDroppedAndLateBytesWaitedOut)
         ASSERT_EQ(::write(pty.far, "late!", 5), 5);
     ModbusWire::awaitLineSilence(pty.near, 200);
     EXPECT_FALSE(pty.nearReadable());
+}
+
+namespace {
+
+// The state letter of a process ('S' while it sleeps in a wait), from its stat line.
+char processState(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const size_t name = line.rfind(')');
+    return name == std::string::npos || name + 2 >= line.size() ? '?' : line[name + 2];
+}
+
+template <typename Predicate>
+bool within(std::chrono::milliseconds bound, Predicate done)
+{
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+} // namespace
+
+// While a request crosses the line, what comes answers an earlier one and is dropped; an answer that came after
+// it stays for the reply even when the master sees it only late, as a busy machine wakes a thread: a master held
+// (stopped) across the crossing time finds its answer there when it goes on.
+TEST(ModbusLine, WhatComesWhileTheRequestCrossesIsDroppedItsAnswerKept)
+{
+    RawPty pty;
+    ASSERT_GE(pty.near, 0);
+    int result[2];
+    ASSERT_EQ(::pipe(result), 0);
+    // A pseudo-terminal hands written bytes on a moment later: each write is seen arrive before the master may go on.
+    const auto arrived = [&] { return within(std::chrono::milliseconds(2000), [&] { return pty.nearReadable(); }); };
+    // An earlier request's answer, on the line as the request goes.
+    ASSERT_EQ(::write(pty.far, "stale", 5), 5);
+    ASSERT_TRUE(arrived());
+    // 1800 bytes at 9600 baud cross in 1878 ms: time enough to see the master wait in it.
+    const int requestBytes = 1800;
+    const auto sent = std::chrono::steady_clock::now();
+    const auto crossed = sent + std::chrono::milliseconds(ModbusWire::rtuEarliestAnswerMs(requestBytes, 9600, 10));
+    const pid_t master = ::fork();
+    ASSERT_GE(master, 0);
+    if (master == 0) {
+        ModbusWire::dropUntilRequestCrossed(pty.near, sent, requestBytes, 9600, 10);
+        char kept[64];
+        ssize_t n = 0;
+        if (pty.nearReadable())
+            n = ::read(pty.near, kept, sizeof kept);
+        (void)!::write(result[1], kept, size_t(n > 0 ? n : 0));
+        ::_exit(0);
+    }
+    ::close(result[1]);
+    // Dropped, the master waits on.
+    EXPECT_TRUE(within(std::chrono::milliseconds(1000),
+                       [&] { return processState(master) == 'S' && !pty.nearReadable(); }))
+        << "the early bytes were not taken";
+    ::kill(master, SIGSTOP);
+    std::this_thread::sleep_until(crossed + std::chrono::milliseconds(100));
+    ASSERT_EQ(::write(pty.far, "answer", 6), 6);
+    EXPECT_TRUE(arrived());
+    ::kill(master, SIGCONT);
+    int status = 0;
+    ASSERT_EQ(::waitpid(master, &status, 0), master);
+    char kept[64];
+    const ssize_t n = ::read(result[0], kept, sizeof kept);
+    ::close(result[0]);
+    EXPECT_EQ(std::string(kept, size_t(n > 0 ? n : 0)), "answer");
 }

@@ -139,6 +139,22 @@ TEST_F(ProjectTreeTest, ItemsFollowTheManagersOfAPlcAddedLater)
     EXPECT_TRUE(settle([&] { return ProjectTree::findItemOfFrame(&tree, block) == nullptr; }));
 }
 
+// A PLC removed before the tree's next rebuild (an AI turn's restore, a removal) takes its managers with it: its
+// branches name no manager any more, and the rebuild lets go of them without reaching for the gone ones.
+TEST_F(ProjectTreeTest, APlcRemovedBeforeTheRebuildLeavesNoManagerBehind)
+{
+    PLC_Project *plc = addPlc(*project, QStringLiteral("PLC_1"));
+    ProjectTree tree(project.get());
+    const QTreeWidgetItem *branch = tree.branchOf(plc->getFBs());
+    ASSERT_TRUE(branch);
+    ASSERT_EQ(tree.managerOfBranch(branch), plc->getFBs());
+    project->removePlc(plc);
+    EXPECT_EQ(tree.managerOfBranch(branch), nullptr);
+    tree.rebuild();
+    EXPECT_FALSE(childTexts(tree.devicesItem()).contains(QStringLiteral("PLC_1")));
+    EXPECT_TRUE(tree.branchOf(project->globalFBs));
+}
+
 TEST_F(ProjectTreeTest, AiChangeMarkersClearOnlyTheirOwnTooltip)
 {
     ProgramEditorFrame *changed = addBlock(project->globalFCs, QStringLiteral("Clamp"));

@@ -30,6 +30,11 @@
 #include <functional>
 #include <thread>
 
+// A master's time-out for the answers of a peer that answers at once: generous, for a busy machine may hold the
+// peer a while, and waited out only when an answer never comes (a master waits at most a second for a line to
+// fall quiet between requests, whatever its time-out).
+constexpr int kPeerAnswerSeconds = 10;
+
 inline QString modbusTestScript(const char *name)
 {
     return QStringLiteral(MODBUS_TEST_DATA "/") + QString::fromUtf8(name);

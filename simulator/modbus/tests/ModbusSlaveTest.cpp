@@ -15,15 +15,16 @@
 
 #include <modbus.h>
 
+#include <LoopbackPorts.h>
+
 #include <gtest/gtest.h>
 
 namespace {
 
+// Below the kernel's ephemeral range: no other program's listen on port 0 takes it before the slave listens.
 int freeTcpPort()
 {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
+    return QuorvantisTest::portBelowEphemeralRange();
 }
 
 QByteArray hexOf(const quint8 *data, int n)
@@ -362,7 +363,7 @@ TEST_F(ModbusSlaveTest, SerialSlaveAnswersOnItsMappedPort)
     ModbusContext *master = mb_new_serial(pair.b.toUtf8().constData(), 9600, 'N', 8, 1);
     ASSERT_EQ(mb_connect(master), 0);
     ASSERT_EQ(mb_set_slave(master, 3), 0);
-    ASSERT_EQ(mb_set_response_timeout(master, 1, 0), 0);
+    ASSERT_EQ(mb_set_response_timeout(master, kPeerAnswerSeconds, 0), 0);
     quint16 value = 0;
     EXPECT_EQ(mb_read_holding_registers(master, 40, 1, &value), 1) << mb_strerror(errno);
     EXPECT_EQ(value, 0x0A0B);

@@ -398,6 +398,7 @@ TEST(ModbusTransport, ExchangesWithPymodbus)
     ASSERT_TRUE(tcp.start({QStringLiteral("tcp"), QStringLiteral("0"), QStringLiteral("1")}));
     ContextPtr ctx(mb_new_tcp("127.0.0.1", tcp.port));
     ASSERT_EQ(mb_set_slave(ctx.get(), 1), 0);
+    ASSERT_EQ(mb_set_response_timeout(ctx.get(), kPeerAnswerSeconds, 0), 0);
     ASSERT_EQ(mb_connect(ctx.get()), 0);
     exercise(ctx.get(), tcp, "tcp");
 
@@ -408,7 +409,7 @@ TEST(ModbusTransport, ExchangesWithPymodbus)
         ASSERT_TRUE(serial.start({QString::fromUtf8(framing), pair.a, QStringLiteral("1")}));
         ContextPtr line = serialContext(pair.b.toUtf8(), 1, std::strcmp(framing, "ascii") == 0);
         ASSERT_TRUE(line);
-        ASSERT_EQ(mb_set_response_timeout(line.get(), 1, 0), 0);
+        ASSERT_EQ(mb_set_response_timeout(line.get(), kPeerAnswerSeconds, 0), 0);
         exercise(line.get(), serial, framing);
     }
 }

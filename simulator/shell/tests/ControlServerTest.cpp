@@ -851,6 +851,27 @@ QByteArray masterExchange(const QHostAddress &host, quint16 port)
     return master.readAllStandardOutput().trimmed();
 }
 
+// Runs the PLC on the link with its Modbus TCP slave on a free port at address, and answers the port once the
+// simulator listens there (0 when it does not). Another program may take a free port before the slave listens on
+// it: the PLC is then stopped and its slave given another.
+quint16 runWithModbusSlave(SimProcess &sim, TcpLink &link, const QHostAddress &address)
+{
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const quint16 port = freePort();
+        if (download(link, "MTSLAVE", "<MTSlave Port=\"" + QByteArray::number(port) + "\"/>") != 0
+            || link.send(LinkClient::frame(1, 0x01, Bytes::be16(0x0010) + Bytes::zeros(16))).result() != 0)
+            return 0;
+        link.send(LinkClient::frame(1, 0x04, QByteArray(1, char(PlcRun)) + Bytes::zeros(16)));
+        const QByteArray taken = "Unable to listen on " + address.toString().toUtf8() + " port " + QByteArray::number(port);
+        const auto listens = [&] { return processListensOn(sim.process.processId(), port); };
+        waitUntil([&] { return listens() || sim.log().contains(taken); }, 30000);
+        if (listens())
+            return port;
+        link.send(LinkClient::frame(1, 0x04, QByteArray(1, char(PlcStop)) + Bytes::zeros(16)));
+    }
+    return 0;
+}
+
 } // namespace
 
 // A simulated PLC's Modbus TCP slave listens where the simulator's ports do: a
@@ -878,22 +899,22 @@ TEST(SimulatorModbusSlave, ListensOnTheSimulatorsAddressOnly)
         ASSERT_NE(dataPort, 0);
         TcpLink link;
         ASSERT_TRUE(link.open(dataPort, c.listen));
-        const quint16 slavePort = freePort();
         using namespace Code;
         ASSERT_EQ(download(link, "0:/APP", program(join({{LD, 12352, MOV}, K(42), D(0), {END}}))), 0);
-        ASSERT_EQ(download(link, "MTSLAVE", "<MTSlave Port=\"" + QByteArray::number(slavePort) + "\"/>"), 0);
         ASSERT_EQ(download(link, "ProgCfg",
                            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                            "<ProgCfg><Config><MTSLAVE/></Config><MAIN/></ProgCfg>"),
                   0);
-        ASSERT_EQ(link.send(LinkClient::frame(1, 0x01, Bytes::be16(0x0010) + Bytes::zeros(16))).result(), 0);
-        link.send(LinkClient::frame(1, 0x04, QByteArray(1, char(PlcRun)) + Bytes::zeros(16)));
+        const quint16 slavePort = runWithModbusSlave(sim, link, c.listen);
+        ASSERT_NE(slavePort, 0) << sim.log().constData();
 
         QByteArray answer;
         EXPECT_TRUE(waitUntil([&] { return (answer = masterExchange(c.listen, slavePort)) == "read 42 0 wrote 5"; },
                               30000))
             << answer.constData();
-        EXPECT_EQ(masterExchange(c.other, slavePort), QByteArray("no connection"));
+        // Bound to its address alone, no other's nor all of them: a master at another address reaches no simulator.
+        // (A master's exchange there says nothing: another program may take the port at that address.)
+        EXPECT_EQ(processListeningAddresses(sim.process.processId(), slavePort), QList<QHostAddress>{c.listen});
         // Another account of this machine reads nothing at the simulator's address.
         const QuorvantisTest::OtherAccount account;
         if (account.available() && c.listen.isLoopback()) {

@@ -18,13 +18,6 @@ using namespace SimTest;
 
 namespace {
 
-int freeTcpPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
 QByteArray progCfg(const QByteArray &sections)
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ProgCfg><Config>" + sections + "</Config><MAIN/></ProgCfg>";
@@ -40,7 +33,7 @@ TEST(InstanceModulesTest, ModbusTcpSlaveFeedsTheNextScan)
     plc.start();
     LinkClient link(&plc);
     using namespace Code;
-    const int port = freeTcpPort();
+    const int port = freePort();
     ASSERT_EQ(link.download("0:/APP", program(join({{LD, 12352, MOV}, D(0), D(1), {END}}))).back(), 0);
     ASSERT_EQ(link.download("MTSLAVE", "<MTSlave Port=\"" + QByteArray::number(port) + "\"/>").back(), 0);
     ASSERT_EQ(link.download("ProgCfg", progCfg("<MTSLAVE/>")).back(), 0);

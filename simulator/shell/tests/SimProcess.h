@@ -16,6 +16,8 @@
 
 #include <foundation/link/SocketTables.h>
 
+#include <LoopbackPorts.h>
+
 #include <functional>
 #include <vector>
 
@@ -24,11 +26,11 @@
 // folders), and the IDE's ends of the control line and the PLC link.
 namespace SimTest {
 
+// A port below the kernel's ephemeral range: the simulator listens on it a while after, and meanwhile no other
+// program's listen on port 0 or outgoing connection is given it.
 inline quint16 freePort()
 {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
+    return QuorvantisTest::portBelowEphemeralRange();
 }
 
 // Code words as the program file "APP" holds them, little-endian.

@@ -35,6 +35,7 @@
 
 #include <functional>
 
+#include <LoopbackPorts.h>
 #include <PrintQt.h>
 
 namespace {
@@ -101,11 +102,11 @@ QList<int> range(int first, int count)
     return values;
 }
 
+// Below the kernel's ephemeral range: the simulator listens on it only once the project is downloaded, and
+// meanwhile no other program's listen on port 0 or outgoing connection is given it.
 int freeTcpPort()
 {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
+    return QuorvantisTest::portBelowEphemeralRange();
 }
 
 // Writes one word into the simulated PLC as the force dialog does: through the

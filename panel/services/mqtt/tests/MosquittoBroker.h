@@ -20,15 +20,16 @@
 
 #include <functional>
 
+#include <LoopbackPorts.h>
+
 #include <unistd.h>
 
 namespace MqttTest {
 
+// Below the kernel's ephemeral range: no other program's listen on port 0 takes it before the broker listens.
 inline int pickPort()
 {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
+    return QuorvantisTest::portBelowEphemeralRange();
 }
 
 // Polls until the condition holds; false after the bound.

@@ -6,6 +6,8 @@
 
 #include <drivers/tests/NodePeer.h>
 
+#include <LoopbackPorts.h>
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHostAddress>
@@ -52,11 +54,10 @@ inline void clearLog()
     logLines().clear();
 }
 
+// Below the kernel's ephemeral range: no other program's listen on port 0 takes it before the server listens.
 inline int freePort()
 {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
+    return QuorvantisTest::portBelowEphemeralRange();
 }
 
 inline QByteArray readAll(const QString &path)
