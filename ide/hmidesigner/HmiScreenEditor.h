@@ -254,7 +254,7 @@ private:
     // New elements of paste and duplicate: offset, fresh ids, groups and z
     // above all, appended; their ids in order.
     QStringList appendFreshCopies(const QVector<HmiElement> &sources);
-    void remapGroupIds(const QStringList &newIds);
+    void remapGroupIds(int firstCopy);
     // The document's elements of those ids, found through one index.
     QVector<HmiElement *> elementsOf(const QStringList &ids);
     // The variables the elements' bindings and actions name that this HMI cannot bind.

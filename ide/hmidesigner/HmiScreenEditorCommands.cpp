@@ -107,6 +107,7 @@ QStringList HmiScreenEditor::appendFreshCopies(const QVector<HmiElement> &source
 {
     HmiElementIdPool ids(document);
     int z = topZ(document);
+    const int firstCopy = document.elements.size();
     QStringList newIds;
     document.elements.reserve(document.elements.size() + sources.size());
     for (HmiElement element : sources) {
@@ -117,7 +118,7 @@ QStringList HmiScreenEditor::appendFreshCopies(const QVector<HmiElement> &source
         document.elements.append(element);
         newIds.append(element.id);
     }
-    remapGroupIds(newIds);
+    remapGroupIds(firstCopy);
     return newIds;
 }
 
@@ -134,7 +135,7 @@ QVector<HmiElement *> HmiScreenEditor::elementsOf(const QStringList &ids)
     return found;
 }
 
-void HmiScreenEditor::remapGroupIds(const QStringList &newIds)
+void HmiScreenEditor::remapGroupIds(int firstCopy)
 {
     QHash<QString, QString> fresh;
     // The group ids in use are gathered once: a paste of many groups would
@@ -143,17 +144,21 @@ void HmiScreenEditor::remapGroupIds(const QStringList &newIds)
     for (const HmiElement &e : qAsConst(document.elements))
         taken.insert(e.groupId);
     int from = 1;
-    const QVector<HmiElement *> copies = elementsOf(newIds);
-    for (const HmiElement *element : copies) {
-        if (element->groupId.isEmpty() || fresh.contains(element->groupId))
+    // The copies lie at the end of the screen, in the order they were appended.
+    for (int at = firstCopy; at < document.elements.size(); ++at) {
+        const QString &group = document.elements.at(at).groupId;
+        if (group.isEmpty() || fresh.contains(group))
             continue;
         const QString candidate = HmiDocument::freshGroupId(taken, &from);
         taken.insert(candidate);
-        fresh.insert(element->groupId, candidate);
+        fresh.insert(group, candidate);
     }
-    for (HmiElement *element : copies) {
-        if (fresh.contains(element->groupId))
-            element->groupId = fresh.value(element->groupId);
+    if (fresh.isEmpty())
+        return;
+    for (int at = firstCopy; at < document.elements.size(); ++at) {
+        HmiElement &element = document.elements[at];
+        if (fresh.contains(element.groupId))
+            element.groupId = fresh.value(element.groupId);
     }
 }
 

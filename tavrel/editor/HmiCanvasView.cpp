@@ -73,6 +73,7 @@ HmiCanvasView::HmiCanvasView(QWidget *parent) : QGraphicsView(parent)
     // The page and its grid are drawn once into a pixmap and reused until
     // the page, the zoom or the grid setting changes (resetCachedContent).
     setCacheMode(CacheBackground);
+    setViewportUpdateMode(SmartViewportUpdate);
     setContextMenuPolicy(Qt::CustomContextMenu);
 
     m_corner = new QWidget(this);

@@ -165,13 +165,17 @@ void HmiGraphicsItem::applyPose()
     setZValue(m_element.z);
     const double w = displayW();
     const double h = displayH();
-    setTransformOriginPoint(w / 2, h / 2);
     QTransform t;
     t.rotate(m_element.propNumber(QStringLiteral("angle"), 0));
     t.scale(propIsTrue(m_element, QStringLiteral("flipH")) ? -1 : 1,
             propIsTrue(m_element, QStringLiteral("flipV")) ? -1 : 1);
-    // Rotation and mirroring about the body centre.
-    setTransform(QTransform::fromTranslate(-w / 2, -h / 2) * t * QTransform::fromTranslate(w / 2, h / 2));
+    // Rotation and mirroring about the body centre. An item neither turned nor mirrored is given no transform
+    // at all: Qt then keeps no transform data for it, which makes adding, placing and painting thousands cheaper.
+    const QTransform pose = QTransform::fromTranslate(-w / 2, -h / 2) * t * QTransform::fromTranslate(w / 2, h / 2);
+    if (!pose.isIdentity() || !transform().isIdentity()) {
+        setTransformOriginPoint(w / 2, h / 2);
+        setTransform(pose);
+    }
     setFlag(ItemIsMovable, !m_previewMode && !locked());
     updateToolTip();
 }

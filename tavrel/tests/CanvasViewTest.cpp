@@ -403,6 +403,9 @@ TEST(CanvasView, ARebuildAfterAnEditShowsWhatACanvasBuiltAnewShows)
     };
     const QVector<Edit> edits = {
         {"move", [](HmiDocument &d) { d.elements[1].x += 8; }, true},
+        {"turned", [](HmiDocument &d) { d.elements[0].props.insert("angle", 90); }, true},
+        {"mirrored and turned back", [](HmiDocument &d) { d.elements[0].props.insert("flipH", true); d.elements[0].props.remove("angle"); }, true},
+        {"neither turned nor mirrored", [](HmiDocument &d) { d.elements[0].props.remove("flipH"); }, true},
         {"lock", [](HmiDocument &d) { d.elements[0].props.insert("locked", "true"); }, true},
         {"same order, other z", [](HmiDocument &d) { d.elements[2].z = 0; }, true},
         {"added on top", [](HmiDocument &d) { d.elements.append(HmiElement::fromJson(jsonObject(R"({"id":"b","type":"Rectangle","x":8,"y":8,"w":40,"h":40,"z":9})"))); }, true},
