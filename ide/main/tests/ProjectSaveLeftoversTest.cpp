@@ -1263,6 +1263,21 @@ std::function<void(QWidget *)> projectDialogAnswer(const QString &location, cons
     };
 }
 
+// Where a copying road puts the open project on a disk: the named copy, or the moved folder.
+QString copyingRoadTarget(const CopyingRoad &road, const QString &disk)
+{
+    return disk + QLatin1Char('/') + (road.name ? QString::fromLatin1(road.name) : QStringLiteral("Moved"));
+}
+
+// Takes the road through its menu entry to target, its dialog answered; the texts of the boxes it showed.
+QStringList takeCopyingRoad(MainWindow &window, const CopyingRoad &road, const QString &target)
+{
+    ModalAnswerer answerer(projectDialogAnswer(road.name ? QFileInfo(target).path() : target,
+                                               road.name ? QString::fromLatin1(road.name) : QString()));
+    window.findChild<QAction *>(QLatin1String(road.action))->trigger();
+    return answerer.texts;
+}
+
 // File > Export Project Package into package, its outcome waited for (bounded); the texts of the messages shown.
 QStringList exportThroughMenu(MainWindow &window, const QString &package)
 {
@@ -1963,13 +1978,8 @@ TEST_F(ProjectFolderRoads, SaveAsAndAMoveOntoAnotherDiskKeepLinksModesOwnersAndE
 
         MainWindow window;
         openReceived(window, source);
-        const QString target = road.name ? otherDisk.filePath(QString::fromLatin1(road.name)) : otherDisk.filePath(QStringLiteral("Moved"));
-        QStringList told;
-        {
-            ModalAnswerer answerer(projectDialogAnswer(road.name ? otherDisk.path() : target, road.name ? QString::fromLatin1(road.name) : QString()));
-            window.findChild<QAction *>(QLatin1String(road.action))->trigger();
-            told = answerer.texts;
-        }
+        const QString target = copyingRoadTarget(road, otherDisk.path());
+        const QStringList told = takeCopyingRoad(window, road, target);
         EXPECT_EQ(told, QStringList()) << road.road << ": " << told.join(" | ").toStdString();
         ASSERT_EQ(window.project()->folder, target + QLatin1Char('/')) << road.road;
         for (const QString &extra : extras)
@@ -2104,13 +2114,8 @@ TEST_F(ProjectFolderRoads, AFolderOnADiskThatIgnoresLetterCaseLosesNoneOfTwoName
         const std::map<QString, QByteArray> before = filesOf(source);
         MainWindow window;
         openReceived(window, source);
-        const QString target = disk.filePath(road.name ? QString::fromLatin1(road.name) : QStringLiteral("Moved"));
-        QStringList told;
-        {
-            ModalAnswerer answerer(projectDialogAnswer(road.name ? disk.path() : target, road.name ? QString::fromLatin1(road.name) : QString()));
-            window.findChild<QAction *>(QLatin1String(road.action))->trigger();
-            told = answerer.texts;
-        }
+        const QString target = copyingRoadTarget(road, disk.path());
+        const QStringList told = takeCopyingRoad(window, road, target);
         ASSERT_EQ(window.project()->folder, target + QLatin1Char('/')) << road.road << ": " << told.join(" | ").toStdString();
         const QString all = told.join(QLatin1Char('\n'));
         EXPECT_TRUE(all.contains(QLatin1String("differ only by letter case"))) << road.road << ": " << all.toStdString();
@@ -2168,13 +2173,8 @@ TEST_F(ProjectFolderRoads, ADiskThatIgnoresLetterCaseMixesNoFolderWithAnother)
         const std::map<QString, QByteArray> before = filesOf(source);
         MainWindow window;
         openReceived(window, source);
-        const QString target = disk.filePath(road.name ? QString::fromLatin1(road.name) : QStringLiteral("Moved"));
-        QStringList told;
-        {
-            ModalAnswerer answerer(projectDialogAnswer(road.name ? disk.path() : target, road.name ? QString::fromLatin1(road.name) : QString()));
-            window.findChild<QAction *>(QLatin1String(road.action))->trigger();
-            told = answerer.texts;
-        }
+        const QString target = copyingRoadTarget(road, disk.path());
+        const QStringList told = takeCopyingRoad(window, road, target);
         ASSERT_EQ(window.project()->folder, target + QLatin1Char('/')) << said(told);
         ASSERT_EQ(told.size(), 1) << said(told);
         std::map<QString, QString> renamed;
