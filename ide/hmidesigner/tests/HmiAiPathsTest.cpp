@@ -1,4 +1,5 @@
 #include "HmiDesignerFixture.h"
+#include "HmiPageTabs.h"
 
 #include <frames/tests/CommandWindow.h>
 #include <hmidesigner/HmiAiTable.h>
@@ -15,11 +16,7 @@ namespace {
 
 void showPage(HmiManagerFrame *frame, const QString &key)
 {
-    QTabWidget *tabs = frame->pageTabs();
-    for (int i = 0; i < tabs->count(); ++i) {
-        if (tabs->tabBar()->tabData(i).toString() == key)
-            tabs->setCurrentIndex(i);
-    }
+    showHmiPage(frame->pageTabs(), key);
 }
 
 void addRow(QTableWidget *table, const QString &id)

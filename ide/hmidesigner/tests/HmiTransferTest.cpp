@@ -3,6 +3,7 @@
 // gate, the upload take-over and the runtime settings.
 #include "HmiDesignerFixture.h"
 #include <tavrel/tests/HmiProjectStoreTestAccess.h>
+#include "HmiPageTabs.h"
 #include "HmiTransferSupport.h"
 
 #include <app/FolderArchive.h>
@@ -901,11 +902,7 @@ TEST_F(HmiTransferTest, TheRuntimePageSetsTheLocalRuntimesUnlockPassword)
     writeText(runtimeFile, "[transfer]\nkey=runtime-key\n");
     QFile::setPermissions(runtimeFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     hmi->show();
-    QTabWidget *tabs = hmi->pageTabs();
-    for (int i = 0; i < tabs->count(); ++i) {
-        if (tabs->tabBar()->tabData(i).toString() == QLatin1String("runtime"))
-            tabs->setCurrentIndex(i);
-    }
+    showHmiPage(hmi->pageTabs(), QStringLiteral("runtime"));
     auto *edit = hmi->findChild<QLineEdit *>(QStringLiteral("unlockPasswordEdit"));
     auto *button = hmi->findChild<QPushButton *>(QStringLiteral("setUnlockPasswordButton"));
     ASSERT_TRUE(edit && button);

@@ -3,6 +3,7 @@
 // undone and redone, and the screen deleted again, in the real main window.
 #include <EnglishIdeEnvironment.h>
 #include <tavrel/tests/HmiProjectStoreTestAccess.h>
+#include <hmidesigner/tests/HmiPageTabs.h>
 #include <main/InnerMainFarme.h>
 #include <main/MainWindow.h>
 #include <app/StatusBarManager.h>
@@ -644,10 +645,7 @@ TEST_F(HmiDesignerRoad, AnAlarmAddedOnItsPageIsUndoneAndRedoneByTheIdesKeysAndSa
     HmiScreenEditor *editor = mainScreenWithALamp(window, folder, &frame);
     ASSERT_TRUE(editor);
     FrameHost::of(&window)->activateFrame(frame);
-    for (int i = 0; i < frame->pageTabs()->count(); ++i) {
-        if (frame->pageTabs()->tabBar()->tabData(i).toString() == QLatin1String("alarms"))
-            frame->pageTabs()->setCurrentIndex(i);
-    }
+    showHmiPage(frame->pageTabs(), QStringLiteral("alarms"));
     QAction *undo = frame->findChild<QAction *>(QStringLiteral("hmiProjectUndo"));
     QAction *redo = frame->findChild<QAction *>(QStringLiteral("hmiProjectRedo"));
     ASSERT_TRUE(undo && redo);
@@ -905,10 +903,7 @@ TEST_F(HmiDesignerRoad, TheScriptEditorsGutterNumbersTheLines)
         findItem(window.projectTreeOfProject()->rootItem(), QStringLiteral("PLC_0")), QStringLiteral("HMI"));
     ASSERT_TRUE(hmiNode);
     emit window.projectTreeOfProject()->itemDoubleClicked(hmiNode, 0);
-    QTabWidget *pages = frame->pageTabs();
-    for (int i = 0; i < pages->count(); ++i)
-        if (pages->tabBar()->tabData(i).toString() == QLatin1String("scripts"))
-            pages->setCurrentIndex(i);
+    showHmiPage(frame->pageTabs(), QStringLiteral("scripts"));
     QPushButton *add = nullptr;
     for (QPushButton *button : frame->scriptTable->parentWidget()->findChildren<QPushButton *>())
         if (button->text() == QLatin1String("Add"))
