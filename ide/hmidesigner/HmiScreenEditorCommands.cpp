@@ -10,14 +10,13 @@
 #include <hmi-schema/HmiPackBounds.h>
 #include <tavrel/editor/HmiCanvasView.h>
 #include <tavrel/editor/HmiPropertyMeta.h>
+#include <tavrel/model/HmiElementsPayload.h>
 #include <tavrel/paint/HmiRenderer.h>
 
 #include <QApplication>
 #include <QClipboard>
 #include <QCryptographicHash>
 #include <QInputDialog>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QMenu>
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
@@ -25,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -52,10 +52,31 @@ QByteArray markKey(QString *problem)
     return processKey;
 }
 
-QByteArray payloadMark(const QByteArray &payload, QString *problem = nullptr)
+QByteArray payloadMark(const QByteArray &payload, const QByteArray &key)
 {
-    return QMessageAuthenticationCode::hash(QByteArrayLiteral("hmi-elements\n") + payload, markKey(problem),
+    return QMessageAuthenticationCode::hash(QByteArrayLiteral("hmi-elements\n") + payload, key,
                                             QCryptographicHash::Sha256);
+}
+
+// The last copy a designer of this process put on the clipboard. A paste of exactly its bytes and mark,
+// while the key it was marked with is still the key, takes the elements it kept (what parsing those bytes
+// gives) without parsing and marking them again; any other bytes are parsed, and their mark checked.
+struct OwnCopy
+{
+    HmiElementsPayload payload;
+    QByteArray mark;
+    QByteArray key;
+
+    bool isOnClipboard(const QByteArray &bytes, const QByteArray &clipboardMark, const QByteArray &currentKey) const
+    {
+        return !payload.bytes.isEmpty() && bytes == payload.bytes && clipboardMark == mark && currentKey == key;
+    }
+};
+
+OwnCopy &lastCopy()
+{
+    static OwnCopy copy;
+    return copy;
 }
 
 int roundHalfUp(double value)
@@ -93,13 +114,15 @@ void HmiScreenEditor::copy()
     const QStringList ids = canvas->selectedIds();
     if (ids.isEmpty())
         return;
-    QJsonArray payload;
-    for (const HmiElement *element : elementsOf(ids))
-        payload.append(element->toJson());
-    const QByteArray bytes = QJsonDocument(payload).toJson(QJsonDocument::Compact);
+    const QVector<HmiElement *> copied = elementsOf(ids);
+    OwnCopy own;
+    own.payload = HmiElementsPayload::of({copied.cbegin(), copied.cend()});
+    own.key = markKey(nullptr);
+    own.mark = payloadMark(own.payload.bytes, own.key);
     auto *mime = new QMimeData;
-    mime->setData(QLatin1String(kElementsMime), bytes);
-    mime->setData(QLatin1String(kElementsMarkMime), payloadMark(bytes));
+    mime->setData(QLatin1String(kElementsMime), own.payload.bytes);
+    mime->setData(QLatin1String(kElementsMarkMime), own.mark);
+    lastCopy() = std::move(own);
     QApplication::clipboard()->setMimeData(mime, QClipboard::Clipboard);
 }
 
@@ -173,7 +196,10 @@ void HmiScreenEditor::paste()
     // passed over, and it gives at most kMaxForeignPastedElements elements.
     const QByteArray mark = mime->data(QLatin1String(kElementsMarkMime));
     QString keyProblem;
-    const bool own = !mark.isEmpty() && mark == payloadMark(bytes, &keyProblem);
+    const QByteArray key = mark.isEmpty() ? QByteArray() : markKey(&keyProblem);
+    const OwnCopy &ownCopy = lastCopy();
+    const bool copiedHere = !mark.isEmpty() && ownCopy.isOnClipboard(bytes, mark, key);
+    const bool own = copiedHere || (!mark.isEmpty() && mark == payloadMark(bytes, key));
     const QString bound = own ? QString() : Hmi::packJsonBoundFault(bytes);
     if (!bound.isEmpty()) {
         ModernMessageBox::information(this, tr("Paste"),
@@ -183,22 +209,11 @@ void HmiScreenEditor::paste()
                                       QMessageBox::Ok);
         return;
     }
-    const QJsonDocument parsed = QJsonDocument::fromJson(bytes);
-    const QJsonArray entries = parsed.array();
-    if (!parsed.isArray() || entries.isEmpty())
-        return;
-    QVector<HmiElement> pasted;
-    int readable = 0;
-    for (const QJsonValue &entry : entries) {
-        if (!entry.isObject())
-            continue;
-        HmiElement element = HmiElement::fromJson(entry.toObject());
-        if (element.type.trimmed().isEmpty())
-            continue;
-        ++readable;
-        if (own || pasted.size() < kMaxForeignPastedElements)
-            pasted.append(element);
-    }
+    int readable = ownCopy.payload.elements.size();
+    const QVector<HmiElement> pasted =
+        copiedHere ? ownCopy.payload.elements
+                   : hmiReadElementsPayload(bytes, own ? std::numeric_limits<int>::max() : kMaxForeignPastedElements,
+                                            &readable);
     if (pasted.isEmpty())
         return;
     const HmiDocument before = hmiSnapshotBase(document);

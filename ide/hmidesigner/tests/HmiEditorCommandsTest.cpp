@@ -871,11 +871,13 @@ TEST_F(HmiEditorCommandsTest, TheClipboardsMarkDecidesWhetherACopyIsTheDesigners
         EXPECT_EQ(boxes, c.pasted == 2500 ? QStringList() : QStringList{cut});
     }
 
-    // The key file open to others: the designer cannot use the key.
+    // The key file open to others: the designer cannot use the key, and the copy marked with it before is
+    // no longer known for its own.
     ASSERT_TRUE(QFile::setPermissions(keyFile, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther
                                                    | QFile::ReadGroup));
-    copyAll(&payload, &mark);
     QStringList boxes;
+    EXPECT_EQ(pasteWith(payload, mark, &boxes), 2000) << "a copy marked with a key the designer no longer uses";
+    copyAll(&payload, &mark);
     EXPECT_EQ(pasteWith(payload, mark, &boxes), 2500) << "the own copy of this process pastes whole";
     EXPECT_EQ(boxes, QStringList());
     EXPECT_EQ(pasteWith(payload, otherKey, &boxes), 2000);
