@@ -328,6 +328,10 @@ void HmiScreenEditor::expandSelectionToGroups()
 {
     if (previewOn || !canvas)
         return;
+    // Most screens hold no group: nothing to look up then, however many are selected.
+    if (std::all_of(document.elements.cbegin(), document.elements.cend(),
+                    [](const HmiElement &element) { return element.groupId.isEmpty(); }))
+        return;
     QStringList ids = canvas->selectedIds();
     QSet<QString> groups;
     for (const HmiElement *element : elementsOf(ids)) {

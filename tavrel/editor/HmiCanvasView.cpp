@@ -541,21 +541,38 @@ QStringList HmiCanvasView::selectedIds() const
     return ids;
 }
 
+namespace {
+
+// Each item selected as wanted says, with the scene's signal blocked: the scene tells each item's change
+// on its own, thousands of listeners' calls for one selection. Whether any item's selection changed.
+template <class Wanted>
+bool selectItems(QGraphicsScene *scene, const QVector<HmiGraphicsItem *> &items, const Wanted &wanted)
+{
+    const QSignalBlocker blocker(scene);
+    bool changed = false;
+    for (HmiGraphicsItem *item : items) {
+        const bool before = item->isSelected();
+        item->setSelected(wanted(item));
+        changed = changed || item->isSelected() != before;
+    }
+    return changed;
+}
+
+} // namespace
+
 void HmiCanvasView::selectIds(const QStringList &ids)
 {
     const QSet<QString> wanted(ids.cbegin(), ids.cend());
-    m_selectionSuppressed = true;
-    for (HmiGraphicsItem *item : qAsConst(m_items))
-        item->setSelected(!item->fromTemplate() && wanted.contains(item->elementId()));
-    endSuppression();
+    if (selectItems(m_scene, m_items, [&wanted](const HmiGraphicsItem *item) {
+            return !item->fromTemplate() && wanted.contains(item->elementId());
+        }))
+        emit m_scene->selectionChanged();
 }
 
 void HmiCanvasView::selectAll()
 {
-    m_selectionSuppressed = true;
-    for (HmiGraphicsItem *item : qAsConst(m_items))
-        item->setSelected(!item->fromTemplate());
-    endSuppression();
+    if (selectItems(m_scene, m_items, [](const HmiGraphicsItem *item) { return !item->fromTemplate(); }))
+        emit m_scene->selectionChanged();
 }
 
 void HmiCanvasView::endSuppression()

@@ -156,7 +156,8 @@ public:
 
 private:
     QSet<QString> used; // case-folded
-    QHash<QString, qint64> nextNumber;
+    QHash<QString, QString> bases;      // "<base>_" of each component type
+    QHash<QString, qint64> nextNumber;  // by "<base>_"
 };
 
 namespace Hmi {

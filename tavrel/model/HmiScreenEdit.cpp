@@ -194,18 +194,24 @@ HmiElementIdPool::HmiElementIdPool(const HmiDocument &document)
 
 QString HmiElementIdPool::take(const QString &componentType)
 {
-    QString base;
-    for (const QChar c : componentType.toLower()) {
-        if ((c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('0') && c <= QLatin1Char('9')))
-            base.append(c);
+    // A paste hands out thousands of ids of a few types: each type's base is made once.
+    auto known = bases.constFind(componentType);
+    if (known == bases.cend()) {
+        QString base;
+        for (const QChar c : componentType.toLower()) {
+            if ((c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('0') && c <= QLatin1Char('9')))
+                base.append(c);
+        }
+        if (base.isEmpty())
+            base = QStringLiteral("el");
+        known = bases.insert(componentType, base + QLatin1Char('_'));
     }
-    if (base.isEmpty())
-        base = QStringLiteral("el");
+    const QString &prefix = known.value();
     // The set is finite, so the count finds a free number; each number is tried once per pool.
-    qint64 &n = nextNumber[base];
+    qint64 &n = nextNumber[prefix];
     QString candidate;
     do
-        candidate = base + QLatin1Char('_') + QString::number(++n);
+        candidate = prefix + QString::number(++n);
     while (used.contains(candidate));
     used.insert(candidate);
     return candidate;
