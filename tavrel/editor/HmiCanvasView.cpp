@@ -218,7 +218,7 @@ HmiGraphicsItem *HmiCanvasView::addElementItem(const HmiElement &element, bool f
     else if (fromTemplate)
         copy.id = Hmi::templateElementId(copy.id);
     const HmiComponentInfo *info = m_catalog ? m_catalog->find(copy.type) : nullptr;
-    auto *item = new HmiGraphicsItem(copy, info, m_theme);
+    auto *item = new HmiGraphicsItem(std::move(copy), info, m_theme);
     // Repaints of the view (scrolling, guides, rubber band, a change of selection) blit the item's
     // last drawing; every change of what it shows goes through update().
     item->setKeepsDrawing(true);
