@@ -334,8 +334,12 @@ void HmiCanvasView::takeOrAddTopItems(const QVector<QPair<const HmiElement *, bo
             m_itemsById.insert((*it)->elementId(), *it);
     }
     if (records.size() > kept) {
-        // As a canvas built anew would: an element of a selected id is selected.
-        const QStringList selectedList = selectedIds();
+        // As a canvas built anew would: an element of a selected id is selected. Only an id a kept item
+        // carries can be selected: the fresh ids of a paste or a duplicate need no reading of the selection.
+        const bool knownId = std::any_of(records.cbegin() + kept, records.cend(), [this](const auto &record) {
+            return !record.second && m_itemsById.contains(record.first->id);
+        });
+        const QStringList selectedList = knownId ? selectedIds() : QStringList();
         const QSet<QString> selected(selectedList.cbegin(), selectedList.cend());
         QVector<HmiGraphicsItem *> added;
         for (int i = kept; i < records.size(); ++i) {
