@@ -34,6 +34,14 @@ bool readsBackOtherwise(const QJsonValue &value)
     }
 }
 
+// Whether a paste reads the element back from its object as it is: it holds none of the members the
+// reading normalises (bindings, actions, a pens prop) and no value whose text reads back otherwise.
+bool readBackAsItIs(const HmiElement &element)
+{
+    return element.bindings.isEmpty() && element.actions.isEmpty() && !element.props.contains(QLatin1String("pens"))
+           && !readsBackOtherwise(element.props) && !readsBackOtherwise(element.params);
+}
+
 bool readable(const HmiElement &element)
 {
     return !element.type.trimmed().isEmpty();
@@ -49,6 +57,11 @@ HmiElementsPayload HmiElementsPayload::of(const QVector<const HmiElement *> &ele
     for (const HmiElement *element : elements) {
         const QJsonObject object = element->toJson();
         array.append(object);
+        if (readBackAsItIs(*element)) {
+            if (readable(*element))
+                payload.elements.append(*element);
+            continue;
+        }
         // Read as a paste reads the object (its form normalised as a parsed element's), through its text
         // where that reads back otherwise.
         HmiElement read = HmiElement::fromJson(

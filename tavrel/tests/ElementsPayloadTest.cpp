@@ -100,3 +100,45 @@ TEST(ElementsPayload, ValuesTheTextCannotHoldAreKeptAsAPasteReadsThem)
         EXPECT_TRUE(sameElements(payload.elements, parsed(payload.bytes))) << row.name;
     }
 }
+
+// Members the reading of an element normalises, each on an element otherwise plain.
+TEST(ElementsPayload, MembersAPasteNormalisesAreKeptNormalised)
+{
+    const auto plain = [] {
+        HmiElement element;
+        element.id = QStringLiteral("t1");
+        element.type = QStringLiteral("Trend");
+        return element;
+    };
+    HmiElement pens = plain();
+    pens.props.insert(QStringLiteral("pens"), QJsonArray{QStringLiteral(" Level "), QJsonObject{{QStringLiteral("tag"), QStringLiteral("Flow")}}});
+    HmiElement pensText = plain();
+    pensText.props.insert(QStringLiteral("pens"), QStringLiteral(" Level,Flow "));
+    HmiElement emptyBinding = plain();
+    emptyBinding.bindings.append(HmiBinding());
+    HmiElement nullValue = plain();
+    HmiAction action;
+    action.event = QStringLiteral("click");
+    action.cmd = QStringLiteral("set");
+    action.value = QJsonValue::Null;
+    nullValue.actions.append(action);
+    HmiElement libraryScript = plain();
+    action.cmd = QStringLiteral("script");
+    action.scriptId = QStringLiteral("lib1");
+    action.value = 3;
+    libraryScript.actions.append(action);
+    HmiElement keyOfAMember = plain();
+    keyOfAMember.props.insert(QStringLiteral("groupId"), QStringLiteral("g_1"));
+    keyOfAMember.params.insert(QStringLiteral("x"), 5);
+    const struct
+    {
+        const char *name;
+        HmiElement element;
+    } rows[] = {{"pens listed", pens},           {"pens as text", pensText},       {"an empty binding", emptyBinding},
+                {"an action's null value", nullValue}, {"a library script's value", libraryScript},
+                {"props named as members", keyOfAMember}};
+    for (const auto &row : rows) {
+        const HmiElementsPayload payload = HmiElementsPayload::of({&row.element});
+        EXPECT_TRUE(sameElements(payload.elements, parsed(payload.bytes))) << row.name;
+    }
+}
