@@ -23,11 +23,13 @@ bool readsBackOtherwise(const QJsonValue &value)
     }
     case QJsonValue::Array: {
         const QJsonArray array = value.toArray();
-        return std::any_of(array.begin(), array.end(), [](const QJsonValue &entry) { return readsBackOtherwise(entry); });
+        return std::any_of(array.begin(), array.end(),
+                           [](const QJsonValue &entry) { return readsBackOtherwise(entry); });
     }
     case QJsonValue::Object: {
         const QJsonObject object = value.toObject();
-        return std::any_of(object.begin(), object.end(), [](const QJsonValue &entry) { return readsBackOtherwise(entry); });
+        return std::any_of(object.begin(), object.end(),
+                           [](const QJsonValue &entry) { return readsBackOtherwise(entry); });
     }
     default:
         return false;
@@ -64,9 +66,9 @@ HmiElementsPayload HmiElementsPayload::of(const QVector<const HmiElement *> &ele
         }
         // Read as a paste reads the object (its form normalised as a parsed element's), through its text
         // where that reads back otherwise.
-        HmiElement read = HmiElement::fromJson(
-            readsBackOtherwise(object) ? QJsonDocument::fromJson(QJsonDocument(object).toJson(QJsonDocument::Compact)).object()
-                                       : object);
+        const QByteArray text =
+            readsBackOtherwise(object) ? QJsonDocument(object).toJson(QJsonDocument::Compact) : QByteArray();
+        HmiElement read = HmiElement::fromJson(text.isEmpty() ? object : QJsonDocument::fromJson(text).object());
         if (readable(read))
             payload.elements.append(std::move(read));
     }

@@ -52,7 +52,8 @@ TEST(ElementsPayload, TheElementsACopyKeepsAreThoseAPasteParsesOfItsBytes)
             for (int n = rng.bounded(1, 30); n > 0; --n)
                 elements.append(hmitest::randomElement(rng, n));
             const HmiElementsPayload payload = HmiElementsPayload::of(pointers(elements));
-            ASSERT_TRUE(sameElements(payload.elements, parsed(payload.bytes))) << "seed " << seed << ", round " << round;
+            ASSERT_TRUE(sameElements(payload.elements, parsed(payload.bytes)))
+                << "seed " << seed << ", round " << round;
         }
     }
 }
@@ -111,7 +112,8 @@ TEST(ElementsPayload, MembersAPasteNormalisesAreKeptNormalised)
         return element;
     };
     HmiElement pens = plain();
-    pens.props.insert(QStringLiteral("pens"), QJsonArray{QStringLiteral(" Level "), QJsonObject{{QStringLiteral("tag"), QStringLiteral("Flow")}}});
+    const QJsonObject flow{{QStringLiteral("tag"), QStringLiteral("Flow")}};
+    pens.props.insert(QStringLiteral("pens"), QJsonArray{QStringLiteral(" Level "), flow});
     HmiElement pensText = plain();
     pensText.props.insert(QStringLiteral("pens"), QStringLiteral(" Level,Flow "));
     HmiElement emptyBinding = plain();
@@ -134,9 +136,14 @@ TEST(ElementsPayload, MembersAPasteNormalisesAreKeptNormalised)
     {
         const char *name;
         HmiElement element;
-    } rows[] = {{"pens listed", pens},           {"pens as text", pensText},       {"an empty binding", emptyBinding},
-                {"an action's null value", nullValue}, {"a library script's value", libraryScript},
-                {"props named as members", keyOfAMember}};
+    } rows[] = {
+        {"pens listed", pens},
+        {"pens as text", pensText},
+        {"an empty binding", emptyBinding},
+        {"an action's null value", nullValue},
+        {"a library script's value", libraryScript},
+        {"props named as members", keyOfAMember},
+    };
     for (const auto &row : rows) {
         const HmiElementsPayload payload = HmiElementsPayload::of({&row.element});
         EXPECT_TRUE(sameElements(payload.elements, parsed(payload.bytes))) << row.name;
