@@ -74,6 +74,9 @@ HmiCanvasView::HmiCanvasView(QWidget *parent) : QGraphicsView(parent)
     // the page, the zoom or the grid setting changes (resetCachedContent).
     setCacheMode(CacheBackground);
     setViewportUpdateMode(SmartViewportUpdate);
+    // Every item leaves the painter as it found it but for the transform and the opacity, which the scene sets
+    // for each item and the view puts back after them: a save and restore of the whole state per item is spared.
+    setOptimizationFlag(DontSavePainterState);
     setContextMenuPolicy(Qt::CustomContextMenu);
 
     m_corner = new QWidget(this);
@@ -608,8 +611,10 @@ void HmiCanvasView::updateSelectionOverlay()
             ring -= QRegion(inner);
         dirty += ring;
     }
-    if (!dirty.isEmpty())
-        viewport()->update(dirty);
+    // Through the scene's pending updates: the ring is repainted in the paint of the items an edit or a change of
+    // selection made dirty, not in a paint of its own before theirs (each paint visits every item).
+    for (const QRect &r : dirty)
+        m_scene->update(mapToScene(r).boundingRect());
     m_lastOverlayRect = bounds;
 }
 

@@ -159,6 +159,7 @@ bool HmiGraphicsItem::locked() const
 
 void HmiGraphicsItem::applyPose()
 {
+    m_bounds = boundsNow();
     m_posing = true;
     setPos(displayX(), displayY());
     m_posing = false;
@@ -213,6 +214,12 @@ bool HmiGraphicsItem::previewEnabled() const
 }
 
 QRectF HmiGraphicsItem::boundingRect() const
+{
+    // Asked for every item in every paint of its view: kept while the element alone gives it.
+    return m_previewMode ? boundsNow() : m_bounds;
+}
+
+QRectF HmiGraphicsItem::boundsNow() const
 {
     double margin = 4;
     const QString &t = m_element.type;
@@ -521,13 +528,19 @@ void HmiGraphicsItem::paintKept(QPainter *painter, bool framed)
             m_drawingKey = QPixmapCache::insert(drawing);
         m_drawingStale = false;
     }
-    // The transform alone is put back: a whole save of the painter's state for each of thousands of items costs
-    // more than their blits.
-    painter->setWorldTransform(QTransform());
-    painter->drawPixmap(origin, drawing);
+    // Blitted at the whole device pixel `origin`. Under a shift by whole pixels (an item neither turned nor
+    // scaled) the painter lands the pixmap there itself; otherwise the transform alone is set aside and put back:
+    // a whole save of the painter's state for each of thousands of items costs more than their blits.
+    const bool wholeShift = device.type() <= QTransform::TxTranslate && ratio == 1.0
+                            && device.dx() == std::round(device.dx()) && device.dy() == std::round(device.dy());
+    const QPointF at = wholeShift ? QPointF(origin) - QPointF(device.dx(), device.dy()) : QPointF(origin);
+    if (!wholeShift)
+        painter->setWorldTransform(QTransform());
+    painter->drawPixmap(at, drawing);
     if (framed)
-        painter->drawPixmap(origin, keptFrame(size, ratio, painter->renderHints()));
-    painter->setWorldTransform(device);
+        painter->drawPixmap(at, keptFrame(size, ratio, painter->renderHints()));
+    if (!wholeShift)
+        painter->setWorldTransform(device);
 }
 
 bool HmiGraphicsItem::drawsAs(const HmiGraphicsItem &other) const
@@ -557,7 +570,7 @@ QPixmap HmiGraphicsItem::drawnPixmap(const QSize &size, qreal ratio, QPainter::R
     return pixmap;
 }
 
-QPixmap HmiGraphicsItem::keptFrame(const QSize &size, qreal ratio, QPainter::RenderHints hints) const
+QPixmap HmiGraphicsItem::keptFrame(const QSize &size, qreal ratio, QPainter::RenderHints hints)
 {
     // Laid over the body's drawing in the body's own pixmap place, so both move together as one drawing did.
     // Items of one size at one scale share the frame: selecting thousands of them draws it once.
@@ -567,7 +580,12 @@ QPixmap HmiGraphicsItem::keptFrame(const QSize &size, qreal ratio, QPainter::Ren
                         body.height(), qreal(size.width()), qreal(size.height()), ratio, qreal(locked())}};
     static QHash<FrameKey, QPixmapCache::Key> frames;
     QPixmap frame;
-    if (QPixmapCache::find(frames.value(key), &frame))
+    // The item's last frame is mostly the one it needs again: found without hashing its key.
+    if (key.values == m_frameFor && QPixmapCache::find(m_frameKey, &frame))
+        return frame;
+    m_frameFor = key.values;
+    m_frameKey = frames.value(key);
+    if (QPixmapCache::find(m_frameKey, &frame))
         return frame;
     if (frames.size() >= 4096) {
         for (const QPixmapCache::Key &kept : qAsConst(frames))
@@ -575,7 +593,8 @@ QPixmap HmiGraphicsItem::keptFrame(const QSize &size, qreal ratio, QPainter::Ren
         frames.clear();
     }
     frame = drawnPixmap(size, ratio, hints, [this](QPainter *into) { paintSelectionFrame(into); });
-    frames.insert(key, QPixmapCache::insert(frame));
+    m_frameKey = QPixmapCache::insert(frame);
+    frames.insert(key, m_frameKey);
     return frame;
 }
 
@@ -620,6 +639,7 @@ void HmiGraphicsItem::moveElement(const HmiElement &element)
 {
     // Only the place is new: the stacking, the turn, the flags and the tooltip are the element's as they were.
     m_element = element;
+    m_bounds = boundsNow();
     m_posing = true;
     setPos(displayX(), displayY());
     m_posing = false;

@@ -15,6 +15,7 @@
 #include <QSet>
 #include <QSizeF>
 #include <QTransform>
+#include <array>
 #include <functional>
 
 class HmiSharedDrawings;
@@ -111,6 +112,7 @@ private:
     bool boundBool(const QString &prop, bool fallback) const;
     double boundNumber(const QString &prop, double fallback) const;
     QRectF bodyRect() const;
+    QRectF boundsNow() const;
     void applyPose();
     void applyResize(const QPointF &scenePos, bool keepAspect);
     void applyAnim(QPainter *painter, const QRectF &rect) const;
@@ -119,7 +121,7 @@ private:
     void paintKept(QPainter *painter, bool framed);
     QPixmap drawnPixmap(const QSize &size, qreal ratio, QPainter::RenderHints hints,
                         const std::function<void(QPainter *)> &draw) const;
-    QPixmap keptFrame(const QSize &size, qreal ratio, QPainter::RenderHints hints) const;
+    QPixmap keptFrame(const QSize &size, qreal ratio, QPainter::RenderHints hints);
     void paintSelectionFrame(QPainter *painter) const;
 
     HmiElement m_element;
@@ -127,6 +129,8 @@ private:
     const HmiTheme *m_theme = nullptr;
     // The borrowed project tables, kept in the form every renderer call takes.
     HmiPaintCtx m_tables;
+    // The bounding rect as the element gives it, out of preview (where bound values may change it at any time).
+    QRectF m_bounds;
     bool m_previewMode = false;
     bool m_frozen = false;
     bool m_fromTemplate = false;
@@ -145,5 +149,8 @@ private:
     // Item to pixmap, as the kept drawing was drawn.
     QTransform m_drawingToPixmap;
     QPixmapCache::Key m_drawingKey;
+    // The selection frame last laid over the drawing, and what it was drawn for.
+    std::array<qreal, 14> m_frameFor{};
+    QPixmapCache::Key m_frameKey;
     HmiSharedDrawings *m_sharedDrawings = nullptr;
 };
