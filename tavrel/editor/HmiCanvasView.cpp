@@ -90,7 +90,10 @@ HmiCanvasView::HmiCanvasView(QWidget *parent) : QGraphicsView(parent)
 
     // Told first, before any listener reads the selection again; the scene tells every change of it, an item
     // taken away while selected included.
-    connect(m_scene, &QGraphicsScene::selectionChanged, this, [this] { m_selectedItemsRead = false; });
+    connect(m_scene, &QGraphicsScene::selectionChanged, this, [this] {
+        m_selectedItemsRead = false;
+        m_selectionBoundsRead = false;
+    });
     connect(m_scene, &QGraphicsScene::selectionChanged, this, &HmiCanvasView::forwardSelectionChanged);
     m_tickTimer.setInterval(200);
     connect(&m_tickTimer, &QTimer::timeout, this, &HmiCanvasView::tick);
@@ -226,6 +229,7 @@ HmiGraphicsItem *HmiCanvasView::addElementItem(const HmiElement &element, bool f
     // last drawing; every change of what it shows goes through update().
     item->setKeepsDrawing(true);
     item->setSharedDrawings(&m_sharedDrawings);
+    item->setGeometryNotice(&m_itemGeometryChanged);
     item->setAssetLookup(m_assets);
     handItemTables(item);
     item->setActiveScreenId(m_document ? m_document->screenId : QString());
@@ -589,11 +593,18 @@ void HmiCanvasView::forwardSelectionChanged()
 
 QRectF HmiCanvasView::selectionBounds() const
 {
+    // Kept between two changes of the selection or of an item's place or size (out of preview, where bound values
+    // may change sizes): each paint draws it, and the edit before the paint had it for the ring.
+    if (m_selectionBoundsRead && !m_itemGeometryChanged && !m_previewMode)
+        return m_selectionBounds;
+    m_itemGeometryChanged = false;
     QRectF bounds;
     for (QGraphicsItem *item : selectedSceneItems()) {
         if (auto *e = qgraphicsitem_cast<HmiGraphicsItem *>(item))
             bounds = bounds.isNull() ? e->sceneBodyRect() : bounds.united(e->sceneBodyRect());
     }
+    m_selectionBounds = bounds;
+    m_selectionBoundsRead = true;
     return bounds;
 }
 

@@ -154,12 +154,20 @@ QRectF HmiGraphicsItem::sceneBodyRect() const
 
 bool HmiGraphicsItem::locked() const
 {
-    return m_fromTemplate || m_frozen || propIsTrue(m_element, QStringLiteral("locked"));
+    return m_fromTemplate || m_frozen || m_lockedByProp;
+}
+
+void HmiGraphicsItem::noteElement()
+{
+    m_bounds = boundsNow();
+    m_lockedByProp = propIsTrue(m_element, QStringLiteral("locked"));
+    if (m_geometryNotice)
+        *m_geometryNotice = true;
 }
 
 void HmiGraphicsItem::applyPose()
 {
-    m_bounds = boundsNow();
+    noteElement();
     m_posing = true;
     setPos(displayX(), displayY());
     m_posing = false;
@@ -372,6 +380,8 @@ void HmiGraphicsItem::applyResize(const QPointF &scenePos, bool keepAspect)
 
 QVariant HmiGraphicsItem::itemChange(GraphicsItemChange change, const QVariant &value)
 {
+    if (change == ItemPositionHasChanged && m_geometryNotice)
+        *m_geometryNotice = true;
     if (change != ItemPositionChange || !scene() || m_resizing || m_previewMode || m_posing)
         return QGraphicsObject::itemChange(change, value);
     if (locked())
@@ -539,6 +549,8 @@ void HmiGraphicsItem::paintKept(QPainter *painter, bool framed)
     painter->drawPixmap(at, drawing);
     if (framed)
         painter->drawPixmap(at, keptFrame(size, ratio, painter->renderHints()));
+    else if (!m_frame.isNull())
+        m_frame = QPixmap();
     if (!wholeShift)
         painter->setWorldTransform(device);
 }
@@ -579,23 +591,23 @@ QPixmap HmiGraphicsItem::keptFrame(const QSize &size, qreal ratio, QPainter::Ren
     const FrameKey key{{t.m11(), t.m12(), t.m21(), t.m22(), t.dx(), t.dy(), body.x(), body.y(), body.width(),
                         body.height(), qreal(size.width()), qreal(size.height()), ratio, qreal(locked())}};
     static QHash<FrameKey, QPixmapCache::Key> frames;
-    QPixmap frame;
-    // The item's last frame is mostly the one it needs again: found without hashing its key.
-    if (key.values == m_frameFor && QPixmapCache::find(m_frameKey, &frame))
-        return frame;
+    // The frame the item was last drawn with while selected is mostly the one it needs again: kept without
+    // hashing its key or looking it up.
+    if (key.values == m_frameFor && (!m_frame.isNull() || QPixmapCache::find(m_frameKey, &m_frame)))
+        return m_frame;
     m_frameFor = key.values;
     m_frameKey = frames.value(key);
-    if (QPixmapCache::find(m_frameKey, &frame))
-        return frame;
+    if (QPixmapCache::find(m_frameKey, &m_frame))
+        return m_frame;
     if (frames.size() >= 4096) {
         for (const QPixmapCache::Key &kept : qAsConst(frames))
             QPixmapCache::remove(kept);
         frames.clear();
     }
-    frame = drawnPixmap(size, ratio, hints, [this](QPainter *into) { paintSelectionFrame(into); });
-    m_frameKey = QPixmapCache::insert(frame);
+    m_frame = drawnPixmap(size, ratio, hints, [this](QPainter *into) { paintSelectionFrame(into); });
+    m_frameKey = QPixmapCache::insert(m_frame);
     frames.insert(key, m_frameKey);
-    return frame;
+    return m_frame;
 }
 
 void HmiGraphicsItem::paintSelectionFrame(QPainter *painter) const
@@ -639,7 +651,7 @@ void HmiGraphicsItem::moveElement(const HmiElement &element)
 {
     // Only the place is new: the stacking, the turn, the flags and the tooltip are the element's as they were.
     m_element = element;
-    m_bounds = boundsNow();
+    noteElement();
     m_posing = true;
     setPos(displayX(), displayY());
     m_posing = false;

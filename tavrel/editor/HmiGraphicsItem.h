@@ -43,6 +43,8 @@ public:
     void setKeepsDrawing(bool keeps);
     // Where the item finds the drawing of one that draws as it does in the same paint of its view.
     void setSharedDrawings(HmiSharedDrawings *drawings) { m_sharedDrawings = drawings; }
+    // Set whenever the item's place or size changes.
+    void setGeometryNotice(bool *notice) { m_geometryNotice = notice; }
     // Whether the other draws the same in the same form (the same element but for its id, place, stacking and
     // group; the same catalogue entry, theme, tables and states).
     bool drawsAs(const HmiGraphicsItem &other) const;
@@ -113,6 +115,8 @@ private:
     double boundNumber(const QString &prop, double fallback) const;
     QRectF bodyRect() const;
     QRectF boundsNow() const;
+    // What is kept of the element as it is now: its bounding rect and lock.
+    void noteElement();
     void applyPose();
     void applyResize(const QPointF &scenePos, bool keepAspect);
     void applyAnim(QPainter *painter, const QRectF &rect) const;
@@ -150,7 +154,12 @@ private:
     QTransform m_drawingToPixmap;
     QPixmapCache::Key m_drawingKey;
     // The selection frame last laid over the drawing, and what it was drawn for.
+    // The selection frame last laid over the drawing and what it was drawn for; held while the item is drawn
+    // selected (shared by the items framed alike), found again by its key after.
     std::array<qreal, 14> m_frameFor{};
     QPixmapCache::Key m_frameKey;
+    QPixmap m_frame;
+    bool *m_geometryNotice = nullptr;
+    bool m_lockedByProp = false;
     HmiSharedDrawings *m_sharedDrawings = nullptr;
 };

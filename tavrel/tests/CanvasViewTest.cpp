@@ -397,6 +397,18 @@ QImage shownOnScreen(const HmiCanvasView &canvas)
         .toImage();
 }
 
+// The fixture's document and template on a canvas built anew, of the same size, scroll and selection.
+void showAnew(HmiCanvasView &fresh, const CanvasFixture &f)
+{
+    fresh.setTemplateDocument(&f.templateDocument);
+    fresh.resize(f.canvas.size());
+    fresh.setDocument(const_cast<HmiDocument *>(&f.document), &f.catalog, &testTheme(), nullptr);
+    fresh.selectIds(f.canvas.selectedIds());
+    fresh.show();
+    fresh.horizontalScrollBar()->setValue(f.canvas.horizontalScrollBar()->value());
+    fresh.verticalScrollBar()->setValue(f.canvas.verticalScrollBar()->value());
+}
+
 HmiElement &elementOf(HmiDocument &document, const char *id)
 {
     auto found = std::find_if(document.elements.begin(), document.elements.end(),
@@ -465,13 +477,7 @@ TEST(CanvasView, ARebuildAfterAnEditShowsWhatACanvasBuiltAnewShows)
         const QImage onScreen = shownOnScreen(f.canvas);
 
         HmiCanvasView fresh;
-        fresh.setTemplateDocument(&f.templateDocument);
-        fresh.resize(f.canvas.size());
-        fresh.setDocument(&f.document, &f.catalog, &testTheme(), nullptr);
-        fresh.selectIds(f.canvas.selectedIds());
-        fresh.show();
-        fresh.horizontalScrollBar()->setValue(f.canvas.horizontalScrollBar()->value());
-        fresh.verticalScrollBar()->setValue(f.canvas.verticalScrollBar()->value());
+        showAnew(fresh, f);
         EXPECT_EQ(stacking(f.canvas), stacking(fresh)) << edit.what;
         // What the edited canvas shows (its page kept or drawn anew, its items' drawings kept or shared) is
         // what the canvas built anew shows.
@@ -483,6 +489,23 @@ TEST(CanvasView, ARebuildAfterAnEditShowsWhatACanvasBuiltAnewShows)
     }
     // The selected element was renamed: nothing of it is left selected.
     EXPECT_TRUE(f.canvas.selectedIds().isEmpty());
+}
+
+// A selection dragged by the mouse, its items moved by Qt alone: the screen shows the items and the selection's
+// bounds where a canvas built anew at their new places shows them.
+TEST(CanvasView, ASelectionDraggedShowsWhatACanvasBuiltAnewShows)
+{
+    CanvasFixture f(kThreeBoxes);
+    f.canvas.selectIds({"a", "b"});
+    shownOnScreen(f.canvas);
+    f.drag({80, 60}, {112, 92});
+    const QImage onScreen = shownOnScreen(f.canvas);
+    f.canvas.syncGeometryFromItems();
+    ASSERT_EQ(f.document.elementById("b")->x, 232);
+    HmiCanvasView fresh;
+    showAnew(fresh, f);
+    EXPECT_EQ(onScreen, shownOnScreen(fresh));
+    EXPECT_EQ(f.canvas.viewport()->grab().toImage(), fresh.viewport()->grab().toImage());
 }
 
 // The canvas keeps the scene's selected items between two changes of the selection: after each road that
