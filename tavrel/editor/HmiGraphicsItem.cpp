@@ -595,8 +595,13 @@ QPixmap HmiGraphicsItem::keptFrame(const QSize &size, qreal ratio, QPainter::Ren
     // hashing its key or looking it up.
     if (key.values == m_frameFor && (!m_frame.isNull() || QPixmapCache::find(m_frameKey, &m_frame)))
         return m_frame;
+    // Items framed alike come in runs (thousands selected at once): the key of the run's frame is hashed once.
+    static FrameKey lastKey;
+    static QPixmapCache::Key lastFound;
     m_frameFor = key.values;
-    m_frameKey = frames.value(key);
+    m_frameKey = key == lastKey ? lastFound : frames.value(key);
+    lastKey = key;
+    lastFound = m_frameKey;
     if (QPixmapCache::find(m_frameKey, &m_frame))
         return m_frame;
     if (frames.size() >= 4096) {
@@ -607,6 +612,7 @@ QPixmap HmiGraphicsItem::keptFrame(const QSize &size, qreal ratio, QPainter::Ren
     m_frame = drawnPixmap(size, ratio, hints, [this](QPainter *into) { paintSelectionFrame(into); });
     m_frameKey = QPixmapCache::insert(m_frame);
     frames.insert(key, m_frameKey);
+    lastFound = m_frameKey;
     return m_frame;
 }
 
