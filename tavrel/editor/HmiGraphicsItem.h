@@ -153,7 +153,6 @@ private:
     // Item to pixmap, as the kept drawing was drawn.
     QTransform m_drawingToPixmap;
     QPixmapCache::Key m_drawingKey;
-    // The selection frame last laid over the drawing, and what it was drawn for.
     // The selection frame last laid over the drawing and what it was drawn for; held while the item is drawn
     // selected (shared by the items framed alike), found again by its key after.
     std::array<qreal, 14> m_frameFor{};
