@@ -74,6 +74,9 @@ HmiCanvasView::HmiCanvasView(QWidget *parent) : QGraphicsView(parent)
     // the page, the zoom or the grid setting changes (resetCachedContent).
     setCacheMode(CacheBackground);
     setViewportUpdateMode(SmartViewportUpdate);
+    // Every item leaves the painter as it found it but for the transform and the opacity, which the scene sets
+    // for each item and the view puts back after them: a save and restore of the whole state per item is spared.
+    setOptimizationFlag(DontSavePainterState);
     setContextMenuPolicy(Qt::CustomContextMenu);
 
     m_corner = new QWidget(this);
@@ -87,7 +90,10 @@ HmiCanvasView::HmiCanvasView(QWidget *parent) : QGraphicsView(parent)
 
     // Told first, before any listener reads the selection again; the scene tells every change of it, an item
     // taken away while selected included.
-    connect(m_scene, &QGraphicsScene::selectionChanged, this, [this] { m_selectedItemsRead = false; });
+    connect(m_scene, &QGraphicsScene::selectionChanged, this, [this] {
+        m_selectedItemsRead = false;
+        m_selectionBoundsRead = false;
+    });
     connect(m_scene, &QGraphicsScene::selectionChanged, this, &HmiCanvasView::forwardSelectionChanged);
     m_tickTimer.setInterval(200);
     connect(&m_tickTimer, &QTimer::timeout, this, &HmiCanvasView::tick);
@@ -223,6 +229,7 @@ HmiGraphicsItem *HmiCanvasView::addElementItem(const HmiElement &element, bool f
     // last drawing; every change of what it shows goes through update().
     item->setKeepsDrawing(true);
     item->setSharedDrawings(&m_sharedDrawings);
+    item->setGeometryNotice(&m_itemGeometryChanged);
     item->setAssetLookup(m_assets);
     handItemTables(item);
     item->setActiveScreenId(m_document ? m_document->screenId : QString());
@@ -607,11 +614,18 @@ void HmiCanvasView::forwardSelectionChanged()
 
 QRectF HmiCanvasView::selectionBounds() const
 {
+    // Kept between two changes of the selection or of an item's place or size (out of preview, where bound values
+    // may change sizes): each paint draws it, and the edit before the paint had it for the ring.
+    if (m_selectionBoundsRead && !m_itemGeometryChanged && !m_previewMode)
+        return m_selectionBounds;
+    m_itemGeometryChanged = false;
     QRectF bounds;
     for (QGraphicsItem *item : selectedSceneItems()) {
         if (auto *e = qgraphicsitem_cast<HmiGraphicsItem *>(item))
             bounds = bounds.isNull() ? e->sceneBodyRect() : bounds.united(e->sceneBodyRect());
     }
+    m_selectionBounds = bounds;
+    m_selectionBoundsRead = true;
     return bounds;
 }
 
@@ -629,8 +643,10 @@ void HmiCanvasView::updateSelectionOverlay()
             ring -= QRegion(inner);
         dirty += ring;
     }
-    if (!dirty.isEmpty())
-        viewport()->update(dirty);
+    // Through the scene's pending updates: the ring is repainted in the paint of the items an edit or a change of
+    // selection made dirty, not in a paint of its own before theirs (each paint visits every item).
+    for (const QRect &r : dirty)
+        m_scene->update(mapToScene(r).boundingRect());
     m_lastOverlayRect = bounds;
 }
 

@@ -205,6 +205,10 @@ private:
     QString m_previewPressedId;
     QTimer m_tickTimer;
     QRectF m_lastOverlayRect;
+    mutable QRectF m_selectionBounds;
+    mutable bool m_selectionBoundsRead = false;
+    // Set by the items whenever one's place or size changes.
+    mutable bool m_itemGeometryChanged = false;
     bool m_leftDragActive = false;
     bool m_selectionChangePending = false;
     bool m_selectionSuppressed = false;

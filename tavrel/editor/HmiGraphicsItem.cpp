@@ -154,11 +154,20 @@ QRectF HmiGraphicsItem::sceneBodyRect() const
 
 bool HmiGraphicsItem::locked() const
 {
-    return m_fromTemplate || m_frozen || propIsTrue(m_element, QStringLiteral("locked"));
+    return m_fromTemplate || m_frozen || m_lockedByProp;
+}
+
+void HmiGraphicsItem::noteElement()
+{
+    m_bounds = boundsNow();
+    m_lockedByProp = propIsTrue(m_element, QStringLiteral("locked"));
+    if (m_geometryNotice)
+        *m_geometryNotice = true;
 }
 
 void HmiGraphicsItem::applyPose()
 {
+    noteElement();
     m_posing = true;
     setPos(displayX(), displayY());
     m_posing = false;
@@ -213,6 +222,12 @@ bool HmiGraphicsItem::previewEnabled() const
 }
 
 QRectF HmiGraphicsItem::boundingRect() const
+{
+    // Asked for every item in every paint of its view: kept while the element alone gives it.
+    return m_previewMode ? boundsNow() : m_bounds;
+}
+
+QRectF HmiGraphicsItem::boundsNow() const
 {
     double margin = 4;
     const QString &t = m_element.type;
@@ -365,6 +380,8 @@ void HmiGraphicsItem::applyResize(const QPointF &scenePos, bool keepAspect)
 
 QVariant HmiGraphicsItem::itemChange(GraphicsItemChange change, const QVariant &value)
 {
+    if (change == ItemPositionHasChanged && m_geometryNotice)
+        *m_geometryNotice = true;
     if (change != ItemPositionChange || !scene() || m_resizing || m_previewMode || m_posing)
         return QGraphicsObject::itemChange(change, value);
     if (locked())
@@ -521,13 +538,21 @@ void HmiGraphicsItem::paintKept(QPainter *painter, bool framed)
             m_drawingKey = QPixmapCache::insert(drawing);
         m_drawingStale = false;
     }
-    // The transform alone is put back: a whole save of the painter's state for each of thousands of items costs
-    // more than their blits.
-    painter->setWorldTransform(QTransform());
-    painter->drawPixmap(origin, drawing);
+    // Blitted at the whole device pixel `origin`. Under a shift by whole pixels (an item neither turned nor
+    // scaled) the painter lands the pixmap there itself; otherwise the transform alone is set aside and put back:
+    // a whole save of the painter's state for each of thousands of items costs more than their blits.
+    const bool wholeShift = device.type() <= QTransform::TxTranslate && ratio == 1.0
+                            && device.dx() == std::round(device.dx()) && device.dy() == std::round(device.dy());
+    const QPointF at = wholeShift ? QPointF(origin) - QPointF(device.dx(), device.dy()) : QPointF(origin);
+    if (!wholeShift)
+        painter->setWorldTransform(QTransform());
+    painter->drawPixmap(at, drawing);
     if (framed)
-        painter->drawPixmap(origin, keptFrame(size, ratio, painter->renderHints()));
-    painter->setWorldTransform(device);
+        painter->drawPixmap(at, keptFrame(size, ratio, painter->renderHints()));
+    else if (!m_frame.isNull())
+        m_frame = QPixmap();
+    if (!wholeShift)
+        painter->setWorldTransform(device);
 }
 
 bool HmiGraphicsItem::drawsAs(const HmiGraphicsItem &other) const
@@ -557,7 +582,7 @@ QPixmap HmiGraphicsItem::drawnPixmap(const QSize &size, qreal ratio, QPainter::R
     return pixmap;
 }
 
-QPixmap HmiGraphicsItem::keptFrame(const QSize &size, qreal ratio, QPainter::RenderHints hints) const
+QPixmap HmiGraphicsItem::keptFrame(const QSize &size, qreal ratio, QPainter::RenderHints hints)
 {
     // Laid over the body's drawing in the body's own pixmap place, so both move together as one drawing did.
     // Items of one size at one scale share the frame: selecting thousands of them draws it once.
@@ -566,17 +591,29 @@ QPixmap HmiGraphicsItem::keptFrame(const QSize &size, qreal ratio, QPainter::Ren
     const FrameKey key{{t.m11(), t.m12(), t.m21(), t.m22(), t.dx(), t.dy(), body.x(), body.y(), body.width(),
                         body.height(), qreal(size.width()), qreal(size.height()), ratio, qreal(locked())}};
     static QHash<FrameKey, QPixmapCache::Key> frames;
-    QPixmap frame;
-    if (QPixmapCache::find(frames.value(key), &frame))
-        return frame;
+    // The frame the item was last drawn with while selected is mostly the one it needs again: kept without
+    // hashing its key or looking it up.
+    if (key.values == m_frameFor && (!m_frame.isNull() || QPixmapCache::find(m_frameKey, &m_frame)))
+        return m_frame;
+    // Items framed alike come in runs (thousands selected at once): the key of the run's frame is hashed once.
+    static FrameKey lastKey;
+    static QPixmapCache::Key lastFound;
+    m_frameFor = key.values;
+    m_frameKey = key == lastKey ? lastFound : frames.value(key);
+    lastKey = key;
+    lastFound = m_frameKey;
+    if (QPixmapCache::find(m_frameKey, &m_frame))
+        return m_frame;
     if (frames.size() >= 4096) {
         for (const QPixmapCache::Key &kept : qAsConst(frames))
             QPixmapCache::remove(kept);
         frames.clear();
     }
-    frame = drawnPixmap(size, ratio, hints, [this](QPainter *into) { paintSelectionFrame(into); });
-    frames.insert(key, QPixmapCache::insert(frame));
-    return frame;
+    m_frame = drawnPixmap(size, ratio, hints, [this](QPainter *into) { paintSelectionFrame(into); });
+    m_frameKey = QPixmapCache::insert(m_frame);
+    frames.insert(key, m_frameKey);
+    lastFound = m_frameKey;
+    return m_frame;
 }
 
 void HmiGraphicsItem::paintSelectionFrame(QPainter *painter) const
@@ -620,6 +657,7 @@ void HmiGraphicsItem::moveElement(const HmiElement &element)
 {
     // Only the place is new: the stacking, the turn, the flags and the tooltip are the element's as they were.
     m_element = element;
+    noteElement();
     m_posing = true;
     setPos(displayX(), displayY());
     m_posing = false;

@@ -15,6 +15,7 @@
 #include <QSet>
 #include <QSizeF>
 #include <QTransform>
+#include <array>
 #include <functional>
 
 class HmiSharedDrawings;
@@ -42,6 +43,8 @@ public:
     void setKeepsDrawing(bool keeps);
     // Where the item finds the drawing of one that draws as it does in the same paint of its view.
     void setSharedDrawings(HmiSharedDrawings *drawings) { m_sharedDrawings = drawings; }
+    // Set whenever the item's place or size changes.
+    void setGeometryNotice(bool *notice) { m_geometryNotice = notice; }
     // Whether the other draws the same in the same form (the same element but for its id, place, stacking and
     // group; the same catalogue entry, theme, tables and states).
     bool drawsAs(const HmiGraphicsItem &other) const;
@@ -111,6 +114,9 @@ private:
     bool boundBool(const QString &prop, bool fallback) const;
     double boundNumber(const QString &prop, double fallback) const;
     QRectF bodyRect() const;
+    QRectF boundsNow() const;
+    // What is kept of the element as it is now: its bounding rect and lock.
+    void noteElement();
     void applyPose();
     void applyResize(const QPointF &scenePos, bool keepAspect);
     void applyAnim(QPainter *painter, const QRectF &rect) const;
@@ -119,7 +125,7 @@ private:
     void paintKept(QPainter *painter, bool framed);
     QPixmap drawnPixmap(const QSize &size, qreal ratio, QPainter::RenderHints hints,
                         const std::function<void(QPainter *)> &draw) const;
-    QPixmap keptFrame(const QSize &size, qreal ratio, QPainter::RenderHints hints) const;
+    QPixmap keptFrame(const QSize &size, qreal ratio, QPainter::RenderHints hints);
     void paintSelectionFrame(QPainter *painter) const;
 
     HmiElement m_element;
@@ -127,6 +133,8 @@ private:
     const HmiTheme *m_theme = nullptr;
     // The borrowed project tables, kept in the form every renderer call takes.
     HmiPaintCtx m_tables;
+    // The bounding rect as the element gives it, out of preview (where bound values may change it at any time).
+    QRectF m_bounds;
     bool m_previewMode = false;
     bool m_frozen = false;
     bool m_fromTemplate = false;
@@ -145,5 +153,12 @@ private:
     // Item to pixmap, as the kept drawing was drawn.
     QTransform m_drawingToPixmap;
     QPixmapCache::Key m_drawingKey;
+    // The selection frame last laid over the drawing and what it was drawn for; held while the item is drawn
+    // selected (shared by the items framed alike), found again by its key after.
+    std::array<qreal, 14> m_frameFor{};
+    QPixmapCache::Key m_frameKey;
+    QPixmap m_frame;
+    bool *m_geometryNotice = nullptr;
+    bool m_lockedByProp = false;
     HmiSharedDrawings *m_sharedDrawings = nullptr;
 };

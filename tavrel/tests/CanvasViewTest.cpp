@@ -9,14 +9,17 @@
 
 #include <QApplication>
 #include <QDropEvent>
+#include <QGuiApplication>
 #include <QJsonDocument>
 #include <QMimeData>
 #include <QPointer>
 #include <QWheelEvent>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -381,6 +384,39 @@ QStringList stacking(const HmiCanvasView &canvas)
     return out;
 }
 
+// What the screen shows of the canvas's view: its window's backing store as the paints since the last change left
+// it (a grab draws the whole view anew, so it cannot tell an area an edit left unpainted).
+QImage shownOnScreen(const HmiCanvasView &canvas)
+{
+    for (int round = 0; round < 3; ++round)
+        QApplication::processEvents();
+    const QPoint at = canvas.viewport()->mapTo(canvas.window(), QPoint());
+    const QSize size = canvas.viewport()->size();
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(canvas.window()->winId(), at.x(), at.y(), size.width(), size.height())
+        .toImage();
+}
+
+// The fixture's document and template on a canvas built anew, of the same size, scroll and selection.
+void showAnew(HmiCanvasView &fresh, const CanvasFixture &f)
+{
+    fresh.setTemplateDocument(&f.templateDocument);
+    fresh.resize(f.canvas.size());
+    fresh.setDocument(const_cast<HmiDocument *>(&f.document), &f.catalog, &testTheme(), nullptr);
+    fresh.selectIds(f.canvas.selectedIds());
+    fresh.show();
+    fresh.horizontalScrollBar()->setValue(f.canvas.horizontalScrollBar()->value());
+    fresh.verticalScrollBar()->setValue(f.canvas.verticalScrollBar()->value());
+}
+
+HmiElement &elementOf(HmiDocument &document, const char *id)
+{
+    auto found = std::find_if(document.elements.begin(), document.elements.end(),
+                              [id](const HmiElement &e) { return e.id == QLatin1String(id); });
+    Q_ASSERT(found != document.elements.end());
+    return *found;
+}
+
 } // namespace
 
 TEST(CanvasView, ARebuildAfterAnEditShowsWhatACanvasBuiltAnewShows)
@@ -419,6 +455,16 @@ TEST(CanvasView, ARebuildAfterAnEditShowsWhatACanvasBuiltAnewShows)
         {"renamed", [](HmiDocument &d) { d.elements[0].id = "bb"; }, false},
         {"page recoloured", [](HmiDocument &d) { d.background = "#204060"; }, true},
         {"page made smaller", [](HmiDocument &d) { d.width = 600; }, true},
+        {"resized", [](HmiDocument &d) { elementOf(d, "bb").w = 120; }, true},
+        {"added apart", [](HmiDocument &d) { d.elements.append(HmiElement::fromJson(jsonObject(R"({"id":"d","type":"Button","x":400,"y":300,"w":80,"h":40,"z":9,"text":"D"})"))); }, true},
+        {"moved under another", [](HmiDocument &d) { elementOf(d, "c").x = 64; elementOf(d, "c").y = 56; }, true},
+        {"moved over the others", [](HmiDocument &d) { elementOf(d, "d").x = 48; elementOf(d, "d").y = 48; }, true},
+        {"moved from under the others", [](HmiDocument &d) { elementOf(d, "c").y = 200; }, true},
+        {"two selected", [&f](HmiDocument &) { f.canvas.selectIds({"bb", "d"}); }, true},
+        {"the one below selected", [&f](HmiDocument &) { f.canvas.selectIds({"c"}); }, true},
+        {"the one below moved while selected", [](HmiDocument &d) { elementOf(d, "c").y = 64; }, true},
+        {"the one selected locked", [](HmiDocument &d) { elementOf(d, "c").props.insert("locked", "true"); }, true},
+        {"the selection cleared", [&f](HmiDocument &) { f.canvas.selectIds({}); }, true},
     };
     for (const Edit &edit : edits) {
         kept = f.canvas.itemById("c");
@@ -426,24 +472,40 @@ TEST(CanvasView, ARebuildAfterAnEditShowsWhatACanvasBuiltAnewShows)
         if (QString(edit.what) == "template moved")
             f.templateDocument.elements[0].y = 4;
         f.canvas.rebuild();
+        // Taken before anything draws the view otherwise (a grab): Qt repaints a moved item's old place from where
+        // the item was last drawn.
+        const QImage onScreen = shownOnScreen(f.canvas);
 
         HmiCanvasView fresh;
-        fresh.setTemplateDocument(&f.templateDocument);
-        fresh.resize(f.canvas.size());
-        fresh.setDocument(&f.document, &f.catalog, &testTheme(), nullptr);
-        fresh.selectIds(f.canvas.selectedIds());
-        fresh.show();
-        fresh.horizontalScrollBar()->setValue(f.canvas.horizontalScrollBar()->value());
-        fresh.verticalScrollBar()->setValue(f.canvas.verticalScrollBar()->value());
+        showAnew(fresh, f);
         EXPECT_EQ(stacking(f.canvas), stacking(fresh)) << edit.what;
         // What the edited canvas shows (its page kept or drawn anew, its items' drawings kept or shared) is
         // what the canvas built anew shows.
         EXPECT_EQ(f.canvas.viewport()->grab().toImage(), fresh.viewport()->grab().toImage()) << edit.what;
+        // And what the screen showed after the paints the edit asked for: each area it changed was painted anew.
+        EXPECT_EQ(onScreen, shownOnScreen(fresh)) << edit.what;
         EXPECT_EQ(f.canvas.elementItems(), drawnBottomUp(f.canvas)) << edit.what;
         EXPECT_EQ(kept && f.canvas.itemById("c") == kept.data(), edit.itemsKept) << edit.what;
     }
     // The selected element was renamed: nothing of it is left selected.
     EXPECT_TRUE(f.canvas.selectedIds().isEmpty());
+}
+
+// A selection dragged by the mouse, its items moved by Qt alone: the screen shows the items and the selection's
+// bounds where a canvas built anew at their new places shows them.
+TEST(CanvasView, ASelectionDraggedShowsWhatACanvasBuiltAnewShows)
+{
+    CanvasFixture f(kThreeBoxes);
+    f.canvas.selectIds({"a", "b"});
+    shownOnScreen(f.canvas);
+    f.drag({80, 60}, {112, 92});
+    const QImage onScreen = shownOnScreen(f.canvas);
+    f.canvas.syncGeometryFromItems();
+    ASSERT_EQ(f.document.elementById("b")->x, 232);
+    HmiCanvasView fresh;
+    showAnew(fresh, f);
+    EXPECT_EQ(onScreen, shownOnScreen(fresh));
+    EXPECT_EQ(f.canvas.viewport()->grab().toImage(), fresh.viewport()->grab().toImage());
 }
 
 // The canvas keeps the scene's selected items between two changes of the selection: after each road that
