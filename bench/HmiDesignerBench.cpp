@@ -336,10 +336,13 @@ HmiDocument threeHundredElements()
 }
 
 // What the event loop does between two user actions, deferred deletes included
-// (the replaced property panels go that way; processEvents alone keeps them).
+// (the replaced property panels go that way; processEvents alone keeps them). An edit's
+// queued work, the scene's processing it queues and the paint that asks for each post
+// the next: one turn of the loop each, so that the timing holds the repaint.
 void settle()
 {
-    QCoreApplication::processEvents();
+    for (int turn = 0; turn < 4; ++turn)
+        QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
