@@ -22,6 +22,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QItemSelectionModel>
 #include <QJsonDocument>
 #include <QKeyEvent>
 #include <QLabel>
@@ -220,6 +221,15 @@ void HmiScreenEditor::buildUi()
     outline->setContextMenuPolicy(Qt::CustomContextMenu);
     outline->aiPaths = [this] { return outlineAiPaths(); };
     outline->aiDragEnabled = [this] { return aiChatVisible(); };
+    const auto forgetOutlineSelection = [this] { outlineShowsSelection = false; };
+    connect(outline->selectionModel(), &QItemSelectionModel::selectionChanged, this, forgetOutlineSelection);
+    const QAbstractItemModel *outlineModel = outline->model();
+    connect(outlineModel, &QAbstractItemModel::rowsInserted, this, forgetOutlineSelection);
+    connect(outlineModel, &QAbstractItemModel::rowsRemoved, this, forgetOutlineSelection);
+    connect(outlineModel, &QAbstractItemModel::rowsMoved, this, forgetOutlineSelection);
+    connect(outlineModel, &QAbstractItemModel::dataChanged, this, forgetOutlineSelection);
+    connect(outlineModel, &QAbstractItemModel::layoutChanged, this, forgetOutlineSelection);
+    connect(outlineModel, &QAbstractItemModel::modelReset, this, forgetOutlineSelection);
     left->addWidget(palettePanel);
     left->addWidget(outline);
     left->setStretchFactor(0, 1);

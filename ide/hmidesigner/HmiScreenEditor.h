@@ -307,6 +307,9 @@ private:
     HmiOutlineList *outline = nullptr;
     // The elements the outline's rows were last made from: an edit that only moved elements changes no row.
     QVector<HmiElement> outlinedElements;
+    // The ids whose rows the outline shows selected, while neither its rows nor their selection changed since.
+    QStringList outlineSelection;
+    bool outlineShowsSelection = false;
     QWidget *propertyHost = nullptr;
     QCheckBox *previewCheck = nullptr;
     QString positionText;

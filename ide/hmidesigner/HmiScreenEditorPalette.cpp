@@ -276,6 +276,9 @@ void HmiScreenEditor::refreshOutline()
 
 void HmiScreenEditor::showSelectionInOutline(const QStringList &ids)
 {
+    // Every row read again only when the rows, their selection or the ids changed since it was shown.
+    if (outlineShowsSelection && ids == outlineSelection)
+        return;
     // One selection of whole runs of rows, set at once: row by row each change
     // would be told and laid out on its own.
     const QSet<QString> wanted(ids.cbegin(), ids.cend());
@@ -294,6 +297,8 @@ void HmiScreenEditor::showSelectionInOutline(const QStringList &ids)
     }
     const QSignalBlocker blocker(outline);
     outline->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    outlineSelection = ids;
+    outlineShowsSelection = true;
 }
 
 void HmiScreenEditor::afterSelectionChange()

@@ -87,7 +87,10 @@ HmiCanvasView::HmiCanvasView(QWidget *parent) : QGraphicsView(parent)
 
     // Told first, before any listener reads the selection again; the scene tells every change of it, an item
     // taken away while selected included.
-    connect(m_scene, &QGraphicsScene::selectionChanged, this, [this] { m_selectedItemsRead = false; });
+    connect(m_scene, &QGraphicsScene::selectionChanged, this, [this] {
+        m_selectedItemsRead = false;
+        m_selectedIdsRead = false;
+    });
     connect(m_scene, &QGraphicsScene::selectionChanged, this, &HmiCanvasView::forwardSelectionChanged);
     m_tickTimer.setInterval(200);
     connect(&m_tickTimer, &QTimer::timeout, this, &HmiCanvasView::tick);
@@ -305,9 +308,12 @@ bool HmiCanvasView::updateItemsInPlace(const QVector<QPair<const HmiElement *, b
     }
     if (records.size() != m_built.items.size())
         takeOrAddTopItems(records);
-    const QString screenId = m_document->screenId;
-    for (HmiGraphicsItem *item : qAsConst(m_built.items))
-        item->setActiveScreenId(screenId);
+    const QString &screenId = m_document->screenId;
+    if (m_built.activeScreenId != screenId) {
+        for (HmiGraphicsItem *item : qAsConst(m_built.items))
+            item->setActiveScreenId(screenId);
+        m_built.activeScreenId = screenId;
+    }
     return true;
 }
 
@@ -364,11 +370,13 @@ void HmiCanvasView::rebuild()
     }
     QVector<QPair<const HmiElement *, bool>> records;
     if (m_document) {
+        // Read through const: a list the document shares (with its undo step, the store) is not copied.
         if (m_templateDocument) {
-            for (const HmiElement &e : m_templateDocument->elements)
+            for (const HmiElement &e : qAsConst(m_templateDocument->elements))
                 records.append({&e, true});
         }
-        for (const HmiElement &e : m_document->elements)
+        records.reserve(records.size() + m_document->elements.size());
+        for (const HmiElement &e : qAsConst(m_document->elements))
             records.append({&e, false});
         std::stable_sort(records.begin(), records.end(),
                          [](const QPair<const HmiElement *, bool> &a, const QPair<const HmiElement *, bool> &b) {
@@ -430,6 +438,7 @@ void HmiCanvasView::rebuild()
     m_built.catalog = m_catalog;
     m_built.theme = m_theme;
     m_built.assets = m_assets;
+    m_built.activeScreenId = m_document->screenId;
     m_built.sceneItems = m_scene->items().size();
     selectIds(selected);
     fitPixmapCacheToItems();
@@ -490,6 +499,7 @@ bool HmiCanvasView::syncElement(const QString &id, const HmiElement &element)
     const QString shownId = item->elementId();
     item->setElement(element);
     if (item->elementId() != shownId) {
+        m_selectedIdsRead = false;
         if (m_itemsById.value(shownId) == item)
             m_itemsById.remove(shownId);
         m_itemsById.insert(item->elementId(), item);
@@ -532,21 +542,38 @@ QList<QGraphicsItem *> HmiCanvasView::selectedSceneItems() const
 
 QStringList HmiCanvasView::selectedIds() const
 {
-    QStringList ids;
-    for (QGraphicsItem *item : selectedSceneItems()) {
-        auto *e = qgraphicsitem_cast<HmiGraphicsItem *>(item);
-        if (e && !e->fromTemplate())
-            ids.append(e->elementId());
+    if (!m_selectedIdsRead) {
+        m_selectedIds.clear();
+        for (QGraphicsItem *item : selectedSceneItems()) {
+            auto *e = qgraphicsitem_cast<HmiGraphicsItem *>(item);
+            if (e && !e->fromTemplate())
+                m_selectedIds.append(e->elementId());
+        }
+        m_selectedIdsRead = true;
     }
-    return ids;
+    return m_selectedIds;
 }
 
 void HmiCanvasView::selectIds(const QStringList &ids)
 {
     const QSet<QString> wanted(ids.cbegin(), ids.cend());
     m_selectionSuppressed = true;
-    for (HmiGraphicsItem *item : qAsConst(m_items))
-        item->setSelected(!item->fromTemplate() && wanted.contains(item->elementId()));
+    if (m_itemsById.size() == m_items.size()) {
+        // Each item by an id of its own: only the selected items and those of the ids wanted can change.
+        for (QGraphicsItem *item : selectedSceneItems()) {
+            auto *e = qgraphicsitem_cast<HmiGraphicsItem *>(item);
+            if (e && (e->fromTemplate() || !wanted.contains(e->elementId())))
+                e->setSelected(false);
+        }
+        for (const QString &id : wanted) {
+            HmiGraphicsItem *item = m_itemsById.value(id);
+            if (item && !item->fromTemplate())
+                item->setSelected(true);
+        }
+    } else {
+        for (HmiGraphicsItem *item : qAsConst(m_items))
+            item->setSelected(!item->fromTemplate() && wanted.contains(item->elementId()));
+    }
     endSuppression();
 }
 
