@@ -22,7 +22,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QItemSelectionModel>
 #include <QJsonDocument>
 #include <QKeyEvent>
 #include <QLabel>
@@ -222,7 +221,6 @@ void HmiScreenEditor::buildUi()
     outline->aiPaths = [this] { return outlineAiPaths(); };
     outline->aiDragEnabled = [this] { return aiChatVisible(); };
     const auto forgetOutlineSelection = [this] { outlineShowsSelection = false; };
-    connect(outline->selectionModel(), &QItemSelectionModel::selectionChanged, this, forgetOutlineSelection);
     const QAbstractItemModel *outlineModel = outline->model();
     connect(outlineModel, &QAbstractItemModel::rowsInserted, this, forgetOutlineSelection);
     connect(outlineModel, &QAbstractItemModel::rowsRemoved, this, forgetOutlineSelection);

@@ -12,6 +12,7 @@
 #include <tavrel/model/HmiScreenWeigher.h>
 
 #include <QHash>
+#include <QItemSelection>
 #include <QJsonObject>
 #include <QPointer>
 #include <QSet>
@@ -307,8 +308,10 @@ private:
     HmiOutlineList *outline = nullptr;
     // The elements the outline's rows were last made from: an edit that only moved elements changes no row.
     QVector<HmiElement> outlinedElements;
-    // The ids whose rows the outline shows selected, while neither its rows nor their selection changed since.
+    // The ids whose rows the outline shows selected, and the selection it was given for them: kept while its
+    // rows did not change since.
     QStringList outlineSelection;
+    QItemSelection outlineRanges;
     bool outlineShowsSelection = false;
     QWidget *propertyHost = nullptr;
     QCheckBox *previewCheck = nullptr;
