@@ -277,17 +277,15 @@ bool HmiCanvasView::updateItemsInPlace(const QVector<QPair<const HmiElement *, b
     QVector<bool> movedOnly;
     for (int i = 0; i < kept; ++i) {
         const HmiElement &element = *records.at(i).first;
-        HmiGraphicsItem *item = m_built.items.at(i);
         const HmiElement &old = m_built.elements.at(i);
-        if (item->fromTemplate() != records.at(i).second || old.id != element.id)
+        if (m_built.fromTemplate.at(i) != records.at(i).second)
             return false;
-        const bool samePlace = old.x == element.x && old.y == element.y;
         const bool sameButPlace = hmiSameButPlace(old, element);
-        if (samePlace && sameButPlace)
+        if (sameButPlace && old.x == element.x && old.y == element.y)
             continue;
-        // Another type draws through another catalogue entry, and a template
+        // Another id or type is another item or catalogue entry, and a template
         // item keeps the place it was made at.
-        if (old.type != element.type || records.at(i).second)
+        if (old.id != element.id || old.type != element.type || records.at(i).second)
             return false;
         changed.append(i);
         movedOnly.append(sameButPlace);
@@ -333,6 +331,7 @@ void HmiCanvasView::takeOrAddTopItems(const QVector<QPair<const HmiElement *, bo
     }
     m_built.items.resize(kept);
     m_built.elements.resize(kept);
+    m_built.fromTemplate.resize(kept);
     m_items = m_built.items;
     // An id the taken item shared with one below is found again at the upper one left.
     for (auto it = m_items.crbegin(); !takenIds.isEmpty() && it != m_items.crend(); ++it) {
@@ -350,6 +349,7 @@ void HmiCanvasView::takeOrAddTopItems(const QVector<QPair<const HmiElement *, bo
                 item->setSelected(true);
             added.append(item);
             m_built.elements.append(*records.at(i).first);
+            m_built.fromTemplate.append(records.at(i).second);
         }
         m_built.items += added;
         noteItemsInStackingOrder(added);
@@ -405,6 +405,7 @@ void HmiCanvasView::rebuild()
     for (const auto &r : qAsConst(records)) {
         m_built.items.append(addElementItem(*r.first, r.second, false));
         m_built.elements.append(*r.first);
+        m_built.fromTemplate.append(r.second);
     }
     noteItemsInStackingOrder(m_built.items);
 

@@ -227,8 +227,9 @@ private:
         const QHash<QString, QByteArray> *assets = nullptr;
         int sceneItems = 0;
         QVector<HmiGraphicsItem *> items;
-        // The element each item was last given.
+        // The element each item was last given, and whether it is the template's.
         QVector<HmiElement> elements;
+        QVector<bool> fromTemplate;
         // The screen id every item was last handed.
         QString activeScreenId;
     } m_built;
