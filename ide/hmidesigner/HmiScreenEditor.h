@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HmiElementIndex.h"
 #include "HmiPropertyEdits.h"
 #include "HmiPropertyTree.h"
 
@@ -294,6 +295,7 @@ private:
     bool popupShown = false;
     // The screen's last weighing against the panel's bounds, so that the next writes out only what changed.
     mutable HmiScreenWeigher boundWeigher;
+    HmiElementIndex elementIndex;
     HmiCatalog catalog;
     HmiTheme theme;
     const QHash<QString, QByteArray> *resourceCache = nullptr;

@@ -149,7 +149,7 @@ QVector<HmiElement *> HmiScreenEditor::elementsOf(const QStringList &ids)
         }
         return found;
     }
-    const QHash<QString, int> index = document.idIndex();
+    const QHash<QString, int> &index = elementIndex.of(document);
     for (const QString &id : ids) {
         const int at = index.value(id.toCaseFolded(), -1);
         if (at >= 0)

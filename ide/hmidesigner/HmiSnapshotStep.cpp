@@ -4,8 +4,13 @@
 
 HmiDocument hmiSnapshotBase(const HmiDocument &document)
 {
+    // A list the document holds alone may have pointers taken into it, which must go on writing the document:
+    // the base takes a copy. A list it shares (with the store, the last step) no pointer writes into (a write
+    // would change every holder), and the document's first write copies it.
+    const bool ownList = document.elements.isDetached();
     HmiDocument base = document;
-    base.elements.detach();
+    if (ownList)
+        base.elements.detach();
     return base;
 }
 

@@ -9,9 +9,8 @@
 
 class QUndoStack;
 
-// The screen an edit starts from, kept for its undo step: a copy with a list of elements of its own (their
-// texts and objects shared), so that an edit through pointers taken into the document before leaves it as
-// it was.
+// The screen an edit starts from, kept for its undo step: a copy whose list of elements (their texts and
+// objects shared) the edit leaves as it was, pointers taken into the document before included.
 HmiDocument hmiSnapshotBase(const HmiDocument &document);
 
 // The undo step of an edit that took the document from `before` (its snapshot base) to what it holds now;

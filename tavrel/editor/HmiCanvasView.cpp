@@ -378,10 +378,12 @@ void HmiCanvasView::rebuild()
         records.reserve(records.size() + m_document->elements.size());
         for (const HmiElement &e : qAsConst(m_document->elements))
             records.append({&e, false});
-        std::stable_sort(records.begin(), records.end(),
-                         [](const QPair<const HmiElement *, bool> &a, const QPair<const HmiElement *, bool> &b) {
-                             return a.first->z < b.first->z;
-                         });
+        const auto below = [](const QPair<const HmiElement *, bool> &a, const QPair<const HmiElement *, bool> &b) {
+            return a.first->z < b.first->z;
+        };
+        // Sorted already (the usual stacking of a screen), the stable sort would leave every record in its place.
+        if (!std::is_sorted(records.cbegin(), records.cend(), below))
+            std::stable_sort(records.begin(), records.end(), below);
         if (updateItemsInPlace(records)) {
             m_scene->setSceneRect(0, 0, m_document->width, m_document->height);
             updateRulers();

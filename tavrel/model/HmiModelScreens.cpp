@@ -253,22 +253,12 @@ bool operator==(const HmiAction &a, const HmiAction &b)
            && a.scriptId == b.scriptId;
 }
 
-namespace {
-
-// Copies of one text share its buffer: told alike without reading it (a screen's elements, compared with the
-// copies an edit started from, are mostly such copies).
-bool sameCharacters(const QString &a, const QString &b)
-{
-    return a.isSharedWith(b) || a == b;
-}
-
-} // namespace
-
 bool hmiSameButPlace(const HmiElement &a, const HmiElement &b)
 {
-    return a.w == b.w && a.h == b.h && a.z == b.z && sameCharacters(a.id, b.id) && sameCharacters(a.type, b.type)
-           && sameCharacters(a.description, b.description) && sameCharacters(a.groupId, b.groupId)
-           && a.props == b.props && a.params == b.params && a.bindings == b.bindings && a.actions == b.actions;
+    return a.w == b.w && a.h == b.h && a.z == b.z && hmiSameCharacters(a.id, b.id)
+           && hmiSameCharacters(a.type, b.type) && hmiSameCharacters(a.description, b.description)
+           && hmiSameCharacters(a.groupId, b.groupId) && a.props == b.props && a.params == b.params
+           && a.bindings == b.bindings && a.actions == b.actions;
 }
 
 double HmiElement::propNumber(const QString &key, double fallback) const
