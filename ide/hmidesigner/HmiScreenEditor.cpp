@@ -67,7 +67,7 @@ void fixToolButton(QToolBar *bar, QAction *action)
 HmiScreenEditor::HmiScreenEditor(PLC_Project *plc, HmiManagerFrame *frame, QWidget *parent)
     : Framebase(plc, parent), managerFrame(frame)
 {
-    setUndoStack(new QUndoStack(this));
+    setUndoStack(screenHistory = new HmiScreenHistory(this));
     setStoredAsWorkspaceFrame(false);
     theme = HmiTheme::loadDefault();
     collapsedSections.insert(QStringLiteral("animation"));
@@ -334,6 +334,8 @@ void HmiScreenEditor::setDocument(const HmiDocument &newDocument)
     document = newDocument;
     showPlace();
     rebuildCanvas();
+    // After the rebuild, which sets the page's size from the panel's.
+    screenHistory->keepStart(document);
 }
 
 void HmiScreenEditor::showPlace()

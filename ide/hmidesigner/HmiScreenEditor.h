@@ -24,6 +24,7 @@ class HmiCanvasView;
 class HmiEditorPreviewHost;
 class HmiManagerFrame;
 class HmiOutlineList;
+class HmiScreenHistory;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -294,6 +295,7 @@ private:
     HmiDocument popupDocument;
     bool popupShown = false;
     // The screen's last weighing against the panel's bounds, so that the next writes out only what changed.
+    HmiScreenHistory *screenHistory = nullptr;
     mutable HmiScreenWeigher boundWeigher;
     HmiElementIndex elementIndex;
     HmiCatalog catalog;

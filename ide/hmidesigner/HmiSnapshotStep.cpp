@@ -1,6 +1,18 @@
 #include "HmiSnapshotStep.h"
 
-#include <QUndoStack>
+HmiScreenHistory::HmiScreenHistory(QObject *parent) : QUndoStack(parent)
+{
+    connect(this, &QUndoStack::indexChanged, this, [this] {
+        if (count() > 0)
+            m_start.reset();
+    });
+}
+
+void HmiScreenHistory::keepStart(const HmiDocument &document)
+{
+    if (count() == 0)
+        m_start = HmiScreenSnapshot::of(document, nullptr);
+}
 
 HmiDocument hmiSnapshotBase(const HmiDocument &document)
 {
@@ -21,7 +33,7 @@ std::unique_ptr<HmiSnapshotCommand> hmiSnapshotStep(HmiDocument *document, const
     // An edit usually starts where the step before ended; either way both
     // sides share with that step every element they have in common.
     // With every step undone, the first step's start is the screen as it stands; the new step drops that one,
-    // so its start then holds what it held.
+    // so its start then holds what it held. With no step, the start the history kept is held by no step either.
     const HmiScreenSnapshot *last = nullptr;
     bool lastKept = false;
     if (history && history->index() > 0) {
@@ -32,6 +44,10 @@ std::unique_ptr<HmiSnapshotCommand> hmiSnapshotStep(HmiDocument *document, const
     } else if (history && history->count() > 0) {
         if (const auto *command = dynamic_cast<const HmiScreenStep *>(history->command(0)))
             last = &command->screen().before();
+    } else if (const auto *screens = dynamic_cast<const HmiScreenHistory *>(history)) {
+        // Taken only whole: what a start shared with it held is held by no step.
+        if (screens->start() && screens->start()->sameAs(before))
+            last = screens->start();
     }
     const bool continues = last && last->sameAs(before);
     HmiScreenSnapshot start = continues ? *last : HmiScreenSnapshot::of(before, last);

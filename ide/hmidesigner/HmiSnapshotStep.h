@@ -3,11 +3,26 @@
 #include "HmiSnapshotCommand.h"
 
 #include <QString>
+#include <QUndoStack>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
-class QUndoStack;
+// A screen editor's history. While it holds no step it keeps the snapshot of the screen as it was handed to
+// the editor, so that the first edit's step shares each element's measure with it instead of measuring the
+// whole screen while the user waits.
+class HmiScreenHistory : public QUndoStack
+{
+public:
+    explicit HmiScreenHistory(QObject *parent);
+    // Taken only while the history holds no step; dropped at its first step.
+    void keepStart(const HmiDocument &document);
+    const HmiScreenSnapshot *start() const { return m_start ? &*m_start : nullptr; }
+
+private:
+    std::optional<HmiScreenSnapshot> m_start;
+};
 
 // The screen an edit starts from, kept for its undo step: a copy whose list of elements (their texts and
 // objects shared) the edit leaves as it was, pointers taken into the document before included.
