@@ -334,8 +334,10 @@ void HmiScreenEditor::setDocument(const HmiDocument &newDocument)
     document = newDocument;
     showPlace();
     rebuildCanvas();
-    // After the rebuild, which sets the page's size from the panel's.
+    // After the rebuild, which sets the page's size from the panel's: the first edit's step and its bound
+    // check then weigh only what it changed.
     screenHistory->keepStart(document);
+    boundWeigher.weigh(document);
 }
 
 void HmiScreenEditor::showPlace()
@@ -535,7 +537,7 @@ void HmiScreenEditor::composeStatusTexts()
                            .arg(zoomText) +
                        suffix;
     } else if (selected.size() == 1) {
-        const HmiElement *element = document.elementById(selected.first());
+        const HmiElement *element = qAsConst(document).elementById(selected.first());
         if (element) {
             positionText = QStringLiteral("%1 (%2)  %3, %4  %5 × %6  %7°  %8")
                                .arg(element->id, element->type)
