@@ -524,7 +524,11 @@ void HmiScreenEditor::updateStatus()
 
 void HmiScreenEditor::composeStatusTexts()
 {
-    statusTipText = warnings.join(QLatin1Char('\n'));
+    // Joined again only for other warnings: a screen's list runs to thousands of lines.
+    if (!joinedWarnings.isSharedWith(warnings)) {
+        statusTipText = warnings.join(QLatin1Char('\n'));
+        joinedWarnings = warnings;
+    }
     const QString suffix = warnings.isEmpty() ? QString() : QStringLiteral("  ·  ") + tr("%n warning(s)", nullptr, warnings.size());
     const int percent = canvas ? qMax(1, int(canvas->zoom() * 100 + 0.5)) : 100;
     const QString zoomText = tr("Zoom %1%").arg(percent);

@@ -321,6 +321,8 @@ private:
     QCheckBox *previewCheck = nullptr;
     QString positionText;
     QString statusTipText;
+    // The warnings statusTipText was joined from.
+    QStringList joinedWarnings;
     QStringList warnings;
     bool warningsDirty = true;
     HmiBackgroundReview *review = nullptr;
