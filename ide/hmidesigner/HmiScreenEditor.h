@@ -1,6 +1,5 @@
 #pragma once
 
-#include "HmiElementIndex.h"
 #include "HmiPropertyEdits.h"
 #include "HmiPropertyTree.h"
 
@@ -297,7 +296,6 @@ private:
     // The screen's last weighing against the panel's bounds, so that the next writes out only what changed.
     HmiScreenHistory *screenHistory = nullptr;
     mutable HmiScreenWeigher boundWeigher;
-    HmiElementIndex elementIndex;
     HmiCatalog catalog;
     HmiTheme theme;
     const QHash<QString, QByteArray> *resourceCache = nullptr;

@@ -149,7 +149,7 @@ QVector<HmiElement *> HmiScreenEditor::elementsOf(const QStringList &ids)
         }
         return found;
     }
-    const QHash<QString, int> &index = elementIndex.of(document);
+    const QHash<QString, int> index = document.idIndex();
     for (const QString &id : ids) {
         const int at = index.value(id.toCaseFolded(), -1);
         if (at >= 0)

@@ -560,14 +560,14 @@ QStringList HmiCanvasView::selectedIds() const
 void HmiCanvasView::selectIds(const QStringList &ids)
 {
     const bool distinctIds = m_itemsById.size() == m_items.size();
-    // The ids of the selection as read (a move selects them again): with an item to each id (and none of the
-    // template's selectable), nothing changes.
-    if (distinctIds && ids == selectedIds())
+    // The ids of the selection as last read (a move selects them again): with an item to each id (and none of
+    // the template's selectable), nothing changes.
+    if (distinctIds && m_selectedIdsRead && ids == m_selectedIds)
         return;
     const QSet<QString> wanted(ids.cbegin(), ids.cend());
     m_selectionSuppressed = true;
-    if (distinctIds) {
-        // Each item by an id of its own: only the selected items and those of the ids wanted can change.
+    if (distinctIds && ids.size() * 2 < m_items.size()) {
+        // Each item by an id of its own: only the selected items and those of the few ids wanted can change.
         for (QGraphicsItem *item : selectedSceneItems()) {
             auto *e = qgraphicsitem_cast<HmiGraphicsItem *>(item);
             if (e && (e->fromTemplate() || !wanted.contains(e->elementId())))

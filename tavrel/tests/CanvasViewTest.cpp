@@ -502,7 +502,10 @@ TEST(CanvasView, IdsSelectedAreEveryElementItemOfThoseIds)
     const char *distinct = R"({"screenId":"main","width":800,"height":480,"elements":[)"
                            R"({"id":"a","type":"Rectangle","x":40,"y":40,"w":80,"h":40,"z":1},)"
                            R"({"id":"b","type":"Rectangle","x":200,"y":40,"w":80,"h":40,"z":2},)"
-                           R"({"id":"c","type":"Rectangle","x":40,"y":200,"w":80,"h":40,"z":3}]})";
+                           R"({"id":"c","type":"Rectangle","x":40,"y":200,"w":80,"h":40,"z":3},)"
+                           R"({"id":"d","type":"Rectangle","x":200,"y":200,"w":80,"h":40,"z":4},)"
+                           R"({"id":"e","type":"Rectangle","x":40,"y":300,"w":80,"h":40,"z":5},)"
+                           R"({"id":"f","type":"Rectangle","x":200,"y":300,"w":80,"h":40,"z":6}]})";
     const char *shared = R"({"screenId":"main","width":800,"height":480,"elements":[)"
                          R"({"id":"a","type":"Rectangle","x":40,"y":40,"w":80,"h":40,"z":1},)"
                          R"({"id":"b","type":"Rectangle","x":200,"y":40,"w":80,"h":40,"z":2},)"
@@ -517,6 +520,8 @@ TEST(CanvasView, IdsSelectedAreEveryElementItemOfThoseIds)
     const QVector<Case> cases = {
         {"one of distinct ids", distinct, {"b"}},
         {"two of distinct ids", distinct, {"c", "a"}},
+        {"three of distinct ids", distinct, {"f", "a", "d"}},
+        {"most of distinct ids", distinct, {"a", "b", "c", "d", "e"}},
         {"none", distinct, {}},
         {"an id no item has", distinct, {"zz", "b"}},
         {"an id of another case", distinct, {"B"}},
