@@ -293,8 +293,9 @@ private:
     HmiDocument templateDocument;
     HmiDocument popupDocument;
     bool popupShown = false;
-    // The screen's last weighing against the panel's bounds, so that the next writes out only what changed.
+    // The editor's undo history (its undoStack()), which keeps the screen's start while it holds no step.
     HmiScreenHistory *screenHistory = nullptr;
+    // The screen's last weighing against the panel's bounds, so that the next writes out only what changed.
     mutable HmiScreenWeigher boundWeigher;
     HmiCatalog catalog;
     HmiTheme theme;
