@@ -406,7 +406,7 @@ void HmiScreenEditor::buildPropertyTree()
     const bool wasSyncing = syncing;
     syncing = true;
     const QStringList selection = canvas ? canvas->selectedIds() : QStringList();
-    const HmiElement *element = selection.size() == 1 ? document.elementById(selection.first()) : nullptr;
+    const HmiElement *element = selection.size() == 1 ? qAsConst(document).elementById(selection.first()) : nullptr;
     propertyTreeForScreen = selection.isEmpty();
     propertyTreeElementId = selection.size() == 1 ? selection.first() : QString();
 

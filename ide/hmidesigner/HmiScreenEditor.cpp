@@ -67,7 +67,7 @@ void fixToolButton(QToolBar *bar, QAction *action)
 HmiScreenEditor::HmiScreenEditor(PLC_Project *plc, HmiManagerFrame *frame, QWidget *parent)
     : Framebase(plc, parent), managerFrame(frame)
 {
-    setUndoStack(new QUndoStack(this));
+    setUndoStack(screenHistory = new HmiScreenHistory(this));
     setStoredAsWorkspaceFrame(false);
     theme = HmiTheme::loadDefault();
     collapsedSections.insert(QStringLiteral("animation"));
@@ -220,6 +220,14 @@ void HmiScreenEditor::buildUi()
     outline->setContextMenuPolicy(Qt::CustomContextMenu);
     outline->aiPaths = [this] { return outlineAiPaths(); };
     outline->aiDragEnabled = [this] { return aiChatVisible(); };
+    const auto forgetOutlineSelection = [this] { outlineShowsSelection = false; };
+    const QAbstractItemModel *outlineModel = outline->model();
+    connect(outlineModel, &QAbstractItemModel::rowsInserted, this, forgetOutlineSelection);
+    connect(outlineModel, &QAbstractItemModel::rowsRemoved, this, forgetOutlineSelection);
+    connect(outlineModel, &QAbstractItemModel::rowsMoved, this, forgetOutlineSelection);
+    connect(outlineModel, &QAbstractItemModel::dataChanged, this, forgetOutlineSelection);
+    connect(outlineModel, &QAbstractItemModel::layoutChanged, this, forgetOutlineSelection);
+    connect(outlineModel, &QAbstractItemModel::modelReset, this, forgetOutlineSelection);
     left->addWidget(palettePanel);
     left->addWidget(outline);
     left->setStretchFactor(0, 1);
@@ -326,6 +334,10 @@ void HmiScreenEditor::setDocument(const HmiDocument &newDocument)
     document = newDocument;
     showPlace();
     rebuildCanvas();
+    // After the rebuild, which sets the page's size from the panel's: the first edit's step and its bound
+    // check then weigh only what it changed.
+    screenHistory->keepStart(document);
+    boundWeigher.weigh(document);
 }
 
 void HmiScreenEditor::showPlace()
@@ -512,7 +524,11 @@ void HmiScreenEditor::updateStatus()
 
 void HmiScreenEditor::composeStatusTexts()
 {
-    statusTipText = warnings.join(QLatin1Char('\n'));
+    // Joined again only for other warnings: a screen's list runs to thousands of lines.
+    if (!joinedWarnings.isSharedWith(warnings)) {
+        statusTipText = warnings.join(QLatin1Char('\n'));
+        joinedWarnings = warnings;
+    }
     const QString suffix = warnings.isEmpty() ? QString() : QStringLiteral("  ·  ") + tr("%n warning(s)", nullptr, warnings.size());
     const int percent = canvas ? qMax(1, int(canvas->zoom() * 100 + 0.5)) : 100;
     const QString zoomText = tr("Zoom %1%").arg(percent);
@@ -525,7 +541,7 @@ void HmiScreenEditor::composeStatusTexts()
                            .arg(zoomText) +
                        suffix;
     } else if (selected.size() == 1) {
-        const HmiElement *element = document.elementById(selected.first());
+        const HmiElement *element = qAsConst(document).elementById(selected.first());
         if (element) {
             positionText = QStringLiteral("%1 (%2)  %3, %4  %5 × %6  %7°  %8")
                                .arg(element->id, element->type)

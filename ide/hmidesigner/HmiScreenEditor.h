@@ -12,6 +12,7 @@
 #include <tavrel/model/HmiScreenWeigher.h>
 
 #include <QHash>
+#include <QItemSelection>
 #include <QJsonObject>
 #include <QPointer>
 #include <QSet>
@@ -22,6 +23,7 @@ class HmiCanvasView;
 class HmiEditorPreviewHost;
 class HmiManagerFrame;
 class HmiOutlineList;
+class HmiScreenHistory;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -291,6 +293,8 @@ private:
     HmiDocument templateDocument;
     HmiDocument popupDocument;
     bool popupShown = false;
+    // The editor's undo history (its undoStack()), which keeps the screen's start while it holds no step.
+    HmiScreenHistory *screenHistory = nullptr;
     // The screen's last weighing against the panel's bounds, so that the next writes out only what changed.
     mutable HmiScreenWeigher boundWeigher;
     HmiCatalog catalog;
@@ -307,10 +311,17 @@ private:
     HmiOutlineList *outline = nullptr;
     // The elements the outline's rows were last made from: an edit that only moved elements changes no row.
     QVector<HmiElement> outlinedElements;
+    // The ids whose rows the outline shows selected, and the selection it was given for them: kept while its
+    // rows did not change since.
+    QStringList outlineSelection;
+    QItemSelection outlineRanges;
+    bool outlineShowsSelection = false;
     QWidget *propertyHost = nullptr;
     QCheckBox *previewCheck = nullptr;
     QString positionText;
     QString statusTipText;
+    // The warnings statusTipText was joined from.
+    QStringList joinedWarnings;
     QStringList warnings;
     bool warningsDirty = true;
     HmiBackgroundReview *review = nullptr;

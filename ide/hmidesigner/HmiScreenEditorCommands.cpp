@@ -147,9 +147,32 @@ QStringList HmiScreenEditor::appendFreshCopies(const QVector<HmiElement> &source
 
 QVector<HmiElement *> HmiScreenEditor::elementsOf(const QStringList &ids)
 {
-    const QHash<QString, int> index = document.idIndex();
     QVector<HmiElement *> found;
     found.reserve(ids.size());
+    // A few ids are found by one pass over the screen, which costs less than indexing every id.
+    constexpr int kFewIds = 16;
+    if (ids.size() <= kFewIds) {
+        QStringList wanted;
+        for (const QString &id : ids)
+            wanted.append(id.toCaseFolded());
+        QVector<int> at(ids.size(), -1);
+        int left = ids.size();
+        for (int i = 0; left > 0 && i < document.elements.size(); ++i) {
+            const QString key = document.elements.at(i).id.toCaseFolded();
+            for (int k = 0; k < wanted.size(); ++k) {
+                if (at.at(k) < 0 && wanted.at(k) == key) {
+                    at[k] = i;
+                    --left;
+                }
+            }
+        }
+        for (const int i : qAsConst(at)) {
+            if (i >= 0)
+                found.append(&document.elements[i]);
+        }
+        return found;
+    }
+    const QHash<QString, int> index = document.idIndex();
     for (const QString &id : ids) {
         const int at = index.value(id.toCaseFolded(), -1);
         if (at >= 0)

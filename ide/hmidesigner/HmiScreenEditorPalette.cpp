@@ -276,6 +276,10 @@ void HmiScreenEditor::refreshOutline()
 
 void HmiScreenEditor::showSelectionInOutline(const QStringList &ids)
 {
+    // Every row read again only when the rows, their selection or the ids changed since it was shown (the
+    // selection is compared itself: a row clicked is handled before any listener of the change is told).
+    if (outlineShowsSelection && ids == outlineSelection && outline->selectionModel()->selection() == outlineRanges)
+        return;
     // One selection of whole runs of rows, set at once: row by row each change
     // would be told and laid out on its own.
     const QSet<QString> wanted(ids.cbegin(), ids.cend());
@@ -294,6 +298,9 @@ void HmiScreenEditor::showSelectionInOutline(const QStringList &ids)
     }
     const QSignalBlocker blocker(outline);
     outline->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    outlineRanges = outline->selectionModel()->selection();
+    outlineSelection = ids;
+    outlineShowsSelection = true;
 }
 
 void HmiScreenEditor::afterSelectionChange()

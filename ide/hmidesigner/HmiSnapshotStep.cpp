@@ -1,11 +1,28 @@
 #include "HmiSnapshotStep.h"
 
-#include <QUndoStack>
+HmiScreenHistory::HmiScreenHistory(QObject *parent) : QUndoStack(parent)
+{
+    connect(this, &QUndoStack::indexChanged, this, [this] {
+        if (count() > 0)
+            m_start.reset();
+    });
+}
+
+void HmiScreenHistory::keepStart(const HmiDocument &document)
+{
+    if (count() == 0)
+        m_start = HmiScreenSnapshot::of(document, nullptr);
+}
 
 HmiDocument hmiSnapshotBase(const HmiDocument &document)
 {
+    // A list the document holds alone may have pointers taken into it, which must go on writing the document:
+    // the base takes a copy. A list it shares (with the store, the last step) no pointer writes into (a write
+    // would change every holder), and the document's first write copies it.
+    const bool ownList = document.elements.isDetached();
     HmiDocument base = document;
-    base.elements.detach();
+    if (ownList)
+        base.elements.detach();
     return base;
 }
 
@@ -16,7 +33,7 @@ std::unique_ptr<HmiSnapshotCommand> hmiSnapshotStep(HmiDocument *document, const
     // An edit usually starts where the step before ended; either way both
     // sides share with that step every element they have in common.
     // With every step undone, the first step's start is the screen as it stands; the new step drops that one,
-    // so its start then holds what it held.
+    // so its start then holds what it held. With no step, the start the history kept is held by no step either.
     const HmiScreenSnapshot *last = nullptr;
     bool lastKept = false;
     if (history && history->index() > 0) {
@@ -27,6 +44,10 @@ std::unique_ptr<HmiSnapshotCommand> hmiSnapshotStep(HmiDocument *document, const
     } else if (history && history->count() > 0) {
         if (const auto *command = dynamic_cast<const HmiScreenStep *>(history->command(0)))
             last = &command->screen().before();
+    } else if (const auto *screens = dynamic_cast<const HmiScreenHistory *>(history)) {
+        // Taken only whole: what a start shared with it held is held by no step.
+        if (screens->start() && screens->start()->sameAs(before))
+            last = screens->start();
     }
     const bool continues = last && last->sameAs(before);
     HmiScreenSnapshot start = continues ? *last : HmiScreenSnapshot::of(before, last);

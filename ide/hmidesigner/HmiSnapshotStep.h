@@ -3,15 +3,29 @@
 #include "HmiSnapshotCommand.h"
 
 #include <QString>
+#include <QUndoStack>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
-class QUndoStack;
+// A screen editor's history. While it holds no step it keeps the snapshot of the screen as it was handed to
+// the editor, so that the first edit's step shares each element's measure with it instead of measuring the
+// whole screen while the user waits.
+class HmiScreenHistory : public QUndoStack
+{
+public:
+    explicit HmiScreenHistory(QObject *parent);
+    // Taken only while the history holds no step; dropped at its first step.
+    void keepStart(const HmiDocument &document);
+    const HmiScreenSnapshot *start() const { return m_start ? &*m_start : nullptr; }
 
-// The screen an edit starts from, kept for its undo step: a copy with a list of elements of its own (their
-// texts and objects shared), so that an edit through pointers taken into the document before leaves it as
-// it was.
+private:
+    std::optional<HmiScreenSnapshot> m_start;
+};
+
+// The screen an edit starts from, kept for its undo step: a copy whose list of elements (their texts and
+// objects shared) the edit leaves as it was, pointers taken into the document before included.
 HmiDocument hmiSnapshotBase(const HmiDocument &document);
 
 // The undo step of an edit that took the document from `before` (its snapshot base) to what it holds now;

@@ -93,6 +93,7 @@ HmiCanvasView::HmiCanvasView(QWidget *parent) : QGraphicsView(parent)
     connect(m_scene, &QGraphicsScene::selectionChanged, this, [this] {
         m_selectedItemsRead = false;
         m_selectionBoundsRead = false;
+        m_selectedIdsRead = false;
     });
     connect(m_scene, &QGraphicsScene::selectionChanged, this, &HmiCanvasView::forwardSelectionChanged);
     m_tickTimer.setInterval(200);
@@ -281,17 +282,15 @@ bool HmiCanvasView::updateItemsInPlace(const QVector<QPair<const HmiElement *, b
     QVector<bool> movedOnly;
     for (int i = 0; i < kept; ++i) {
         const HmiElement &element = *records.at(i).first;
-        HmiGraphicsItem *item = m_built.items.at(i);
         const HmiElement &old = m_built.elements.at(i);
-        if (item->fromTemplate() != records.at(i).second || old.id != element.id)
+        if (m_built.fromTemplate.at(i) != records.at(i).second)
             return false;
-        const bool samePlace = old.x == element.x && old.y == element.y;
         const bool sameButPlace = hmiSameButPlace(old, element);
-        if (samePlace && sameButPlace)
+        if (sameButPlace && old.x == element.x && old.y == element.y)
             continue;
-        // Another type draws through another catalogue entry, and a template
+        // Another id or type is another item or catalogue entry, and a template
         // item keeps the place it was made at.
-        if (old.type != element.type || records.at(i).second)
+        if (old.id != element.id || old.type != element.type || records.at(i).second)
             return false;
         changed.append(i);
         movedOnly.append(sameButPlace);
@@ -312,9 +311,12 @@ bool HmiCanvasView::updateItemsInPlace(const QVector<QPair<const HmiElement *, b
     }
     if (records.size() != m_built.items.size())
         takeOrAddTopItems(records);
-    const QString screenId = m_document->screenId;
-    for (HmiGraphicsItem *item : qAsConst(m_built.items))
-        item->setActiveScreenId(screenId);
+    const QString &screenId = m_document->screenId;
+    if (m_built.activeScreenId != screenId) {
+        for (HmiGraphicsItem *item : qAsConst(m_built.items))
+            item->setActiveScreenId(screenId);
+        m_built.activeScreenId = screenId;
+    }
     return true;
 }
 
@@ -334,6 +336,7 @@ void HmiCanvasView::takeOrAddTopItems(const QVector<QPair<const HmiElement *, bo
     }
     m_built.items.resize(kept);
     m_built.elements.resize(kept);
+    m_built.fromTemplate.resize(kept);
     m_items = m_built.items;
     // An id the taken item shared with one below is found again at the upper one left.
     for (auto it = m_items.crbegin(); !takenIds.isEmpty() && it != m_items.crend(); ++it) {
@@ -355,6 +358,7 @@ void HmiCanvasView::takeOrAddTopItems(const QVector<QPair<const HmiElement *, bo
                 item->setSelected(true);
             added.append(item);
             m_built.elements.append(*records.at(i).first);
+            m_built.fromTemplate.append(records.at(i).second);
         }
         m_built.items += added;
         noteItemsInStackingOrder(added);
@@ -375,16 +379,20 @@ void HmiCanvasView::rebuild()
     }
     QVector<QPair<const HmiElement *, bool>> records;
     if (m_document) {
+        // Read through const: a list the document shares (with its undo step, the store) is not copied.
         if (m_templateDocument) {
-            for (const HmiElement &e : m_templateDocument->elements)
+            for (const HmiElement &e : qAsConst(m_templateDocument->elements))
                 records.append({&e, true});
         }
-        for (const HmiElement &e : m_document->elements)
+        records.reserve(records.size() + m_document->elements.size());
+        for (const HmiElement &e : qAsConst(m_document->elements))
             records.append({&e, false});
-        std::stable_sort(records.begin(), records.end(),
-                         [](const QPair<const HmiElement *, bool> &a, const QPair<const HmiElement *, bool> &b) {
-                             return a.first->z < b.first->z;
-                         });
+        const auto below = [](const QPair<const HmiElement *, bool> &a, const QPair<const HmiElement *, bool> &b) {
+            return a.first->z < b.first->z;
+        };
+        // Sorted already (the usual stacking of a screen), the stable sort would leave every record in its place.
+        if (!std::is_sorted(records.cbegin(), records.cend(), below))
+            std::stable_sort(records.begin(), records.end(), below);
         if (updateItemsInPlace(records)) {
             m_scene->setSceneRect(0, 0, m_document->width, m_document->height);
             updateRulers();
@@ -408,6 +416,7 @@ void HmiCanvasView::rebuild()
     for (const auto &r : qAsConst(records)) {
         m_built.items.append(addElementItem(*r.first, r.second, false));
         m_built.elements.append(*r.first);
+        m_built.fromTemplate.append(r.second);
     }
     noteItemsInStackingOrder(m_built.items);
 
@@ -441,6 +450,7 @@ void HmiCanvasView::rebuild()
     m_built.catalog = m_catalog;
     m_built.theme = m_theme;
     m_built.assets = m_assets;
+    m_built.activeScreenId = m_document->screenId;
     m_built.sceneItems = m_scene->items().size();
     selectIds(selected);
     fitPixmapCacheToItems();
@@ -501,6 +511,7 @@ bool HmiCanvasView::syncElement(const QString &id, const HmiElement &element)
     const QString shownId = item->elementId();
     item->setElement(element);
     if (item->elementId() != shownId) {
+        m_selectedIdsRead = false;
         if (m_itemsById.value(shownId) == item)
             m_itemsById.remove(shownId);
         m_itemsById.insert(item->elementId(), item);
@@ -543,13 +554,16 @@ QList<QGraphicsItem *> HmiCanvasView::selectedSceneItems() const
 
 QStringList HmiCanvasView::selectedIds() const
 {
-    QStringList ids;
-    for (QGraphicsItem *item : selectedSceneItems()) {
-        auto *e = qgraphicsitem_cast<HmiGraphicsItem *>(item);
-        if (e && !e->fromTemplate())
-            ids.append(e->elementId());
+    if (!m_selectedIdsRead) {
+        m_selectedIds.clear();
+        for (QGraphicsItem *item : selectedSceneItems()) {
+            auto *e = qgraphicsitem_cast<HmiGraphicsItem *>(item);
+            if (e && !e->fromTemplate())
+                m_selectedIds.append(e->elementId());
+        }
+        m_selectedIdsRead = true;
     }
-    return ids;
+    return m_selectedIds;
 }
 
 namespace {
@@ -573,10 +587,32 @@ bool selectItems(QGraphicsScene *scene, const QVector<HmiGraphicsItem *> &items,
 
 void HmiCanvasView::selectIds(const QStringList &ids)
 {
+    const bool distinctIds = m_itemsById.size() == m_items.size();
+    // The ids of the selection as last read (a move selects them again): with an item to each id (and none of
+    // the template's selectable), nothing changes.
+    if (distinctIds && m_selectedIdsRead && ids == m_selectedIds)
+        return;
     const QSet<QString> wanted(ids.cbegin(), ids.cend());
-    if (selectItems(m_scene, m_items, [&wanted](const HmiGraphicsItem *item) {
-            return !item->fromTemplate() && wanted.contains(item->elementId());
-        }))
+    const auto isWanted = [&wanted](const HmiGraphicsItem *item) {
+        return !item->fromTemplate() && wanted.contains(item->elementId());
+    };
+    bool changed = false;
+    if (distinctIds && ids.size() * 2 < m_items.size()) {
+        // Each item by an id of its own: only the selected items and those of the few ids wanted can change.
+        QVector<HmiGraphicsItem *> touched;
+        for (QGraphicsItem *item : selectedSceneItems()) {
+            if (auto *e = qgraphicsitem_cast<HmiGraphicsItem *>(item))
+                touched.append(e);
+        }
+        for (const QString &id : wanted) {
+            if (HmiGraphicsItem *item = m_itemsById.value(id))
+                touched.append(item);
+        }
+        changed = selectItems(m_scene, touched, isWanted);
+    } else {
+        changed = selectItems(m_scene, m_items, isWanted);
+    }
+    if (changed)
         emit m_scene->selectionChanged();
 }
 

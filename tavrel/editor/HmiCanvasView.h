@@ -231,8 +231,11 @@ private:
         const QHash<QString, QByteArray> *assets = nullptr;
         int sceneItems = 0;
         QVector<HmiGraphicsItem *> items;
-        // The element each item was last given.
+        // The element each item was last given, and whether it is the template's.
         QVector<HmiElement> elements;
+        QVector<bool> fromTemplate;
+        // The screen id every item was last handed.
+        QString activeScreenId;
     } m_built;
     // Every element item bottom to top, and by id (the upper one of an id).
     QVector<HmiGraphicsItem *> m_items;
@@ -254,6 +257,9 @@ private:
     QList<QGraphicsItem *> selectedSceneItems() const;
     mutable QList<QGraphicsItem *> m_selectedItems;
     mutable bool m_selectedItemsRead = false;
+    // The ids of those items, read with them (an item's id changes only through syncElement).
+    mutable QStringList m_selectedIds;
+    mutable bool m_selectedIdsRead = false;
     // The drawings the items make in one paint, shared by the items that draw alike.
     HmiSharedDrawings m_sharedDrawings;
 };

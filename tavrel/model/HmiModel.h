@@ -136,6 +136,12 @@ TAVREL_MODEL_EXPORT bool operator==(const HmiAction &a, const HmiAction &b);
 // Whether two elements hold the same but for their place (x and y): compared member by member, which for
 // copies of one element costs next to nothing, as they share their texts and objects.
 TAVREL_MODEL_EXPORT bool hmiSameButPlace(const HmiElement &a, const HmiElement &b);
+// Whether two texts hold the same characters: copies of one text share its buffer and are told alike without
+// reading it (a screen's elements, compared with the copies an edit started from, are mostly such copies).
+inline bool hmiSameCharacters(const QString &a, const QString &b)
+{
+    return a.isSharedWith(b) || a == b;
+}
 
 // Whether var names the variable from (in any case); renamed to "to" then, unless it is null.
 TAVREL_MODEL_EXPORT bool hmiRenameVar(QString *var, const QString &from, const QString &to);

@@ -142,7 +142,7 @@ HmiScreenWeigher::Weight HmiScreenWeigher::elementWeight(const HmiElement &eleme
 
 int HmiScreenWeigher::weighedIndexOf(const HmiElement &element, int at)
 {
-    if (at < m_elements.size() && m_elements.at(at).id == element.id)
+    if (at < m_elements.size() && hmiSameCharacters(m_elements.at(at).id, element.id))
         return at;
     if (!m_indexed) {
         m_indexById.clear();

@@ -3,6 +3,7 @@
 
 #include <tavrel/editor/HmiCanvasView.h>
 #include <tavrel/editor/HmiGraphicsItem.h>
+#include <tavrel/editor/HmiOverlayIds.h>
 
 #include <gtest/gtest.h>
 #include <TestScreenshots.h>
@@ -551,6 +552,78 @@ TEST(CanvasView, TheSelectionReadAfterEachRoadIsTheScenes)
         read.sort();
         EXPECT_EQ(read, scenes()) << road.what;
     }
+}
+
+// Ids selected select every element item of those ids and no other, on a screen of distinct ids (the items of
+// the ids looked up) as on one where two share an id (every item visited); the ids read after are the ids of
+// the items the scene holds selected, an item renamed in place included.
+TEST(CanvasView, IdsSelectedAreEveryElementItemOfThoseIds)
+{
+    const char *shell = R"({"screenId":"shell","kind":"template","width":800,"height":480,"elements":[)"
+                        R"({"id":"a","type":"Rectangle","x":0,"y":0,"w":800,"h":30,"z":2}]})";
+    const char *distinct = R"({"screenId":"main","width":800,"height":480,"elements":[)"
+                           R"({"id":"a","type":"Rectangle","x":40,"y":40,"w":80,"h":40,"z":1},)"
+                           R"({"id":"b","type":"Rectangle","x":200,"y":40,"w":80,"h":40,"z":2},)"
+                           R"({"id":"c","type":"Rectangle","x":40,"y":200,"w":80,"h":40,"z":3},)"
+                           R"({"id":"d","type":"Rectangle","x":200,"y":200,"w":80,"h":40,"z":4},)"
+                           R"({"id":"e","type":"Rectangle","x":40,"y":300,"w":80,"h":40,"z":5},)"
+                           R"({"id":"f","type":"Rectangle","x":200,"y":300,"w":80,"h":40,"z":6}]})";
+    const char *shared = R"({"screenId":"main","width":800,"height":480,"elements":[)"
+                         R"({"id":"a","type":"Rectangle","x":40,"y":40,"w":80,"h":40,"z":1},)"
+                         R"({"id":"b","type":"Rectangle","x":200,"y":40,"w":80,"h":40,"z":2},)"
+                         R"({"id":"b","type":"Rectangle","x":40,"y":200,"w":80,"h":40,"z":3}]})";
+    struct Case
+    {
+        const char *what;
+        const char *screen;
+        QStringList wanted;
+        bool asRead = false; // the ids the canvas reads selected, as a move selects them again
+    };
+    const QVector<Case> cases = {
+        {"one of distinct ids", distinct, {"b"}},
+        {"two of distinct ids", distinct, {"c", "a"}},
+        {"three of distinct ids", distinct, {"f", "a", "d"}},
+        {"most of distinct ids", distinct, {"a", "b", "c", "d", "e"}},
+        {"none", distinct, {}},
+        {"an id no item has", distinct, {"zz", "b"}},
+        {"an id of another case", distinct, {"B"}},
+        {"the template's item by its shown id", distinct, {Hmi::templateElementId("a")}},
+        {"an id two items share", shared, {"b"}},
+        {"beside an id two items share", shared, {"a"}},
+        {"the selection as read", distinct, {}, true},
+        {"the selection as read of an id two items share", shared, {}, true},
+    };
+    for (const Case &c : cases) {
+        CanvasFixture f(c.screen, shell);
+        // Read before, so that a kept reading would be an old one.
+        f.canvas.selectAll();
+        if (c.screen == shared)
+            f.canvas.elementItems().last()->setSelected(false);
+        const QStringList wantedIds = c.asRead ? f.canvas.selectedIds() : c.wanted;
+        f.canvas.selectIds(wantedIds);
+        QStringList expected;
+        for (HmiGraphicsItem *item : f.canvas.elementItems()) {
+            const bool wanted = !item->fromTemplate() && wantedIds.contains(item->elementId());
+            EXPECT_EQ(item->isSelected(), wanted) << c.what << " " << item->elementId().toStdString();
+            if (wanted)
+                expected << item->elementId();
+        }
+        QStringList read = f.canvas.selectedIds();
+        read.sort();
+        expected.sort();
+        EXPECT_EQ(read, expected) << c.what;
+    }
+    CanvasFixture f(distinct, shell);
+    f.canvas.selectIds({"b"});
+    ASSERT_EQ(f.canvas.selectedIds(), QStringList{"b"});
+    HmiElement renamed = f.document.elements.at(1);
+    renamed.id = "bb";
+    f.canvas.syncElement("b", renamed);
+    EXPECT_EQ(f.canvas.selectedIds(), QStringList{"bb"});
+    f.canvas.selectIds({"bb", "a"});
+    QStringList read = f.canvas.selectedIds();
+    read.sort();
+    EXPECT_EQ(read, (QStringList{"a", "bb"}));
 }
 
 // Copies of one element added in one edit (a paste) take one drawing between them where they draw alike: each

@@ -239,6 +239,57 @@ TEST_F(HmiScreenEditorTest, SelectingOneGroupMemberSelectsTheGroup)
     EXPECT_TRUE(editor->outlineList()->findItems(QStringLiteral("Lamp b [g_1]"), Qt::MatchExactly).first()->isSelected());
 }
 
+// The outline shows the canvas's selection after each road, those that leave the canvas's selection as it was
+// shown before included (a move, a row deselected in the outline that its group selects again).
+TEST_F(HmiScreenEditorTest, TheOutlineShowsTheCanvasSelectionAfterEachRoad)
+{
+    HmiElement a = testElement("a", "Lamp", 0, 0);
+    HmiElement b = testElement("b", "Lamp", 100, 0);
+    a.groupId = b.groupId = QStringLiteral("g_1");
+    HmiScreenEditor *editor = editorWith({a, b, testElement("c", "Lamp", 200, 0)});
+    editor->resize(1280, 720);
+    editor->show();
+    HmiOutlineList *outline = editor->outlineList();
+    HmiCanvasView *canvas = editor->canvasView();
+    const auto rowOf = [outline](const QString &id) {
+        for (int row = 0; row < outline->count(); ++row) {
+            if (outline->item(row)->data(Qt::UserRole).toString() == id)
+                return outline->item(row);
+        }
+        return static_cast<QListWidgetItem *>(nullptr);
+    };
+    const auto clickRow = [outline, rowOf](const QString &id, Qt::KeyboardModifiers modifiers) {
+        QTest::mouseClick(outline->viewport(), Qt::LeftButton, modifiers, outline->visualItemRect(rowOf(id)).center());
+    };
+    struct Road
+    {
+        const char *what;
+        std::function<void()> take;
+    };
+    const QVector<Road> roads = {
+        {"a group member selected", [canvas] { canvas->selectIds({"a"}); }},
+        {"moved", [canvas] { QTest::keyClick(canvas, Qt::Key_Right); }},
+        {"a member deselected in the outline", [clickRow] { clickRow("b", Qt::ControlModifier); }},
+        {"another row clicked", [clickRow] { clickRow("c", Qt::NoModifier); }},
+        {"moved again", [canvas] { QTest::keyClick(canvas, Qt::Key_Down); }},
+        {"undone", [editor] { editor->undoStack()->undo(); QCoreApplication::processEvents(); }},
+        {"all selected", [canvas] { QTest::keyClick(canvas, Qt::Key_A, Qt::ControlModifier); }},
+        {"moved with all selected", [canvas] { QTest::keyClick(canvas, Qt::Key_Left); }},
+        {"a row clicked with all selected", [clickRow] { clickRow("c", Qt::NoModifier); }},
+        {"Escape", [canvas] { QTest::keyClick(canvas, Qt::Key_Escape); }},
+    };
+    for (const Road &road : roads) {
+        road.take();
+        QStringList shown;
+        for (const QListWidgetItem *row : outline->selectedItems())
+            shown << row->data(Qt::UserRole).toString();
+        shown.sort();
+        QStringList selected = canvas->selectedIds();
+        selected.sort();
+        EXPECT_EQ(shown, selected) << road.what;
+    }
+}
+
 TEST_F(HmiScreenEditorTest, EditorAndFrameRenderTheirWidgets)
 {
     addScreen(QStringLiteral("Home"));
