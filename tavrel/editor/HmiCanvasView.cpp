@@ -43,6 +43,19 @@ int gridSnap(double v)
     return Hmi::snap(int(v), kGrid);
 }
 
+// The scene finds an item taken away in its list of top-level items by a scan from the bottom, unless that
+// list stands in the order the items were added, without gaps: then at its place, at the end for the item added
+// last. Sorting the list for painting leaves it in stacking order, and every item added puts it back in
+// insertion order first; so an empty hidden item added and taken lets the items then taken from the top, the
+// last added first, cost one step each instead of a scan of the whole screen each.
+void lineUpTopLevelItemsInInsertionOrder(QGraphicsScene *scene)
+{
+    QGraphicsRectItem marker;
+    marker.setVisible(false);
+    scene->addItem(&marker);
+    scene->removeItem(&marker);
+}
+
 } // namespace
 
 QString Hmi::kMimeType()
@@ -315,6 +328,8 @@ void HmiCanvasView::takeOrAddTopItems(const QVector<QPair<const HmiElement *, bo
 {
     const int kept = qMin(records.size(), m_built.items.size());
     m_selectionSuppressed = true;
+    if (m_built.items.size() > kept)
+        lineUpTopLevelItemsInInsertionOrder(m_scene);
     QSet<QString> takenIds;
     for (int i = m_built.items.size() - 1; i >= kept; --i) {
         HmiGraphicsItem *item = m_built.items.at(i);
