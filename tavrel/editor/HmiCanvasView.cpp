@@ -331,14 +331,20 @@ void HmiCanvasView::takeOrAddTopItems(const QVector<QPair<const HmiElement *, bo
     if (m_built.items.size() > kept)
         lineUpTopLevelItemsInInsertionOrder(m_scene);
     QSet<QString> takenIds;
-    for (int i = m_built.items.size() - 1; i >= kept; --i) {
-        HmiGraphicsItem *item = m_built.items.at(i);
-        m_ticking.remove(item);
-        if (m_itemsById.value(item->elementId()) == item) {
-            m_itemsById.remove(item->elementId());
-            takenIds.insert(item->elementId());
+    bool selectedTaken = false;
+    {
+        // The scene tells the removal of each selected item; told once for all of them.
+        const QSignalBlocker blocker(m_scene);
+        for (int i = m_built.items.size() - 1; i >= kept; --i) {
+            HmiGraphicsItem *item = m_built.items.at(i);
+            m_ticking.remove(item);
+            if (m_itemsById.value(item->elementId()) == item) {
+                m_itemsById.remove(item->elementId());
+                takenIds.insert(item->elementId());
+            }
+            selectedTaken = selectedTaken || item->isSelected();
+            delete item;
         }
-        delete item;
     }
     m_built.items.resize(kept);
     m_built.elements.resize(kept);
@@ -348,6 +354,8 @@ void HmiCanvasView::takeOrAddTopItems(const QVector<QPair<const HmiElement *, bo
         if (takenIds.remove((*it)->elementId()))
             m_itemsById.insert((*it)->elementId(), *it);
     }
+    if (selectedTaken)
+        emit m_scene->selectionChanged();
     if (records.size() > kept) {
         // As a canvas built anew would: an element of a selected id is selected. Only an id a kept item
         // carries can be selected: the fresh ids of a paste or a duplicate need no reading of the selection.
