@@ -559,6 +559,63 @@ void undoingAMoveOfALargeSelection(benchmark::State &state)
     finishScale(state);
 }
 
+// Each round makes the action out of the timing and times its undo, with the repaint that follows it: settled
+// twice, as a repaint the scene queues in the first round of events is handled in the next.
+void timeUndoOf(benchmark::State &state, LargeScreen &screen, const std::function<void()> &action)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        action();
+        settle();
+        settle();
+        state.ResumeTiming();
+        screen.editor->undoStack()->undo();
+        settle();
+        settle();
+    }
+    state.counters["elements"] = screen.elements();
+    finishScale(state);
+}
+
+// The undo of a paste of the whole screen copied (ends at the count, as the paste does): the pasted half is
+// taken from the top of the screen.
+void undoingAPasteOfALargeSelection(benchmark::State &state)
+{
+    LargeScreen screen(int(state.range(0)) / 2);
+    screen.editor->copy();
+    timeUndoOf(state, screen, [&screen] { screen.editor->paste(); });
+}
+
+void undoingADuplicateOfALargeSelection(benchmark::State &state)
+{
+    LargeScreen screen(int(state.range(0)) / 2);
+    timeUndoOf(state, screen, [&screen] {
+        screen.press(Qt::Key_A, Qt::ControlModifier);
+        screen.press(Qt::Key_D, Qt::ControlModifier);
+    });
+}
+
+// The redo of an undone paste: the pasted half put back on top.
+void redoingAnUndonePasteOfALargeSelection(benchmark::State &state)
+{
+    LargeScreen screen(int(state.range(0)) / 2);
+    screen.editor->copy();
+    screen.editor->paste();
+    settle();
+    for (auto _ : state) {
+        state.PauseTiming();
+        screen.editor->undoStack()->undo();
+        settle();
+        settle();
+        state.ResumeTiming();
+        screen.editor->undoStack()->redo();
+        settle();
+        settle();
+    }
+    state.counters["elements"] = screen.elements();
+    finishScale(state);
+}
+
 // Forty arrow keys on the whole selection: the window's longest pause (the longest key, each handled on
 // the window's thread) and the bytes the undo history holds after them, beside its bound.
 void fortyArrowKeysOnALargeSelection(benchmark::State &state)
@@ -670,6 +727,9 @@ HMI_SCALE_BENCHMARK(copyingALargeSelection);
 HMI_SCALE_BENCHMARK(pastingALargeSelection);
 HMI_SCALE_BENCHMARK(duplicatingALargeSelection);
 HMI_SCALE_BENCHMARK(undoingAMoveOfALargeSelection);
+HMI_SCALE_BENCHMARK(undoingAPasteOfALargeSelection);
+HMI_SCALE_BENCHMARK(undoingADuplicateOfALargeSelection);
+HMI_SCALE_BENCHMARK(redoingAnUndonePasteOfALargeSelection);
 #undef HMI_SCALE_BENCHMARK
 
 void registerLargestScreens()
@@ -684,6 +744,9 @@ void registerLargestScreens()
         {"pastingALargeSelection", pastingALargeSelection},
         {"duplicatingALargeSelection", duplicatingALargeSelection},
         {"undoingAMoveOfALargeSelection", undoingAMoveOfALargeSelection},
+        {"undoingAPasteOfALargeSelection", undoingAPasteOfALargeSelection},
+        {"undoingADuplicateOfALargeSelection", undoingADuplicateOfALargeSelection},
+        {"redoingAnUndonePasteOfALargeSelection", redoingAnUndonePasteOfALargeSelection},
     };
     for (const auto &[name, run] : scaled)
         benchmark::RegisterBenchmark(name, run)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -260,8 +260,9 @@ void HmiScreenEditor::refreshOutline()
         outline->setUpdatesEnabled(false);
         // The selection is set again below; kept, its every range would follow each row taken or put.
         outline->selectionModel()->clear();
-        for (int row = oldRows - tail - 1; row >= head; --row)
-            delete outline->takeItem(row);
+        // Taken in one removal of the model's: row by row, each row's removal is told to the view on its own.
+        if (oldRows - tail > head)
+            outline->model()->removeRows(head, oldRows - tail - head);
         // Put bottom first, each at the same row: the rows above it are moved, not those below (at the top, none).
         for (int at = newRows - tail - 1; at >= head; --at) {
             auto *item = new QListWidgetItem(texts.at(at));

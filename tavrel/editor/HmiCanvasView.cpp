@@ -43,6 +43,19 @@ int gridSnap(double v)
     return Hmi::snap(int(v), kGrid);
 }
 
+// The scene finds an item taken away in its list of top-level items by a scan from the bottom, unless that
+// list stands in the order the items were added, without gaps: then at its place, at the end for the item added
+// last. Sorting the list for painting leaves it in stacking order, and every item added puts it back in
+// insertion order first; so an empty hidden item added and taken lets the items then taken from the top, the
+// last added first, cost one step each instead of a scan of the whole screen each.
+void lineUpTopLevelItemsInInsertionOrder(QGraphicsScene *scene)
+{
+    QGraphicsRectItem marker;
+    marker.setVisible(false);
+    scene->addItem(&marker);
+    scene->removeItem(&marker);
+}
+
 } // namespace
 
 QString Hmi::kMimeType()
@@ -324,15 +337,23 @@ void HmiCanvasView::takeOrAddTopItems(const QVector<QPair<const HmiElement *, bo
 {
     const int kept = qMin(records.size(), m_built.items.size());
     m_selectionSuppressed = true;
+    if (m_built.items.size() > kept)
+        lineUpTopLevelItemsInInsertionOrder(m_scene);
     QSet<QString> takenIds;
-    for (int i = m_built.items.size() - 1; i >= kept; --i) {
-        HmiGraphicsItem *item = m_built.items.at(i);
-        m_ticking.remove(item);
-        if (m_itemsById.value(item->elementId()) == item) {
-            m_itemsById.remove(item->elementId());
-            takenIds.insert(item->elementId());
+    bool selectedTaken = false;
+    {
+        // The scene tells the removal of each selected item; told once for all of them.
+        const QSignalBlocker blocker(m_scene);
+        for (int i = m_built.items.size() - 1; i >= kept; --i) {
+            HmiGraphicsItem *item = m_built.items.at(i);
+            m_ticking.remove(item);
+            if (m_itemsById.value(item->elementId()) == item) {
+                m_itemsById.remove(item->elementId());
+                takenIds.insert(item->elementId());
+            }
+            selectedTaken = selectedTaken || item->isSelected();
+            delete item;
         }
-        delete item;
     }
     m_built.items.resize(kept);
     m_built.elements.resize(kept);
@@ -343,6 +364,8 @@ void HmiCanvasView::takeOrAddTopItems(const QVector<QPair<const HmiElement *, bo
         if (takenIds.remove((*it)->elementId()))
             m_itemsById.insert((*it)->elementId(), *it);
     }
+    if (selectedTaken)
+        emit m_scene->selectionChanged();
     if (records.size() > kept) {
         // As a canvas built anew would: an element of a selected id is selected. Only an id a kept item
         // carries can be selected: the fresh ids of a paste or a duplicate need no reading of the selection.

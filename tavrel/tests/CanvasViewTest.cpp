@@ -418,6 +418,48 @@ HmiElement &elementOf(HmiDocument &document, const char *id)
     return *found;
 }
 
+// The ids of the element items under a point of the page, top first: what a click there finds.
+QStringList idsAt(const HmiCanvasView &canvas, const QPointF &scene)
+{
+    QStringList out;
+    for (QGraphicsItem *item : canvas.items(canvas.mapFromScene(scene))) {
+        if (auto *e = qgraphicsitem_cast<HmiGraphicsItem *>(item))
+            out << e->elementId();
+    }
+    return out;
+}
+
+// Many elements added above all others in one edit, as a paste or a duplicate adds them: copies of the
+// screen's three, of fresh ids, `offset` from them (a duplicate lies over its originals).
+void addCopiesOnTop(HmiDocument &document, const QString &prefix, int copies, int offset)
+{
+    const QVector<HmiElement> originals = document.elements.mid(0, 3);
+    int z = 10;
+    for (int i = 0; i < copies; ++i) {
+        HmiElement copy = originals.at(i % originals.size());
+        copy.id = prefix + QString::number(i);
+        copy.x += offset + (offset ? 0 : (i % 20) * 30);
+        copy.y += offset + (offset ? 0 : (i / 20) * 12);
+        copy.z = z++;
+        document.elements.append(copy);
+    }
+}
+
+void takeFromTheTop(HmiDocument &document, int count)
+{
+    document.elements.resize(document.elements.size() - count);
+}
+
+void selectIdsStartingWith(HmiCanvasView &canvas, const HmiDocument &document, const QString &prefix)
+{
+    QStringList ids;
+    for (const HmiElement &e : document.elements) {
+        if (e.id.startsWith(prefix))
+            ids << e.id;
+    }
+    canvas.selectIds(ids);
+}
+
 } // namespace
 
 TEST(CanvasView, ARebuildAfterAnEditShowsWhatACanvasBuiltAnewShows)
@@ -437,7 +479,11 @@ TEST(CanvasView, ARebuildAfterAnEditShowsWhatACanvasBuiltAnewShows)
         const char *what;
         std::function<void(HmiDocument &)> change;
         bool itemsKept;
+        // What the editor does after the edit (a paste selects what it added).
+        std::function<void(HmiCanvasView &, const HmiDocument &)> after = {};
     };
+    constexpr int kMany = 300;
+    const auto pasted = [](HmiCanvasView &canvas, const HmiDocument &d) { selectIdsStartingWith(canvas, d, "p"); };
     const QVector<Edit> edits = {
         {"move", [](HmiDocument &d) { d.elements[1].x += 8; }, true},
         {"turned", [](HmiDocument &d) { d.elements[0].props.insert("angle", 90); }, true},
@@ -449,6 +495,13 @@ TEST(CanvasView, ARebuildAfterAnEditShowsWhatACanvasBuiltAnewShows)
         {"added on top again", [](HmiDocument &d) { d.elements.append(HmiElement::fromJson(jsonObject(R"({"id":"d","type":"Label","z":9})"))); }, true},
         {"top taken", [](HmiDocument &d) { d.elements.removeLast(); }, true},
         {"top taken again", [](HmiDocument &d) { d.elements.removeLast(); }, true},
+        {"many pasted on top", [](HmiDocument &d) { addCopiesOnTop(d, "p", kMany, 0); }, true, pasted},
+        {"the paste undone", [](HmiDocument &d) { takeFromTheTop(d, kMany); }, true},
+        {"the paste redone", [](HmiDocument &d) { addCopiesOnTop(d, "p", kMany, 0); }, true, pasted},
+        {"the paste undone again", [](HmiDocument &d) { takeFromTheTop(d, kMany); }, true},
+        {"many duplicated over their originals", [](HmiDocument &d) { addCopiesOnTop(d, "dup", kMany, 10); }, true,
+         [](HmiCanvasView &canvas, const HmiDocument &d) { selectIdsStartingWith(canvas, d, "dup"); }},
+        {"the duplicate undone", [](HmiDocument &d) { takeFromTheTop(d, kMany); }, true},
         {"template moved", [](HmiDocument &) {}, false},
         {"tie broken the other way", [](HmiDocument &d) { d.elements[0].z = 3; }, false},
         {"type", [](HmiDocument &d) { d.elements[2].type = "Rectangle"; }, false},
@@ -473,6 +526,8 @@ TEST(CanvasView, ARebuildAfterAnEditShowsWhatACanvasBuiltAnewShows)
         if (QString(edit.what) == "template moved")
             f.templateDocument.elements[0].y = 4;
         f.canvas.rebuild();
+        if (edit.after)
+            edit.after(f.canvas, f.document);
         // Taken before anything draws the view otherwise (a grab): Qt repaints a moved item's old place from where
         // the item was last drawn.
         const QImage onScreen = shownOnScreen(f.canvas);
@@ -487,6 +542,22 @@ TEST(CanvasView, ARebuildAfterAnEditShowsWhatACanvasBuiltAnewShows)
         EXPECT_EQ(onScreen, shownOnScreen(fresh)) << edit.what;
         EXPECT_EQ(f.canvas.elementItems(), drawnBottomUp(f.canvas)) << edit.what;
         EXPECT_EQ(kept && f.canvas.itemById("c") == kept.data(), edit.itemsKept) << edit.what;
+        // The items left are found where they lie and a click selects what it selects on the canvas built anew.
+        const QStringList selected = f.canvas.selectedIds();
+        for (const QPointF &at : {QPointF(60, 60), QPointF(250, 60), QPointF(60, 215), QPointF(300, 100)}) {
+            EXPECT_EQ(idsAt(f.canvas, at), idsAt(fresh, at)) << edit.what;
+            QTest::mouseClick(f.canvas.viewport(), Qt::LeftButton, Qt::NoModifier, f.viewPos(at));
+            QTest::mouseClick(fresh.viewport(), Qt::LeftButton, Qt::NoModifier, fresh.mapFromScene(at));
+            EXPECT_EQ(f.canvas.selectedIds(), fresh.selectedIds()) << edit.what;
+        }
+        f.canvas.selectAll();
+        fresh.selectAll();
+        QStringList all = f.canvas.selectedIds();
+        QStringList allAnew = fresh.selectedIds();
+        all.sort();
+        allAnew.sort();
+        EXPECT_EQ(all, allAnew) << edit.what;
+        f.canvas.selectIds(selected);
     }
     // The selected element was renamed: nothing of it is left selected.
     EXPECT_TRUE(f.canvas.selectedIds().isEmpty());

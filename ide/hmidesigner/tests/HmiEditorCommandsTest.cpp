@@ -425,6 +425,15 @@ TEST_F(HmiEditorCommandsTest, KeysOnAShownEditorOfAThousandElementsMoveRotateAnd
     }
     EXPECT_EQ(shown->outlineList()->selectedItems().size(), 1000);
     EXPECT_EQ(shown->canvasView()->selectedIds().size(), 1000);
+    const auto outlineRows = [shown] {
+        QStringList rows;
+        for (int row = 0; row < shown->outlineList()->count(); ++row) {
+            const QListWidgetItem *item = shown->outlineList()->item(row);
+            rows << item->text() + QLatin1Char('|') + item->data(Qt::UserRole).toString();
+        }
+        return rows;
+    };
+    const QStringList rowsBefore = outlineRows();
     press(shown, Qt::Key_D, Qt::ControlModifier);
     EXPECT_EQ(shown->currentDocument().elements.size(), 2000);
     EXPECT_EQ(shown->outlineList()->count(), 2000);
@@ -432,6 +441,8 @@ TEST_F(HmiEditorCommandsTest, KeysOnAShownEditorOfAThousandElementsMoveRotateAnd
     for (int step = 0; step < 3; ++step) {
         shown->undoStack()->undo();
         settle();
+        if (step == 0)
+            EXPECT_EQ(outlineRows(), rowsBefore) << "the copies' rows taken, the others' left as they were";
     }
     EXPECT_EQ(fileOf(shown), start);
     EXPECT_EQ(shown->outlineList()->count(), 1000);
