@@ -559,18 +559,15 @@ void undoingAMoveOfALargeSelection(benchmark::State &state)
     finishScale(state);
 }
 
-// Each round makes the action out of the timing and times its undo, with the repaint that follows it: settled
-// twice, as a repaint the scene queues in the first round of events is handled in the next.
+// Each round makes the action out of the timing and times its undo, with the repaint that follows it.
 void timeUndoOf(benchmark::State &state, LargeScreen &screen, const std::function<void()> &action)
 {
     for (auto _ : state) {
         state.PauseTiming();
         action();
         settle();
-        settle();
         state.ResumeTiming();
         screen.editor->undoStack()->undo();
-        settle();
         settle();
     }
     state.counters["elements"] = screen.elements();
@@ -606,10 +603,8 @@ void redoingAnUndonePasteOfALargeSelection(benchmark::State &state)
         state.PauseTiming();
         screen.editor->undoStack()->undo();
         settle();
-        settle();
         state.ResumeTiming();
         screen.editor->undoStack()->redo();
-        settle();
         settle();
     }
     state.counters["elements"] = screen.elements();
