@@ -1,5 +1,6 @@
 #include <online/link/tests/SimulatorInstall.h>
 #include "ControlTestServer.h"
+#include <LoopbackPorts.h>
 #include <online/link/SimProcessManager.h>
 
 #include <foundation/link/SocketTables.h>
@@ -381,6 +382,25 @@ TEST(SimProcessParent, TheSimulatorOutlivesAnIdeThatDies)
     EXPECT_TRUE(log.contains("SHUTDOWN sent to QuorvantisSIM, response: \"OK\""));
 }
 
+// A block of transfer ports of its own below the system's ephemeral ports, each marked as this program's, so
+// that no other test program running beside, of this suite or a copy of it, is handed one: a port the test
+// expects to stay with a name stays free.
+quint16 reservedTransferPorts()
+{
+    const int count = SimProcessManager::TransferPortCount;
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        const quint16 first = QuorvantisTest::portBelowEphemeralRange();
+        if (first + count >= QuorvantisTest::ephemeralPortsFrom())
+            continue;
+        int marked = 1;
+        while (marked < count && QuorvantisTest::reservePort(quint16(first + marked)))
+            ++marked;
+        if (marked == count)
+            return first;
+    }
+    return quint16(20000 + int(QCoreApplication::applicationPid() % 100) * 100);
+}
+
 struct RuntimeFixture : ::testing::Test
 {
     QTemporaryDir programs;
@@ -394,9 +414,7 @@ struct RuntimeFixture : ::testing::Test
         installProgram(programs, "palisade", "fake_runtime.py");
         manager.setProgramDir(programs.path());
         manager.setTransferKeyFile(work.filePath("config/private.ini"));
-        // A block of its own below the system's ephemeral ports, so that tests
-        // running side by side do not meet.
-        manager.setFirstTransferPort(20000 + int(QCoreApplication::applicationPid() % 100) * 100);
+        manager.setFirstTransferPort(reservedTransferPorts());
         pack = work.filePath("HMI.zip");
         QFile f(pack);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
