@@ -394,6 +394,11 @@ void HmiScreenEditor::handStoreTablesToCanvas()
 
 void HmiScreenEditor::showEditedElements()
 {
+    showEditedElementsSelecting({});
+}
+
+void HmiScreenEditor::showEditedElementsSelecting(const QStringList &ids)
+{
     warningsDirty = true;
     syncing = true;
     loadTemplateDocument();
@@ -409,6 +414,10 @@ void HmiScreenEditor::showEditedElements()
         }
     }
     canvas->setDocument(&document, &catalog, &theme, resourceCache);
+    // Before the rows, the property panel and the status line are made, which then show it: what a change of
+    // selection would tell them after. Fresh copies are selected with their whole groups, which are theirs alone.
+    if (!ids.isEmpty())
+        selectOnCanvas(ids);
     attachPreviewSession();
     refreshOutline();
     fillPreviewUserCombo();

@@ -234,6 +234,9 @@ private:
     // The refresh after an edit of elements alone: the store's tables the items read are as they were,
     // and handing them anew would redraw every item of the screen.
     void showEditedElements();
+    // The edited elements shown with those ids selected (the copies a paste or a duplicate added): the outline's
+    // rows show that selection once, not first the selection before.
+    void showEditedElementsSelecting(const QStringList &ids);
     void fillPreviewUserCombo();
     void refreshPalette();
     void buildPalette();

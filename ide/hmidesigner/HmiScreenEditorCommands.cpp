@@ -241,11 +241,11 @@ void HmiScreenEditor::paste()
         return;
     const HmiDocument before = hmiSnapshotBase(document);
     const QStringList newIds = appendFreshCopies(pasted);
-    const bool kept = commitSnapshot(before, QString());
-    showEditedElements();
-    if (!kept)
+    if (!commitSnapshot(before, QString())) {
+        showEditedElements();
         return;
-    selectOnCanvas(newIds);
+    }
+    showEditedElementsSelecting(newIds);
     QStringList notes;
     if (readable > pasted.size())
         notes << tr("The clipboard came from another program: %1 of its %2 elements were pasted, the last %3 were "
@@ -318,10 +318,10 @@ void HmiScreenEditor::duplicateSelected()
         return;
     const HmiDocument before = hmiSnapshotBase(document);
     const QStringList newIds = appendFreshCopies(sources);
-    const bool kept = commitSnapshot(before, QString());
-    showEditedElements();
-    if (kept)
-        selectOnCanvas(newIds);
+    if (commitSnapshot(before, QString()))
+        showEditedElementsSelecting(newIds);
+    else
+        showEditedElements();
 }
 
 void HmiScreenEditor::editSelected(const QString &undoText, const std::function<void(HmiElement &)> &change,

@@ -567,9 +567,15 @@ void HmiCanvasView::syncGeometryFromItems()
 
 QList<QGraphicsItem *> HmiCanvasView::selectedSceneItems() const
 {
-    // The scene builds its list anew at each call, visiting every selected item: thousands of times a key.
+    // Read once between two changes of the selection, from the canvas's own items in stacking order (bottom
+    // first): the scene's own list is built anew at each call through a set of every item selected or
+    // deselected since, in the set's order, and the only selectable items of the scene are the canvas's.
     if (!m_selectedItemsRead) {
-        m_selectedItems = m_scene->selectedItems();
+        m_selectedItems.clear();
+        for (HmiGraphicsItem *item : qAsConst(m_items)) {
+            if (item->isSelected())
+                m_selectedItems.append(item);
+        }
         m_selectedItemsRead = true;
     }
     return m_selectedItems;

@@ -207,13 +207,14 @@ QString HmiElementIdPool::take(const QString &componentType)
         known = bases.insert(componentType, base + QLatin1Char('_'));
     }
     const QString &prefix = known.value();
-    // The set is finite, so the count finds a free number; each number is tried once per pool.
+    // The set is finite, so the count finds a free number; each number is tried once per pool. What the pool
+    // hands out needs no place in the set: a prefix is "<letters and digits>_", so no two prefixes and numbers
+    // spell the same id, and each prefix's count only grows.
     qint64 &n = nextNumber[prefix];
     QString candidate;
     do
         candidate = prefix + QString::number(++n);
     while (used.contains(candidate));
-    used.insert(candidate);
     return candidate;
 }
 

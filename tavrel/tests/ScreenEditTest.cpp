@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QRandomGenerator>
+
 #include <functional>
 
 namespace {
@@ -134,6 +136,36 @@ TEST(ScreenEdit, FreeIdsAndSnapping)
     EXPECT_EQ(d.elements[0].w, 8);
     EXPECT_EQ(d.elements[0].h, 32);
     EXPECT_EQ(d.elements[0].z, 7);
+}
+
+// The ids one pool hands out are those the plain rule gives when each is taken alone, after the ones before were
+// added to the screen: ids in any case, with numbers of leading zeros, past 64 bits, letters that fold to a base's
+// (the Kelvin sign, the long s), types of one base in other spellings, types of no letter.
+TEST(ScreenEdit, APoolHandsOutTheIdsEachTakenAloneAfterTheOthersWouldBe)
+{
+    const QStringList types = {"Lamp", "LAMP", "La mp", "Button", "-/*", "Knob", "Slider", "Label2", "el"};
+    const QStringList bases = {"lamp", "LAMP", "Lamp", "button", "el", "EL", "label2", "\u212Anob", "\u017Flider",
+                               "lamp_", "knob"};
+    const QStringList numbers = {"1", "2", "3", "4", "5", "07", "0", "10", "11", "99999999999999999999", "-1", "x"};
+    for (const quint32 seed : {1u, 7u, 182u, 2027u}) {
+        QRandomGenerator random(seed);
+        const auto any = [&random](const QStringList &list) { return list.at(int(random.bounded(list.size()))); };
+        QStringList ids;
+        const int count = int(random.bounded(80));
+        for (int i = 0; i < count; ++i)
+            ids.append(any(bases) + QLatin1Char('_') + any(numbers));
+        const HmiDocument start = documentWithIds(ids);
+        HmiElementIdPool pool(start);
+        HmiDocument plain = start;
+        for (int i = 0; i < 60; ++i) {
+            const QString type = any(types);
+            const QString alone = plain.nextElementId(type);
+            EXPECT_EQ(pool.take(type), alone) << "seed " << seed << ", id " << i << " of " << type.toStdString();
+            HmiElement added;
+            added.id = alone;
+            plain.elements.append(added);
+        }
+    }
 }
 
 TEST(ScreenEdit, BoundVarsListsEachNameOnceInOrder)

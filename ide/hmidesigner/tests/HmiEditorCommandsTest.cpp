@@ -202,6 +202,56 @@ TEST_F(HmiEditorCommandsTest, ArrangeStacksInSelectionOrder)
         EXPECT_EQ(el(again.at(i)).z, 5 + i);
 }
 
+// The copies a paste or Ctrl+D adds and the elements brought to the front lie one over another as the elements
+// they come from did: the selection is read in stacking order, whatever order its ids or places have.
+TEST_F(HmiEditorCommandsTest, CopiesAndElementsBroughtToTheFrontKeepTheirStacking)
+{
+    const QVector<int> zs = {5, 12, 1, 9, 3, 11, 7, 2, 10, 4, 8, 6};
+    QVector<HmiElement> elements;
+    QStringList ids;
+    for (int i = 0; i < zs.size(); ++i) {
+        elements.append(element(QStringLiteral("lamp_%1").arg(i + 1), 16 * i, 0, 24, 24, zs.at(i)));
+        ids.append(elements.last().id);
+    }
+    const auto pasted = [this] {
+        editor->copy();
+        editor->paste();
+    };
+    const auto duplicated = [this] { press(editor, Qt::Key_D, Qt::ControlModifier); };
+    const auto broughtToFront = [this] { editor->arrangeSelected(0); };
+    const struct
+    {
+        const char *name;
+        std::function<void()> road;
+        bool addsCopies;
+    } roads[] = {{"paste", pasted, true}, {"Ctrl+D", duplicated, true}, {"brought to the front", broughtToFront, false}};
+    int screen = 0;
+    for (const auto &row : roads) {
+        SCOPED_TRACE(row.name);
+        const QString screenId = QStringLiteral("Stack%1").arg(++screen);
+        HmiDocument document = HmiDocument::makeEmpty(screenId, 800, 480);
+        document.elements = elements;
+        editor = frame()->createScreenEditor(screenId, document, true);
+        editor->resize(1000, 700);
+        editor->show();
+        settle();
+        select(ids);
+        row.road();
+        const QVector<HmiElement> &all = editor->currentDocument().elements;
+        ASSERT_EQ(all.size(), row.addsCopies ? 2 * zs.size() : zs.size());
+        // Each element the road made or restacked, by the original it stands for (a copy sits 8 to its right).
+        QMap<int, int> originalByZ;
+        for (int i = row.addsCopies ? zs.size() : 0; i < all.size(); ++i)
+            originalByZ.insert(all.at(i).z, (all.at(i).x - (row.addsCopies ? 8 : 0)) / 16);
+        ASSERT_EQ(originalByZ.size(), zs.size());
+        int below = 0;
+        for (const int original : originalByZ) {
+            EXPECT_LT(below, zs.at(original)) << "lamp_" << original + 1;
+            below = zs.at(original);
+        }
+    }
+}
+
 TEST_F(HmiEditorCommandsTest, GroupingAndRenaming)
 {
     HmiElement a = element("a", 0, 0);

@@ -277,6 +277,17 @@ TEST_F(HmiScreenEditorTest, TheOutlineShowsTheCanvasSelectionAfterEachRoad)
         {"moved with all selected", [canvas] { QTest::keyClick(canvas, Qt::Key_Left); }},
         {"a row clicked with all selected", [clickRow] { clickRow("c", Qt::NoModifier); }},
         {"Escape", [canvas] { QTest::keyClick(canvas, Qt::Key_Escape); }},
+        {"a group member and another pasted", [editor, canvas] {
+             canvas->selectIds({"a", "c"});
+             editor->copy();
+             editor->paste();
+         }},
+        {"the paste undone", [editor] { editor->undoStack()->undo(); QCoreApplication::processEvents(); }},
+        {"duplicated with all selected", [canvas] {
+             QTest::keyClick(canvas, Qt::Key_A, Qt::ControlModifier);
+             QTest::keyClick(canvas, Qt::Key_D, Qt::ControlModifier);
+         }},
+        {"pasted onto the selection", [editor] { editor->paste(); }},
     };
     for (const Road &road : roads) {
         road.take();
