@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HmiIds.h"
 #include "HmiPropertyEdits.h"
 #include "HmiPropertyTree.h"
 
@@ -260,7 +261,7 @@ private:
     // above all, appended; their ids in order.
     QStringList appendFreshCopies(const QVector<HmiElement> &sources);
     void remapGroupIds(int firstCopy);
-    // The document's elements of those ids, found through one index.
+    // The document's elements of those ids, found through one index (few ids: one pass over the screen).
     QVector<HmiElement *> elementsOf(const QStringList &ids);
     // The variables the elements' bindings and actions name that this HMI cannot bind.
     QStringList tagsLackedBy(const QVector<HmiElement> &elements) const;
@@ -293,6 +294,8 @@ private:
 
     QPointer<HmiManagerFrame> managerFrame;
     HmiDocument document;
+    // Where the elements of many selected ids are: kept from one edit of them to the next.
+    HmiElementPlaces elementPlaces;
     HmiDocument templateDocument;
     HmiDocument popupDocument;
     bool popupShown = false;

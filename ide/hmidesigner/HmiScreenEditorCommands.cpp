@@ -172,12 +172,8 @@ QVector<HmiElement *> HmiScreenEditor::elementsOf(const QStringList &ids)
         }
         return found;
     }
-    const QHash<QString, int> index = document.idIndex();
-    for (const QString &id : ids) {
-        const int at = index.value(id.toCaseFolded(), -1);
-        if (at >= 0)
-            found.append(&document.elements[at]);
-    }
+    for (const int at : elementPlaces.of(document, ids))
+        found.append(&document.elements[at]);
     return found;
 }
 

@@ -48,6 +48,27 @@ int gridSnap(double v)
 // last. Sorting the list for painting leaves it in stacking order, and every item added puts it back in
 // insertion order first; so an empty hidden item added and taken lets the items then taken from the top, the
 // last added first, cost one step each instead of a scan of the whole screen each.
+// Whether the items an edit moved were all selected, each by one and the same step, and nothing else of them
+// changed: told item by item.
+class SelectionStep
+{
+public:
+    explicit SelectionStep(bool boundsKept) : m_holds(boundsKept) {}
+    void note(bool selectedAndMovedOnly, const QPointF &step)
+    {
+        m_holds = m_holds && selectedAndMovedOnly && (m_moved == 0 || step == m_step);
+        m_step = step;
+        ++m_moved;
+    }
+    bool holds(int selected) const { return m_holds && m_moved > 0 && m_moved == selected; }
+    QPointF step() const { return m_step; }
+
+private:
+    bool m_holds;
+    int m_moved = 0;
+    QPointF m_step;
+};
+
 void lineUpTopLevelItemsInInsertionOrder(QGraphicsScene *scene)
 {
     QGraphicsRectItem marker;
@@ -308,10 +329,14 @@ bool HmiCanvasView::updateItemsInPlace(const QVector<QPair<const HmiElement *, b
         changed.append(i);
         movedOnly.append(sameButPlace);
     }
+    // The selection moved by one step, nothing else changed: its kept bounds move by that step.
+    SelectionStep selectionStep(m_selectionBoundsRead && !m_itemGeometryChanged && !m_previewMode);
     for (int k = 0; k < changed.size(); ++k) {
         const int i = changed.at(k);
         const HmiElement &element = *records.at(i).first;
         HmiGraphicsItem *item = m_built.items.at(i);
+        const HmiElement &old = m_built.elements.at(i);
+        selectionStep.note(movedOnly.at(k) && item->isSelected(), QPointF(element.x - old.x, element.y - old.y));
         // A move changes nothing of what the item shows over time.
         if (movedOnly.at(k)) {
             item->moveElement(element);
@@ -321,6 +346,11 @@ bool HmiCanvasView::updateItemsInPlace(const QVector<QPair<const HmiElement *, b
         }
         item->setFlag(QGraphicsItem::ItemIsMovable, !item->locked());
         m_built.elements[i] = element;
+    }
+    // Every selected item among those moved (each moved one selected, as many as are selected).
+    if (selectionStep.holds(selectedSceneItems().size())) {
+        m_selectionBounds.translate(selectionStep.step());
+        m_itemGeometryChanged = false;
     }
     if (records.size() != m_built.items.size())
         takeOrAddTopItems(records);

@@ -142,11 +142,9 @@ QHash<QString, int> HmiDocument::idIndex() const
 {
     QHash<QString, int> index;
     index.reserve(elements.size());
-    for (int i = 0; i < elements.size(); ++i) {
-        const QString key = elements.at(i).id.toCaseFolded();
-        if (!index.contains(key))
-            index.insert(key, i);
-    }
+    // From the last, each inserted over the later ones: the first element of an id stays, found once.
+    for (int i = elements.size() - 1; i >= 0; --i)
+        index.insert(elements.at(i).id.toCaseFolded(), i);
     return index;
 }
 

@@ -580,6 +580,48 @@ TEST(CanvasView, ASelectionDraggedShowsWhatACanvasBuiltAnewShows)
     EXPECT_EQ(f.canvas.viewport()->grab().toImage(), fresh.viewport()->grab().toImage());
 }
 
+// Arrow keys on a selection, one edit after another with the selection left as it is: after each the selection's
+// bounds and the screen (its ring included) are those of a canvas built anew, whether the selected items moved by
+// one step together or not.
+TEST(CanvasView, TheSelectionsBoundsAfterEachMoveAreThoseOfACanvasBuiltAnew)
+{
+    CanvasFixture f(kThreeBoxes);
+    f.canvas.selectIds({"a", "b"});
+    const struct
+    {
+        const char *what;
+        std::function<void(HmiDocument &)> change;
+    } moves[] = {
+        {"both moved by one step", [](HmiDocument &d) { elementOf(d, "a").x += 1; elementOf(d, "b").x += 1; }},
+        {"both moved by one step again", [](HmiDocument &d) { elementOf(d, "a").y -= 1; elementOf(d, "b").y -= 1; }},
+        {"each by a step of its own", [](HmiDocument &d) { elementOf(d, "a").x += 2; elementOf(d, "b").x += 3; }},
+        {"both by one step after", [](HmiDocument &d) { elementOf(d, "a").x -= 8; elementOf(d, "b").x -= 8; }},
+        {"one of the two moved", [](HmiDocument &d) { elementOf(d, "b").y += 4; }},
+        {"both and one not selected alike", [](HmiDocument &d) {
+             for (const char *id : {"a", "b", "c"})
+                 elementOf(d, id).y += 2;
+         }},
+        {"the one not selected alone", [](HmiDocument &d) { elementOf(d, "c").x += 40; }},
+        {"both moved, one resized", [](HmiDocument &d) {
+             elementOf(d, "a").x += 1;
+             elementOf(d, "b").x += 1;
+             elementOf(d, "b").w += 16;
+         }},
+        {"both moved by one step at last", [](HmiDocument &d) { elementOf(d, "a").y += 5; elementOf(d, "b").y += 5; }},
+    };
+    shownOnScreen(f.canvas);
+    for (const auto &move : moves) {
+        move.change(f.document);
+        f.canvas.rebuild();
+        const QImage onScreen = shownOnScreen(f.canvas);
+        HmiCanvasView fresh;
+        showAnew(fresh, f);
+        fresh.selectIds({"a", "b"});
+        EXPECT_EQ(f.canvas.selectionBounds(), fresh.selectionBounds()) << move.what;
+        EXPECT_EQ(onScreen, shownOnScreen(fresh)) << move.what;
+    }
+}
+
 // The canvas keeps the scene's selected items between two changes of the selection: after each road that
 // changes it (or takes selected items away) the canvas reads what the scene holds selected.
 TEST(CanvasView, TheSelectionReadAfterEachRoadIsTheScenes)
