@@ -75,6 +75,8 @@ public:
     void setCursorGuide(bool on);
     // The status line recounts its warnings at its next update, off the window's thread.
     void markWarningsDirty() { warningsDirty = true; }
+    // While documentChanged is told of a step just pushed: which elements it changed; null otherwise.
+    const HmiElementsChange *changeBeingTold() const { return toldChange; }
     // Keeps this screen's lines of the project's warnings and updates the status.
     void setProjectWarnings(const QStringList &all);
 
@@ -96,7 +98,10 @@ public:
     static void setUndoHistoryBound(qint64 bytes);
     // Why the panel would refuse this screen as it stands (more elements than it shows, a file past what
     // it reads); empty when it takes it.
-    QString panelBoundFault() const;
+    // `change`, when given, names the elements that differ from the screen weighed last.
+    QString panelBoundFault(const HmiElementsChange *change = nullptr) const;
+    // A copy of the weighing kept for the bound check, as the next check starts from it.
+    HmiScreenWeigher panelWeigher() const { return boundWeigher; }
 
     // One undo step of a change the caller makes to the whole document; none when it changes nothing.
     // wrap, when given, makes the step recorded of the screen's own.
@@ -297,6 +302,7 @@ private:
     HmiScreenHistory *screenHistory = nullptr;
     // The screen's last weighing against the panel's bounds, so that the next writes out only what changed.
     mutable HmiScreenWeigher boundWeigher;
+    const HmiElementsChange *toldChange = nullptr;
     HmiCatalog catalog;
     HmiTheme theme;
     const QHash<QString, QByteArray> *resourceCache = nullptr;
