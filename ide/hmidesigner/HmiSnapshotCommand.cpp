@@ -95,6 +95,8 @@ bool HmiScreenSnapshot::sameAs(const HmiDocument &document) const
 {
     if (document.elements.size() != elements.size())
         return false;
+    if (elements.isSharedWith(document.elements))
+        return headOf(document) == head;
     for (int i = 0; i < elements.size(); ++i) {
         if (!writtenAlike(elements.at(i), document.elements.at(i)))
             return false;

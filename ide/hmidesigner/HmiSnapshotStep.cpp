@@ -61,6 +61,9 @@ std::unique_ptr<HmiSnapshotCommand> hmiSnapshotStep(HmiDocument *document, const
     HmiScreenSnapshot end = HmiScreenSnapshot::of(*document, &start, &unchanged, &changed);
     if (unchanged)
         return nullptr;
+    // The document holds the step's list, as a redo of the step would give it: the next edit's start is then
+    // known to continue this step without comparing its elements.
+    document->elements = end.elements;
     auto step = std::make_unique<HmiSnapshotCommand>(document, std::move(start), std::move(end), std::move(onApplied),
                                                      text);
     if (before.elements.size() <= document->elements.size())
