@@ -415,6 +415,8 @@ void HmiScreenEditor::showEditedElements()
     rebuildPropertyTree();
     syncing = false;
     updateStatus();
+    // Told once: the list the step started from is held no longer.
+    stepChange.reset();
 }
 
 void HmiScreenEditor::fillPreviewUserCombo()
@@ -591,6 +593,10 @@ bool HmiScreenEditor::pushSnapshot(std::unique_ptr<QUndoCommand> step)
     warningsDirty = true;
     undoStack()->push(step.release());
     boundUndoHistory();
+    if (change)
+        stepChange.emplace(*change, document.elements);
+    else
+        stepChange.reset();
     toldChange = told;
     emit documentChanged();
     toldChange = nullptr;

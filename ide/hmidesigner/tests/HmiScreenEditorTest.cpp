@@ -428,6 +428,22 @@ TEST_F(HmiScreenEditorTest, ARandomSessionLeavesTheStoreTheWeighsAndTheCanvasAsM
                 held.insert(element.id, element.toJson());
             ASSERT_EQ(editor->canvasView()->elementItems().size(), document.elements.size()) << where;
             ASSERT_EQ(shown, held) << where;
+            // The outline's rows: the elements from the top of the stacking down, equal stackings by id.
+            QVector<const HmiElement *> stacked;
+            for (const HmiElement &element : document.elements)
+                stacked.append(&element);
+            std::stable_sort(stacked.begin(), stacked.end(), [](const HmiElement *a, const HmiElement *b) {
+                return a->z != b->z ? a->z > b->z : a->id < b->id;
+            });
+            ASSERT_EQ(editor->outlineList()->count(), stacked.size()) << where;
+            for (int row = 0; row < stacked.size(); ++row) {
+                const QListWidgetItem *item = editor->outlineList()->item(row);
+                ASSERT_EQ(item->data(Qt::UserRole).toString(), stacked.at(row)->id) << where << ", row " << row;
+                ASSERT_TRUE(item->text().contains(stacked.at(row)->id)) << where << ", row " << row;
+                ASSERT_EQ(item->text().endsWith(QStringLiteral(" *")),
+                          stacked.at(row)->propString(QStringLiteral("locked")).compare("true", Qt::CaseInsensitive) == 0)
+                    << where << ", row " << row;
+            }
         }
         editor->hide();
     }
