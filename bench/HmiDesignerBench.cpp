@@ -538,6 +538,28 @@ void pastingALargeSelection(benchmark::State &state)
     });
 }
 
+// Ten elements copied and pasted onto a screen of n less ten: the cost of an edit that adds few elements.
+void pastingTenElementsOntoALargeScreen(benchmark::State &state)
+{
+    LargeScreen screen(int(state.range(0)) - 10);
+    QStringList ten;
+    for (int e = 0; e < 10; ++e)
+        ten.append(screen.editor->currentDocument().elements.at(e).id);
+    screen.editor->canvasView()->selectIds(ten);
+    screen.editor->onSelectionChanged();
+    settle();
+    screen.editor->copy();
+    for (auto _ : state) {
+        screen.editor->paste();
+        settle();
+        state.PauseTiming();
+        screen.editor->undoStack()->undo();
+        settle();
+        state.ResumeTiming();
+    }
+    finishScale(state);
+}
+
 // Ends at the count, as the paste does.
 void duplicatingALargeSelection(benchmark::State &state)
 {
@@ -720,6 +742,7 @@ HMI_SCALE_BENCHMARK(movingOneElementOfALargeScreenByOneArrowKey);
 HMI_SCALE_BENCHMARK(rotatingALargeSelection);
 HMI_SCALE_BENCHMARK(copyingALargeSelection);
 HMI_SCALE_BENCHMARK(pastingALargeSelection);
+HMI_SCALE_BENCHMARK(pastingTenElementsOntoALargeScreen);
 HMI_SCALE_BENCHMARK(duplicatingALargeSelection);
 HMI_SCALE_BENCHMARK(undoingAMoveOfALargeSelection);
 HMI_SCALE_BENCHMARK(undoingAPasteOfALargeSelection);
@@ -737,6 +760,7 @@ void registerLargestScreens()
         {"rotatingALargeSelection", rotatingALargeSelection},
         {"copyingALargeSelection", copyingALargeSelection},
         {"pastingALargeSelection", pastingALargeSelection},
+        {"pastingTenElementsOntoALargeScreen", pastingTenElementsOntoALargeScreen},
         {"duplicatingALargeSelection", duplicatingALargeSelection},
         {"undoingAMoveOfALargeSelection", undoingAMoveOfALargeSelection},
         {"undoingAPasteOfALargeSelection", undoingAPasteOfALargeSelection},

@@ -151,7 +151,7 @@ QString HmiManagerFrame::flushOpenEditors()
             unwritten << tr("The screen %1 could not be written: its editor holds it as %2, which the HMI does not "
                             "list.")
                              .arg(it.key(), document.screenId);
-        else if (!store.writeScreen(document, &refusal))
+        else if (!store.writeScreen(document, &refusal, it.value()->changeBeingTold()))
             unwritten << tr("The screen %1 could not be written: %2").arg(it.key(), refusal);
         it.value()->markWarningsDirty();
     }

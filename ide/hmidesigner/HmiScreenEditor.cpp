@@ -424,6 +424,8 @@ void HmiScreenEditor::showEditedElementsSelecting(const QStringList &ids)
     rebuildPropertyTree();
     syncing = false;
     updateStatus();
+    // Told once: the list the step started from is held no longer.
+    stepChange.reset();
 }
 
 void HmiScreenEditor::fillPreviewUserCombo()
@@ -585,8 +587,10 @@ bool HmiScreenEditor::pushSnapshot(std::unique_ptr<QUndoCommand> step)
     }
     // What the panel would not read is never kept: the next open would show the whole HMI read-only.
     // A screen opens only within the bounds, so a step past them is one that grew it.
-    const auto *snapshot = dynamic_cast<const HmiSnapshotCommand *>(step.get());
-    const QString bound = snapshot && clearlyWithinBounds(snapshot->after()) ? QString() : panelBoundFault();
+    auto *snapshot = dynamic_cast<HmiSnapshotCommand *>(step.get());
+    const std::optional<HmiElementsChange> change = snapshot ? snapshot->takeChange() : std::nullopt;
+    const HmiElementsChange *told = change ? &*change : nullptr;
+    const QString bound = snapshot && clearlyWithinBounds(snapshot->after()) ? QString() : panelBoundFault(told);
     if (!bound.isEmpty()) {
         step->undo();
         ModernMessageBox::warning(this, QStringLiteral("HMI"),
@@ -598,7 +602,13 @@ bool HmiScreenEditor::pushSnapshot(std::unique_ptr<QUndoCommand> step)
     warningsDirty = true;
     undoStack()->push(step.release());
     boundUndoHistory();
+    if (change)
+        stepChange.emplace(*change, document.elements);
+    else
+        stepChange.reset();
+    toldChange = told;
     emit documentChanged();
+    toldChange = nullptr;
     return true;
 }
 
@@ -681,9 +691,9 @@ bool HmiScreenEditor::clearlyWithinBounds(const HmiScreenSnapshot &screen)
            && head.containers + 1 + screen.elementsContainers <= Hmi::kMaxPackJsonContainers;
 }
 
-QString HmiScreenEditor::panelBoundFault() const
+QString HmiScreenEditor::panelBoundFault(const HmiElementsChange *change) const
 {
-    return boundWeigher.fault(document);
+    return boundWeigher.fault(document, change);
 }
 
 void HmiScreenEditor::setReadOnly(const QString &reason)

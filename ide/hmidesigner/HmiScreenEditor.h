@@ -19,6 +19,9 @@
 #include <QSet>
 #include <QStringList>
 
+#include <optional>
+#include <utility>
+
 class HmiBackgroundReview;
 class HmiCanvasView;
 class HmiEditorPreviewHost;
@@ -76,6 +79,8 @@ public:
     void setCursorGuide(bool on);
     // The status line recounts its warnings at its next update, off the window's thread.
     void markWarningsDirty() { warningsDirty = true; }
+    // While documentChanged is told of a step just pushed: which elements it changed; null otherwise.
+    const HmiElementsChange *changeBeingTold() const { return toldChange; }
     // Keeps this screen's lines of the project's warnings and updates the status.
     void setProjectWarnings(const QStringList &all);
 
@@ -97,7 +102,10 @@ public:
     static void setUndoHistoryBound(qint64 bytes);
     // Why the panel would refuse this screen as it stands (more elements than it shows, a file past what
     // it reads); empty when it takes it.
-    QString panelBoundFault() const;
+    // `change`, when given, names the elements that differ from the screen weighed last.
+    QString panelBoundFault(const HmiElementsChange *change = nullptr) const;
+    // A copy of the weighing kept for the bound check, as the next check starts from it.
+    HmiScreenWeigher panelWeigher() const { return boundWeigher; }
 
     // One undo step of a change the caller makes to the whole document; none when it changes nothing.
     // wrap, when given, makes the step recorded of the screen's own.
@@ -303,6 +311,7 @@ private:
     HmiScreenHistory *screenHistory = nullptr;
     // The screen's last weighing against the panel's bounds, so that the next writes out only what changed.
     mutable HmiScreenWeigher boundWeigher;
+    const HmiElementsChange *toldChange = nullptr;
     HmiCatalog catalog;
     HmiTheme theme;
     const QHash<QString, QByteArray> *resourceCache = nullptr;
@@ -317,6 +326,9 @@ private:
     HmiOutlineList *outline = nullptr;
     // The elements the outline's rows were last made from: an edit that only moved elements changes no row.
     QVector<HmiElement> outlinedElements;
+    // The last step's change beside the list it led to: the views shown next compare only what it named while
+    // the document still holds that list.
+    std::optional<std::pair<HmiElementsChange, QVector<HmiElement>>> stepChange;
     // The ids whose rows the outline shows selected, and the selection it was given for them: kept while its
     // rows did not change since.
     QStringList outlineSelection;

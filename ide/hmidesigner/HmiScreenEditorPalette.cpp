@@ -210,7 +210,17 @@ void HmiScreenEditor::refreshOutline()
     if (!outline)
         return;
     // A row reads the element's type, id, group, stacking and visible and locked props: none of its place.
-    const bool onlyMoved = outlinedElements.size() == document.elements.size() && [this] {
+    // After a step that named what it changed of the rows shown, only those are compared.
+    const bool told = stepChange && stepChange->first.from.isSharedWith(outlinedElements)
+                      && stepChange->second.isSharedWith(document.elements);
+    const bool onlyMoved = outlinedElements.size() == document.elements.size() && [this, told] {
+        if (told) {
+            for (const int i : qAsConst(stepChange->first.changed)) {
+                if (i >= outlinedElements.size() || !hmiSameButPlace(outlinedElements.at(i), document.elements.at(i)))
+                    return false;
+            }
+            return true;
+        }
         for (int i = 0; i < outlinedElements.size(); ++i) {
             if (!hmiSameButPlace(outlinedElements.at(i), document.elements.at(i)))
                 return false;

@@ -38,7 +38,7 @@ bool writtenAlike(const HmiElement &a, const HmiElement &b)
 } // namespace
 
 HmiScreenSnapshot HmiScreenSnapshot::of(const HmiDocument &document, const HmiScreenSnapshot *share,
-                                        bool *unchanged)
+                                        bool *unchanged, QVector<int> *changed)
 {
     HmiScreenSnapshot snapshot;
     snapshot.head = headOf(document);
@@ -62,11 +62,15 @@ HmiScreenSnapshot HmiScreenSnapshot::of(const HmiDocument &document, const HmiSc
             snapshot.elements.append(unmoved ? *shared : element);
             snapshot.measures.append(share->measures.at(i));
             same = same && unmoved;
+            if (!unmoved && changed)
+                changed->append(i);
         } else if (shared && shared->toJson() == element.toJson()) {
             snapshot.elements.append(*shared);
             snapshot.measures.append(share->measures.at(i));
         } else {
             same = false;
+            if (changed)
+                changed->append(i);
             snapshot.elements.append(element);
             // An element lies at depth 2 of the file, on lines indented by 8 spaces and ended by ",\n".
             const Hmi::JsonMeasure measure = hmiMeasureElement(element, 2);
@@ -82,6 +86,8 @@ HmiScreenSnapshot HmiScreenSnapshot::of(const HmiDocument &document, const HmiSc
     }
     if (unchanged)
         *unchanged = same;
+    if (changed && (!share || share->elements.size() > count))
+        changed->clear();
     return snapshot;
 }
 
@@ -89,6 +95,8 @@ bool HmiScreenSnapshot::sameAs(const HmiDocument &document) const
 {
     if (document.elements.size() != elements.size())
         return false;
+    if (elements.isSharedWith(document.elements))
+        return headOf(document) == head;
     for (int i = 0; i < elements.size(); ++i) {
         if (!writtenAlike(elements.at(i), document.elements.at(i)))
             return false;

@@ -3,6 +3,7 @@
 #include <foundation/undo/UndoStepSkip.h>
 
 #include <tavrel/model/HmiModel.h>
+#include <tavrel/model/HmiScreenWeigher.h>
 
 #include <QJsonObject>
 #include <QUndoCommand>
@@ -10,6 +11,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 
 // A screen as an undo step keeps it: the screen's own members as JSON and its elements, so that the steps
 // of a long session share every element an edit left alone (and the texts and objects of one it only
@@ -36,8 +39,10 @@ struct HmiScreenSnapshot
     // Elements that are those of `share` at the same place (or the same moved) are taken from it, and no
     // element of such an edit is written out as JSON; *unchanged, when given, tells whether the screen's JSON
     // is that of `share`.
+    // *changed, when given, gets the places of the elements not written out as those of `share` at the same
+    // place, added ones included (none when the document holds fewer elements than `share`).
     static HmiScreenSnapshot of(const HmiDocument &document, const HmiScreenSnapshot *share,
-                                bool *unchanged = nullptr);
+                                bool *unchanged = nullptr, QVector<int> *changed = nullptr);
     // Whether the screen's JSON is the one this snapshot holds.
     bool sameAs(const HmiDocument &document) const;
     HmiDocument toDocument() const;
@@ -76,6 +81,10 @@ public:
     std::unique_ptr<HmiScreenStep> takeOverInPlace() const override { return copyInPlace(); }
     const HmiSnapshotCommand &screen() const override { return *this; }
     std::unique_ptr<HmiSnapshotCommand> copyInPlace() const;
+    // What the edit changed of the screen's elements, told once to the weighers and views of its push; not
+    // kept with the step (it holds the list the edit started from).
+    void setChange(HmiElementsChange change) { m_change = std::move(change); }
+    std::optional<HmiElementsChange> takeChange() { return std::exchange(m_change, std::nullopt); }
 
 private:
     HmiDocument *m_target;
@@ -86,4 +95,5 @@ private:
     UndoStepSkip m_skip = UndoStepSkip::firstRedo();
     // A copy pushed into a history made anew: the document already holds its after.
     bool m_inPlace = false;
+    std::optional<HmiElementsChange> m_change;
 };

@@ -55,9 +55,18 @@ std::unique_ptr<HmiSnapshotCommand> hmiSnapshotStep(HmiDocument *document, const
     if (continues && lastKept)
         start.ownBytes = 0;
     bool unchanged = false;
-    HmiScreenSnapshot end = HmiScreenSnapshot::of(*document, &start, &unchanged);
+    // The start holds, element by element, what `before` writes out: the places that differ from it are
+    // those where the document differs from `before`.
+    QVector<int> changed;
+    HmiScreenSnapshot end = HmiScreenSnapshot::of(*document, &start, &unchanged, &changed);
     if (unchanged)
         return nullptr;
-    return std::make_unique<HmiSnapshotCommand>(document, std::move(start), std::move(end), std::move(onApplied),
-                                                text);
+    // The document holds the step's list, as a redo of the step would give it: the next edit's start is then
+    // known to continue this step without comparing its elements.
+    document->elements = end.elements;
+    auto step = std::make_unique<HmiSnapshotCommand>(document, std::move(start), std::move(end), std::move(onApplied),
+                                                     text);
+    if (before.elements.size() <= document->elements.size())
+        step->setChange({before.elements, std::move(changed)});
+    return step;
 }

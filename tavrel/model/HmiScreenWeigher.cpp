@@ -154,43 +154,86 @@ int HmiScreenWeigher::weighedIndexOf(const HmiElement &element, int at)
     return m_indexById.value(element.id, -1);
 }
 
-HmiScreenWeigher::Weight HmiScreenWeigher::weigh(const HmiDocument &document)
+HmiScreenWeigher::Weight HmiScreenWeigher::weigh(const HmiDocument &document, const HmiElementsChange *change)
 {
     // The screen with no elements, whose empty list "[\n    ]" the elements' lines then fill.
     HmiDocument head = document;
     head.elements = QVector<HmiElement>();
     Weight total = weightOfText(QJsonDocument(head.toJson()).toJson(QJsonDocument::Indented));
 
-    QVector<Weight> weights;
-    weights.reserve(document.elements.size());
-    m_indexed = false;
-    for (int i = 0; i < document.elements.size(); ++i) {
-        const HmiElement &element = document.elements.at(i);
-        const int at = weighedIndexOf(element, i);
-        const bool kept = at >= 0 && hmiSameButPlace(m_elements.at(at), element);
-        weights.append(kept ? elementWeight(element, &m_weights.at(at), &m_elements.at(at))
-                            : elementWeight(element, nullptr, nullptr));
-        const Weight &weight = weights.last();
-        total.bytes += weight.bytes;
-        total.values += weight.values;
-        total.containers += weight.containers;
+    const bool unchanged = !m_elements.isEmpty() && m_elements.isSharedWith(document.elements);
+    const bool changeWeighed =
+        unchanged || (change && weighChange(document, *change));
+    if (!changeWeighed) {
+        QVector<Weight> weights;
+        weights.reserve(document.elements.size());
+        m_indexed = false;
+        Weight sum;
+        for (int i = 0; i < document.elements.size(); ++i) {
+            const HmiElement &element = document.elements.at(i);
+            const int at = weighedIndexOf(element, i);
+            const bool kept = at >= 0 && hmiSameButPlace(m_elements.at(at), element);
+            weights.append(kept ? elementWeight(element, &m_weights.at(at), &m_elements.at(at))
+                                : elementWeight(element, nullptr, nullptr));
+            const Weight &weight = weights.last();
+            sum.bytes += weight.bytes;
+            sum.values += weight.values;
+            sum.containers += weight.containers;
+        }
+        m_elements = document.elements;
+        m_weights = std::move(weights);
+        m_elementsWeight = sum;
+        m_indexById.clear();
+        m_indexed = false;
     }
+    total.bytes += m_elementsWeight.bytes;
+    total.values += m_elementsWeight.values;
+    total.containers += m_elementsWeight.containers;
     // Each element's line ends with ",\n" but the last, which ends with "\n".
     if (!document.elements.isEmpty())
         total.bytes += 2 * qint64(document.elements.size()) - 1;
-    m_elements = document.elements;
-    m_weights = std::move(weights);
-    m_indexById.clear();
-    m_indexed = false;
     return total;
 }
 
-QString HmiScreenWeigher::fault(const HmiDocument &document)
+bool HmiScreenWeigher::weighChange(const HmiDocument &document, const HmiElementsChange &change)
+{
+    const int count = document.elements.size();
+    const int kept = m_elements.size();
+    if (kept == 0 || !m_elements.isSharedWith(change.from) || count < kept || m_weights.size() != kept)
+        return false;
+    // Every added element must be named.
+    int added = 0;
+    for (const int i : change.changed) {
+        if (i < 0 || i >= count)
+            return false;
+        added += i >= kept ? 1 : 0;
+    }
+    if (added != count - kept)
+        return false;
+    m_weights.resize(count);
+    for (const int i : change.changed) {
+        const HmiElement &element = document.elements.at(i);
+        const HmiElement *before = i < kept ? &m_elements.at(i) : nullptr;
+        const Weight old = m_weights.at(i);
+        const Weight weight = before && hmiSameButPlace(*before, element) ? elementWeight(element, &old, before)
+                                                                          : elementWeight(element, nullptr, nullptr);
+        m_weights[i] = weight;
+        m_elementsWeight.bytes += weight.bytes - old.bytes;
+        m_elementsWeight.values += weight.values - old.values;
+        m_elementsWeight.containers += weight.containers - old.containers;
+    }
+    m_elements = document.elements;
+    m_indexById.clear();
+    m_indexed = false;
+    return true;
+}
+
+QString HmiScreenWeigher::fault(const HmiDocument &document, const HmiElementsChange *change)
 {
     if (document.elements.size() > Hmi::kMaxScreenElements)
         return QCoreApplication::translate("HmiScreenEditor", "%1 elements, more than the %2 the panel shows on one screen")
             .arg(document.elements.size())
             .arg(Hmi::kMaxScreenElements);
-    const Weight weight = weigh(document);
+    const Weight weight = weigh(document, change);
     return Hmi::packJsonBoundFault(weight.bytes, weight.containers, weight.values);
 }

@@ -17,6 +17,15 @@ TAVREL_MODEL_EXPORT HmiElement hmiSavedElement(const HmiElement &element);
 // building the form.
 TAVREL_MODEL_EXPORT Hmi::JsonMeasure hmiMeasureElement(const HmiElement &element, int depth);
 
+// What an edit changed of a screen's elements: the list it started from (shared, not copied) and the places of
+// the elements it changed or added, ascending; every other element is written out as the one at its place in
+// `from`. The edit took no element away: its list is at least as long as `from`, the added ones at its end.
+struct HmiElementsChange
+{
+    QVector<HmiElement> from;
+    QVector<int> changed;
+};
+
 // A screen's file weighed exactly as the save writes it (its bytes, and its values and containers as the
 // panel counts them), keeping each element's weight beside the element it was taken from: weighed again
 // after an edit, only the elements the edit changed are written out, so the weighing grows with the edit,
@@ -31,17 +40,23 @@ public:
         qint64 containers = 0;
     };
 
-    Weight weigh(const HmiDocument &document);
+    // With a change whose `from` is the list weighed last, only the elements it names are weighed again.
+    Weight weigh(const HmiDocument &document, const HmiElementsChange *change = nullptr);
     // Why the panel would not read the screen (too many elements, too large a file); empty when it would.
-    QString fault(const HmiDocument &document);
+    QString fault(const HmiDocument &document, const HmiElementsChange *change = nullptr);
 
 private:
     // An element's weight as the file holds it: on its line at depth 2, its separator aside.
     Weight elementWeight(const HmiElement &element, const Weight *unmoved, const HmiElement *before) const;
     int weighedIndexOf(const HmiElement &element, int at);
+    // The changed elements weighed again over the weights kept of `change.from`; false when the change does
+    // not start from the list weighed last.
+    bool weighChange(const HmiDocument &document, const HmiElementsChange &change);
 
     QVector<HmiElement> m_elements;
     QVector<Weight> m_weights;
+    // The sum of m_weights.
+    Weight m_elementsWeight;
     // The weighed elements' places by id, made only when an edit moved elements in the list.
     QHash<QString, int> m_indexById;
     bool m_indexed = false;

@@ -188,13 +188,17 @@ bool HmiProjectEdit::addScreen(const HmiDocument &document, QString *refusal)
     return true;
 }
 
-bool HmiProjectEdit::writeScreen(const HmiDocument &document)
+bool HmiProjectEdit::writeScreen(const HmiDocument &document, const HmiElementsChange *change)
 {
     if (!listedExactly(project().index(), document.screenId))
         return false;
     const auto stored = project().documents().constFind(document.screenId);
     if (stored == project().documents().constEnd() || !sameDocument(*stored, document))
         this->document(document.screenId) = document;
+    if (change)
+        m_toldChanges.insert(document.screenId, {*change, document.elements});
+    else
+        m_toldChanges.remove(document.screenId);
     return true;
 }
 
@@ -245,7 +249,7 @@ HmiApplied HmiProjectStore::apply(const HmiChange &change)
                 appendOnce(applied.screens, it.key());
         }
     }
-    const QString bound = trial.boundRefusal(applied.files, applied.screens);
+    const QString bound = trial.boundRefusal(applied.files, applied.screens, edit.m_toldChanges);
     // A weighing holds whether or not the change is taken.
     m_weighers = std::move(trial.m_weighers);
     if (!bound.isEmpty()) {
@@ -288,7 +292,8 @@ bool HmiProjectStore::writtenAlike(const HmiProjectStore &after, const QString &
     return hmiPackRootFiles().contains(file) && rootFileJson(file, true) == after.rootFileJson(file, true);
 }
 
-QString HmiProjectStore::boundRefusal(const QStringList &files, const QStringList &screens) const
+QString HmiProjectStore::boundRefusal(const QStringList &files, const QStringList &screens,
+                                      const QHash<QString, std::pair<HmiElementsChange, QVector<HmiElement>>> &told) const
 {
     for (const QString &screenId : screens) {
         const auto document = m.documents.constFind(screenId);
@@ -296,7 +301,11 @@ QString HmiProjectStore::boundRefusal(const QStringList &files, const QStringLis
             m_weighers.remove(screenId);
             continue;
         }
-        const QString fault = m_weighers[screenId].fault(*document);
+        // A change told of the list the screen no longer holds (written again since by another road) tells
+        // nothing.
+        const auto change = told.constFind(screenId);
+        const bool holdsTold = change != told.constEnd() && change->second.isSharedWith(document->elements);
+        const QString fault = m_weighers[screenId].fault(*document, holdsTold ? &change->first : nullptr);
         if (!fault.isEmpty())
             return storeText("the screen would hold %1, past what the panel reads of one screen (%2).")
                 .arg(fault, screenId);
@@ -408,10 +417,10 @@ bool HmiProjectStore::addScreen(const HmiDocument &document, QString *refusal)
     return applied.taken();
 }
 
-bool HmiProjectStore::writeScreen(const HmiDocument &document, QString *refusal)
+bool HmiProjectStore::writeScreen(const HmiDocument &document, QString *refusal, const HmiElementsChange *change)
 {
     const HmiApplied applied = apply({QString(), [&](HmiProjectEdit &edit) {
-        if (!edit.writeScreen(document))
+        if (!edit.writeScreen(document, change))
             edit.refuse(
                 QCoreApplication::translate("HmiManagerFrame", "The HMI lists no screen %1.").arg(document.screenId));
     }});

@@ -16,6 +16,7 @@
 #include <QVector>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 // What one HMI project holds: the screens, the pictures and every table of its pack. A plain value.
@@ -77,7 +78,9 @@ public:
     // be made; nothing changes then.
     bool addScreen(const HmiDocument &document, QString *refusal = nullptr);
     // Stores the document of a listed screen; false, changing nothing, for one the index does not list.
-    [[nodiscard]] bool writeScreen(const HmiDocument &document);
+    // `change`, when given, tells which of its elements differ from the list it names (the one this
+    // screen's document held when it was last weighed), so that only those are weighed again.
+    [[nodiscard]] bool writeScreen(const HmiDocument &document, const HmiElementsChange *change = nullptr);
 
     void setScriptsFromJson(const QJsonValue &value);
     void setTasksFromJson(const QJsonValue &value);
@@ -95,6 +98,9 @@ private:
     QStringList m_files;
     QStringList m_screens;
     bool m_everyScreen = false;
+    // The changes told with a screen's write, each beside the list it told of: held only while the screen
+    // still holds that list.
+    QHash<QString, std::pair<HmiElementsChange, QVector<HmiElement>>> m_toldChanges;
     QString m_refusal;
     bool m_refused = false;
 };
@@ -221,7 +227,10 @@ public:
     // A change of one screen whose undo its editor keeps, through apply: HmiProjectEdit's addScreen and
     // writeScreen.
     bool addScreen(const HmiDocument &document, QString *refusal = nullptr);
-    [[nodiscard]] bool writeScreen(const HmiDocument &document, QString *refusal = nullptr);
+    [[nodiscard]] bool writeScreen(const HmiDocument &document, QString *refusal = nullptr,
+                                   const HmiElementsChange *change = nullptr);
+    // A copy of the weighing kept of a screen for the bound check of its next write.
+    HmiScreenWeigher screenWeigher(const QString &screenId) const { return m_weighers.value(screenId); }
     // A screen's file below the pack folder, and the theme's.
     static QString screenFile(const HmiScreenRef &entry);
     QString themeFile() const;
@@ -262,7 +271,8 @@ private:
     // Whether after holds the file as this project does: the same parts, or the same file as the pack writes it.
     bool writtenAlike(const HmiProjectStore &after, const QString &file) const;
     // Why the files named would not be read by the panel as this store writes them; empty when each is.
-    QString boundRefusal(const QStringList &files, const QStringList &screens) const;
+    QString boundRefusal(const QStringList &files, const QStringList &screens,
+                         const QHash<QString, std::pair<HmiElementsChange, QVector<HmiElement>>> &told) const;
     // Puts the named files of from into this store.
     void takeParts(const HmiProjectContent &from, const QStringList &files, const QStringList &screens);
 

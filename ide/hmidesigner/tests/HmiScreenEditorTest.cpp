@@ -6,9 +6,12 @@
 #include <hmidesigner/HmiScreenEditor.h>
 
 #include <tavrel/editor/HmiCanvasView.h>
+#include <tavrel/editor/HmiGraphicsItem.h>
+#include <tavrel/model/HmiScreenWeigher.h>
 
 #include <QAction>
 #include <QJsonObject>
+#include <QMap>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QListWidget>
@@ -19,6 +22,7 @@
 #include <QUndoStack>
 
 #include <functional>
+#include <random>
 #include <TestScreenshots.h>
 
 
@@ -317,5 +321,141 @@ TEST_F(HmiScreenEditorTest, EditorAndFrameRenderTheirWidgets)
     if (!folder.isEmpty()) {
         editorShot.save(folder + QStringLiteral("/hmi-screen-editor.png"));
         frameShot.save(folder + QStringLiteral("/hmi-manager-frame.png"));
+    }
+}
+
+namespace {
+
+// A screen of random elements: places about the widths where a number gains a digit, some grouped, texts of
+// several lengths.
+QVector<HmiElement> randomScreen(std::mt19937 &random)
+{
+    const QStringList types = {QStringLiteral("Lamp"), QStringLiteral("Label"), QStringLiteral("Button")};
+    const int count = 3 + int(random() % 12);
+    QVector<HmiElement> elements;
+    for (int e = 0; e < count; ++e) {
+        HmiElement element = testElement(QStringLiteral("e%1").arg(e), types.at(int(random() % types.size())),
+                                         int(random() % 24) + 90, int(random() % 24), 8 + int(random() % 8),
+                                         8 + int(random() % 8), 1 + int(random() % 5));
+        if (random() % 2)
+            element.props.insert(QStringLiteral("text"), QString(int(random() % 12), QLatin1Char('x')));
+        if (random() % 4 == 0)
+            element.groupId = QStringLiteral("g%1").arg(random() % 2);
+        elements.append(element);
+    }
+    return elements;
+}
+
+// A weigh as three numbers, for messages.
+std::string weightText(const HmiScreenWeigher::Weight &weight)
+{
+    return std::to_string(weight.bytes) + "/" + std::to_string(weight.values) + "/" + std::to_string(weight.containers);
+}
+
+} // namespace
+
+// Every road of an edit tells the weighers and views only what it changed: after each edit of a random
+// session, the store's screen is the editor's, the weighings the store and the editor keep give what a weigher
+// made anew gives, and the canvas shows each element as the document holds it.
+TEST_F(HmiScreenEditorTest, ARandomSessionLeavesTheStoreTheWeighsAndTheCanvasAsMadeAnew)
+{
+    for (const unsigned seed : {7u, 182u, 90210u}) {
+        std::mt19937 random(seed);
+        HmiDocument start = HmiDocument::makeEmpty(QStringLiteral("S%1").arg(seed), 640, 400);
+        start.elements = randomScreen(random);
+        HmiScreenEditor *editor = frame()->createScreenEditor(start.screenId, start, false);
+        editor->show();
+        const QString screenId = editor->currentDocument().screenId;
+        const auto someIds = [&] {
+            QStringList ids;
+            for (const HmiElement &element : editor->currentDocument().elements) {
+                if (random() % 3 == 0)
+                    ids.append(element.id);
+            }
+            if (ids.isEmpty() && !editor->currentDocument().elements.isEmpty())
+                ids.append(editor->currentDocument().elements.at(int(random() % editor->currentDocument().elements.size())).id);
+            return ids;
+        };
+        const std::vector<std::pair<const char *, std::function<void()>>> edits = {
+            {"arrow", [&] {
+                 const Qt::Key keys[] = {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down};
+                 QTest::keyClick(editor->canvasView(), keys[random() % 4],
+                                 random() % 3 ? Qt::KeyboardModifiers(Qt::NoModifier) : Qt::KeyboardModifiers(Qt::ShiftModifier));
+             }},
+            {"resize", [&] {
+                 const QStringList ids = editor->canvasView()->selectedIds();
+                 editor->editDocument(QStringLiteral("Resize"), [&](HmiDocument &document) {
+                     for (HmiElement &element : document.elements) {
+                         if (ids.contains(element.id))
+                             element.w = 1 + int(random() % 200);
+                     }
+                 });
+             }},
+            {"text", [&] {
+                 const QStringList ids = editor->canvasView()->selectedIds();
+                 editor->editDocument(QStringLiteral("Text"), [&](HmiDocument &document) {
+                     for (HmiElement &element : document.elements) {
+                         if (ids.contains(element.id))
+                             element.props.insert(QStringLiteral("text"), QString(int(random() % 30), QLatin1Char('y')));
+                     }
+                 });
+             }},
+            {"paste", [&] {
+                 editor->copy();
+                 editor->paste();
+             }},
+            {"duplicate", [&] { QTest::keyClick(editor->canvasView(), Qt::Key_D, Qt::ControlModifier); }},
+            {"delete", [&] { QTest::keyClick(editor->canvasView(), Qt::Key_Delete); }},
+            {"group", [&] { QTest::keyClick(editor->canvasView(), Qt::Key_G, Qt::ControlModifier); }},
+            {"ungroup", [&] {
+                 QTest::keyClick(editor->canvasView(), Qt::Key_G, Qt::ControlModifier | Qt::ShiftModifier);
+             }},
+            {"rotate", [&] { QTest::keyClick(editor->canvasView(), Qt::Key_R, Qt::ControlModifier); }},
+            {"z order", [&] { editor->arrangeSelected(int(random() % 4)); }},
+            {"align", [&] { editor->alignSelected(int(random() % 6)); }},
+            {"lock", [&] { editor->toggleLockSelected(); }},
+            {"undo", [&] { editor->undoStack()->undo(); }},
+            {"redo", [&] { editor->undoStack()->redo(); }},
+        };
+        for (int round = 0; round < 120; ++round) {
+            editor->canvasView()->selectIds(someIds());
+            editor->onSelectionChanged();
+            const auto &[name, edit] = edits.at(random() % edits.size());
+            edit();
+            QCoreApplication::processEvents();
+            const std::string where = "seed " + std::to_string(seed) + ", round " + std::to_string(round) + ", " + name;
+            const HmiDocument &document = editor->currentDocument();
+            ASSERT_EQ(frame()->store.documents().value(screenId).toJson(), document.toJson()) << where;
+            const HmiScreenWeigher::Weight anew = HmiScreenWeigher().weigh(document);
+            const HmiScreenWeigher::Weight stored = frame()->store.screenWeigher(screenId).weigh(document);
+            const HmiScreenWeigher::Weight edited = editor->panelWeigher().weigh(document);
+            ASSERT_EQ(weightText(stored), weightText(anew)) << where;
+            ASSERT_EQ(weightText(edited), weightText(anew)) << where;
+            QMap<QString, QJsonObject> shown;
+            for (const HmiGraphicsItem *item : editor->canvasView()->elementItems())
+                shown.insert(item->elementId(), item->element().toJson());
+            QMap<QString, QJsonObject> held;
+            for (const HmiElement &element : document.elements)
+                held.insert(element.id, element.toJson());
+            ASSERT_EQ(editor->canvasView()->elementItems().size(), document.elements.size()) << where;
+            ASSERT_EQ(shown, held) << where;
+            // The outline's rows: the elements from the top of the stacking down, equal stackings by id.
+            QVector<const HmiElement *> stacked;
+            for (const HmiElement &element : document.elements)
+                stacked.append(&element);
+            std::stable_sort(stacked.begin(), stacked.end(), [](const HmiElement *a, const HmiElement *b) {
+                return a->z != b->z ? a->z > b->z : a->id < b->id;
+            });
+            ASSERT_EQ(editor->outlineList()->count(), stacked.size()) << where;
+            for (int row = 0; row < stacked.size(); ++row) {
+                const QListWidgetItem *item = editor->outlineList()->item(row);
+                ASSERT_EQ(item->data(Qt::UserRole).toString(), stacked.at(row)->id) << where << ", row " << row;
+                ASSERT_TRUE(item->text().contains(stacked.at(row)->id)) << where << ", row " << row;
+                ASSERT_EQ(item->text().endsWith(QStringLiteral(" *")),
+                          stacked.at(row)->propString(QStringLiteral("locked")).compare("true", Qt::CaseInsensitive) == 0)
+                    << where << ", row " << row;
+            }
+        }
+        editor->hide();
     }
 }
