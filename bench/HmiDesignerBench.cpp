@@ -581,19 +581,25 @@ void undoingAMoveOfALargeSelection(benchmark::State &state)
     finishScale(state);
 }
 
-// Each round makes the action out of the timing and times its undo, with the repaint that follows it.
-void timeUndoOf(benchmark::State &state, LargeScreen &screen, const std::function<void()> &action)
+// Each round makes `untimed` out of the timing and times `timed`, with the repaint that follows it.
+void timeAfter(benchmark::State &state, LargeScreen &screen, const std::function<void()> &untimed,
+               const std::function<void()> &timed)
 {
     for (auto _ : state) {
         state.PauseTiming();
-        action();
+        untimed();
         settle();
         state.ResumeTiming();
-        screen.editor->undoStack()->undo();
+        timed();
         settle();
     }
     state.counters["elements"] = screen.elements();
     finishScale(state);
+}
+
+void timeUndoOf(benchmark::State &state, LargeScreen &screen, const std::function<void()> &action)
+{
+    timeAfter(state, screen, action, [&screen] { screen.editor->undoStack()->undo(); });
 }
 
 // The undo of a paste of the whole screen copied (ends at the count, as the paste does): the pasted half is
@@ -621,16 +627,8 @@ void redoingAnUndonePasteOfALargeSelection(benchmark::State &state)
     screen.editor->copy();
     screen.editor->paste();
     settle();
-    for (auto _ : state) {
-        state.PauseTiming();
-        screen.editor->undoStack()->undo();
-        settle();
-        state.ResumeTiming();
-        screen.editor->undoStack()->redo();
-        settle();
-    }
-    state.counters["elements"] = screen.elements();
-    finishScale(state);
+    timeAfter(state, screen, [&screen] { screen.editor->undoStack()->undo(); },
+              [&screen] { screen.editor->undoStack()->redo(); });
 }
 
 // Forty arrow keys on the whole selection: the window's longest pause (the longest key, each handled on
