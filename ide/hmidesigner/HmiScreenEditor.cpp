@@ -603,7 +603,7 @@ bool HmiScreenEditor::pushSnapshot(std::unique_ptr<QUndoCommand> step)
     undoStack()->push(step.release());
     boundUndoHistory();
     if (change)
-        stepChange.emplace(*change, document.elements);
+        stepChange = HmiToldChange{*change, document.elements};
     else
         stepChange.reset();
     toldChange = told;

@@ -326,9 +326,8 @@ private:
     HmiOutlineList *outline = nullptr;
     // The elements the outline's rows were last made from: an edit that only moved elements changes no row.
     QVector<HmiElement> outlinedElements;
-    // The last step's change beside the list it led to: the views shown next compare only what it named while
-    // the document still holds that list.
-    std::optional<std::pair<HmiElementsChange, QVector<HmiElement>>> stepChange;
+    // The last step's change: the views shown next compare only what it named while it tells of the document.
+    std::optional<HmiToldChange> stepChange;
     // The ids whose rows the outline shows selected, and the selection it was given for them: kept while its
     // rows did not change since.
     QStringList outlineSelection;

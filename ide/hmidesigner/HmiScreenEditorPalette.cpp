@@ -211,11 +211,11 @@ void HmiScreenEditor::refreshOutline()
         return;
     // A row reads the element's type, id, group, stacking and visible and locked props: none of its place.
     // After a step that named what it changed of the rows shown, only those are compared.
-    const bool told = stepChange && stepChange->first.from.isSharedWith(outlinedElements)
-                      && stepChange->second.isSharedWith(document.elements);
+    const bool told = stepChange && stepChange->change.from.isSharedWith(outlinedElements)
+                      && stepChange->tellsOf(document.elements);
     const bool onlyMoved = outlinedElements.size() == document.elements.size() && [this, told] {
         if (told) {
-            for (const int i : qAsConst(stepChange->first.changed)) {
+            for (const int i : qAsConst(stepChange->change.changed)) {
                 if (i >= outlinedElements.size() || !hmiSameButPlace(outlinedElements.at(i), document.elements.at(i)))
                     return false;
             }

@@ -26,6 +26,15 @@ struct HmiElementsChange
     QVector<int> changed;
 };
 
+// A change beside the list it led to: it tells of a screen only while the screen still holds that list (one
+// written again since by another road is told of by nothing).
+struct HmiToldChange
+{
+    HmiElementsChange change;
+    QVector<HmiElement> to;
+    bool tellsOf(const QVector<HmiElement> &elements) const { return to.isSharedWith(elements); }
+};
+
 // A screen's file weighed exactly as the save writes it (its bytes, and its values and containers as the
 // panel counts them), keeping each element's weight beside the element it was taken from: weighed again
 // after an edit, only the elements the edit changed are written out, so the weighing grows with the edit,

@@ -196,7 +196,7 @@ bool HmiProjectEdit::writeScreen(const HmiDocument &document, const HmiElementsC
     if (stored == project().documents().constEnd() || !sameDocument(*stored, document))
         this->document(document.screenId) = document;
     if (change)
-        m_toldChanges.insert(document.screenId, {*change, document.elements});
+        m_toldChanges.insert(document.screenId, HmiToldChange{*change, document.elements});
     else
         m_toldChanges.remove(document.screenId);
     return true;
@@ -293,7 +293,7 @@ bool HmiProjectStore::writtenAlike(const HmiProjectStore &after, const QString &
 }
 
 QString HmiProjectStore::boundRefusal(const QStringList &files, const QStringList &screens,
-                                      const QHash<QString, std::pair<HmiElementsChange, QVector<HmiElement>>> &told) const
+                                      const QHash<QString, HmiToldChange> &told) const
 {
     for (const QString &screenId : screens) {
         const auto document = m.documents.constFind(screenId);
@@ -301,11 +301,9 @@ QString HmiProjectStore::boundRefusal(const QStringList &files, const QStringLis
             m_weighers.remove(screenId);
             continue;
         }
-        // A change told of the list the screen no longer holds (written again since by another road) tells
-        // nothing.
         const auto change = told.constFind(screenId);
-        const bool holdsTold = change != told.constEnd() && change->second.isSharedWith(document->elements);
-        const QString fault = m_weighers[screenId].fault(*document, holdsTold ? &change->first : nullptr);
+        const bool holdsTold = change != told.constEnd() && change->tellsOf(document->elements);
+        const QString fault = m_weighers[screenId].fault(*document, holdsTold ? &change->change : nullptr);
         if (!fault.isEmpty())
             return storeText("the screen would hold %1, past what the panel reads of one screen (%2).")
                 .arg(fault, screenId);

@@ -16,7 +16,6 @@
 #include <QVector>
 
 #include <functional>
-#include <utility>
 #include <vector>
 
 // What one HMI project holds: the screens, the pictures and every table of its pack. A plain value.
@@ -98,9 +97,8 @@ private:
     QStringList m_files;
     QStringList m_screens;
     bool m_everyScreen = false;
-    // The changes told with a screen's write, each beside the list it told of: held only while the screen
-    // still holds that list.
-    QHash<QString, std::pair<HmiElementsChange, QVector<HmiElement>>> m_toldChanges;
+    // The changes told with a screen's write.
+    QHash<QString, HmiToldChange> m_toldChanges;
     QString m_refusal;
     bool m_refused = false;
 };
@@ -272,7 +270,7 @@ private:
     bool writtenAlike(const HmiProjectStore &after, const QString &file) const;
     // Why the files named would not be read by the panel as this store writes them; empty when each is.
     QString boundRefusal(const QStringList &files, const QStringList &screens,
-                         const QHash<QString, std::pair<HmiElementsChange, QVector<HmiElement>>> &told) const;
+                         const QHash<QString, HmiToldChange> &told) const;
     // Puts the named files of from into this store.
     void takeParts(const HmiProjectContent &from, const QStringList &files, const QStringList &screens);
 
