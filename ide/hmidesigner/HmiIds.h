@@ -29,10 +29,10 @@ QString hmiFreshScreenId(const QString &base, const std::function<bool(const QSt
 // The text of column 0 of the table's current row; empty without one.
 QString selectedRowId(const QTableWidget *table);
 
-// The places in a screen's elements of the elements of those ids (the document's id index): for each id in turn the first element of it in
-// any case; an id no element has is left out. The last answer is kept with the ids it was asked for and the
-// element ids it was read from: asked again for those ids of elements whose ids are as they were (an arrow key on a
-// large selection, a restyle), it is given without indexing the screen again.
+// The places in a screen's elements of the elements of those ids (the document's id index): for each id in
+// turn the first element of it in any case; an id no element has is left out. The last answer is kept with
+// the ids it was asked for and the element ids it was read from: asked again for those ids of elements whose
+// ids are as they were (an arrow key on a large selection, a restyle), it is given without indexing again.
 class HmiElementPlaces
 {
 public:
