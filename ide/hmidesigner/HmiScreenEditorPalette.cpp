@@ -270,16 +270,23 @@ void HmiScreenEditor::refreshOutline()
         outline->setUpdatesEnabled(false);
         // The selection is set again below; kept, its every range would follow each row taken or put.
         outline->selectionModel()->clear();
-        // Taken in one removal of the model's: row by row, each row's removal is told to the view on its own.
-        if (oldRows - tail > head)
-            outline->model()->removeRows(head, oldRows - tail - head);
-        // Put bottom first, each at the same row: the rows above it are moved, not those below (at the top, none).
-        for (int at = newRows - tail - 1; at >= head; --at) {
-            auto *item = new QListWidgetItem(texts.at(at));
-            item->setData(Qt::UserRole, sorted.at(at)->id);
-            item->setFlags(item->flags() | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled);
-            outline->insertItem(head, item);
+        {
+            // QListWidget tells its view of each row put on its own, and the view answers each by laying every
+            // row out again: the rows are told once, as a reset of the view, when all are in place.
+            const QSignalBlocker rowsUntold(outline->model());
+            if (oldRows - tail > head)
+                outline->model()->removeRows(head, oldRows - tail - head);
+            // Put bottom first, each at the same row: the rows above it are moved, not those below (at the top,
+            // none).
+            for (int at = newRows - tail - 1; at >= head; --at) {
+                auto *item = new QListWidgetItem(texts.at(at));
+                item->setData(Qt::UserRole, sorted.at(at)->id);
+                item->setFlags(item->flags() | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled);
+                outline->insertItem(head, item);
+            }
         }
+        outline->reset();
+        outlineShowsSelection = false;
         outline->setUpdatesEnabled(true);
     }
     showSelectionInOutline(canvas->selectedIds());

@@ -287,11 +287,21 @@ TEST_F(HmiScreenEditorTest, TheOutlineShowsTheCanvasSelectionAfterEachRoad)
              editor->paste();
          }},
         {"the paste undone", [editor] { editor->undoStack()->undo(); QCoreApplication::processEvents(); }},
+        {"a row clicked after the undo", [clickRow, canvas] {
+             clickRow("c", Qt::NoModifier);
+             EXPECT_EQ(canvas->selectedIds(), QStringList{"c"}) << "the row clicked is the row shown there";
+         }},
         {"duplicated with all selected", [canvas] {
              QTest::keyClick(canvas, Qt::Key_A, Qt::ControlModifier);
              QTest::keyClick(canvas, Qt::Key_D, Qt::ControlModifier);
          }},
         {"pasted onto the selection", [editor] { editor->paste(); }},
+        {"a pasted row clicked", [editor, canvas, clickRow] {
+             const HmiElement *pasted = editor->currentDocument().elementById(canvas->selectedIds().constLast());
+             ASSERT_TRUE(pasted && pasted->groupId.isEmpty());
+             clickRow(pasted->id, Qt::NoModifier);
+             EXPECT_EQ(canvas->selectedIds(), QStringList{pasted->id}) << "the row clicked is the row shown there";
+         }},
     };
     for (const Road &road : roads) {
         road.take();
@@ -302,6 +312,16 @@ TEST_F(HmiScreenEditorTest, TheOutlineShowsTheCanvasSelectionAfterEachRoad)
         QStringList selected = canvas->selectedIds();
         selected.sort();
         EXPECT_EQ(shown, selected) << road.what;
+        // The view knows every row: each lies where a layout made anew puts it.
+        QCoreApplication::processEvents();
+        QVector<QRect> shownRects;
+        for (int row = 0; row < outline->count(); ++row)
+            shownRects << outline->visualItemRect(outline->item(row));
+        outline->doItemsLayout();
+        for (int row = 0; row < outline->count(); ++row) {
+            EXPECT_TRUE(shownRects.at(row).isValid()) << road.what << ", row " << row;
+            EXPECT_EQ(shownRects.at(row), outline->visualItemRect(outline->item(row))) << road.what << ", row " << row;
+        }
     }
 }
 
