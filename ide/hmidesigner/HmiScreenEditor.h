@@ -256,7 +256,8 @@ private:
     void dropKeptPropertyTrees();
     QTreeWidget *shownPropertyTree() const;
     void refreshOutline();
-    void showSelectionInOutline(const QStringList &ids);
+    // `rows`, when given, are the elements the rows show, in their order, as the caller just laid them.
+    void showSelectionInOutline(const QStringList &ids, const QVector<const HmiElement *> *rows = nullptr);
     void expandSelectionToGroups();
     void syncOutlineSelection();
     void reorderFromOutline();

@@ -289,10 +289,10 @@ void HmiScreenEditor::refreshOutline()
         outlineShowsSelection = false;
         outline->setUpdatesEnabled(true);
     }
-    showSelectionInOutline(canvas->selectedIds());
+    showSelectionInOutline(canvas->selectedIds(), &sorted);
 }
 
-void HmiScreenEditor::showSelectionInOutline(const QStringList &ids)
+void HmiScreenEditor::showSelectionInOutline(const QStringList &ids, const QVector<const HmiElement *> *rows)
 {
     // Every row read again only when the rows, their selection or the ids changed since it was shown (the
     // selection is compared itself: a row clicked is handled before any listener of the change is told).
@@ -304,9 +304,11 @@ void HmiScreenEditor::showSelectionInOutline(const QStringList &ids)
     QItemSelection selection;
     const QAbstractItemModel *model = outline->model();
     int runStart = -1;
-    const int rows = outline->count();
-    for (int row = 0; row <= rows; ++row) {
-        const bool selected = row < rows && wanted.contains(outline->item(row)->data(Qt::UserRole).toString());
+    const int count = outline->count();
+    for (int row = 0; row <= count; ++row) {
+        const bool selected = row < count
+                              && wanted.contains(rows ? rows->at(row)->id
+                                                      : outline->item(row)->data(Qt::UserRole).toString());
         if (selected && runStart < 0) {
             runStart = row;
         } else if (!selected && runStart >= 0) {
