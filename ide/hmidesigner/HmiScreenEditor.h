@@ -256,6 +256,7 @@ private:
     void dropKeptPropertyTrees();
     QTreeWidget *shownPropertyTree() const;
     void refreshOutline();
+    QString outlineText(const HmiElement &element) const;
     // `rows`, when given, are the elements the rows show, in their order, as the caller just laid them.
     void showSelectionInOutline(const QStringList &ids, const QVector<const HmiElement *> *rows = nullptr);
     void expandSelectionToGroups();
@@ -327,6 +328,8 @@ private:
     HmiOutlineList *outline = nullptr;
     // The elements the outline's rows were last made from: an edit that only moved elements changes no row.
     QVector<HmiElement> outlinedElements;
+    // Their rows' texts, in their order.
+    QVector<QString> outlinedTexts;
     // The last step's change: the views shown next compare only what it named while it tells of the document.
     std::optional<HmiToldChange> stepChange;
     // The ids whose rows the outline shows selected, and the selection it was given for them: kept while its

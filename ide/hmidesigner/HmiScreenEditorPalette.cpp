@@ -205,6 +205,18 @@ void HmiScreenEditor::onDropped(const QString &type, const QPointF &scenePos)
     selectOnCanvas({element.id});
 }
 
+QString HmiScreenEditor::outlineText(const HmiElement &element) const
+{
+    QString text = element.type + QLatin1Char(' ') + element.id;
+    if (!element.groupId.isEmpty())
+        text += QStringLiteral(" [") + element.groupId + QLatin1Char(']');
+    if (element.propString(QStringLiteral("visible")).compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+        text += QStringLiteral(" (hidden)");
+    if (isLocked(element))
+        text += QStringLiteral(" *");
+    return text;
+}
+
 void HmiScreenEditor::refreshOutline()
 {
     if (!outline)
@@ -227,35 +239,40 @@ void HmiScreenEditor::refreshOutline()
         }
         return true;
     }();
-    outlinedElements = document.elements;
+    const QVector<HmiElement> &elements = document.elements;
     if (onlyMoved) {
+        // Each row reads as it did: the texts kept stay those of the elements at their places.
+        outlinedElements = elements;
         showSelectionInOutline(canvas->selectedIds());
         return;
     }
+    // The texts of the elements a told step left as they were are those their rows were made with.
+    QVector<QString> texts(elements.size());
+    QVector<bool> kept(elements.size(), false);
+    if (told && outlinedTexts.size() == outlinedElements.size()) {
+        std::fill(kept.begin(), kept.begin() + qMin(outlinedElements.size(), elements.size()), true);
+        for (const int i : qAsConst(stepChange->change.changed)) {
+            if (i >= 0 && i < kept.size())
+                kept[i] = false;
+        }
+    }
+    for (int i = 0; i < elements.size(); ++i)
+        texts[i] = kept.at(i) ? outlinedTexts.at(i) : outlineText(elements.at(i));
+    outlinedElements = elements;
+    outlinedTexts = texts;
     QVector<const HmiElement *> sorted;
-    sorted.reserve(document.elements.size());
-    for (const HmiElement &element : document.elements)
+    sorted.reserve(elements.size());
+    for (const HmiElement &element : elements)
         sorted.append(&element);
     std::stable_sort(sorted.begin(), sorted.end(), [](const HmiElement *a, const HmiElement *b) {
         return a->z != b->z ? a->z > b->z : a->id < b->id;
     });
-    QStringList texts;
-    texts.reserve(sorted.size());
-    for (const HmiElement *element : qAsConst(sorted)) {
-        QString text = element->type + QLatin1Char(' ') + element->id;
-        if (!element->groupId.isEmpty())
-            text += QStringLiteral(" [") + element->groupId + QLatin1Char(']');
-        if (element->propString(QStringLiteral("visible")).compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
-            text += QStringLiteral(" (hidden)");
-        if (isLocked(*element))
-            text += QStringLiteral(" *");
-        texts.append(text);
-    }
+    const auto textOf = [&](int at) -> const QString & { return texts.at(int(sorted.at(at) - elements.constData())); };
     // Only the rows between the first and the last that read otherwise are replaced: a move changes no row,
     // a paste or a duplicate adds its rows at the top, and the rows' cost follows the edit, not the screen.
     const auto sameRow = [&](int row, int at) {
         const QListWidgetItem *item = outline->item(row);
-        return item->text() == texts.at(at) && item->data(Qt::UserRole).toString() == sorted.at(at)->id;
+        return item->text() == textOf(at) && item->data(Qt::UserRole).toString() == sorted.at(at)->id;
     };
     const int oldRows = outline->count();
     const int newRows = sorted.size();
@@ -279,7 +296,7 @@ void HmiScreenEditor::refreshOutline()
             // Put bottom first, each at the same row: the rows above it are moved, not those below (at the top,
             // none).
             for (int at = newRows - tail - 1; at >= head; --at) {
-                auto *item = new QListWidgetItem(texts.at(at));
+                auto *item = new QListWidgetItem(textOf(at));
                 item->setData(Qt::UserRole, sorted.at(at)->id);
                 item->setFlags(item->flags() | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled);
                 outline->insertItem(head, item);
@@ -395,6 +412,7 @@ void HmiScreenEditor::onOutlineReordered()
 {
     // The rows the user dragged no longer read as the elements they were made from.
     outlinedElements.clear();
+    outlinedTexts.clear();
     reorderFromOutline();
 }
 

@@ -82,6 +82,38 @@ protected:
         return QJsonDocument(target->currentDocument().toJson()).toJson(QJsonDocument::Indented);
     }
     const HmiElement &el(const QString &id) { return *editor->currentDocument().elementById(id); }
+    // The outline's rows, text and id.
+    static QStringList outlineRows(const HmiScreenEditor *target)
+    {
+        QStringList rows;
+        for (int row = 0; row < target->outlineList()->count(); ++row) {
+            const QListWidgetItem *item = target->outlineList()->item(row);
+            rows << item->text() + QLatin1Char('|') + item->data(Qt::UserRole).toString();
+        }
+        return rows;
+    }
+    // The rows the outline shows of a document: front to back (by stacking, then id), each the element's
+    // type and id, its group, and whether it is hidden or locked.
+    static QStringList rowsOf(const HmiDocument &document)
+    {
+        QVector<HmiElement> elements = document.elements;
+        std::stable_sort(elements.begin(), elements.end(), [](const HmiElement &a, const HmiElement &b) {
+            return a.z != b.z ? a.z > b.z : a.id < b.id;
+        });
+        QStringList rows;
+        for (const HmiElement &e : elements) {
+            const auto isTrue = [&e](const char *key) {
+                return e.props.value(QLatin1String(key)).toVariant().toString().toLower() == QLatin1String("true");
+            };
+            const bool hidden =
+                e.props.value(QStringLiteral("visible")).toVariant().toString().toLower() == QLatin1String("false");
+            rows << e.type + QLatin1Char(' ') + e.id
+                        + (e.groupId.isEmpty() ? QString() : QStringLiteral(" [%1]").arg(e.groupId))
+                        + (hidden ? QStringLiteral(" (hidden)") : QString()) + (isTrue("locked") ? QStringLiteral(" *") : QString())
+                        + QLatin1Char('|') + e.id;
+        }
+        return rows;
+    }
 
     HmiScreenEditor *editor = nullptr;
 };
@@ -475,15 +507,7 @@ TEST_F(HmiEditorCommandsTest, KeysOnAShownEditorOfAThousandElementsMoveRotateAnd
     }
     EXPECT_EQ(shown->outlineList()->selectedItems().size(), 1000);
     EXPECT_EQ(shown->canvasView()->selectedIds().size(), 1000);
-    const auto outlineRows = [shown] {
-        QStringList rows;
-        for (int row = 0; row < shown->outlineList()->count(); ++row) {
-            const QListWidgetItem *item = shown->outlineList()->item(row);
-            rows << item->text() + QLatin1Char('|') + item->data(Qt::UserRole).toString();
-        }
-        return rows;
-    };
-    const QStringList rowsBefore = outlineRows();
+    const QStringList rowsBefore = outlineRows(shown);
     press(shown, Qt::Key_D, Qt::ControlModifier);
     EXPECT_EQ(shown->currentDocument().elements.size(), 2000);
     EXPECT_EQ(shown->outlineList()->count(), 2000);
@@ -492,7 +516,7 @@ TEST_F(HmiEditorCommandsTest, KeysOnAShownEditorOfAThousandElementsMoveRotateAnd
         shown->undoStack()->undo();
         settle();
         if (step == 0)
-            EXPECT_EQ(outlineRows(), rowsBefore) << "the copies' rows taken, the others' left as they were";
+            EXPECT_EQ(outlineRows(shown), rowsBefore) << "the copies' rows taken, the others' left as they were";
     }
     EXPECT_EQ(fileOf(shown), start);
     EXPECT_EQ(shown->outlineList()->count(), 1000);
@@ -543,15 +567,19 @@ TEST_F(HmiEditorCommandsTest, EveryKindOfEditUndoesAndRedoesToTheFileByteForByte
         settle();
         const QByteArray edited = fileOf(shown);
         ASSERT_NE(edited, first) << "the edit changes the screen";
+        EXPECT_EQ(outlineRows(shown), rowsOf(shown->currentDocument())) << "edited";
         shown->undoStack()->setIndex(steps);
         settle();
         EXPECT_EQ(fileOf(shown), first);
+        EXPECT_EQ(outlineRows(shown), rowsOf(shown->currentDocument())) << "undone";
         shown->undoStack()->redo();
         settle();
         EXPECT_EQ(fileOf(shown), edited);
+        EXPECT_EQ(outlineRows(shown), rowsOf(shown->currentDocument())) << "redone";
         shown->undoStack()->undo();
         settle();
         EXPECT_EQ(fileOf(shown), first);
+        EXPECT_EQ(outlineRows(shown), rowsOf(shown->currentDocument())) << "undone again";
         frame()->deleteScreen(QStringLiteral("Edit"));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
