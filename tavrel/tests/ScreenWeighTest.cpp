@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -15,6 +16,9 @@
 #include <cmath>
 #include <iterator>
 #include <limits>
+#include <optional>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -96,6 +100,39 @@ Saved savedScreen(const HmiProjectStore &store, const QString &screenId)
     return {};
 }
 
+// What an editor tells of an edit that took `before` to `after`: the places of the elements written out
+// otherwise, added ones included; none when elements were taken away.
+std::optional<HmiElementsChange> changeOf(const HmiDocument &before, const HmiDocument &after)
+{
+    if (after.elements.size() < before.elements.size())
+        return std::nullopt;
+    HmiElementsChange change{before.elements, {}};
+    for (int i = 0; i < after.elements.size(); ++i) {
+        if (i >= before.elements.size() || before.elements.at(i).toJson() != after.elements.at(i).toJson())
+            change.changed.append(i);
+    }
+    return change;
+}
+
+// The screen's file as the save writes it (the save's own writing is checked against its files above).
+HmiScreenWeigher::Weight fileWeight(HmiDocument document)
+{
+    for (HmiElement &element : document.elements)
+        element = hmiSavedElement(element);
+    const QByteArray text = QJsonDocument(document.toJson()).toJson(QJsonDocument::Indented);
+    const Hmi::JsonTokenCounts counts =
+        Hmi::jsonTokenCounts(text, std::numeric_limits<int>::max(), std::numeric_limits<int>::max());
+    return {text.size(), counts.values, counts.containers};
+}
+
+void expectWeight(const HmiScreenWeigher::Weight &weight, const HmiDocument &document, const std::string &where)
+{
+    const HmiScreenWeigher::Weight file = fileWeight(document);
+    EXPECT_EQ(weight.bytes, file.bytes) << where;
+    EXPECT_EQ(weight.values, file.values) << where;
+    EXPECT_EQ(weight.containers, file.containers) << where;
+}
+
 } // namespace
 
 TEST(ScreenWeigh, AScreenWeighedThroughItsEditsWeighsWhatTheSaveWritesOfIt)
@@ -135,6 +172,50 @@ TEST(ScreenWeigh, AnElementMeasuredFromItsMembersMeasuresAsItsJsonForm)
             ASSERT_EQ(members.values, json.values) << "seed " << seed << ", element " << n;
             ASSERT_EQ(members.containers, json.containers) << "seed " << seed << ", element " << n;
             ASSERT_EQ(members.memory, json.memory) << "seed " << seed << ", element " << n;
+        }
+    }
+}
+
+// An edit is weighed by the editor and then by the store, which takes the editor's weighing of the very same
+// list; a screen of as many elements, a copy of the list or the same list under another head is weighed on its
+// own, and a weigher that never weighed weighs as the others.
+TEST(ScreenWeigh, WeighersOfOneListAfterAnotherWeighWhatTheFileHolds)
+{
+    for (const quint32 seed : {5u, 182u, 4096u}) {
+        QRandomGenerator rng(seed);
+        int made = 0;
+        HmiDocument document = HmiDocument::makeEmpty(QStringLiteral("Main"), 800, 480);
+        for (int i = rng.bounded(1, 30); i > 0; --i)
+            document.elements.append(randomElement(rng, made++));
+        HmiScreenWeigher editor;
+        HmiScreenWeigher store;
+        editor.weigh(document);
+        for (int step = 0; step < 80; ++step) {
+            const std::string where = "seed " + std::to_string(seed) + ", step " + std::to_string(step);
+            const HmiDocument before = document;
+            randomEdit(rng, &document, &made);
+            const std::optional<HmiElementsChange> change = changeOf(before, document);
+            expectWeight(editor.weigh(document, change ? &*change : nullptr), document, where + ", the editor");
+            expectWeight(store.weigh(document, rng.bounded(2) && change ? &*change : nullptr), document,
+                         where + ", the store");
+            expectWeight(HmiScreenWeigher().weigh(document), document, where + ", a fresh weigher");
+            if (document.elements.isEmpty())
+                continue;
+            HmiDocument twin = document;
+            twin.elements[rng.bounded(twin.elements.size())].props.insert(randomText(rng) + QStringLiteral("twin"),
+                                                                           randomValue(rng, 0));
+            HmiDocument resized = document;
+            resized.elements.detach();
+            resized.elements.last().w = randomInt(rng);
+            HmiDocument renamed = document;
+            renamed.name = randomText(rng) + QStringLiteral("renamed");
+            for (const auto &[other, what] : {std::pair{&twin, "a screen of as many elements"},
+                                              std::pair{&resized, "a copy of the list, one element resized"},
+                                              std::pair{&renamed, "the list under another head"}}) {
+                editor.weigh(document);
+                expectWeight(store.weigh(*other), *other, where + ", " + what);
+            }
+            ASSERT_FALSE(::testing::Test::HasFailure()) << where;
         }
     }
 }
