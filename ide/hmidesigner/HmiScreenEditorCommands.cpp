@@ -138,8 +138,8 @@ QStringList HmiScreenEditor::appendFreshCopies(const QVector<HmiElement> &source
         element.x = Hmi::snap(element.x + 8, 8);
         element.y = Hmi::snap(element.y + 8, 8);
         element.z = ++z;
-        document.elements.append(element);
         newIds.append(element.id);
+        document.elements.append(std::move(element));
     }
     remapGroupIds(firstCopy);
     return newIds;

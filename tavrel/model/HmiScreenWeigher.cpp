@@ -154,7 +154,11 @@ HmiScreenWeigher::Weight HmiScreenWeigher::elementWeight(const HmiElement &eleme
     // Written in a file of its own: every line but the first is indented deeper in the screen's file, and
     // the own file's closing line break is not the screen's.
     OwnFileText text;
-    hmiVisitElementMembers(hmiSavedElement(element), text);
+    // An element of no props names no asset, and the save writes it as it is.
+    if (element.props.isEmpty())
+        hmiVisitElementMembers(element, text);
+    else
+        hmiVisitElementMembers(hmiSavedElement(element), text);
     Weight weight = text.weight();
     weight.bytes += kElementIndent * text.lineBreaks() - 1;
     return weight;
