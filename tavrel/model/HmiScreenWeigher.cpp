@@ -186,8 +186,13 @@ HmiScreenWeigher::Weight HmiScreenWeigher::weigh(const HmiDocument &document, co
     Weight total = weightOfText(QJsonDocument(head.toJson()).toJson(QJsonDocument::Indented));
 
     const bool unchanged = !m_elements.isEmpty() && m_elements.isSharedWith(document.elements);
-    if (!unchanged && !takeLastWeighing(document.elements) && !(change && weighChange(document, *change)))
-        weighWhole(document);
+    if (!unchanged && !takeLastWeighing(document.elements)) {
+        // A change from a list another weigher weighed last (the store's of an undone step) goes on from it.
+        if (change && !m_elements.isSharedWith(change->from))
+            takeLastWeighing(change->from);
+        if (!(change && weighChange(document, *change)))
+            weighWhole(document);
+    }
     keepAsLastWeighing();
     total.bytes += m_elementsWeight.bytes;
     total.values += m_elementsWeight.values;

@@ -177,8 +177,9 @@ TEST(ScreenWeigh, AnElementMeasuredFromItsMembersMeasuresAsItsJsonForm)
 }
 
 // An edit is weighed by the editor and then by the store, which takes the editor's weighing of the very same
-// list; a screen of as many elements, a copy of the list or the same list under another head is weighed on its
-// own, and a weigher that never weighed weighs as the others.
+// list, or by the store alone, from whose weighing the editor's next change goes on; a screen of as many
+// elements, a copy of the list or the same list under another head is weighed on its own, and a weigher that
+// never weighed weighs as the others.
 TEST(ScreenWeigh, WeighersOfOneListAfterAnotherWeighWhatTheFileHolds)
 {
     for (const quint32 seed : {5u, 182u, 4096u}) {
@@ -195,7 +196,9 @@ TEST(ScreenWeigh, WeighersOfOneListAfterAnotherWeighWhatTheFileHolds)
             const HmiDocument before = document;
             randomEdit(rng, &document, &made);
             const std::optional<HmiElementsChange> change = changeOf(before, document);
-            expectWeight(editor.weigh(document, change ? &*change : nullptr), document, where + ", the editor");
+            // Now and then the store alone weighs a step, as it weighs an undone one.
+            if (rng.bounded(3))
+                expectWeight(editor.weigh(document, change ? &*change : nullptr), document, where + ", the editor");
             expectWeight(store.weigh(document, rng.bounded(2) && change ? &*change : nullptr), document,
                          where + ", the store");
             expectWeight(HmiScreenWeigher().weigh(document), document, where + ", a fresh weigher");
@@ -212,9 +215,12 @@ TEST(ScreenWeigh, WeighersOfOneListAfterAnotherWeighWhatTheFileHolds)
             for (const auto &[other, what] : {std::pair{&twin, "a screen of as many elements"},
                                               std::pair{&resized, "a copy of the list, one element resized"},
                                               std::pair{&renamed, "the list under another head"}}) {
-                editor.weigh(document);
+                HmiScreenWeigher().weigh(document);
                 expectWeight(store.weigh(*other), *other, where + ", " + what);
             }
+            // The last weighing before the next edit is now and then of another list of as many elements.
+            if (rng.bounded(2))
+                HmiScreenWeigher().weigh(twin);
             ASSERT_FALSE(::testing::Test::HasFailure()) << where;
         }
     }
