@@ -179,6 +179,10 @@ QVector<HmiElement *> HmiScreenEditor::elementsOf(const QStringList &ids)
 
 void HmiScreenEditor::remapGroupIds(int firstCopy)
 {
+    // Copies of no group leave the screen's groups unread.
+    if (std::all_of(document.elements.cbegin() + firstCopy, document.elements.cend(),
+                    [](const HmiElement &e) { return e.groupId.isEmpty(); }))
+        return;
     QHash<QString, QString> fresh;
     // The group ids in use are gathered once: a paste of many groups would
     // otherwise scan every element for every id it tries.
