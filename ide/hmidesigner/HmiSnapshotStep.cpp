@@ -64,9 +64,13 @@ std::unique_ptr<HmiSnapshotCommand> hmiSnapshotStep(HmiDocument *document, const
     // The document holds the step's list, as a redo of the step would give it: the next edit's start is then
     // known to continue this step without comparing its elements.
     document->elements = end.elements;
+    // The change is told from the start's list, against which its places were found: one taken whole from the
+    // step before is the list the weighers and views were last handed (an undone step's), where `before` may be
+    // a copy of it the edit's first write made.
+    const QVector<HmiElement> from = start.elements;
     auto step = std::make_unique<HmiSnapshotCommand>(document, std::move(start), std::move(end), std::move(onApplied),
                                                      text);
-    if (before.elements.size() <= document->elements.size())
-        step->setChange({before.elements, std::move(changed)});
+    if (from.size() <= document->elements.size())
+        step->setChange({from, std::move(changed)});
     return step;
 }
