@@ -125,6 +125,13 @@ HmiScreenWeigher::Weight fileWeight(HmiDocument document)
     return {text.size(), counts.values, counts.containers};
 }
 
+// A value as the file writes it.
+std::string written(const QJsonValue &value)
+{
+    const QByteArray text = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return text.mid(1, text.size() - 2).toStdString();
+}
+
 void expectWeight(const HmiScreenWeigher::Weight &weight, const HmiDocument &document, const std::string &where)
 {
     const HmiScreenWeigher::Weight file = fileWeight(document);
@@ -222,6 +229,59 @@ TEST(ScreenWeigh, WeighersOfOneListAfterAnotherWeighWhatTheFileHolds)
             if (rng.bounded(2))
                 HmiScreenWeigher().weigh(twin);
             ASSERT_FALSE(::testing::Test::HasFailure()) << where;
+        }
+    }
+}
+
+// A built-in picture is saved by its path inside the pack, in each prop that names a file of the pack; the
+// screen is weighed as the save writes it then. Values of every kind under those props and others.
+TEST(ScreenWeigh, BuiltInPicturesAreSavedByTheirPathInsideThePackAndWeighedSo)
+{
+    const struct
+    {
+        const char *name;
+        const char *key;
+        QJsonValue value;
+        QJsonValue saved;
+    } rows[] = {
+        {"a built-in picture", "src", QStringLiteral(":/hmi/pictures/p.png"), QStringLiteral("pictures/p.png")},
+        {"blanks around it", "imageOn", QStringLiteral(" \t:/hmi/a b.png\n "), QStringLiteral("a b.png")},
+        {"the folder alone", "imageOff", QStringLiteral(":/hmi/"), QStringLiteral("")},
+        {"a component", "resource", QStringLiteral(":/hmi/c/\u6e29\u5ea6.svg"), QStringLiteral("c/\u6e29\u5ea6.svg")},
+        {"another case", "src", QStringLiteral(":/HMI/a.png"), QStringLiteral(":/HMI/a.png")},
+        {"no slash", "src", QStringLiteral(":/hmi"), QStringLiteral(":/hmi")},
+        {"inside a path", "src", QStringLiteral("p/:/hmi/a.png"), QStringLiteral("p/:/hmi/a.png")},
+        {"a file of the pack", "src", QStringLiteral("pictures/p.png"), QStringLiteral("pictures/p.png")},
+        {"empty", "src", QStringLiteral(""), QStringLiteral("")},
+        {"a number", "imageOn", 5, 5},
+        {"an object", "resource", QJsonObject{{":/hmi/", ":/hmi/a"}}, QJsonObject{{":/hmi/", ":/hmi/a"}}},
+        {"null", "src", QJsonValue::Null, QJsonValue::Null},
+        {"a prop naming no file", "image", QStringLiteral(":/hmi/a.png"), QStringLiteral(":/hmi/a.png")},
+        {"a text prop", "text", QStringLiteral(":/hmi/a.png"), QStringLiteral(":/hmi/a.png")},
+    };
+    for (const auto &row : rows) {
+        for (const bool alone : {true, false}) {
+            HmiElement element;
+            element.id = QStringLiteral("e1");
+            element.type = QStringLiteral("Image");
+            element.props.insert(QLatin1String(row.key), row.value);
+            // Beside another prop naming a built-in picture.
+            const QLatin1String other(QLatin1String(row.key) == QLatin1String("resource") ? "src" : "resource");
+            if (!alone)
+                element.props.insert(other, QStringLiteral(" :/hmi/other.png"));
+            const HmiElement saved = hmiSavedElement(element);
+            EXPECT_EQ(written(saved.props.value(QLatin1String(row.key))), written(row.saved)) << row.name;
+            if (!alone)
+                EXPECT_EQ(written(saved.props.value(other)), "\"other.png\"") << row.name;
+            HmiDocument document = HmiDocument::makeEmpty(QStringLiteral("Main"), 800, 480);
+            document.elements = {element, HmiElement()};
+            HmiProjectStore store;
+            ASSERT_TRUE(store.addScreen(document));
+            const Saved file = savedScreen(store, document.screenId);
+            const HmiScreenWeigher::Weight weight = HmiScreenWeigher().weigh(document);
+            EXPECT_EQ(weight.bytes, file.bytes) << row.name;
+            EXPECT_EQ(weight.values, file.counts.values) << row.name;
+            EXPECT_EQ(weight.containers, file.counts.containers) << row.name;
         }
     }
 }
