@@ -94,15 +94,22 @@ private:
 const QLatin1String kAssetProps[] = {QLatin1String("src"), QLatin1String("imageOn"), QLatin1String("imageOff"),
                                      QLatin1String("resource")};
 
-// The last weighing of a list of elements by any weigher of the process: a weigher handed the very same list
-// (the editor's and then the store's of one edit) takes its weights instead of weighing each element again.
-// The memo holds the list, so the list cannot change under it: a write to a shared list copies it first.
+// The last weighings of lists of elements by any weigher of the process: a weigher handed the very same list
+// (the editor's and then the store's of one edit, the store's of an undone edit and of the list before it)
+// takes its weights instead of weighing each element again. The memo holds each list, so a list cannot change
+// under it: a write to a shared list copies it first.
 struct LastWeighing
 {
+    struct Weighed
+    {
+        QVector<HmiElement> elements;
+        QVector<HmiScreenWeigher::Weight> weights;
+        HmiScreenWeigher::Weight sum;
+    };
+    // Two: an undo goes back to the list weighed before the last.
+    static constexpr int kKept = 2;
     QMutex lock;
-    QVector<HmiElement> elements;
-    QVector<HmiScreenWeigher::Weight> weights;
-    HmiScreenWeigher::Weight sum;
+    QVector<Weighed> newestFirst;
 };
 Q_GLOBAL_STATIC(LastWeighing, lastWeighing)
 
@@ -231,23 +238,37 @@ bool HmiScreenWeigher::takeLastWeighing(const QVector<HmiElement> &elements)
 {
     LastWeighing &last = *lastWeighing;
     const QMutexLocker locked(&last.lock);
-    if (elements.isEmpty() || !last.elements.isSharedWith(elements))
+    if (elements.isEmpty())
         return false;
-    m_elements = last.elements;
-    m_weights = last.weights;
-    m_elementsWeight = last.sum;
-    m_indexById.clear();
-    m_indexed = false;
-    return true;
+    for (const LastWeighing::Weighed &weighed : qAsConst(last.newestFirst)) {
+        if (weighed.elements.isSharedWith(elements)) {
+            m_elements = weighed.elements;
+            m_weights = weighed.weights;
+            m_elementsWeight = weighed.sum;
+            m_indexById.clear();
+            m_indexed = false;
+            return true;
+        }
+    }
+    return false;
 }
 
 void HmiScreenWeigher::keepAsLastWeighing() const
 {
+    if (m_elements.isEmpty())
+        return;
     LastWeighing &last = *lastWeighing;
     const QMutexLocker locked(&last.lock);
-    last.elements = m_elements;
-    last.weights = m_weights;
-    last.sum = m_elementsWeight;
+    QVector<LastWeighing::Weighed> &kept = last.newestFirst;
+    for (int i = 0; i < kept.size(); ++i) {
+        if (kept.at(i).elements.isSharedWith(m_elements)) {
+            kept.remove(i);
+            break;
+        }
+    }
+    kept.prepend({m_elements, m_weights, m_elementsWeight});
+    if (kept.size() > LastWeighing::kKept)
+        kept.resize(LastWeighing::kKept);
 }
 
 bool HmiScreenWeigher::weighChange(const HmiDocument &document, const HmiElementsChange &change)

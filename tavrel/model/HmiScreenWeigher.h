@@ -38,7 +38,7 @@ struct HmiToldChange
 // A screen's file weighed exactly as the save writes it (its bytes, and its values and containers as the
 // panel counts them), keeping each element's weight beside the element it was taken from: weighed again
 // after an edit, only the elements the edit changed are written out, so the weighing grows with the edit,
-// not with the screen. A list of elements some weigher of the process weighed last is not weighed again.
+// not with the screen. A list of elements some weigher of the process weighed lately is not weighed again.
 class TAVREL_MODEL_EXPORT HmiScreenWeigher
 {
 public:
@@ -63,7 +63,7 @@ private:
     bool weighChange(const HmiDocument &document, const HmiElementsChange &change);
     // Every element weighed again, those the list weighed last holds alike (or moved) at no cost.
     void weighWhole(const HmiDocument &document);
-    // The last weighing of the process taken over when it weighed these very elements; false else.
+    // One of the process's last weighings taken over when it weighed these very elements; false else.
     bool takeLastWeighing(const QVector<HmiElement> &elements);
     void keepAsLastWeighing() const;
 

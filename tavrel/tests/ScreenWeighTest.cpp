@@ -184,9 +184,9 @@ TEST(ScreenWeigh, AnElementMeasuredFromItsMembersMeasuresAsItsJsonForm)
 }
 
 // An edit is weighed by the editor and then by the store, which takes the editor's weighing of the very same
-// list, or by the store alone, from whose weighing the editor's next change goes on; a screen of as many
-// elements, a copy of the list or the same list under another head is weighed on its own, and a weigher that
-// never weighed weighs as the others.
+// list, or by the store alone, from whose weighing the editor's next change goes on, and undone and made again;
+// a screen of as many elements, a copy of the list or the same list under another head is weighed on its own,
+// and a weigher that never weighed weighs as the others.
 TEST(ScreenWeigh, WeighersOfOneListAfterAnotherWeighWhatTheFileHolds)
 {
     for (const quint32 seed : {5u, 182u, 4096u}) {
@@ -225,9 +225,14 @@ TEST(ScreenWeigh, WeighersOfOneListAfterAnotherWeighWhatTheFileHolds)
                 HmiScreenWeigher().weigh(document);
                 expectWeight(store.weigh(*other), *other, where + ", " + what);
             }
-            // The last weighing before the next edit is now and then of another list of as many elements.
+            // The last weighing before the next edit is now and then of another list of as many elements; the
+            // edit is now and then undone and made again, as the store weighs them.
             if (rng.bounded(2))
                 HmiScreenWeigher().weigh(twin);
+            if (rng.bounded(3) == 0) {
+                expectWeight(store.weigh(before), before, where + ", the edit undone");
+                expectWeight(store.weigh(document), document, where + ", the edit made again");
+            }
             ASSERT_FALSE(::testing::Test::HasFailure()) << where;
         }
     }
