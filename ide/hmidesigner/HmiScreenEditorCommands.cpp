@@ -138,8 +138,8 @@ QStringList HmiScreenEditor::appendFreshCopies(const QVector<HmiElement> &source
         element.x = Hmi::snap(element.x + 8, 8);
         element.y = Hmi::snap(element.y + 8, 8);
         element.z = ++z;
-        document.elements.append(element);
         newIds.append(element.id);
+        document.elements.append(std::move(element));
     }
     remapGroupIds(firstCopy);
     return newIds;
@@ -179,6 +179,10 @@ QVector<HmiElement *> HmiScreenEditor::elementsOf(const QStringList &ids)
 
 void HmiScreenEditor::remapGroupIds(int firstCopy)
 {
+    // Copies of no group leave the screen's groups unread.
+    if (std::all_of(document.elements.cbegin() + firstCopy, document.elements.cend(),
+                    [](const HmiElement &e) { return e.groupId.isEmpty(); }))
+        return;
     QHash<QString, QString> fresh;
     // The group ids in use are gathered once: a paste of many groups would
     // otherwise scan every element for every id it tries.

@@ -64,9 +64,13 @@ std::unique_ptr<HmiSnapshotCommand> hmiSnapshotStep(HmiDocument *document, const
     // The document holds the step's list, as a redo of the step would give it: the next edit's start is then
     // known to continue this step without comparing its elements.
     document->elements = end.elements;
+    // The start's list and `before`'s are written alike element by element, so the change holds from either: it is
+    // told from `before`'s when others hold that list too (the store, the weighers), else, when `before` holds a
+    // copy of its own that the edit's first write made, from the list of the step before that the start took.
+    const QVector<HmiElement> from = continues && before.elements.isDetached() ? start.elements : before.elements;
     auto step = std::make_unique<HmiSnapshotCommand>(document, std::move(start), std::move(end), std::move(onApplied),
                                                      text);
-    if (before.elements.size() <= document->elements.size())
-        step->setChange({before.elements, std::move(changed)});
+    if (from.size() <= document->elements.size())
+        step->setChange({from, std::move(changed)});
     return step;
 }

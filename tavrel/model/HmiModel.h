@@ -150,9 +150,9 @@ TAVREL_MODEL_EXPORT bool hmiRenameVar(QString *var, const QString &from, const Q
 // renamed to "to" unless it is null. The count of them.
 TAVREL_MODEL_EXPORT int hmiRenameVarReferences(QVector<HmiElement> *elements, const QString &from, const QString &to);
 
-// Fresh element ids for a run of new elements of one document: the ids in use
-// are gathered once, and each type counts on from the last number it handed out,
-// past any number of digits.
+// Fresh element ids for a run of new elements of one document: each type counts on from the last number it
+// handed out, past any number of digits, and the ids in use are read once for each base a type names, not
+// gathered for every id of the screen.
 class TAVREL_MODEL_EXPORT HmiElementIdPool
 {
 public:
@@ -161,9 +161,24 @@ public:
     QString take(const QString &componentType);
 
 private:
-    QSet<QString> used; // case-folded
-    QHash<QString, QString> bases;      // "<base>_" of each component type
-    QHash<QString, qint64> nextNumber;  // by "<base>_"
+    // The ids "<base>_<n>" of one base: the numbers the screen holds in any case, ascending, and the last one
+    // handed out.
+    struct Series
+    {
+        QString prefix; // "<base>_"
+        QVector<qint64> used;
+        int passed = 0; // the used numbers up to the last handed out
+        qint64 last = 0;
+    };
+    Series &seriesOf(const QString &componentType);
+    QVector<qint64> numbersAfter(const QString &prefix);
+
+    QVector<HmiElement> elements; // as the document held them
+    QStringList foldedOthers;     // its ids beyond ASCII, case-folded, gathered at the first base
+    bool othersFolded = false;
+    QVector<Series> series;
+    QHash<QString, int> seriesByType;
+    QHash<QString, int> seriesByPrefix;
 };
 
 namespace Hmi {

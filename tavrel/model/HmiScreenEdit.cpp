@@ -8,6 +8,7 @@
 
 #include <QSet>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -183,37 +184,114 @@ int hmiRenameVarReferences(QVector<HmiElement> *elements, const QString &from, c
     return count;
 }
 
-HmiElementIdPool::HmiElementIdPool(const HmiDocument &document)
+namespace {
+
+bool isAscii(const QString &text)
 {
-    used.reserve(document.elements.size());
-    for (const HmiElement &e : document.elements)
-        used.insert(e.id.toCaseFolded());
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+// The n of an ASCII id, or of a case-folded one, that reads "<prefix><n>" in any case, the prefix in lower-case
+// ASCII; 0 when it reads otherwise. Only the numbers a pool can hand out are read: from 1 up, without leading
+// zeros, of at most 18 digits (a pool counts up from 1, one number a take, and never gets that far).
+qint64 numberAfter(const QString &id, const QString &prefix)
+{
+    const int digits = id.size() - prefix.size();
+    if (digits < 1 || digits > 18 || id.at(prefix.size()) == QLatin1Char('0'))
+        return 0;
+    for (int k = 0; k < prefix.size(); ++k) {
+        const ushort c = id.at(k).unicode();
+        if ((c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c) != prefix.at(k).unicode())
+            return 0;
+    }
+    qint64 n = 0;
+    for (int k = prefix.size(); k < id.size(); ++k) {
+        const ushort c = id.at(k).unicode();
+        if (c < '0' || c > '9')
+            return 0;
+        n = n * 10 + (c - '0');
+    }
+    return n;
+}
+
+// The prefix followed by n's decimal digits, made in one allocation.
+QString numbered(const QString &prefix, qint64 n)
+{
+    char digits[20];
+    int length = 0;
+    for (; n > 0 || length == 0; n /= 10)
+        digits[length++] = char('0' + n % 10);
+    QString id(prefix.size() + length, Qt::Uninitialized);
+    QChar *out = std::copy(prefix.cbegin(), prefix.cend(), id.data());
+    while (length > 0)
+        *out++ = QLatin1Char(digits[--length]);
+    return id;
+}
+
+} // namespace
+
+HmiElementIdPool::HmiElementIdPool(const HmiDocument &document) : elements(document.elements) {}
+
+QVector<qint64> HmiElementIdPool::numbersAfter(const QString &prefix)
+{
+    // An ASCII id folds as its ASCII letters do; another is folded whole, once for every base, since a letter
+    // beyond ASCII may fold to one of the base's (the Kelvin sign to "k"), and reads as no number unfolded.
+    if (!othersFolded) {
+        for (const HmiElement &element : qAsConst(elements)) {
+            if (!isAscii(element.id))
+                foldedOthers.append(element.id.toCaseFolded());
+        }
+        othersFolded = true;
+    }
+    QVector<qint64> numbers;
+    for (const HmiElement &element : qAsConst(elements)) {
+        if (const qint64 n = numberAfter(element.id, prefix))
+            numbers.append(n);
+    }
+    for (const QString &folded : qAsConst(foldedOthers)) {
+        if (const qint64 n = numberAfter(folded, prefix))
+            numbers.append(n);
+    }
+    std::sort(numbers.begin(), numbers.end());
+    return numbers;
+}
+
+HmiElementIdPool::Series &HmiElementIdPool::seriesOf(const QString &componentType)
+{
+    // A paste hands out thousands of ids of a few types: each type's base is made once.
+    const auto known = seriesByType.constFind(componentType);
+    if (known != seriesByType.cend())
+        return series[known.value()];
+    QString base;
+    for (const QChar c : componentType.toLower()) {
+        if ((c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('0') && c <= QLatin1Char('9')))
+            base.append(c);
+    }
+    if (base.isEmpty())
+        base = QStringLiteral("el");
+    const QString prefix = base + QLatin1Char('_');
+    auto at = seriesByPrefix.constFind(prefix);
+    if (at == seriesByPrefix.cend()) {
+        series.append({prefix, numbersAfter(prefix)});
+        at = seriesByPrefix.insert(prefix, series.size() - 1);
+    }
+    seriesByType.insert(componentType, at.value());
+    return series[at.value()];
 }
 
 QString HmiElementIdPool::take(const QString &componentType)
 {
-    // A paste hands out thousands of ids of a few types: each type's base is made once.
-    auto known = bases.constFind(componentType);
-    if (known == bases.cend()) {
-        QString base;
-        for (const QChar c : componentType.toLower()) {
-            if ((c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('0') && c <= QLatin1Char('9')))
-                base.append(c);
-        }
-        if (base.isEmpty())
-            base = QStringLiteral("el");
-        known = bases.insert(componentType, base + QLatin1Char('_'));
+    // What the pool hands out needs no place among the used numbers: a prefix is "<letters and digits>_", so no
+    // two prefixes and numbers spell the same id, and each prefix's count only grows.
+    Series &numbers = seriesOf(componentType);
+    qint64 n = ++numbers.last;
+    for (;;) {
+        while (numbers.passed < numbers.used.size() && numbers.used.at(numbers.passed) < n)
+            ++numbers.passed;
+        if (numbers.passed == numbers.used.size() || numbers.used.at(numbers.passed) != n)
+            return numbered(numbers.prefix, n);
+        n = ++numbers.last;
     }
-    const QString &prefix = known.value();
-    // The set is finite, so the count finds a free number; each number is tried once per pool. What the pool
-    // hands out needs no place in the set: a prefix is "<letters and digits>_", so no two prefixes and numbers
-    // spell the same id, and each prefix's count only grows.
-    qint64 &n = nextNumber[prefix];
-    QString candidate;
-    do
-        candidate = prefix + QString::number(++n);
-    while (used.contains(candidate));
-    return candidate;
 }
 
 QString HmiDocument::nextElementId(const QString &componentType) const

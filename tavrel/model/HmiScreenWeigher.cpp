@@ -6,6 +6,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMutex>
+#include <QMutexLocker>
 
 #include <algorithm>
 #include <limits>
@@ -89,20 +91,45 @@ private:
     qint64 m_members = 0;
 };
 
+const QLatin1String kAssetProps[] = {QLatin1String("src"), QLatin1String("imageOn"), QLatin1String("imageOff"),
+                                     QLatin1String("resource")};
+
+// The last weighings of lists of elements by any weigher of the process: a weigher handed the very same list
+// (the editor's and then the store's of one edit, the store's of an undone edit and of the list before it)
+// takes its weights instead of weighing each element again. The memo holds each list, so a list cannot change
+// under it: a write to a shared list copies it first.
+struct LastWeighing
+{
+    struct Weighed
+    {
+        QVector<HmiElement> elements;
+        QVector<HmiScreenWeigher::Weight> weights;
+        HmiScreenWeigher::Weight sum;
+    };
+    // Two: an undo goes back to the list weighed before the last.
+    static constexpr int kKept = 2;
+    QMutex lock;
+    QVector<Weighed> newestFirst;
+};
+Q_GLOBAL_STATIC(LastWeighing, lastWeighing)
+
 } // namespace
 
 QList<QLatin1String> hmiAssetProps()
 {
-    return {QLatin1String("src"), QLatin1String("imageOn"), QLatin1String("imageOff"), QLatin1String("resource")};
+    return QList<QLatin1String>(std::begin(kAssetProps), std::end(kAssetProps));
 }
 
 HmiElement hmiSavedElement(const HmiElement &element)
 {
     HmiElement saved = element;
     const QLatin1String builtinPrefix(":/hmi/");
-    for (const QLatin1String &key : hmiAssetProps()) {
-        const QString trimmed = element.propString(key).trimmed();
-        if (element.props.value(key).isString() && trimmed.startsWith(builtinPrefix))
+    for (const QLatin1String &key : kAssetProps) {
+        const auto value = element.props.constFind(key);
+        if (value == element.props.constEnd() || !value->isString())
+            continue;
+        const QString trimmed = value->toString().trimmed();
+        if (trimmed.startsWith(builtinPrefix))
             saved.props.insert(key, trimmed.mid(builtinPrefix.size()));
     }
     return saved;
@@ -134,7 +161,11 @@ HmiScreenWeigher::Weight HmiScreenWeigher::elementWeight(const HmiElement &eleme
     // Written in a file of its own: every line but the first is indented deeper in the screen's file, and
     // the own file's closing line break is not the screen's.
     OwnFileText text;
-    hmiVisitElementMembers(hmiSavedElement(element), text);
+    // An element of no props names no asset, and the save writes it as it is.
+    if (element.props.isEmpty())
+        hmiVisitElementMembers(element, text);
+    else
+        hmiVisitElementMembers(hmiSavedElement(element), text);
     Weight weight = text.weight();
     weight.bytes += kElementIndent * text.lineBreaks() - 1;
     return weight;
@@ -162,30 +193,14 @@ HmiScreenWeigher::Weight HmiScreenWeigher::weigh(const HmiDocument &document, co
     Weight total = weightOfText(QJsonDocument(head.toJson()).toJson(QJsonDocument::Indented));
 
     const bool unchanged = !m_elements.isEmpty() && m_elements.isSharedWith(document.elements);
-    const bool changeWeighed =
-        unchanged || (change && weighChange(document, *change));
-    if (!changeWeighed) {
-        QVector<Weight> weights;
-        weights.reserve(document.elements.size());
-        m_indexed = false;
-        Weight sum;
-        for (int i = 0; i < document.elements.size(); ++i) {
-            const HmiElement &element = document.elements.at(i);
-            const int at = weighedIndexOf(element, i);
-            const bool kept = at >= 0 && hmiSameButPlace(m_elements.at(at), element);
-            weights.append(kept ? elementWeight(element, &m_weights.at(at), &m_elements.at(at))
-                                : elementWeight(element, nullptr, nullptr));
-            const Weight &weight = weights.last();
-            sum.bytes += weight.bytes;
-            sum.values += weight.values;
-            sum.containers += weight.containers;
-        }
-        m_elements = document.elements;
-        m_weights = std::move(weights);
-        m_elementsWeight = sum;
-        m_indexById.clear();
-        m_indexed = false;
+    if (!unchanged && !takeLastWeighing(document.elements)) {
+        // A change from a list another weigher weighed last (the store's of an undone step) goes on from it.
+        if (change && !m_elements.isSharedWith(change->from))
+            takeLastWeighing(change->from);
+        if (!(change && weighChange(document, *change)))
+            weighWhole(document);
     }
+    keepAsLastWeighing();
     total.bytes += m_elementsWeight.bytes;
     total.values += m_elementsWeight.values;
     total.containers += m_elementsWeight.containers;
@@ -193,6 +208,67 @@ HmiScreenWeigher::Weight HmiScreenWeigher::weigh(const HmiDocument &document, co
     if (!document.elements.isEmpty())
         total.bytes += 2 * qint64(document.elements.size()) - 1;
     return total;
+}
+
+void HmiScreenWeigher::weighWhole(const HmiDocument &document)
+{
+    QVector<Weight> weights;
+    weights.reserve(document.elements.size());
+    m_indexed = false;
+    Weight sum;
+    for (int i = 0; i < document.elements.size(); ++i) {
+        const HmiElement &element = document.elements.at(i);
+        const int at = weighedIndexOf(element, i);
+        const bool kept = at >= 0 && hmiSameButPlace(m_elements.at(at), element);
+        weights.append(kept ? elementWeight(element, &m_weights.at(at), &m_elements.at(at))
+                            : elementWeight(element, nullptr, nullptr));
+        const Weight &weight = weights.last();
+        sum.bytes += weight.bytes;
+        sum.values += weight.values;
+        sum.containers += weight.containers;
+    }
+    m_elements = document.elements;
+    m_weights = std::move(weights);
+    m_elementsWeight = sum;
+    m_indexById.clear();
+    m_indexed = false;
+}
+
+bool HmiScreenWeigher::takeLastWeighing(const QVector<HmiElement> &elements)
+{
+    LastWeighing &last = *lastWeighing;
+    const QMutexLocker locked(&last.lock);
+    if (elements.isEmpty())
+        return false;
+    for (const LastWeighing::Weighed &weighed : qAsConst(last.newestFirst)) {
+        if (weighed.elements.isSharedWith(elements)) {
+            m_elements = weighed.elements;
+            m_weights = weighed.weights;
+            m_elementsWeight = weighed.sum;
+            m_indexById.clear();
+            m_indexed = false;
+            return true;
+        }
+    }
+    return false;
+}
+
+void HmiScreenWeigher::keepAsLastWeighing() const
+{
+    if (m_elements.isEmpty())
+        return;
+    LastWeighing &last = *lastWeighing;
+    const QMutexLocker locked(&last.lock);
+    QVector<LastWeighing::Weighed> &kept = last.newestFirst;
+    for (int i = 0; i < kept.size(); ++i) {
+        if (kept.at(i).elements.isSharedWith(m_elements)) {
+            kept.remove(i);
+            break;
+        }
+    }
+    kept.prepend({m_elements, m_weights, m_elementsWeight});
+    if (kept.size() > LastWeighing::kKept)
+        kept.resize(LastWeighing::kKept);
 }
 
 bool HmiScreenWeigher::weighChange(const HmiDocument &document, const HmiElementsChange &change)

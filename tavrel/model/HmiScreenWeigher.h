@@ -38,7 +38,7 @@ struct HmiToldChange
 // A screen's file weighed exactly as the save writes it (its bytes, and its values and containers as the
 // panel counts them), keeping each element's weight beside the element it was taken from: weighed again
 // after an edit, only the elements the edit changed are written out, so the weighing grows with the edit,
-// not with the screen.
+// not with the screen. A list of elements some weigher of the process weighed lately is not weighed again.
 class TAVREL_MODEL_EXPORT HmiScreenWeigher
 {
 public:
@@ -61,6 +61,11 @@ private:
     // The changed elements weighed again over the weights kept of `change.from`; false when the change does
     // not start from the list weighed last.
     bool weighChange(const HmiDocument &document, const HmiElementsChange &change);
+    // Every element weighed again, those the list weighed last holds alike (or moved) at no cost.
+    void weighWhole(const HmiDocument &document);
+    // One of the process's last weighings taken over when it weighed these very elements; false else.
+    bool takeLastWeighing(const QVector<HmiElement> &elements);
+    void keepAsLastWeighing() const;
 
     QVector<HmiElement> m_elements;
     QVector<Weight> m_weights;

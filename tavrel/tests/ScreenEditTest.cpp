@@ -6,6 +6,7 @@
 
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -28,6 +29,26 @@ HmiDocument documentWithIds(const QStringList &ids, const QStringList &groups = 
         d.elements.append(e);
     }
     return d;
+}
+
+// The plain rule of a fresh id, written apart from the pool: the type's lower-case ASCII letters and digits
+// ("el" when none), "_", and the smallest number from 1 that no id of the screen spells in any case.
+QString plainFreshId(const HmiDocument &document, const QString &type)
+{
+    QString base;
+    for (const QChar c : type.toLower()) {
+        if ((c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('0') && c <= QLatin1Char('9')))
+            base.append(c);
+    }
+    if (base.isEmpty())
+        base = QStringLiteral("el");
+    for (qint64 n = 1;; ++n) {
+        const QString candidate = base + QLatin1Char('_') + QString::number(n);
+        const bool taken = std::any_of(document.elements.cbegin(), document.elements.cend(),
+                                       [&](const HmiElement &e) { return e.id.toCaseFolded() == candidate; });
+        if (!taken)
+            return candidate;
+    }
 }
 
 } // namespace
@@ -140,13 +161,15 @@ TEST(ScreenEdit, FreeIdsAndSnapping)
 
 // The ids one pool hands out are those the plain rule gives when each is taken alone, after the ones before were
 // added to the screen: ids in any case, with numbers of leading zeros, past 64 bits, letters that fold to a base's
-// (the Kelvin sign, the long s), types of one base in other spellings, types of no letter.
+// (the Kelvin sign, the long s), letters and digits beyond ASCII that fold to none, types of one base in other
+// spellings, types of no letter.
 TEST(ScreenEdit, APoolHandsOutTheIdsEachTakenAloneAfterTheOthersWouldBe)
 {
     const QStringList types = {"Lamp", "LAMP", "La mp", "Button", "-/*", "Knob", "Slider", "Label2", "el"};
     const QStringList bases = {"lamp", "LAMP", "Lamp", "button", "el", "EL", "label2", "\u212Anob", "\u017Flider",
-                               "lamp_", "knob"};
-    const QStringList numbers = {"1", "2", "3", "4", "5", "07", "0", "10", "11", "99999999999999999999", "-1", "x"};
+                               "lamp_", "knob", "l\u00E4mp", "\uFF2C\uFF21\uFF2D\uFF30", "bu\u0130ton"};
+    const QStringList numbers = {"1", "2", "3", "4", "5", "07", "0", "10", "11", "99999999999999999999", "-1", "x",
+                                 "\uFF11", "1\u212A", "9223372036854775808"};
     for (const quint32 seed : {1u, 7u, 182u, 2027u}) {
         QRandomGenerator random(seed);
         const auto any = [&random](const QStringList &list) { return list.at(int(random.bounded(list.size()))); };
@@ -159,7 +182,8 @@ TEST(ScreenEdit, APoolHandsOutTheIdsEachTakenAloneAfterTheOthersWouldBe)
         HmiDocument plain = start;
         for (int i = 0; i < 60; ++i) {
             const QString type = any(types);
-            const QString alone = plain.nextElementId(type);
+            const QString alone = plainFreshId(plain, type);
+            ASSERT_EQ(plain.nextElementId(type), alone) << "seed " << seed << ", id " << i;
             EXPECT_EQ(pool.take(type), alone) << "seed " << seed << ", id " << i << " of " << type.toStdString();
             HmiElement added;
             added.id = alone;
