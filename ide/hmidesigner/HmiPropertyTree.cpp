@@ -374,7 +374,7 @@ bool HmiScreenEditor::applyPendingEdit(QWidget *oldTree)
         return false;
     QStringList selection;
     if (!propertyTreeForScreen) {
-        if (!document.elementById(propertyTreeElementId))
+        if (!qAsConst(document).elementById(propertyTreeElementId))
             return false;
         selection.append(propertyTreeElementId);
     }

@@ -768,7 +768,7 @@ void HmiScreenEditor::nudgeSelected(int dx, int dy)
     if (ids.isEmpty())
         return;
     const HmiDocument before = hmiSnapshotBase(document);
-    for (HmiElement *element : elementsOf(ids)) {
+    for (HmiElement *element : elementsToEdit(ids)) {
         if (!isLocked(*element)) {
             element->x += dx;
             element->y += dy;

@@ -272,7 +272,11 @@ private:
     QStringList appendFreshCopies(const QVector<HmiElement> &sources);
     void remapGroupIds(int firstCopy);
     // The document's elements of those ids, found through one index (few ids: one pass over the screen).
-    QVector<HmiElement *> elementsOf(const QStringList &ids);
+    // Read through the first, the document's list stays shared with the undo history and the weighers; the
+    // second is for an edit, whose first write copies it.
+    QVector<const HmiElement *> elementsOf(const QStringList &ids) const;
+    QVector<HmiElement *> elementsToEdit(const QStringList &ids);
+    QVector<int> placesOf(const QStringList &ids) const;
     // The variables the elements' bindings and actions name that this HMI cannot bind.
     QStringList tagsLackedBy(const QVector<HmiElement> &elements) const;
     bool isLocked(const HmiElement &element) const;
@@ -305,7 +309,7 @@ private:
     QPointer<HmiManagerFrame> managerFrame;
     HmiDocument document;
     // Where the elements of many selected ids are: kept from one edit of them to the next.
-    HmiElementPlaces elementPlaces;
+    mutable HmiElementPlaces elementPlaces;
     HmiDocument templateDocument;
     HmiDocument popupDocument;
     bool popupShown = false;

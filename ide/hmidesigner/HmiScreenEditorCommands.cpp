@@ -114,9 +114,8 @@ void HmiScreenEditor::copy()
     const QStringList ids = canvas->selectedIds();
     if (ids.isEmpty())
         return;
-    const QVector<HmiElement *> copied = elementsOf(ids);
     OwnCopy own;
-    own.payload = HmiElementsPayload::of({copied.cbegin(), copied.cend()});
+    own.payload = HmiElementsPayload::of(elementsOf(ids));
     own.key = markKey(nullptr);
     own.mark = payloadMark(own.payload.bytes, own.key);
     auto *mime = new QMimeData;
@@ -145,34 +144,42 @@ QStringList HmiScreenEditor::appendFreshCopies(const QVector<HmiElement> &source
     return newIds;
 }
 
-QVector<HmiElement *> HmiScreenEditor::elementsOf(const QStringList &ids)
+QVector<int> HmiScreenEditor::placesOf(const QStringList &ids) const
 {
-    QVector<HmiElement *> found;
-    found.reserve(ids.size());
     // A few ids are found by one pass over the screen, which costs less than indexing every id.
     constexpr int kFewIds = 16;
-    if (ids.size() <= kFewIds) {
-        QStringList wanted;
-        for (const QString &id : ids)
-            wanted.append(id.toCaseFolded());
-        QVector<int> at(ids.size(), -1);
-        int left = ids.size();
-        for (int i = 0; left > 0 && i < document.elements.size(); ++i) {
-            const QString key = document.elements.at(i).id.toCaseFolded();
-            for (int k = 0; k < wanted.size(); ++k) {
-                if (at.at(k) < 0 && wanted.at(k) == key) {
-                    at[k] = i;
-                    --left;
-                }
+    if (ids.size() > kFewIds)
+        return elementPlaces.of(document, ids);
+    QStringList wanted;
+    for (const QString &id : ids)
+        wanted.append(id.toCaseFolded());
+    QVector<int> at(ids.size(), -1);
+    int left = ids.size();
+    for (int i = 0; left > 0 && i < document.elements.size(); ++i) {
+        const QString key = document.elements.at(i).id.toCaseFolded();
+        for (int k = 0; k < wanted.size(); ++k) {
+            if (at.at(k) < 0 && wanted.at(k) == key) {
+                at[k] = i;
+                --left;
             }
         }
-        for (const int i : qAsConst(at)) {
-            if (i >= 0)
-                found.append(&document.elements[i]);
-        }
-        return found;
     }
-    for (const int at : elementPlaces.of(document, ids))
+    at.removeAll(-1);
+    return at;
+}
+
+QVector<const HmiElement *> HmiScreenEditor::elementsOf(const QStringList &ids) const
+{
+    QVector<const HmiElement *> found;
+    for (const int at : placesOf(ids))
+        found.append(&document.elements.at(at));
+    return found;
+}
+
+QVector<HmiElement *> HmiScreenEditor::elementsToEdit(const QStringList &ids)
+{
+    QVector<HmiElement *> found;
+    for (const int at : placesOf(ids))
         found.append(&document.elements[at]);
     return found;
 }
@@ -329,7 +336,7 @@ void HmiScreenEditor::editSelected(const QString &undoText, const std::function<
 {
     const QStringList ids = canvas->selectedIds();
     const HmiDocument before = hmiSnapshotBase(document);
-    for (HmiElement *element : elementsOf(ids)) {
+    for (HmiElement *element : elementsToEdit(ids)) {
         if (!(skipLocked && isLocked(*element)))
             change(*element);
     }
@@ -421,7 +428,7 @@ void HmiScreenEditor::toggleVisibleSelected()
 void HmiScreenEditor::copyStyle()
 {
     const QStringList ids = canvas->selectedIds();
-    const HmiElement *element = ids.isEmpty() ? nullptr : document.elementById(ids.first());
+    const HmiElement *element = ids.isEmpty() ? nullptr : qAsConst(document).elementById(ids.first());
     if (!element)
         return;
     styleClipboard = QJsonObject();
@@ -467,12 +474,12 @@ void HmiScreenEditor::renameSelectedId()
 void HmiScreenEditor::selectSameType()
 {
     const QStringList ids = canvas->selectedIds();
-    const HmiElement *element = ids.isEmpty() ? nullptr : document.elementById(ids.first());
+    const HmiElement *element = ids.isEmpty() ? nullptr : qAsConst(document).elementById(ids.first());
     if (!element)
         return;
     const QString type = element->type;
     QStringList same;
-    for (const HmiElement &other : document.elements) {
+    for (const HmiElement &other : qAsConst(document.elements)) {
         if (other.type == type)
             same.append(other.id);
     }
@@ -499,7 +506,7 @@ void HmiScreenEditor::alignSelected(int mode)
     // state that an undo has just replaced.
     const QStringList ids = canvas->selectedIds();
     QVector<HmiElement *> list;
-    for (HmiElement *element : elementsOf(ids)) {
+    for (HmiElement *element : elementsToEdit(ids)) {
         if (!isLocked(*element))
             list.append(element);
     }
@@ -581,7 +588,7 @@ void HmiScreenEditor::arrangeSelected(int mode)
         maxZ = qMax(maxZ, e.z);
     }
     int step = 0;
-    for (HmiElement *e : elementsOf(ids)) {
+    for (HmiElement *e : elementsToEdit(ids)) {
         switch (mode) {
         case 0: e->z = maxZ + 1 + step; break;
         case 1: e->z = minZ - ids.size() + step; break;

@@ -386,7 +386,7 @@ void HmiScreenEditor::expandSelectionToGroups()
         return;
     const QSet<QString> selected(ids.cbegin(), ids.cend());
     bool added = false;
-    for (const HmiElement &element : document.elements) {
+    for (const HmiElement &element : qAsConst(document.elements)) {
         if (groups.contains(element.groupId) && !selected.contains(element.id)) {
             ids.append(element.id);
             added = true;
