@@ -107,7 +107,9 @@ HmiCanvasView::HmiCanvasView(QWidget *parent) : QGraphicsView(parent)
     // The page and its grid are drawn once into a pixmap and reused until
     // the page, the zoom or the grid setting changes (resetCachedContent).
     setCacheMode(CacheBackground);
-    setViewportUpdateMode(SmartViewportUpdate);
+    // One rectangle repainted, the bounding one of the changes: under a clip of several rectangles Qt blends each
+    // item's pixmap row by row through its generic road, at about twice the cost of its one-call blend.
+    setViewportUpdateMode(BoundingRectViewportUpdate);
     // Every item leaves the painter as it found it but for the transform and the opacity, which the scene sets
     // for each item and the view puts back after them: a save and restore of the whole state per item is spared.
     setOptimizationFlag(DontSavePainterState);
@@ -366,6 +368,10 @@ bool HmiCanvasView::updateItemsInPlace(const QVector<QPair<const HmiElement *, b
 void HmiCanvasView::takeOrAddTopItems(const QVector<QPair<const HmiElement *, bool>> &records)
 {
     const int kept = qMin(records.size(), m_built.items.size());
+    // As many items added or taken as are kept (a paste or a duplicate of half the screen, their undo): the whole
+    // view is repainted, told before, so that the scene neither marks each item's area nor walks them later.
+    if (qAbs(records.size() - m_built.items.size()) >= kept)
+        m_scene->update();
     m_selectionSuppressed = true;
     if (m_built.items.size() > kept)
         lineUpTopLevelItemsInInsertionOrder(m_scene);
