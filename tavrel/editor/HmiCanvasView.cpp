@@ -91,6 +91,7 @@ HmiCanvasView::HmiCanvasView(QWidget *parent) : QGraphicsView(parent)
     // thousands, so that moving a selection cost its square. The canvas keeps its items in stacking order itself.
     m_scene->setItemIndexMethod(QGraphicsScene::NoIndex);
     setScene(m_scene);
+    m_scene->installEventFilter(this);
     setAcceptDrops(true);
     setRenderHint(QPainter::Antialiasing);
     setDragMode(RubberBandDrag);
@@ -267,6 +268,7 @@ HmiGraphicsItem *HmiCanvasView::addElementItem(const HmiElement &element, bool f
     item->setKeepsDrawing(true);
     item->setSharedDrawings(&m_sharedDrawings);
     item->setGeometryNotice(&m_itemGeometryChanged);
+    item->setToolTipNotice(&m_toolTipsDue);
     item->setAssetLookup(m_assets);
     handItemTables(item);
     item->setActiveScreenId(m_document ? m_document->screenId : QString());
@@ -281,13 +283,13 @@ HmiGraphicsItem *HmiCanvasView::addElementItem(const HmiElement &element, bool f
         item->setFlag(QGraphicsItem::ItemIsMovable, !m_previewMode && !item->locked());
     }
     m_scene->addItem(item);
-    noteTicking(item);
+    noteTicking(item, info);
     return item;
 }
 
-bool HmiCanvasView::changesWithTime(const HmiElement &element) const
+bool HmiCanvasView::changesWithTime(const HmiElement &element, const HmiComponentInfo *info) const
 {
-    const HmiRenderer *renderer = hmiFindRenderer(m_catalog ? m_catalog->find(element.type) : nullptr, element);
+    const HmiRenderer *renderer = hmiFindRenderer(info, element);
     const QString anim = element.propString(QStringLiteral("animType"));
     return (renderer && renderer->changesWithTime(element))
            || (!anim.isEmpty() && anim.compare(QLatin1String("none"), Qt::CaseInsensitive) != 0);
@@ -295,7 +297,12 @@ bool HmiCanvasView::changesWithTime(const HmiElement &element) const
 
 void HmiCanvasView::noteTicking(HmiGraphicsItem *item)
 {
-    if (changesWithTime(item->element()))
+    noteTicking(item, m_catalog ? m_catalog->find(item->element().type) : nullptr);
+}
+
+void HmiCanvasView::noteTicking(HmiGraphicsItem *item, const HmiComponentInfo *info)
+{
+    if (changesWithTime(item->element(), info))
         m_ticking.insert(item);
     else
         m_ticking.remove(item);
@@ -929,6 +936,16 @@ QVector<int> HmiCanvasView::rulerLabels(int length) const
 
 bool HmiCanvasView::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_scene) {
+        // The scene shows the tooltip of the topmost item under the cursor that has one: every due one is made
+        // first, so that it finds each item as it would have found it with its tooltip made at each change.
+        if (event->type() == QEvent::GraphicsSceneHelp && m_toolTipsDue) {
+            m_toolTipsDue = false;
+            for (HmiGraphicsItem *item : qAsConst(m_items))
+                item->makeToolTip();
+        }
+        return false;
+    }
     if (event->type() == QEvent::Paint) {
         if (watched == m_corner) {
             QPainter p(m_corner);

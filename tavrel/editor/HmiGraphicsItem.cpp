@@ -382,6 +382,8 @@ QVariant HmiGraphicsItem::itemChange(GraphicsItemChange change, const QVariant &
 {
     if (change == ItemPositionHasChanged && m_geometryNotice)
         *m_geometryNotice = true;
+    if (change == ItemSceneHasChanged && !m_toolTipNotice && scene())
+        makeToolTip();
     if (change != ItemPositionChange || !scene() || m_resizing || m_previewMode || m_posing)
         return QGraphicsObject::itemChange(change, value);
     if (locked())
@@ -712,6 +714,25 @@ void HmiGraphicsItem::setPressed(bool pressed)
 
 void HmiGraphicsItem::updateToolTip()
 {
+    m_toolTipDue = true;
+    if (m_toolTipNotice)
+        *m_toolTipNotice = true;
+    else if (scene())
+        makeToolTip();
+}
+
+void HmiGraphicsItem::setToolTipNotice(bool *notice)
+{
+    m_toolTipNotice = notice;
+    if (m_toolTipDue && notice)
+        *notice = true;
+}
+
+void HmiGraphicsItem::makeToolTip()
+{
+    if (!m_toolTipDue)
+        return;
+    m_toolTipDue = false;
     const QString tip = m_element.propString(QStringLiteral("tooltip"));
     if (m_previewMode) {
         setToolTip(tip);

@@ -45,11 +45,18 @@ public:
     void setSharedDrawings(HmiSharedDrawings *drawings) { m_sharedDrawings = drawings; }
     // Set whenever the item's place or size changes.
     void setGeometryNotice(bool *notice) { m_geometryNotice = notice; }
+    // With a notice, the tooltip is made only when asked for: the notice is set whenever one is due, and its
+    // owner makes them before the scene looks one up. Without, the item makes its own when it enters a scene and
+    // at each change after.
+    void setToolTipNotice(bool *notice);
+    // Sets the tooltip the element gives now, if it may have changed since it was set last.
+    void makeToolTip();
     // Whether the other draws the same in the same form (the same element but for its id, place, stacking and
     // group; the same catalogue entry, theme, tables and states).
     bool drawsAs(const HmiGraphicsItem &other) const;
 
-    HmiElement element() const { return m_element; }
+    const HmiElement &element() const { return m_element; }
+    const HmiComponentInfo *info() const { return m_info; }
     QString elementId() const { return m_element.id; }
     bool fromTemplate() const { return m_fromTemplate; }
     // Locked by its own property, as a template's element, or frozen with its canvas.
@@ -159,6 +166,8 @@ private:
     QPixmapCache::Key m_frameKey;
     QPixmap m_frame;
     bool *m_geometryNotice = nullptr;
+    bool m_toolTipDue = true;
+    bool *m_toolTipNotice = nullptr;
     bool m_lockedByProp = false;
     HmiSharedDrawings *m_sharedDrawings = nullptr;
 };
