@@ -160,11 +160,14 @@ private:
     // Item to pixmap, as the kept drawing was drawn.
     QTransform m_drawingToPixmap;
     QPixmapCache::Key m_drawingKey;
+    // The part of the kept drawing that was painted (every pixel around it is left transparent).
+    QRect m_drawingPainted;
     // The selection frame last laid over the drawing and what it was drawn for; held while the item is drawn
     // selected (shared by the items framed alike), found again by its key after.
     std::array<qreal, 14> m_frameFor{};
     QPixmapCache::Key m_frameKey;
     QPixmap m_frame;
+    QRect m_framePainted;
     bool *m_geometryNotice = nullptr;
     bool m_toolTipDue = true;
     bool *m_toolTipNotice = nullptr;

@@ -26,7 +26,8 @@ bool HmiSharedDrawings::Form::operator==(const Form &other) const
     return itemToPixmap == other.itemToPixmap && size == other.size && ratio == other.ratio && hints == other.hints;
 }
 
-QPixmap HmiSharedDrawings::find(const HmiGraphicsItem &item, const QString &type, const Form &form) const
+QPixmap HmiSharedDrawings::find(const HmiGraphicsItem &item, const QString &type, const Form &form,
+                                QRect *painted) const
 {
     if (!m_painting)
         return QPixmap();
@@ -34,19 +35,21 @@ QPixmap HmiSharedDrawings::find(const HmiGraphicsItem &item, const QString &type
     if (found == m_drawings.constEnd())
         return QPixmap();
     for (const Drawing &drawing : *found) {
-        if (drawing.form == form && item.drawsAs(*drawing.item))
+        if (drawing.form == form && item.drawsAs(*drawing.item)) {
+            *painted = drawing.painted;
             return drawing.pixmap;
+        }
     }
     return QPixmap();
 }
 
 void HmiSharedDrawings::keep(const HmiGraphicsItem &item, const QString &type, const Form &form,
-                             const QPixmap &drawing)
+                             const QPixmap &drawing, const QRect &painted)
 {
     if (!m_painting)
         return;
     QVector<Drawing> &kept = m_drawings[type];
     if (kept.size() >= kLooksKept)
         kept.removeFirst();
-    kept.append({&item, form, drawing});
+    kept.append({&item, form, drawing, painted});
 }

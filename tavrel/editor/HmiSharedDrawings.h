@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QPainter>
 #include <QPixmap>
+#include <QRect>
 #include <QString>
 #include <QTransform>
 #include <QVector>
@@ -42,9 +43,11 @@ public:
         bool operator==(const Form &other) const;
     };
 
-    // A drawing made in this paint by an item that draws as `item` does, in that form; null when none.
-    QPixmap find(const HmiGraphicsItem &item, const QString &type, const Form &form) const;
-    void keep(const HmiGraphicsItem &item, const QString &type, const Form &form, const QPixmap &drawing);
+    // A drawing made in this paint by an item that draws as `item` does, in that form, and the part of it that was
+    // painted; null when none.
+    QPixmap find(const HmiGraphicsItem &item, const QString &type, const Form &form, QRect *painted) const;
+    void keep(const HmiGraphicsItem &item, const QString &type, const Form &form, const QPixmap &drawing,
+              const QRect &painted);
 
 private:
     struct Drawing
@@ -52,6 +55,7 @@ private:
         const HmiGraphicsItem *item = nullptr;
         Form form;
         QPixmap pixmap;
+        QRect painted;
     };
 
     bool m_painting = false;
