@@ -127,7 +127,8 @@ HmiGraphicsItem::HmiGraphicsItem(HmiElement element, const HmiComponentInfo *inf
 
 HmiGraphicsItem::~HmiGraphicsItem()
 {
-    QPixmapCache::remove(m_drawingKey);
+    if (m_drawingKeyOwned)
+        QPixmapCache::remove(m_drawingKey);
 }
 
 HmiPaintCtx HmiGraphicsItem::makePaintCtx(QPainter *painter, const QRectF &rect, const HmiTheme *theme) const
@@ -566,19 +567,28 @@ void HmiGraphicsItem::paintKept(QPainter *painter, bool framed)
                            && device.m22() == kept.m22();
     QPixmap drawing;
     if (m_drawingStale || !sameScale || !QPixmapCache::find(m_drawingKey, &drawing)
-        || drawing.size() != size * ratio) {
+        || drawing.cacheKey() != m_drawingId || drawing.size() != size * ratio) {
         m_drawingToPixmap = device * QTransform::fromTranslate(-origin.x(), -origin.y());
         const HmiSharedDrawings::Form form{m_drawingToPixmap, size, ratio, painter->renderHints()};
-        drawing = m_sharedDrawings ? m_sharedDrawings->find(*this, m_element.type, form, &m_drawingPainted)
-                                   : QPixmap();
-        if (drawing.isNull()) {
+        const HmiSharedDrawings::Drawing *shared =
+            m_sharedDrawings ? m_sharedDrawings->find(*this, m_element.type, form) : nullptr;
+        if (shared) {
+            // Thousands of copies of one look hold one entry of the cache between them, not one each.
+            drawing = shared->pixmap;
+            m_drawingPainted = shared->painted;
+            m_drawingKey = shared->key;
+            m_drawingKeyOwned = false;
+        } else {
             drawing = drawnPixmap(size, ratio, form.hints, [this](QPainter *into) { paintBody(into); });
             m_drawingPainted = paintedRect(drawing);
+            if (!(m_drawingKeyOwned && QPixmapCache::replace(m_drawingKey, drawing))) {
+                m_drawingKey = QPixmapCache::insert(drawing);
+                m_drawingKeyOwned = true;
+            }
             if (m_sharedDrawings)
-                m_sharedDrawings->keep(*this, m_element.type, form, drawing, m_drawingPainted);
+                m_sharedDrawings->keep({this, form, drawing, m_drawingPainted, m_drawingKey}, m_element.type);
         }
-        if (!QPixmapCache::replace(m_drawingKey, drawing))
-            m_drawingKey = QPixmapCache::insert(drawing);
+        m_drawingId = drawing.cacheKey();
         m_drawingStale = false;
     }
     // Blitted at the whole device pixel `origin`. Under a shift by whole pixels (an item neither turned nor

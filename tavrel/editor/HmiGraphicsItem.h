@@ -159,7 +159,11 @@ private:
     bool m_drawingStale = true;
     // Item to pixmap, as the kept drawing was drawn.
     QTransform m_drawingToPixmap;
+    // The cache's entry of the kept drawing: the item's own, or that of the item whose drawing it took in a paint,
+    // while that entry holds that drawing (the pixmap's cache key tells).
     QPixmapCache::Key m_drawingKey;
+    bool m_drawingKeyOwned = false;
+    qint64 m_drawingId = 0;
     // The part of the kept drawing that was painted (every pixel around it is left transparent).
     QRect m_drawingPainted;
     // The selection frame last laid over the drawing and what it was drawn for; held while the item is drawn
