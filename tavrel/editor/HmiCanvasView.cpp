@@ -261,7 +261,10 @@ HmiGraphicsItem *HmiCanvasView::addElementItem(const HmiElement &element, bool f
         copy.id = Hmi::popupElementId(copy.id);
     else if (fromTemplate)
         copy.id = Hmi::templateElementId(copy.id);
-    const HmiComponentInfo *info = m_catalog ? m_catalog->find(copy.type) : nullptr;
+    const auto known = m_infoOfType.constFind(copy.type);
+    const HmiComponentInfo *info =
+        known != m_infoOfType.constEnd() ? *known
+                                         : *m_infoOfType.insert(copy.type, m_catalog ? m_catalog->find(copy.type) : nullptr);
     auto *item = new HmiGraphicsItem(std::move(copy), info, m_theme);
     // Repaints of the view (scrolling, guides, rubber band, a change of selection) blit the item's
     // last drawing; every change of what it shows goes through update().
@@ -436,6 +439,7 @@ void HmiCanvasView::takeOrAddTopItems(const QVector<QPair<const HmiElement *, bo
 
 void HmiCanvasView::rebuild()
 {
+    m_infoOfType.clear();
     // The page's drawing kept by the view is drawn anew (and so the whole view) only when the page changed:
     // an edit of elements repaints only where they were and are.
     const DrawnPage page{m_document ? m_document->width : 0, m_document ? m_document->height : 0, pageColor().rgba()};

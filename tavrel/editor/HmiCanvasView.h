@@ -245,6 +245,9 @@ private:
     // Every element item bottom to top, and by id (the upper one of an id).
     QVector<HmiGraphicsItem *> m_items;
     QHash<QString, HmiGraphicsItem *> m_itemsById;
+    // The catalogue entry of each type items were made of since the last rebuild began (the catalogue finds one by
+    // its case-folded name, a new string at each look-up).
+    QHash<QString, const HmiComponentInfo *> m_infoOfType;
     // The items drawn again at each tick.
     QSet<HmiGraphicsItem *> m_ticking;
     // The page the view's kept background was last drawn for by a rebuild.
