@@ -120,9 +120,12 @@ HmiGraphicsItem::HmiGraphicsItem(HmiElement element, const HmiComponentInfo *inf
                                  QGraphicsItem *parent)
     : QGraphicsObject(parent), m_element(std::move(element)), m_info(info), m_theme(theme)
 {
-    setFlags(ItemIsMovable | ItemIsSelectable | ItemIsFocusable | ItemSendsGeometryChanges);
+    // The first pose is not told to itemChange (no one listens yet): Qt's two notifications of the place, each
+    // through a QVariant, are much of making thousands of items.
+    setFlags(ItemIsMovable | ItemIsSelectable | ItemIsFocusable);
     setAcceptHoverEvents(true);
     applyPose();
+    setFlag(ItemSendsGeometryChanges);
 }
 
 HmiGraphicsItem::~HmiGraphicsItem()
