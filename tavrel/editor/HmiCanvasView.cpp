@@ -69,6 +69,15 @@ private:
     QPointF m_step;
 };
 
+// At least half the items of the scene about to change at once (a paste or a duplicate of half the screen, their
+// undo, a selection or a move of most items): the whole view is repainted, told to the scene before, so that it
+// neither marks each item's area as it changes nor walks them all in its processing after.
+void repaintWholeViewWhenMost(QGraphicsScene *scene, int changing, int items)
+{
+    if (changing > 0 && changing * 2 >= items)
+        scene->update();
+}
+
 void lineUpTopLevelItemsInInsertionOrder(QGraphicsScene *scene)
 {
     QGraphicsRectItem marker;
@@ -341,6 +350,7 @@ bool HmiCanvasView::updateItemsInPlace(const QVector<QPair<const HmiElement *, b
         changed.append(i);
         movedOnly.append(sameButPlace);
     }
+    repaintWholeViewWhenMost(m_scene, changed.size(), m_items.size());
     // The selection moved by one step, nothing else changed: its kept bounds move by that step.
     SelectionStep selectionStep(m_selectionBoundsRead && !m_itemGeometryChanged && !m_previewMode);
     for (int k = 0; k < changed.size(); ++k) {
@@ -378,10 +388,7 @@ bool HmiCanvasView::updateItemsInPlace(const QVector<QPair<const HmiElement *, b
 void HmiCanvasView::takeOrAddTopItems(const QVector<QPair<const HmiElement *, bool>> &records)
 {
     const int kept = qMin(records.size(), m_built.items.size());
-    // As many items added or taken as are kept (a paste or a duplicate of half the screen, their undo): the whole
-    // view is repainted, told before, so that the scene neither marks each item's area nor walks them later.
-    if (qAbs(records.size() - m_built.items.size()) >= kept)
-        m_scene->update();
+    repaintWholeViewWhenMost(m_scene, qAbs(records.size() - m_built.items.size()), m_items.size());
     m_selectionSuppressed = true;
     if (m_built.items.size() > kept)
         lineUpTopLevelItemsInInsertionOrder(m_scene);
@@ -647,8 +654,11 @@ namespace {
 // Each item selected as wanted says, with the scene's signal blocked: the scene tells each item's change
 // on its own, thousands of listeners' calls for one selection. Whether any item's selection changed.
 template <class Wanted>
-bool selectItems(QGraphicsScene *scene, const QVector<HmiGraphicsItem *> &items, const Wanted &wanted)
+bool selectItems(QGraphicsScene *scene, const QVector<HmiGraphicsItem *> &items, int sceneItems, const Wanted &wanted)
 {
+    const auto changing = std::count_if(items.cbegin(), items.cend(),
+                                        [&wanted](const HmiGraphicsItem *item) { return item->isSelected() != wanted(item); });
+    repaintWholeViewWhenMost(scene, int(changing), sceneItems);
     const QSignalBlocker blocker(scene);
     bool changed = false;
     for (HmiGraphicsItem *item : items) {
@@ -684,9 +694,9 @@ void HmiCanvasView::selectIds(const QStringList &ids)
             if (HmiGraphicsItem *item = m_itemsById.value(id))
                 touched.append(item);
         }
-        changed = selectItems(m_scene, touched, isWanted);
+        changed = selectItems(m_scene, touched, m_items.size(), isWanted);
     } else {
-        changed = selectItems(m_scene, m_items, isWanted);
+        changed = selectItems(m_scene, m_items, m_items.size(), isWanted);
     }
     if (changed)
         emit m_scene->selectionChanged();
@@ -694,7 +704,7 @@ void HmiCanvasView::selectIds(const QStringList &ids)
 
 void HmiCanvasView::selectAll()
 {
-    if (selectItems(m_scene, m_items, [](const HmiGraphicsItem *item) { return !item->fromTemplate(); }))
+    if (selectItems(m_scene, m_items, m_items.size(), [](const HmiGraphicsItem *item) { return !item->fromTemplate(); }))
         emit m_scene->selectionChanged();
 }
 
