@@ -270,10 +270,10 @@ HmiGraphicsItem *HmiCanvasView::addElementItem(const HmiElement &element, bool f
         copy.id = Hmi::popupElementId(copy.id);
     else if (fromTemplate)
         copy.id = Hmi::templateElementId(copy.id);
-    const auto known = m_infoOfType.constFind(copy.type);
-    const HmiComponentInfo *info =
-        known != m_infoOfType.constEnd() ? *known
-                                         : *m_infoOfType.insert(copy.type, m_catalog ? m_catalog->find(copy.type) : nullptr);
+    auto known = m_infoOfType.constFind(copy.type);
+    if (known == m_infoOfType.constEnd())
+        known = m_infoOfType.insert(copy.type, m_catalog ? m_catalog->find(copy.type) : nullptr);
+    const HmiComponentInfo *info = *known;
     auto *item = new HmiGraphicsItem(std::move(copy), info, m_theme);
     // Repaints of the view (scrolling, guides, rubber band, a change of selection) blit the item's
     // last drawing; every change of what it shows goes through update().
@@ -656,8 +656,9 @@ namespace {
 template <class Wanted>
 bool selectItems(QGraphicsScene *scene, const QVector<HmiGraphicsItem *> &items, int sceneItems, const Wanted &wanted)
 {
-    const auto changing = std::count_if(items.cbegin(), items.cend(),
-                                        [&wanted](const HmiGraphicsItem *item) { return item->isSelected() != wanted(item); });
+    const auto changing = std::count_if(items.cbegin(), items.cend(), [&wanted](const HmiGraphicsItem *item) {
+        return item->isSelected() != wanted(item);
+    });
     repaintWholeViewWhenMost(scene, int(changing), sceneItems);
     const QSignalBlocker blocker(scene);
     bool changed = false;
@@ -704,7 +705,8 @@ void HmiCanvasView::selectIds(const QStringList &ids)
 
 void HmiCanvasView::selectAll()
 {
-    if (selectItems(m_scene, m_items, m_items.size(), [](const HmiGraphicsItem *item) { return !item->fromTemplate(); }))
+    const auto selectable = [](const HmiGraphicsItem *item) { return !item->fromTemplate(); };
+    if (selectItems(m_scene, m_items, m_items.size(), selectable))
         emit m_scene->selectionChanged();
 }
 
