@@ -71,7 +71,9 @@ private:
 
 // At least half the items of the scene about to change at once (a paste or a duplicate of half the screen, their
 // undo, a selection or a move of most items): the whole view is repainted, told to the scene before, so that it
-// neither marks each item's area as it changes nor walks them all in its processing after.
+// neither marks each item's area as it changes nor walks them all in its processing after. The paint's clip is then
+// one rectangle, under which Qt blends each pixmap in one call; under a region of several (the items' area and the
+// selection ring's strip) it blends them row by row, at about twice the cost.
 void repaintWholeViewWhenMost(QGraphicsScene *scene, int changing, int items)
 {
     if (changing > 0 && changing * 2 >= items)
@@ -117,9 +119,7 @@ HmiCanvasView::HmiCanvasView(QWidget *parent) : QGraphicsView(parent)
     // The page and its grid are drawn once into a pixmap and reused until
     // the page, the zoom or the grid setting changes (resetCachedContent).
     setCacheMode(CacheBackground);
-    // One rectangle repainted, the bounding one of the changes: under a clip of several rectangles Qt blends each
-    // item's pixmap row by row through its generic road, at about twice the cost of its one-call blend.
-    setViewportUpdateMode(BoundingRectViewportUpdate);
+    setViewportUpdateMode(SmartViewportUpdate);
     // Every item leaves the painter as it found it but for the transform and the opacity, which the scene sets
     // for each item and the view puts back after them: a save and restore of the whole state per item is spared.
     setOptimizationFlag(DontSavePainterState);
