@@ -69,6 +69,17 @@ private:
     QPointF m_step;
 };
 
+// At least half the items of the scene about to change at once (a paste or a duplicate of half the screen, their
+// undo, a selection or a move of most items): the whole view is repainted, told to the scene before, so that it
+// neither marks each item's area as it changes nor walks them all in its processing after. The paint's clip is then
+// one rectangle, under which Qt blends each pixmap in one call; under a region of several (the items' area and the
+// selection ring's strip) it blends them row by row, at about twice the cost.
+void repaintWholeViewWhenMost(QGraphicsScene *scene, int changing, int items)
+{
+    if (changing > 0 && changing * 2 >= items)
+        scene->update();
+}
+
 void lineUpTopLevelItemsInInsertionOrder(QGraphicsScene *scene)
 {
     QGraphicsRectItem marker;
@@ -91,6 +102,7 @@ HmiCanvasView::HmiCanvasView(QWidget *parent) : QGraphicsView(parent)
     // thousands, so that moving a selection cost its square. The canvas keeps its items in stacking order itself.
     m_scene->setItemIndexMethod(QGraphicsScene::NoIndex);
     setScene(m_scene);
+    m_scene->installEventFilter(this);
     setAcceptDrops(true);
     setRenderHint(QPainter::Antialiasing);
     setDragMode(RubberBandDrag);
@@ -258,13 +270,17 @@ HmiGraphicsItem *HmiCanvasView::addElementItem(const HmiElement &element, bool f
         copy.id = Hmi::popupElementId(copy.id);
     else if (fromTemplate)
         copy.id = Hmi::templateElementId(copy.id);
-    const HmiComponentInfo *info = m_catalog ? m_catalog->find(copy.type) : nullptr;
+    auto known = m_infoOfType.constFind(copy.type);
+    if (known == m_infoOfType.constEnd())
+        known = m_infoOfType.insert(copy.type, m_catalog ? m_catalog->find(copy.type) : nullptr);
+    const HmiComponentInfo *info = *known;
     auto *item = new HmiGraphicsItem(std::move(copy), info, m_theme);
     // Repaints of the view (scrolling, guides, rubber band, a change of selection) blit the item's
     // last drawing; every change of what it shows goes through update().
     item->setKeepsDrawing(true);
     item->setSharedDrawings(&m_sharedDrawings);
     item->setGeometryNotice(&m_itemGeometryChanged);
+    item->setToolTipNotice(&m_toolTipsDue);
     item->setAssetLookup(m_assets);
     handItemTables(item);
     item->setActiveScreenId(m_document ? m_document->screenId : QString());
@@ -279,13 +295,13 @@ HmiGraphicsItem *HmiCanvasView::addElementItem(const HmiElement &element, bool f
         item->setFlag(QGraphicsItem::ItemIsMovable, !m_previewMode && !item->locked());
     }
     m_scene->addItem(item);
-    noteTicking(item);
+    noteTicking(item, info);
     return item;
 }
 
-bool HmiCanvasView::changesWithTime(const HmiElement &element) const
+bool HmiCanvasView::changesWithTime(const HmiElement &element, const HmiComponentInfo *info) const
 {
-    const HmiRenderer *renderer = hmiFindRenderer(m_catalog ? m_catalog->find(element.type) : nullptr, element);
+    const HmiRenderer *renderer = hmiFindRenderer(info, element);
     const QString anim = element.propString(QStringLiteral("animType"));
     return (renderer && renderer->changesWithTime(element))
            || (!anim.isEmpty() && anim.compare(QLatin1String("none"), Qt::CaseInsensitive) != 0);
@@ -293,7 +309,12 @@ bool HmiCanvasView::changesWithTime(const HmiElement &element) const
 
 void HmiCanvasView::noteTicking(HmiGraphicsItem *item)
 {
-    if (changesWithTime(item->element()))
+    noteTicking(item, m_catalog ? m_catalog->find(item->element().type) : nullptr);
+}
+
+void HmiCanvasView::noteTicking(HmiGraphicsItem *item, const HmiComponentInfo *info)
+{
+    if (changesWithTime(item->element(), info))
         m_ticking.insert(item);
     else
         m_ticking.remove(item);
@@ -329,6 +350,7 @@ bool HmiCanvasView::updateItemsInPlace(const QVector<QPair<const HmiElement *, b
         changed.append(i);
         movedOnly.append(sameButPlace);
     }
+    repaintWholeViewWhenMost(m_scene, changed.size(), m_items.size());
     // The selection moved by one step, nothing else changed: its kept bounds move by that step.
     SelectionStep selectionStep(m_selectionBoundsRead && !m_itemGeometryChanged && !m_previewMode);
     for (int k = 0; k < changed.size(); ++k) {
@@ -366,6 +388,7 @@ bool HmiCanvasView::updateItemsInPlace(const QVector<QPair<const HmiElement *, b
 void HmiCanvasView::takeOrAddTopItems(const QVector<QPair<const HmiElement *, bool>> &records)
 {
     const int kept = qMin(records.size(), m_built.items.size());
+    repaintWholeViewWhenMost(m_scene, qAbs(records.size() - m_built.items.size()), m_items.size());
     m_selectionSuppressed = true;
     if (m_built.items.size() > kept)
         lineUpTopLevelItemsInInsertionOrder(m_scene);
@@ -423,6 +446,7 @@ void HmiCanvasView::takeOrAddTopItems(const QVector<QPair<const HmiElement *, bo
 
 void HmiCanvasView::rebuild()
 {
+    m_infoOfType.clear();
     // The page's drawing kept by the view is drawn anew (and so the whole view) only when the page changed:
     // an edit of elements repaints only where they were and are.
     const DrawnPage page{m_document ? m_document->width : 0, m_document ? m_document->height : 0, pageColor().rgba()};
@@ -630,8 +654,12 @@ namespace {
 // Each item selected as wanted says, with the scene's signal blocked: the scene tells each item's change
 // on its own, thousands of listeners' calls for one selection. Whether any item's selection changed.
 template <class Wanted>
-bool selectItems(QGraphicsScene *scene, const QVector<HmiGraphicsItem *> &items, const Wanted &wanted)
+bool selectItems(QGraphicsScene *scene, const QVector<HmiGraphicsItem *> &items, int sceneItems, const Wanted &wanted)
 {
+    const auto changing = std::count_if(items.cbegin(), items.cend(), [&wanted](const HmiGraphicsItem *item) {
+        return item->isSelected() != wanted(item);
+    });
+    repaintWholeViewWhenMost(scene, int(changing), sceneItems);
     const QSignalBlocker blocker(scene);
     bool changed = false;
     for (HmiGraphicsItem *item : items) {
@@ -667,9 +695,9 @@ void HmiCanvasView::selectIds(const QStringList &ids)
             if (HmiGraphicsItem *item = m_itemsById.value(id))
                 touched.append(item);
         }
-        changed = selectItems(m_scene, touched, isWanted);
+        changed = selectItems(m_scene, touched, m_items.size(), isWanted);
     } else {
-        changed = selectItems(m_scene, m_items, isWanted);
+        changed = selectItems(m_scene, m_items, m_items.size(), isWanted);
     }
     if (changed)
         emit m_scene->selectionChanged();
@@ -677,7 +705,8 @@ void HmiCanvasView::selectIds(const QStringList &ids)
 
 void HmiCanvasView::selectAll()
 {
-    if (selectItems(m_scene, m_items, [](const HmiGraphicsItem *item) { return !item->fromTemplate(); }))
+    const auto selectable = [](const HmiGraphicsItem *item) { return !item->fromTemplate(); };
+    if (selectItems(m_scene, m_items, m_items.size(), selectable))
         emit m_scene->selectionChanged();
 }
 
@@ -923,6 +952,16 @@ QVector<int> HmiCanvasView::rulerLabels(int length) const
 
 bool HmiCanvasView::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_scene) {
+        // The scene shows the tooltip of the topmost item under the cursor that has one: every due one is made
+        // first, so that it finds each item as it would have found it with its tooltip made at each change.
+        if (event->type() == QEvent::GraphicsSceneHelp && m_toolTipsDue) {
+            m_toolTipsDue = false;
+            for (HmiGraphicsItem *item : qAsConst(m_items))
+                item->makeToolTip();
+        }
+        return false;
+    }
     if (event->type() == QEvent::Paint) {
         if (watched == m_corner) {
             QPainter p(m_corner);

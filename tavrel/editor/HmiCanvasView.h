@@ -19,6 +19,7 @@
 
 class HmiCatalog;
 class HmiGraphicsItem;
+struct HmiComponentInfo;
 class HmiPreviewSession;
 struct HmiTheme;
 
@@ -152,8 +153,10 @@ private:
     // Raises the process's pixmap cache to hold the drawings of this canvas's items at its zoom.
     void fitPixmapCacheToItems();
     // Whether the element is drawn again at each tick (a clock, a blinking lamp, an animation).
-    bool changesWithTime(const HmiElement &element) const;
+    bool changesWithTime(const HmiElement &element, const HmiComponentInfo *info) const;
     void noteTicking(HmiGraphicsItem *item);
+    // The same, with the catalogue entry of the item's type found already.
+    void noteTicking(HmiGraphicsItem *item, const HmiComponentInfo *info);
     void tablesChanged();
     void handItemTables(HmiGraphicsItem *item) const;
     void forgetItems();
@@ -209,6 +212,8 @@ private:
     mutable bool m_selectionBoundsRead = false;
     // Set by the items whenever one's place or size changes.
     mutable bool m_itemGeometryChanged = false;
+    // Set by the items whenever one's tooltip is due; they are made when the scene is asked for one.
+    bool m_toolTipsDue = false;
     bool m_leftDragActive = false;
     bool m_selectionChangePending = false;
     bool m_selectionSuppressed = false;
@@ -240,6 +245,9 @@ private:
     // Every element item bottom to top, and by id (the upper one of an id).
     QVector<HmiGraphicsItem *> m_items;
     QHash<QString, HmiGraphicsItem *> m_itemsById;
+    // The catalogue entry of each type items were made of since the last rebuild began (the catalogue finds one by
+    // its case-folded name, a new string at each look-up).
+    QHash<QString, const HmiComponentInfo *> m_infoOfType;
     // The items drawn again at each tick.
     QSet<HmiGraphicsItem *> m_ticking;
     // The page the view's kept background was last drawn for by a rebuild.

@@ -75,20 +75,63 @@ uint qHash(const FrameKey &key, uint seed = 0)
     return qHashRange(key.values.cbegin(), key.values.cend(), seed);
 }
 
+// A frame drawn for a key, and the part of it that was painted.
+struct KeptFrame
+{
+    QPixmapCache::Key key;
+    QRect painted;
+};
+
+// The smallest rectangle of a drawing that holds every pixel that is not 0 (transparent black): blended over
+// anything, such a pixel leaves it exactly as it is, whichever of Qt's roads blends it. A drawing at another
+// device ratio is taken whole.
+QRect paintedRect(const QPixmap &pixmap)
+{
+    const QImage image = pixmap.toImage();
+    if (pixmap.devicePixelRatio() != 1.0 || image.depth() != 32)
+        return pixmap.rect();
+    int left = image.width(), right = -1, top = -1, bottom = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *row = reinterpret_cast<const quint32 *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (row[x] != 0) {
+                left = qMin(left, x);
+                right = qMax(right, x);
+                top = top < 0 ? y : top;
+                bottom = y;
+            }
+        }
+    }
+    return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+// Blends only the painted part of a drawing at the place the whole drawing lies.
+void drawPainted(QPainter *painter, const QPointF &at, const QPixmap &pixmap, const QRect &painted)
+{
+    if (painted == pixmap.rect())
+        painter->drawPixmap(at, pixmap);
+    else if (!painted.isEmpty())
+        painter->drawPixmap(at + QPointF(painted.topLeft()), pixmap, QRectF(painted));
+}
+
 } // namespace
 
 HmiGraphicsItem::HmiGraphicsItem(HmiElement element, const HmiComponentInfo *info, const HmiTheme *theme,
                                  QGraphicsItem *parent)
     : QGraphicsObject(parent), m_element(std::move(element)), m_info(info), m_theme(theme)
 {
-    setFlags(ItemIsMovable | ItemIsSelectable | ItemIsFocusable | ItemSendsGeometryChanges);
+    // The first pose is not told to itemChange (no one listens yet): Qt's two notifications of the place, each
+    // through a QVariant, are much of making thousands of items.
+    setFlags(ItemIsMovable | ItemIsSelectable | ItemIsFocusable);
     setAcceptHoverEvents(true);
     applyPose();
+    setFlag(ItemSendsGeometryChanges);
 }
 
 HmiGraphicsItem::~HmiGraphicsItem()
 {
-    QPixmapCache::remove(m_drawingKey);
+    if (m_drawingKeyOwned)
+        QPixmapCache::remove(m_drawingKey);
 }
 
 HmiPaintCtx HmiGraphicsItem::makePaintCtx(QPainter *painter, const QRectF &rect, const HmiTheme *theme) const
@@ -382,6 +425,8 @@ QVariant HmiGraphicsItem::itemChange(GraphicsItemChange change, const QVariant &
 {
     if (change == ItemPositionHasChanged && m_geometryNotice)
         *m_geometryNotice = true;
+    if (change == ItemSceneHasChanged && !m_toolTipNotice && scene())
+        makeToolTip();
     if (change != ItemPositionChange || !scene() || m_resizing || m_previewMode || m_posing)
         return QGraphicsObject::itemChange(change, value);
     if (locked())
@@ -525,17 +570,28 @@ void HmiGraphicsItem::paintKept(QPainter *painter, bool framed)
                            && device.m22() == kept.m22();
     QPixmap drawing;
     if (m_drawingStale || !sameScale || !QPixmapCache::find(m_drawingKey, &drawing)
-        || drawing.size() != size * ratio) {
+        || drawing.cacheKey() != m_drawingId || drawing.size() != size * ratio) {
         m_drawingToPixmap = device * QTransform::fromTranslate(-origin.x(), -origin.y());
         const HmiSharedDrawings::Form form{m_drawingToPixmap, size, ratio, painter->renderHints()};
-        drawing = m_sharedDrawings ? m_sharedDrawings->find(*this, m_element.type, form) : QPixmap();
-        if (drawing.isNull()) {
+        const HmiSharedDrawings::Drawing *shared =
+            m_sharedDrawings ? m_sharedDrawings->find(*this, m_element.type, form) : nullptr;
+        if (shared) {
+            // Thousands of copies of one look hold one entry of the cache between them, not one each.
+            drawing = shared->pixmap;
+            m_drawingPainted = shared->painted;
+            m_drawingKey = shared->key;
+            m_drawingKeyOwned = false;
+        } else {
             drawing = drawnPixmap(size, ratio, form.hints, [this](QPainter *into) { paintBody(into); });
+            m_drawingPainted = paintedRect(drawing);
+            if (!(m_drawingKeyOwned && QPixmapCache::replace(m_drawingKey, drawing))) {
+                m_drawingKey = QPixmapCache::insert(drawing);
+                m_drawingKeyOwned = true;
+            }
             if (m_sharedDrawings)
-                m_sharedDrawings->keep(*this, m_element.type, form, drawing);
+                m_sharedDrawings->keep({this, form, drawing, m_drawingPainted, m_drawingKey}, m_element.type);
         }
-        if (!QPixmapCache::replace(m_drawingKey, drawing))
-            m_drawingKey = QPixmapCache::insert(drawing);
+        m_drawingId = drawing.cacheKey();
         m_drawingStale = false;
     }
     // Blitted at the whole device pixel `origin`. Under a shift by whole pixels (an item neither turned nor
@@ -546,10 +602,11 @@ void HmiGraphicsItem::paintKept(QPainter *painter, bool framed)
     const QPointF at = wholeShift ? QPointF(origin) - QPointF(device.dx(), device.dy()) : QPointF(origin);
     if (!wholeShift)
         painter->setWorldTransform(QTransform());
-    painter->drawPixmap(at, drawing);
-    if (framed)
-        painter->drawPixmap(at, keptFrame(size, ratio, painter->renderHints()));
-    else if (!m_frame.isNull())
+    drawPainted(painter, at, drawing, m_drawingPainted);
+    if (framed) {
+        const QPixmap &frame = keptFrame(size, ratio, painter->renderHints());
+        drawPainted(painter, at, frame, m_framePainted);
+    } else if (!m_frame.isNull())
         m_frame = QPixmap();
     if (!wholeShift)
         painter->setWorldTransform(device);
@@ -590,29 +647,32 @@ QPixmap HmiGraphicsItem::keptFrame(const QSize &size, qreal ratio, QPainter::Ren
     const QRectF body = bodyRect();
     const FrameKey key{{t.m11(), t.m12(), t.m21(), t.m22(), t.dx(), t.dy(), body.x(), body.y(), body.width(),
                         body.height(), qreal(size.width()), qreal(size.height()), ratio, qreal(locked())}};
-    static QHash<FrameKey, QPixmapCache::Key> frames;
+    static QHash<FrameKey, KeptFrame> frames;
     // The frame the item was last drawn with while selected is mostly the one it needs again: kept without
     // hashing its key or looking it up.
     if (key.values == m_frameFor && (!m_frame.isNull() || QPixmapCache::find(m_frameKey, &m_frame)))
         return m_frame;
     // Items framed alike come in runs (thousands selected at once): the key of the run's frame is hashed once.
     static FrameKey lastKey;
-    static QPixmapCache::Key lastFound;
+    static KeptFrame lastFound;
     m_frameFor = key.values;
-    m_frameKey = key == lastKey ? lastFound : frames.value(key);
+    const KeptFrame found = key == lastKey ? lastFound : frames.value(key);
+    m_frameKey = found.key;
+    m_framePainted = found.painted;
     lastKey = key;
-    lastFound = m_frameKey;
+    lastFound = found;
     if (QPixmapCache::find(m_frameKey, &m_frame))
         return m_frame;
     if (frames.size() >= 4096) {
-        for (const QPixmapCache::Key &kept : qAsConst(frames))
-            QPixmapCache::remove(kept);
+        for (const KeptFrame &kept : qAsConst(frames))
+            QPixmapCache::remove(kept.key);
         frames.clear();
     }
     m_frame = drawnPixmap(size, ratio, hints, [this](QPainter *into) { paintSelectionFrame(into); });
     m_frameKey = QPixmapCache::insert(m_frame);
-    frames.insert(key, m_frameKey);
-    lastFound = m_frameKey;
+    m_framePainted = paintedRect(m_frame);
+    lastFound = {m_frameKey, m_framePainted};
+    frames.insert(key, lastFound);
     return m_frame;
 }
 
@@ -712,6 +772,25 @@ void HmiGraphicsItem::setPressed(bool pressed)
 
 void HmiGraphicsItem::updateToolTip()
 {
+    m_toolTipDue = true;
+    if (m_toolTipNotice)
+        *m_toolTipNotice = true;
+    else if (scene())
+        makeToolTip();
+}
+
+void HmiGraphicsItem::setToolTipNotice(bool *notice)
+{
+    m_toolTipNotice = notice;
+    if (m_toolTipDue && notice)
+        *notice = true;
+}
+
+void HmiGraphicsItem::makeToolTip()
+{
+    if (!m_toolTipDue)
+        return;
+    m_toolTipDue = false;
     const QString tip = m_element.propString(QStringLiteral("tooltip"));
     if (m_previewMode) {
         setToolTip(tip);

@@ -45,11 +45,18 @@ public:
     void setSharedDrawings(HmiSharedDrawings *drawings) { m_sharedDrawings = drawings; }
     // Set whenever the item's place or size changes.
     void setGeometryNotice(bool *notice) { m_geometryNotice = notice; }
+    // With a notice, the tooltip is made only when asked for: the notice is set whenever one is due, and its
+    // owner makes them before the scene looks one up. Without, the item makes its own when it enters a scene and
+    // at each change after.
+    void setToolTipNotice(bool *notice);
+    // Sets the tooltip the element gives now, if it may have changed since it was set last.
+    void makeToolTip();
     // Whether the other draws the same in the same form (the same element but for its id, place, stacking and
     // group; the same catalogue entry, theme, tables and states).
     bool drawsAs(const HmiGraphicsItem &other) const;
 
-    HmiElement element() const { return m_element; }
+    const HmiElement &element() const { return m_element; }
+    const HmiComponentInfo *info() const { return m_info; }
     QString elementId() const { return m_element.id; }
     bool fromTemplate() const { return m_fromTemplate; }
     // Locked by its own property, as a template's element, or frozen with its canvas.
@@ -152,13 +159,22 @@ private:
     bool m_drawingStale = true;
     // Item to pixmap, as the kept drawing was drawn.
     QTransform m_drawingToPixmap;
+    // The cache's entry of the kept drawing: the item's own, or that of the item whose drawing it took in a paint,
+    // while that entry holds that drawing (the pixmap's cache key tells).
     QPixmapCache::Key m_drawingKey;
+    bool m_drawingKeyOwned = false;
+    qint64 m_drawingId = 0;
+    // The part of the kept drawing that was painted (every pixel around it is left transparent).
+    QRect m_drawingPainted;
     // The selection frame last laid over the drawing and what it was drawn for; held while the item is drawn
     // selected (shared by the items framed alike), found again by its key after.
     std::array<qreal, 14> m_frameFor{};
     QPixmapCache::Key m_frameKey;
     QPixmap m_frame;
+    QRect m_framePainted;
     bool *m_geometryNotice = nullptr;
+    bool m_toolTipDue = true;
+    bool *m_toolTipNotice = nullptr;
     bool m_lockedByProp = false;
     HmiSharedDrawings *m_sharedDrawings = nullptr;
 };

@@ -26,27 +26,27 @@ bool HmiSharedDrawings::Form::operator==(const Form &other) const
     return itemToPixmap == other.itemToPixmap && size == other.size && ratio == other.ratio && hints == other.hints;
 }
 
-QPixmap HmiSharedDrawings::find(const HmiGraphicsItem &item, const QString &type, const Form &form) const
+const HmiSharedDrawings::Drawing *HmiSharedDrawings::find(const HmiGraphicsItem &item, const QString &type,
+                                                         const Form &form) const
 {
     if (!m_painting)
-        return QPixmap();
+        return nullptr;
     const auto found = m_drawings.constFind(type);
     if (found == m_drawings.constEnd())
-        return QPixmap();
+        return nullptr;
     for (const Drawing &drawing : *found) {
         if (drawing.form == form && item.drawsAs(*drawing.item))
-            return drawing.pixmap;
+            return &drawing;
     }
-    return QPixmap();
+    return nullptr;
 }
 
-void HmiSharedDrawings::keep(const HmiGraphicsItem &item, const QString &type, const Form &form,
-                             const QPixmap &drawing)
+void HmiSharedDrawings::keep(const Drawing &drawing, const QString &type)
 {
     if (!m_painting)
         return;
     QVector<Drawing> &kept = m_drawings[type];
     if (kept.size() >= kLooksKept)
         kept.removeFirst();
-    kept.append({&item, form, drawing});
+    kept.append(drawing);
 }

@@ -10,6 +10,8 @@
 #include <QHash>
 #include <QPainter>
 #include <QPixmap>
+#include <QPixmapCache>
+#include <QRect>
 #include <QString>
 #include <QTransform>
 #include <QVector>
@@ -42,17 +44,23 @@ public:
         bool operator==(const Form &other) const;
     };
 
-    // A drawing made in this paint by an item that draws as `item` does, in that form; null when none.
-    QPixmap find(const HmiGraphicsItem &item, const QString &type, const Form &form) const;
-    void keep(const HmiGraphicsItem &item, const QString &type, const Form &form, const QPixmap &drawing);
-
-private:
+    // A drawing made in this paint: by which item, in which form, the part of it that was painted and the entry
+    // of the process's pixmap cache that holds it.
     struct Drawing
     {
         const HmiGraphicsItem *item = nullptr;
         Form form;
         QPixmap pixmap;
+        QRect painted;
+        QPixmapCache::Key key;
     };
+
+    // The drawing made in this paint by an item that draws as `item` does, in that form; null when none. It lasts
+    // until the next keep().
+    const Drawing *find(const HmiGraphicsItem &item, const QString &type, const Form &form) const;
+    void keep(const Drawing &drawing, const QString &type);
+
+private:
 
     bool m_painting = false;
     // By element type, the latest few of each: a look is found again among the copies that follow it.

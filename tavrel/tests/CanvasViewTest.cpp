@@ -19,10 +19,12 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <random>
 
 namespace {
 
@@ -867,4 +869,145 @@ TEST(CanvasView, TheSelectionFrameLiesOverTheDrawingAnEditRedraws)
     const QRect other = f.canvas.mapFromScene(QRectF(200, 40, 80, 40)).boundingRect();
     EXPECT_TRUE(colorNear(QColor(shot.pixel(other.left() + other.width() / 4, other.top() + 1)), blue, 40));
     EXPECT_TRUE(colorNear(QColor(shot.pixel(other.center())), Qt::red, 40));
+}
+
+namespace {
+
+// The tooltip an element's item gives as its own (empty: none), written apart from the item: in edit the type,
+// the id, the group and the element's own tip; in preview the element's tip alone.
+QString ownToolTip(const HmiElement &e, bool preview)
+{
+    const QString tip = e.props.value(QStringLiteral("tooltip")).toString();
+    if (preview)
+        return tip;
+    QString text = e.type + ' ' + e.id;
+    if (!e.groupId.isEmpty())
+        text += " [" + e.groupId + ']';
+    return tip.isEmpty() ? text : text + '\n' + tip;
+}
+
+// What Qt's scene would show at a point of the view were every item's tooltip made at each change: the tooltip
+// of the topmost item under the point that has one.
+QString toolTipMadeEagerly(const HmiCanvasView &canvas, const QPoint &viewPos)
+{
+    const QTransform view = canvas.viewportTransform();
+    const QRectF pointRect(viewPos, QSizeF(1, 1));
+    for (QGraphicsItem *item : canvas.canvasScene()->items(view.inverted().mapRect(pointRect), Qt::IntersectsItemShape,
+                                                            Qt::DescendingOrder, view)) {
+        auto *e = qgraphicsitem_cast<HmiGraphicsItem *>(item);
+        const QString text = e ? ownToolTip(e->element(), e->previewMode()) : item->toolTip();
+        if (!text.isEmpty())
+            return text;
+    }
+    return QString();
+}
+
+// What the canvas shows when the user rests the cursor there: Qt's tooltip road, from the view's help event.
+QString toolTipShown(HmiCanvasView &canvas, const QPoint &viewPos)
+{
+    QWidget *viewport = canvas.viewport();
+    QHelpEvent help(QEvent::ToolTip, viewPos, viewport->mapToGlobal(viewPos));
+    QApplication::sendEvent(viewport, &help);
+    return help.isAccepted() ? QToolTip::text() : QString();
+}
+
+// Elements piled over one another on a small page: mixed types, z ties, tips absent, empty and set, groups.
+QVector<HmiElement> piledElements(std::mt19937 &random, const QString &prefix, int count)
+{
+    const QStringList types = {"Rectangle", "Button", "Label", "Lamp", "Numeric"};
+    const QStringList groups = {"", "", "g1", "g2"};
+    QVector<HmiElement> out;
+    for (int i = 0; i < count; ++i) {
+        HmiElement e;
+        e.id = prefix + QString::number(i);
+        e.type = types.at(int(random() % types.size()));
+        e.x = int(random() % 40) * 8;
+        e.y = int(random() % 30) * 8;
+        e.w = 16 + int(random() % 12) * 8;
+        e.h = 16 + int(random() % 8) * 8;
+        e.z = int(random() % 6);
+        e.groupId = groups.at(int(random() % groups.size()));
+        switch (random() % 4) {
+        case 0: break;
+        case 1: e.props.insert("tooltip", ""); break;
+        case 2: e.props.insert("tooltip", QStringLiteral("tip of %1").arg(e.id)); break;
+        default: e.props.insert("tooltip", QStringLiteral("line one\nline two %1").arg(i)); break;
+        }
+        out.append(e);
+    }
+    return out;
+}
+
+} // namespace
+
+// The items make their tooltips only when the view is asked for one: at every point, in edit and in preview,
+// with a template below and a popup over the screen, and after edits that change tips, groups and ids, the view
+// shows what it would show with every tooltip made at each change.
+TEST(CanvasView, TheTooltipShownAtEachPointIsTheOneMadeEagerly)
+{
+    for (const unsigned seed : {7u, 182u, 4096u}) {
+        std::mt19937 random(seed);
+        CanvasFixture f(R"({"screenId":"main","width":400,"height":320,"elements":[]})");
+        f.document.elements = piledElements(random, "e", 24);
+        f.canvas.rebuild();
+        HmiDocument popup = HmiDocument::makeEmpty("pop", 200, 160);
+        popup.elements = piledElements(random, "p", 5);
+
+        const auto probe = [&](const char *when) {
+            int shown = 0;
+            for (int i = 0; i < 60; ++i) {
+                const QPoint at = f.viewPos(QPointF(int(random() % 420), int(random() % 330)));
+                const QString text = toolTipShown(f.canvas, at);
+                ASSERT_EQ(text, toolTipMadeEagerly(f.canvas, at))
+                    << "seed " << seed << ", " << when << ", at " << at.x() << "," << at.y();
+                shown += text.isEmpty() ? 0 : 1;
+            }
+            EXPECT_GT(shown, 5) << "seed " << seed << ", " << when << ": points under elements with a tooltip";
+        };
+        // Each element's item kept (tips, groups and places changed), one through the editor's road for one
+        // element; then elements added on top, as a paste adds them.
+        const auto edit = [&] {
+            for (int i = 0; i < 6; ++i) {
+                HmiElement &e = f.document.elements[int(random() % f.document.elements.size())];
+                switch (random() % 4) {
+                case 0: e.props.insert("tooltip", QStringLiteral("changed %1").arg(i)); break;
+                case 1: e.props.remove("tooltip"); break;
+                case 2: e.groupId = e.groupId.isEmpty() ? QStringLiteral("g3") : QString(); break;
+                default: e.x = int(random() % 40) * 8; break;
+                }
+            }
+            f.canvas.rebuild();
+            HmiElement &one = f.document.elements[int(random() % f.document.elements.size())];
+            one.props.insert("tooltip", QStringLiteral("synced"));
+            f.canvas.syncElement(one.id, one);
+            probe("after an edit of kept elements");
+            int top = 0;
+            for (const HmiElement &e : qAsConst(f.document.elements))
+                top = qMax(top, e.z);
+            for (HmiElement e : piledElements(random, QStringLiteral("n%1_").arg(random() % 1000), 3)) {
+                e.z = ++top;
+                f.document.elements.append(e);
+            }
+            f.canvas.rebuild();
+        };
+        probe("edit");
+        edit();
+        probe("edit after elements added");
+        f.templateDocument = HmiDocument::makeEmpty("shell", 400, 320);
+        f.templateDocument.elements = piledElements(random, "t", 6);
+        f.canvas.setTemplateDocument(&f.templateDocument);
+        f.canvas.rebuild();
+        probe("edit over a template");
+        edit();
+        probe("edit over a template after elements added");
+        f.canvas.setPreviewMode(true);
+        probe("preview");
+        f.canvas.setPopupDocument(&popup);
+        probe("preview with a popup");
+        f.canvas.setPopupDocument(nullptr);
+        f.canvas.setPreviewMode(false);
+        probe("edit after preview");
+        edit();
+        probe("edit after preview and elements added");
+    }
 }

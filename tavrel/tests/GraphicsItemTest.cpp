@@ -8,6 +8,11 @@
 #include <QGraphicsScene>
 #include <QGraphicsSceneMouseEvent>
 #include <QStyleOptionGraphicsItem>
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
 
 namespace {
 
@@ -204,4 +209,74 @@ TEST(GraphicsItem, PaintsThroughTheRendererWithSelectionFrame)
     }
     EXPECT_TRUE(colorNear(pixel(placeholder, 10, 30), QColor(40, 40, 40)));
     EXPECT_EQ(unknown.shape().boundingRect(), QRectF(0, 0, 60, 40));
+}
+
+// The drawing an item keeps is blitted where and as it was drawn, the part around what it painted left out: onto a
+// transparent page the view's road gives what the item draws directly within the drawing's pixmap (a pixmap of its
+// bounds and a pixel more, at whole device pixels), but for the rounding of a frame laid over the body as a pixmap
+// of its own. Every type of the catalogue, turned, mirrored, scaled, selected.
+TEST(GraphicsItem, AKeptDrawingShowsWhatTheItemDrawsDirectly)
+{
+    const HmiCatalog catalog = HmiCatalog::loadProduct();
+    const QStringList types = catalog.types();
+    QWidget view;
+    for (const unsigned seed : {5u, 182u, 4096u}) {
+        std::mt19937 random(seed);
+        for (int round = 0; round < 60; ++round) {
+            HmiElement e;
+            e.id = QStringLiteral("e%1").arg(round);
+            e.type = types.at(int(random() % types.size()));
+            if (const HmiComponentInfo *info = catalog.find(e.type)) {
+                for (auto it = info->defaultProps.constBegin(); it != info->defaultProps.constEnd(); ++it)
+                    e.props.insert(it.key(), it.value());
+            }
+            e.w = 8 + int(random() % 120);
+            e.h = 8 + int(random() % 80);
+            const int turns[] = {0, 0, 90, 180, 30};
+            e.props.insert("angle", turns[random() % 5]);
+            e.props.insert("flipH", random() % 4 == 0);
+            e.props.insert("locked", random() % 4 == 0);
+            // What changes with time is drawn otherwise by the second road.
+            const HmiRenderer *renderer = hmiFindRenderer(catalog.find(e.type), e);
+            if (renderer && renderer->changesWithTime(e))
+                continue;
+            HmiGraphicsItem item(e, catalog.find(e.type), &testTheme());
+            item.setKeepsDrawing(true);
+            const qreal scales[] = {1, 1, 1.5, 2, 0.5};
+            const qreal scale = scales[random() % 5];
+            QTransform device = QTransform::fromTranslate(40 + int(random() % 9), 40 + int(random() % 9));
+            device.scale(scale, scale);
+            device = item.sceneTransform() * device;
+            const QRectF mapped = device.mapRect(item.boundingRect());
+            const QRect pixmapArea(int(std::floor(mapped.left())) - 1, int(std::floor(mapped.top())) - 1,
+                                   int(std::ceil(mapped.width())) + 3, int(std::ceil(mapped.height())) + 3);
+            QStyleOptionGraphicsItem option;
+            if (random() % 2)
+                option.state |= QStyle::State_Selected;
+            const auto drawn = [&](QWidget *widget) {
+                QImage image(400, 320, QImage::Format_ARGB32_Premultiplied);
+                image.fill(Qt::transparent);
+                QPainter painter(&image);
+                painter.setClipRect(pixmapArea);
+                painter.setRenderHint(QPainter::Antialiasing);
+                painter.setWorldTransform(device);
+                item.paint(&painter, &option, widget);
+                return image;
+            };
+            const QImage direct = drawn(nullptr);
+            const QImage kept = drawn(&view);
+            int most = 0;
+            for (int y = 0; y < direct.height(); ++y) {
+                for (int x = 0; x < direct.width(); ++x) {
+                    const QRgb a = direct.pixel(x, y);
+                    const QRgb b = kept.pixel(x, y);
+                    most = std::max({most, qAbs(qRed(a) - qRed(b)), qAbs(qGreen(a) - qGreen(b)),
+                                     qAbs(qBlue(a) - qBlue(b)), qAbs(qAlpha(a) - qAlpha(b))});
+                }
+            }
+            EXPECT_LE(most, 4) << "seed " << seed << ", " << qPrintable(e.type) << " " << e.w << "x" << e.h
+                               << " at scale " << scale << ", turned " << e.propNumber("angle", 0) << ", selected "
+                               << bool(option.state & QStyle::State_Selected);
+        }
+    }
 }
