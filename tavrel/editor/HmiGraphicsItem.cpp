@@ -619,11 +619,7 @@ bool HmiGraphicsItem::drawsAs(const HmiGraphicsItem &other) const
         || m_activeScreenId != other.m_activeScreenId || !m_tables.sameTables(other.m_tables))
         return false;
     // Neither the id, the place, the stacking nor the group is drawn (the scene places and stacks the item).
-    HmiElement placed = other.m_element;
-    placed.id = m_element.id;
-    placed.z = m_element.z;
-    placed.groupId = m_element.groupId;
-    return hmiSameButPlace(m_element, placed);
+    return hmiSameButPlaceAndName(m_element, other.m_element);
 }
 
 QPixmap HmiGraphicsItem::drawnPixmap(const QSize &size, qreal ratio, QPainter::RenderHints hints,

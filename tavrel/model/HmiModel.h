@@ -136,6 +136,8 @@ TAVREL_MODEL_EXPORT bool operator==(const HmiAction &a, const HmiAction &b);
 // Whether two elements hold the same but for their place (x and y): compared member by member, which for
 // copies of one element costs next to nothing, as they share their texts and objects.
 TAVREL_MODEL_EXPORT bool hmiSameButPlace(const HmiElement &a, const HmiElement &b);
+// The same but for their place, stacking, id and group: what the canvas draws of an element.
+TAVREL_MODEL_EXPORT bool hmiSameButPlaceAndName(const HmiElement &a, const HmiElement &b);
 // Whether two texts hold the same characters: copies of one text share its buffer and are told alike without
 // reading it (a screen's elements, compared with the copies an edit started from, are mostly such copies).
 inline bool hmiSameCharacters(const QString &a, const QString &b)

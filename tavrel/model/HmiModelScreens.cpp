@@ -255,9 +255,14 @@ bool operator==(const HmiAction &a, const HmiAction &b)
 
 bool hmiSameButPlace(const HmiElement &a, const HmiElement &b)
 {
-    return a.w == b.w && a.h == b.h && a.z == b.z && hmiSameCharacters(a.id, b.id)
-           && hmiSameCharacters(a.type, b.type) && hmiSameCharacters(a.description, b.description)
-           && hmiSameCharacters(a.groupId, b.groupId) && a.props == b.props && a.params == b.params
+    return a.z == b.z && hmiSameCharacters(a.id, b.id) && hmiSameCharacters(a.groupId, b.groupId)
+           && hmiSameButPlaceAndName(a, b);
+}
+
+bool hmiSameButPlaceAndName(const HmiElement &a, const HmiElement &b)
+{
+    return a.w == b.w && a.h == b.h && hmiSameCharacters(a.type, b.type)
+           && hmiSameCharacters(a.description, b.description) && a.props == b.props && a.params == b.params
            && a.bindings == b.bindings && a.actions == b.actions;
 }
 
