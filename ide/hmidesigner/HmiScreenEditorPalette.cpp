@@ -207,13 +207,19 @@ void HmiScreenEditor::onDropped(const QString &type, const QPointF &scenePos)
 
 QString HmiScreenEditor::outlineText(const HmiElement &element) const
 {
-    QString text = element.type + QLatin1Char(' ') + element.id;
+    // Made in one allocation: a paste of thousands makes as many rows.
+    const QLatin1String hidden(" (hidden)");
+    const QLatin1String locked(" *");
+    QString text;
+    text.reserve(element.type.size() + element.id.size() + element.groupId.size() + 4 + hidden.size()
+                 + locked.size());
+    text.append(element.type).append(QLatin1Char(' ')).append(element.id);
     if (!element.groupId.isEmpty())
-        text += QStringLiteral(" [") + element.groupId + QLatin1Char(']');
+        text.append(QLatin1String(" [")).append(element.groupId).append(QLatin1Char(']'));
     if (element.propString(QStringLiteral("visible")).compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
-        text += QStringLiteral(" (hidden)");
+        text.append(hidden);
     if (isLocked(element))
-        text += QStringLiteral(" *");
+        text.append(locked);
     return text;
 }
 
