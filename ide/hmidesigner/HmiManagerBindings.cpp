@@ -19,6 +19,8 @@
 #include <tavrel/model/HmiWidgetLimits.h>
 #include <tavrel/store/HmiServicesConfig.h>
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -34,6 +36,8 @@ namespace {
 // lists) differ between two runs of the same elements.
 bool boundNamesDiffer(const QVector<HmiElement> &a, const QVector<HmiElement> &b)
 {
+    if (a.isSharedWith(b))
+        return false;
     if (a.size() != b.size())
         return true;
     for (int i = 0; i < a.size(); ++i) {
@@ -302,7 +306,17 @@ bool HmiManagerFrame::resolveElementBindings(HmiProjectEdit &store, QVector<HmiE
 {
     bool ok = true;
     static const QStringList writing = {"write", "toggle", "add", "sub", "momentary"};
-    for (HmiElement &element : *elements) {
+    static const QStringList pairKeys = {QStringLiteral("pens"), QStringLiteral("tags")};
+    for (int i = 0; i < elements->size(); ++i) {
+        // An element that names no variable is only read: a screen whose names all stand is left shared
+        // with the project, and no label is made for each of its elements.
+        const HmiElement &read = elements->at(i);
+        if (read.bindings.isEmpty() && read.actions.isEmpty()
+            && std::all_of(pairKeys.cbegin(), pairKeys.cend(), [&read](const QString &key) {
+                   return read.props.value(key).toString().trimmed().isEmpty();
+               }))
+            continue;
+        HmiElement &element = (*elements)[i];
         const QString label = tr("element %1").arg(element.id.isEmpty() ? element.type : element.id);
         for (HmiBinding &binding : element.bindings) {
             ok &= resolveNameInPlace(store, &binding.var, tr("%1 / %2").arg(label, binding.prop), messages);
@@ -312,7 +326,7 @@ bool HmiManagerFrame::resolveElementBindings(HmiProjectEdit &store, QVector<HmiE
             if (writing.contains(action.cmd))
                 ok &= resolveNameInPlace(store, &action.var, tr("%1 / action %2").arg(label, action.cmd), messages);
         }
-        for (const QString &key : {QStringLiteral("pens"), QStringLiteral("tags")}) {
+        for (const QString &key : pairKeys) {
             const QString place = tr("%1 / %2").arg(label, key);
             ok &= resolvePairsText([&](QString *name) { return resolveNameInPlace(store, name, place, messages); },
                                    &element.props, key);

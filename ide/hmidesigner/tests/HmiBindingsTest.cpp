@@ -269,6 +269,13 @@ TEST_F(HmiBindingsTest, ProjectChecksReportEveryPlaceAndRewriteTheRest)
     lamp.actions.append(jump);
     lamp.props.insert(QStringLiteral("pens"), QStringLiteral("Motor.speed=#ff0000; level"));
     page.elements.append(lamp);
+    // Elements that name their variables in a prop alone, and one that names none.
+    for (const char *key : {"pens", "tags"}) {
+        HmiElement named = testElement(QStringLiteral("named_%1").arg(QLatin1String(key)), QStringLiteral("Lamp"), 0, 40);
+        named.props.insert(QLatin1String(key), QStringLiteral("level"));
+        page.elements.append(named);
+    }
+    page.elements.append(testElement(QStringLiteral("plain"), QStringLiteral("Lamp"), 0, 80));
     f->createScreenEditor(QStringLiteral("Main"), page, false);
     HmiAlarmDef alarm;
     alarm.id = QStringLiteral("A1");
@@ -287,6 +294,10 @@ TEST_F(HmiBindingsTest, ProjectChecksReportEveryPlaceAndRewriteTheRest)
     EXPECT_EQ(checked.bindings.at(1).var, QStringLiteral("Level"));
     EXPECT_EQ(checked.actions.first().var, QStringLiteral("Motor"));
     EXPECT_TRUE(checked.props.value("pens").toString().endsWith(QStringLiteral(", Level=level")));
+    const QVector<HmiElement> &resolved = f->store.documents().value("Main").elements;
+    EXPECT_EQ(resolved.at(1).props.value("pens").toString(), QStringLiteral("Level=level"));
+    EXPECT_EQ(resolved.at(2).props.value("tags").toString(), QStringLiteral("Level=level"));
+    EXPECT_EQ(resolved.at(3).props, page.elements.at(3).props);
 
     // The strict save stops on these names, shows them and writes nothing.
     QString error;
