@@ -328,6 +328,9 @@ TEST(UnendedScanWatchTest, AScanTimeGrowingWithTheClockIsAScanThatHasNotEnded)
         {"past the largest time", {{65000, 0, false}, {65535, 500, true}, {65535, 60000, true}}},
         // The last step to the largest time is shorter than the clock's.
         {"reaching the largest time", {{65300, 0, false}, {65500, 200, true}, {65535, 400, true}, {65535, 30000, true}}},
+        // Readings that paused past the stale time, then the largest time reached after a long wait.
+        {"reaching the largest time after a pause",
+         {{60000, 0, false}, {61000, 1000, true}, {61000, 3500, false}, {65535, 12000, true}, {65535, 60000, true}}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
