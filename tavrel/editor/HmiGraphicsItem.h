@@ -56,7 +56,6 @@ public:
     bool drawsAs(const HmiGraphicsItem &other) const;
 
     const HmiElement &element() const { return m_element; }
-    const HmiComponentInfo *info() const { return m_info; }
     QString elementId() const { return m_element.id; }
     bool fromTemplate() const { return m_fromTemplate; }
     // Locked by its own property, as a template's element, or frozen with its canvas.

@@ -61,7 +61,6 @@ public:
     void keep(const Drawing &drawing, const QString &type);
 
 private:
-
     bool m_painting = false;
     // By element type, the latest few of each: a look is found again among the copies that follow it.
     QHash<QString, QVector<Drawing>> m_drawings;
