@@ -44,6 +44,25 @@ void DesktopMouse::clickOn(QWidget *widget, int button)
     clickOn(widget, widget->rect().center(), button);
 }
 
+void DesktopMouse::dragOn(QWidget *widget, const QPoint &from, const QPoint &to)
+{
+    const QString window = QString::number(widget->window()->winId());
+    QStringList arguments;
+    // Not waited for (--sync): a move to where the pointer already is would be waited for without end.
+    const auto moveTo = [&](const QPoint &point) {
+        const QPoint inWindow = widget->mapTo(widget->window(), point);
+        arguments << QStringLiteral("mousemove") << QStringLiteral("--window") << window << QString::number(inWindow.x())
+                  << QString::number(inWindow.y()) << QStringLiteral("sleep") << QStringLiteral("0.05");
+    };
+    moveTo(from);
+    arguments << QStringLiteral("mousedown") << QStringLiteral("1");
+    // Past the drag distance in small steps, as a hand does, then a rest over the drop point.
+    for (int step = 1; step <= 4; ++step)
+        moveTo(from + (to - from) * step / 4);
+    arguments << QStringLiteral("sleep") << QStringLiteral("0.2") << QStringLiteral("mouseup") << QStringLiteral("1");
+    run(arguments);
+}
+
 void DesktopMouse::key(const QString &name)
 {
     run({QStringLiteral("key"), name});

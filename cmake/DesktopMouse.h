@@ -24,6 +24,8 @@ public:
     // know where a frameless window stands on the screen).
     void clickOn(QWidget *widget, const QPoint &point, int button = 1);
     void clickOn(QWidget *widget, int button = 1);
+    // Presses the left button at `from` of the widget, moves by steps to `to` and lets go there: a drag.
+    void dragOn(QWidget *widget, const QPoint &from, const QPoint &to);
     void key(const QString &name);
     // Keys pressed one after the other by one xdotool run, in their order ("ctrl+a", "3", "Return").
     void keys(const QStringList &names);

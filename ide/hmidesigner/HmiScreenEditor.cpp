@@ -255,9 +255,9 @@ void HmiScreenEditor::buildUi()
     splitter->setSizes({220, 800, 300});
     layout->addWidget(splitter, 1);
 
-    connect(outline, &QListWidget::itemSelectionChanged, this, &HmiScreenEditor::onOutlineSelectionChanged);
+    connect(outline, &HmiOutlineList::rowSelectionChanged, this, &HmiScreenEditor::onOutlineSelectionChanged);
     connect(outline, &QWidget::customContextMenuRequested, this, &HmiScreenEditor::onOutlineContextMenu);
-    connect(outline->model(), &QAbstractItemModel::rowsMoved, this, &HmiScreenEditor::onOutlineReordered);
+    connect(outline, &HmiOutlineList::rowsReordered, this, &HmiScreenEditor::onOutlineReordered);
     connect(canvas, &HmiCanvasView::componentDropped, this, &HmiScreenEditor::onDropped);
     connect(canvas, &HmiCanvasView::selectionChanged, this, &HmiScreenEditor::onSelectionChanged);
     connect(canvas, &HmiCanvasView::geometryCommitted, this, &HmiScreenEditor::onGeometryCommitted);
@@ -281,7 +281,6 @@ void HmiScreenEditor::buildUi()
     canvas->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(canvas, &QWidget::customContextMenuRequested, this, &HmiScreenEditor::onCanvasContextMenu);
 
-    outline->installEventFilter(this);
     canvas->installEventFilter(this);
     canvas->setFocusPolicy(Qt::StrongFocus);
     setFocusPolicy(Qt::StrongFocus);
@@ -868,8 +867,6 @@ bool HmiScreenEditor::eventFilter(QObject *watched, QEvent *event)
             keyPressEvent(keyEvent);
             return true;
         }
-    } else if (watched == outline && event->type() == QEvent::Drop) {
-        QTimer::singleShot(0, this, [this] { reorderFromOutline(); });
     }
     return Framebase::eventFilter(watched, event);
 }

@@ -257,8 +257,7 @@ private:
     QTreeWidget *shownPropertyTree() const;
     void refreshOutline();
     QString outlineText(const HmiElement &element) const;
-    // `rows`, when given, are the elements the rows show, in their order, as the caller just laid them.
-    void showSelectionInOutline(const QStringList &ids, const QVector<const HmiElement *> *rows = nullptr);
+    void showSelectionInOutline(const QStringList &ids);
     void expandSelectionToGroups();
     void syncOutlineSelection();
     void reorderFromOutline();

@@ -661,10 +661,8 @@ QStringList HmiScreenEditor::selectedElementPaths() const
     if (base.isEmpty())
         return paths;
     QStringList ids = canvas ? canvas->selectedIds() : QStringList();
-    if (ids.isEmpty() && outline) {
-        for (const QListWidgetItem *row : outline->selectedItems())
-            ids.append(row->data(Qt::UserRole).toString());
-    }
+    if (ids.isEmpty() && outline)
+        ids = outline->selectedIds();
     for (const QString &raw : ids) {
         const QString id = raw.trimmed();
         const QString path = base + QLatin1Char('#') + id;
@@ -738,11 +736,10 @@ void HmiScreenEditor::onOutlineContextMenu(const QPoint &pos)
 {
     if (previewOn)
         return;
-    if (QListWidgetItem *item = outline->itemAt(pos); item && !item->isSelected()) {
+    if (const QModelIndex row = outline->indexAt(pos); row.isValid() && !outline->selectionModel()->isSelected(row)) {
         syncing = true;
-        outline->clearSelection();
-        item->setSelected(true);
-        canvas->selectIds({item->data(Qt::UserRole).toString()});
+        outline->selectionModel()->select(row, QItemSelectionModel::ClearAndSelect);
+        canvas->selectIds({outline->rowId(row.row())});
         syncing = false;
     }
     QMenu menu(this);

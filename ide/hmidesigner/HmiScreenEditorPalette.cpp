@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMimeData>
 #include <QResizeEvent>
 
@@ -64,24 +65,6 @@ protected:
 };
 
 } // namespace
-
-void HmiOutlineList::startDrag(Qt::DropActions)
-{
-    const QList<QListWidgetItem *> rows = selectedItems();
-    if (rows.isEmpty())
-        return;
-    QMimeData *mime = mimeData(rows);
-    if (!mime)
-        return;
-    if (aiDragEnabled && aiDragEnabled()) {
-        const QStringList paths = aiPaths ? aiPaths() : QStringList();
-        if (!paths.isEmpty())
-            mime->setData(Hmi::aiPathsMimeType(), Hmi::aiPathsPayload(paths));
-    }
-    auto *drag = new QDrag(this);
-    drag->setMimeData(mime);
-    drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
-}
 
 void HmiScreenEditor::refreshPalette()
 {
@@ -273,49 +256,15 @@ void HmiScreenEditor::refreshOutline()
     std::stable_sort(sorted.begin(), sorted.end(), [](const HmiElement *a, const HmiElement *b) {
         return a->z != b->z ? a->z > b->z : a->id < b->id;
     });
-    const auto textOf = [&](int at) -> const QString & { return texts.at(int(sorted.at(at) - elements.constData())); };
-    // Only the rows between the first and the last that read otherwise are replaced: a move changes no row,
-    // a paste or a duplicate adds its rows at the top, and the rows' cost follows the edit, not the screen.
-    const auto sameRow = [&](int row, int at) {
-        const QListWidgetItem *item = outline->item(row);
-        return item->text() == textOf(at) && item->data(Qt::UserRole).toString() == sorted.at(at)->id;
-    };
-    const int oldRows = outline->count();
-    const int newRows = sorted.size();
-    int head = 0;
-    while (head < oldRows && head < newRows && sameRow(head, head))
-        ++head;
-    int tail = 0;
-    while (tail < oldRows - head && tail < newRows - head && sameRow(oldRows - 1 - tail, newRows - 1 - tail))
-        ++tail;
-    if (head + tail < oldRows || head + tail < newRows) {
-        const QSignalBlocker blocker(outline);
-        outline->setUpdatesEnabled(false);
-        // The selection is set again below; kept, its every range would follow each row taken or put.
-        outline->selectionModel()->clear();
-        {
-            // QListWidget tells its view of each row put on its own, and the view answers each by laying every
-            // row out again: the rows are told once, as a reset of the view, when all are in place.
-            const QSignalBlocker rowsUntold(outline->model());
-            if (oldRows - tail > head)
-                outline->model()->removeRows(head, oldRows - tail - head);
-            // Put bottom first, each at the same row: the rows above it are moved, not those below (at the top,
-            // none).
-            for (int at = newRows - tail - 1; at >= head; --at) {
-                auto *item = new QListWidgetItem(textOf(at));
-                item->setData(Qt::UserRole, sorted.at(at)->id);
-                item->setFlags(item->flags() | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled);
-                outline->insertItem(head, item);
-            }
-        }
-        outline->reset();
-        outlineShowsSelection = false;
-        outline->setUpdatesEnabled(true);
-    }
-    showSelectionInOutline(canvas->selectedIds(), &sorted);
+    QVector<HmiOutlineList::Row> rows;
+    rows.reserve(sorted.size());
+    for (const HmiElement *element : qAsConst(sorted))
+        rows.append({element->id, texts.at(int(element - elements.constData()))});
+    outline->setRows(rows);
+    showSelectionInOutline(canvas->selectedIds());
 }
 
-void HmiScreenEditor::showSelectionInOutline(const QStringList &ids, const QVector<const HmiElement *> *rows)
+void HmiScreenEditor::showSelectionInOutline(const QStringList &ids)
 {
     // Every row read again only when the rows, their selection or the ids changed since it was shown (the
     // selection is compared itself: a row clicked is handled before any listener of the change is told).
@@ -327,11 +276,10 @@ void HmiScreenEditor::showSelectionInOutline(const QStringList &ids, const QVect
     QItemSelection selection;
     const QAbstractItemModel *model = outline->model();
     int runStart = -1;
-    const int count = outline->count();
+    const QVector<HmiOutlineList::Row> &rows = outline->rows();
+    const int count = rows.size();
     for (int row = 0; row <= count; ++row) {
-        const bool selected = row < count
-                              && wanted.contains(rows ? rows->at(row)->id
-                                                      : outline->item(row)->data(Qt::UserRole).toString());
+        const bool selected = row < count && wanted.contains(rows.at(row).id);
         if (selected && runStart < 0) {
             runStart = row;
         } else if (!selected && runStart >= 0) {
@@ -365,9 +313,7 @@ void HmiScreenEditor::onOutlineSelectionChanged()
 {
     if (syncing || !canvas)
         return;
-    QStringList ids;
-    for (const QListWidgetItem *row : outline->selectedItems())
-        ids.append(row->data(Qt::UserRole).toString());
+    const QStringList ids = outline->selectedIds();
     syncing = true;
     canvas->selectIds(ids);
     syncing = false;
@@ -431,7 +377,7 @@ void HmiScreenEditor::reorderFromOutline()
     const QHash<QString, int> index = document.idIndex();
     bool changed = false;
     for (int row = 0; row < rows; ++row) {
-        const int at = index.value(outline->item(row)->data(Qt::UserRole).toString().toCaseFolded(), -1);
+        const int at = index.value(outline->rowId(row).toCaseFolded(), -1);
         HmiElement *element = at < 0 ? nullptr : &document.elements[at];
         if (element && element->z != rows - row) {
             element->z = rows - row;
@@ -452,8 +398,8 @@ QStringList HmiScreenEditor::outlineAiPaths() const
     QStringList paths;
     if (base.isEmpty())
         return paths;
-    for (const QListWidgetItem *row : outline->selectedItems()) {
-        const QString id = row->data(Qt::UserRole).toString().trimmed();
+    for (const QString &selectedId : outline->selectedIds()) {
+        const QString id = selectedId.trimmed();
         const QString path = base + QLatin1Char('#') + id;
         if (!id.isEmpty() && !paths.contains(path))
             paths.append(path);

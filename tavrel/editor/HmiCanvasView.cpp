@@ -656,15 +656,20 @@ namespace {
 template <class Wanted>
 bool selectItems(QGraphicsScene *scene, const QVector<HmiGraphicsItem *> &items, int sceneItems, const Wanted &wanted)
 {
-    const auto changing = std::count_if(items.cbegin(), items.cend(), [&wanted](const HmiGraphicsItem *item) {
-        return item->isSelected() != wanted(item);
-    });
-    repaintWholeViewWhenMost(scene, int(changing), sceneItems);
+    // Each item's wish read once: for a selection by ids it is a lookup of the item's id.
+    QVector<bool> wishes(items.size());
+    int changing = 0;
+    for (int i = 0; i < items.size(); ++i) {
+        wishes[i] = wanted(items.at(i));
+        changing += items.at(i)->isSelected() != wishes.at(i);
+    }
+    repaintWholeViewWhenMost(scene, changing, sceneItems);
     const QSignalBlocker blocker(scene);
     bool changed = false;
-    for (HmiGraphicsItem *item : items) {
+    for (int i = 0; i < items.size(); ++i) {
+        HmiGraphicsItem *item = items.at(i);
         const bool before = item->isSelected();
-        item->setSelected(wanted(item));
+        item->setSelected(wishes.at(i));
         changed = changed || item->isSelected() != before;
     }
     return changed;

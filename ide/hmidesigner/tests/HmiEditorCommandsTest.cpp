@@ -86,9 +86,10 @@ protected:
     static QStringList outlineRows(const HmiScreenEditor *target)
     {
         QStringList rows;
-        for (int row = 0; row < target->outlineList()->count(); ++row) {
-            const QListWidgetItem *item = target->outlineList()->item(row);
-            rows << item->text() + QLatin1Char('|') + item->data(Qt::UserRole).toString();
+        const QAbstractItemModel *shown = target->outlineList()->model();
+        for (int row = 0; row < shown->rowCount(); ++row) {
+            const QModelIndex index = shown->index(row, 0);
+            rows << index.data().toString() + QLatin1Char('|') + index.data(Qt::UserRole).toString();
         }
         return rows;
     }
@@ -497,7 +498,7 @@ TEST_F(HmiEditorCommandsTest, KeysOnAShownEditorOfAThousandElementsMoveRotateAnd
     HmiScreenEditor *shown = shownEditor(QStringLiteral("Main"), 1000);
     const QByteArray start = fileOf(shown);
     press(shown, Qt::Key_A, Qt::ControlModifier);
-    EXPECT_EQ(shown->outlineList()->selectedItems().size(), 1000) << "the outline shows the selection";
+    EXPECT_EQ(shown->outlineList()->selectionModel()->selectedIndexes().size(), 1000) << "the outline shows the selection";
     press(shown, Qt::Key_Right);
     press(shown, Qt::Key_R, Qt::ControlModifier);
     const QVector<HmiElement> &all = shown->currentDocument().elements;
@@ -505,13 +506,13 @@ TEST_F(HmiEditorCommandsTest, KeysOnAShownEditorOfAThousandElementsMoveRotateAnd
         EXPECT_EQ(all.at(i).x, i % 40 * 16 + 1) << i;
         EXPECT_EQ(all.at(i).props.value("angle").toInt(), 90) << i;
     }
-    EXPECT_EQ(shown->outlineList()->selectedItems().size(), 1000);
+    EXPECT_EQ(shown->outlineList()->selectionModel()->selectedIndexes().size(), 1000);
     EXPECT_EQ(shown->canvasView()->selectedIds().size(), 1000);
     const QStringList rowsBefore = outlineRows(shown);
     press(shown, Qt::Key_D, Qt::ControlModifier);
     EXPECT_EQ(shown->currentDocument().elements.size(), 2000);
-    EXPECT_EQ(shown->outlineList()->count(), 2000);
-    EXPECT_EQ(shown->outlineList()->selectedItems().size(), 1000) << "the copies are selected";
+    EXPECT_EQ(shown->outlineList()->model()->rowCount(), 2000);
+    EXPECT_EQ(shown->outlineList()->selectionModel()->selectedIndexes().size(), 1000) << "the copies are selected";
     for (int step = 0; step < 3; ++step) {
         shown->undoStack()->undo();
         settle();
@@ -519,7 +520,7 @@ TEST_F(HmiEditorCommandsTest, KeysOnAShownEditorOfAThousandElementsMoveRotateAnd
             EXPECT_EQ(outlineRows(shown), rowsBefore) << "the copies' rows taken, the others' left as they were";
     }
     EXPECT_EQ(fileOf(shown), start);
-    EXPECT_EQ(shown->outlineList()->count(), 1000);
+    EXPECT_EQ(shown->outlineList()->model()->rowCount(), 1000);
 }
 
 // Every kind of edit on a shown editor: its undo gives back the screen file

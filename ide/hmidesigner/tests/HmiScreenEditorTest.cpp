@@ -217,13 +217,12 @@ TEST_F(HmiScreenEditorTest, OutlineListsFrontToBackAndReordersByZ)
     grouped.props.insert(QStringLiteral("locked"), QStringLiteral("true"));
     HmiScreenEditor *editor = editorWith({grouped, testElement("b", "Lamp", 0, 0, 80, 40, 3), testElement("c", "Lamp", 0, 0, 80, 40, 2)});
     HmiOutlineList *outline = editor->outlineList();
-    ASSERT_EQ(outline->count(), 3);
-    EXPECT_EQ(outline->item(0)->text(), QStringLiteral("Lamp b"));
-    EXPECT_EQ(outline->item(2)->text(), QStringLiteral("Button button_1 [g_1] (hidden) *"));
+    ASSERT_EQ(outline->model()->rowCount(), 3);
+    EXPECT_EQ(outline->model()->index(0, 0).data().toString(), QStringLiteral("Lamp b"));
+    EXPECT_EQ(outline->model()->index(2, 0).data().toString(), QStringLiteral("Button button_1 [g_1] (hidden) *"));
 
     // The bottom row moved to the top takes the highest z.
-    QListWidgetItem *bottom = outline->takeItem(2);
-    outline->insertItem(0, bottom);
+    outline->moveRows({2}, 0);
     editor->onOutlineReordered();
     const HmiDocument &doc = editor->currentDocument();
     EXPECT_EQ(doc.elementById("button_1")->z, 3);
@@ -240,7 +239,12 @@ TEST_F(HmiScreenEditorTest, SelectingOneGroupMemberSelectsTheGroup)
     HmiScreenEditor *editor = editorWith({a, b, testElement("c", "Lamp", 200, 0)});
     editor->canvasView()->selectIds({"a"});
     EXPECT_EQ(editor->canvasView()->selectedIds().size(), 2);
-    EXPECT_TRUE(editor->outlineList()->findItems(QStringLiteral("Lamp b [g_1]"), Qt::MatchExactly).first()->isSelected());
+    const HmiOutlineList *outline = editor->outlineList();
+    const QModelIndexList rows =
+        outline->model()->match(outline->model()->index(0, 0), Qt::DisplayRole, QStringLiteral("Lamp b [g_1]"), 1,
+                                Qt::MatchExactly);
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_TRUE(outline->selectionModel()->isSelected(rows.first()));
 }
 
 // The outline shows the canvas's selection after each road, those that leave the canvas's selection as it was
@@ -255,15 +259,16 @@ TEST_F(HmiScreenEditorTest, TheOutlineShowsTheCanvasSelectionAfterEachRoad)
     editor->show();
     HmiOutlineList *outline = editor->outlineList();
     HmiCanvasView *canvas = editor->canvasView();
-    const auto rowOf = [outline](const QString &id) {
-        for (int row = 0; row < outline->count(); ++row) {
-            if (outline->item(row)->data(Qt::UserRole).toString() == id)
-                return outline->item(row);
+    const QAbstractItemModel *rows = outline->model();
+    const auto rowOf = [rows](const QString &id) {
+        for (int row = 0; row < rows->rowCount(); ++row) {
+            if (rows->index(row, 0).data(Qt::UserRole).toString() == id)
+                return rows->index(row, 0);
         }
-        return static_cast<QListWidgetItem *>(nullptr);
+        return QModelIndex();
     };
     const auto clickRow = [outline, rowOf](const QString &id, Qt::KeyboardModifiers modifiers) {
-        QTest::mouseClick(outline->viewport(), Qt::LeftButton, modifiers, outline->visualItemRect(rowOf(id)).center());
+        QTest::mouseClick(outline->viewport(), Qt::LeftButton, modifiers, outline->visualRect(rowOf(id)).center());
     };
     struct Road
     {
@@ -306,8 +311,8 @@ TEST_F(HmiScreenEditorTest, TheOutlineShowsTheCanvasSelectionAfterEachRoad)
     for (const Road &road : roads) {
         road.take();
         QStringList shown;
-        for (const QListWidgetItem *row : outline->selectedItems())
-            shown << row->data(Qt::UserRole).toString();
+        for (const QModelIndex &row : outline->selectionModel()->selectedIndexes())
+            shown << row.data(Qt::UserRole).toString();
         shown.sort();
         QStringList selected = canvas->selectedIds();
         selected.sort();
@@ -315,12 +320,12 @@ TEST_F(HmiScreenEditorTest, TheOutlineShowsTheCanvasSelectionAfterEachRoad)
         // The view knows every row: each lies where a layout made anew puts it.
         QCoreApplication::processEvents();
         QVector<QRect> shownRects;
-        for (int row = 0; row < outline->count(); ++row)
-            shownRects << outline->visualItemRect(outline->item(row));
+        for (int row = 0; row < rows->rowCount(); ++row)
+            shownRects << outline->visualRect(rows->index(row, 0));
         outline->doItemsLayout();
-        for (int row = 0; row < outline->count(); ++row) {
+        for (int row = 0; row < rows->rowCount(); ++row) {
             EXPECT_TRUE(shownRects.at(row).isValid()) << road.what << ", row " << row;
-            EXPECT_EQ(shownRects.at(row), outline->visualItemRect(outline->item(row))) << road.what << ", row " << row;
+            EXPECT_EQ(shownRects.at(row), outline->visualRect(rows->index(row, 0))) << road.what << ", row " << row;
         }
     }
 }
@@ -466,12 +471,14 @@ TEST_F(HmiScreenEditorTest, ARandomSessionLeavesTheStoreTheWeighsAndTheCanvasAsM
             std::stable_sort(stacked.begin(), stacked.end(), [](const HmiElement *a, const HmiElement *b) {
                 return a->z != b->z ? a->z > b->z : a->id < b->id;
             });
-            ASSERT_EQ(editor->outlineList()->count(), stacked.size()) << where;
+            const QAbstractItemModel *rows = editor->outlineList()->model();
+            ASSERT_EQ(rows->rowCount(), stacked.size()) << where;
             for (int row = 0; row < stacked.size(); ++row) {
-                const QListWidgetItem *item = editor->outlineList()->item(row);
-                ASSERT_EQ(item->data(Qt::UserRole).toString(), stacked.at(row)->id) << where << ", row " << row;
-                ASSERT_TRUE(item->text().contains(stacked.at(row)->id)) << where << ", row " << row;
-                ASSERT_EQ(item->text().endsWith(QStringLiteral(" *")),
+                const QModelIndex index = rows->index(row, 0);
+                const QString text = index.data().toString();
+                ASSERT_EQ(index.data(Qt::UserRole).toString(), stacked.at(row)->id) << where << ", row " << row;
+                ASSERT_TRUE(text.contains(stacked.at(row)->id)) << where << ", row " << row;
+                ASSERT_EQ(text.endsWith(QStringLiteral(" *")),
                           stacked.at(row)->propString(QStringLiteral("locked")).compare("true", Qt::CaseInsensitive) == 0)
                     << where << ", row " << row;
             }

@@ -213,8 +213,8 @@ TEST_F(HmiDesignerRoad, AFirstScreenIsDesignedUndoneRedoneAndDeleted)
     for (auto it = info->defaultProps.constBegin(); it != info->defaultProps.constEnd(); ++it)
         EXPECT_EQ(placed.propString(it.key()), it.value()) << it.key().toStdString();
     EXPECT_EQ(editor->canvasView()->selectedIds(), QStringList{"button_1"});
-    ASSERT_EQ(editor->outlineList()->count(), 1);
-    EXPECT_EQ(editor->outlineList()->item(0)->text(), QStringLiteral("Button button_1"));
+    ASSERT_EQ(editor->outlineList()->model()->rowCount(), 1);
+    EXPECT_EQ(editor->outlineList()->model()->index(0, 0).data().toString(), QStringLiteral("Button button_1"));
     // A button without a click action is the screen's one warning, added to the label.
     EXPECT_EQ(editor->screenWarnings(), QStringList{"Home: ACT-001 requires a click action (element button_1)"});
     EXPECT_EQ(editor->cursorPositionText(), QStringLiteral("button_1 (Button)  24, 24  %1 × %2  0°  Zoom 100%  ·  1 warning(s)")
