@@ -239,6 +239,7 @@ void HmiCanvasView::noteItemsInStackingOrder(const QVector<HmiGraphicsItem *> &i
 {
     // The scene draws equal z in the order items were added; a later one of an id lies above and is the one found.
     m_items += items;
+    m_itemsById.reserve(m_items.size());
     for (HmiGraphicsItem *item : items)
         m_itemsById.insert(item->elementId(), item);
 }
@@ -428,6 +429,9 @@ void HmiCanvasView::takeOrAddTopItems(const QVector<QPair<const HmiElement *, bo
         const QStringList selectedList = knownId ? selectedIds() : QStringList();
         const QSet<QString> selected(selectedList.cbegin(), selectedList.cend());
         QVector<HmiGraphicsItem *> added;
+        added.reserve(records.size() - kept);
+        m_built.elements.reserve(records.size());
+        m_built.fromTemplate.reserve(records.size());
         for (int i = kept; i < records.size(); ++i) {
             HmiGraphicsItem *item = addElementItem(*records.at(i).first, records.at(i).second, false);
             if (!item->fromTemplate() && selected.contains(item->elementId()))
