@@ -82,6 +82,92 @@ struct KeptFrame
     QRect painted;
 };
 
+// The selection frames drawn, each by its key and the cache key of the drawing it was laid over (0: none, the
+// frame alone): items framed alike share one frame, and copies that share a drawing share it framed. A framed
+// drawing is kept while the drawing it was made of is: it is forgotten when that drawing's owner draws anew or
+// goes.
+class KeptFrames
+{
+public:
+    KeptFrame find(qint64 under, const FrameKey &frame)
+    {
+        // Asked in runs (thousands of items selected at once, copies of a few looks in turn): an entry of the
+        // run is found without hashing its key.
+        for (const Recent &recent : m_recent) {
+            if (recent.under == under && recent.frame == frame)
+                return recent.kept;
+        }
+        const auto over = m_frames.constFind(under);
+        return remember(under, frame, over == m_frames.constEnd() ? KeptFrame() : over->value(frame));
+    }
+
+    void keep(qint64 under, const FrameKey &frame, const KeptFrame &kept)
+    {
+        QHash<FrameKey, KeptFrame> &frames = m_frames[under];
+        if (frames.size() >= 4096) {
+            removeAll(frames);
+            forgetRecent(under);
+        }
+        frames.insert(frame, kept);
+        forgetRecent(under, &frame);
+        remember(under, frame, kept);
+    }
+
+    void forget(qint64 under)
+    {
+        const auto over = m_frames.find(under);
+        if (over == m_frames.end())
+            return;
+        removeAll(*over);
+        m_frames.erase(over);
+        forgetRecent(under);
+    }
+
+private:
+    struct Recent
+    {
+        qint64 under = -1;
+        FrameKey frame{};
+        KeptFrame kept;
+    };
+
+    static void removeAll(QHash<FrameKey, KeptFrame> &frames)
+    {
+        for (const KeptFrame &kept : qAsConst(frames))
+            QPixmapCache::remove(kept.key);
+        frames.clear();
+    }
+
+    KeptFrame remember(qint64 under, const FrameKey &frame, const KeptFrame &kept)
+    {
+        m_recent[m_nextRecent] = {under, frame, kept};
+        m_nextRecent = (m_nextRecent + 1) % int(m_recent.size());
+        return kept;
+    }
+
+    // Those of that drawing (of that frame only, when given).
+    void forgetRecent(qint64 under, const FrameKey *frame = nullptr)
+    {
+        for (Recent &recent : m_recent) {
+            if (recent.under == under && (!frame || recent.frame == *frame))
+                recent = Recent();
+        }
+    }
+
+    QHash<qint64, QHash<FrameKey, KeptFrame>> m_frames;
+    std::array<Recent, 8> m_recent;
+    int m_nextRecent = 0;
+};
+
+Q_GLOBAL_STATIC(KeptFrames, s_keptFrames)
+
+// Called when an item's own drawing is replaced or goes, also while the process ends.
+void forgetFramed(qint64 drawingId)
+{
+    if (!s_keptFrames.isDestroyed())
+        s_keptFrames->forget(drawingId);
+}
+
 // The smallest rectangle of a drawing that holds every pixel that is not 0 (transparent black): blended over
 // anything, such a pixel leaves it exactly as it is, whichever of Qt's roads blends it. A drawing at another
 // device ratio is taken whole.
@@ -130,8 +216,10 @@ HmiGraphicsItem::HmiGraphicsItem(HmiElement element, const HmiComponentInfo *inf
 
 HmiGraphicsItem::~HmiGraphicsItem()
 {
-    if (m_drawingKeyOwned)
+    if (m_drawingKeyOwned) {
+        forgetFramed(m_drawingId);
         QPixmapCache::remove(m_drawingKey);
+    }
 }
 
 HmiPaintCtx HmiGraphicsItem::makePaintCtx(QPainter *painter, const QRectF &rect, const HmiTheme *theme) const
@@ -571,6 +659,8 @@ void HmiGraphicsItem::paintKept(QPainter *painter, bool framed)
     QPixmap drawing;
     if (m_drawingStale || !sameScale || !QPixmapCache::find(m_drawingKey, &drawing)
         || drawing.cacheKey() != m_drawingId || drawing.size() != size * ratio) {
+        if (m_drawingKeyOwned)
+            forgetFramed(m_drawingId);
         m_drawingToPixmap = device * QTransform::fromTranslate(-origin.x(), -origin.y());
         const HmiSharedDrawings::Form form{m_drawingToPixmap, size, ratio, painter->renderHints()};
         const HmiSharedDrawings::Drawing *shared =
@@ -602,9 +692,13 @@ void HmiGraphicsItem::paintKept(QPainter *painter, bool framed)
     const QPointF at = wholeShift ? QPointF(origin) - QPointF(device.dx(), device.dy()) : QPointF(origin);
     if (!wholeShift)
         painter->setWorldTransform(QTransform());
-    drawPainted(painter, at, drawing, m_drawingPainted);
+    // A drawing taken from another item is of a look several show: selected, it is blitted once, framed. An item's
+    // own drawing is mostly of a look no other shows, not worth a framed copy: its frame is blitted over it.
+    const bool framedDrawing = framed && !m_drawingKeyOwned;
+    if (!framedDrawing)
+        drawPainted(painter, at, drawing, m_drawingPainted);
     if (framed) {
-        const QPixmap &frame = keptFrame(size, ratio, painter->renderHints());
+        const QPixmap &frame = keptFrame(framedDrawing ? &drawing : nullptr, size, ratio, painter->renderHints());
         drawPainted(painter, at, frame, m_framePainted);
     } else if (!m_frame.isNull())
         m_frame = QPixmap();
@@ -635,7 +729,8 @@ QPixmap HmiGraphicsItem::drawnPixmap(const QSize &size, qreal ratio, QPainter::R
     return pixmap;
 }
 
-QPixmap HmiGraphicsItem::keptFrame(const QSize &size, qreal ratio, QPainter::RenderHints hints)
+const QPixmap &HmiGraphicsItem::keptFrame(const QPixmap *drawing, const QSize &size, qreal ratio,
+                                          QPainter::RenderHints hints)
 {
     // Laid over the body's drawing in the body's own pixmap place, so both move together as one drawing did.
     // Items of one size at one scale share the frame: selecting thousands of them draws it once.
@@ -643,32 +738,31 @@ QPixmap HmiGraphicsItem::keptFrame(const QSize &size, qreal ratio, QPainter::Ren
     const QRectF body = bodyRect();
     const FrameKey key{{t.m11(), t.m12(), t.m21(), t.m22(), t.dx(), t.dy(), body.x(), body.y(), body.width(),
                         body.height(), qreal(size.width()), qreal(size.height()), ratio, qreal(locked())}};
-    static QHash<FrameKey, KeptFrame> frames;
+    const qint64 under = drawing ? m_drawingId : 0;
     // The frame the item was last drawn with while selected is mostly the one it needs again: kept without
     // hashing its key or looking it up.
-    if (key.values == m_frameFor && (!m_frame.isNull() || QPixmapCache::find(m_frameKey, &m_frame)))
+    if (key.values == m_frameFor && under == m_frameUnder
+        && (!m_frame.isNull() || QPixmapCache::find(m_frameKey, &m_frame)))
         return m_frame;
-    // Items framed alike come in runs (thousands selected at once): the key of the run's frame is hashed once.
-    static FrameKey lastKey;
-    static KeptFrame lastFound;
     m_frameFor = key.values;
-    const KeptFrame found = key == lastKey ? lastFound : frames.value(key);
+    m_frameUnder = under;
+    const KeptFrame found = s_keptFrames->find(under, key);
     m_frameKey = found.key;
     m_framePainted = found.painted;
-    lastKey = key;
-    lastFound = found;
     if (QPixmapCache::find(m_frameKey, &m_frame))
         return m_frame;
-    if (frames.size() >= 4096) {
-        for (const KeptFrame &kept : qAsConst(frames))
-            QPixmapCache::remove(kept.key);
-        frames.clear();
-    }
     m_frame = drawnPixmap(size, ratio, hints, [this](QPainter *into) { paintSelectionFrame(into); });
-    m_frameKey = QPixmapCache::insert(m_frame);
     m_framePainted = paintedRect(m_frame);
-    lastFound = {m_frameKey, m_framePainted};
-    frames.insert(key, lastFound);
+    if (drawing) {
+        // The frame's pixmap blended over the drawing's, as two blits would blend them one after the other.
+        QPixmap framed = drawing->copy();
+        framed.setDevicePixelRatio(drawing->devicePixelRatio());
+        QPainter(&framed).drawPixmap(QPointF(), m_frame);
+        m_frame = framed;
+        m_framePainted |= m_drawingPainted;
+    }
+    m_frameKey = QPixmapCache::insert(m_frame);
+    s_keptFrames->keep(under, key, {m_frameKey, m_framePainted});
     return m_frame;
 }
 

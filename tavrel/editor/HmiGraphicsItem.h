@@ -131,7 +131,8 @@ private:
     void paintKept(QPainter *painter, bool framed);
     QPixmap drawnPixmap(const QSize &size, qreal ratio, QPainter::RenderHints hints,
                         const std::function<void(QPainter *)> &draw) const;
-    QPixmap keptFrame(const QSize &size, qreal ratio, QPainter::RenderHints hints);
+    // The selection frame in the kept drawing's pixmap place; laid over `drawing` when one is given.
+    const QPixmap &keptFrame(const QPixmap *drawing, const QSize &size, qreal ratio, QPainter::RenderHints hints);
     void paintSelectionFrame(QPainter *painter) const;
 
     HmiElement m_element;
@@ -166,8 +167,10 @@ private:
     // The part of the kept drawing that was painted (every pixel around it is left transparent).
     QRect m_drawingPainted;
     // The selection frame last laid over the drawing and what it was drawn for; held while the item is drawn
-    // selected (shared by the items framed alike), found again by its key after.
+    // selected (shared by the items framed alike), found again by its key after. When m_frameUnder is set, the
+    // pixmap is the kept drawing of that cache key with the frame laid over it.
     std::array<qreal, 14> m_frameFor{};
+    qint64 m_frameUnder = 0;
     QPixmapCache::Key m_frameKey;
     QPixmap m_frame;
     QRect m_framePainted;

@@ -741,6 +741,45 @@ TEST(CanvasView, IdsSelectedAreEveryElementItemOfThoseIds)
     EXPECT_EQ(read, (QStringList{"a", "bb"}));
 }
 
+namespace {
+
+// The elements alone on a canvas of their own at the fixture's zoom and scroll, those of the ids given selected:
+// the part of the view the area covers.
+QImage shownApart(const CanvasFixture &f, const QVector<HmiElement> &elements, bool fromTemplate,
+                  const QStringList &selected, double zoom, const QRect &area)
+{
+    HmiDocument page = HmiDocument::makeEmpty(f.document.screenId, f.document.width, f.document.height);
+    HmiDocument shell = f.templateDocument;
+    shell.elements.clear();
+    (fromTemplate ? shell : page).elements = elements;
+    HmiCanvasView lone;
+    lone.setTemplateDocument(&shell);
+    lone.resize(f.canvas.size());
+    lone.setDocument(&page, &f.catalog, &testTheme(), nullptr);
+    lone.show();
+    lone.setZoom(zoom);
+    lone.horizontalScrollBar()->setValue(f.canvas.horizontalScrollBar()->value());
+    lone.verticalScrollBar()->setValue(f.canvas.verticalScrollBar()->value());
+    lone.selectIds(selected);
+    return lone.viewport()->grab().toImage().copy(area);
+}
+
+// The copies named copy0, copy1, … laid out apart in rows of six, each nudged right by the pixels paired with it
+// and added above all others as a paste adds them.
+void addLaidApart(HmiDocument &document, const QVector<QPair<HmiElement, int>> &copies)
+{
+    for (int i = 0; i < copies.size(); ++i) {
+        HmiElement copy = copies.at(i).first;
+        copy.id = QStringLiteral("copy%1").arg(i);
+        copy.x = 120 + 100 * (i % 6) + copies.at(i).second;
+        copy.y = 20 + 100 * (i / 6);
+        copy.z = 2 + i;
+        document.elements.append(copy);
+    }
+}
+
+} // namespace
+
 // Copies of one element added in one edit (a paste) take one drawing between them where they draw alike: each
 // still shows what it shows drawn alone on a canvas of its own, whatever its copy differs in.
 TEST(CanvasView, CopiesDrawnInOnePaintShowWhatEachShowsDrawnAlone)
@@ -771,33 +810,12 @@ TEST(CanvasView, CopiesDrawnInOnePaintShowWhatEachShowsDrawnAlone)
         {"a label alike", R"({"id":"l0","type":"Label","w":80,"h":40,"text":"A"})", {}},
         {"another text", R"({"id":"l0","type":"Label","w":80,"h":40,"text":"B"})", {}},
     };
-    // Laid out apart, each added above all others as a paste adds them.
-    for (int i = 0; i < copies.size(); ++i) {
-        HmiElement copy = HmiElement::mergePatch(HmiElement::fromJson(jsonObject(copies.at(i).from)), copies.at(i).change);
-        copy.id = QStringLiteral("copy%1").arg(i);
-        copy.x = 120 + 100 * (i % 6) + copies.at(i).nudge;
-        copy.y = 20 + 100 * (i / 6);
-        copy.z = 2 + i;
-        f.document.elements.append(copy);
-    }
+    QVector<QPair<HmiElement, int>> laid;
+    for (const Copy &copy : copies)
+        laid.append({HmiElement::mergePatch(HmiElement::fromJson(jsonObject(copy.from)), copy.change), copy.nudge});
+    addLaidApart(f.document, laid);
     f.canvas.rebuild();
 
-    // The element alone on a canvas of its own at the same zoom and scroll: the part of the view it covers.
-    auto alone = [&f](const HmiElement &element, bool fromTemplate, double zoom, const QRect &area) {
-        HmiDocument page = HmiDocument::makeEmpty(f.document.screenId, f.document.width, f.document.height);
-        HmiDocument shell = f.templateDocument;
-        shell.elements.clear();
-        (fromTemplate ? shell : page).elements = {element};
-        HmiCanvasView lone;
-        lone.setTemplateDocument(&shell);
-        lone.resize(f.canvas.size());
-        lone.setDocument(&page, &f.catalog, &testTheme(), nullptr);
-        lone.show();
-        lone.setZoom(zoom);
-        lone.horizontalScrollBar()->setValue(f.canvas.horizontalScrollBar()->value());
-        lone.verticalScrollBar()->setValue(f.canvas.verticalScrollBar()->value());
-        return lone.viewport()->grab().toImage().copy(area);
-    };
     // First the copies drawn in one paint after the paste, then every item drawn anew in one paint at a zoom.
     for (const double zoom : {1.0, 1.5}) {
         f.canvas.setZoom(zoom);
@@ -809,8 +827,102 @@ TEST(CanvasView, CopiesDrawnInOnePaintShowWhatEachShowsDrawnAlone)
                                                          : id;
             const QRect area = f.canvas.mapFromScene(item->sceneBoundingRect()).boundingRect().adjusted(-2, -2, 2, 2);
             const HmiElement element = item->fromTemplate() ? f.templateDocument.elements.first() : item->element();
-            EXPECT_EQ(shown.copy(area), alone(element, item->fromTemplate(), zoom, area))
+            EXPECT_EQ(shown.copy(area), shownApart(f, {element}, item->fromTemplate(), {}, zoom, area))
                 << qPrintable(what) << " at zoom " << zoom;
+        }
+    }
+}
+
+// Selected copies that take one drawing blit it with the frame laid over it, one framed drawing between them:
+// after each change of a copy's look, lock, place or selection, and of the zoom, every item still shows what it
+// shows alone on a canvas of its own, framed when selected; only the rounding of a frame blended over the drawing
+// before the view may differ, by a unit where a pixel is partly covered.
+TEST(CanvasView, SelectedCopiesShowWhatEachShowsDrawnAloneAfterEachChange)
+{
+    // Selected with the copies, two elements at the page's corners hold the selection's dashed bounds away from
+    // them, on every canvas compared.
+    CanvasFixture f(R"({"screenId":"main","width":800,"height":480,"elements":[)"
+                    R"({"id":"corner0","type":"Rectangle","x":0,"y":0,"w":8,"h":8,"z":1},)"
+                    R"({"id":"corner1","type":"Rectangle","x":792,"y":472,"w":8,"h":8,"z":1},)"
+                    R"({"id":"r0","type":"Rectangle","x":20,"y":20,"w":80,"h":40,"z":1,"background":"#FF0000"}]})");
+    const QStringList corners = {"corner0", "corner1"};
+    QApplication::processEvents();
+    const char *red = R"({"type":"Rectangle","w":80,"h":40,"background":"#FF0000"})";
+    const char *green = R"({"type":"Rectangle","w":80,"h":40,"background":"#00FF00"})";
+    const char *label = R"({"type":"Label","w":80,"h":40,"text":"A"})";
+    struct Copy
+    {
+        const char *look;
+        bool selected;
+        int nudge = 0;
+    };
+    // The first copy of each look draws it, those after take that drawing; at the zoom of 1.5 the nudged copy
+    // lies half a device pixel off the others.
+    const QVector<Copy> copies = {{red, true},   {red, true},  {red, true},    {red, false},  {green, false},
+                                  {green, true}, {red, true, 1}, {label, false}, {label, true}, {red, true}};
+    QVector<QPair<HmiElement, int>> laid;
+    for (const Copy &copy : copies)
+        laid.append({HmiElement::fromJson(jsonObject(copy.look)), copy.nudge});
+    addLaidApart(f.document, laid);
+    f.canvas.rebuild();
+    QStringList selected = corners;
+    for (int i = 0; i < copies.size(); ++i) {
+        if (copies.at(i).selected)
+            selected << QStringLiteral("copy%1").arg(i);
+    }
+    f.canvas.selectIds(selected);
+
+    const auto edit = [&f](const QString &id, const std::function<void(HmiElement &)> &change) {
+        for (HmiElement &element : f.document.elements) {
+            if (element.id == id)
+                change(element);
+        }
+        f.canvas.rebuild();
+    };
+    const auto recolour = [](HmiElement &e) { e.props.insert("background", "#0000FF"); };
+    const auto lock = [](HmiElement &e) { e.props.insert("locked", "true"); };
+    const auto unlock = [](HmiElement &e) { e.props.remove("locked"); };
+    const auto moveOn = [](HmiElement &e) { e.x += 8; };
+    struct Step
+    {
+        const char *what;
+        std::function<void()> act;
+    };
+    const QVector<Step> steps = {
+        {"copies selected and not, in the paint that adds them", [] {}},
+        {"every item selected", [&f] { f.canvas.selectAll(); }},
+        {"a selected copy recoloured", [&] { edit("copy2", recolour); }},
+        {"another selected copy locked", [&] { edit("copy1", lock); }},
+        {"a selected copy moved", [&] { edit("copy9", moveOn); }},
+        {"a copy deselected",
+         [&] { f.canvas.selectIds(corners + QStringList{"copy1", "copy2", "copy5", "copy6", "copy8", "copy9"}); }},
+        {"at another zoom", [&f] { f.canvas.setZoom(1.5); }},
+        {"the locked copy unlocked", [&] { edit("copy1", unlock); }},
+        {"a copy that takes the drawing locked", [&] { edit("copy9", lock); }},
+        {"every item selected again", [&f] { f.canvas.selectAll(); }},
+        {"back at the first zoom, the selection cleared",
+         [&f] {
+             f.canvas.setZoom(1);
+             f.canvas.selectIds({});
+         }},
+    };
+    for (const Step &step : steps) {
+        step.act();
+        const double zoom = f.canvas.zoom();
+        const QImage shown = f.canvas.viewport()->grab().toImage();
+        for (const HmiGraphicsItem *item : f.canvas.elementItems()) {
+            if (corners.contains(item->elementId()))
+                continue;
+            const QRect area = f.canvas.mapFromScene(item->sceneBoundingRect()).boundingRect().adjusted(-2, -2, 2, 2);
+            QStringList selectedApart;
+            for (const HmiGraphicsItem *other : f.canvas.elementItems()) {
+                if (other->isSelected() && (other == item || corners.contains(other->elementId())))
+                    selectedApart << other->elementId();
+            }
+            const QImage apart = shownApart(f, {f.document.elements.at(0), f.document.elements.at(1), item->element()},
+                                            false, selectedApart, zoom, area);
+            EXPECT_LE(mostChannelDifference(shown.copy(area), apart), 1)
+                << step.what << ": " << qPrintable(item->elementId()) << (item->isSelected() ? ", selected" : "");
         }
     }
 }
@@ -1011,3 +1123,4 @@ TEST(CanvasView, TheTooltipShownAtEachPointIsTheOneMadeEagerly)
         probe("edit after preview and elements added");
     }
 }
+

@@ -265,16 +265,7 @@ TEST(GraphicsItem, AKeptDrawingShowsWhatTheItemDrawsDirectly)
             };
             const QImage direct = drawn(nullptr);
             const QImage kept = drawn(&view);
-            int most = 0;
-            for (int y = 0; y < direct.height(); ++y) {
-                for (int x = 0; x < direct.width(); ++x) {
-                    const QRgb a = direct.pixel(x, y);
-                    const QRgb b = kept.pixel(x, y);
-                    most = std::max({most, qAbs(qRed(a) - qRed(b)), qAbs(qGreen(a) - qGreen(b)),
-                                     qAbs(qBlue(a) - qBlue(b)), qAbs(qAlpha(a) - qAlpha(b))});
-                }
-            }
-            EXPECT_LE(most, 4) << "seed " << seed << ", " << qPrintable(e.type) << " " << e.w << "x" << e.h
+            EXPECT_LE(mostChannelDifference(direct, kept), 4) << "seed " << seed << ", " << qPrintable(e.type) << " " << e.w << "x" << e.h
                                << " at scale " << scale << ", turned " << e.propNumber("angle", 0) << ", selected "
                                << bool(option.state & QStyle::State_Selected);
         }

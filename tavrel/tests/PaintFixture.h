@@ -57,6 +57,24 @@ inline QColor pixel(const QImage &image, int x, int y)
     return QColor(image.pixel(x, y));
 }
 
+// The largest difference of one channel (alpha included) between two pixels at one place; images of two sizes
+// differ by the most there is.
+inline int mostChannelDifference(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size())
+        return 255;
+    int most = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            most = std::max({most, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                             std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+        }
+    }
+    return most;
+}
+
 // Pixels differing from the background by more than the tolerance.
 inline int changedPixels(const QImage &image, const QColor &background, int tolerance = 8)
 {
