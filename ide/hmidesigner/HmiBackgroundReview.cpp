@@ -1,12 +1,30 @@
 #include "HmiBackgroundReview.h"
 
+namespace {
+
+// How long the requests pause before a review begins: a key held down or typed edits start one review, after them.
+constexpr int kSettlingMs = 200;
+
+} // namespace
+
 HmiBackgroundReview::HmiBackgroundReview(std::function<QFuture<QStringList>()> start, QObject *parent)
     : QObject(parent), m_start(std::move(start))
 {
     connect(&m_watcher, &QFutureWatcherBase::finished, this, &HmiBackgroundReview::ended);
+    m_settling.setSingleShot(true);
+    m_settling.setInterval(kSettlingMs);
+    connect(&m_settling, &QTimer::timeout, this, &HmiBackgroundReview::beginOrFollow);
 }
 
 void HmiBackgroundReview::request()
+{
+    if (m_running)
+        m_again = true;
+    else
+        m_settling.start();
+}
+
+void HmiBackgroundReview::beginOrFollow()
 {
     if (m_running)
         m_again = true;
@@ -38,6 +56,10 @@ QStringList HmiBackgroundReview::waitForFindings()
 {
     if (!pending())
         return {};
+    if (m_settling.isActive()) {
+        m_settling.stop();
+        beginOrFollow();
+    }
     m_watcher.waitForFinished();
     // Asked for again while it ran: the findings asked for are those of the review that follows.
     if (m_again) {
@@ -51,6 +73,7 @@ QStringList HmiBackgroundReview::waitForFindings()
 
 void HmiBackgroundReview::drop()
 {
+    m_settling.stop();
     m_running = false;
     m_again = false;
 }

@@ -73,8 +73,13 @@ HmiScreenEditor::HmiScreenEditor(PLC_Project *plc, HmiManagerFrame *frame, QWidg
     collapsedSections.insert(QStringLiteral("animation"));
     review = new HmiBackgroundReview(
         [this] {
-            return managerFrame ? managerFrame->validationWarningsInBackground()
-                                : QtConcurrent::run([] { return QStringList(); });
+            if (!managerFrame)
+                return QtConcurrent::run([] { return QStringList(); });
+            QFuture<QStringList> findings = managerFrame->validationWarningsInBackground();
+            // Its writing of the open editors into the store marks this one's warnings as due: they are those
+            // this review makes.
+            warningsDirty = false;
+            return findings;
         },
         this);
     connect(review, &HmiBackgroundReview::findingsReady, this, [this](const QStringList &all) {
