@@ -81,7 +81,7 @@ TEST(HmiBackgroundReviewTest, AReaderWaitingGetsTheFindingsOfTheLatestRequestAtO
     };
     const QVector<Case> cases = {
         {"asked while the requests settle", [](CountedReview &c) { c.review.request(); }, 1, "review 1"},
-        {"asked while a review runs that an edit followed",
+        {"asked while a later edit's request settles, after an earlier reader had its findings",
          [](CountedReview &c) {
              c.review.request();
              c.review.waitForFindings();
