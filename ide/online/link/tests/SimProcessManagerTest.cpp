@@ -469,8 +469,15 @@ TEST_F(RuntimeFixture, StartsOncePerNameWithItsPackAndSharedMemory)
 
     manager.stopHmiForSimulation("Line 1");
     EXPECT_FALSE(manager.isHmiSimulationRunning("Line 1"));
+    // The stopped runtime's last connections may still be closing on a busy machine; once the port is free,
+    // it stays with the name.
+    const auto portFree = [port] {
+        const QList<SocketTableRow> rows = tcpSocketRows();
+        return std::none_of(rows.begin(), rows.end(), [port](const SocketTableRow &row) { return row.localPort == port; });
+    };
+    ASSERT_TRUE(QTest::qWaitFor(portFree, 5000));
     ASSERT_TRUE(manager.startHmiForSimulation("Line 1", pack));
-    EXPECT_EQ(manager.transferPort("Line 1"), port); // the port stays with the name
+    EXPECT_EQ(manager.transferPort("Line 1"), port);
 }
 
 TEST_F(RuntimeFixture, APortHeldByAnotherProgramIsNotTakenForTheRuntime)

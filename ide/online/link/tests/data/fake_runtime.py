@@ -27,6 +27,14 @@ deadline = time.time() + 60
 while time.time() < deadline:
     try:
         conn, _ = server.accept()
-        conn.close()
+    except socket.timeout:
+        continue
+    # As the runtime does, a connection that sends nothing is closed once its peer has closed it: the side that
+    # closes first keeps the closed connection in TIME_WAIT, and that must not be the transfer port.
+    conn.settimeout(2)
+    try:
+        while conn.recv(4096):
+            pass
     except socket.timeout:
         pass
+    conn.close()
