@@ -513,11 +513,14 @@ TEST(MqttClient, ARetainedCommandIsNotCarriedOutAgain)
             return values;
         };
         // An ordinary command sent after the retained one comes after it: once it is written, the retained
-        // one was taken or refused.
+        // one was taken or refused. The wait is for its own value, for the retained one may still be on its way.
         const auto writeAndWait = [&](int value) {
-            const int before = host.writeCount();
+            const size_t before = writtenValues().size();
             return broker.publish(prefix + "/cmd/write", QByteArray(R"({"tag":"T1","value":)") + QByteArray::number(value) + "}")
-                   && waitUntil([&] { return host.writeCount() > before; });
+                   && waitUntil([&] {
+                          const std::vector<double> values = writtenValues();
+                          return std::find(values.begin() + before, values.end(), double(value)) != values.end();
+                      });
         };
         ASSERT_TRUE(broker.publish(prefix + "/cmd/write", R"({"id":"kept","tag":"T1","value":42})", {"-r"}));
         ASSERT_TRUE(writeAndWait(7));
