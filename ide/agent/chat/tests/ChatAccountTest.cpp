@@ -11,6 +11,7 @@
 #include <agent/settings/ChartUserRegistry.h>
 #include <frames/tests/ModalAnswerer.h>
 
+#include <MessageCapture.h>
 #include <PrintQt.h>
 #include <TestScreenshots.h>
 
@@ -28,12 +29,6 @@ namespace {
 
 const QString accountKey = QStringLiteral("sk-account-9c1e-RECOGNISABLE");
 const QString accountCookie = QStringLiteral("cookie-5d2f-RECOGNISABLE");
-
-QStringList capturedLog;
-void captureMessages(QtMsgType, const QMessageLogContext &, const QString &text)
-{
-    capturedLog.append(text);
-}
 
 QStringList visibleEntries(QMenu *menu)
 {
@@ -107,8 +102,6 @@ TEST_F(AccountArea, LoginAndLogoutSwitchTheMenuTheNameAndTheSessions)
     writeSession(probe.sessionsDirPath(), "ada-session", "Ada's pump chat");
     probe.logout();
 
-    capturedLog.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(captureMessages);
     int dialogs = 0;
     ModalAnswerer answer([&dialogs](QWidget *modal) {
         if (auto *login = qobject_cast<LoginDialog *>(modal)) {
@@ -117,8 +110,12 @@ TEST_F(AccountArea, LoginAndLogoutSwitchTheMenuTheNameAndTheSessions)
             login->reject();
         }
     });
-    area->loginAction()->trigger();
-    qInstallMessageHandler(previous);
+    QStringList logged;
+    {
+        MessageCapture capture;
+        area->loginAction()->trigger();
+        logged = capture.texts();
+    }
     EXPECT_EQ(dialogs, 1);
     EXPECT_EQ(name->text(), "ada");
     QStringList titles;
@@ -134,7 +131,7 @@ TEST_F(AccountArea, LoginAndLogoutSwitchTheMenuTheNameAndTheSessions)
     EXPECT_TRUE(area->menu()->isVisible());
     QuorvantisTest::keepScreenshot(&chat, "chat/account_menu_window.png");
     QuorvantisTest::keepScreenshot(area->menu(), "chat/account_menu.png");
-    QStringList shown = capturedLog;
+    QStringList shown = logged;
     for (QAction *action : area->menu()->actions())
         shown << action->text() << action->toolTip() << action->statusTip();
     shown << area->avatar()->toolTip() << name->toolTip() << name->text();

@@ -45,6 +45,7 @@
 #include <hmidesigner/HmiScreenEditor.h>
 
 #include <agent/context/rules/ProjectRules.h>
+#include <MessageCapture.h>
 #include <OtherAccount.h>
 #include <PrintQt.h>
 #include <TestScreenshots.h>
@@ -82,18 +83,13 @@
 #include <QVBoxLayout>
 
 #include <atomic>
+#include <optional>
 
 #include <sys/stat.h>
 
 namespace {
 
 const QString accountKey = QStringLiteral("sk-road-account-7f3e9a1c-RECOGNISABLE");
-
-QStringList capturedLog;
-void captureMessages(QtMsgType, const QMessageLogContext &, const QString &text)
-{
-    capturedLog.append(text);
-}
 
 // The project's files; the assistant's own folder in it (.corvid: its rules, the chats' identity of the folder) is
 // no project data, which the turn backups hold and a revert restores.
@@ -143,13 +139,11 @@ protected:
                                  completionReply("{\"dispatch\":\"intent_route\",\"brief\":\"explain Main\","
                                                  "\"distilled_request\":\"Explain PLC0/Main\",\"skills\":"
                                                  "[\"project-explore\"],\"confidence\":0.9}")));
-        capturedLog.clear();
-        previousHandler = qInstallMessageHandler(captureMessages);
+        messageLog.emplace();
     }
     void TearDown() override
     {
-        if (previousHandler)
-            qInstallMessageHandler(previousHandler);
+        messageLog.reset();
         ChatSignedInFixture::TearDown();
     }
     AiChatDialog *triggerAiAction(MainWindow &window)
@@ -165,7 +159,8 @@ protected:
         QTest::keyClick(pane->findChild<QPlainTextEdit *>("ChartSessionComposer"), Qt::Key_Return);
     }
 
-    QtMessageHandler previousHandler = nullptr;
+    // The EDS index's pass, which the chat starts, logs from its worker while the window's thread logs.
+    std::optional<MessageCapture> messageLog;
 };
 
 TEST_F(ChatRoad, OneTurnFromTheAiActionToTheSessionFileAndItsArchive)
@@ -248,7 +243,7 @@ TEST_F(ChatRoad, OneTurnFromTheAiActionToTheSessionFileAndItsArchive)
             fprintf(stderr, "REQ %s\n", qPrintable(r.value("path").toString()));
         fprintf(stderr, "MSG %s\n", QJsonDocument(pane->session()->messages()).toJson().constData());
     }
-    ASSERT_TRUE(body) << errors.join('\n').toStdString() << capturedLog.join('\n').right(3000).toStdString();
+    ASSERT_TRUE(body) << errors.join('\n').toStdString() << messageLog->texts().join('\n').right(3000).toStdString();
     EXPECT_TRUE(body->toPlainText().startsWith("The Main ")) << "the reply's text, not marked as thinking: "
                                                             << body->toPlainText().toStdString();
     const int grownOnce = body->toPlainText().size();
@@ -361,7 +356,7 @@ TEST_F(ChatRoad, OneTurnFromTheAiActionToTheSessionFileAndItsArchive)
     const QMap<QString, QByteArray> written = filesUnder(box.filePath("data"));
     for (auto it = written.begin(); it != written.end(); ++it)
         EXPECT_FALSE(it.value().contains(key)) << it.key().toStdString();
-    EXPECT_FALSE(capturedLog.join('\n').contains(accountKey));
+    EXPECT_FALSE(messageLog->texts().join('\n').contains(accountKey));
     for (QWidget *widget : dialog->findChildren<QWidget *>())
         EXPECT_FALSE(widget->toolTip().contains(accountKey) || widget->windowTitle().contains(accountKey));
     for (int row = 0; row < list->count(); ++row)
@@ -1122,7 +1117,8 @@ TEST_F(ChatRoadTurns, BackupSimulationTurnIsTakenBackByItsRevert)
     ASSERT_TRUE(simulate());
     EXPECT_EQ(pane->session()->messages().size(), 2);
     EXPECT_EQ(window->project()->comment, commentAfterOne);
-    EXPECT_TRUE(capturedLog.contains("runBackupSimTurn: backup failed for round 2")) << capturedLog.join('\n').toStdString();
+    const QStringList logged = messageLog->texts();
+    EXPECT_TRUE(logged.contains("runBackupSimTurn: backup failed for round 2")) << logged.join('\n').toStdString();
     ASSERT_TRUE(QFile::remove(folder) && QDir().rename(folder + ".aside", folder));
 
     ASSERT_TRUE(simulate());
