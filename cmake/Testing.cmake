@@ -5,7 +5,8 @@ include(GoogleTest)
 find_package(GTest REQUIRED)
 
 # The headers every test program and test-support library may include: readable GoogleTest output for Qt
-# values (<PrintQt.h>), the rule for a missing peer (<MissingPeer.h>) and kept screenshots (<TestScreenshots.h>).
+# values (<PrintQt.h>), the rule for a missing peer (<MissingPeer.h>), kept screenshots (<TestScreenshots.h>) and the
+# Qt messages of every thread captured (<MessageCapture.h>).
 add_library(quorvantis_test_headers INTERFACE)
 target_include_directories(quorvantis_test_headers INTERFACE ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(quorvantis_test_headers INTERFACE GTest::gtest Qt5::Widgets)
