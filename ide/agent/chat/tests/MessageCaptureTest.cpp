@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+// Eight threads and the main one log at once: a list appended to without a lock loses messages or corrupts the heap.
 TEST(MessageCapture, KeepsEveryMessageOfThreadsLoggingAtOnceEachOnce)
 {
     constexpr int workers = 8;
