@@ -10,13 +10,15 @@ Besides, by mode:
     echo          the answer sent again <ms> after it (two slaves of one station, an echoing converter)
     station       another station's whole answer first, then the answer <ms> after it
     checksum      the answer with a broken checksum first, then the answer <ms> after it
-    stray         an answer-shaped frame holding 4242 sent <ms> after each answer, unasked
+    stray         an answer-shaped frame holding 4242 sent <ms> after each answer, unasked, while no request
+                  has come since: one sent into a read's answer time could not be told from the answer by any master
     trickle       the answer's bytes <ms> apart
 A frame sent <ms> after the answer is left out when the busy machine holds it past that time by more than
 kept_late_ms: it would land where its mode does not put it.
 Commands on standard input as late_rtu_slave.py takes them ("count", "quit").
 """
 import os
+import select
 import sys
 import threading
 import time
@@ -34,11 +36,18 @@ def main():
             os.write(fd, bytes((byte,)))
             time.sleep(spacing)
 
-    def later(delay_ms, data):
+    requests = [0]
+
+    def line_idle_since(seen):
+        waiting, _, _ = select.select([fd], [], [], 0)
+        return requests[0] == seen and not waiting
+
+    def later(delay_ms, data, only_while_idle=False):
         due = time.monotonic() + delay_ms / 1000.0
+        seen = requests[0]
 
         def send_when_due():
-            if (time.monotonic() - due) * 1000.0 <= kept_late_ms:
+            if (time.monotonic() - due) * 1000.0 <= kept_late_ms and (not only_while_idle or line_idle_since(seen)):
                 send(data)
 
         timer = threading.Timer(delay_ms / 1000.0, send_when_due)
@@ -49,6 +58,7 @@ def main():
         return body + crc16(body)
 
     def answer(request):
+        requests[0] += 1
         reply = registers_reply(1, request)
         # The request crosses the line, then the slave waits its frame gap.
         time.sleep(len(request) * character + max(0.002, 3.5 * character))
@@ -65,7 +75,7 @@ def main():
             if mode == "echo":
                 later(ms, reply)
             elif mode == "stray":
-                later(ms, sealed(bytes((1, 3, 2)) + (4242).to_bytes(2, "big")))
+                later(ms, sealed(bytes((1, 3, 2)) + (4242).to_bytes(2, "big")), only_while_idle=True)
 
     run_slave(fd, 1, answer)
 
