@@ -191,7 +191,7 @@ struct SimulatedHmi
                                     .value(QStringLiteral("startupScreenId"))
                                 == QLatin1String("Home");
                      }, 30000);
-        pid = StartedPidCapture::pid();
+        pid = capture.pid();
     }
     ~SimulatedHmi()
     {

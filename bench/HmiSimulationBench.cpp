@@ -122,8 +122,8 @@ struct HmiSimulationSetup
         });
         StartedPidCapture capture;
         const bool started = frame->startLocalSimulation(error);
-        if (StartedPidCapture::pid() > 0)
-            pid = StartedPidCapture::pid();
+        if (capture.pid() > 0)
+            pid = capture.pid();
         return started;
     }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QString>
@@ -22,32 +23,54 @@ public:
     MessageCapture(const MessageCapture &) = delete;
     MessageCapture &operator=(const MessageCapture &) = delete;
 
-    QStringList texts() const
+    struct Message
+    {
+        QtMsgType type;
+        QString text;
+    };
+
+    QList<Message> messages() const
     {
         QMutexLocker locker(&store().mutex);
-        return store().texts;
+        return store().messages;
+    }
+    QStringList texts() const
+    {
+        QStringList texts;
+        for (const Message &message : messages())
+            texts << message.text;
+        return texts;
+    }
+    QStringList texts(QtMsgType type) const
+    {
+        QStringList texts;
+        for (const Message &message : messages()) {
+            if (message.type == type)
+                texts << message.text;
+        }
+        return texts;
     }
     void clear()
     {
         QMutexLocker locker(&store().mutex);
-        store().texts.clear();
+        store().messages.clear();
     }
 
 private:
     struct Store
     {
         QMutex mutex;
-        QStringList texts;
+        QList<Message> messages;
     };
     static Store &store()
     {
         static Store kept;
         return kept;
     }
-    static void note(QtMsgType, const QMessageLogContext &, const QString &text)
+    static void note(QtMsgType type, const QMessageLogContext &, const QString &text)
     {
         QMutexLocker locker(&store().mutex);
-        store().texts.append(text);
+        store().messages.append({type, text});
     }
 
     QtMessageHandler m_previous = nullptr;

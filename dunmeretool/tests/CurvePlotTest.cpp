@@ -29,7 +29,7 @@ TEST(CurvePlot, ANewPlotShowsNothingOnAHundredSecondsFromNow)
     MultiCurvesPlot plot;
     const double after = nowSeconds();
     EXPECT_EQ(debug.startingWith("xAxis range"), 1);
-    EXPECT_EQ(DebugLines::lines().value(0), "xAxis range 100");
+    EXPECT_EQ(debug.lines().value(0), "xAxis range 100");
 
     EXPECT_EQ(plot.graphCount(), 0);
     EXPECT_GE(plot.xAxis->range().lower, before);

@@ -522,7 +522,7 @@ TEST_F(HmiRoadTest, APanelAddedToTheProjectShowsAndWritesThePlcsValues)
         std::unique_ptr<QMenu> menu(device->buildMenu());
         menuEntry(menu.get(), QStringLiteral("Simulation"))->trigger();
         labels.stop();
-        pid = StartedPidCapture::pid();
+        pid = capture.pid();
         texts += answerer.texts;
     }
     environment.reset();
@@ -574,7 +574,7 @@ TEST_F(HmiRoadTest, APanelAddedToTheProjectShowsAndWritesThePlcsValues)
         ModalAnswerer answerer(closeMessageBoxes);
         std::unique_ptr<QMenu> menu(device->buildMenu());
         menuEntry(menu.get(), QStringLiteral("Simulation"))->trigger();
-        EXPECT_EQ(StartedPidCapture::pid(), 0);
+        EXPECT_EQ(capture.pid(), 0);
         EXPECT_TRUE(answerer.texts.isEmpty()) << answerer.texts.join('\n').toStdString();
     }
     EXPECT_TRUE(waitFor([&] { return countOf(simLog, QStringLiteral("FILE_TR saved")) == 2; }))

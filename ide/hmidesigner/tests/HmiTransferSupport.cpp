@@ -16,23 +16,6 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-
-QString g_startedPid;
-QtMessageHandler g_previous = nullptr;
-
-void capturePid(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    static const QString marker = QStringLiteral("palisade started, pid ");
-    const int at = message.indexOf(marker);
-    if (at >= 0)
-        g_startedPid = message.mid(at + marker.size()).trimmed();
-    Q_UNUSED(type)
-    Q_UNUSED(context)
-}
-
-} // namespace
-
 bool waitFor(const std::function<bool()> &condition, int boundMs)
 {
     QElapsedTimer clock;
@@ -135,25 +118,16 @@ QByteArray idlePack(const QString &folder)
     return readText(path);
 }
 
-StartedPidCapture::StartedPidCapture()
+qint64 StartedPidCapture::pid() const
 {
-    g_startedPid.clear();
-    g_previous = qInstallMessageHandler(capturePid);
-}
-
-StartedPidCapture::~StartedPidCapture()
-{
-    qInstallMessageHandler(g_previous);
-}
-
-qint64 StartedPidCapture::pid()
-{
-    return g_startedPid.toLongLong();
-}
-
-void StartedPidCapture::clear()
-{
-    g_startedPid.clear();
+    static const QString marker = QStringLiteral("palisade started, pid ");
+    const QStringList texts = m_log.texts();
+    for (auto text = texts.crbegin(); text != texts.crend(); ++text) {
+        const int at = text->indexOf(marker);
+        if (at >= 0)
+            return text->mid(at + marker.size()).trimmed().toLongLong();
+    }
+    return 0;
 }
 
 SimulationEnvironment::SimulationEnvironment(const QString &root, const QByteArray &startPack, quint16 gatewayHttpPort)

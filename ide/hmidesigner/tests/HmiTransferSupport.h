@@ -1,5 +1,7 @@
 #pragma once
 
+#include <MessageCapture.h>
+
 #include <QByteArray>
 #include <QJsonObject>
 #include <QList>
@@ -30,14 +32,15 @@ QJsonObject gatewayJson(quint16 port, const QString &path, const QByteArray &pos
 void writeRuntimeJson(const QString &folder, quint16 httpPort, quint16 wsPort);
 // A pack of one empty screen "Idle", written by python's zipfile; empty when python fails.
 QByteArray idlePack(const QString &folder);
-// The pid the simulation start writes to the debug log, while a capture lives.
+// The pid the simulation start writes to the debug log, while a capture lives: the last one logged, 0 before one.
 class StartedPidCapture
 {
 public:
-    StartedPidCapture();
-    ~StartedPidCapture();
-    static qint64 pid();
-    static void clear();
+    qint64 pid() const;
+    void clear() { m_log.clear(); }
+
+private:
+    MessageCapture m_log;
 };
 
 // The environment the simulation's detached start passes on to palisade: a

@@ -226,7 +226,7 @@ protected:
     {
         StartedPidCapture capture;
         *started = hmi->startLocalSimulation(error);
-        return StartedPidCapture::pid();
+        return capture.pid();
     }
     void addModbusConnection(HmiManagerFrame *frame)
     {
@@ -736,10 +736,10 @@ TEST_F(HmiTransferTest, RuntimeStartFailures)
     HmiManagerFrame::setRuntimeFolder(folder);
     takePortNow();
     StartedPidCapture capture;
-    auto stopStarted = [] {
-        if (StartedPidCapture::pid() > 0)
-            ::kill(pid_t(StartedPidCapture::pid()), SIGKILL);
-        StartedPidCapture::clear();
+    auto stopStarted = [&capture] {
+        if (capture.pid() > 0)
+            ::kill(pid_t(capture.pid()), SIGKILL);
+        capture.clear();
     };
     HmiManagerFrame::setRuntimeWaitStep(1);
     EXPECT_FALSE(hmi->ensureLocalRuntime(&error));
@@ -824,9 +824,9 @@ TEST_F(HmiTransferTest, TheSimulationTellsWhatItsRuntimeWaitsFor)
     StartedPidCapture capture;
     ModalAnswerer answerer(closeMessageBoxes);
     triggerMenuEntry(hmi, QStringLiteral("Simulation"));
-    if (StartedPidCapture::pid() > 0)
-        ::kill(pid_t(StartedPidCapture::pid()), SIGKILL);
-    StartedPidCapture::clear();
+    if (capture.pid() > 0)
+        ::kill(pid_t(capture.pid()), SIGKILL);
+    capture.clear();
     EXPECT_EQ(answerer.texts, QStringList{QStringLiteral("HMI|palisade started but the transfer port %1 is not ready: port "
                                                          "47891 is held only by closed connections waiting out their "
                                                          "TIME_WAIT: the runtime waits for them to pass")

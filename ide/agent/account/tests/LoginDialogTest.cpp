@@ -2,6 +2,7 @@
 #include <agent/llm/AiServiceSettings.h>
 #include <frames/tests/ModalAnswerer.h>
 
+#include <MessageCapture.h>
 #include <PrintQt.h>
 #include <gtest/gtest.h>
 
@@ -18,18 +19,9 @@
 #include <QWebSocket>
 #include <QWebSocketServer>
 
+#include <optional>
+
 namespace {
-
-QStringList &capturedMessages()
-{
-    static QStringList messages;
-    return messages;
-}
-
-void capture(QtMsgType, const QMessageLogContext &, const QString &message)
-{
-    capturedMessages().append(message);
-}
 
 // A cookie whose second field holds the user id 42.
 QString cookieWithId42()
@@ -51,13 +43,13 @@ protected:
         AiServiceSettings service;
         service.platformBaseUrl = "http://127.0.0.1:9/platform";
         AiServiceSettings::setCurrent(service);
-        capturedMessages().clear();
-        previous = qInstallMessageHandler(capture);
+        messageLog.emplace();
     }
     void TearDown() override
     {
-        qInstallMessageHandler(previous);
-        for (const QString &message : capturedMessages()) {
+        const QStringList logged = messageLog->texts();
+        messageLog.reset();
+        for (const QString &message : logged) {
             for (const char *secret : {"sk-first-secret-0001", "sk-second-secret-0002", "plain-text-key"})
                 EXPECT_FALSE(message.contains(secret)) << message.toStdString();
         }
@@ -90,7 +82,7 @@ protected:
     }
 
     AiServiceSettings saved;
-    QtMessageHandler previous = nullptr;
+    std::optional<MessageCapture> messageLog;
 };
 
 // Picks the row of the "Select Identity" list, after recording its items.

@@ -586,7 +586,7 @@ TEST_F(ChatDecisions, AnHmiSimulationThatValidationBlocksAsksOnTheFixCard)
         const int sent = userMessageCount(pane->session());
         StartedPidCapture started;
         QTest::mouseClick(buttonWithText(card, "Start HMI simulation"), Qt::LeftButton);
-        EXPECT_EQ(StartedPidCapture::pid(), 0) << "palisade never starts";
+        EXPECT_EQ(started.pid(), 0) << "palisade never starts";
         EXPECT_FALSE(HmiManagerFrame::isLocalPortListening(quint16(hmi->transferPort())));
         EXPECT_TRUE(card->isFinished());
         EXPECT_EQ(userMessageCount(pane->session()), sent) << "the user decides first";
@@ -676,7 +676,7 @@ TEST_F(ChatDecisions, StartHmiSimulationStartsPalisade)
             }
         });
         QTest::mouseClick(buttonWithText(card, "Start HMI simulation"), Qt::LeftButton);
-        pid = StartedPidCapture::pid();
+        pid = started.pid();
     }
     EXPECT_GT(pid, 0) << "palisade started";
     const QJsonObject sent = lastUserMessage(pane->session());

@@ -1,5 +1,6 @@
 #include "LoopFixture.h"
 
+#include <MessageCapture.h>
 #include <project/HmiDevice.h>
 #include <project/PLC_Project.h>
 
@@ -22,32 +23,23 @@ QJsonObject routing(const QJsonArray &skills)
     return completionReply(QString::fromUtf8(QJsonDocument(QJsonObject{{"distilled_request", "FB_Motor"}, {"skills", skills}, {"confidence", 0.9}}).toJson(QJsonDocument::Compact)));
 }
 
-// The log lines written while it lives.
+// The log lines written while it lives, each after its kind.
 class LogLines
 {
 public:
-    LogLines()
+    QStringList lines() const
     {
-        s_lines = &lines;
-        m_previous = qInstallMessageHandler(&LogLines::keep);
+        QStringList lines;
+        for (const MessageCapture::Message &message : m_capture.messages()) {
+            const char *kind = message.type == QtWarningMsg ? "warning" : message.type == QtInfoMsg ? "info" : "other";
+            lines << QStringLiteral("%1 %2").arg(QLatin1String(kind), message.text);
+        }
+        return lines;
     }
-    ~LogLines()
-    {
-        qInstallMessageHandler(m_previous);
-        s_lines = nullptr;
-    }
-    QStringList lines;
 
 private:
-    static void keep(QtMsgType type, const QMessageLogContext &, const QString &text)
-    {
-        if (s_lines)
-            s_lines->append(QStringLiteral("%1 %2").arg(type == QtWarningMsg ? "warning" : type == QtInfoMsg ? "info" : "other", text));
-    }
-    static QStringList *s_lines;
-    QtMessageHandler m_previous = nullptr;
+    MessageCapture m_capture;
 };
-QStringList *LogLines::s_lines = nullptr;
 
 } // namespace
 
@@ -288,7 +280,7 @@ TEST_F(Settling, AnUnreadableVerdictIsLoggedAndTheTurnRouted)
     ASSERT_TRUE(server.push(textReply("Nothing to change.")));
     submit("List the FBs of PLC_0");
     ASSERT_TRUE(ended.wait(20000) || !ended.isEmpty()) << "phase " << loop->phase();
-    EXPECT_TRUE(log.lines.contains("warning [situation] degraded reason=situation_parse_failed")) << log.lines.join('\n').toStdString();
+    EXPECT_TRUE(log.lines().contains("warning [situation] degraded reason=situation_parse_failed")) << log.lines().join('\n').toStdString();
     EXPECT_EQ(loop->currentTurn().extras.value("situation_degraded"), true);
     EXPECT_EQ(loop->currentTurn().extras.value("situation_degrade_reason"), "situation_parse_failed");
     EXPECT_EQ(lastAssistantText(), "Nothing to change.");
@@ -326,7 +318,7 @@ TEST_F(Settling, HmiSkillsOfAPlcWithoutAnHmiAreStrippedWithALogLine)
     ASSERT_TRUE(server.push(textReply("Nothing to change.")));
     submit("Add a motor FB to PLC_0 and a button for it");
     ASSERT_TRUE(ended.wait(20000) || !ended.isEmpty()) << "phase " << loop->phase();
-    EXPECT_TRUE(log.lines.contains(
+    EXPECT_TRUE(log.lines().contains(
         "info [hmi-capability] stripped hmi skills (target=PLC_0 supports_hmi=false, no standalone)"))
-        << log.lines.join('\n').toStdString();
+        << log.lines().join('\n').toStdString();
 }

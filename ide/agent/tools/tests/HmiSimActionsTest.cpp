@@ -91,7 +91,7 @@ protected:
             StartedPidCapture capture;
             ModalAnswerer answerer(closeMessageBoxes);
             const bool started = hmi->startLocalSimulation(&error);
-            pid = StartedPidCapture::pid();
+            pid = capture.pid();
             ASSERT_TRUE(started) << (QStringList(error) + answerer.texts).join('\n').toStdString();
         }
         ASSERT_TRUE(waitFor([&] {

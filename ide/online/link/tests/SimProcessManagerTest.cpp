@@ -1,6 +1,7 @@
 #include <online/link/tests/SimulatorInstall.h>
 #include "ControlTestServer.h"
 #include <LoopbackPorts.h>
+#include <MessageCapture.h>
 #include <online/link/SimProcessManager.h>
 
 #include <foundation/link/SocketTables.h>
@@ -30,22 +31,19 @@
 #include <sys/types.h>
 
 namespace {
-// Collects the log lines written while it lives.
+// Collects the log lines written while it lives, of every thread: the manager's start may run on a worker.
 class LogCapture
 {
 public:
-    LogCapture() { s_lines.clear(); m_previous = qInstallMessageHandler(&LogCapture::handler); }
-    ~LogCapture() { qInstallMessageHandler(m_previous); }
     bool contains(const QString &text) const
     {
-        return std::any_of(s_lines.cbegin(), s_lines.cend(), [&](const QString &l) { return l.contains(text); });
+        const QStringList all = lines();
+        return std::any_of(all.cbegin(), all.cend(), [&](const QString &l) { return l.contains(text); });
     }
-    const QStringList &lines() const { return s_lines; }
+    QStringList lines() const { return m_capture.texts(); }
 
 private:
-    static void handler(QtMsgType, const QMessageLogContext &, const QString &message) { s_lines << message; }
-    static inline QStringList s_lines;
-    QtMessageHandler m_previous;
+    MessageCapture m_capture;
 };
 
 // The process's state letter ('Z': ended, not yet reaped by its parent), 0 once it is gone.
