@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <PrintQt.h>
+#include <MessageCapture.h>
 
 namespace {
 
@@ -161,22 +162,14 @@ TEST_F(ScanReplies, RepliesTheToolCannotPlaceChangeNothing)
     EXPECT_TRUE(window.couplerList().isEmpty());
 }
 
-QStringList g_debugLines;
-void recordDebug(QtMsgType type, const QMessageLogContext &, const QString &message)
-{
-    if (type == QtDebugMsg)
-        g_debugLines.append(message);
-}
-
 TEST_F(ScanReplies, AParameterReplyFillsTheCurrentCoupler)
 {
     window.Startnewscan("eth");
     window.Getmoduleinfo(reply("TR-EC16", "10:0:0:5"), modulebase::CONNEST_NET);
-    g_debugLines.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(recordDebug);
+    MessageCapture capture;
     window.GetmoduleinfoPrm(QByteArray::fromHex("aabbccdd" "03e80100" "11223344"));
-    qInstallMessageHandler(previous);
-    EXPECT_EQ(g_debugLines, QStringList{"[VoRuze][Prm] GetmoduleinfoPrm raw=12B mid=4B module=TR-EC16"});
+    const QStringList debugLines = capture.texts(QtDebugMsg);
+    EXPECT_EQ(debugLines, QStringList{"[VoRuze][Prm] GetmoduleinfoPrm raw=12B mid=4B module=TR-EC16"});
     QList<int> values;
     for (const modulePrms *p : coupler(0)->params)
         values.append(p->value);

@@ -2,6 +2,8 @@
 #include "ToolFolder.h"
 #include "ToolSession.h"
 
+#include <MessageCapture.h>
+
 #include <dunmeretool/model/module.h>
 #include <dunmeretool/model/moduleinfoForm.h>
 #include <dunmeretool/model/submodule.h>
@@ -394,24 +396,16 @@ TEST_F(TreeEditing, HelpShowsTheHelpFolder)
     EXPECT_EQ(browser.opened, QList<QUrl>{QUrl::fromLocalFile(folder.path() + "/helpfile/")});
 }
 
-QStringList g_warnings;
-void recordWarning(QtMsgType type, const QMessageLogContext &, const QString &message)
-{
-    if (type == QtWarningMsg)
-        g_warnings.append(message);
-}
-
 TEST_F(TreeEditing, AFailedTranslationKeepsTheLanguage)
 {
     window->setLanguage(1);
     ASSERT_EQ(window->language(), 1);
     dropToolTranslations();
-    g_warnings.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(recordWarning);
+    MessageCapture capture;
     window->setLanguage(0);
-    qInstallMessageHandler(previous);
+    const QStringList warnings = capture.texts(QtWarningMsg);
     initToolTranslations();
-    EXPECT_EQ(g_warnings, QStringList{"VoRuze: failed to load translation :/voruze/language/zh_CN.qm"});
+    EXPECT_EQ(warnings, QStringList{"VoRuze: failed to load translation :/voruze/language/zh_CN.qm"});
     EXPECT_EQ(window->language(), 1);
 }
 

@@ -2,6 +2,8 @@
 #include <ferrule/editor/EipConfigWidget.h>
 #include <ferrule/model/EipDeviceItem.h>
 
+#include <MessageCapture.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QDomDocument>
@@ -16,13 +18,6 @@
 #include <memory>
 
 namespace {
-
-QStringList g_warnings;
-void recordWarning(QtMsgType type, const QMessageLogContext &, const QString &text)
-{
-    if (type == QtWarningMsg)
-        g_warnings.append(text);
-}
 
 std::unique_ptr<EipEdsParam> assembly(const QString &names, const QString &types, const QString &sizes, int bytes)
 {
@@ -273,15 +268,14 @@ TEST_F(ConfigFile, FilesThatCannotBeReadClearTheBus)
 {
     load("<Ferrule><Devices><Device name=\"a\"/></Devices></Ferrule>");
     ASSERT_EQ(widget->allDeviceItems().size(), 1);
-    g_warnings.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(recordWarning);
+    MessageCapture capture;
     load("<Ferrule><Devices>");
-    qInstallMessageHandler(previous);
+    const QStringList warnings = capture.texts(QtWarningMsg);
     EXPECT_TRUE(widget->allDeviceItems().isEmpty());
     EXPECT_EQ(widget->lanes.size(), 1);
-    ASSERT_EQ(g_warnings.size(), 1);
-    EXPECT_TRUE(g_warnings.first().startsWith("loadFromFold: parse failed (" + temp.filePath("load/Ferrule.xml") + ":1:"))
-        << qPrintable(g_warnings.first());
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings.first().startsWith("loadFromFold: parse failed (" + temp.filePath("load/Ferrule.xml") + ":1:"))
+        << qPrintable(warnings.first());
 
     load("<Ferrule><Devices><Device name=\"a\"/></Devices></Ferrule>");
     widget->loadFromFold(temp.filePath("nothing here"));
@@ -297,15 +291,14 @@ TEST_F(ConfigFile, DeeplyNestedXmlIsRefusedWithoutACrash)
     const QByteArray deep = QByteArray("<a>").repeated(100000) + QByteArray("</a>").repeated(100000);
     load("<Ferrule><Devices><Device name=\"a\"/></Devices></Ferrule>");
     ASSERT_EQ(widget->allDeviceItems().size(), 1);
-    g_warnings.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(recordWarning);
+    MessageCapture capture;
     load("<Ferrule><Devices><Device name=\"a\">" + deep + "</Device></Devices></Ferrule>");
-    qInstallMessageHandler(previous);
+    const QStringList warnings = capture.texts(QtWarningMsg);
     EXPECT_TRUE(widget->allDeviceItems().isEmpty());
-    ASSERT_EQ(g_warnings.size(), 1);
-    EXPECT_TRUE(g_warnings.first().startsWith("loadFromFold: parse failed (" + temp.filePath("load/Ferrule.xml") + ":1:"))
-        << qPrintable(g_warnings.first());
-    EXPECT_TRUE(g_warnings.first().endsWith("elements nested deeper than 256 levels")) << qPrintable(g_warnings.first());
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings.first().startsWith("loadFromFold: parse failed (" + temp.filePath("load/Ferrule.xml") + ":1:"))
+        << qPrintable(warnings.first());
+    EXPECT_TRUE(warnings.first().endsWith("elements nested deeper than 256 levels")) << qPrintable(warnings.first());
 
     EipDeviceItem *d = add(*widget, "Pump", 0, 0, 0);
     d->doReroDadidi = deep;
@@ -323,12 +316,11 @@ TEST_F(ConfigFile, AFailedWriteIsReportedAndLeavesNoTruncatedFile)
     buildBus(*widget);
     const QString folder = temp.filePath("blocked");
     QDir().mkpath(folder + "/Ferrule.xml/inside");
-    g_warnings.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(recordWarning);
+    MessageCapture capture;
     widget->saveToFold(folder);
-    qInstallMessageHandler(previous);
-    ASSERT_EQ(g_warnings.size(), 1);
-    EXPECT_TRUE(g_warnings.first().contains(folder + "/Ferrule.xml")) << qPrintable(g_warnings.first());
+    const QStringList warnings = capture.texts(QtWarningMsg);
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings.first().contains(folder + "/Ferrule.xml")) << qPrintable(warnings.first());
     EXPECT_TRUE(QFileInfo(folder + "/Ferrule.xml/inside").isDir());
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 0) << "no temporary file is left behind";
 }

@@ -7,6 +7,8 @@
 #include <ferrule/util/EipUtils.h>
 #include <foundation/xml/DomWriter.h>
 
+#include <MessageCapture.h>
+
 #include <QDomDocument>
 #include <QFile>
 #include <QGraphicsScene>
@@ -250,13 +252,6 @@ TEST(EipScanPayload, GoldenSectionForTheScanner)
     EXPECT_EQ(canonical(eipBuildScanPayload(&w)), QString::fromUtf8(golden.readAll()).trimmed());
 }
 
-QStringList g_warnings;
-void collectWarning(QtMsgType type, const QMessageLogContext &, const QString &text)
-{
-    if (type == QtWarningMsg)
-        g_warnings.append(text);
-}
-
 TEST(EipScanPayload, ForwardOpenWordsAndSizes)
 {
     const struct
@@ -287,10 +282,9 @@ TEST(EipScanPayload, ForwardOpenWordsAndSizes)
         conn.name = QStringLiteral("big");
         conn.o2tConnectionKey = c.o2k;
         conn.t2oConnectionKey = c.t2k;
-        g_warnings.clear();
-        QtMessageHandler previous = qInstallMessageHandler(collectWarning);
+        MessageCapture capture;
         const EipConnectionParameters p = eipBuildForwardOpen(EipConnectionParameters(), conn, EipElectronicKeying());
-        qInstallMessageHandler(previous);
+        const QStringList warnings = capture.texts(QtWarningMsg);
         const QString row = QStringLiteral("o2k %1 t2k %2").arg(c.o2k, 0, 16).arg(c.t2k, 0, 16);
         EXPECT_EQ(p.o2tNetworkConnectionParams, c.o2p) << qPrintable(row);
         EXPECT_EQ(p.t2oNetworkConnectionParams, c.t2p) << qPrintable(row);
@@ -298,10 +292,10 @@ TEST(EipScanPayload, ForwardOpenWordsAndSizes)
         EXPECT_EQ(p.o2tRealTimeFormat, c.o2f) << qPrintable(row);
         EXPECT_EQ(p.t2oRealTimeFormat, c.t2f) << qPrintable(row);
         if (c.warning) {
-            ASSERT_EQ(g_warnings.size(), 1) << qPrintable(row);
-            EXPECT_TRUE(g_warnings.first().contains(QLatin1String(c.warning))) << qPrintable(g_warnings.first());
+            ASSERT_EQ(warnings.size(), 1) << qPrintable(row);
+            EXPECT_TRUE(warnings.first().contains(QLatin1String(c.warning))) << qPrintable(warnings.first());
         } else {
-            EXPECT_TRUE(g_warnings.isEmpty()) << qPrintable(row) << qPrintable(g_warnings.join('|'));
+            EXPECT_TRUE(warnings.isEmpty()) << qPrintable(row) << qPrintable(warnings.join('|'));
         }
     }
     EXPECT_EQ(eipParseHexPath("20 0x04\t\t24 100 g1 01"), QByteArray("\x20\x04\x24\x01", 4));

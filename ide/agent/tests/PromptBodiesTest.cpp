@@ -1,6 +1,7 @@
 #include <agent/util/PromptBodies.h>
 #include <app/Global.h>
 
+#include <MessageCapture.h>
 #include <PrintQt.h>
 #include <gtest/gtest.h>
 
@@ -8,15 +9,9 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <optional>
+
 namespace {
-
-QStringList g_warnings;
-
-void collectWarning(QtMsgType type, const QMessageLogContext &, const QString &message)
-{
-    if (type == QtWarningMsg)
-        g_warnings << message;
-}
 
 // English as the IDE language, and the Qt message log collected.
 class PromptBodiesTest : public ::testing::Test
@@ -29,18 +24,17 @@ protected:
         oldParams = params.filePath();
         params.setFilePath(dir.filePath("global_params.xml"));
         (void)params.setValue("LANGUAGE", 0);
-        g_warnings.clear();
-        oldHandler = qInstallMessageHandler(collectWarning);
+        messageLog.emplace();
     }
     void TearDown() override
     {
-        qInstallMessageHandler(oldHandler);
+        messageLog.reset();
         Global::instance()->params.setFilePath(oldParams);
     }
 
     QTemporaryDir dir;
     QString oldParams;
-    QtMessageHandler oldHandler = nullptr;
+    std::optional<MessageCapture> messageLog;
 };
 
 } // namespace
@@ -49,7 +43,7 @@ TEST_F(PromptBodiesTest, OtherLanguageFileIsReadAndKept)
 {
     EXPECT_EQ(PromptBodies::loadPrompt("tests/ch-only.md", "fallback"), "A prompt shipped only in Chinese.\n");
     EXPECT_EQ(PromptBodies::loadPrompt("tests/ch-only.md", "fallback"), "A prompt shipped only in Chinese.\n");
-    EXPECT_TRUE(g_warnings.isEmpty());
+    EXPECT_TRUE(messageLog->texts(QtWarningMsg).isEmpty());
 }
 
 TEST_F(PromptBodiesTest, EmptyFileGivesTheFallbackAndAWarningOnEveryCall)
@@ -57,9 +51,9 @@ TEST_F(PromptBodiesTest, EmptyFileGivesTheFallbackAndAWarningOnEveryCall)
     for (int call = 0; call < 2; ++call)
         EXPECT_EQ(PromptBodies::loadPrompt("tests/empty-prompt.md", "built-in"), "built-in");
     const QString warning = "[PromptBodies] empty prompt file :/AI/Agent/ENG/tests/empty-prompt.md; using embedded fallback.";
-    EXPECT_EQ(g_warnings, (QStringList{warning, warning}));
+    EXPECT_EQ(messageLog->texts(QtWarningMsg), (QStringList{warning, warning}));
     EXPECT_EQ(PromptBodies::loadPrompt("tests/missing.md", "built-in"), "built-in");
-    EXPECT_TRUE(g_warnings.last().startsWith("[PromptBodies] failed to open "));
+    EXPECT_TRUE(messageLog->texts(QtWarningMsg).last().startsWith("[PromptBodies] failed to open "));
 }
 
 TEST_F(PromptBodiesTest, ModePromptsAndTheCombinedAgentPrompt)

@@ -2,27 +2,20 @@
 #include "QtPrinters.h"
 #include "TreeFixture.h"
 
+#include <MessageCapture.h>
+
 #include <QFile>
 
 namespace {
-
-QStringList g_log;
-
-void collectLog(QtMsgType, const QMessageLogContext &, const QString &message)
-{
-    g_log << message;
-}
 
 // Captures the debug lines written while it lives.
 class LogCapture
 {
 public:
-    LogCapture() { g_log.clear(); m_previous = qInstallMessageHandler(collectLog); }
-    ~LogCapture() { qInstallMessageHandler(m_previous); }
-    QString text() const { return g_log.join('\n'); }
+    QString text() const { return m_capture.texts().join('\n'); }
 
 private:
-    QtMessageHandler m_previous = nullptr;
+    MessageCapture m_capture;
 };
 
 using Tree = QMap<QString, QByteArray>;

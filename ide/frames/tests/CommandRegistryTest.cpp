@@ -6,6 +6,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
+#include <MessageCapture.h>
 #include <PrintQt.h>
 #include <gtest/gtest.h>
 
@@ -16,28 +19,20 @@ const Command<void(QStringList *)> appendMark{"test.appendMark"};
 // The same name declared with another signature, as a stale declaration would.
 const Command<QString(int)> lengthPlusAsText{"test.lengthPlus"};
 
-QStringList g_messages;
-
-void recordMessage(QtMsgType, const QMessageLogContext &, const QString &message)
-{
-    g_messages.append(message);
-}
-
 class CommandRegistryTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        g_messages.clear();
-        m_previous = qInstallMessageHandler(recordMessage);
+        messageLog.emplace();
     }
     void TearDown() override
     {
-        qInstallMessageHandler(m_previous);
+        messageLog.reset();
         lengthPlus.unregister();
         appendMark.unregister();
     }
-    QtMessageHandler m_previous = nullptr;
+    std::optional<MessageCapture> messageLog;
 };
 
 } // namespace
@@ -59,7 +54,7 @@ TEST_F(CommandRegistryTest, ARegisteredHandlerAnswersAndALaterOneReplacesIt)
     appendMark(&marks);
     appendMark(&marks);
     EXPECT_EQ(marks, (QStringList{"m", "m"}));
-    EXPECT_TRUE(g_messages.isEmpty()) << g_messages.join('\n').toStdString();
+    EXPECT_TRUE(messageLog->texts().isEmpty()) << messageLog->texts().join('\n').toStdString();
 }
 
 TEST_F(CommandRegistryTest, ACommandWithoutAHandlerDoesNothingAndLogsItsNameOnce)
@@ -69,7 +64,7 @@ TEST_F(CommandRegistryTest, ACommandWithoutAHandlerDoesNothingAndLogsItsNameOnce
     QStringList marks;
     appendMark(&marks);
     EXPECT_TRUE(marks.isEmpty());
-    EXPECT_EQ(g_messages, (QStringList{"command test.lengthPlus has no handler; nothing is done",
+    EXPECT_EQ(messageLog->texts(), (QStringList{"command test.lengthPlus has no handler; nothing is done",
                                        "command test.appendMark has no handler; nothing is done"}));
 
     // Removed again, it is reported again.
@@ -78,8 +73,8 @@ TEST_F(CommandRegistryTest, ACommandWithoutAHandlerDoesNothingAndLogsItsNameOnce
     lengthPlus.unregister();
     EXPECT_FALSE(lengthPlus.isRegistered());
     EXPECT_EQ(lengthPlus(7, QString()), 0);
-    EXPECT_EQ(g_messages.size(), 3);
-    EXPECT_EQ(g_messages.last(), QStringLiteral("command test.lengthPlus has no handler; nothing is done"));
+    EXPECT_EQ(messageLog->texts().size(), 3);
+    EXPECT_EQ(messageLog->texts().last(), QStringLiteral("command test.lengthPlus has no handler; nothing is done"));
 }
 
 TEST_F(CommandRegistryTest, AScopedHandlerPutsThePreviousOneBack)
@@ -108,8 +103,8 @@ TEST_F(CommandRegistryTest, AHandleOfAnotherSignatureIsRefusedWithoutACall)
     EXPECT_FALSE(lengthPlusAsText.isRegistered());
     EXPECT_EQ(lengthPlusAsText(5), QString());
     EXPECT_EQ(calls, 0);
-    ASSERT_FALSE(g_messages.isEmpty());
-    EXPECT_EQ(g_messages.last(),
+    ASSERT_FALSE(messageLog->texts().isEmpty());
+    EXPECT_EQ(messageLog->texts().last(),
               QStringLiteral("command test.lengthPlus is called with another signature than its handler's; nothing is done"));
     EXPECT_EQ(lengthPlus(1, QString()), 2) << "the registered handler stays";
 }

@@ -15,6 +15,8 @@
 #include <plcmodel/PlcHostServices.h>
 #include <plcmodel/InstructionCatalogue.h>
 
+#include <MessageCapture.h>
+
 #include <QAction>
 #include <QToolBar>
 #include <QCoreApplication>
@@ -91,9 +93,6 @@ TEST_F(Frames, PathsAndDisplayNames)
     params.setFilePath(savedPath);
 }
 
-QStringList g_log;
-void recordLog(QtMsgType, const QMessageLogContext &, const QString &text) { g_log.append(text); }
-
 TEST_F(Frames, EditorRegistryReplacesCreatorsAndLogsMissingLanguages)
 {
     bool firstDeleted = false;
@@ -108,12 +107,11 @@ TEST_F(Frames, EditorRegistryReplacesCreatorsAndLogsMissingLanguages)
     EXPECT_EQ(secondRaw->created, 1);
     EXPECT_EQ(frame->editor()->isTextBased(), 1);
 
-    g_log.clear();
-    QtMessageHandler previous = qInstallMessageHandler(recordLog);
+    MessageCapture capture;
     EXPECT_EQ(registry.createEditor(2, frame.get()), nullptr);
-    qInstallMessageHandler(previous);
-    ASSERT_EQ(g_log.size(), 1);
-    EXPECT_EQ(g_log.first(), "No creator found for language type: 2");
+    const QStringList logged = capture.texts();
+    ASSERT_EQ(logged.size(), 1);
+    EXPECT_EQ(logged.first(), "No creator found for language type: 2");
 
     ProgramEditorFrame fresh(nullptr, nullptr, 2);
     EXPECT_EQ(fresh.language(), 255);

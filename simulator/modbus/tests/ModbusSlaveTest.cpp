@@ -16,6 +16,7 @@
 #include <modbus.h>
 
 #include <LoopbackPorts.h>
+#include <MessageCapture.h>
 
 #include <gtest/gtest.h>
 
@@ -263,14 +264,7 @@ TEST_F(ModbusSlaveTest, InvalidHeadersAreLogged)
     PLC_MODULE::plc_modbusTcpSlave slave(binding);
     ASSERT_TRUE(slave.loadConfig("MTSLAVE"));
     ASSERT_TRUE(waitFor([&] { return slave.listening(); }));
-    QStringList logged;
-    static QStringList *sink = nullptr;
-    sink = &logged;
-    static QMutex sinkMutex;
-    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &m) {
-        QMutexLocker lock(&sinkMutex);
-        sink->append(m);
-    });
+    MessageCapture capture;
     QTcpSocket socket;
     socket.connectToHost(QHostAddress::LocalHost, quint16(port));
     ASSERT_TRUE(socket.waitForConnected(3000));
@@ -285,15 +279,11 @@ TEST_F(ModbusSlaveTest, InvalidHeadersAreLogged)
     for (const auto &c : cases) {
         socket.write(hexBytes(c.frame));
         socket.waitForBytesWritten(1000);
-        EXPECT_TRUE(waitFor([&] {
-            QMutexLocker lock(&sinkMutex);
-            return logged.join('|').contains(QLatin1String(c.logged));
-        })) << c.frame;
+        EXPECT_TRUE(waitFor([&] { return capture.texts().join('|').contains(QLatin1String(c.logged)); })) << c.frame;
         socket.write(hexBytes("00 02 00 00 00 06 01 03 00 00 00 01"));
         ASSERT_TRUE(socket.waitForReadyRead(3000)) << c.frame;
         EXPECT_EQ(socket.readAll().left(2), hexBytes("00 02")) << c.frame;
     }
-    qInstallMessageHandler(previous);
     slave.destroy();
 }
 

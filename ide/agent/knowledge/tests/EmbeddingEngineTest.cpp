@@ -2,17 +2,12 @@
 
 #include <agent/knowledge/EmbeddingEngine.h>
 
+#include <MessageCapture.h>
+
 #include <QDir>
 #include <QFile>
 
 namespace {
-
-QStringList capturedWarnings;
-
-void captureWarning(QtMsgType, const QMessageLogContext &, const QString &message)
-{
-    capturedWarnings.append(message);
-}
 
 QString words(const QString &word, int count)
 {
@@ -66,21 +61,20 @@ TEST_F(EmbeddingEngineTest, StaysNotReadyWithoutAModelAndRefusesOtherHiddenSizes
     const QString folder = dataFolder() + QStringLiteral("/no-model");
     QDir().mkpath(folder);
     QFile::copy(modelFolder() + QStringLiteral("/tokenizer.json"), folder + QStringLiteral("/tokenizer.json"));
-    capturedWarnings.clear();
-    QtMessageHandler previous = qInstallMessageHandler(captureWarning);
+    MessageCapture capture;
     EmbeddingEngine missing(folder);
     const std::vector<float> none = missing.embed(QStringLiteral("motor"));
     EmbeddingEngine narrow(modelFolder(100));
     const bool narrowReady = narrow.isReady();
     const std::vector<float> narrowVector = narrow.embed(QStringLiteral("motor"));
-    qInstallMessageHandler(previous);
+    const QStringList warnings = capture.texts();
 
     EXPECT_FALSE(missing.isReady());
     EXPECT_TRUE(none.empty());
-    EXPECT_TRUE(capturedWarnings.filter(QStringLiteral("[EmbeddingEngine] ONNX init error:")).size() == 1)
-        << capturedWarnings.join('\n').toStdString();
+    EXPECT_TRUE(warnings.filter(QStringLiteral("[EmbeddingEngine] ONNX init error:")).size() == 1)
+        << warnings.join('\n').toStdString();
     EXPECT_TRUE(narrowReady);
     EXPECT_TRUE(narrowVector.empty());
-    EXPECT_EQ(capturedWarnings.filter(QStringLiteral("[EmbeddingEngine] Unexpected output shape [1, 3, 100]")).size(), 1)
-        << capturedWarnings.join('\n').toStdString();
+    EXPECT_EQ(warnings.filter(QStringLiteral("[EmbeddingEngine] Unexpected output shape [1, 3, 100]")).size(), 1)
+        << warnings.join('\n').toStdString();
 }

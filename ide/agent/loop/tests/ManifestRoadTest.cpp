@@ -3,6 +3,7 @@
 #include <frames/AiFrameAccess.h>
 #include <project/ProjectMag.h>
 
+#include <MessageCapture.h>
 #include <PrintQt.h>
 
 #include <QSignalSpy>
@@ -54,13 +55,7 @@ TEST_F(ManifestRoad, TheUserVariableStepLocksTheTypeItLanded)
     ASSERT_TRUE(server.push(completionReply(
         R"({"distilled_request":"Declare the Dose type, then FB_A","skills":["user-variables","st-edit"],"confidence":0.9,
             "manifest":{"tasks":[{"id":"task1","task_fb":"FB_A","comment":"doses the tank"}],"main_calls":["FB_A"]}})")));
-    QStringList diagnostics;
-    static QStringList *kept = nullptr;
-    kept = &diagnostics;
-    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) {
-        if (kept && text.startsWith("[ManifestDiag]"))
-            kept->append(text);
-    });
+    MessageCapture capture;
     submit("Declare a Dose structure with amount and then write FB_A that doses the tank", AgentMode);
     ASSERT_EQ(loop->phase(), WaitingForPlanConfirmation);
     const int variables = stepOfSkill("user-variables");
@@ -77,8 +72,11 @@ TEST_F(ManifestRoad, TheUserVariableStepLocksTheTypeItLanded)
     loop->submit(&session, input);
     ASSERT_TRUE(server.waitForRequests(4, 20000)) << lastToolResult(server.requests().size() - 1).toStdString();
     loop->stop();
-    qInstallMessageHandler(previous);
-    kept = nullptr;
+    QStringList diagnostics;
+    for (const QString &text : capture.texts()) {
+        if (text.startsWith("[ManifestDiag]"))
+            diagnostics << text;
+    }
     // The rounds of the step and the type its write landed, as the diagnostic lines tell them.
     const QString step = QString::number(variables + 1);
     EXPECT_TRUE(diagnostics.contains("[ManifestDiag][PlanArtifacts] step= " + step + " user-variables types= 1 typeMembers= 1"))

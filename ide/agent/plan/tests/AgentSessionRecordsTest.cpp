@@ -1,6 +1,7 @@
 #include <agent/plan/AgentSession.h>
 
 #include <PrintQt.h>
+#include <MessageCapture.h>
 #include <gtest/gtest.h>
 
 #include <QJsonDocument>
@@ -199,16 +200,9 @@ TEST(AgentSessionState, StepMarksCloseTheStepThatBeganLast)
 }
 
 // The conversation holds what the user attached and typed; none of it may reach a log.
-QStringList g_logged;
-void recordMessage(QtMsgType, const QMessageLogContext &, const QString &message)
-{
-    g_logged.append(message);
-}
-
 TEST(AgentSessionState, LogsNothingOfTheConversation)
 {
-    g_logged.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(recordMessage);
+    MessageCapture capture;
     {
         AgentSession session;
         session.appendUser(userInput("password=hunter2", {{"attached_files", QJsonArray{fileEntry("/data/keys.txt")}}}));
@@ -221,8 +215,8 @@ TEST(AgentSessionState, LogsNothingOfTheConversation)
         session.setBusy(true);
         session.beginPlanStep(1, "hunter2");
     }
-    qInstallMessageHandler(previous);
-    EXPECT_EQ(g_logged, QStringList());
+    const QStringList logged = capture.texts();
+    EXPECT_EQ(logged, QStringList());
 }
 
 } // namespace

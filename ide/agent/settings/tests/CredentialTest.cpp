@@ -3,6 +3,7 @@
 #include <agent/settings/LegacyScrambler.h>
 #include <agent/settings/SessionCookie.h>
 
+#include <MessageCapture.h>
 #include <PrintQt.h>
 #include <gtest/gtest.h>
 
@@ -46,25 +47,12 @@ QString cookieWith(const QByteArray &tail)
 class WarningCount
 {
 public:
-    explicit WarningCount(const QString &text) : m_previous(qInstallMessageHandler(&WarningCount::note))
-    {
-        s_text = text;
-        s_count = 0;
-    }
-    ~WarningCount() { qInstallMessageHandler(m_previous); }
-    WarningCount(const WarningCount &) = delete;
-    WarningCount &operator=(const WarningCount &) = delete;
-    int count() const { return s_count; }
+    explicit WarningCount(const QString &text) : m_text(text) {}
+    int count() const { return int(m_capture.texts(QtWarningMsg).filter(m_text).size()); }
 
 private:
-    static void note(QtMsgType type, const QMessageLogContext &, const QString &message)
-    {
-        if (type == QtWarningMsg && message.contains(s_text))
-            ++s_count;
-    }
-    static inline QString s_text;
-    static inline int s_count = 0;
-    QtMessageHandler m_previous;
+    QString m_text;
+    MessageCapture m_capture;
 };
 
 } // namespace

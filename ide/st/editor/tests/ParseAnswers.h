@@ -4,6 +4,8 @@
 // nothing: tests of the service's and of the editor's incremental parses compare the two.
 #include <st/editor/TreeSitterParser.h>
 
+#include <MessageCapture.h>
+
 #include <QStringList>
 
 #include <string>
@@ -57,29 +59,13 @@ inline QString freshAnswersOf(const QString &text, int documentKind = 1)
     return answers;
 }
 
-// The warnings written while it lives: an edit of a kept text that does not fit it is warned of.
+// The warnings written while it lives, of every thread: an edit of a kept text that does not fit it is warned of.
 class WarningsSeen
 {
 public:
-    WarningsSeen()
-    {
-        texts().clear();
-        previous = qInstallMessageHandler(record);
-    }
-    ~WarningsSeen() { qInstallMessageHandler(previous); }
     // One warning a line.
-    static std::string all() { return texts().join(QLatin1Char('\n')).toStdString(); }
+    std::string all() const { return m_capture.texts(QtWarningMsg).join(QLatin1Char('\n')).toStdString(); }
 
 private:
-    static QStringList &texts()
-    {
-        static QStringList seen;
-        return seen;
-    }
-    static void record(QtMsgType type, const QMessageLogContext &, const QString &message)
-    {
-        if (type == QtWarningMsg)
-            texts() << message;
-    }
-    QtMessageHandler previous = nullptr;
+    MessageCapture m_capture;
 };

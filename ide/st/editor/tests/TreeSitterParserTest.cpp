@@ -267,7 +267,7 @@ TEST(TreeSitterParser, AnEditedTextAnswersAsAParseFromNothing)
         // And back: the earlier text is answered from what was kept.
         EXPECT_EQ(answersOf(p, base).toStdString(), freshAnswersOf(base).toStdString()) << edit.name;
     }
-    EXPECT_EQ(WarningsSeen::all(), "");
+    EXPECT_EQ(warnings.all(), "");
 }
 
 // Random edits of a text parsed before: a span removed and a piece of text with or without line
@@ -303,5 +303,5 @@ TEST(TreeSitterParser, RandomEditsAnswerAsAParseFromNothing)
         EXPECT_EQ(answersOf(p, edited).toStdString(), freshAnswersOf(edited).toStdString())
             << "edit " << n << " at " << start << ", " << removed << " removed";
     }
-    EXPECT_EQ(WarningsSeen::all(), "");
+    EXPECT_EQ(warnings.all(), "");
 }

@@ -488,7 +488,7 @@ TEST_F(StEditFormTest, TypedEditsAreParsedAsTheTextFromNothing)
                   freshAnswersOf(text, e->editorMode()).toStdString())
             << edit.name << "\n" << text.toStdString();
     }
-    EXPECT_EQ(WarningsSeen::all(), "");
+    EXPECT_EQ(warnings.all(), "");
 }
 
 // The colours and the error marks of a line stand on the same characters whatever letters a

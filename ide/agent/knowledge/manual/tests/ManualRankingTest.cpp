@@ -2,6 +2,8 @@
 #include <agent/knowledge/manual/IdeManual.h>
 #include <app/Global.h>
 
+#include <MessageCapture.h>
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -211,14 +213,6 @@ TEST_F(ManualSearch, KeptChunksRankAsAScanOfEveryRow)
 
 namespace {
 
-QStringList g_warnings;
-
-void keepWarning(QtMsgType type, const QMessageLogContext &, const QString &text)
-{
-    if (type == QtWarningMsg)
-        g_warnings << text;
-}
-
 TEST_F(ManualSearch, AnUnreadableTableIsLoggedOnceAndTheRestStillAnswers)
 {
     database("CREATE TABLE broken (chunk_id TEXT, text TEXT);"
@@ -226,15 +220,14 @@ TEST_F(ManualSearch, AnUnreadableTableIsLoggedOnceAndTheRestStillAnswers)
              "reserved TEXT);"
              "INSERT INTO broken VALUES ('m.1', 'QV110');"
              "INSERT INTO devices_list VALUES ('QV110', 'QV', 'PLC', '1.0', '', '');");
-    g_warnings.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(keepWarning);
+    MessageCapture capture;
     const QList<ManualHit> first = IdeManual::search("QV110", 20, "");
     const QList<ManualHit> second = IdeManual::search("QV110", 20, "");
-    qInstallMessageHandler(previous);
+    const QStringList warnings = capture.texts(QtWarningMsg);
     EXPECT_EQ(ids(first), QStringList{"device.QV110#1.0"});
     EXPECT_EQ(ids(second), ids(first));
-    ASSERT_EQ(g_warnings.size(), 1) << g_warnings.join("\n").toStdString();
-    EXPECT_TRUE(g_warnings.first().contains("broken"));
+    ASSERT_EQ(warnings.size(), 1) << warnings.join("\n").toStdString();
+    EXPECT_TRUE(warnings.first().contains("broken"));
 }
 
 } // namespace
