@@ -7,7 +7,7 @@
 #include <QStringList>
 #include <QtGlobal>
 
-// The texts of the Qt messages logged while it lives, from every thread, none of them printed. Qt calls the
+// The Qt messages logged while it lives, each with its kind, from every thread, none of them printed. Qt calls the
 // handler on the thread that logs, without a lock, and the program's workers (an index pass, a save) log while the
 // window's thread does: the texts are kept under a lock, in a store that outlives the capture for a worker still
 // inside the handler as it ends. One capture at a time in a program.
