@@ -10,16 +10,28 @@
 // The Qt messages logged while it lives, each with its kind, from every thread, none of them printed. Qt calls the
 // handler on the thread that logs, without a lock, and the program's workers (an index pass, a save) log while the
 // window's thread does: the texts are kept under a lock, in a store that outlives the capture for a worker still
-// inside the handler as it ends. One capture at a time in a program.
+// inside the handler as it ends. A capture made while another lives takes what is logged from then on, and the
+// other still has all of it.
 class MessageCapture
 {
 public:
     MessageCapture()
     {
-        clear();
+        {
+            QMutexLocker locker(&store().mutex);
+            // The last capture gone, none reads what was logged before.
+            if (store().captures++ == 0)
+                store().messages.clear();
+            m_from = store().messages.size();
+        }
         m_previous = qInstallMessageHandler(&MessageCapture::note);
     }
-    ~MessageCapture() { qInstallMessageHandler(m_previous); }
+    ~MessageCapture()
+    {
+        qInstallMessageHandler(m_previous);
+        QMutexLocker locker(&store().mutex);
+        --store().captures;
+    }
     MessageCapture(const MessageCapture &) = delete;
     MessageCapture &operator=(const MessageCapture &) = delete;
 
@@ -32,7 +44,7 @@ public:
     QList<Message> messages() const
     {
         QMutexLocker locker(&store().mutex);
-        return store().messages;
+        return store().messages.mid(m_from);
     }
     QStringList texts() const
     {
@@ -53,7 +65,7 @@ public:
     void clear()
     {
         QMutexLocker locker(&store().mutex);
-        store().messages.clear();
+        m_from = store().messages.size();
     }
 
 private:
@@ -61,6 +73,7 @@ private:
     {
         QMutex mutex;
         QList<Message> messages;
+        int captures = 0;
     };
     static Store &store()
     {
@@ -74,4 +87,6 @@ private:
     }
 
     QtMessageHandler m_previous = nullptr;
+    // Where this capture's messages begin in the store.
+    int m_from = 0;
 };

@@ -13,7 +13,8 @@ HmiBackgroundReview::HmiBackgroundReview(std::function<QFuture<QStringList>()> s
     connect(&m_watcher, &QFutureWatcherBase::finished, this, &HmiBackgroundReview::ended);
     m_settling.setSingleShot(true);
     m_settling.setInterval(kSettlingMs);
-    connect(&m_settling, &QTimer::timeout, this, &HmiBackgroundReview::beginOrFollow);
+    // Started only while no review runs: a request during one asks for the review after it instead.
+    connect(&m_settling, &QTimer::timeout, this, &HmiBackgroundReview::begin);
 }
 
 void HmiBackgroundReview::request()
@@ -22,14 +23,6 @@ void HmiBackgroundReview::request()
         m_again = true;
     else
         m_settling.start();
-}
-
-void HmiBackgroundReview::beginOrFollow()
-{
-    if (m_running)
-        m_again = true;
-    else
-        begin();
 }
 
 void HmiBackgroundReview::begin()
@@ -58,7 +51,7 @@ QStringList HmiBackgroundReview::waitForFindings()
         return {};
     if (m_settling.isActive()) {
         m_settling.stop();
-        beginOrFollow();
+        begin();
     }
     m_watcher.waitForFinished();
     // Asked for again while it ran: the findings asked for are those of the review that follows.

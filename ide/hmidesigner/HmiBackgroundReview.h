@@ -33,8 +33,6 @@ signals:
 
 private:
     void begin();
-    // Begins a review now, or after the one running.
-    void beginOrFollow();
     void ended();
 
     std::function<QFuture<QStringList>()> m_start;

@@ -10,9 +10,7 @@
 
 #include <algorithm>
 
-namespace {
-
-class OutlineModel : public QAbstractListModel
+class HmiOutlineList::Model : public QAbstractListModel
 {
 public:
     using QAbstractListModel::QAbstractListModel;
@@ -49,9 +47,7 @@ private:
     QVector<HmiOutlineList::Row> m_rows;
 };
 
-} // namespace
-
-HmiOutlineList::HmiOutlineList(QWidget *parent) : QListView(parent), m_model(new OutlineModel(this))
+HmiOutlineList::HmiOutlineList(QWidget *parent) : QListView(parent), m_model(new Model(this))
 {
     setModel(m_model);
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &HmiOutlineList::rowSelectionChanged);
@@ -60,12 +56,12 @@ HmiOutlineList::HmiOutlineList(QWidget *parent) : QListView(parent), m_model(new
 void HmiOutlineList::setRows(const QVector<Row> &rows)
 {
     if (rows != this->rows())
-        static_cast<OutlineModel *>(m_model)->setRows(rows);
+        m_model->setRows(rows);
 }
 
 const QVector<HmiOutlineList::Row> &HmiOutlineList::rows() const
 {
-    return static_cast<const OutlineModel *>(m_model)->rows();
+    return m_model->rows();
 }
 
 int HmiOutlineList::count() const
@@ -93,21 +89,19 @@ QStringList HmiOutlineList::selectedIds() const
 
 void HmiOutlineList::moveRows(QVector<int> moved, int before)
 {
+    const QVector<Row> &old = rows();
     std::sort(moved.begin(), moved.end());
     moved.erase(std::unique(moved.begin(), moved.end()), moved.end());
-    const QVector<Row> &old = rows();
+    moved.erase(std::remove_if(moved.begin(), moved.end(), [&old](int row) { return row < 0 || row >= old.size(); }),
+                moved.end());
     QVector<bool> isMoved(old.size(), false);
-    for (const int row : qAsConst(moved)) {
-        if (row >= 0 && row < old.size())
-            isMoved[row] = true;
-    }
+    for (const int row : qAsConst(moved))
+        isMoved[row] = true;
     QVector<Row> order;
     order.reserve(old.size());
     const auto putMoved = [&] {
-        for (const int row : qAsConst(moved)) {
-            if (row >= 0 && row < old.size())
-                order.append(old.at(row));
-        }
+        for (const int row : qAsConst(moved))
+            order.append(old.at(row));
     };
     for (int row = 0; row < old.size(); ++row) {
         if (row == before)

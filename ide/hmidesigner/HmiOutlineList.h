@@ -7,8 +7,6 @@
 
 #include <functional>
 
-class QAbstractListModel;
-
 // The element outline of the screen editor, front to back. Its rows are a plain list it is handed whole: a
 // paste of thousands replaces the list at once, and only the rows in sight are read. Dragging rows reorders
 // them; while the AI chat is visible the drag also carries the rows' path references.
@@ -49,7 +47,9 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
+    class Model;
+
     int dropRow(const QPoint &at) const;
 
-    QAbstractListModel *m_model = nullptr;
+    Model *m_model = nullptr;
 };

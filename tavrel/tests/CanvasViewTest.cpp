@@ -1123,4 +1123,3 @@ TEST(CanvasView, TheTooltipShownAtEachPointIsTheOneMadeEagerly)
         probe("edit after preview and elements added");
     }
 }
-

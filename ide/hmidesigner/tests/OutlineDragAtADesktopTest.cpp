@@ -99,13 +99,12 @@ TEST_F(OutlineDragAtADesktop, RowsDraggedInTheOutlineRestackTheElements)
         mouse->dragOn(outline->viewport(), from.center(), dropAt);
         ASSERT_TRUE(QTest::qWaitFor([&] { return mouse->idle() && editor->undoStack()->count() > stepsBefore; }, 20000))
             << drag.what << ": no reorder after the drag";
-        QTest::qWait(50);
-        EXPECT_EQ(idsShown(outline), drag.expected) << drag.what;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return idsShown(outline) == drag.expected; }, 5000))
+            << drag.what << ": " << idsShown(outline).join(' ').toStdString();
         EXPECT_EQ(idsByStacking(editor->currentDocument()), drag.expected) << drag.what;
         EXPECT_EQ(editor->undoStack()->undoText(), QStringLiteral("Reorder")) << drag.what;
     }
     // Each drag is one step, taken back in turn.
     editor->undoStack()->undo();
-    QTest::qWait(50);
     EXPECT_EQ(idsByStacking(editor->currentDocument()), drags.at(2).expected);
 }

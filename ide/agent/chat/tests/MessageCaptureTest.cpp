@@ -48,7 +48,8 @@ TEST(MessageCapture, KeepsEveryMessageOfThreadsLoggingAtOnceEachOnce)
     EXPECT_TRUE(logged == expected);
 }
 
-// A message logged once the capture ended is no longer taken, and a new capture begins empty.
+// A message logged once the capture ended is no longer taken, and a new capture begins empty; one made while
+// another lives takes what follows, and the other keeps all of it.
 TEST(MessageCapture, TakesOnlyWhatIsLoggedWhileItLives)
 {
     {
@@ -60,4 +61,13 @@ TEST(MessageCapture, TakesOnlyWhatIsLoggedWhileItLives)
     MessageCapture second;
     qWarning("kept by the second");
     EXPECT_EQ(second.texts(), QStringList{"kept by the second"});
+    {
+        MessageCapture inner;
+        qWarning("kept by both");
+        EXPECT_EQ(inner.texts(), QStringList{"kept by both"});
+        inner.clear();
+        EXPECT_TRUE(inner.texts().isEmpty());
+    }
+    qWarning("kept by the second again");
+    EXPECT_EQ(second.texts(), QStringList({"kept by the second", "kept by both", "kept by the second again"}));
 }
