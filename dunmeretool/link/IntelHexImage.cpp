@@ -1,10 +1,15 @@
 #include "IntelHexImage.h"
 
 #include <QIODevice>
+#include <QPair>
+#include <QVector>
 
 namespace {
 
 constexpr quint32 kLargestGap = 16u << 20;
+// The gaps a file may hold whatever its data, and how many padding bytes it may hold for each data byte past them.
+constexpr qint64 kPaddingFloor = 256 << 10;
+constexpr qint64 kPaddingPerDataByte = 16;
 
 enum RecordType {
     DataRecord = 0,
@@ -48,13 +53,22 @@ bool IntelHexImage::readRecords(QIODevice &file, QByteArray &image)
     image.clear();
     m_error.clear();
     segmentBase = linearBase = nextAddress = 0;
+    // The data alone, with where each gap lies in it: the padding is laid out only once the file is taken,
+    // so that a sparse file costs no image of zeros.
+    QByteArray data;
+    QVector<QPair<int, quint32>> gaps;
+    qint64 padding = 0;
     bool started = false;
+    bool ended = false;
     int lineNumber = 0;
     while (!file.atEnd()) {
         ++lineNumber;
         const QByteArray record = recordBytes(file.readLine());
         if (record.isEmpty())
             continue;
+        // Two files joined read as one: what follows the first end record would never be sent.
+        if (ended)
+            return refuse(tr("第%1行在结束记录之后").arg(lineNumber));
         const int length = quint8(record[0]);
         if (record.size() < length + 5)
             return refuse(tr("第%1行的记录不完整").arg(lineNumber));
@@ -63,7 +77,7 @@ bool IntelHexImage::readRecords(QIODevice &file, QByteArray &image)
             sum = quint8(sum + quint8(record[i]));
         if (sum != 0)
             return refuse(tr("第%1行的校验字节不对").arg(lineNumber));
-        const QByteArray data = record.mid(4, length);
+        const QByteArray bytes = record.mid(4, length);
         switch (quint8(record[3])) {
         case DataRecord: {
             const quint32 offset = bigEndian16(record, 1);
@@ -75,23 +89,26 @@ bool IntelHexImage::readRecords(QIODevice &file, QByteArray &image)
             // coupler's firmware: such a file is refused rather than guessed at.
             if (address < nextAddress || address - nextAddress > kLargestGap)
                 return refuse(tr("第%1行的地址不接续前面的数据").arg(lineNumber));
-            if (image.size() + qint64(address - nextAddress) + length > kLargestImage)
+            const quint32 gap = address - nextAddress;
+            if (data.size() + padding + gap + length > kLargestImage)
                 return refuse(tr("映像超过%1字节").arg(kLargestImage));
-            image.append(QByteArray(int(address - nextAddress), '\0'));
-            image.append(data);
+            if (gap > 0)
+                gaps.append({int(data.size()), gap});
+            padding += gap;
+            data.append(bytes);
             nextAddress = address + quint32(length);
             break;
         }
         case SegmentAddress:
             if (length < 2)
                 return refuse(tr("第%1行的记录不完整").arg(lineNumber));
-            segmentBase = bigEndian16(data, 0) * 16;
+            segmentBase = bigEndian16(bytes, 0) * 16;
             linearBase = 0;
             break;
         case LinearAddress:
             if (length < 2)
                 return refuse(tr("第%1行的记录不完整").arg(lineNumber));
-            linearBase = bigEndian16(data, 0) << 16;
+            linearBase = bigEndian16(bytes, 0) << 16;
             segmentBase = 0;
             break;
         // Where a program starts says nothing of the image.
@@ -99,11 +116,28 @@ bool IntelHexImage::readRecords(QIODevice &file, QByteArray &image)
         case StartLinear:
             break;
         case EndRecord:
-            return image.isEmpty() ? refuse(tr("文件没有数据")) : true;
+            if (data.isEmpty())
+                return refuse(tr("文件没有数据"));
+            ended = true;
+            break;
         default:
             return refuse(tr("第%1行的记录类型未知").arg(lineNumber));
         }
     }
     // A file cut at the end of a line reads as whole records: only its end record tells it is whole.
-    return refuse(tr("文件没有结束记录，可能不完整"));
+    if (!ended)
+        return refuse(tr("文件没有结束记录，可能不完整"));
+    // Every padding byte is sent as slowly as a data byte: a file that is mostly gaps would keep the module
+    // busy for many minutes with zeros.
+    if (padding > kPaddingFloor && padding > kPaddingPerDataByte * data.size())
+        return refuse(tr("文件的空隙（%1字节）远大于它的数据（%2字节）").arg(padding).arg(data.size()));
+    image.reserve(int(data.size() + padding));
+    int at = 0;
+    for (const auto &gap : qAsConst(gaps)) {
+        image.append(data.constData() + at, gap.first - at);
+        image.append(QByteArray(int(gap.second), '\0'));
+        at = gap.first;
+    }
+    image.append(data.constData() + at, data.size() - at);
+    return true;
 }

@@ -18,8 +18,8 @@ public:
 
     // False, with the reason in error(), on a record whose check byte is wrong, that is cut short or of
     // no known type, on an image that would grow past the largest, on a file that ends before its end
-    // record (a file cut at a line's end) and on one without data; a refused file leaves no image.
-    // Reading stops at the end record.
+    // record (a file cut at a line's end), on one without data, on one with records after its end record
+    // (files joined) and on one whose gaps are far larger than its data; a refused file leaves no image.
     bool read(QIODevice &file, QByteArray &image);
     QString error() const { return m_error; }
 

@@ -100,8 +100,8 @@ TEST(IntelHex, ReadsAsPythonIntelhexDoes)
          first + QByteArray(16, '\0') + second, true},
         {"segment address 0x1000",
          record(2, 0, QByteArray::fromHex("1000")) + record(0, 0x10, second) + record(1, 0, {}), second, true},
-        {"lines after the end are not read",
-         record(0, 0, second) + record(1, 0, {}) + record(0, 5, first), second, false},
+        {"blank lines after the end",
+         record(0, 0, second) + record(1, 0, {}) + "\r\n\r\n", second, true},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(imageOf(c.hex), c.image) << c.name;
@@ -144,6 +144,13 @@ TEST(IntelHex, RefusesAFileThatIsNotWholeWithItsReason)
         {"an address record and the end", record(4, 0, QByteArray::fromHex("0800")) + record(1, 0, {}), "文件没有数据"},
         {"a record of no known type", data + record(6, 0, {}) + record(1, 0, {}), "第2行的记录类型未知"},
         {"a record below the image", data + record(0, 0, "x") + record(1, 0, {}), "第2行的地址不接续前面的数据"},
+        {"two files joined", data + record(1, 0, {}) + "\r\n" + record(0, 3, "x") + record(1, 0, {}),
+         "第4行在结束记录之后"},
+        {"a second end record", data + record(1, 0, {}) + record(1, 0, {}), "第3行在结束记录之后"},
+        {"16 bytes with 16 MiB of gaps",
+         record(0, 0, "x") + record(4, 0, QByteArray::fromHex("0100")) + record(0, 0, QByteArray(15, 'y'))
+             + record(1, 0, {}),
+         "文件的空隙（16777215字节）远大于它的数据（16字节）"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(refusalOf(c.hex), QString::fromUtf8(c.reason)) << c.name;
@@ -173,6 +180,72 @@ TEST(IntelHex, AFileCutAnywhereIsRefused)
         for (int cut = 0; cut < whole.size() - 2; ++cut) {
             SCOPED_TRACE(testing::Message() << round << " cut at " << cut << " of " << whole.size());
             EXPECT_FALSE(refusalOf(whole.left(cut)).isEmpty());
+        }
+    }
+}
+
+// Images of random records joined as `cat` joins files: the first alone is taken whole, the joined file is
+// refused at the first record past the first end record, whatever blank lines lie between.
+TEST(IntelHex, JoinedFilesAreRefusedAtTheSecondFilesFirstRecord)
+{
+    QRandomGenerator random(198);
+    auto randomFile = [&random](int *lines) {
+        QByteArray hex;
+        *lines = 0;
+        const int records = 1 + int(random.bounded(20));
+        for (int r = 0, at = 0; r < records; ++r, ++*lines) {
+            QByteArray line(1 + int(random.bounded(32)), '\0');
+            for (char &b : line)
+                b = char(random.bounded(256));
+            hex += record(0, quint16(at), line);
+            at += line.size();
+        }
+        ++*lines;
+        return hex + record(1, 0, {});
+    };
+    for (int round = 0; round < 200; ++round) {
+        int firstLines = 0, secondLines = 0;
+        const QByteArray first = randomFile(&firstLines);
+        const QByteArray blanks = QByteArray("\r\n").repeated(int(random.bounded(3)));
+        const QByteArray joined = first + blanks + randomFile(&secondLines);
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        EXPECT_EQ(refusalOf(first + blanks), QString());
+        EXPECT_EQ(refusalOf(joined),
+                  QStringLiteral("第%1行在结束记录之后").arg(firstLines + blanks.count('\n') + 1));
+    }
+}
+
+// A file is refused for its gaps only when they pass both the allowance every file has and sixteen padding
+// bytes for each data byte; the oracle counts the gaps from the records it wrote.
+TEST(IntelHex, AFileOfGapsFarLargerThanItsDataIsRefused)
+{
+    QRandomGenerator random(1981);
+    for (int round = 0; round < 300; ++round) {
+        QByteArray hex;
+        qint64 data = 0, padding = 0;
+        quint32 next = 0;
+        const int records = 1 + int(random.bounded(6));
+        for (int r = 0; r < records; ++r) {
+            const quint32 gap = r == 0 ? 0 : quint32(random.bounded(1u << (10 + random.bounded(12))));
+            const quint32 address = next + gap;
+            const int length = 1 + int(random.bounded(255));
+            hex += record(4, 0, QByteArray::fromHex(QByteArray::number(address >> 16, 16).rightJustified(4, '0')));
+            // A record that crosses a 64 KiB boundary would wrap its offset: each stays within its page.
+            const int fits = int(qMin<quint32>(quint32(length), 0x10000 - (address & 0xFFFF)));
+            hex += record(0, quint16(address & 0xFFFF), QByteArray(fits, 'd'));
+            data += fits;
+            padding += gap;
+            next = address + quint32(fits);
+        }
+        hex += record(1, 0, {});
+        const bool sparse = padding > (256 << 10) && padding > 16 * data;
+        SCOPED_TRACE(testing::Message() << "round " << round << ": " << data << " data bytes, " << padding
+                                        << " padding");
+        EXPECT_EQ(refusalOf(hex),
+                  sparse ? QStringLiteral("文件的空隙（%1字节）远大于它的数据（%2字节）").arg(padding).arg(data)
+                         : QString());
+        if (!sparse) {
+            EXPECT_EQ(imageOf(hex).size(), data + padding);
         }
     }
 }
@@ -317,6 +390,17 @@ TEST_F(Firmware, AFileThatIsNotWholeSendsNothingAndSaysWhy)
     QByteArray half;
     for (int at = 0; at < 0x8000; at += 16)
         half += record(0, quint16(at), QByteArray(16, char(at / 16)));
+    auto image = [](int from, int bytes) {
+        QByteArray hex;
+        for (int at = from; at < from + bytes; at += 16)
+            hex += record(0, quint16(at), QByteArray(16, char(at / 16)));
+        return hex + record(1, 0, {});
+    };
+    QByteArray sparse;
+    for (int page = 0; page < 4; ++page)
+        sparse += record(4, 0, QByteArray::fromHex(QByteArray::number(page * 256, 16).rightJustified(4, '0')))
+                  + record(0, 0, QByteArray(16, char(page)));
+    sparse += record(1, 0, {});
     const struct
     {
         const char *name;
@@ -324,7 +408,11 @@ TEST_F(Firmware, AFileThatIsNotWholeSendsNothingAndSaysWhy)
         const char *reason;
     } files[] = {{"bad.hex", bad + record(1, 0, {}), "提供的hex文件不对: 第1行的校验字节不对"},
                  {"cut.hex", half, "提供的hex文件不对: 文件没有结束记录，可能不完整"},
-                 {"end.hex", record(1, 0, {}), "提供的hex文件不对: 文件没有数据"}};
+                 {"end.hex", record(1, 0, {}), "提供的hex文件不对: 文件没有数据"},
+                 // Two images joined as `cat a.hex b.hex` gives: sending the first alone would be told done.
+                 {"joined.hex", image(0, 8192) + image(8192, 4096), "提供的hex文件不对: 第514行在结束记录之后"},
+                 // 64 data bytes 16 MiB apart: 48 MiB of zeros at the module's pace.
+                 {"sparse.hex", sparse, "提供的hex文件不对: 文件的空隙（50331600字节）远大于它的数据（64字节）"}};
     for (const auto &file : files) {
         SCOPED_TRACE(file.name);
         couplers.clear();
@@ -341,6 +429,7 @@ TEST_F(Firmware, AFileThatIsNotWholeSendsNothingAndSaysWhy)
         EXPECT_EQ(dialog.findChild<QTableWidget *>("tableWidget")->item(0, 4)->text(), "文件错误");
         EXPECT_FALSE(simulator.text("log").contains("f"));
         EXPECT_EQ(simulator.bytes("image"), QByteArray::fromHex("EEEE"));
+        saveScreenshot(&dialog, QStringLiteral("firmware-refused-%1").arg(QString::fromLatin1(file.name)));
     }
 }
 

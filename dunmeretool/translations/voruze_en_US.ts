@@ -2401,6 +2401,14 @@
         <translation>the file holds no data</translation>
     </message>
     <message>
+        <source>第%1行在结束记录之后</source>
+        <translation>line %1 follows the end record</translation>
+    </message>
+    <message>
+        <source>文件的空隙（%1字节）远大于它的数据（%2字节）</source>
+        <translation>the file's gaps (%1 bytes) are far larger than its data (%2 bytes)</translation>
+    </message>
+    <message>
         <source>第%1行的记录类型未知</source>
         <translation>the record of line %1 is of no known type</translation>
     </message>

@@ -1245,6 +1245,14 @@
         <translation>文件没有数据</translation>
     </message>
     <message>
+        <source>第%1行在结束记录之后</source>
+        <translation>第%1行在结束记录之后</translation>
+    </message>
+    <message>
+        <source>文件的空隙（%1字节）远大于它的数据（%2字节）</source>
+        <translation>文件的空隙（%1字节）远大于它的数据（%2字节）</translation>
+    </message>
+    <message>
         <source>第%1行的记录类型未知</source>
         <translation>第%1行的记录类型未知</translation>
     </message>
