@@ -35,13 +35,17 @@ QByteArray asLine(const QJsonObject &object)
     return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
 }
 
+// No key of a session lies this deep: a longer path is no change of one, and the writer puts a change below it as
+// the whole value at this depth.
+constexpr int kDeepestPath = 64;
+
 // The changes from one value to another below a path, as few and as small as they can be told: a key of an object
 // on its own, an array that only grew as what it gained.
 void diff(const QJsonArray &path, const QJsonValue &was, const QJsonValue &now, QJsonArray &ops)
 {
     if (was == now)
         return;
-    if (was.isObject() && now.isObject()) {
+    if (was.isObject() && now.isObject() && path.size() < kDeepestPath) {
         const QJsonObject before = was.toObject();
         const QJsonObject after = now.toObject();
         for (auto it = after.begin(); it != after.end(); ++it) {
@@ -78,8 +82,6 @@ void diff(const QJsonArray &path, const QJsonValue &was, const QJsonValue &now, 
 // One change applied below a node; false for a change whose path or kind does not fit it.
 bool patch(QJsonValue &node, const QJsonArray &path, int depth, const QJsonObject &op)
 {
-    // No key of a session lies this deep: a longer path is no change of one.
-    constexpr int kDeepestPath = 64;
     if (path.size() > kDeepestPath)
         return false;
     if (depth == path.size()) {
@@ -92,7 +94,8 @@ bool patch(QJsonValue &node, const QJsonArray &path, int depth, const QJsonObjec
             node = grown;
             return true;
         }
-        if (!op.contains(valueKey) || op.value(valueKey).isNull())
+        // A null is a value like any other: a key set to null is written so.
+        if (!op.contains(valueKey))
             return false;
         node = op.value(valueKey);
         return true;

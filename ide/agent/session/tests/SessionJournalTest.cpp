@@ -1,4 +1,5 @@
 #include <agent/session/AgentSession.h>
+#include <agent/session/SessionFileWriter.h>
 #include <agent/session/SessionJournal.h>
 
 #include <PrintQt.h>
@@ -13,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <random>
 
@@ -369,4 +371,255 @@ TEST(SessionJournal, AFullDiskIsToldAndTheFileKeepsTheSavedChat)
     session->appendAssistantText("after the room came back");
     session->waitForAutoSave();
     EXPECT_EQ(reopened(path), session->toJson());
+}
+
+namespace {
+
+// Random session content and changes of it, drawn apart from the journal's own code: nulls anywhere, keys down to
+// a hundred levels, messages added, changed and cut off.
+class SessionChanges
+{
+public:
+    explicit SessionChanges(unsigned seed) : random(seed) {}
+
+    QJsonObject start()
+    {
+        QJsonObject content{{"session", QJsonObject{{"id", "journal"}, {"title", text()}}}};
+        QJsonArray messages;
+        for (int i = int(below(4)); i > 0; --i)
+            messages.append(message());
+        content.insert("messages", messages);
+        for (int i = int(below(3)); i > 0; --i)
+            content.insert(key(), value(3));
+        return content;
+    }
+
+    void change(QJsonObject &content)
+    {
+        QJsonArray messages = content.value("messages").toArray();
+        switch (below(7)) {
+        case 0:
+            messages.append(message());
+            break;
+        case 1:
+            if (!messages.isEmpty()) {
+                const int at = int(below(unsigned(messages.size())));
+                QJsonObject changed = messages.at(at).toObject();
+                changed.insert(key(), below(3) == 0 ? QJsonValue(QJsonValue::Null) : value(2));
+                messages.replace(at, changed);
+            }
+            break;
+        case 2:
+            while (!messages.isEmpty() && below(2) == 0)
+                messages.removeLast();
+            break;
+        case 3: {
+            // A key as deep as a session's report may put it, or far deeper: nearly always down the keys already there,
+            // so that a later change lies deep below what an earlier one made.
+            QStringList path{topKey()};
+            QJsonValue walked = content.value(path.first());
+            for (int depth = int(below(2) == 0 ? 60 + below(40) : below(4)); depth > 0; --depth) {
+                const QStringList there = walked.toObject().keys();
+                path.append(!there.isEmpty() && below(64) != 0 ? there.at(int(below(unsigned(there.size())))) : key());
+                walked = walked.toObject().value(path.last());
+            }
+            QJsonValue root = content;
+            setAt(root, path, 0, below(3) == 0 ? QJsonValue(QJsonValue::Null) : value(2));
+            content = root.toObject();
+            break;
+        }
+        case 4: {
+            QJsonValue root = content;
+            removeSomewhere(root, true);
+            content = root.toObject();
+            break;
+        }
+        case 5: {
+            const QString at = topKey();
+            QJsonArray list = content.value(at).toArray();
+            for (int i = 1 + int(below(3)); i > 0; --i)
+                list.append(below(4) == 0 ? QJsonValue(QJsonValue::Null) : value(2));
+            content.insert(at, list);
+            break;
+        }
+        default:
+            content.insert(topKey(), QJsonValue::Null);
+            break;
+        }
+        content.insert("messages", messages);
+    }
+
+private:
+    unsigned below(unsigned n) { return unsigned(random() % n); }
+
+    QString key()
+    {
+        static const char *const keys[] = {"a", "b", "report", "", "x y", "\xc3\xa9t\xc3\xa9", "value", "path"};
+        return QString::fromUtf8(keys[below(8)]);
+    }
+
+    QString topKey()
+    {
+        static const char *const keys[] = {"session", "latest_outcome_report", "latest_diagnosis_report", "a", "b"};
+        return QLatin1String(keys[below(5)]);
+    }
+
+    QString text()
+    {
+        static const char *const texts[] = {"hi", "hello", "", "\"quoted\"\n\ttext", "\xe4\xbd\xa0\xe5\xa5\xbd", "\\"};
+        return QString::fromUtf8(texts[below(6)]) + QString::number(below(1000));
+    }
+
+    QJsonValue value(int depth)
+    {
+        switch (below(depth > 0 ? 8 : 5)) {
+        case 0: return QJsonValue::Null;
+        case 1: return below(2) == 0;
+        case 2: return int(below(2000000)) - 1000000;
+        case 3: return double(below(100000)) / 64.0;
+        case 4: return text();
+        case 5: {
+            QJsonArray list;
+            for (int i = int(below(4)); i > 0; --i)
+                list.append(value(depth - 1));
+            return list;
+        }
+        default: {
+            QJsonObject object;
+            for (int i = int(below(4)); i > 0; --i)
+                object.insert(key(), value(depth - 1));
+            return object;
+        }
+        }
+    }
+
+    QJsonObject message()
+    {
+        QJsonObject entry{{"role", below(2) ? "user" : "assistant"}, {"content", text()}};
+        if (below(2) == 0)
+            entry.insert(key(), value(2));
+        return entry;
+    }
+
+    // The value at the path, objects made or replaced on the way as an assignment of a nested key makes them.
+    void setAt(QJsonValue &node, const QStringList &path, int depth, const QJsonValue &leaf)
+    {
+        if (depth == path.size()) {
+            node = leaf;
+            return;
+        }
+        QJsonObject object = node.toObject();
+        QJsonValue child = object.value(path.at(depth));
+        setAt(child, path, depth + 1, leaf);
+        object.insert(path.at(depth), child);
+        node = object;
+    }
+
+    // Removes one key somewhere down an object's keys, the messages left alone.
+    void removeSomewhere(QJsonValue &node, bool top)
+    {
+        QJsonObject object = node.toObject();
+        QStringList keys = object.keys();
+        if (top)
+            keys.removeAll("messages");
+        if (keys.isEmpty())
+            return;
+        const QString at = keys.at(int(below(unsigned(keys.size()))));
+        QJsonValue child = object.value(at);
+        if (child.isObject() && !child.toObject().isEmpty() && below(4) != 0)
+            removeSomewhere(child, false), object.insert(at, child);
+        else
+            object.remove(at);
+        node = object;
+    }
+
+    std::mt19937 random;
+};
+
+} // namespace
+
+// The journal's reader takes every save its writer writes: each journal of random changes, cut at every byte as a
+// stop leaves it, reads back as the last save whose line is whole, and a cut within a line is said.
+TEST(SessionJournal, RandomChangesCutAtEveryByteReadBackAsSaved)
+{
+    int cases = 0;
+    for (unsigned seed = 1; seed <= 60; ++seed) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        SessionChanges changes(seed);
+        QJsonObject content = changes.start();
+        const QByteArray file = QJsonDocument(content).toJson(QJsonDocument::Indented);
+        QByteArray journal = SessionJournal::headerLine(file);
+        QList<QJsonObject> saves{content};
+        for (int save = 0; save < 8; ++save) {
+            const QJsonObject before = content;
+            changes.change(content);
+            const QByteArray line = SessionJournal::stepLine(before, content);
+            if (line.isEmpty()) {
+                ASSERT_EQ(before, content);
+                continue;
+            }
+            journal += line;
+            saves.append(content);
+        }
+        for (int cut = 0; cut <= journal.size(); ++cut) {
+            const QByteArray left = journal.left(cut);
+            const int whole = qMax(0, int(left.count('\n')) - 1);
+            QStringList notes;
+            const QJsonObject read = SessionJournal::replay(file, left, &notes);
+            ++cases;
+            ASSERT_EQ(read, saves.at(whole)) << "cut at " << cut << " of " << journal.size() << "\n" << left.constData();
+            const bool atALineEnd = cut == 0 || left.endsWith('\n');
+            ASSERT_EQ(notes.isEmpty(), atALineEnd) << cut << ": " << notes.join('\n').toStdString();
+        }
+    }
+    std::cout << "[ cases    ] " << cases << " cut journals read back" << std::endl;
+}
+
+// The same changes through the writer the chat saves with, its whole writes among them: each save reads back.
+TEST(SessionJournal, RandomChangesSavedByTheWriterReadBackAsSaved)
+{
+    int saves = 0;
+    for (unsigned seed = 100; seed < 120; ++seed) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("session.json");
+        SessionChanges changes(seed);
+        QJsonObject content = changes.start();
+        SessionFileWriter writer;
+        for (int save = 0; save < 40; ++save) {
+            if (save > 0)
+                changes.change(content);
+            writer.write(path, [content] { return content; });
+            writer.waitForDone();
+            QJsonObject read;
+            QString error;
+            QStringList notes;
+            ASSERT_TRUE(SessionJournal::read(path, &read, &error, &notes)) << error.toStdString();
+            ASSERT_EQ(read, content) << "save " << save;
+            ASSERT_TRUE(notes.isEmpty()) << notes.join('\n').toStdString();
+            ++saves;
+        }
+    }
+    std::cout << "[ cases    ] " << saves << " saves read back" << std::endl;
+}
+
+// Two saves of a chat whose report comes to hold a null: the second save's line sets it, and the chat reads back
+// whole.
+TEST(SessionJournal, AReportHoldingANullIsKeptWithItsSaves)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("session.json");
+    auto session = savingSession(path);
+    session->appendUserMessage("hi", {{"user_backup_id", "b0"}});
+    // A chat long enough that the next save's line keeps the journal below half of its file.
+    session->appendAssistantText(QString(2000, QLatin1Char('w')));
+    session->setLatestOutcomeReport(QJsonObject{{"summary", "first"}, {"step", 0}});
+    session->waitForAutoSave();
+    session->setLatestOutcomeReport(QJsonObject{{"summary", QJsonValue::Null}, {"step", 1}});
+    session->appendUserMessage("hello", {{"user_backup_id", "b1"}});
+    session->waitForAutoSave();
+    ASSERT_TRUE(QFile::exists(SessionJournal::pathOf(path))) << "the second save is a journal line";
+    QStringList notes;
+    EXPECT_EQ(reopened(path, &notes), session->toJson());
+    EXPECT_TRUE(notes.isEmpty()) << notes.join('\n').toStdString();
 }
