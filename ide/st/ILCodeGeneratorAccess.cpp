@@ -910,11 +910,12 @@ bool ILCodeGenerator::emitDereference(VarAccessPath &path, antlr4::ParserRuleCon
         endIndexChecks(path, true, location->address(), line);
         emitLine(QStringLiteral("DMOV *%1 %2").arg(location->address(), value->address()), line);
         operand = QStringLiteral("*") + value->address();
-    } else if ((path.indirect && pointer.startsWith(QLatin1Char('*')))
+    } else if ((path.indirect && pointer.startsWith(QLatin1Char('*'))) || pointer.startsWith(QLatin1Char('@'))
                || (pointer.startsWith(QLatin1Char('#')) && elementTypeOf(path.type).byteSize() == 1)) {
-        // The pointer is copied into a temporary: one reached through another, and one a block's
-        // own variable holds, which reaches only the word its address lies in where a one-byte
-        // value may lie in the upper byte; through a temporary it reaches the byte.
+        // The pointer is copied into a temporary: one reached through another, one an instance's
+        // member holds (no operand reads through a member), and one a block's own variable holds,
+        // which reaches only the word its address lies in where a one-byte value may lie in the
+        // upper byte; through a temporary it reaches the byte.
         PLC_VAR_PTR value = allocTempOfKind(PLC_TypeKind::Dint, line);
         if (!value)
             return false;

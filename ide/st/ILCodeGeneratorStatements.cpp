@@ -348,7 +348,8 @@ bool ILCodeGenerator::refuseForbiddenTarget(const PLC_VAR_PTR &destination, antl
         reportError(kError, tr("Assignment to the constant %1 is not allowed").arg(targetText()), stLine);
         return true;
     }
-    if (resolvedMemberKind == PLC_VarKind::Output) {
+    // What an output points to is no output: a write through it reaches the place.
+    if (resolvedMemberKind == PLC_VarKind::Output && !destination->name().endsWith(QLatin1Char('^'))) {
         reportError(kError,
                     tr("Output %1 of a function block instance cannot be assigned outside the block").arg(targetText()),
                     stLine);

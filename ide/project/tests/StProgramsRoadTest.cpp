@@ -62,6 +62,31 @@ protected:
         registerLadderEditor();
         registerStEditor();
     }
+
+    // The block Calc of the declarations and body, called in Main's second network, started on
+    // the simulated PLC: the D registers come to hold their expected values, and no operation
+    // fails on the way.
+    void expectCalcComputes(PLC_Project *plc, StandInMainWindow &window, const QString &declarations,
+                            const QString &body, const std::map<int, qint16> &expected)
+    {
+        ProgramEditorFrame *calc = addBlock(plc->getFBs(), QStringLiteral("Calc"), 1);
+        ASSERT_TRUE(calc);
+        ASSERT_TRUE(writeStFunctionBlockCalledFromMain(calc, plc->mainFrame(), 1, body, declarations));
+        QStringList build;
+        BuildMessageCapture capture(&build, nullptr);
+        ModalAnswerer answerer;
+        QString error;
+        ASSERT_TRUE(plc->startVirUvuulation(&error)) << (answerer.texts + build).join("\n").toStdString();
+        const WatchedWords words(plc, window, expected);
+        const PLC_VAR_PTR code = reader(plc, "SD67", PLC_TypeKind::Int);
+        WatchFrame watchCode(plc, code);
+        window.open.append(&watchCode);
+        EXPECT_TRUE(waitUntil([&] { return words.mismatches().isEmpty(); }))
+            << words.mismatches().join(", ").toStdString();
+        EXPECT_EQ(wordOf(code), 0);
+        window.open.clear();
+        plc->onPLCCloseConnest(false);
+    }
 };
 
 // Text nested past the grammar's depth is refused by the build, which names the block's line and
@@ -422,23 +447,93 @@ TEST_F(StProgramsRoad, PointersWideNotsAndLiteralFormsRunAsWritten)
     const std::map<int, qint16> expected = {{200, 25}, {201, 50}, {202, 30}, {210, 42}, {203, 535},
                                             {204, 0x7FFF}, {205, 2000}, {206, 2}, {207, 9},
                                             {208, 7},    {209, 17}};
-
-    ProgramEditorFrame *calc = addBlock(plc->getFBs(), QStringLiteral("Calc"), 1);
-    ASSERT_TRUE(calc);
-    ASSERT_TRUE(writeStFunctionBlockCalledFromMain(calc, plc->mainFrame(), 1, body, declarations));
-
-    QStringList build;
-    BuildMessageCapture capture(&build, nullptr);
-    ModalAnswerer answerer;
-    QString error;
-    ASSERT_TRUE(plc->startVirUvuulation(&error)) << (answerer.texts + build).join("\n").toStdString();
-
-    const WatchedWords words(plc, window, expected);
-    const auto mismatches = [&words] { return words.mismatches(); };
     // Every scan starts its values afresh, so each scan leaves the same ones.
-    EXPECT_TRUE(waitUntil([&] { return mismatches().isEmpty(); })) << mismatches().join(", ").toStdString();
-    window.open.clear();
-    plc->onPLCCloseConnest(false);
+    expectCalcComputes(plc, window, declarations, body, expected);
+}
+
+// A pointer is one value wherever it lives: held in a variable and given to a function (called
+// with no ADR anywhere, or with one elsewhere too), to a block's input, through an instance to a
+// function and on through another instance, as an output (written through from outside too) and
+// an in-out; a block's pointer, in VAR
+// or VAR_OUTPUT, to its own SINT, USINT and last INT, to a VAR_TEMP declared last and inside a
+// nested instance to that instance's last INT. Read and written through, on the simulated PLC,
+// with no operation error.
+TEST_F(StProgramsRoad, APointerIsOneValueInEveryPlaceAndCall)
+{
+    IdeSimulator sim;
+    PLC_Project *plc = addPlc(*project, QStringLiteral("PLC_0"));
+    StandInMainWindow window(project.get());
+    ASSERT_TRUE(writeMoveToD0(plc));
+    const struct
+    {
+        bool function;
+        const char *name;
+        const char *declarations;
+        const char *body;
+    } blocks[] = {
+        {true, "Rd", "VAR_INPUT\n    pt : POINTER TO INT;\nEND_VAR", "Rd := pt^;"},
+        {true, "Wr", "VAR_INPUT\n    pt : POINTER TO INT;\n    v : INT;\nEND_VAR", "pt^ := v;\nWr := v;"},
+        {true, "Sum3", "VAR_INPUT\n    pt : POINTER TO ARRAY[0..2] OF INT;\nEND_VAR\nVAR\n    i : INT;\nEND_VAR",
+         "Sum3 := 0;\nFOR i := 0 TO 2 DO\n    Sum3 := Sum3 + pt^[i];\nEND_FOR;"},
+        {true, "Bump", "VAR_IN_OUT\n    pt : POINTER TO INT;\nEND_VAR", "pt^ := pt^ + 1;\nBump := pt^;"},
+        {false, "Take", "VAR_INPUT\n    pin : POINTER TO INT;\nEND_VAR\nVAR_OUTPUT\n    v : INT;\nEND_VAR",
+         "v := pin^;\npin^ := pin^ + 1000;"},
+        {false, "OwnBytes",
+         "VAR_OUTPUT\n    qs : POINTER TO SINT;\n    r1 : INT;\n    r2 : INT;\n    r3 : INT;\n    r4 : INT;\n"
+         "    r5 : INT;\n    r6 : INT;\nEND_VAR\nVAR\n    g : BOOL;\n    s : SINT;\n    qu : POINTER TO USINT;\n"
+         "    u : USINT;\n    qi : POINTER TO INT;\n    i : INT;\nEND_VAR",
+         "s := -5; u := 200; i := 1234;\nqs := ADR(s); qu := ADR(u); qi := ADR(i);\n"
+         "r1 := SINT_TO_INT(qs^); r3 := USINT_TO_INT(qu^); r5 := qi^;\nqs^ := 7; qu^ := 9; qi^ := 99;\n"
+         "r2 := SINT_TO_INT(s); r4 := USINT_TO_INT(u); r6 := i;"},
+        {false, "OwnTemp", "VAR_OUTPUT\n    r1 : INT;\n    r2 : INT;\nEND_VAR\nVAR\n    q : POINTER TO INT;\nEND_VAR\n"
+                           "VAR_TEMP\n    t : INT;\nEND_VAR",
+         "t := 55; q := ADR(t);\nr1 := q^;\nq^ := 66;\nr2 := t;"},
+        {false, "Inner", "VAR_OUTPUT\n    o : INT;\n    w : INT;\nEND_VAR\nVAR\n    q : POINTER TO INT;\n    g : BOOL;\n"
+                         "    last : INT;\nEND_VAR",
+         "last := 31; q := ADR(last);\no := q^;\nq^ := 40;\nw := last;"},
+        {false, "Outer", "VAR_OUTPUT\n    v : INT;\n    w : INT;\nEND_VAR\nVAR\n    n1 : Inner;\nEND_VAR",
+         "n1();\nv := n1.o; w := n1.w;"},
+        {false, "Pass", "VAR_INPUT\n    pin : POINTER TO INT;\nEND_VAR\nVAR_OUTPUT\n    g1 : INT;\n    g2 : INT;\nEND_VAR\n"
+                        "VAR\n    z : INT;\nEND_VAR",
+         "g1 := Rd(pt := pin);\ng2 := pin^;\nz := Wr(pt := pin, v := 321);"},
+        {false, "Relay", "VAR_INPUT\n    pin : POINTER TO INT;\nEND_VAR\nVAR_OUTPUT\n    g : INT;\nEND_VAR\nVAR\n"
+                         "    mine : POINTER TO INT;\n    ps : Pass;\nEND_VAR",
+         "mine := pin;\nps(pin := mine);\ng := ps.g1;"},
+        {false, "Give", "VAR_OUTPUT\n    po : POINTER TO INT;\nEND_VAR\nVAR\n    mine : INT;\nEND_VAR",
+         "mine := 88;\npo := ADR(mine);"},
+    };
+    for (const auto &b : blocks) {
+        ProgramEditorFrame *frame =
+            addBlock(b.function ? plc->getFCs() : plc->getFBs(), QString::fromLatin1(b.name), 1);
+        ASSERT_TRUE(frame) << b.name;
+        if (b.function)
+            dynamic_cast<StEditor *>(frame->editor())->setReturnType(PLC_TypeKind::Int);
+        ASSERT_TRUE(writeStBlock(frame, QString::fromLatin1(b.declarations), QString::fromLatin1(b.body))) << b.name;
+    }
+    const QString declarations = kFb1Declarations + QStringLiteral(
+        "\nVAR\n    cnt : INT;\n    x : INT;\n    p : POINTER TO INT;\n    arr : ARRAY[0..2] OF INT;\n"
+        "    pa : POINTER TO ARRAY[0..2] OF INT;\n    t1 : Take;\n    o1 : OwnBytes;\n    o2 : OwnTemp;\n"
+        "    ou : Outer;\n    n : INT;\n    ps : Pass;\n    y : INT;\n    pp : POINTER TO INT;\n    rl : Relay;\n"
+        "    gv : Give;\n    pg : POINTER TO INT;\nEND_VAR");
+    const QString body = QStringLiteral(
+        "b := a;\ncnt := cnt + 1;\n"
+        "x := 11; p := ADR(x);\nD200 := Rd(pt := p);\nD201 := Wr(pt := p, v := 21);\nD202 := x;\n"
+        "arr[0] := 10; arr[1] := 5; arr[2] := -3; pa := ADR(arr);\nD203 := Sum3(pt := pa);\n"
+        "D204 := Sum3(pt := ADR(arr));\n"
+        "x := 30;\nt1(pin := p);\nD205 := t1.v;\nD206 := x;\n"
+        "o1();\nD207 := o1.r1; D208 := o1.r2; D209 := o1.r3; D210 := o1.r4; D211 := o1.r5; D212 := o1.r6;\n"
+        "D213 := SINT_TO_INT(o1.qs^);\n"
+        "o2();\nD214 := o2.r1; D215 := o2.r2;\nou();\nD216 := ou.v; D217 := ou.w;\n"
+        "n := 123;\nps(pin := ADR(n));\nD218 := ps.g1; D219 := ps.g2; D220 := n;\n"
+        "y := 77; pp := ADR(y);\nrl(pin := pp);\nD221 := rl.g; D222 := y;\n"
+        "gv(po => pg);\nD223 := pg^;\nD224 := Rd(pt := gv.po);\ngv.po^ := 44;\nD227 := pg^;\n"
+        "x := 5;\nD225 := Bump(pt := p);\nD226 := x;");
+    const std::map<int, qint16> expected = {
+        {200, 11}, {201, 21},  {202, 21},  {203, 12}, {204, 12}, {205, 30}, {206, 1030}, {207, -5},
+        {208, 7},  {209, 200}, {210, 9},   {211, 1234}, {212, 99}, {213, 7}, {214, 55}, {215, 66},
+        {216, 31}, {217, 40},  {218, 123}, {219, 123}, {220, 321}, {221, 77}, {222, 321}, {223, 88},
+        {224, 88}, {225, 6},   {226, 6},   {227, 44}};
+    expectCalcComputes(plc, window, declarations, body, expected);
 }
 
 // In a ladder function block a BOOL element or member of the block's own values is a contact's

@@ -53,6 +53,23 @@ TEST_F(FirmwareTest, VariablesPastThePoolStayOutOfTheInstanceMemory)
     releaseVarDescriptor(d);
 }
 
+// A pointer's value is an address of the instance memory, past 16 bits: written whole, by its
+// kind and as its raw bytes.
+TEST_F(FirmwareTest, APointerVariableHoldsItsWholeAddress)
+{
+    VarDescriptor *d = internVarDescriptor(IecKind::Pointer, 32, false, 0, nullptr, false);
+    ProgramVariable *v = createProgramVariable(d);
+    ASSERT_NE(v, nullptr);
+    const quint32 address = 228384;
+    v->writeAs(&address, IecKind::Pointer);
+    EXPECT_EQ(v->readU32(0), address);
+    const quint32 other = 213096;
+    ASSERT_TRUE(v->writeRaw(reinterpret_cast<const quint8 *>(&other), 4));
+    EXPECT_EQ(v->readU32(0), other);
+    releaseProgramVariable(v);
+    releaseVarDescriptor(d);
+}
+
 TEST_F(FirmwareTest, DeviceMappedBoolReadsAndWritesItsBit)
 {
     VarDescriptor *d = internVarDescriptor(IecKind::Bool, 1, false, 5, nullptr, false);

@@ -15,7 +15,8 @@ void addressOf(VmContext &ctx, quint16)
 {
     OperandSlot slots[2] = {OperandSlot::locationOf(IecKind::Wildcard, 2), OperandSlot::locationOf(IecKind::Dword)};
     (void)vmDecodeEach(ctx, slots, 2);
-    if (!vmCheckDestination(ctx, slots[1].value, 1) || !vmCheckDestination(ctx, slots[0].value, 1))
+    // The source is any location, of one byte too: a value of one or two bytes may end its variable.
+    if (!vmCheckDestination(ctx, slots[1].value, 1) || !vmCheckDestinationBytes(ctx, slots[0].value, 1))
         return;
     (void)vmStoreWord32(ctx, slots[1].value, pointerValueOf(slots[0].value));
 }

@@ -261,9 +261,8 @@ void ProgramVariable::writeAsLocked(const void *data, int kind)
         }
         return;
     }
-    int width = widthOfKind(kind);
-    if (kind == IecKind::Pointer)
-        width = 2;
+    // A pointer holds a whole address of the instance memory, past 16 bits: all four bytes.
+    const int width = widthOfKind(kind);
     if (width > 0) {
         if (readable(0, quint32(width)))
             std::memcpy(value, d, size_t(width));

@@ -154,6 +154,20 @@ TEST_F(Control, AddressesInTheVariableAreaStayInsideTheirValue)
     heapFree(array);
 }
 
+// ADR takes the location of a value of one or two bytes at the end of its value in the variable
+// area: its pointer value, no operation error.
+TEST_F(Control, AddressOfTheLastWordOfAValue)
+{
+    auto *value = static_cast<quint8 *>(heapAlloc(6));
+    ASSERT_TRUE(value);
+    const quint32 valueBit = quint32(plcBitAddressOf(value));
+    setD32(100, qint32(valueBit + 32));
+    run(Program{w({LD, SM(0), ADR}), op(OperandKind::WordPointer, 2 * 100), D(120), w({END})});
+    expectNoError();
+    EXPECT_EQ(quint32(d32(120)), valueBit + 32);
+    heapFree(value);
+}
+
 // A value of ten one-byte elements ends on an odd byte: writes of one byte reach that last byte
 // (a typed move and add, a conversion into a one-byte kind, a comparison into a BOOL there),
 // while a word or a conversion into a word written at it would run past the value and is refused.
