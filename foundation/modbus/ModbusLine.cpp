@@ -1,7 +1,5 @@
 #include "ModbusLine.h"
 
-#include <algorithm>
-
 #include "ModbusProtocol.h"
 
 #include <cerrno>
@@ -108,29 +106,18 @@ void awaitLineSilence(int fd, int quietMs)
     discardLineInput(fd);
 }
 
-void awaitQuietAfterReply(int fd, int msSinceReply, int quietMs)
+void dropBeforeRequest(int fd, int gapMs)
 {
     if (fd < 0)
         return;
-    if (msSinceReply < quietMs && readable(fd, quietMs - msSinceReply) && dropSome(fd) > 0)
-        awaitLineSilence(fd, quietMs);
-    else
-        discardLineInput(fd);
+    // A frame still coming is waited out, not cut: its rest would meet the request's answer time.
+    if (readable(fd, 0))
+        awaitLineSilence(fd, gapMs);
 }
 
-int rtuLineMs(int characters, int baudRate, int bitsPerCharacter)
+bool moreWithinFrameGap(int fd, int baudRate, int bitsPerCharacter)
 {
-    return baudRate > 0 ? int(1000LL * characters * bitsPerCharacter / baudRate) : 0;
-}
-
-int rtuAnswerQuietMs(int answerBytes, int baudRate, int bitsPerCharacter)
-{
-    return rtuFrameGapMs(baudRate, bitsPerCharacter) + rtuLineMs(answerBytes, baudRate, bitsPerCharacter);
-}
-
-int goodAnswerQuietMs(int timeoutMs, int answerBytes, int baudRate, int bitsPerCharacter)
-{
-    return std::max(lateReplyQuietMs(timeoutMs), rtuAnswerQuietMs(answerBytes, baudRate, bitsPerCharacter));
+    return fd >= 0 && readable(fd, rtuFrameGapMs(baudRate, bitsPerCharacter));
 }
 
 int rtuEarliestAnswerMs(int requestBytes, int baudRate, int bitsPerCharacter)

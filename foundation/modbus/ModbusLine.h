@@ -4,8 +4,9 @@
 // still sends its answer: the master drops what the line holds before each
 // request and, after a failed reply, waits for the line to fall quiet, so a late
 // answer is never read as the next request's. An answer sent again (two slaves of
-// one station, an echoing converter) is told by the line's time: it comes right
-// after the answer, or before the next request can have crossed the line.
+// one station, an echoing converter) is told by the line's time: it comes within a
+// frame gap of the answer, which is then refused, before the next request, or
+// before that request can have crossed the line, and is dropped there.
 
 #include <chrono>
 #include <cstddef>
@@ -25,18 +26,6 @@ constexpr int kRtuRequestPartPauseMs = 100;
 // a slave ends such a frame only after kRtuRequestPartPauseMs of silence, any other at the frame gap. False for a
 // function whose request length its code does not fix.
 bool rtuRequestIncomplete(const uint8_t *frame, size_t size);
-
-// The time the characters take on the line at the rate, in whole milliseconds (rounded down).
-int rtuLineMs(int characters, int baudRate, int bitsPerCharacter);
-
-// After a whole answer of answerBytes: the time the line still carries it when a slave sends it again at once, a
-// frame gap and the answer's characters.
-int rtuAnswerQuietMs(int answerBytes, int baudRate, int bitsPerCharacter);
-
-// What comes within this time of a whole answer is dropped before the next request: an answer sent again (two
-// slaves of one station, an echoing converter) may come as late as a slave may answer, so it is the quiet time
-// of a failed reply, and no shorter than the line carries the answer itself.
-int goodAnswerQuietMs(int timeoutMs, int answerBytes, int baudRate, int bitsPerCharacter);
 
 // How soon after a request of requestBytes began an answer can begin: its characters at the rate, then a slave's
 // 3.5 characters of silence.
@@ -64,11 +53,13 @@ int lateReplyQuietMs(int timeoutMs);
 // quiet is given up after a few seconds. What came is dropped either way.
 void awaitLineSilence(int fd, int quietMs);
 
-// Before a request: a slave's answer sent again comes within quietMs of the
-// good reply (goodAnswerQuietMs), msSinceReply ago, and is dropped, the rest of that
-// time waited out; after anything that came, until the line is quiet for quietMs.
-// The line's input is dropped then.
-void awaitQuietAfterReply(int fd, int msSinceReply, int quietMs);
+// Before a request: drops what the line holds and, when something came, what comes until the line is quiet for
+// gapMs, so that a frame still arriving is dropped whole.
+void dropBeforeRequest(int fd, int gapMs);
+
+// After a whole RTU answer: whether more comes within a frame gap, which ends a frame. Such an answer is refused:
+// it may be a copy's first part or have one right behind it (two slaves of one station, an echoing converter).
+bool moreWithinFrameGap(int fd, int baudRate, int bitsPerCharacter);
 
 // The longest a whole answer of answerBytes may take: the request's time-out
 // for its first byte, then its bytes at the rate and a frame gap, so that a

@@ -17,7 +17,6 @@
 
 #include <cerrno>
 #include <chrono>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -52,10 +51,6 @@ struct ModbusSerialData {
     int held = 0;
     termios saved{};
     bool confirmationToIgnore = false;
-    // The last whole answer a request of this master was given, when, and the bytes it was expected to have.
-    bool answered = false;
-    std::chrono::steady_clock::time_point answeredAt;
-    int answerBytes = 0;
     // While a reply is read: the longest its whole frame may take; 0 for no bound.
     int answerBoundMs = 0;
 };
@@ -323,12 +318,7 @@ void serialDropBeforeRequest(ModbusContext *ctx)
 {
     ModbusSerialData *d = serialData(ctx);
     d->held = 0;
-    const auto since = std::chrono::steady_clock::now() - d->answeredAt;
-    const int sinceMs = d->answered ? int(std::chrono::duration_cast<std::chrono::milliseconds>(since).count()) : INT_MAX;
-    d->answered = false;
-    ModbusWire::awaitQuietAfterReply(d->fd, sinceMs,
-                                     ModbusWire::goodAnswerQuietMs(ctx->responseTimeout.milliseconds(), d->answerBytes,
-                                                                   d->baud, bitsPerCharacter(d)));
+    ModbusWire::dropBeforeRequest(d->fd, ModbusWire::rtuFrameGapMs(d->baud, bitsPerCharacter(d)));
 }
 
 void serialAwaitSilence(ModbusContext *ctx)
@@ -583,8 +573,9 @@ bool answeredWithException(int error)
 }
 
 // Sends a built request and checks its reply; the reply stays in `reply`. On a serial line a reply the check
-// refuses, or none, leaves the line to fall quiet, so that the rest of it is not read as the next request's; what
-// comes before an RTU request can have crossed the line answers an earlier one and is dropped.
+// refuses, or none, leaves the line to fall quiet, so that the rest of it is not read as the next request's; an
+// RTU reply with more right behind it, within a frame gap, is refused as well. What comes before an RTU request
+// can have crossed the line answers an earlier one and is dropped.
 int exchange(ModbusContext *ctx, quint8 *request, int length, quint8 *reply)
 {
     const bool serial = isSerial(ctx) && mb_is_connected(ctx);
@@ -611,13 +602,15 @@ int exchange(ModbusContext *ctx, quint8 *request, int length, quint8 *reply)
     const int e = errno;
     ModbusSerialData *d = serialData(ctx);
     d->answerBoundMs = 0;
-    if (checked >= 0 || answeredWithException(e)) {
-        d->answered = true;
-        d->answeredAt = std::chrono::steady_clock::now();
-        d->answerBytes = ctx->ascii ? 2 * frame + 3 : frame;
-    } else {
+    const bool whole = checked >= 0 || answeredWithException(e);
+    if (whole && !ctx->ascii && (d->held > 0 || ModbusWire::moreWithinFrameGap(d->fd, d->baud, bitsPerCharacter(d)))) {
+        monitorPrint(ctx, stderr, "ERROR More data right behind the reply\n");
         serialAwaitSilence(ctx);
+        errno = ModbusError::BadData;
+        return -1;
     }
+    if (!whole)
+        serialAwaitSilence(ctx);
     errno = e;
     return checked;
 }

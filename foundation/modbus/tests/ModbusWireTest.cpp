@@ -396,15 +396,6 @@ TEST(ModbusLine, FrameGapsAndQuietTimes)
     const std::pair<int, int> quiet[] = {{0, 200}, {100, 200}, {500, 500}, {1000, 1000}, {60000, 1000}};
     for (const auto &[timeout, ms] : quiet)
         EXPECT_EQ(ModbusWire::lateReplyQuietMs(timeout), ms) << timeout;
-    // After a good answer: its frame gap and its own characters; 7 bytes at 9600 baud take 7.3 ms.
-    const struct
-    {
-        int bytes, baud, bits, line, quiet;
-    } answers[] = {{7, 9600, 10, 7, 11}, {255, 9600, 10, 265, 269}, {7, 115200, 10, 0, 2}, {7, 1200, 11, 64, 96}};
-    for (const auto &a : answers) {
-        EXPECT_EQ(ModbusWire::rtuLineMs(a.bytes, a.baud, a.bits), a.line) << a.bytes << " at " << a.baud;
-        EXPECT_EQ(ModbusWire::rtuAnswerQuietMs(a.bytes, a.baud, a.bits), a.quiet) << a.bytes << " at " << a.baud;
-    }
 }
 
 // What a line brought is dropped before a request, a line that keeps sending only up to a bound;
@@ -465,6 +456,35 @@ bool within(std::chrono::milliseconds bound, Predicate done)
 }
 
 } // namespace
+
+// Before a request a frame still coming is dropped to its end, not cut where the drop found it; after an answer
+// what comes within a frame gap is told.
+TEST(ModbusLine, AFrameComingIsDroppedWholeAndMoreBehindAnAnswerTold)
+{
+    RawPty pty;
+    ASSERT_GE(pty.near, 0);
+    EXPECT_FALSE(ModbusWire::moreWithinFrameGap(pty.near, 9600, 10));
+    ModbusWire::dropBeforeRequest(pty.near, 500);
+    std::atomic<bool> written{false};
+    ASSERT_EQ(::write(pty.far, "c", 1), 1);
+    ASSERT_TRUE(within(std::chrono::milliseconds(2000), [&] { return pty.nearReadable(); }));
+    std::thread rest([&] {
+        for (int piece = 0; piece < 10; ++piece) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            (void)!::write(pty.far, "opy", 3);
+        }
+        written = true;
+    });
+    // Pieces 2 ms apart: a gap far longer than that ends the drop only after the last.
+    ModbusWire::dropBeforeRequest(pty.near, 500);
+    EXPECT_TRUE(written);
+    EXPECT_FALSE(pty.nearReadable());
+    rest.join();
+
+    ASSERT_EQ(::write(pty.far, "more", 4), 4);
+    EXPECT_TRUE(ModbusWire::moreWithinFrameGap(pty.near, 9600, 10));
+    EXPECT_FALSE(ModbusWire::moreWithinFrameGap(-1, 9600, 10));
+}
 
 // While a request crosses the line, what comes answers an earlier one and is dropped; an answer that came after
 // it stays for the reply even when the master sees it only late, as a busy machine wakes a thread: a master held

@@ -82,7 +82,6 @@ bool SerialPort::open(const SerialSettings &s, std::string *error)
     m_timeoutMs = s.timeoutMs;
     m_baudRate = s.baudRate;
     m_bitsPerCharacter = 1 + (s.dataBits == 7 ? 7 : 8) + (s.parity == 'E' || s.parity == 'O' ? 1 : 0) + (s.stopBits == 2 ? 2 : 1);
-    m_answered = false;
     // What the line brought before this open answers no request of ours.
     discardInput();
     return true;
@@ -91,22 +90,12 @@ bool SerialPort::open(const SerialSettings &s, std::string *error)
 void SerialPort::discardInput()
 {
     m_bounded = false;
-    if (!m_answered) {
-        ModbusWire::discardLineInput(m_fd);
-        return;
-    }
-    m_answered = false;
-    const auto since = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - m_answeredAt);
-    ModbusWire::awaitQuietAfterReply(m_fd, int(since.count()),
-                                     ModbusWire::goodAnswerQuietMs(m_timeoutMs, m_answerBytes, m_baudRate,
-                                                                   m_bitsPerCharacter));
+    ModbusWire::dropBeforeRequest(m_fd, ModbusWire::rtuFrameGapMs(m_baudRate, m_bitsPerCharacter));
 }
 
-void SerialPort::noteWholeAnswer(int answerBytes)
+bool SerialPort::moreWithinFrameGap() const
 {
-    m_answered = true;
-    m_answeredAt = std::chrono::steady_clock::now();
-    m_answerBytes = answerBytes;
+    return ModbusWire::moreWithinFrameGap(m_fd, m_baudRate, m_bitsPerCharacter);
 }
 
 void SerialPort::dropUntilRequestCrossed(std::chrono::steady_clock::time_point sent, int requestBytes)

@@ -35,11 +35,10 @@ public:
     bool writeAll(const uint8_t *data, unsigned size, std::string *error);
     bool readExact(uint8_t *buffer, unsigned size, std::string *error);
     bool readByte(uint8_t *byte, std::string *error) { return readExact(byte, 1, error); }
-    // Drops what the line holds: called before each request. After a whole answer told by noteWholeAnswer, what
-    // comes within the quiet time of a good answer (ModbusWire::goodAnswerQuietMs) is dropped too, that time waited
-    // out.
+    // Drops what the line holds, a frame still coming to its end: called before each request.
     void discardInput();
-    void noteWholeAnswer(int answerBytes);
+    // After a whole RTU answer: more comes within a frame gap, and the answer is to be refused.
+    bool moreWithinFrameGap() const;
     // After an RTU request of requestBytes whose write began at sent: drops what comes before it can have crossed
     // the line at the rate, which answers an earlier request.
     void dropUntilRequestCrossed(std::chrono::steady_clock::time_point sent, int requestBytes);
@@ -67,9 +66,6 @@ private:
     int m_timeoutMs = 1000;
     int m_baudRate = 9600;
     int m_bitsPerCharacter = 10;
-    bool m_answered = false;
-    std::chrono::steady_clock::time_point m_answeredAt;
-    int m_answerBytes = 0;
     bool m_bounded = false;
     std::chrono::steady_clock::time_point m_answerDeadline;
 };

@@ -148,9 +148,9 @@ unsigned rtuAnswerLength(const std::vector<uint8_t> &pdu)
 }
 
 // An answer is this station's, whole by its checksum, of the function asked (or its exception) and, for a read,
-// of the byte count asked. One refused leaves the line to fall quiet, so that the rest of it or an answer sent
-// after it is not read as the next request's; one taken leaves the line's quiet time to drop an answer sent again
-// at once, and what comes before a request can have crossed the line answers an earlier one and is dropped.
+// of the byte count asked, and the line falls quiet behind it for a frame gap. One refused leaves the line to fall
+// quiet, so that the rest of it or an answer sent after it is not read as the next request's; what comes before
+// a request can have crossed the line answers an earlier one and is dropped.
 bool transactRtu(Driver &d, const std::vector<uint8_t> &pdu, std::vector<uint8_t> *response)
 {
     std::vector<uint8_t> frame{d.unit};
@@ -186,7 +186,11 @@ bool transactRtu(Driver &d, const std::vector<uint8_t> &pdu, std::vector<uint8_t
         d.serialPort.awaitSilence();
         return false;
     }
-    d.serialPort.noteWholeAnswer(int(expected));
+    if (d.serialPort.moreWithinFrameGap()) {
+        d.error = "Modbus RTU answer followed by more bytes";
+        d.serialPort.awaitSilence();
+        return false;
+    }
     response->assign(reply.begin() + 1, reply.end() - ModbusWire::kRtuChecksumSize);
     return true;
 }

@@ -78,9 +78,10 @@ QByteArray withCrc(QByteArray frame)
     return frame;
 }
 
-// Tags A (register 0) and B (register 10) polled a second apart until the slave answered `wanted` reads: the
-// values each read good.
-std::map<std::string, std::set<int>> readsOfAAndB(SerialMaster &m, const std::function<int()> &answered, int wanted)
+// Tags A (register 0) and B (register 10) polled a second apart on the poll clock, pauseMs apart in real time,
+// until the slave answered `wanted` reads: the values each read good.
+std::map<std::string, std::set<int>> readsOfAAndB(SerialMaster &m, const std::function<int()> &answered, int wanted,
+                                                  int pauseMs = 0)
 {
     m.cfg.reconnectMs = 1;
     std::map<std::string, std::set<int>> good;
@@ -89,8 +90,10 @@ std::map<std::string, std::set<int>> readsOfAAndB(SerialMaster &m, const std::fu
         return good;
     }
     long long now = 10000;
-    for (int i = 0; i < 40 && answered() < wanted; ++i)
+    for (int i = 0; i < 40 && answered() < wanted; ++i) {
+        QThread::msleep(unsigned(pauseMs));
         m.api.poll(m.d, now += 1000);
+    }
     EXPECT_GE(answered(), wanted);
     for (const Reported &r : m.sink.seen)
         if (r.quality == HMI_QUALITY_GOOD)
@@ -324,11 +327,12 @@ TEST(ModbusRtuDriver, AnswersSentAgainOrRefusedNeverFillAnotherRead)
     for (const TimedSlaveCase &c : kTimedSlaveCases) {
         SCOPED_TRACE(c.name);
         TimedSlaveLine line;
-        ASSERT_EQ(line.start(c.mode, c.ms), QString());
+        ASSERT_EQ(line.start(c.mode, c.ms, c.baud), QString());
         SerialMaster m(TARNLINK_MODBUS_RTU_PATH, line.masterDevice());
-        m.cfg.baudRate = kTimedSlaveBaud;
+        m.cfg.baudRate = c.baud;
         m.cfg.timeoutMs = kTimedSlaveTimeoutMs;
-        const std::map<std::string, std::set<int>> good = readsOfAAndB(m, [&] { return line.slave.answered(); }, 12);
+        const std::map<std::string, std::set<int>> good =
+            readsOfAAndB(m, [&] { return line.slave.answered(); }, 12, c.pauseMs);
         for (const auto &tag : good)
             EXPECT_EQ(tag.second, std::set<int>{tag.first == "A" ? 1000 : 1010}) << tag.first;
         EXPECT_EQ(good.empty(), c.good == 0) << good.size() << " tags read good";

@@ -97,31 +97,34 @@ struct TimedSlaveCase
     int ms;
     // Of twelve reads: every one gives its value (12), none does (0), or some do (-1), a stray one meeting a read.
     int good;
+    int baud = 9600;
+    // The master's pause between its reads of one register and the other's.
+    int pauseMs = 0;
 };
 inline const TimedSlaveCase kTimedSlaveCases[] = {
     // A busy machine may hold the slave past the master's time-out, so these ask for reads, not for all twelve.
     {"one answer to each read", "plain", 0, -1},
-    // An answer sent again comes within the quiet time after the answer (the master's time-out, 200 ms here),
-    // past the line's time of the answer (11 ms at this rate) too, and is dropped before the next request.
-    {"an answer sent again 13 ms later", "echo", 13, -1},
-    {"an answer sent again 20 ms later", "echo", 20, -1},
-    {"an answer sent again 150 ms later", "echo", 150, -1},
+    // An answer sent again comes right behind the answer, which is refused; before the next request, where it is
+    // dropped; or while the next request crosses the line (96 ms at 1200 baud), where it is dropped too.
+    {"an answer sent again right behind it", "twice", 0, 0},
+    {"an answer sent again before the next request", "echo", 20, -1, 9600, 200},
+    {"an answer sent again as the next request crosses", "crossing", 0, -1, 1200},
     {"another station's whole answer first", "station", 20, 0},
     {"a broken checksum first", "checksum", 20, 0},
-    {"a stray answer 100 ms after each", "stray", 100, -1},
+    {"a stray answer 100 ms after each", "stray", 100, -1, 9600, 200},
     {"a stray answer 300 ms after each", "stray", 300, -1},
 };
-// The master's time-out and rate over a timed slave.
+// The master's time-out over a timed slave, and the rate of a slave that a case gives none.
 constexpr int kTimedSlaveTimeoutMs = 200;
 constexpr int kTimedSlaveBaud = 9600;
 
 class TimedRtuSlave : public ScriptPeer
 {
 public:
-    bool start(const QString &device, const char *mode, int ms)
+    bool start(const QString &device, const char *mode, int ms, int baud)
     {
         return startProgram(QStringLiteral("/usr/bin/python3"),
-                            {modbusTestScript("timed_rtu_slave.py"), device, QString::number(kTimedSlaveBaud),
+                            {modbusTestScript("timed_rtu_slave.py"), device, QString::number(baud),
                              QString::fromLatin1(mode), QString::number(ms)});
     }
     // The reads answered so far.
@@ -132,11 +135,11 @@ public:
 struct TimedSlaveLine
 {
     // Empty when it started, else why not.
-    QString start(const char *mode, int ms)
+    QString start(const char *mode, int ms, int baud = kTimedSlaveBaud)
     {
         if (!pair.start())
             return QStringLiteral("no socat pair");
-        return slave.start(pair.a, mode, ms) ? QString() : slave.startFailure();
+        return slave.start(pair.a, mode, ms, baud) ? QString() : slave.startFailure();
     }
     QString masterDevice() const { return QFileInfo(pair.b).canonicalFilePath(); }
 

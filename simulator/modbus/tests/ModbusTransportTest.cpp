@@ -46,9 +46,9 @@ ContextPtr serialContext(const QByteArray &path, int slave, bool ascii = false)
 }
 
 // A connected master of station 1 on the line's far end, at the timed slave's rate.
-ContextPtr timedSlaveMaster(const TimedSlaveLine &line, int timeoutMs)
+ContextPtr timedSlaveMaster(const TimedSlaveLine &line, int timeoutMs, int baud = kTimedSlaveBaud)
 {
-    ContextPtr ctx(mb_new_serial(line.masterDevice().toUtf8().constData(), kTimedSlaveBaud, 'N', 8, 1));
+    ContextPtr ctx(mb_new_serial(line.masterDevice().toUtf8().constData(), baud, 'N', 8, 1));
     if (!ctx || mb_set_slave(ctx.get(), 1) != 0 || mb_set_response_timeout(ctx.get(), 0, unsigned(timeoutMs) * 1000) != 0
         || mb_connect(ctx.get()) != 0)
         return nullptr;
@@ -151,12 +151,13 @@ TEST(ModbusTransport, AnswersSentAgainOrRefusedNeverFillTheNextRead)
     for (const TimedSlaveCase &c : kTimedSlaveCases) {
         SCOPED_TRACE(c.name);
         TimedSlaveLine line;
-        ASSERT_EQ(line.start(c.mode, c.ms), QString());
-        ContextPtr ctx = timedSlaveMaster(line, kTimedSlaveTimeoutMs);
+        ASSERT_EQ(line.start(c.mode, c.ms, c.baud), QString());
+        ContextPtr ctx = timedSlaveMaster(line, kTimedSlaveTimeoutMs, c.baud);
         ASSERT_TRUE(ctx);
         int good = 0;
         for (int read = 0; read < 12; ++read) {
             const int address = read % 2;
+            QThread::msleep(unsigned(c.pauseMs));
             quint16 value = 0;
             if (mb_read_holding_registers(ctx.get(), address, 1, &value) == 1) {
                 EXPECT_EQ(value, 1000 + address) << "read " << read;

@@ -7,7 +7,11 @@ Register n holds 1000 + n, so a value read tells which register it came from. Ea
 request has crossed the line at the rate and a frame gap has passed, its bytes written one character time apart.
 Besides, by mode:
     plain         nothing more
-    echo          the answer sent again <ms> after it (two slaves of one station, an echoing converter)
+    twice         the answer sent again right behind it, in one write (two slaves of one station, an echoing
+                  converter)
+    echo          the answer sent again <ms> after it, in one write, while no request has come since
+    crossing      the last answer sent again, in one write, as soon as the next request comes, then that
+                  request's answer
     station       another station's whole answer first, then the answer <ms> after it
     checksum      the answer with a broken checksum first, then the answer <ms> after it
     stray         an answer-shaped frame holding 4242 sent <ms> after each answer, unasked, while no request
@@ -42,13 +46,16 @@ def main():
         waiting, _, _ = select.select([fd], [], [], 0)
         return requests[0] == seen and not waiting
 
-    def later(delay_ms, data, only_while_idle=False):
+    def later(delay_ms, data, only_while_idle=False, at_once=False):
         due = time.monotonic() + delay_ms / 1000.0
         seen = requests[0]
 
         def send_when_due():
             if (time.monotonic() - due) * 1000.0 <= kept_late_ms and (not only_while_idle or line_idle_since(seen)):
-                send(data)
+                if at_once:
+                    os.write(fd, data)
+                else:
+                    send(data)
 
         timer = threading.Timer(delay_ms / 1000.0, send_when_due)
         timer.daemon = True
@@ -57,9 +64,14 @@ def main():
     def sealed(body):
         return body + crc16(body)
 
+    last = [b""]
+
     def answer(request):
         requests[0] += 1
         reply = registers_reply(1, request)
+        if mode == "crossing":
+            os.write(fd, last[0])
+            last[0] = reply
         # The request crosses the line, then the slave waits its frame gap.
         time.sleep(len(request) * character + max(0.002, 3.5 * character))
         if mode == "station":
@@ -70,10 +82,12 @@ def main():
             later(ms, reply)
         elif mode == "trickle":
             send(reply, ms / 1000.0)
+        elif mode == "twice":
+            os.write(fd, reply + reply)
         else:
             send(reply)
             if mode == "echo":
-                later(ms, reply)
+                later(ms, reply, only_while_idle=True, at_once=True)
             elif mode == "stray":
                 later(ms, sealed(bytes((1, 3, 2)) + (4242).to_bytes(2, "big")), only_while_idle=True)
 
