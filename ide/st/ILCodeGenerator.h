@@ -351,6 +351,8 @@ private:
     PLC_VAR_PTR intoDeadOperand(const PLC_VAR_PTR &left, const PLC_VAR_PTR &result, int words, int flags, int lines);
     PLC_VAR_PTR timeOperation(const PLC_VAR_PTR &left, size_t op, const PLC_VAR_PTR &right, int stLine);
     PLC_VAR_PTR foldConstants(const PLC_VAR_PTR &left, size_t op, const PLC_VAR_PTR &right, int stLine);
+    // The bits a pointer moves by for an offset of `bytes` bytes, a DINT; null, told, for no integer.
+    PLC_VAR_PTR pointerOffsetInBits(const PLC_VAR_PTR &bytes, int stLine);
     // An 8- or 16-bit integer operand in a DINT temporary (or a DINT constant), without a warning.
     PLC_VAR_PTR widenedToDint(const PLC_VAR_PTR &operand, int stLine);
     // The same in a wider integer kind.

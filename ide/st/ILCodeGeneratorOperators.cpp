@@ -691,10 +691,19 @@ antlrcpp::Any ILCodeGenerator::combineOperands(antlr4::ParserRuleContext *ctx, c
     }
     if ((op == STParser::PLUS || op == STParser::MINUS)
         && (isKind(left, PLC_TypeKind::Pointer) || isKind(right, PLC_TypeKind::Pointer))) {
-        PLC_VAR_PTR sum = allocTemp(left->dataType(), stLine);
+        const bool pointerFirst = isKind(left, PLC_TypeKind::Pointer);
+        const PLC_VAR_PTR &pointer = pointerFirst ? left : right;
+        PLC_VAR_PTR offset = pointerFirst ? right : left;
+        // A pointer's value counts bits, the offset of a pointer sum bytes, as SIZEOF does: p +
+        // SIZEOF(T) is the next T. A pointer beside a pointer is left as it is.
+        if (!isKind(offset, PLC_TypeKind::Pointer))
+            offset = pointerOffsetInBits(offset, stLine);
+        PLC_VAR_PTR sum = offset ? allocTemp(pointer->dataType(), stLine) : nullptr;
         if (!sum)
             return makeValueResult(nullptr);
-        emitLine(QStringLiteral("%1_POINTER %2 %3 %4").arg(name, left->address(), right->address(), sum->address()),
+        emitLine(QStringLiteral("%1_POINTER %2 %3 %4")
+                     .arg(name, pointerFirst ? left->address() : offset->address(),
+                          pointerFirst ? offset->address() : right->address(), sum->address()),
                  stLine);
         return makeValueResult(sum);
     }
@@ -931,6 +940,26 @@ PLC_VAR_PTR ILCodeGenerator::timeOperation(const PLC_VAR_PTR &left, size_t op, c
         }
     }
     return result && !isComparison(op) ? viewAs(result, PLC_TypeKind::Time) : result;
+}
+
+PLC_VAR_PTR ILCodeGenerator::pointerOffsetInBits(const PLC_VAR_PTR &bytes, int stLine)
+{
+    if (!isIntegerLike(*bytes) || effectiveTypeKind(*bytes) == PLC_TypeKind::Bool
+        || kindStandardBits(effectiveTypeKind(*bytes)) > 32) {
+        reportError(kError,
+                    tr("A pointer moves by an integer of at most 32 bits, its offset in bytes: %1 is %2")
+                        .arg(bytes->name().isEmpty() ? bytes->address() : bytes->name(),
+                             typeDisplayName(bytes->dataType())),
+                    stLine);
+        return nullptr;
+    }
+    if (hasConstantValue(bytes))
+        return makeIntConstant(constIntValue(bytes) * 8, PLC_TypeKind::Dint);
+    const PLC_VAR_PTR wide = widenedTo(bytes, PLC_TypeKind::Dint, stLine);
+    bool handled = false;
+    return wide ? emitStandardCall(QStringLiteral("MUL"), {wide, makeIntConstant(8, PLC_TypeKind::Dint)}, stLine,
+                                   &handled, false)
+                : nullptr;
 }
 
 PLC_VAR_PTR ILCodeGenerator::widenedToDint(const PLC_VAR_PTR &operand, int stLine)

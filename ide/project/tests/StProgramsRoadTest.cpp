@@ -536,6 +536,36 @@ TEST_F(StProgramsRoad, APointerIsOneValueInEveryPlaceAndCall)
     expectCalcComputes(plc, window, declarations, body, expected);
 }
 
+// A pointer sum counts its offset in bytes, as SIZEOF does: p + SIZEOF(T) is the next T, forward
+// and back, the offset first or second, by a constant or a variable of any integer type, over INT, DINT, REAL and one-byte
+// elements (the odd byte of a word too); read and written through on the simulated PLC.
+TEST_F(StProgramsRoad, APointerSumCountsItsOffsetInBytes)
+{
+    IdeSimulator sim;
+    PLC_Project *plc = addPlc(*project, QStringLiteral("PLC_0"));
+    StandInMainWindow window(project.get());
+    ASSERT_TRUE(writeMoveToD0(plc));
+    const QString declarations = kFb1Declarations + QStringLiteral(
+        "\nVAR\n    ai : ARRAY[0..4] OF INT;\n    ad : ARRAY[0..2] OF DINT;\n    ar : ARRAY[0..2] OF REAL;\n"
+        "    ab : ARRAY[0..3] OF SINT;\n    p : POINTER TO INT;\n    pd : POINTER TO DINT;\n"
+        "    pr : POINTER TO REAL;\n    ps : POINTER TO SINT;\n    q : POINTER TO INT;\n    qs : POINTER TO SINT;\n"
+        "    k : USINT;\n    j : DINT;\nEND_VAR");
+    const QString body = QStringLiteral(
+        "b := a;\nai[0] := 10; ai[1] := 11; ai[2] := 12; ai[3] := 13; ai[4] := 14;\n"
+        "ad[0] := 100000; ad[1] := 200000; ad[2] := 300000;\nar[0] := 1.5; ar[1] := 2.5; ar[2] := 3.5;\n"
+        "ab[0] := -1; ab[1] := -2; ab[2] := -3; ab[3] := -4;\n"
+        "p := ADR(ai[0]);\nq := p + SIZEOF(ai[0]); D200 := q^;\nq := p + 4; D201 := q^;\n"
+        "k := 3; q := p + k * 2; D202 := q^;\n"
+        "p := ADR(ai[4]);\nq := p - 2; D203 := q^;\nj := 8; p := p - j;\nD204 := p^;\nq := 2 + p; q^ := 99;\n"
+        "D205 := ai[1];\npd := ADR(ad[0]);\npd := pd + SIZEOF(DINT); D206 := DINT_TO_INT(pd^ / 1000);\n"
+        "pr := ADR(ar[0]);\npr := pr + 2 * SIZEOF(REAL); D207 := REAL_TO_INT(pr^ * 10.0);\n"
+        "ps := ADR(ab[0]);\nqs := ps + 1; D208 := SINT_TO_INT(qs^);\nqs := ps + 2; D209 := SINT_TO_INT(qs^);\n"
+        "qs := ps + 3; qs^ := 7;\nD210 := SINT_TO_INT(ab[3]);\nD211 := SINT_TO_INT(ab[2]);");
+    const std::map<int, qint16> expected = {{200, 11}, {201, 12}, {202, 13}, {203, 13}, {204, 10}, {205, 99},
+                                            {206, 200}, {207, 35}, {208, -2}, {209, -3}, {210, 7},  {211, -3}};
+    expectCalcComputes(plc, window, declarations, body, expected);
+}
+
 // In a ladder function block a BOOL element or member of the block's own values is a contact's
 // bit and runs as written; as a coil's it is refused by the build at its network and cell, not
 // by the assembler with an IL line.

@@ -101,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(Operators, Expressions, ::testing::Values(
     ExpressionCase{"bool_inequality_with_a_constant", "x <> TRUE", "SM812:BOOL", "NOT@(id:37243) M0 SM812", ""},
     ExpressionCase{"bool_equality", "x = y", "SM813:BOOL", "XOR@(id:37241) K2 M0 M1 SM812\nNOT@(id:37243) SM812 SM813",
                    ""},
-    ExpressionCase{"pointer_arithmetic", "p + 4", "SD812:POINTER TO INT", "ADD_POINTER D30 4 SD812", ""},
+    ExpressionCase{"pointer_sum_counts_bytes", "p + 4", "SD812:POINTER TO INT", "ADD_POINTER D30 K32 SD812", ""},
     ExpressionCase{"pointer_comparison", "p = q", "SM812:BOOL", "EQ@(id:1035)  D30 D32 SM812", ""},
     ExpressionCase{"negation_call", "-a", "SD812:INT", "NEG@(id:37138) D0 SD812", ""},
     ExpressionCase{"not_call", "NOT w", "SD812:WORD", "NOT@(id:37245) D40 SD812", ""},
