@@ -60,7 +60,6 @@ UserFunc_VarEdit::UserFunc_VarEdit(LDEditbaseForm *network, const PortPtr &pin, 
     m_edit->setFocus(Qt::OtherFocusReason);
     m_button->installEventFilter(this);
     m_edit->installEventFilter(this);
-    qApp->installEventFilter(this);
 
     if (PLC *plc = network ? network->plc() : nullptr) {
         buildCandidates(plc);
@@ -81,7 +80,6 @@ UserFunc_VarEdit::UserFunc_VarEdit(LDEditbaseForm *network, const PortPtr &pin, 
 
 UserFunc_VarEdit::~UserFunc_VarEdit()
 {
-    qApp->removeEventFilter(this);
     if (m_popup)
         m_popup->deleteLater();
 }
@@ -195,9 +193,23 @@ bool UserFunc_VarEdit::typedForThisEdit(QObject *watched) const
 {
     if (!watched->isWidgetType())
         return false;
-    // A dialog, or any other window, keeps its own keys: its Return is its default button's.
-    const QWidget *window = static_cast<QWidget *>(watched)->window();
-    return window == this || window == m_popup || (m_network && window == m_network->window());
+    // Only what is typed into the edit or its list: every other widget of the window, a dialog and any other
+    // window keep their own keys (an ST editor's Return is its new line, a dialog's its default button's).
+    const auto *widget = static_cast<QWidget *>(watched);
+    return widget == this || isAncestorOf(widget) || (m_popup && widget->window() == m_popup);
+}
+
+bool UserFunc_VarEdit::focusLeavesTheEdit(QObject *watched, QEvent *event) const
+{
+    if (watched != m_edit || event->type() != QEvent::FocusOut)
+        return false;
+    // The completion list and the window's activation (the picker, another program) leave the edit's focus
+    // where it is.
+    const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+    if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason)
+        return false;
+    const QWidget *next = QApplication::focusWidget();
+    return !next || (next != this && !isAncestorOf(next) && next->window() != m_popup);
 }
 
 bool UserFunc_VarEdit::eventFilter(QObject *watched, QEvent *event)
@@ -205,6 +217,11 @@ bool UserFunc_VarEdit::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::MouseButtonPress && watched == m_button) {
         openVariablePicker();
         return true;
+    }
+    // Ended after the focus has moved: the end may ask the user about the pin's text.
+    if (focusLeavesTheEdit(watched, event)) {
+        QMetaObject::invokeMethod(this, &UserFunc_VarEdit::focusLost, Qt::QueuedConnection);
+        return QWidget::eventFilter(watched, event);
     }
     if (event->type() != QEvent::KeyPress || !typedForThisEdit(watched))
         return QWidget::eventFilter(watched, event);
@@ -240,14 +257,11 @@ void UserFunc_VarEdit::openVariablePicker()
         picker.addPouVariables({{editor->hostFullPath(), editor->blockVariables()}});
     if (m_network && m_network->plc())
         picker.setHomePlc(m_network->plcName());
-    // The picker's keys are its own while it runs.
-    qApp->removeEventFilter(this);
     int answer = 0;
     {
         const QSignalBlocker block(this);
         answer = picker.exec();
     }
-    qApp->installEventFilter(this);
     if (answer != QDialog::Accepted) {
         m_edit->setFocus();
         return;

@@ -13,8 +13,8 @@ class QPushButton;
 
 // The in-place editor of one call box pin's operand: a line edit, a "..."
 // button and a completion list of fitting variables and enumeration members.
-// While it exists it filters the application, so Return, Enter and Escape end
-// the edit wherever they are typed in the editor's window.
+// Return, Enter and Escape typed into it or its list end the edit, and so does
+// its focus moving to any other widget; every other widget keeps its keys.
 class UserFunc_VarEdit : public QWidget
 {
     Q_OBJECT
@@ -47,6 +47,7 @@ private:
     void buildCandidates(PLC *plc);
     bool handlePopupKey(QObject *watched, QKeyEvent *key);
     bool typedForThisEdit(QObject *watched) const;
+    bool focusLeavesTheEdit(QObject *watched, QEvent *event) const;
 
     QLineEdit *m_edit = nullptr;
     QPushButton *m_button = nullptr;

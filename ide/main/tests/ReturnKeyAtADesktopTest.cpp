@@ -9,6 +9,7 @@
 #include <ladder/Contacts.h>
 #include <ladder/LDEditbaseForm.h>
 #include <ladder/UserFunc_Element.h>
+#include <ladder/UserFunc_VarEdit.h>
 #include <ladder/ldeditsForm.h>
 #include <main/MainWindow.h>
 #include <online/debug/BaseVarModifyDialog.h>
@@ -21,8 +22,10 @@
 #include <variables/frames/UserVarTreeView.h>
 #include <variables/frames/Var_formForm.h>
 #include <variables/tables/VarTreeOps.h>
+#include <st/widget/StEditForm.h>
 
 #include "IdeFixture.h"
+#include "Screenshot.h"
 
 #include <DesktopFixture.h>
 #include <DesktopMouse.h>
@@ -249,5 +252,75 @@ TEST_F(ReturnKeyAtADesktop, ReturnGivesTheDrawnDefaultButtonAfterVariableEditsAn
     EXPECT_EQ(closing.title, QStringLiteral("Project Close"));
     EXPECT_EQ(closing.defaultButton, QStringLiteral("Yes"));
     EXPECT_TRUE(closing.closed);
+    EXPECT_FALSE(window.project());
+}
+
+// A call box's pin editor left open in Main with a name typed into it, then the ST block's editor: the lines and the
+// Return typed there are the ST editor's own (a new line), and the pin editor ended when its focus left, keeping
+// what was typed into it.
+TEST_F(ReturnKeyAtADesktop, APinEditorLeftOpenTakesNoKeyOfAnotherEditor)
+{
+    PLC_Project *plc = showWithNewPlc(window, QStringLiteral("Pins"));
+    ASSERT_TRUE(plc);
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ldeditsForm *ladder = ladderOf(plc->mainFrame());
+    ASSERT_TRUE(ladder);
+    ProgramEditorFrame *scale = plc->getFBs()->newBlock(QStringLiteral("Scale"), QString(), 1, QString());
+    ASSERT_TRUE(scale);
+    ASSERT_TRUE(writeStFunctionBlockCalledFromMain(scale, plc->mainFrame(), 0, QStringLiteral("b := a * 2 + 1;")));
+    open(plc->mainFrame());
+    LDEditbaseForm *calls = ladder->networkList().at(0);
+    auto *box = dynamic_cast<CallBoxCell *>(calls->ldScene()->elementsOfType(USERFB_TYPE).value(0));
+    ASSERT_TRUE(box);
+    QGraphicsView *view = calls->view();
+    ASSERT_TRUE(QTest::qWaitFor([view] { return view->isVisible(); }, 5000));
+    ladder->ensureNetworkVisible(calls);
+    auto *drawn = static_cast<UserFunc_Element *>(drawingInNetwork(box));
+    const PortPtr pin = box->inputPins.at(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !drawn->operandRectOf(pin).isEmpty(); }, 5000));
+    const QPoint operand = view->mapFromScene(drawn->mapToScene(drawn->operandRectOf(pin).center()));
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, operand);
+    ASSERT_TRUE(drawn->pinEditor());
+    QPointer<UserFunc_VarEdit> pinEditor = drawn->pinEditor();
+    mouse->keys({"ctrl+a", "D", "7"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return mouse->idle() && pinEditor && pinEditor->lineEdit()->text() == "D7"; }, 10000));
+    saveScreenshot(window, "desktop/pin-editor-left-open.png");
+
+    open(scale);
+    auto *st = dynamic_cast<StEditor *>(scale->editor());
+    ASSERT_TRUE(st);
+    StEditForm *text = st->editForm();
+    ASSERT_TRUE(QTest::qWaitFor([text] { return text->isVisible(); }, 5000));
+    mouse->clickOn(text->viewport(), QPoint(text->viewport()->width() / 2, text->viewport()->height() - 10));
+    mouse->keys({"ctrl+End", "Return", "C", "N", "T", "colon", "equal", "C", "N", "T", "semicolon"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return mouse->idle() && text->toPlainText().endsWith("CNT:=CNT;"); }, 10000))
+        << text->toPlainText().toStdString();
+    EXPECT_EQ(text->toPlainText(), QStringLiteral("b := a * 2 + 1;\nCNT:=CNT;"));
+    EXPECT_FALSE(pinEditor) << "the pin editor ends when its focus leaves";
+    EXPECT_EQ(static_cast<CallBoxCell *>(calls->ldScene()->elementsOfType(USERFB_TYPE).value(0))->inputPins.at(0)->Refvar,
+              QStringLiteral("D7"));
+    saveScreenshot(window, "desktop/st-editor-after-pin-editor.png");
+
+    // Back in Main, the Return typed into a pin editor is its own: it commits the pin.
+    open(plc->mainFrame());
+    ASSERT_TRUE(QTest::qWaitFor([view] { return view->isVisible(); }, 5000));
+    box = dynamic_cast<CallBoxCell *>(calls->ldScene()->elementsOfType(USERFB_TYPE).value(0));
+    drawn = static_cast<UserFunc_Element *>(drawingInNetwork(box));
+    const PortPtr output = box->outputPins.at(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !drawn->operandRectOf(output).isEmpty(); }, 5000));
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
+                       view->mapFromScene(drawn->mapToScene(drawn->operandRectOf(output).center())));
+    pinEditor = drawn->pinEditor();
+    ASSERT_TRUE(pinEditor);
+    mouse->keys({"ctrl+a", "D", "9", "Return"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return mouse->idle() && !pinEditor; }, 10000));
+    EXPECT_EQ(static_cast<CallBoxCell *>(calls->ldScene()->elementsOfType(USERFB_TYPE).value(0))->outputPins.at(0)->Refvar,
+              QStringLiteral("D9"));
+
+    // Closed while the build parts the palettes list are still installed.
+    QAction *close = menuEntry(window, QStringLiteral("File"), QStringLiteral("Close Project"));
+    ASSERT_TRUE(close);
+    EXPECT_TRUE(pressReturnIn([close] { close->trigger(); }).closed);
     EXPECT_FALSE(window.project());
 }
