@@ -380,7 +380,7 @@ Extraction extractContainer(const QString &archivePath, const QString &targetFol
 } // namespace
 
 bool zipFolder(const QString &folder, const QString &zipPath, const QString &password, QString *failure,
-               QStringList *linksLeftOut, EmptyFolders emptyFolders)
+               QStringList *linksLeftOut, FolderEntries folderEntries)
 {
     if (!QDir().mkpath(QFileInfo(zipPath).absolutePath())) {
         if (failure)
@@ -395,8 +395,8 @@ bool zipFolder(const QString &folder, const QString &zipPath, const QString &pas
         if (QFileInfo(it.value()).absoluteFilePath() != self)
             sources.append({it.key(), it.value()});
     }
-    if (emptyFolders == EmptyFolders::Kept) {
-        for (auto it = listed.emptyFolders.cbegin(); it != listed.emptyFolders.cend(); ++it)
+    if (folderEntries == FolderEntries::Kept) {
+        for (auto it = listed.folders.cbegin(); it != listed.folders.cend(); ++it)
             sources.append({it.key() + QLatin1Char('/'), it.value()});
         std::sort(sources.begin(), sources.end(),
                   [](const ZipHelper::SourceFile &a, const ZipHelper::SourceFile &b) { return a.name < b.name; });
@@ -433,7 +433,7 @@ bool rezipFolder(const QString &folder, const QString &zipPath)
 }
 
 bool compressDirectory(const QString &folder, const QString &targetPath, const QString &password,
-                       const QString &metadata, QString *failure, QStringList *linksLeftOut, EmptyFolders emptyFolders)
+                       const QString &metadata, QString *failure, QStringList *linksLeftOut, FolderEntries folderEntries)
 {
     // Blanks around the JSON would hide the block from every reader and
     // make the archive unreadable, so the text is stored trimmed; a block no
@@ -443,7 +443,7 @@ bool compressDirectory(const QString &folder, const QString &targetPath, const Q
         return false;
     const QString plainPath = targetPath + QLatin1String(".plain.tmp");
     QFile::remove(plainPath);
-    if (!zipFolder(folder, plainPath, QString(), failure, linksLeftOut, emptyFolders)) {
+    if (!zipFolder(folder, plainPath, QString(), failure, linksLeftOut, folderEntries)) {
         QFile::remove(plainPath);
         return false;
     }

@@ -21,11 +21,12 @@ using ExtractionProgress = std::function<bool(const ExtractionStep &step)>;
 // Folders as zip archives, and zip archives as the payload of the archive
 // container. An empty password means a plain payload.
 
-// Whether a pack holds a folder that holds no file as an entry of its own (a folder's entry, its name ending
-// in '/', with the folder's mode and owner), as an archive that keeps a project folder must: every reader
-// that unpacks makes it, and one that wants files passes it by. Packs made for a device or a library hold
-// files only, as they always did.
-enum class EmptyFolders { Left, Kept };
+// Whether a pack holds each folder as an entry of its own (a folder's entry, its name ending in '/', with the
+// folder's mode and owner), as an archive that keeps a project folder must: an empty one is made again by
+// it alone, and every folder comes back with its mode (an owner-only one stays so). Each reader that unpacks
+// makes the folder and gives it its mode, earlier ones too, which took the entries of empty folders only;
+// one that wants files passes it by. Packs made for a device or a library hold files only, as they always did.
+enum class FolderEntries { Left, Kept };
 
 // Every visible regular file under the folder with its mode and owner, entries sorted by name. With
 // a password each entry is encrypted as WinZip AES-256.
@@ -35,14 +36,14 @@ enum class EmptyFolders { Left, Kept };
 // give back as it went (ZipHelper::unheldName) fails the pack, named in failure, before the archive is written.
 bool zipFolder(const QString &folder, const QString &zipPath, const QString &password = QString(),
                QString *failure = nullptr, QStringList *linksLeftOut = nullptr,
-               EmptyFolders emptyFolders = EmptyFolders::Left);
+               FolderEntries folderEntries = FolderEntries::Left);
 // Replaces the zip at the path; a failure leaves the old one in place.
 bool rezipFolder(const QString &folder, const QString &zipPath);
 // The folder as a container; the target is replaced only when complete.
 // The metadata is stored trimmed and must be JSON text of at most 64 KiB.
 bool compressDirectory(const QString &folder, const QString &targetPath, const QString &password,
                        const QString &metadata, QString *failure = nullptr, QStringList *linksLeftOut = nullptr,
-                       EmptyFolders emptyFolders = EmptyFolders::Left);
+                       FolderEntries folderEntries = FolderEntries::Left);
 
 // Extraction writes nothing unless the whole archive is sound: entries are
 // checked first (no links, no names leaving the target, the size bounds of a

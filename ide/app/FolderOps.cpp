@@ -82,6 +82,7 @@ FolderFiles listFolderFiles(const QString &folder)
             listed.files.insert(relative, info.absoluteFilePath());
             holdsIt(relative);
         } else if (info.isDir()) {
+            listed.folders.insert(relative, info.absoluteFilePath());
             listed.emptyFolders.insert(relative, info.absoluteFilePath());
             holdsIt(relative);
         }

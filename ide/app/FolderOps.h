@@ -12,12 +12,14 @@
 // of the folder, so nothing that copies or packs a folder reads through one.
 QMap<QString, QString> collectFolderFiles(const QString &folder);        // relative -> absolute path
 QMap<QString, QFileInfo> collectFolderEntries(const QString &folder);    // files and folders
-// The same regular files, the links met on the way (to a file, a folder or nothing), and the folders that
-// hold none of those files nor another such folder (which no file's path would make again), by relative path.
+// The same regular files, the links met on the way (to a file, a folder or nothing), every folder, and the
+// folders that hold none of those files nor another such folder (which no file's path would make again), by
+// relative path.
 struct FolderFiles
 {
     QMap<QString, QString> files;
     QStringList links;
+    QMap<QString, QString> folders;
     QMap<QString, QString> emptyFolders;
 };
 FolderFiles listFolderFiles(const QString &folder);

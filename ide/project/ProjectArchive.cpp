@@ -378,6 +378,21 @@ bool reachedThroughLink(const QString &root, const QString &relative)
     return false;
 }
 
+// Mode bits that let others than the owner in.
+constexpr mode_t kOthersBits = 077;
+
+// Whether the file at previous may stand for the copy's file at from: a file that holds a secret (the save
+// writes it owner-only) never stays readable by others for holding the same bytes.
+bool noWiderMode(const QString &previous, const QString &from)
+{
+    struct stat held {};
+    struct stat wanted {};
+    if (::lstat(QFile::encodeName(previous).constData(), &held) != 0
+        || ::stat(QFile::encodeName(from).constData(), &wanted) != 0)
+        return false;
+    return (wanted.st_mode & kOthersBits) != 0 || (held.st_mode & kOthersBits) == 0;
+}
+
 // What a save writes where a link of the project leads (a shared HMI, a block folder out of the project folder,
 // a top-level link to a folder inside it): held in the staging folder while the save is checked, written only
 // once every check passed, just before the swap, and put back as it was when the write or the swap fails, so
@@ -422,14 +437,18 @@ public:
         return true;
     }
 
-    // What was written goes back: the files replaced get their bytes again, the files and folders made go.
+    // What was written goes back: the files replaced get their bytes, mode and owner again, the files and
+    // folders made go.
     void undo()
     {
         for (auto it = m_replaced.crbegin(); it != m_replaced.crend(); ++it) {
-            if (it->second)
-                (void)writeFileBytes(it->first, *it->second);
-            else
-                QFile::remove(it->first);
+            const QByteArray name = QFile::encodeName(it->path);
+            if (!it->bytes) {
+                QFile::remove(it->path);
+            } else if (writeFileBytes(it->path, *it->bytes)) {
+                (void)::lchown(name.constData(), it->status.st_uid, it->status.st_gid);
+                (void)::chmod(name.constData(), it->status.st_mode & 07777);
+            }
         }
         for (auto it = m_madeFolders.crbegin(); it != m_madeFolders.crend(); ++it)
             QDir().rmdir(*it);
@@ -446,7 +465,16 @@ private:
         QString destination;
     };
 
-    // A file that already holds the bytes is left as it is. What else is out there is not the project's to remove.
+    struct Replaced
+    {
+        QString path;
+        std::optional<QByteArray> bytes; // none for a file made
+        struct stat status;
+    };
+
+    // Written as the staged file lies, with its mode, as a save writes into the folder: a file that already
+    // holds the bytes is left as it is unless it lets others read what the save writes owner-only. What else
+    // is out there is not the project's to remove.
     bool put(const QString &from, const QString &to)
     {
         QByteArray bytes;
@@ -456,19 +484,28 @@ private:
         const bool there = QFileInfo(to).isFile();
         if (there && !readFileBytes(to, held))
             return false;
-        if (there && held == bytes)
+        if (there && held == bytes && noWiderMode(to, from))
             return true;
-        m_replaced.emplace_back(to, there ? std::optional<QByteArray>(held) : std::nullopt);
-        return writeFileBytes(to, bytes);
+        Replaced replaced{to, there ? std::optional<QByteArray>(held) : std::nullopt, {}};
+        if (there && ::stat(QFile::encodeName(to).constData(), &replaced.status) != 0)
+            return false;
+        m_replaced.push_back(replaced);
+        if (!writeFileBytes(to, bytes))
+            return false;
+        ProjectInventory::keepModeAndOwner(from, to);
+        return true;
     }
 
-    bool makeFolder(const QString &path)
+    // A folder made gets the staged folder's mode, as in the project folder.
+    bool makeFolder(const QString &path, const QString &staged = QString())
     {
         if (QFileInfo(path).isDir())
             return true;
         if (!makeFolder(QFileInfo(path).absolutePath()) || !QDir().mkdir(path))
             return false;
         m_madeFolders.append(path);
+        if (!staged.isEmpty())
+            ProjectInventory::keepModeAndOwner(staged, path);
         return true;
     }
 
@@ -481,7 +518,7 @@ private:
         while (it.hasNext()) {
             const QString path = it.next();
             const QString to = linked + QLatin1Char('/') + QDir(staged).relativeFilePath(path);
-            if (it.fileInfo().isDir() ? !makeFolder(to) : !put(path, to))
+            if (it.fileInfo().isDir() ? !makeFolder(to, path) : !put(path, to))
                 return false;
         }
         return true;
@@ -490,7 +527,7 @@ private:
     QString m_staging;
     QString m_held;
     QList<Pending> m_pending;
-    std::vector<std::pair<QString, std::optional<QByteArray>>> m_replaced;
+    std::vector<Replaced> m_replaced;
     QStringList m_madeFolders;
 };
 
@@ -862,21 +899,6 @@ bool swapInStaged(const QString &target, const QString &staging, const ProjectMa
     return false;
 }
 
-// Mode bits that let others than the owner in.
-constexpr mode_t kOthersBits = 077;
-
-// Whether the file at previous may stand for the copy's file at from: a file that holds a secret (the save
-// writes it owner-only) never stays readable by others for holding the same bytes.
-bool noWiderMode(const QString &previous, const QString &from)
-{
-    struct stat held {};
-    struct stat wanted {};
-    if (::lstat(QFile::encodeName(previous).constData(), &held) != 0
-        || ::stat(QFile::encodeName(from).constData(), &wanted) != 0)
-        return false;
-    return (wanted.st_mode & kOthersBits) != 0 || (held.st_mode & kOthersBits) == 0;
-}
-
 // A file of the copy whose bytes the project folder already holds is linked
 // in: it is on the disk already, and a new file costs far more than a name.
 bool stageFile(const QString &from, const QString &staged, const QString &previous, QString *why)
@@ -1000,6 +1022,8 @@ bool stageCopy(const QString &copy, const QString &staging, const QString &targe
     StagedNames stagedNames(staging);
     // Where each folder of the copy went: a kept name's folder holds what the copy's folder holds.
     QHash<QString, QString> folderPlaces;
+    // Each staged folder and the folder whose mode and owner it takes.
+    std::vector<std::pair<QString, QString>> modesOf;
     // Where relative goes: its path in the folder its own folder went to, or a kept name there when the disk has
     // an entry staged before under another name. A kept name at the top is free in the target as well, whose
     // entries beside the staged ones stay; below, the staged folder replaces the target's.
@@ -1037,7 +1061,10 @@ bool stageCopy(const QString &copy, const QString &staging, const QString &targe
         if (folder) {
             if (!makeFoldersBelow(staging, place))
                 return failedHere();
-            ProjectInventory::keepModeAndOwner(path, staged);
+            // The folder the project folder holds there keeps its mode (the copy's were made anew).
+            const QString held = target + QLatin1Char('/') + place;
+            const QFileInfo heldFolder(held);
+            modesOf.emplace_back(heldFolder.isDir() && !heldFolder.isSymLink() && !reachedThroughLink(target, place) ? held : path, staged);
         } else if (!makeParentBelow(staging, place)) {
             return failedHere();
         } else if (!stageFile(path, staged,
@@ -1049,6 +1076,9 @@ bool stageCopy(const QString &copy, const QString &staging, const QString &targe
             progress(++done, total);
         }
     }
+    // Once the files are in: a folder shut to writes still takes them. The deepest first.
+    for (auto it = modesOf.crbegin(); it != modesOf.crend(); ++it)
+        ProjectInventory::keepModeAndOwner(it->first, it->second);
     return true;
 }
 
@@ -1179,10 +1209,16 @@ bool takeArchivedKeptFiles(const QString &copy, const ProjectMag::FolderSave &sa
                        .arg(QDir::toNativeSeparators(archive));
         return false;
     }
-    // An empty folder's entry as well: no file of the copy makes it.
+    // An empty folder's entry as well: no file of the copy makes it. The entry of a folder that holds others
+    // gives its mode only; it is no kept folder of its own.
+    QSet<QString> holding;
+    for (const QString &entry : entries) {
+        for (int slash = entry.lastIndexOf(QLatin1Char('/'), -2); slash > 0; slash = entry.lastIndexOf(QLatin1Char('/'), slash - 1))
+            holding.insert(entry.left(slash + 1));
+    }
     QStringList missing;
     for (const QString &entry : entries) {
-        if (!save.ownFiles.contains(entry) && !presentEntry(copy + QLatin1Char('/') + entry))
+        if (!save.ownFiles.contains(entry) && !holding.contains(entry) && !presentEntry(copy + QLatin1Char('/') + entry))
             missing.append(entry);
     }
     if (missing.isEmpty())
@@ -1362,7 +1398,7 @@ bool ProjectMag::writeSavedCopy(const FolderSave &save, const QString &copyFolde
     bool staged = save.password.isEmpty()
                       ? stageCopy(withoutSlash(copyFolder), staging.path(), target, save, &told, progress)
                       : compressDirectory(copyFolder, staging.path() + QStringLiteral("/prj.data"), save.password,
-                                          save.publishInfo, &told.failure, &links, EmptyFolders::Kept);
+                                          save.publishInfo, &told.failure, &links, FolderEntries::Kept);
     // A protected project's plain files go as well where its archive holds them now (the pack takes no
     // hidden file): what it could not take lies beside it in clear, and is named.
     const QSet<QString> copied = filesBelow(copyFolder, QString());
@@ -1796,7 +1832,7 @@ QFuture<ProjectMag::ExportOutcome> ProjectMag::exportArchiveInBackground(const Q
         kept.sort();
         QStringList links;
         outcome.exported =
-            compressDirectory(temporary->path(), target, password, info, &outcome.failure, &links, EmptyFolders::Kept);
+            compressDirectory(temporary->path(), target, password, info, &outcome.failure, &links, FolderEntries::Kept);
         outcome.leftOut = carried.notCarried + hiddenOutsideOfPackage(temporary->path(), kept) + namedAsLinks(links, carried)
                           + ownFilesNotWritten(inventory, temporary->path());
         for (const QString &name : keptNamesNotText(inventory))

@@ -92,14 +92,20 @@ std::optional<QByteArray> ProjectInventory::linkText(const QString &path)
 void ProjectInventory::keepModeAndOwner(const QString &from, const QString &to)
 {
     struct stat source {};
+    if (::lstat(QFile::encodeName(from).constData(), &source) == 0)
+        giveModeAndOwner({quint32(source.st_mode & 07777), quint32(source.st_uid), quint32(source.st_gid)}, to);
+}
+
+void ProjectInventory::giveModeAndOwner(const FolderMode &mode, const QString &to)
+{
     struct stat now {};
     const QByteArray name = QFile::encodeName(to);
-    if (::lstat(QFile::encodeName(from).constData(), &source) != 0 || ::lstat(name.constData(), &now) != 0)
+    if (::lstat(name.constData(), &now) != 0)
         return;
-    if (source.st_uid != now.st_uid || source.st_gid != now.st_gid)
-        (void)::lchown(name.constData(), source.st_uid, source.st_gid);
-    if (!S_ISLNK(now.st_mode) && (source.st_mode & 07777) != (now.st_mode & 07777))
-        (void)::chmod(name.constData(), source.st_mode & 07777);
+    if (mode.owner != now.st_uid || mode.group != now.st_gid)
+        (void)::lchown(name.constData(), mode.owner, mode.group);
+    if (!S_ISLNK(now.st_mode) && mode.mode != (now.st_mode & 07777))
+        (void)::chmod(name.constData(), mode.mode);
 }
 
 void ProjectInventory::begin(const QString &folder)
@@ -110,6 +116,7 @@ void ProjectInventory::begin(const QString &folder)
     m_own.clear();
     m_unreadMarks.clear();
     m_restored.clear();
+    m_heldFolderModes.clear();
     m_projectFolder.clear();
     m_besideArchive.clear();
 }
@@ -292,8 +299,19 @@ bool ProjectInventory::holdKeptFiles(QString *failure, const QString &projectFol
             return false;
         }
     }
-    // An empty folder has no file to make it again; one that holds the project's files is the project's.
+    // An empty folder has no file to make it again, and one made for a kept file takes its mode (an owner-only
+    // one stays so); one that holds only the project's files is the project's.
     carryFolders(m_folder, held->path(), QString(), topLevelNames, true);
+    m_heldFolderModes.clear();
+    for (QDirIterator it(m_folder, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString relative = QDir(m_folder).relativeFilePath(it.next());
+        struct stat status {};
+        const QString top = relative.section(QLatin1Char('/'), 0, 0);
+        if (!isMachineryEntry(top) && (topLevelNames.isEmpty() || topLevelNames.contains(top))
+            && !QFileInfo(held->path() + QLatin1Char('/') + relative).isDir()
+            && ::lstat(QFile::encodeName(it.filePath()).constData(), &status) == 0)
+            m_heldFolderModes.insert(relative, {quint32(status.st_mode & 07777), quint32(status.st_uid), quint32(status.st_gid)});
+    }
     m_held = held;
     m_files.subtract(dropped);
     m_projectFolder = withoutSlash(projectFolder);
@@ -304,6 +322,7 @@ bool ProjectInventory::holdKeptFiles(QString *failure, const QString &projectFol
 void ProjectInventory::releaseHeld()
 {
     m_held.reset();
+    m_heldFolderModes.clear();
     m_projectFolder.clear();
     m_besideArchive.clear();
     scan();
@@ -359,6 +378,7 @@ void ProjectInventory::noteSavedPlain(const QString &folder, const QSet<QString>
 {
     const bool wasHeld = bool(m_held);
     m_held.reset();
+    m_heldFolderModes.clear();
     m_projectFolder.clear();
     m_besideArchive.clear();
     noteSaved(folder, written);
@@ -468,6 +488,11 @@ void ProjectInventory::carry(const QString &copy, Carried *carried, const QStrin
         }
     }
     carryFolders(folder(), copy, skipped);
+    for (auto it = m_heldFolderModes.cbegin(); it != m_heldFolderModes.cend(); ++it) {
+        const QFileInfo made(copy + QLatin1Char('/') + it.key());
+        if (made.isDir() && !made.isSymLink())
+            giveModeAndOwner(it.value(), made.filePath());
+    }
     // The user's folders beside a protected project's archive go with their files into a copy elsewhere.
     if (m_held && besideArchive) {
         for (const QString &folder : carryFolders(m_projectFolder, copy, skipped))
@@ -476,7 +501,7 @@ void ProjectInventory::carry(const QString &copy, Carried *carried, const QStrin
 }
 
 QStringList ProjectInventory::carryFolders(const QString &source, const QString &copy, const QString &skipped,
-                                           const QStringList &topLevelNames, bool emptyOnly)
+                                           const QStringList &topLevelNames, bool keptOnly)
 {
     QStringList made;
     // A project never read has no folder: an empty path would be the process's working folder.
@@ -495,7 +520,8 @@ QStringList ProjectInventory::carryFolders(const QString &source, const QString 
             const QString relative = root.relativeFilePath(path);
             if (!skipped.isEmpty() && (relative == skipped || relative.startsWith(skipped + QLatin1Char('/'))))
                 continue;
-            if (emptyOnly && !QDir(path).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
+            if (keptOnly && !QFileInfo(copy + QLatin1Char('/') + relative).isDir()
+                && !QDir(path).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
                 continue;
             if (QDir(copy).mkpath(relative)) {
                 keepModeAndOwner(path, copy + QLatin1Char('/') + relative);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -139,17 +140,29 @@ private:
     // The copy's version of every file and folder marked unread.
     void dropUnreadFrom(const QString &copy) const;
     bool isMarkedUnread(const QString &relative) const;
-    // Every folder below source into copy with its mode and owner, the empty ones too; with emptyOnly only
-    // those that hold nothing (the others come with what they hold), and below topLevelNames only where any
-    // are named. The folders made, by their paths.
+    // Every folder below source into copy with its mode and owner, the empty ones too; with keptOnly only
+    // those that hold nothing and those the copy has already (made for the kept files in them): the others
+    // are the project's, which come with what they hold. Below topLevelNames only where any are named. The
+    // folders made or given their modes, by their paths.
     static QStringList carryFolders(const QString &source, const QString &copy, const QString &skipped,
-                             const QStringList &topLevelNames = {}, bool emptyOnly = false);
+                             const QStringList &topLevelNames = {}, bool keptOnly = false);
+    // A folder's mode and owner, as the system gives them.
+    struct FolderMode
+    {
+        quint32 mode = 0;
+        quint32 owner = 0;
+        quint32 group = 0;
+    };
+    static void giveModeAndOwner(const FolderMode &mode, const QString &to);
     QString m_folder;
     std::shared_ptr<QTemporaryDir> m_held;
     QSet<QString> m_files;
     QSet<QString> m_own;
     QSet<QString> m_unreadMarks;
     QSet<QString> m_restored;
+    // The modes of the project's own folders when its kept files were held, which the held copy does not hold:
+    // each copy's folder of that path takes it.
+    QHash<QString, FolderMode> m_heldFolderModes;
     // A held project's folder and the files there beside its archive.
     QString m_projectFolder;
     QSet<QString> m_besideArchive;

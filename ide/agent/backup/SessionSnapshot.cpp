@@ -232,7 +232,7 @@ SnapshotCopy::Written SnapshotCopy::write()
             && writeJsonInto(copy, backupInnerSideEntry(QStringLiteral(".ai_json.json")), parts.aiJson,
                              QJsonDocument::Compact);
         return sides && compressDirectory(copy, archive, save.password, save.publishInfo, nullptr,
-                                          &parts.linksLeftOut, EmptyFolders::Kept)
+                                          &parts.linksLeftOut, FolderEntries::Kept)
                    ? Written::Whole
                    : Written::NotPacked;
     }
@@ -251,7 +251,7 @@ SnapshotCopy::Written SnapshotCopy::write()
     // What the project is, never the backups and other files its folder keeps
     // beside it (they would be packed at every turn).
     const bool packed =
-        compressDirectory(copy, archive, QString(), QString(), nullptr, &parts.linksLeftOut, EmptyFolders::Kept);
+        compressDirectory(copy, archive, QString(), QString(), nullptr, &parts.linksLeftOut, FolderEntries::Kept);
     for (QString &link : parts.linksLeftOut)
         link = packedAlso.pathInFolder(link);
     // An archive that is not whole leaves nothing of it behind, its tree path file neither.

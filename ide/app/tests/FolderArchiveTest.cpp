@@ -291,6 +291,53 @@ TEST_F(FolderArchive, AFilesModeAndOwnerComeBackFromItsArchive)
     EXPECT_TRUE(notWhole.isEmpty());
 }
 
+// A project folder's archive holds every folder as an entry with its mode, those that hold files too: an
+// owner-only folder comes back so with the file in it that every account could read elsewhere, a folder shut to
+// writes holds its file still, plain and with a password. Another program's reader (7-Zip) unpacks the archive
+// as before; a pack for a device holds files only.
+TEST_F(FolderArchive, AFoldersModeComesBackFromItsArchive)
+{
+    const QString folder = makeTree("proj", {{"PRJ/Project.xml", "<p><project_info/></p>"},
+                                             {"PLC_0/keys/ring.txt", "the user's keys"},
+                                             {"PLC_0/shut/kept.txt", "kept"},
+                                             {"PLC_0/spare/", ""}});
+    const struct
+    {
+        const char *folder;
+        mode_t mode;
+    } folders[] = {{"PLC_0/keys", 0700}, {"PLC_0/shut", 0555}, {"PLC_0/spare", 0750}, {"PLC_0", 0710}};
+    std::map<QString, QString> packed;
+    for (const auto &entry : folders) {
+        ASSERT_EQ(::chmod(QFile::encodeName(folder + "/" + entry.folder).constData(), entry.mode), 0) << entry.folder;
+        packed[entry.folder] = entryShape(folder + "/" + entry.folder);
+    }
+    packed["PLC_0/keys/ring.txt"] = entryShape(folder + "/PLC_0/keys/ring.txt");
+    for (const QString &password : {QString(), QStringLiteral("pw")}) {
+        SCOPED_TRACE(password.isEmpty() ? "plain" : "with a password");
+        const QString archive = path("folders" + password + ".data");
+        ASSERT_TRUE(compressDirectory(folder, archive, password, QString(), nullptr, nullptr, FolderEntries::Kept));
+        EXPECT_EQ(listArchiveEntries(archive, password),
+                  (QStringList{"PLC_0/", "PLC_0/keys/", "PLC_0/keys/ring.txt", "PLC_0/shut/", "PLC_0/shut/kept.txt",
+                               "PLC_0/spare/", "PRJ/", "PRJ/Project.xml"}));
+        const QString target = path("folders-out" + password);
+        QStringList notWhole;
+        ASSERT_TRUE(extractAndClean(archive, target, password, nullptr, &notWhole));
+        EXPECT_EQ(notWhole, QStringList());
+        for (const auto &[entry, shape] : packed)
+            EXPECT_EQ(entryShape(target + "/" + entry).toStdString(), shape.toStdString()) << entry.toStdString();
+        EXPECT_EQ(read(target + "/PLC_0/shut/kept.txt"), "kept");
+    }
+    const QString zipPath = path("folders.zip");
+    ASSERT_TRUE(zipFolder(folder, zipPath, QString(), nullptr, nullptr, FolderEntries::Kept));
+    if (QStandardPaths::findExecutable("7z").isEmpty())
+        QUORVANTIS_MISSING_PEER("7z (p7zip-full) is not installed");
+    ASSERT_EQ(run7z({"x", "-y", "-o" + path("by7z"), zipPath}), 0);
+    EXPECT_EQ(read(path("by7z/PLC_0/keys/ring.txt")), "the user's keys");
+    EXPECT_EQ(read(path("by7z/PRJ/Project.xml")), "<p><project_info/></p>");
+    ASSERT_TRUE(zipFolder(folder, zipPath));
+    EXPECT_EQ(zipNames(zipPath), (QStringList{"PLC_0/keys/ring.txt", "PLC_0/shut/kept.txt", "PRJ/Project.xml"}));
+}
+
 TEST_F(FolderArchive, WrongPasswordOrDamageLeavesTargetAsItWas)
 {
     const QString folder = makeTree("proj", {{"a.txt", "new a"}, {"b.txt", "new b"}});
@@ -462,7 +509,8 @@ QStringList oddEntryNames(unsigned seed, int count)
 
 // A file or empty folder of an odd name packed as a protected project's archive is packed: ':' at its start,
 // middle or end below the top, a drive's form deeper down, come back as they went with their bytes; a name
-// every reader refuses, or reads as another, is refused by the writer, naming it, before any archive is there.
+// every reader refuses, or reads as another, is refused by the writer, naming it, before any archive is there:
+// the folder on its path where it first goes wrong, as the archive holds each folder as an entry of its own.
 TEST_F(FolderArchive, AnArchiveHoldsOnlyNamesItsReadersGiveBackAsTheyWent)
 {
     QStringList names{"PLC_0/:notes", "PLC_0/a:b.txt", "PLC_0/notes:", "PLC_0/C:x", "PLC_0/C:/x", "GLOBAL/a:b/",
@@ -476,7 +524,7 @@ TEST_F(FolderArchive, AnArchiveHoldsOnlyNamesItsReadersGiveBackAsTheyWent)
         const QString folder = makeTree("odd", {{"PRJ/Project.xml", "<project/>"}, {name, name.toUtf8()}});
         const QString archive = path("odd.data");
         QString failure;
-        const bool packed = compressDirectory(folder, archive, "pw", "", &failure, nullptr, EmptyFolders::Kept);
+        const bool packed = compressDirectory(folder, archive, "pw", "", &failure, nullptr, FolderEntries::Kept);
         if (comesBackAsItWent(relative)) {
             EXPECT_TRUE(packed) << failure.toStdString();
             const QString out = path("out");
@@ -488,7 +536,10 @@ TEST_F(FolderArchive, AnArchiveHoldsOnlyNamesItsReadersGiveBackAsTheyWent)
         } else {
             ++refused;
             EXPECT_FALSE(packed);
-            EXPECT_TRUE(failure.startsWith(relative + QStringLiteral(": an archive cannot hold this name, ")))
+            QString unheld = relative.section(QLatin1Char('/'), 0, 0);
+            for (int part = 1; comesBackAsItWent(unheld); ++part)
+                unheld = relative.section(QLatin1Char('/'), 0, part);
+            EXPECT_TRUE(failure.startsWith(unheld + QStringLiteral(": an archive cannot hold this name, ")))
                 << failure.toStdString();
             EXPECT_FALSE(QFileInfo::exists(archive));
         }

@@ -611,7 +611,8 @@ TEST_F(ProjectPackage, AnUnpackingShowsItsProgressAndCanBeCancelled)
 // What the project inside a package names is checked as a project folder's is.
 // File > Export Project Package, then Import Project Package elsewhere: each file the folder keeps comes out of the
 // package with its bytes and mode (a private file, a script), and is the importer's, whatever account owned it where
-// it was packed: the package's accounts are another machine's.
+// it was packed: the package's accounts are another machine's. Each folder comes out with its mode too: the user's
+// owner-only folder (its file every account could read elsewhere), a folder of the project's own shut to others.
 TEST_F(ProjectPackage, AnImportedFileKeepsItsModeAndIsTheImportersOwn)
 {
     const QuorvantisTest::OtherAccount other;
@@ -623,7 +624,8 @@ TEST_F(ProjectPackage, AnImportedFileKeepsItsModeAndIsTheImportersOwn)
     {
         const char *file;
         mode_t mode;
-    } files[] = {{"run.sh", 0755}, {"docs/private.txt", 0600}, {"GLOBAL/wiring.txt", 0640}};
+    } files[] = {{"run.sh", 0755}, {"docs/private.txt", 0600}, {"GLOBAL/wiring.txt", 0640}, {"keys/ring.txt", 0644}},
+      folders[] = {{"keys", 0700}, {"GLOBAL", 0750}};
     for (const auto &f : files) {
         ASSERT_TRUE(QDir().mkpath(QFileInfo(project + f.file).absolutePath()));
         ASSERT_TRUE(writeFileBytes(project + f.file, QByteArray("the user's ") + f.file));
@@ -631,6 +633,9 @@ TEST_F(ProjectPackage, AnImportedFileKeepsItsModeAndIsTheImportersOwn)
         if (other.available()) {
             ASSERT_EQ(::chown(QFile::encodeName(project + f.file).constData(), other.uid(), other.gid()), 0);
         }
+    }
+    for (const auto &f : folders) {
+        ASSERT_EQ(::chmod(QFile::encodeName(project + f.file).constData(), f.mode), 0) << f.file;
     }
     const QString out = mkdir("kept-out");
     {
@@ -658,6 +663,11 @@ TEST_F(ProjectPackage, AnImportedFileKeepsItsModeAndIsTheImportersOwn)
         QByteArray bytes;
         ASSERT_TRUE(readFileBytes(importer.project()->folder + f.file, bytes));
         EXPECT_EQ(bytes, QByteArray("the user's ") + f.file);
+    }
+    for (const auto &f : folders) {
+        struct stat status {};
+        ASSERT_EQ(::lstat(QFile::encodeName(importer.project()->folder + f.file).constData(), &status), 0) << f.file;
+        EXPECT_EQ(status.st_mode & 07777, f.mode) << f.file;
     }
     EXPECT_TRUE(importer.closeProject(false));
 }

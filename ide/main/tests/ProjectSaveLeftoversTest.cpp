@@ -106,6 +106,14 @@ std::map<QString, QByteArray> filesOf(const QString &folder)
     return folderFiles(folder);
 }
 
+// A link's own text, as readlink gives it.
+QString linkText(const QString &path)
+{
+    char text[4096];
+    const ssize_t length = ::readlink(QFile::encodeName(path).constData(), text, sizeof text);
+    return length < 0 ? QString() : QFile::decodeName(QByteArray(text, int(length)));
+}
+
 QStringList saveLeftovers(const QString &folder)
 {
     return QDir(folder).entryList({QStringLiteral(".qv-*")}, QDir::AllEntries | QDir::Hidden | QDir::System
@@ -774,25 +782,47 @@ TEST_F(ProjectSaveLeftovers, AnHmiThatCouldNotBeReadKeepsItsFilesThroughEveryCtr
 TEST_F(ProjectSaveLeftovers, TheBrokerPasswordsFileIsOwnerOnlyAfterCtrlSWhateverModeItLayWith)
 {
     installHmiDesigner();
-    const QString folder = box.filePath(QStringLiteral("secret")) + QLatin1Char('/');
-    ASSERT_FALSE(saveHmiOfTwoScreens(folder).isEmpty());
-    const QString services = folder + QStringLiteral("PLC_0/HMI/services.json");
-    const auto modeOf = [&services] {
-        struct stat status {};
-        return ::lstat(QFile::encodeName(services).constData(), &status) == 0 ? status.st_mode & 07777 : 0u;
-    };
-    ASSERT_EQ(modeOf(), 0600u);
-    const QByteArray bytes = bytesOf(services);
-    ASSERT_EQ(::chmod(QFile::encodeName(services).constData(), 0644), 0);
-    MainWindow window;
-    window.resize(1280, 800);
-    window.show();
-    openThroughMenu(window, folder);
-    ASSERT_TRUE(window.project());
-    EXPECT_EQ(saveWithCtrlS(window), QStringList());
-    EXPECT_EQ(modeOf(), 0600u);
-    EXPECT_EQ(bytesOf(services), bytes);
-    EXPECT_TRUE(window.closeProject(false));
+    // The HMI in the folder, or a relative link to a shared one beside it (as a checkout gives) whose file lies
+    // 0644 or is not there yet: every road writes it owner-only.
+    const struct
+    {
+        const char *name;
+        bool linked;
+        bool removed;
+    } cases[] = {{"in the folder", false, false}, {"through a link, left 0644", true, false}, {"through a link, made anew", true, true}};
+    int number = 0;
+    for (const auto &c : cases) {
+        const QString root = box.filePath(QStringLiteral("secret-%1").arg(++number));
+        const QString folder = root + QStringLiteral("/project/");
+        ASSERT_FALSE(saveHmiOfTwoScreens(folder).isEmpty()) << c.name;
+        const QString services = folder + QStringLiteral("PLC_0/HMI/services.json");
+        const auto modeOf = [&services] {
+            struct stat status {};
+            return ::stat(QFile::encodeName(services).constData(), &status) == 0 ? status.st_mode & 07777 : 0u;
+        };
+        ASSERT_EQ(modeOf(), 0600u) << c.name;
+        const QByteArray bytes = bytesOf(services);
+        ASSERT_EQ(::chmod(QFile::encodeName(services).constData(), 0644), 0) << c.name;
+        if (c.linked) {
+            ASSERT_TRUE(QDir().rename(folder + QStringLiteral("PLC_0/HMI"), root + QStringLiteral("/shared-hmi"))) << c.name;
+            ASSERT_EQ(::symlink("../../shared-hmi", QFile::encodeName(folder + QStringLiteral("PLC_0/HMI")).constData()), 0) << c.name;
+        }
+        MainWindow window;
+        window.resize(1280, 800);
+        window.show();
+        openThroughMenu(window, folder);
+        ASSERT_TRUE(window.project()) << c.name;
+        if (c.removed) {
+            ASSERT_TRUE(QFile::remove(services)) << c.name;
+        }
+        EXPECT_EQ(saveWithCtrlS(window), QStringList()) << c.name;
+        EXPECT_EQ(modeOf(), 0600u) << c.name;
+        EXPECT_EQ(bytesOf(services), bytes) << c.name;
+        if (c.linked) {
+            EXPECT_EQ(linkText(folder + QStringLiteral("PLC_0/HMI")), QStringLiteral("../../shared-hmi")) << c.name;
+        }
+        EXPECT_TRUE(window.closeProject(false)) << c.name;
+    }
 }
 
 // The same received HMIs in the designer: what could be read is shown, the whole screen with its lamp and
@@ -1469,15 +1499,6 @@ std::function<void(QWidget *)> yesThenProjectDialog(const QString &location, con
         dialog(modal);
     };
 }
-
-// A link's own text, as readlink gives it.
-QString linkText(const QString &path)
-{
-    char text[4096];
-    const ssize_t length = ::readlink(QFile::encodeName(path).constData(), text, sizeof text);
-    return length < 0 ? QString() : QFile::decodeName(QByteArray(text, int(length)));
-}
-
 
 } // namespace
 
@@ -2835,7 +2856,8 @@ TEST_F(ProjectFolderRoads, ProtectingAProjectPacksEveryFileItKeeps)
 // A protection round trip through the window: the tree's Change password/encrypt, the project closed, File > Open
 // with the password, then Decrypt, or Save As into another folder and Decrypt there. Every entry of the folder comes
 // back with its kind, mode, owner, bytes and link text: the user's private file of another account, a script with
-// its x bit, the HMI's services.json that holds the broker's password.
+// its x bit, the HMI's services.json that holds the broker's password, the user's owner-only folder with a file
+// every account could read elsewhere, and folders of the project's own shut to others.
 TEST_F(ProjectFolderRoads, AProtectionRoundTripKeepsEveryFilesModeAndOwner)
 {
     const QuorvantisTest::OtherAccount other;
@@ -2847,8 +2869,10 @@ TEST_F(ProjectFolderRoads, AProtectionRoundTripKeepsEveryFilesModeAndOwner)
         {
             const char *file;
             mode_t mode;
-        } private_[] = {{"PLC_0/notes.txt", 0600}, {"PLC_0/run.sh", 0755}, {"PLC_0/HMI/services.json", 0600}, {"GLOBAL/wiring.txt", 0640}};
+        } private_[] = {{"PLC_0/notes.txt", 0600}, {"PLC_0/run.sh", 0755}, {"PLC_0/HMI/services.json", 0600},
+                        {"GLOBAL/wiring.txt", 0640}, {"PLC_0/private/keys.txt", 0644}, {"PLC_0/private", 0700}, {"GLOBAL", 0750}, {"PRJ", 0750}};
         ASSERT_TRUE(writeBytes(source + QStringLiteral("PLC_0/notes.txt"), "the user's private notes"));
+        ASSERT_TRUE(writeBytes(source + QStringLiteral("PLC_0/private/keys.txt"), "the user's keys"));
         ASSERT_TRUE(writeBytes(source + QStringLiteral("PLC_0/run.sh"), "#!/bin/sh\n"));
         ASSERT_TRUE(QFileInfo::exists(source + QStringLiteral("PLC_0/HMI/services.json")));
         for (const auto &entry : private_) {
@@ -2884,8 +2908,9 @@ TEST_F(ProjectFolderRoads, AProtectionRoundTripKeepsEveryFilesModeAndOwner)
                 EXPECT_EQ(now.count(path) ? now.at(path) : QStringLiteral("absent"), shape) << "at " << path.toStdString();
             for (const auto &[path, shape] : now)
                 EXPECT_TRUE(before.count(path)) << "new: " << path.toStdString() << " " << shape.toStdString();
-            if (!save)
+            if (!save) {
                 EXPECT_EQ(saveWithCtrlS(window), QStringList());
+            }
         }
         EXPECT_TRUE(window.closeProject(false));
     }
@@ -4268,4 +4293,46 @@ TEST_F(ProjectFolderRoads, FilesPutIntoTheFolderAfterTheOpenGoAlongAsTheUsers)
         QDir(c.target).removeRecursively();
         QDir(source).removeRecursively();
     }
+}
+
+// The project's own folders shut to others by the user (chmod 0700 PLC_0/FB): Ctrl+S of a new block, which
+// writes them anew, and Save As into another folder keep each one's mode.
+TEST_F(ProjectFolderRoads, TheProjectsOwnFoldersKeepTheirModesThroughCtrlSAndSaveAs)
+{
+    const QString folder = box.filePath(QStringLiteral("modes")) + QLatin1Char('/');
+    ASSERT_TRUE(copyFolderFiles(m_original, folder));
+    const struct
+    {
+        const char *folder;
+        mode_t mode;
+    } shut[] = {{"PLC_0/FB", 0700}, {"PLC_0", 0750}, {"PRJ", 0750}};
+    for (const auto &entry : shut) {
+        ASSERT_EQ(::chmod(QFile::encodeName(folder + QLatin1String(entry.folder)).constData(), entry.mode), 0) << entry.folder;
+    }
+    const auto modesKept = [&shut](const QString &in) {
+        QStringList other;
+        for (const auto &entry : shut) {
+            const QString shape = entryShape(in + QLatin1String(entry.folder));
+            if (!shape.startsWith(QStringLiteral("folder %1 ").arg(entry.mode, 4, 8, QLatin1Char('0'))))
+                other.append(QStringLiteral("%1: %2").arg(QLatin1String(entry.folder), shape));
+        }
+        return other.join(QStringLiteral(", ")).toStdString();
+    };
+    MainWindow window;
+    window.resize(1280, 800);
+    window.show();
+    ASSERT_EQ(openThroughMenu(window, folder), QStringList());
+    SubsManager *fbs = window.project()->plcs.front()->getFBs();
+    ASSERT_TRUE(fbs->newBlock(QStringLiteral("Edit1"), fbs->pathPrefix(), 1, QString()));
+    EXPECT_EQ(saveWithCtrlS(window), QStringList());
+    ASSERT_TRUE(QFileInfo::exists(folder + QStringLiteral("PLC_0/FB/Edit1.info")));
+    EXPECT_EQ(modesKept(folder), std::string()) << "Ctrl+S";
+    {
+        ModalAnswerer answerer(projectDialogAnswer(box.path(), QStringLiteral("ModesCopy")));
+        window.findChild<QAction *>(QStringLiteral("actionSaveAsPrj"))->trigger();
+        EXPECT_EQ(answerer.texts, QStringList());
+    }
+    ASSERT_EQ(window.project()->folder, box.filePath(QStringLiteral("ModesCopy")) + QLatin1Char('/'));
+    EXPECT_EQ(modesKept(window.project()->folder), std::string()) << "Save As";
+    EXPECT_TRUE(window.closeProject(false));
 }
