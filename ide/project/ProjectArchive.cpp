@@ -396,11 +396,16 @@ bool noWiderMode(const QString &previous, const QString &from)
 // What a save writes where a link of the project leads (a shared HMI, a block folder out of the project folder,
 // a top-level link to a folder inside it): held in the staging folder while the save is checked, written only
 // once every check passed, just before the swap, and put back as it was when the write or the swap fails, so
-// that a refused save leaves the link's folder as it found it. The link itself stays, its text as it was.
+// that a refused save leaves the link's folder as it found it. The link itself stays, its text as it was. The
+// rules of the project folder hold there too: a file of the user's whose name a new file takes is kept under a
+// new name, and the project's own files this save does not write (a removed block's) go.
 class LinkWrites
 {
 public:
-    explicit LinkWrites(const QString &staging) : m_staging(staging), m_held(ProjectSaveSwap::linkWritesFolder(staging)) {}
+    LinkWrites(const QString &staging, const QSet<QString> &ownFiles)
+        : m_staging(staging), m_held(ProjectSaveSwap::linkWritesFolder(staging)), m_ownFiles(ownFiles)
+    {
+    }
     LinkWrites(const LinkWrites &) = delete;
     LinkWrites &operator=(const LinkWrites &) = delete;
 
@@ -424,10 +429,12 @@ public:
         return paths;
     }
 
-    bool write(QString *failure)
+    // keptAside takes "path -> kept path" of each file of the user's kept under a new name, by its path in the
+    // project folder.
+    bool write(QString *failure, QStringList *keptAside)
     {
         for (const Pending &pending : qAsConst(m_pending)) {
-            if (!writeThrough(pending.held, pending.destination)) {
+            if (!writeThrough(pending, keptAside)) {
                 *failure = ProjectMag::tr("Cannot write through the link %1 to %2.")
                                .arg(QDir::toNativeSeparators(pending.link), QDir::toNativeSeparators(pending.destination));
                 undo();
@@ -437,13 +444,15 @@ public:
         return true;
     }
 
-    // What was written goes back: the files replaced get their bytes, mode and owner again, the files and
-    // folders made go.
+    // What was written goes back: the files replaced or removed get their bytes, mode and owner again, the
+    // user's files kept aside their names, the files and folders made go.
     void undo()
     {
         for (auto it = m_replaced.crbegin(); it != m_replaced.crend(); ++it) {
             const QByteArray name = QFile::encodeName(it->path);
-            if (!it->bytes) {
+            if (!it->keptAs.isEmpty()) {
+                (void)::rename(QFile::encodeName(it->keptAs).constData(), name.constData());
+            } else if (!it->bytes) {
                 QFile::remove(it->path);
             } else if (writeFileBytes(it->path, *it->bytes)) {
                 (void)::lchown(name.constData(), it->status.st_uid, it->status.st_gid);
@@ -465,32 +474,53 @@ private:
         QString destination;
     };
 
+    // One step to take back: a file replaced or removed (its bytes), made (none), or kept aside (its new name).
     struct Replaced
     {
         QString path;
-        std::optional<QByteArray> bytes; // none for a file made
+        std::optional<QByteArray> bytes;
         struct stat status;
+        QString keptAs;
     };
 
+    bool remember(const QString &path, bool there)
+    {
+        Replaced replaced{path, std::nullopt, {}, QString()};
+        QByteArray bytes;
+        if (there && (::stat(QFile::encodeName(path).constData(), &replaced.status) != 0 || !readFileBytes(path, bytes)))
+            return false;
+        if (there)
+            replaced.bytes = bytes;
+        m_replaced.push_back(replaced);
+        return true;
+    }
+
     // Written as the staged file lies, with its mode, as a save writes into the folder: a file that already
-    // holds the bytes is left as it is unless it lets others read what the save writes owner-only. What else
-    // is out there is not the project's to remove.
-    bool put(const QString &from, const QString &to)
+    // holds the bytes is left as it is unless it lets others read what the save writes owner-only; a file of
+    // the user's (not the project's own) of that name is kept under a new name first. What else is out there is
+    // not the project's to remove.
+    bool put(const QString &from, const QString &to, const QString &relative, QStringList *keptAside)
     {
         QByteArray bytes;
         QByteArray held;
         if (!readFileBytes(from, bytes))
             return false;
-        const bool there = QFileInfo(to).isFile();
+        const QFileInfo entry(to);
+        bool there = entry.isFile() && !entry.isSymLink();
         if (there && !readFileBytes(to, held))
             return false;
         if (there && held == bytes && noWiderMode(to, from))
             return true;
-        Replaced replaced{to, there ? std::optional<QByteArray>(held) : std::nullopt, {}};
-        if (there && ::stat(QFile::encodeName(to).constData(), &replaced.status) != 0)
-            return false;
-        m_replaced.push_back(replaced);
-        if (!writeFileBytes(to, bytes))
+        if ((there && !m_ownFiles.contains(relative) && held != bytes) || entry.isSymLink()) {
+            const QString kept = ProjectInventory::keptName(entry.fileName(), {entry.path()});
+            const QString keptPath = entry.path() + QLatin1Char('/') + kept;
+            if (!QDir().rename(to, keptPath))
+                return false;
+            m_replaced.push_back(Replaced{to, std::nullopt, {}, keptPath});
+            keptAside->append(relative + QStringLiteral(" -> ") + relative.left(relative.lastIndexOf(QLatin1Char('/')) + 1) + kept);
+            there = false;
+        }
+        if (!remember(to, there) || !writeFileBytes(to, bytes))
             return false;
         ProjectInventory::keepModeAndOwner(from, to);
         return true;
@@ -509,16 +539,33 @@ private:
         return true;
     }
 
-    bool writeThrough(const QString &staged, const QString &linked)
+    bool writeThrough(const Pending &pending, QStringList *keptAside)
     {
-        if (!QFileInfo(staged).isDir())
-            return put(staged, linked);
-        QDirIterator it(staged, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+        if (!QFileInfo(pending.held).isDir())
+            return put(pending.held, pending.destination, pending.relative, keptAside);
+        QSet<QString> written;
+        const QDir staged(pending.held);
+        QDirIterator it(pending.held, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
                         QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString path = it.next();
-            const QString to = linked + QLatin1Char('/') + QDir(staged).relativeFilePath(path);
-            if (it.fileInfo().isDir() ? !makeFolder(to, path) : !put(path, to))
+            const QString below = staged.relativeFilePath(path);
+            const QString to = pending.destination + QLatin1Char('/') + below;
+            const QString relative = pending.relative + QLatin1Char('/') + below;
+            written.insert(relative);
+            if (it.fileInfo().isDir() ? !makeFolder(to, path) : !put(path, to, relative, keptAside))
+                return false;
+        }
+        // The project's own files there that this save does not write, as the swap drops them in the folder.
+        const QString prefix = pending.relative + QLatin1Char('/');
+        for (const QString &own : m_ownFiles) {
+            if (!own.startsWith(prefix) || written.contains(own))
+                continue;
+            const QString path = pending.destination + QLatin1Char('/') + own.mid(prefix.size());
+            const QFileInfo entry(path);
+            if (!entry.isFile() || entry.isSymLink() || reachedThroughLink(pending.destination, own.mid(prefix.size())))
+                continue;
+            if (!remember(path, true) || !QFile::remove(path))
                 return false;
         }
         return true;
@@ -526,6 +573,7 @@ private:
 
     QString m_staging;
     QString m_held;
+    QSet<QString> m_ownFiles;
     QList<Pending> m_pending;
     std::vector<Replaced> m_replaced;
     QStringList m_madeFolders;
@@ -848,7 +896,7 @@ bool swapInStaged(const QString &target, const QString &staging, const ProjectMa
     QStringList candidates = ownNames + first;
     candidates.removeDuplicates();
     const QStringList linked = linksFollowed(target, staging, candidates, &notes->replacedLinks);
-    LinkWrites linkWrites(staging);
+    LinkWrites linkWrites(staging, save.ownFiles);
     for (const QString &name : linked) {
         const QFileInfo entry(target + QLatin1Char('/') + name);
         if (!linkWrites.hold(name, entry.filePath(), entry.canonicalFilePath())) {
@@ -880,7 +928,7 @@ bool swapInStaged(const QString &target, const QString &staging, const ProjectMa
                                             "save's files are no longer all where they were written.");
             return false;
         }
-        return linkWrites.write(&notes->failure);
+        return linkWrites.write(&notes->failure, &notes->keptAside);
     };
     if (readied()) {
         if (ProjectSaveSwap::swapIn(target, staging, replaced, &notes->failure))

@@ -1930,6 +1930,57 @@ TEST_F(ProjectFolderRoads, ASaveWritesThroughARelativeLinkToASharedFolderOnlyOnc
     }
 }
 
+// One rule for what a save writes, in the block folder or through a relative link to a shared one (PLC_0/FB ->
+// ../../sharedFB): a new block's file takes the name of a file of the user's, which is kept under a new name and
+// named; a block removed and saved leaves none of its files there; the user's other files stay, and so does the
+// link with its text.
+TEST_F(ProjectFolderRoads, ASaveThroughALinkedBlockFolderKeepsTheUsersFilesAsTheFolderDoes)
+{
+    for (const bool linked : {false, true}) {
+        SCOPED_TRACE(linked ? "through a link" : "in the folder");
+        const QString root = box.filePath(linked ? QStringLiteral("linked-fb") : QStringLiteral("plain-fb"));
+        const QString folder = root + QStringLiteral("/project/");
+        ASSERT_TRUE(copyFolderFiles(m_original, folder));
+        QString blocks = folder + QStringLiteral("PLC_0/FB");
+        if (linked) {
+            ASSERT_TRUE(QDir().rename(blocks, root + QStringLiteral("/sharedFB")));
+            ASSERT_EQ(::symlink("../../sharedFB", QFile::encodeName(blocks).constData()), 0);
+            blocks = root + QStringLiteral("/sharedFB");
+        }
+        ASSERT_TRUE(writeBytes(blocks + QStringLiteral("/E9.st"), "the user's E9.st"));
+        ASSERT_TRUE(writeBytes(blocks + QStringLiteral("/readme.txt"), "the user's readme"));
+        ASSERT_TRUE(QFileInfo::exists(blocks + QStringLiteral("/Pump.info")));
+        MainWindow window;
+        window.resize(1280, 800);
+        window.show();
+        ASSERT_EQ(openThroughMenu(window, folder), QStringList());
+        SubsManager *fbs = window.project()->plcs.front()->getFBs();
+        ASSERT_TRUE(fbs->newBlock(QStringLiteral("E9"), fbs->pathPrefix(), 1, QString()));
+        EXPECT_EQ(saveWithCtrlS(window),
+                  QStringList{"Save Project|The project's new entries took the names of entries it had not written; "
+                              "those were kept under new names:\nPLC_0/FB/E9.st -> PLC_0/FB/E9.st.kept"});
+        EXPECT_EQ(bytesOf(blocks + QStringLiteral("/E9.st.kept")), QByteArray("the user's E9.st"));
+        EXPECT_TRUE(QFileInfo::exists(blocks + QStringLiteral("/E9.info")));
+        ASSERT_TRUE(fbs->removeBlock(fbs->findBlockByPath(fbs->pathPrefix() + QStringLiteral("/Pump"))));
+        EXPECT_EQ(saveWithCtrlS(window), QStringList());
+        EXPECT_EQ(QDir(blocks).entryList({QStringLiteral("Pump*")}, QDir::AllEntries | QDir::Hidden), QStringList());
+        EXPECT_EQ(bytesOf(blocks + QStringLiteral("/E9.st.kept")), QByteArray("the user's E9.st"));
+        EXPECT_EQ(bytesOf(blocks + QStringLiteral("/readme.txt")), QByteArray("the user's readme"));
+        if (linked) {
+            EXPECT_EQ(linkText(folder + QStringLiteral("PLC_0/FB")), QStringLiteral("../../sharedFB"));
+        }
+        EXPECT_EQ(saveLeftovers(folder), QStringList());
+        EXPECT_TRUE(window.closeProject(false));
+        MainWindow reopened;
+        reopened.show();
+        EXPECT_EQ(openThroughMenu(reopened, folder), QStringList());
+        ASSERT_TRUE(reopened.project());
+        EXPECT_TRUE(reopened.project()->plcs.front()->getFBs()->findBlockByPath(QStringLiteral("PLC_0/FB/E9")));
+        EXPECT_FALSE(reopened.project()->plcs.front()->getFBs()->findBlockByPath(QStringLiteral("PLC_0/FB/Pump")));
+        EXPECT_TRUE(reopened.closeProject(false));
+    }
+}
+
 // A project in an overlay file system's merged folder, its files in the lower layer (a container image, a live
 // system), where the system renames none of its folders: Ctrl+S saves it by copies, the lower layer stays as it
 // was, and the project opens again with the edit.
