@@ -170,7 +170,8 @@ HmiManagerFrame::HmiManagerFrame(PLC_Project *project, QWidget *parent)
             editor->closePreviewPopup();
     });
 
-    projectHistory = new HmiProjectHistory(store, [this] { return !refusedWhileReadOnly(); }, this);
+    projectHistory = new HmiProjectHistory(
+        store, [this] { return !refusedWhileReadOnly(); }, [this](const QString &why) { showWarning(why); }, this);
     QToolBar *edit = hmiFrameToolBar(this, tr("Edit"), QStringLiteral("edit"));
     edit->addAction(projectHistory->undoAction());
     edit->addAction(projectHistory->redoAction());

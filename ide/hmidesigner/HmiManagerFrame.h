@@ -385,6 +385,11 @@ public:
 
     // Screens, templates and dialogs.
     HmiScreenEditor *createScreenEditor(const QString &screenId, const HmiDocument &document, bool exactId);
+    // The editor of a screen the project lists, made with its tree item.
+    HmiScreenEditor *showScreenEditor(const HmiDocument &document);
+    void closeScreenEditor(const QString &screenId);
+    // The screens a turn of the project's history changed, shown as the project holds them.
+    void showTurnedScreens(const QStringList &screens);
     HmiScreenEditor *createTemplateScreen(const QString &screenId, const HmiDocument &source, bool makeDefault);
     HmiScreenEditor *duplicateScreen(const QString &screenId);
     HmiScreenEditor *saveScreenAsTemplate(const QString &screenId);
@@ -403,7 +408,8 @@ public:
     // The same for the project model, which does not know the editor class.
     Q_INVOKABLE QObject *ensureScreenEditorObject(const QString &screenId, bool *created, const QString &kind,
                                                   QString *refusal = nullptr);
-    void retargetTemplate(const QString &oldId, const QString &newId);
+    // The runtime's default template and every page naming oldId as its template name newId.
+    static void retargetTemplate(HmiProjectEdit &edit, const QString &oldId, const QString &newId);
     bool setStartupScreen(const QString &id);
     void setDefaultTemplate(const QString &id);
     QStringList screensUsingTemplate(const QString &templateId) const;

@@ -507,11 +507,19 @@ HmiScreenEditor *HmiManagerFrame::createScreenEditor(const QString &screenId, co
     // No editor shows a screen the HMI's document set would not list.
     if (!store.screenRefusal(id).isEmpty())
         return nullptr;
+    // A screen made by the user is a step of the project's history; one a load lists is not.
+    const QString label = creatingLoadedEditors ? QString() : tr("New screen %1").arg(id);
     QString refusal;
-    if (!store.addScreen(document, &refusal)) {
+    if (!store.addScreen(document, &refusal, label)) {
         showWarning(refusal);
         return nullptr;
     }
+    return showScreenEditor(document);
+}
+
+HmiScreenEditor *HmiManagerFrame::showScreenEditor(const HmiDocument &document)
+{
+    const QString &id = document.screenId;
     auto *editor = new HmiScreenEditor(plcProject, this, nullptr);
     editor->setCatalog(catalog);
     editor->setTheme(theme);
@@ -525,6 +533,27 @@ HmiScreenEditor *HmiManagerFrame::createScreenEditor(const QString &screenId, co
     if (!creatingLoadedEditors)
         refreshAllViews();
     return editor;
+}
+
+void HmiManagerFrame::showTurnedScreens(const QStringList &screens)
+{
+    bool templates = false;
+    for (const QString &id : screens) {
+        const int at = store.index().indexOfScreen(id);
+        const bool listed = at >= 0 && store.index().screens.at(at).screenId == id && store.documents().contains(id);
+        HmiScreenEditor *editor = screenEditors.value(id);
+        if (!listed && editor) {
+            templates = templates || kindIs(editor->currentDocument().kind, "template");
+            closeScreenEditor(id);
+        } else if (listed && !editor) {
+            showScreenEditor(store.documents().value(id));
+        } else if (listed) {
+            editor->setDocument(store.documents().value(id));
+        }
+        templates = templates || kindIs(store.documents().value(id).kind, "template");
+    }
+    if (templates)
+        rebuildEditorCanvases();
 }
 
 HmiScreenEditor *HmiManagerFrame::createTemplateScreen(const QString &screenId, const HmiDocument &source,
@@ -682,11 +711,42 @@ void HmiManagerFrame::openSelectedDialog()
 bool HmiManagerFrame::deleteScreen(const QString &screenId)
 {
     HmiScreenEditor *editor = screenEditors.value(screenId);
+    const HmiDocument document = editor ? editor->currentDocument() : store.documents().value(screenId);
+    const bool wasTemplate = kindIs(document.kind, "template");
+    // The screen, its index entry and the pages that named it as their template are one step of the project.
+    writeProject({tr("Delete screen %1").arg(screenId), [&](HmiProjectEdit &edit) {
+        edit.documents().remove(screenId);
+        const int index = edit.project().index().indexOfScreen(screenId);
+        if (index >= 0)
+            edit.index().screens.removeAt(index);
+        if (edit.project().index().startupScreenId == screenId)
+            edit.index().startupScreenId =
+                edit.project().index().screens.isEmpty() ? QString() : edit.project().index().screens.first().screenId;
+        if (wasTemplate)
+            retargetTemplate(edit, screenId, QString());
+    }});
+    closeScreenEditor(screenId);
+    if (wasTemplate) {
+        for (HmiScreenEditor *user : qAsConst(screenEditors)) {
+            if (!user || user->currentDocument().templateScreenId.compare(screenId, Qt::CaseInsensitive) != 0)
+                continue;
+            HmiDocument retargeted = user->currentDocument();
+            retargeted.templateScreenId.clear();
+            user->setDocument(retargeted);
+        }
+    }
+    refreshAllViews();
+    if (wasTemplate)
+        rebuildEditorCanvases();
+    return true;
+}
+
+void HmiManagerFrame::closeScreenEditor(const QString &screenId)
+{
+    HmiScreenEditor *editor = screenEditors.take(screenId);
     ProjectMag *project = ownerProject();
     if (FrameHost *host = editor && project ? FrameHost::of(project->mainWindow) : nullptr)
         host->closeFrame(editor);
-    screenEditors.remove(screenId);
-    const HmiDocument document = editor ? editor->currentDocument() : store.documents().value(screenId);
     if (editor) {
         unregisterEditor(editor);
         editor->deleteLater();
@@ -697,43 +757,16 @@ bool HmiManagerFrame::deleteScreen(const QString &screenId)
         else
             delete item;
     }
-    writeProject({QString(), [&](HmiProjectEdit &edit) {
-        edit.documents().remove(screenId);
-        const int index = edit.project().index().indexOfScreen(screenId);
-        if (index >= 0)
-            edit.index().screens.removeAt(index);
-        if (edit.project().index().startupScreenId == screenId)
-            edit.index().startupScreenId =
-                edit.project().index().screens.isEmpty() ? QString() : edit.project().index().screens.first().screenId;
-    }});
     forgetThumbnail(screenId);
-    const bool wasTemplate = kindIs(document.kind, "template");
-    if (wasTemplate)
-        retargetTemplate(screenId, QString());
-    refreshAllViews();
-    if (wasTemplate)
-        rebuildEditorCanvases();
-    return true;
 }
 
-void HmiManagerFrame::retargetTemplate(const QString &oldId, const QString &newId)
+void HmiManagerFrame::retargetTemplate(HmiProjectEdit &edit, const QString &oldId, const QString &newId)
 {
-    if (oldId.isEmpty())
-        return;
-    writeProject({QString(), [&](HmiProjectEdit &edit) {
-        if (edit.project().runtime().templateScreenId.compare(oldId, Qt::CaseInsensitive) == 0)
-            edit.runtime().templateScreenId = newId;
-        for (HmiDocument &document : edit.documents()) {
-            if (document.templateScreenId.compare(oldId, Qt::CaseInsensitive) == 0)
-                document.templateScreenId = newId;
-        }
-    }});
-    for (HmiScreenEditor *editor : qAsConst(screenEditors)) {
-        if (!editor || editor->currentDocument().templateScreenId.compare(oldId, Qt::CaseInsensitive) != 0)
-            continue;
-        HmiDocument document = editor->currentDocument();
-        document.templateScreenId = newId;
-        editor->setDocument(document);
+    if (edit.project().runtime().templateScreenId.compare(oldId, Qt::CaseInsensitive) == 0)
+        edit.runtime().templateScreenId = newId;
+    for (auto it = edit.project().documents().cbegin(); it != edit.project().documents().cend(); ++it) {
+        if (it->templateScreenId.compare(oldId, Qt::CaseInsensitive) == 0)
+            edit.document(it.key()).templateScreenId = newId;
     }
 }
 

@@ -6,8 +6,9 @@
 #include <QIcon>
 #include <QKeySequence>
 
-HmiProjectHistory::HmiProjectHistory(HmiProjectStore &store, std::function<bool()> mayChange, QObject *parent)
-    : QObject(parent), m_store(store), m_mayChange(std::move(mayChange)), m_undo(new QAction(this)),
+HmiProjectHistory::HmiProjectHistory(HmiProjectStore &store, std::function<bool()> mayChange,
+                                     std::function<void(const QString &)> refused, QObject *parent)
+    : QObject(parent), m_store(store), m_mayChange(std::move(mayChange)), m_refused(std::move(refused)), m_undo(new QAction(this)),
       m_redo(new QAction(this))
 {
     m_undo->setObjectName(QStringLiteral("hmiProjectUndo"));
@@ -36,5 +37,7 @@ void HmiProjectHistory::take(bool back)
     if (m_mayChange && !m_mayChange())
         return;
     // The store tells its views, these actions among them, of the step taken.
-    back ? m_store.undo() : m_store.redo();
+    const HmiApplied applied = back ? m_store.undo() : m_store.redo();
+    if (!applied.taken() && m_refused)
+        m_refused(applied.refusal);
 }

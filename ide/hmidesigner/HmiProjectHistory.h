@@ -15,8 +15,10 @@ class HmiProjectHistory : public QObject
 {
     Q_OBJECT
 public:
-    // mayChange: whether the project may be changed now; it says why not when it may not.
-    HmiProjectHistory(HmiProjectStore &store, std::function<bool()> mayChange, QObject *parent);
+    // mayChange: whether the project may be changed now; it says why not when it may not. refused: tells why
+    // the project refused a step's turn.
+    HmiProjectHistory(HmiProjectStore &store, std::function<bool()> mayChange,
+                      std::function<void(const QString &)> refused, QObject *parent);
 
     QAction *undoAction() const { return m_undo; }
     QAction *redoAction() const { return m_redo; }
@@ -28,6 +30,7 @@ private:
 
     HmiProjectStore &m_store;
     std::function<bool()> m_mayChange;
+    std::function<void(const QString &)> m_refused;
     QAction *m_undo;
     QAction *m_redo;
 };

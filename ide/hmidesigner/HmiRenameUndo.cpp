@@ -137,9 +137,9 @@ HmiRenameResult hmiRenameEverywhere(HmiManagerFrame *frame, const HmiRename &ren
     return undo->start(rename, tagAfter);
 }
 
-QString HmiRenameUndo::stepText() const
+QString HmiRenameUndo::stepText(HmiRename::Of of)
 {
-    switch (part.rename().of) {
+    switch (of) {
     case HmiRename::Of::Tag:
         return QCoreApplication::translate("HmiManagerFrame", "Rename tag");
     case HmiRename::Of::Screen:
@@ -162,7 +162,8 @@ HmiRenameResult HmiRenameUndo::start(const HmiRename &rename, const HmiTag *tagA
             carried.insert(it.key());
     }
     QString refusal;
-    part = HmiStoreRename::make(&frame->store, rename, carried, &refusal, tagAfter);
+    part = HmiStoreRename::make(&frame->store, rename, carried, &refusal, tagAfter, stepText(rename.of),
+                                 shared_from_this());
     if (!refusal.isEmpty())
         return {refusal, 0};
     const QList<HmiScreenEditor *> editors = frame->openEditors().values();
@@ -181,7 +182,7 @@ void HmiRenameUndo::carryInto(HmiScreenEditor *editor, const HmiRename &rename)
     const std::shared_ptr<HmiRenameUndo> self = shared_from_this();
     // A step of the rename: undoing or redoing it there turns the whole rename.
     editor->editDocument(
-        stepText(), [&](HmiDocument &document) { hmiCarryRename(&document, rename); },
+        stepText(rename.of), [&](HmiDocument &document) { hmiCarryRename(&document, rename); },
         [&](std::unique_ptr<HmiSnapshotCommand> screen) -> std::unique_ptr<QUndoCommand> {
             return std::make_unique<HmiRenameStep>(self, editor, std::move(screen));
         });
@@ -190,6 +191,18 @@ void HmiRenameUndo::carryInto(HmiScreenEditor *editor, const HmiRename &rename)
 QString HmiRenameUndo::turnRefusal(bool back) const
 {
     return frame ? part.turnRefusal(frame->store, back) : QString();
+}
+
+void HmiRenameUndo::turn(bool back)
+{
+    // A refused turn says why; the project's history has stepped past it all the same.
+    const QString refusal = turnRefusal(back);
+    if (!refusal.isEmpty()) {
+        if (frame)
+            frame->showWarning(refusal);
+        return;
+    }
+    turn(back, nullptr);
 }
 
 void HmiRenameUndo::turn(bool back, const HmiRenameStep *from)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <tavrel/store/HmiProjectRename.h>
+#include <tavrel/store/HmiProjectStore.h>
 
 #include <QPointer>
 #include <QString>
@@ -30,13 +31,16 @@ HmiRenameResult hmiRenameEverywhere(HmiManagerFrame *frame, const HmiRename &ren
 
 class HmiRenameStep;
 
-class HmiRenameUndo : public std::enable_shared_from_this<HmiRenameUndo>
+class HmiRenameUndo : public HmiProjectStepLink, public std::enable_shared_from_this<HmiRenameUndo>
 {
 public:
     explicit HmiRenameUndo(HmiManagerFrame *frame);
     HmiRenameResult start(const HmiRename &rename, const HmiTag *tagAfter);
     // Why the rename cannot turn that way as the document stands; empty when it can.
     QString turnRefusal(bool back) const;
+    // The rename's step in the project's history.
+    bool stands(bool back) const override { return part.applied() != back; }
+    void turn(bool back) override;
 
 private:
     friend class HmiRenameStep;
@@ -47,7 +51,7 @@ private:
     // The screen turned by a new step of the rename in its history.
     void turnScreen(HmiScreenEditor *editor, bool back);
     void carryInto(HmiScreenEditor *editor, const HmiRename &rename);
-    QString stepText() const;
+    static QString stepText(HmiRename::Of of);
     QPointer<HmiManagerFrame> frame;
     HmiStoreRename part;
     std::vector<HmiRenameStep *> steps;

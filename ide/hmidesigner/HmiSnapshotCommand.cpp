@@ -1,5 +1,7 @@
 #include "HmiSnapshotCommand.h"
 
+#include <tavrel/store/HmiProjectRebase.h>
+
 #include <hmi-schema/HmiPackBounds.h>
 #include <tavrel/model/HmiScreenWeigher.h>
 
@@ -125,10 +127,20 @@ std::unique_ptr<HmiSnapshotCommand> HmiSnapshotCommand::copyInPlace() const
     return copy;
 }
 
+void HmiSnapshotCommand::turn(const HmiScreenSnapshot &from, const HmiScreenSnapshot &to)
+{
+    if (!m_target)
+        return;
+    // A screen another road changed since (the project's history, the assistant) keeps what that change made.
+    if (from.sameAs(*m_target))
+        *m_target = to.toDocument();
+    else
+        hmiRebaseDocument(m_target, from.toDocument(), to.toDocument());
+}
+
 void HmiSnapshotCommand::undo()
 {
-    if (m_target)
-        *m_target = m_before.toDocument();
+    turn(m_after, m_before);
     if (m_onApplied)
         m_onApplied();
 }
@@ -138,8 +150,7 @@ void HmiSnapshotCommand::redo()
     const bool pushed = m_skip.passRedo();
     if (std::exchange(m_inPlace, false))
         return;
-    if (m_target)
-        *m_target = m_after.toDocument();
+    turn(m_before, m_after);
     if (!pushed && m_onApplied)
         m_onApplied();
 }

@@ -87,6 +87,8 @@ public:
     std::optional<HmiElementsChange> takeChange() { return std::exchange(m_change, std::nullopt); }
 
 private:
+    void turn(const HmiScreenSnapshot &from, const HmiScreenSnapshot &to);
+
     HmiDocument *m_target;
     HmiScreenSnapshot m_before;
     HmiScreenSnapshot m_after;

@@ -4,15 +4,18 @@
 
 
 #include "HmiPackFiles.h"
+#include "HmiProjectRebase.h"
 
 #include <tavrel/model/HmiScreenWrite.h>
 
 #include <QCoreApplication>
 #include <QSet>
 
+#include <utility>
+
 namespace {
 
-constexpr int kMaxProjectSteps = 100;
+qint64 historyBoundBytes = 64LL * 1024 * 1024;
 
 QString storeText(const char *text)
 {
@@ -211,6 +214,7 @@ void HmiProjectEdit::refuse(const QString &reason)
 
 HmiApplied HmiProjectStore::apply(const HmiChange &change)
 {
+    const bool turned = std::exchange(m_turning, false);
     // The copy shares every container until the change writes it.
     HmiProjectStore trial;
     trial.m = m;
@@ -257,16 +261,22 @@ HmiApplied HmiProjectStore::apply(const HmiChange &change)
         return applied;
     }
     if (!change.label.isEmpty() && (!applied.files.isEmpty() || !applied.screens.isEmpty())) {
-        m_done.push_back({change.label, applied.files, applied.screens, m, trial.m});
-        if (int(m_done.size()) > kMaxProjectSteps)
-            m_done.erase(m_done.begin());
+        Step step{change.label, applied.files, applied.screens, {}, {}, change.link, 0};
+        // A linked step turns through its client: it keeps no parts of its own.
+        if (!change.link) {
+            step.before = m;
+            step.after = trial.m;
+            step.bytes = hmiStepPartsBytes(m, applied.files, applied.screens);
+        }
+        m_done.push_back(std::move(step));
         m_undone.clear();
+        keepWithinBound();
     }
     m = std::move(trial.m);
     sourceFolder = std::move(trial.sourceFolder);
     readFindings = std::move(trial.readFindings);
     if (!applied.files.isEmpty() || !applied.screens.isEmpty())
-        m_listeners.tell({applied.files, applied.screens});
+        m_listeners.tell({applied.files, applied.screens, turned});
     return applied;
 }
 
@@ -316,52 +326,6 @@ QString HmiProjectStore::boundRefusal(const QStringList &files, const QStringLis
     return tableBoundRefusal(rootFiles);
 }
 
-void HmiProjectStore::takeParts(const HmiProjectContent &from, const QStringList &files, const QStringList &screens)
-{
-    for (const QString &file : files) {
-        if (file == QLatin1String("index.json"))
-            m.index = from.index;
-        else if (file == QLatin1String("resources"))
-            m.assets = from.assets;
-        else if (file == QLatin1String("alarms.json"))
-            m.alarms = from.alarms;
-        else if (file == QLatin1String("recipes.json")) {
-            m.recipes = from.recipes;
-            m.currentRecipeId = from.currentRecipeId;
-        } else if (file == QLatin1String("trends.json"))
-            m.trends = from.trends;
-        else if (file == QLatin1String("nav.json"))
-            m.nav = from.nav;
-        else if (file == QLatin1String("users.json")) {
-            m.users = from.users;
-            m.userSettings = from.userSettings;
-        } else if (file == QLatin1String("runtime.json")) {
-            m.runtime = from.runtime;
-            m.userSettings = from.userSettings;
-        } else if (file == QLatin1String("tags.json"))
-            m.tags = from.tags;
-        else if (file == QLatin1String("tasks.json"))
-            m.tasks = from.tasks;
-        else if (file == QLatin1String("scripts.json"))
-            m.scripts = from.scripts;
-        else if (file == QLatin1String("connections.json"))
-            m.connections = from.connections;
-        else if (file == QLatin1String("services.json"))
-            m.services = from.services;
-        else if (file == QLatin1String("locales.json"))
-            m.locales = from.locales;
-        else if (file == QLatin1String("alarm-history.json"))
-            m.alarmHistory = from.alarmHistory;
-    }
-    for (const QString &screenId : screens) {
-        const auto document = from.documents.constFind(screenId);
-        if (document == from.documents.constEnd())
-            m.documents.remove(screenId);
-        else
-            m.documents.insert(screenId, *document);
-    }
-}
-
 void HmiProjectListeners::tell(const HmiProjectChanged &change) const
 {
     // A listener may add another; the list is walked by position.
@@ -379,34 +343,86 @@ QString HmiProjectStore::redoText() const
     return m_undone.empty() ? QString() : m_undone.back().label;
 }
 
-bool HmiProjectStore::undo()
+HmiApplied HmiProjectStore::undo()
 {
-    if (m_done.empty())
-        return false;
-    Step step = std::move(m_done.back());
-    m_done.pop_back();
-    takeParts(step.before, step.files, step.screens);
-    m_undone.push_back(std::move(step));
-    m_listeners.tell({m_undone.back().files, m_undone.back().screens});
-    return true;
+    return turn(true);
 }
 
-bool HmiProjectStore::redo()
+HmiApplied HmiProjectStore::redo()
 {
-    if (m_undone.empty())
-        return false;
-    Step step = std::move(m_undone.back());
-    m_undone.pop_back();
-    takeParts(step.after, step.files, step.screens);
-    m_done.push_back(std::move(step));
-    m_listeners.tell({m_done.back().files, m_done.back().screens});
-    return true;
+    return turn(false);
 }
 
-bool HmiProjectStore::addScreen(const HmiDocument &document, QString *refusal)
+HmiApplied HmiProjectStore::turn(bool back)
+{
+    std::vector<Step> &taken = back ? m_done : m_undone;
+    std::vector<Step> &into = back ? m_undone : m_done;
+    // A linked change its client turned from another history since is passed over: each turn changes something.
+    while (!taken.empty() && taken.back().link && taken.back().link->stands(back)) {
+        into.push_back(std::move(taken.back()));
+        taken.pop_back();
+    }
+    if (taken.empty())
+        return {back ? storeText("Nothing to undo.") : storeText("Nothing to redo."), {}, {}};
+    Step step = std::move(taken.back());
+    taken.pop_back();
+    HmiApplied applied;
+    if (step.link) {
+        step.link->turn(back);
+    } else {
+        const HmiProjectContent &from = back ? step.after : step.before;
+        const HmiProjectContent &to = back ? step.before : step.after;
+        m_turning = true;
+        applied = apply({QString(), [&](HmiProjectEdit &edit) {
+            for (const QString &file : qAsConst(step.files)) {
+                edit.markFile(file.toLatin1().constData());
+                // Parts written into two files, as their accessors mark them.
+                if (file == QLatin1String("users.json"))
+                    edit.markFile("runtime.json");
+                if (file == QLatin1String("tags.json"))
+                    edit.markFile("connections.json");
+            }
+            for (const QString &screenId : qAsConst(step.screens))
+                appendOnce(edit.m_screens, screenId);
+            hmiRebaseStep(&edit.content(), from, to, step.files, step.screens);
+        }});
+    }
+    // A turn the project refused stays where it was.
+    (applied.taken() ? into : taken).push_back(std::move(step));
+    return applied;
+}
+
+qint64 HmiProjectStore::historyBytes() const
+{
+    qint64 bytes = 0;
+    for (const std::vector<Step> *steps : {&m_done, &m_undone}) {
+        for (const Step &step : *steps)
+            bytes += step.bytes;
+    }
+    return bytes;
+}
+
+qint64 HmiProjectStore::historyBound()
+{
+    return historyBoundBytes;
+}
+
+void HmiProjectStore::setHistoryBound(qint64 bytes)
+{
+    historyBoundBytes = bytes;
+}
+
+void HmiProjectStore::keepWithinBound()
+{
+    // The oldest steps go first; the step just taken stays whatever it holds.
+    while (m_done.size() > 1 && historyBytes() > historyBoundBytes)
+        m_done.erase(m_done.begin());
+}
+
+bool HmiProjectStore::addScreen(const HmiDocument &document, QString *refusal, const QString &label)
 {
     QString why;
-    const HmiApplied applied = apply({QString(), [&](HmiProjectEdit &edit) {
+    const HmiApplied applied = apply({label, [&](HmiProjectEdit &edit) {
         if (!edit.addScreen(document, &why))
             edit.refuse(why);
     }});

@@ -86,18 +86,19 @@ QStringList hmiRenamePlaces(const HmiDocument &document, HmiRename::Of of)
 }
 
 HmiStoreRename HmiStoreRename::make(HmiProjectStore *store, const HmiRename &rename, const QSet<QString> &carried,
-                                    QString *refusal, const HmiTag *tagAfter)
+                                    QString *refusal, const HmiTag *tagAfter, const QString &label,
+                                    std::shared_ptr<HmiProjectStepLink> link)
 {
     if (refusal)
         refusal->clear();
     HmiStoreRename made;
     made.m_rename = rename;
     // One change of the project: the whole rename or none of it, every file it writes weighed by the project.
-    const HmiApplied applied = store->apply({QString(), [&](HmiProjectEdit &trial) {
+    const HmiApplied applied = store->apply({label, [&](HmiProjectEdit &trial) {
         const QString why = made.makeOn(trial, carried, tagAfter);
         if (!why.isEmpty())
             trial.refuse(why);
-    }});
+    }, std::move(link)});
     if (!applied.taken()) {
         if (refusal)
             *refusal = applied.refusal;

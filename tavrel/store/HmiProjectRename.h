@@ -13,9 +13,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <vector>
 
 class HmiProjectEdit;
+class HmiProjectStepLink;
 class HmiProjectStore;
 
 struct TAVREL_MODEL_EXPORT HmiRename
@@ -44,9 +46,11 @@ public:
     // Makes the rename on store. Refused whole, with its reason and nothing changed, when the new name is
     // taken, a screen or table it writes would pass what the panel reads, or it names nothing. tagAfter:
     // a tag's rename, the tag as its dialog left it. carried: the screens whose documents the caller
-    // carries itself; their documents in store are carried and weighed alike.
+    // carries itself; their documents in store are carried and weighed alike. label and link: the rename's
+    // step in the project's history, which turns it through the link.
     static HmiStoreRename make(HmiProjectStore *store, const HmiRename &rename, const QSet<QString> &carried,
-                               QString *refusal, const HmiTag *tagAfter = nullptr);
+                               QString *refusal, const HmiTag *tagAfter = nullptr, const QString &label = QString(),
+                               std::shared_ptr<HmiProjectStepLink> link = nullptr);
     HmiStoreRename() = default;
 
     // Turns the store's part back (an undo) or forth again; only what still stands as the last turn left

@@ -16,6 +16,7 @@
 #include <QVector>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 // What one HMI project holds: the screens, the pictures and every table of its pack. A plain value.
@@ -103,12 +104,25 @@ private:
     bool m_refused = false;
 };
 
+// A change whose undo its client makes itself (a rename, turned together with the steps it left in the
+// editors it reached): the project's step of it turns it through this.
+class HmiProjectStepLink
+{
+public:
+    virtual ~HmiProjectStepLink() = default;
+    // Whether the change already stands as turning it that way (back: an undo) would leave it, as another
+    // history turned it since.
+    virtual bool stands(bool back) const = 0;
+    virtual void turn(bool back) = 0;
+};
+
 // One change of the HMI project. label: its undo step's text; a change without one keeps its undo in its
-// client's own history (an open screen's editor, a rename's linked steps).
+// client's own history (an open screen's editor). link: a labelled change turned back and forth by its client.
 struct HmiChange
 {
     QString label;
     std::function<void(HmiProjectEdit &)> edit;
+    std::shared_ptr<HmiProjectStepLink> link = nullptr;
 };
 
 // What apply made of a change.
@@ -127,6 +141,9 @@ struct HmiProjectChanged
 {
     QStringList files;
     QStringList screens;
+    // A step of the project's own history turned (undo, redo) without its client: the views show each
+    // screen it changed as the project now holds it, making or closing the screen's editor.
+    bool turned = false;
 };
 
 // Who the project tells of each change it took, its views. A copy of a project is another document, with
@@ -180,14 +197,19 @@ public:
     // panel reads of one file, and the change did not refuse itself; nothing changes otherwise. A change
     // with a label is one undo step of the project.
     HmiApplied apply(const HmiChange &change);
-    // The project's own undo history, steps of changes with a label; undo and redo take a whole step back
-    // or forth, every file it wrote.
+    // The project's own undo history, steps of changes with a label, at most historyBound() bytes. Undo and
+    // redo turn the rows, screens and elements the step changed, each while it stands as the step left it
+    // (a later change kept in another history keeps what it made), through apply: a turn that would grow a
+    // file past the panel's bound is refused with its reason, and the step stays.
     int undoCount() const { return int(m_done.size()); }
     int redoCount() const { return int(m_undone.size()); }
     QString undoText() const;
     QString redoText() const;
-    bool undo();
-    bool redo();
+    HmiApplied undo();
+    HmiApplied redo();
+    qint64 historyBytes() const;
+    static qint64 historyBound();
+    static void setHistoryBound(qint64 bytes);
     // Every change taken (by apply, undo or redo) is told to these, once, after it is taken.
     void addChangeListener(HmiProjectListeners::Listener listener) { m_listeners.add(std::move(listener)); }
 
@@ -224,7 +246,8 @@ public:
     QString freeScreenFile(const QString &kind, const QString &screenId, int except = -1) const;
     // A change of one screen whose undo its editor keeps, through apply: HmiProjectEdit's addScreen and
     // writeScreen.
-    bool addScreen(const HmiDocument &document, QString *refusal = nullptr);
+    // A label makes the new screen an undo step of the project.
+    bool addScreen(const HmiDocument &document, QString *refusal = nullptr, const QString &label = QString());
     [[nodiscard]] bool writeScreen(const HmiDocument &document, QString *refusal = nullptr,
                                    const HmiElementsChange *change = nullptr);
     // A copy of the weighing kept of a screen for the bound check of its next write.
@@ -264,20 +287,24 @@ private:
         QStringList screens;
         HmiProjectContent before;
         HmiProjectContent after;
+        std::shared_ptr<HmiProjectStepLink> link;
+        qint64 bytes = 0;
     };
+    HmiApplied turn(bool back);
+    void keepWithinBound();
     bool readFolder(const QString &folder, QString *error, bool partial);
     // Whether after holds the file as this project does: the same parts, or the same file as the pack writes it.
     bool writtenAlike(const HmiProjectStore &after, const QString &file) const;
     // Why the files named would not be read by the panel as this store writes them; empty when each is.
     QString boundRefusal(const QStringList &files, const QStringList &screens,
                          const QHash<QString, HmiToldChange> &told) const;
-    // Puts the named files of from into this store.
-    void takeParts(const HmiProjectContent &from, const QStringList &files, const QStringList &screens);
 
     HmiProjectContent m;
     // Each screen's last weighing, so that the next weighs only the elements changed since.
     mutable QHash<QString, HmiScreenWeigher> m_weighers;
     std::vector<Step> m_done;
     std::vector<Step> m_undone;
+    // Set while a step of the history turns through apply.
+    bool m_turning = false;
     HmiProjectListeners m_listeners;
 };

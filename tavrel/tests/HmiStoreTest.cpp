@@ -153,12 +153,12 @@ TEST(HmiProjectChange, AStepIsUndoneAndRedoneWholeAndARefusedChangeChangesNothin
         EXPECT_EQ(store.undoCount(), 1);
     }
 
-    ASSERT_TRUE(store.undo());
+    ASSERT_TRUE(store.undo().taken());
     EXPECT_EQ(projectFiles(store), start);
     EXPECT_EQ(store.redoCount(), 1);
-    ASSERT_TRUE(store.redo());
+    ASSERT_TRUE(store.redo().taken());
     EXPECT_EQ(projectFiles(store), edited);
-    ASSERT_TRUE(store.undo());
+    ASSERT_TRUE(store.undo().taken());
     EXPECT_TRUE(store.apply({QStringLiteral("Other"), [](HmiProjectEdit &edit) {
         edit.nav().title = QStringLiteral("Plant");
     }}).taken());
@@ -209,16 +209,16 @@ TEST(HmiProjectChange, ItsViewsAreToldOnceOfEachChangeTakenWithWhatItChanged)
     EXPECT_TRUE(told.empty()) << "a change that wrote its files as they stood";
     EXPECT_EQ(store.undoText(), QStringLiteral("Add alarm")) << "and no step";
 
-    ASSERT_TRUE(store.undo());
+    ASSERT_TRUE(store.undo().taken());
     toldOnce({QStringLiteral("alarms.json")}, {QStringLiteral("Main")});
-    ASSERT_TRUE(store.redo());
+    ASSERT_TRUE(store.redo().taken());
     toldOnce({QStringLiteral("alarms.json")}, {QStringLiteral("Main")});
 
     HmiProjectStore copy = store;
     ASSERT_TRUE(copy.apply({QStringLiteral("Clear"), [](HmiProjectEdit &edit) { edit.alarms().clear(); }}).taken());
     EXPECT_TRUE(told.empty()) << "a copy's change";
     store = copy;
-    ASSERT_TRUE(store.undo());
+    ASSERT_TRUE(store.undo().taken());
     toldOnce({QStringLiteral("alarms.json")}, {});
 }
 

@@ -156,6 +156,17 @@ void clickLater(QDialog *dialog, const QString &text)
     ADD_FAILURE() << "no button " << text.toStdString();
 }
 
+bool pressPageButton(QWidget *page, const QString &text)
+{
+    for (QPushButton *button : page->findChildren<QPushButton *>()) {
+        if (button->text() == text) {
+            button->click();
+            return true;
+        }
+    }
+    return false;
+}
+
 std::function<void(QDialog *)> answerInput(const QString &text)
 {
     return [text](QDialog *dialog) {

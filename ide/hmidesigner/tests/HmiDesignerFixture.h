@@ -35,6 +35,9 @@ QAction *entry(const QMenu *menu, const QString &text);
 // texts, triggers the entry choose (when given) while it is open, then closes it.
 QStringList runPopupMenu(const std::function<void()> &open, const QString &choose = QString());
 
+// Clicks the page's push button of that text; false when it has none.
+bool pressPageButton(QWidget *page, const QString &text);
+
 // Presses OK once the answering step has returned, so that a box the dialog
 // opens in turn is answered too; a dialog that stays open comes back as the next step.
 void pressOk(QDialog *dialog);

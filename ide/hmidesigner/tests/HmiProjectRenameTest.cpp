@@ -390,17 +390,6 @@ QMap<QString, QByteArray> projectFiles(const HmiProjectStore &store)
     return files;
 }
 
-bool pressPageButton(QWidget *page, const QString &text)
-{
-    for (QPushButton *button : page->findChildren<QPushButton *>()) {
-        if (button->text() == text) {
-            button->click();
-            return true;
-        }
-    }
-    return false;
-}
-
 } // namespace
 
 // Each road that changes the HMI project, driven through its real entry onto a file at the edge of the panel's
@@ -451,6 +440,12 @@ TEST_F(HmiProjectRenameTest, EveryRoadOfTheProjectIsWeighedByItsDocumentAndTaken
     const auto smallSteps = [&] {
         HmiScreenEditor *editor = editorOf("Smaller") ? editorOf("Smaller") : editorOf("Small");
         return editor->undoStack()->count() + 1000 * projectSteps();
+    };
+    // A rename's step in the project's history turns its step in the screen's, one step shown in both.
+    const auto renameSteps = [&] {
+        const int screen = smallSteps() % 1000;
+        return f->store.undoText() == QStringLiteral("Rename screen") ? screen + 1000 * (projectSteps() - 1)
+                                                                       : smallSteps();
     };
     const Road roads[] = {
         {"an editor's command (Ctrl+D)",
@@ -518,7 +513,7 @@ TEST_F(HmiProjectRenameTest, EveryRoadOfTheProjectIsWeighedByItsDocumentAndTaken
              treeMenu(f, QStringLiteral("Small"), QStringLiteral("Rename"));
              return steps.answerer.texts.join('\n');
          },
-         QString(), smallSteps},
+         QString(), renameSteps},
         {"an alarm that fits", [] {}, [&] { return addAlarm(QStringLiteral("fits")); }, QString(), projectSteps},
         {"the assistant's screen write that fits", [] {}, [&] { return screenWrite("Smaller", 10); }, QString(),
          smallSteps},

@@ -114,27 +114,40 @@ TEST_F(HmiScreenEditorTest, EveryStepOfALongSessionUndoesAndRedoesToItsOwnScreen
     step([&] { editor->nudgeSelected(0, 8); });
     editor->canvasView()->selectIds({"a", "b"});
     step([&] { editor->alignSelected(0); });
-    // A change that left no step of its own: the next step starts from it.
-    const QJsonObject aligned = screens.last();
+    // A change that left no step of its own (another road's: the project's history, a template's deletion):
+    // the next step starts from it, and no step undone or redone takes it back.
     HmiDocument changed = editor->currentDocument();
     changed.elements[2].props.insert("text", "B");
     editor->setDocument(changed);
     screens.last() = editor->currentDocument().toJson();
+    const auto withB = [](QJsonObject screen) {
+        QJsonArray elements = screen.value("elements").toArray();
+        for (int i = 0; i < elements.size(); ++i) {
+            QJsonObject element = elements.at(i).toObject();
+            if (element.value("id") == "t") {
+                QJsonObject props = element.value("props").toObject();
+                props.insert("text", "B");
+                element.insert("props", props);
+                elements[i] = element;
+            }
+        }
+        screen.insert("elements", elements);
+        return screen;
+    };
     step([&] { editor->duplicateSelected(); });
     step([&] { editor->deleteItem(); });
     ASSERT_EQ(editor->undoStack()->count(), screens.size() - 1);
     for (int i = screens.size() - 2; i >= 0; --i) {
         editor->undoStack()->undo();
         QCoreApplication::processEvents();
-        EXPECT_EQ(editor->currentDocument().toJson(), screens.at(i)) << i;
+        EXPECT_EQ(editor->currentDocument().toJson(), withB(screens.at(i))) << i;
     }
     for (int i = 1; i < screens.size(); ++i) {
         editor->undoStack()->redo();
         QCoreApplication::processEvents();
-        // The align step ends where it ended, before the change it did not record.
-        EXPECT_EQ(editor->currentDocument().toJson(), i == 3 ? aligned : screens.at(i)) << i;
+        EXPECT_EQ(editor->currentDocument().toJson(), withB(screens.at(i))) << i;
     }
-    EXPECT_NE(aligned, screens.at(3));
+    EXPECT_NE(withB(screens.at(2)), screens.at(2));
 }
 
 TEST_F(HmiScreenEditorTest, LockedElementsAreNotNudgedAndLeaveNoUndoStep)

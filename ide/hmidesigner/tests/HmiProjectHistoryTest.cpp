@@ -1,0 +1,347 @@
+// The HMI project's one history through the designer's own commands: every change of the project is a step
+// of it, and a step undone or redone turns only what it changed, so that the project saves and reopens as
+// the designer shows it, and nothing names what the project no longer holds.
+#include "HmiDesignerFixture.h"
+#include "HmiPageTabs.h"
+#include <tavrel/tests/HmiProjectStoreTestAccess.h>
+
+#include <hmidesigner/HmiAiTable.h>
+#include <hmidesigner/HmiManagerFrame.h>
+#include <hmidesigner/HmiProjectHistory.h>
+#include <hmidesigner/HmiScreenEditor.h>
+
+#include <frames/tests/ModalAnswerer.h>
+#include <project/PLC_Project.h>
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QJsonDocument>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include <memory>
+
+namespace {
+
+void settle()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
+
+QVector<HmiElement> labels(int count)
+{
+    QVector<HmiElement> elements;
+    for (int n = 1; n <= count; ++n)
+        elements.append(testElement(QStringLiteral("label_%1").arg(n), QStringLiteral("Label"), n % 20 * 30,
+                                    n / 20 * 30, 24, 24, n));
+    return elements;
+}
+
+HmiElement bound(int n, const QString &var)
+{
+    HmiElement element = testElement(QStringLiteral("numeric_%1").arg(n), QStringLiteral("Numeric"), n * 40, 0, 32, 24);
+    element.bindings.append({QStringLiteral("value"), var, QString(), QString()});
+    return element;
+}
+
+// The project tree's menu of the screen, its entry of that text chosen.
+void treeMenu(HmiManagerFrame *frame, const QString &screenId, const QString &text)
+{
+    std::unique_ptr<QMenu> menu(frame->buildScreenMenu(screenId));
+    QAction *chosen = entry(menu.get(), text);
+    ASSERT_NE(chosen, nullptr) << text.toStdString();
+    ASSERT_TRUE(chosen->isEnabled()) << text.toStdString();
+    chosen->trigger();
+    settle();
+}
+
+// The frame's own Undo or Redo, pressed; the warnings it brought.
+QStringList pressFrame(HmiManagerFrame *frame, bool undo)
+{
+    ModalAnswerer boxes;
+    QAction *action = undo ? frame->history()->undoAction() : frame->history()->redoAction();
+    EXPECT_TRUE(action->isEnabled()) << action->text().toStdString();
+    action->trigger();
+    settle();
+    return boxes.texts;
+}
+
+// "New screen" on the Screens page with the id it proposes.
+void newScreenFromThePage(HmiManagerFrame *frame)
+{
+    ModalAnswerer answerer([](QWidget *modal) {
+        auto *dialog = qobject_cast<QDialog *>(modal);
+        if (auto *buttons = dialog ? dialog->findChild<QDialogButtonBox *>() : nullptr)
+            buttons->button(QDialogButtonBox::Ok)->click();
+        else
+            modal->close();
+    });
+    ASSERT_TRUE(pressPageButton(frame->pageTabs()->widget(0), QStringLiteral("New screen")));
+    settle();
+}
+
+} // namespace
+
+class HmiProjectHistoryTest : public HmiDesignerFixture
+{
+protected:
+    HmiScreenEditor *shown(const QString &id, const QVector<HmiElement> &elements)
+    {
+        HmiDocument document = HmiDocument::makeEmpty(id, 800, 480);
+        document.elements = elements;
+        HmiScreenEditor *editor = frame()->createScreenEditor(id, document, true);
+        EXPECT_NE(editor, nullptr) << id.toStdString();
+        settle();
+        return editor;
+    }
+    // The tag HMI_T7 (an INT) and the screen Main of ten numerics bound to it, in its editor.
+    HmiScreenEditor *boundToOneTag()
+    {
+        HmiTag tag;
+        tag.id = QStringLiteral("HMI_T7");
+        tag.type = QStringLiteral("INT");
+        hmiTestContent(frame()->store).tags = {tag};
+        frame()->refreshTagGroups();
+        QVector<HmiElement> numerics;
+        for (int n = 1; n <= 10; ++n)
+            numerics.append(bound(n, QStringLiteral("HMI_T7")));
+        return shown(QStringLiteral("Main"), numerics);
+    }
+    // Ctrl+S of the project, then File > Open of it: the reopened HMI's frame.
+    HmiManagerFrame *savedAndReopened()
+    {
+        if (!project->saveProject()) {
+            ADD_FAILURE() << "the save was refused";
+            return nullptr;
+        }
+        reopened = std::make_unique<ProjectMag>(static_cast<QWidget *>(nullptr));
+        ModalAnswerer boxes;
+        if (!reopened->openProject(temp.path())) {
+            ADD_FAILURE() << "the project did not reopen";
+            return nullptr;
+        }
+        return qobject_cast<HmiManagerFrame *>(reopened->findPlc(QStringLiteral("PLC_1"))->hmiFrame());
+    }
+    // What the frame shows of each screen: its id and its number of elements, in the index's order.
+    static QStringList screensOf(HmiManagerFrame *frame)
+    {
+        QStringList shown;
+        for (const QString &id : frame->screenIds()) {
+            const HmiScreenEditor *editor = frame->openEditors().value(id);
+            shown << QStringLiteral("%1:%2").arg(id).arg(editor ? editor->currentDocument().elements.size() : -1);
+        }
+        return shown;
+    }
+    std::unique_ptr<ProjectMag> reopened;
+};
+
+// A screen moved in the tree, then a screen made by each road the designer has (New, Duplicate, Import,
+// Save as template) or a rename from the tree: the frame's Undo takes the later change back first, then the
+// move, and the project saves and reopens as the designer shows it after each.
+TEST_F(HmiProjectHistoryTest, AMoveUndoneAfterANewScreenKeepsEveryScreenListedAndSaved)
+{
+    HmiManagerFrame *f = frame();
+    f->resize(1000, 700);
+    f->show();
+    shown(QStringLiteral("Main"), labels(3));
+    shown(QStringLiteral("S1"), labels(5));
+    const QString exported = temp.path() + QStringLiteral("/Imported.json");
+    {
+        HmiDocument document = HmiDocument::makeEmpty(QStringLiteral("Imported"), 800, 480);
+        document.elements = labels(4);
+        QFile file(exported);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QJsonDocument(document.toJson()).toJson());
+    }
+    const struct
+    {
+        const char *name;
+        std::function<void()> road;
+        QString made;
+    } roads[] = {
+        {"New", [&] { newScreenFromThePage(f); }, QStringLiteral("Home:0")},
+        {"Duplicate", [&] { treeMenu(f, QStringLiteral("S1"), QStringLiteral("Duplicate")); },
+         QStringLiteral("S1_2:5")},
+        {"Import",
+         [&] {
+             DialogSteps steps({chooseFile(exported)});
+             f->importScreenTriggered();
+             settle();
+         },
+         QStringLiteral("Imported:4")},
+        {"Rename",
+         [&] {
+             DialogSteps steps({answerInput(QStringLiteral("Start"))});
+             treeMenu(f, QStringLiteral("Main"), QStringLiteral("Rename"));
+         },
+         QString()},
+    };
+    const QStringList start = {QStringLiteral("Main:3"), QStringLiteral("S1:5")};
+    for (const auto &road : roads) {
+        SCOPED_TRACE(road.name);
+        ASSERT_EQ(screensOf(f), start);
+        treeMenu(f, QStringLiteral("S1"), QStringLiteral("Move earlier"));
+        const QStringList moved = {QStringLiteral("S1:5"), QStringLiteral("Main:3")};
+        ASSERT_EQ(screensOf(f), moved);
+        road.road();
+        QStringList made = moved;
+        if (road.made.isEmpty())
+            made[1] = QStringLiteral("Start:3");
+        else
+            made << road.made;
+        ASSERT_EQ(screensOf(f), made);
+        ASSERT_EQ(f->flushOpenEditors(), QString());
+
+        EXPECT_TRUE(pressFrame(f, true).isEmpty());
+        EXPECT_EQ(screensOf(f), moved) << "the later change goes first";
+        EXPECT_EQ(f->flushOpenEditors(), QString());
+        EXPECT_TRUE(pressFrame(f, true).isEmpty());
+        EXPECT_EQ(screensOf(f), start) << "then the move";
+        EXPECT_EQ(f->flushOpenEditors(), QString());
+        // Redo brings both again, the made screen in its editor.
+        EXPECT_TRUE(pressFrame(f, false).isEmpty());
+        EXPECT_TRUE(pressFrame(f, false).isEmpty());
+        EXPECT_EQ(screensOf(f), made);
+        HmiManagerFrame *again = savedAndReopened();
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(screensOf(again), made);
+        reopened.reset();
+        // Back to the start for the next road.
+        pressFrame(f, true);
+        pressFrame(f, true);
+        ASSERT_EQ(f->flushOpenEditors(), QString());
+    }
+}
+
+// A screen of 40 elements deleted from the tree after its question: the frame's Undo brings it back in its
+// editor and its place, with an earlier move still the step after it; the save and the reopen hold it.
+TEST_F(HmiProjectHistoryTest, ADeletedScreenComesBackWithItsElementsInItsEditor)
+{
+    HmiManagerFrame *f = frame();
+    shown(QStringLiteral("Main"), labels(2));
+    shown(QStringLiteral("Forty"), labels(40));
+    shown(QStringLiteral("Last"), labels(1));
+    treeMenu(f, QStringLiteral("Last"), QStringLiteral("Move earlier"));
+    {
+        DialogSteps steps({});
+        steps.replies = QStringList{QStringLiteral("Yes")};
+        treeMenu(f, QStringLiteral("Forty"), QStringLiteral("Delete"));
+    }
+    ASSERT_EQ(screensOf(f), (QStringList{QStringLiteral("Main:2"), QStringLiteral("Last:1")}));
+    EXPECT_EQ(f->history()->undoAction()->text(), QStringLiteral("Undo Delete screen Forty"));
+    EXPECT_TRUE(pressFrame(f, true).isEmpty());
+    const QStringList back = {QStringLiteral("Main:2"), QStringLiteral("Last:1"), QStringLiteral("Forty:40")};
+    EXPECT_EQ(screensOf(f), back);
+    ASSERT_NE(f->openEditors().value(QStringLiteral("Forty")), nullptr);
+    EXPECT_EQ(f->openEditors().value(QStringLiteral("Forty"))->currentDocument().elements.last().id,
+              QStringLiteral("label_40"));
+    HmiManagerFrame *again = savedAndReopened();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(screensOf(again), back);
+    reopened.reset();
+    // The move is the next step back, the delete again the one forth after the move's redo.
+    EXPECT_TRUE(pressFrame(f, true).isEmpty());
+    EXPECT_EQ(screensOf(f),
+              (QStringList{QStringLiteral("Main:2"), QStringLiteral("Forty:40"), QStringLiteral("Last:1")}));
+    pressFrame(f, false);
+    pressFrame(f, false);
+    EXPECT_EQ(screensOf(f), (QStringList{QStringLiteral("Main:2"), QStringLiteral("Last:1")}));
+    EXPECT_EQ(f->flushOpenEditors(), QString());
+    again = savedAndReopened();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(screensOf(again), (QStringList{QStringLiteral("Main:2"), QStringLiteral("Last:1")}));
+}
+
+// A table's step before a tag's rename with its uses: the frame's Undo takes the rename back first (the
+// tag, the alarm and the screen's bindings together), then the table's step; Redo the other way. After
+// each, every alarm and binding names a tag the project holds, and the save keeps it so.
+TEST_F(HmiProjectHistoryTest, ATableStepUndoneAcrossATagRenameLeavesNoReferenceToAMissingTag)
+{
+    HmiManagerFrame *f = frame();
+    HmiAlarmDef high;
+    high.id = QStringLiteral("high");
+    high.var = QStringLiteral("HMI_T7");
+    hmiTestContent(f->store).alarms = {high};
+    HmiScreenEditor *main = boundToOneTag();
+    ASSERT_NE(main, nullptr);
+    f->resize(1000, 700);
+    f->show();
+    settle();
+    {
+        DialogSteps steps({fillAndAccept({{"alarmMessage", QStringLiteral("added")}})});
+        ASSERT_TRUE(pressPageButton(f->alarmTable->parentWidget(), QStringLiteral("Add")));
+    }
+    ASSERT_EQ(f->store.alarms().size(), 2);
+    {
+        DialogSteps dialogs({typeAndAccept("tagId", QStringLiteral("HMI_S"))});
+        dialogs.replies = QStringList{QStringLiteral("Yes")};
+        ASSERT_TRUE(f->editTagById(QStringLiteral("HMI_T7")));
+    }
+    const auto expectNamed = [&](const QString &name, int alarms) {
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_EQ(f->store.tags().size(), 1);
+        EXPECT_EQ(f->store.tags().first().id, name);
+        EXPECT_EQ(f->store.alarms().size(), alarms);
+        for (const HmiAlarmDef &alarm : f->store.alarms())
+            EXPECT_TRUE(alarm.var.isEmpty() || alarm.var == name) << alarm.id.toStdString();
+        EXPECT_EQ(elementsBoundTo(main->currentDocument(), name), 10);
+        EXPECT_EQ(f->flushOpenEditors(), QString());
+        EXPECT_EQ(elementsBoundTo(f->store.documents().value(QStringLiteral("Main")), name), 10);
+    };
+    expectNamed(QStringLiteral("HMI_S"), 2);
+    EXPECT_EQ(f->history()->undoAction()->text(), QStringLiteral("Undo Rename tag"));
+    EXPECT_TRUE(pressFrame(f, true).isEmpty());
+    expectNamed(QStringLiteral("HMI_T7"), 2);
+    EXPECT_TRUE(pressFrame(f, true).isEmpty());
+    expectNamed(QStringLiteral("HMI_T7"), 1);
+    EXPECT_TRUE(pressFrame(f, false).isEmpty());
+    expectNamed(QStringLiteral("HMI_T7"), 2);
+    EXPECT_TRUE(pressFrame(f, false).isEmpty());
+    expectNamed(QStringLiteral("HMI_S"), 2);
+    // The rename undone in the screen's own history: the frame's next Undo is the alarm's.
+    main->undoStack()->undo();
+    settle();
+    expectNamed(QStringLiteral("HMI_T7"), 2);
+    EXPECT_TRUE(pressFrame(f, true).isEmpty());
+    expectNamed(QStringLiteral("HMI_T7"), 1);
+    HmiManagerFrame *again = savedAndReopened();
+    ASSERT_NE(again, nullptr);
+    ASSERT_EQ(again->store.tags().size(), 1);
+    EXPECT_EQ(again->store.alarms().first().var, again->store.tags().first().id);
+    EXPECT_EQ(elementsBoundTo(again->store.documents().value(QStringLiteral("Main")), again->store.tags().first().id),
+              10);
+}
+
+// A unit edited in the tag's dialog, then the rename: the frame's Undo takes the rename back before the unit.
+TEST_F(HmiProjectHistoryTest, AUnitEditedBeforeARenameIsUndoneAfterIt)
+{
+    HmiManagerFrame *f = frame();
+    HmiScreenEditor *main = boundToOneTag();
+    ASSERT_NE(main, nullptr);
+    {
+        DialogSteps dialogs({typeAndAccept("tagUnit", QStringLiteral("bar"))});
+        ASSERT_TRUE(f->editTagById(QStringLiteral("HMI_T7")));
+        EXPECT_TRUE(dialogs.answerer.texts.isEmpty()) << dialogs.answerer.texts.join('\n').toStdString();
+    }
+    ASSERT_EQ(f->store.tags().first().unit, QStringLiteral("bar"));
+    {
+        DialogSteps dialogs({typeAndAccept("tagId", QStringLiteral("HMI_S"))});
+        dialogs.replies = QStringList{QStringLiteral("Yes")};
+        ASSERT_TRUE(f->editTagById(QStringLiteral("HMI_T7")));
+    }
+    ASSERT_EQ(f->store.tags().first().id, QStringLiteral("HMI_S"));
+    pressFrame(f, true);
+    EXPECT_EQ(f->store.tags().first().id, QStringLiteral("HMI_T7"));
+    EXPECT_EQ(f->store.tags().first().unit, QStringLiteral("bar"));
+    EXPECT_EQ(elementsBoundTo(main->currentDocument(), QStringLiteral("HMI_T7")), 10);
+    pressFrame(f, true);
+    EXPECT_EQ(f->store.tags().first().id, QStringLiteral("HMI_T7"));
+    EXPECT_EQ(f->store.tags().first().unit, QString());
+    EXPECT_EQ(elementsBoundTo(main->currentDocument(), QStringLiteral("HMI_T7")), 10);
+}
