@@ -766,19 +766,34 @@ bool carryOverUnwritten(const QString &target, const QString &staging, const QSt
             const bool folder = info.isDir() && !info.isSymLink();
             if (folder && !listable(path))
                 return refuse(path, QT_TR_NOOP("The folder %1 cannot be read by this user."));
-            // A folder of the project that the user made a link to one out of it (a shared HMI): the save
-            // writes through it, resolved where the link lies (its text may be relative), and the link goes
-            // into the staging folder as it is.
+            // A folder of the project that the user made a link to another folder (a shared HMI out of the
+            // project, a folder beside the project's own in it): the save writes through it, resolved where the
+            // link lies (its text may be relative), and the link goes into the staging folder as it is. A link
+            // stays a link wherever it leads: where nothing can be written through it the save fails, named.
             const QFileInfo stagedEntry(staged);
-            if (info.isSymLink() && info.isDir() && stagedEntry.isDir() && !stagedEntry.isSymLink()
-                && !isInsideFolder(target, info.canonicalFilePath())) {
+            if (info.isSymLink() && stagedEntry.isDir() && !stagedEntry.isSymLink()) {
+                const QString destination = info.canonicalFilePath();
+                const bool written = info.isDir()
+                                     && (!isInsideFolder(target, destination)
+                                         || !names.contains(QDir(QFileInfo(target).canonicalFilePath()).relativeFilePath(destination).section(QLatin1Char('/'), 0, 0)));
                 if (!save.writesThroughLinks) {
                     if (!QDir(staged).removeRecursively() || !carryEntry(path, staged))
                         return refuse(path, QT_TR_NOOP("The link %1 cannot be kept as it is."));
                     notes->linksLeftAlone.append(QStringLiteral("%1 -> %2").arg(relative, info.symLinkTarget()));
                     continue;
                 }
-                if (!linkWrites->hold(relative, path, info.canonicalFilePath()) || !carryEntry(path, staged)) {
+                if (!written) {
+                    notes->failure = info.isDir() ? ProjectMag::tr("The folder %1 is a link into %2, which this save writes anew, so "
+                                                                   "nothing can be written through it. Make it a folder of its own, "
+                                                                   "or a link to one beside the project's own, and save again.")
+                                                        .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(destination))
+                                                  : ProjectMag::tr("The folder %1 is a link to %2, which is not there, so nothing "
+                                                                   "can be written through it. Put the folder it leads to back, or "
+                                                                   "remove the link, and save again.")
+                                                        .arg(QDir::toNativeSeparators(path), info.symLinkTarget());
+                    return false;
+                }
+                if (!linkWrites->hold(relative, path, destination) || !carryEntry(path, staged)) {
                     notes->failure = ProjectMag::tr("Cannot write through the link %1 to %2.")
                                          .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(info.canonicalFilePath()));
                     return false;

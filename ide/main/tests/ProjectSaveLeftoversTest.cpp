@@ -1981,6 +1981,66 @@ TEST_F(ProjectFolderRoads, ASaveThroughALinkedBlockFolderKeepsTheUsersFilesAsThe
     }
 }
 
+// A folder link of the project stays a link wherever it leads: PLC_0/HMI -> ../HMI-common, a folder beside the
+// project's own in it, is written through by Ctrl+S; a link to a shared HMI that is gone while the project is open
+// fails Ctrl+S naming the link and where it led, with nothing moved aside nor written in its place, and once the
+// shared folder is back the next Ctrl+S writes through it.
+TEST_F(ProjectFolderRoads, AFolderLinkOfTheProjectStaysALinkWhereverItLeads)
+{
+    const struct
+    {
+        const char *name;
+        const char *linkText;
+        const char *linkedFolder; // beside the project folder's folder, or in it
+        bool gone;
+    } cases[] = {
+        {"a link to a folder in the project", "../HMI-common", "project/HMI-common", false},
+        {"a link whose folder went away", "../../shared", "shared", true},
+    };
+    int number = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString root = box.filePath(QStringLiteral("kept-link-%1").arg(++number));
+        const QString folder = root + QStringLiteral("/project/");
+        const QString linked = root + QLatin1Char('/') + QLatin1String(c.linkedFolder);
+        ASSERT_TRUE(copyFolderFiles(m_original, folder));
+        ASSERT_TRUE(QDir().rename(folder + QStringLiteral("PLC_0/HMI"), linked));
+        ASSERT_EQ(::symlink(c.linkText, QFile::encodeName(folder + QStringLiteral("PLC_0/HMI")).constData()), 0);
+        MainWindow window;
+        window.resize(1280, 800);
+        window.show();
+        ASSERT_EQ(openThroughMenu(window, folder), QStringList());
+        ASSERT_TRUE(window.project());
+        ASSERT_TRUE(addLamp(window, QStringLiteral("lamp_kept")));
+        const QString screen = linked + QLatin1Char('/') + m_screenFile.mid(int(qstrlen("PLC_0/HMI/")));
+        if (c.gone) {
+            const QByteArray projectFile = bytesOf(folder + QStringLiteral("PRJ/Project.xml"));
+            ASSERT_TRUE(QDir().rename(linked, linked + QStringLiteral("-away")));
+            const QStringList told = saveWithCtrlS(window);
+            EXPECT_EQ(told.join(QLatin1Char('\n')).toStdString(), "Save Project|The project could not be saved. The project folder keeps its previous content.\n"
+                                  "The folder " + (folder + QStringLiteral("PLC_0/HMI")).toStdString() + " is a link to " + linked.toStdString() + ", "
+                                  "which is not there, so nothing can be written through it. Put the folder it leads to back, "
+                                  "or remove the link, and save again.");
+            EXPECT_EQ(linkText(folder + QStringLiteral("PLC_0/HMI")), QLatin1String(c.linkText));
+            EXPECT_FALSE(QFileInfo(folder + QStringLiteral("PLC_0/HMI.kept")).isSymLink() || QFileInfo::exists(folder + QStringLiteral("PLC_0/HMI.kept")));
+            EXPECT_EQ(bytesOf(folder + QStringLiteral("PRJ/Project.xml")), projectFile);
+            EXPECT_EQ(saveLeftovers(folder), QStringList());
+            ASSERT_TRUE(QDir().rename(linked + QStringLiteral("-away"), linked));
+        }
+        EXPECT_EQ(saveWithCtrlS(window), QStringList());
+        EXPECT_EQ(linkText(folder + QStringLiteral("PLC_0/HMI")), QLatin1String(c.linkText));
+        EXPECT_FALSE(QFileInfo(folder + QStringLiteral("PLC_0/HMI.kept")).isSymLink() || QFileInfo::exists(folder + QStringLiteral("PLC_0/HMI.kept")));
+        EXPECT_TRUE(bytesOf(screen).contains("lamp_kept"));
+        EXPECT_EQ(saveLeftovers(folder), QStringList());
+        EXPECT_TRUE(window.closeProject(false));
+        MainWindow reopened;
+        reopened.show();
+        EXPECT_EQ(openThroughMenu(reopened, folder), QStringList());
+        ASSERT_TRUE(reopened.project());
+        EXPECT_TRUE(reopened.closeProject(false));
+    }
+}
+
 // A project in an overlay file system's merged folder, its files in the lower layer (a container image, a live
 // system), where the system renames none of its folders: Ctrl+S saves it by copies, the lower layer stays as it
 // was, and the project opens again with the edit.
