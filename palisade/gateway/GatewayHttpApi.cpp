@@ -359,11 +359,13 @@ void NetGateway::onUiEventFinished(const QString &channel, quint64 requestId, Ui
                                    const QVariant &result, const QString &errorText)
 {
     if (channel.startsWith(QLatin1String("net-"))) {
-        // The page marks an entry not confirmed until it hears how it went.
-        if (type == UiEnter && m_entries.contains(requestId))
-            sendToChannel(channel, QJsonObject{{QStringLiteral("t"), QStringLiteral("entered")},
-                                               {QStringLiteral("entry"), m_entries.take(requestId)},
+        // The page marks an input not confirmed until it hears how it went.
+        if (m_inputsUnderWay.contains(requestId)) {
+            const bool entry = type == UiEnter;
+            sendToChannel(channel, QJsonObject{{QStringLiteral("t"), entry ? QStringLiteral("entered") : QStringLiteral("done")},
+                                               {entry ? QStringLiteral("entry") : QStringLiteral("input"), m_inputsUnderWay.take(requestId)},
                                                {QStringLiteral("ok"), ok}});
+        }
         if (!ok && ((type == UiEnter && !errorText.isEmpty()) || errorText == kLoginRequiredError))
             sendToChannel(channel, QJsonObject{{QStringLiteral("t"), QStringLiteral("toast")},
                                                {QStringLiteral("text"), errorText},

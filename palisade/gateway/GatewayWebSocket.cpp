@@ -509,6 +509,8 @@ void NetGateway::onWsMessage(QWebSocket *socket, const QString &text)
         holdEarlyInput(socket, channel, text);
         return;
     }
+    if (inputCameLate(socket, m, kind))
+        return;
     // Input into a popup names the popup: the engine finds an element only on the screen it is given.
     const QString target = m.contains(t("screenId")) ? m.value(t("screenId")).toString() : current;
     UiEvent e;
@@ -543,8 +545,6 @@ void NetGateway::onWsMessage(QWebSocket *socket, const QString &text)
     } else if (kind == QLatin1String("retry")) {
         e.type = UiRetryWrite;
     } else if (kind == QLatin1String("enter")) {
-        if (entryCameLate(socket, m))
-            return;
         // Like its clicks, the page asks before an entry the runtime marks confirm.
         e.type = UiEnter;
         e.screenId = target;
@@ -564,8 +564,9 @@ void NetGateway::onWsMessage(QWebSocket *socket, const QString &text)
     }
     e.requestId = ++uiRequestCounter;
     // The engine answers every event; the bound only keeps a table of numbers from growing without one.
-    if (e.type == UiEnter && m.contains(t("entry")) && m_entries.size() < kMaxEntriesUnderWay)
-        m_entries.insert(e.requestId, m.value(t("entry")));
+    const QJsonValue number = m.value(e.type == UiEnter ? t("entry") : t("input"));
+    if (!number.isUndefined() && m_inputsUnderWay.size() < kMaxInputsUnderWay)
+        m_inputsUnderWay.insert(e.requestId, number);
     const auto link = m_wsLinks.find(socket);
     if (link != m_wsLinks.end()) {
         link->usedMs = m_clock.elapsed();
@@ -574,23 +575,36 @@ void NetGateway::onWsMessage(QWebSocket *socket, const QString &text)
     emit uiEventRequested(e);
 }
 
-bool NetGateway::entryCameLate(QWebSocket *socket, const QJsonObject &entry)
+bool NetGateway::inputCameLate(QWebSocket *socket, const QJsonObject &input, const QString &kind)
 {
-    // The page's time, on the gateway's clock, by which its entry is to come; a client that names none is
-    // taken at its word.
-    const QJsonValue until = entry.value(t("until"));
-    const qint64 now = m_clock.elapsed();
-    if (!until.isDouble() || now <= qint64(until.toDouble()))
+    // Letting go of a held button and saying no to a question are taken whenever they come: they start nothing.
+    static const QStringList timed = {QStringLiteral("action"), QStringLiteral("momentary"), QStringLiteral("jogHeartbeat"),
+                                      QStringLiteral("goto"), QStringLiteral("popup"), QStringLiteral("closepopup"),
+                                      QStringLiteral("recipe"), QStringLiteral("retry"), QStringLiteral("enter")};
+    if (!timed.contains(kind)
+        || (kind == QLatin1String("momentary") && input.value(t("phase")).toString() != QLatin1String("press")))
         return false;
+    // The page's time, on the gateway's clock, by which its input is to come; a client that names none is taken at
+    // its word. Compared as doubles: a time past what 64 bits hold is far in the future, not undefined.
+    const QJsonValue until = input.value(t("until"));
+    const double now = double(m_clock.elapsed());
+    if (!until.isDouble() || now <= until.toDouble())
+        return false;
+    const bool entry = kind == QLatin1String("enter");
     const QString peer = socket->peerAddress().toString();
-    const double late = (now - qint64(until.toDouble())) / 1000.0;
+    const QString what = entry ? QStringLiteral("entry") : QStringLiteral("%1 input").arg(kind);
     // Told as the peer's other refusals are: a page that keeps sending late is counted, not logged line by line.
-    notePeer(peer, QStringLiteral("late entry"),
-             QStringLiteral("WS entry from %1 into %2 not written: it came %3 s after the time its page gave it")
-                 .arg(peer, entry.value(t("elementId")).toString().left(64))
-                 .arg(late, 0, 'f', 1));
-    sendTo(socket, QJsonObject{{t("t"), t("entered")}, {t("entry"), entry.value(t("entry"))}, {t("ok"), false},
-                               {t("late"), true}});
+    notePeer(peer, QStringLiteral("late ") + kind,
+             QStringLiteral("WS %1 from %2 into %3 not %4: it came %5 s after the time its page gave it")
+                 .arg(what, peer, input.value(t("elementId")).toString().left(64),
+                      entry ? QStringLiteral("written") : QStringLiteral("carried out"))
+                 .arg((now - until.toDouble()) / 1000.0, 0, 'f', 1));
+    if (entry)
+        sendTo(socket, QJsonObject{{t("t"), t("entered")}, {t("entry"), input.value(t("entry"))}, {t("ok"), false},
+                                   {t("late"), true}});
+    else if (input.contains(t("input")))
+        sendTo(socket, QJsonObject{{t("t"), t("done")}, {t("input"), input.value(t("input"))}, {t("ok"), false},
+                                   {t("late"), true}});
     return true;
 }
 

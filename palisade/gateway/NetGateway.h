@@ -139,11 +139,11 @@ public:
     static constexpr int kHeldPatchBytes = 64 * 1024;
     // Inputs a connection may send before the runtime told its screen; the next are refused.
     static constexpr int kMaxEarlyMessages = 32;
-    // Entries under way to the engine whose outcome a page is told, at most.
-    static constexpr int kMaxEntriesUnderWay = 1024;
+    // Inputs under way to the engine whose outcome a page is told, at most.
+    static constexpr int kMaxInputsUnderWay = 1024;
     // Every display is sent a beat this often, with the gateway's clock: the page marks its values stale when
     // nothing came for two of them, which a connection lost without a close (a network that drops, a runtime
-    // that hangs) gives it no other way to see, and names by that clock the time by which an entry it sends must
+    // that hangs) gives it no other way to see, and names by that clock the time by which an input it sends must
     // have come.
     static constexpr int kBeatIntervalMs = 2000;
     // Tag changes are coalesced for up to this long into one snapshot request.
@@ -222,9 +222,9 @@ private:
     // Cuts a connection whose handshake is under way; kind and why as closeWs's.
     void dropHandshake(QTcpSocket *socket, const QString &kind, const QString &why);
     void holdEarlyInput(QWebSocket *socket, const QString &channel, const QString &text);
-    // Whether an entry came after the time its page named: by then the page told its operator the entry was not
-    // confirmed, and it is not written (a runtime that hung, a network that held it). Logged, the page told.
-    bool entryCameLate(QWebSocket *socket, const QJsonObject &entry);
+    // Whether an input of the kind came after the time its page named: by then the page told its operator it was
+    // not confirmed, and it is not carried out (a runtime that hung, a network that held it). Logged, the page told.
+    bool inputCameLate(QWebSocket *socket, const QJsonObject &input, const QString &kind);
     void takeEarlyInput(const QString &channel);
     // Pings the connections, and closes those not heard from and those that take no bytes.
     void watchWsConnections();
@@ -367,8 +367,8 @@ private:
     QSet<QString> m_tagListOwed;
     QHash<quint64, PendingHttp> pendingQueries;
     QHash<quint64, PendingHttp> pendingUiEvents;
-    // The page's number of each entry under way to the engine, by its request: the page is told its outcome.
-    QHash<quint64, QJsonValue> m_entries;
+    // The page's number of each input under way to the engine, by its request: the page is told its outcome.
+    QHash<quint64, QJsonValue> m_inputsUnderWay;
     QTimer flushTimer;
     qint64 m_lastFlushMs = -1;
     qint64 m_flushDueMs = 0;

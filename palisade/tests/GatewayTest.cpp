@@ -28,6 +28,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -1763,6 +1764,84 @@ TEST_F(Gateway, WebSocketMessagesBecomeEvents)
         onEngine([&]() { a = engine->readTag(QStringLiteral("HMI_A")).value.toInt(); });
         return a == 42;
     }));
+}
+
+// Every input but a let-go and a no that comes after the time its page named (on the gateway's clock, as the
+// greeting tells it) is refused and its page told so by its number; one in time, one far in the future (also past
+// what 64 bits hold) and one that names no time are taken, and a page that numbered one is told how it went.
+TEST_F(Gateway, AnInputThatCameAfterItsPagesTimeIsRefused)
+{
+    start();
+    WsClient client;
+    ASSERT_TRUE(client.open(gateway->wsPort()));
+    ASSERT_TRUE(client.waitCount("session", 1));
+    ASSERT_TRUE(client.waitCount("hello", 1));
+    const double at = client.last("hello").value(QStringLiteral("at")).toDouble();
+    const QByteArray past = QByteArray::number(at - 1, 'f', 0);
+    const QByteArray soon = QByteArray::number(at + 60000, 'f', 0);
+    QSignalSpy events(gateway.get(), &NetGateway::uiEventRequested);
+    struct Case
+    {
+        QByteArray message;
+        bool taken;
+        const char *answer; // the kind of answer its number gets, "" when none
+    };
+    const QList<Case> cases = {
+        {R"({"t":"action","event":"click","elementId":"num","input":1,"until":)" + past + '}', false, "done"},
+        {R"({"t":"action","event":"slide","elementId":"sl","value":5,"input":2,"until":)" + past + '}', false, "done"},
+        {R"({"t":"momentary","elementId":"m","phase":"press","input":3,"until":)" + past + '}', false, "done"},
+        {R"({"t":"momentary","elementId":"m","phase":"release","until":)" + past + '}', true, ""},
+        {R"({"t":"jogHeartbeat","elementId":"m","until":)" + past + '}', false, ""},
+        {R"({"t":"goto","screenId":"Second","until":)" + past + '}', false, ""},
+        {R"({"t":"popup","screenId":"Pop","input":4,"until":)" + past + '}', false, "done"},
+        {R"({"t":"closepopup","input":5,"until":)" + past + '}', false, "done"},
+        {R"({"t":"recipe","op":"load","id":"r1","until":)" + past + '}', false, ""},
+        {R"({"t":"enter","elementId":"num","value":7,"entry":6,"until":)" + past + '}', false, "entered"},
+        {R"({"t":"enter","elementId":"num","value":7,"entry":7,"until":-1e300})", false, "entered"},
+        {R"({"t":"declined","event":"click","elementId":"num","until":)" + past + '}', true, ""},
+        {R"({"t":"action","event":"click","elementId":"num","input":8,"until":)" + soon + '}', true, "done"},
+        {R"({"t":"action","event":"click","elementId":"num","input":9,"until":1e300})", true, "done"},
+        {R"({"t":"enter","elementId":"num","value":8,"entry":10,"until":9.3e18})", true, "entered"},
+        {R"({"t":"enter","elementId":"num","value":9,"entry":11,"until":1.8446744073709552e19})", true, "entered"},
+        {R"({"t":"momentary","elementId":"m","phase":"press","input":12,"until":)" + soon + '}', true, "done"},
+        {R"({"t":"action","event":"click","elementId":"num"})", true, ""},
+    };
+    const QByteArray marker = R"({"t":"declined","event":"enter","elementId":"marker"})";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.message.toStdString());
+        const int heard = client.messages.size();
+        client.send(c.message);
+        client.send(marker);
+        // The marker comes after the input: once it is there, the input was taken or not.
+        ASSERT_TRUE(waitFor([&]() {
+            return !events.isEmpty() && events.last().at(0).value<Hmi::UiEvent>().elementId == QLatin1String("marker");
+        }));
+        const bool taken = events.size() == 2;
+        EXPECT_EQ(taken, c.taken);
+        events.clear();
+        if (!*c.answer)
+            continue;
+        const QJsonObject sent = QJsonDocument::fromJson(c.message).object();
+        const QString numberKey = QLatin1String(c.answer) == QLatin1String("done") ? QStringLiteral("input") : QStringLiteral("entry");
+        QJsonObject answer;
+        ASSERT_TRUE(waitFor([&]() {
+            for (int i = heard; i < client.messages.size(); ++i) {
+                if (client.messages.at(i).value(QStringLiteral("t")).toString() == QLatin1String(c.answer)
+                    && client.messages.at(i).value(numberKey) == sent.value(numberKey))
+                    answer = client.messages.at(i);
+            }
+            return !answer.isEmpty();
+        })) << client.raw.right(2000).toStdString();
+        EXPECT_EQ(answer.value(QStringLiteral("late")).toBool(), !c.taken);
+        if (!c.taken) {
+            EXPECT_FALSE(answer.value(QStringLiteral("ok")).toBool());
+        }
+    }
+    // Logged as refusals of their peer are: the first at once, with what it was and how late.
+    const QRegularExpression told(
+        QStringLiteral(R"(WS action input from 127\.0\.0\.1 into num not carried out: it came [0-9.]+ s after the time its page gave it)"));
+    EXPECT_TRUE(waitFor([&]() { return !box.logLines().filter(told).isEmpty(); }))
+        << box.logLines().join(QLatin1Char('\n')).right(3000).toStdString();
 }
 
 // A web client's held button goes off however its hold ends: the release, a

@@ -20,6 +20,7 @@
 #include <TestScreenshots.h>
 #include <LoopbackPorts.h>
 #include <MissingPeer.h>
+#include <PrivateNetwork.h>
 
 #include <memory>
 
@@ -103,6 +104,42 @@ void writeRoadPack(const QString &pack, int modbusPort, quint16 httpPort, quint1
                   .arg(httpPort)
                   .arg(wsPort)
                   .arg(QLatin1String(writePolicy))
+                  .toUtf8());
+}
+
+// A tag of the PLC's: its type, register and what the entry adds to its tag ("" or e.g. ,"confirmWrite":true).
+struct PlcTag
+{
+    const char *id;
+    const char *type;
+    int reg;
+    const char *more = "";
+};
+
+// The road pack with the screen main and the popup P of the elements given (each list without its brackets), over
+// T1 (4x0, read) and the read-write tags given.
+void writeScreensPack(const QString &pack, int modbusPort, const QByteArray &main, const QByteArray &popup,
+                      const QList<PlcTag> &tags)
+{
+    writeFile(pack + QStringLiteral("/index.json"),
+              R"({"schemaVersion":1,"screens":[{"screenId":"main","file":"screens/main.json"},)"
+              R"({"screenId":"P","file":"screens/P.json"}]})");
+    writeFile(pack + QStringLiteral("/screens/main.json"), R"({"screenId":"main","width":800,"height":480,"elements":[)" + main + "]}");
+    writeFile(pack + QStringLiteral("/screens/P.json"),
+              R"({"screenId":"P","kind":"popup","width":300,"height":200,"elements":[)" + popup + "]}");
+    QStringList declared{QStringLiteral(R"({"id":"T1","type":"INT","connectionId":"plc","rw":"r"})")};
+    QStringList maps{QStringLiteral(R"({"tag":"T1","address":"4x0","rw":"r"})")};
+    for (const PlcTag &tag : tags) {
+        declared.append(QStringLiteral(R"({"id":"%1","type":"%2","connectionId":"plc","rw":"rw"%3})")
+                            .arg(QLatin1String(tag.id), QLatin1String(tag.type), QLatin1String(tag.more)));
+        maps.append(QStringLiteral(R"({"tag":"%1","address":"4x%2","rw":"rw"})").arg(QLatin1String(tag.id)).arg(tag.reg));
+    }
+    writeFile(pack + QStringLiteral("/tags.json"), QStringLiteral(R"({"tags":[%1]})").arg(declared.join(QLatin1Char(','))).toUtf8());
+    writeFile(pack + QStringLiteral("/connections.json"),
+              QStringLiteral(R"({"connections":[{"id":"plc","driver":"modbus-tcp","host":"127.0.0.1","port":%1,)"
+                             R"("station":1,"timeoutMs":500,"reconnectMs":300,"maps":[%2]}]})")
+                  .arg(modbusPort)
+                  .arg(maps.join(QLatin1Char(',')))
                   .toUtf8());
 }
 
@@ -353,6 +390,161 @@ INSTANTIATE_TEST_SUITE_P(SilentLosses, LostWhileSent,
                          ::testing::Values(SilentLoss{"the runtime hangs", false},
                                            SilentLoss{"the network holds what it is given", true}));
 
+namespace {
+
+// The runtime's ports blocked on loopback, as a firewall that drops their packets does: what is sent either way waits
+// with its sender, which sends it again once they are let through. Needs a network of the test's own
+// (runInPrivateNetwork): a queue that takes nothing, and filters that steer the ports' packets into it.
+class BlockedPorts
+{
+public:
+    explicit BlockedPorts(const QList<quint16> &ports) : m_ports(ports)
+    {
+        m_ok = tc("qdisc add dev lo root handle 1: htb r2q 100000") && tc("class add dev lo parent 1: classid 1:20 htb rate 10gbit")
+               && tc("qdisc add dev lo parent 1:20 handle 20: pfifo limit 0");
+    }
+    bool ok() const { return m_ok; }
+    bool block(bool on)
+    {
+        if (!on)
+            return tc("filter del dev lo parent 1: prio 1");
+        for (const quint16 port : m_ports) {
+            for (const char *end : {"sport", "dport"}) {
+                if (!tc(QStringLiteral("filter add dev lo parent 1: protocol ip prio 1 u32 match ip %1 %2 0xffff flowid 1:20")
+                            .arg(QLatin1String(end))
+                            .arg(port)))
+                    return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    static bool tc(const QString &command) { return QuorvantisTest::runQuietly(QStringLiteral("tc"), command.split(QLatin1Char(' '))); }
+
+    QList<quint16> m_ports;
+    bool m_ok = false;
+};
+
+// A road in a network of its own, where the runtime's ports can be blocked.
+class BlockedRoad : public WebRoad
+{
+protected:
+    void SetUp() override
+    {
+        if (QuorvantisTest::insidePrivateNetwork())
+            WebRoad::SetUp();
+    }
+};
+
+} // namespace
+
+// Every kind of input the page sends in the first seconds of a silent loss (the runtime's ports blocked, its packets
+// dropped): a click, a held button, the popup's dimmed background, an entry. The page says once it takes the
+// connection for lost that the input was not confirmed: carried out by then or not at all; when the network comes
+// back and the input reaches the runtime after the time its page gave it, it is not carried out, which the runtime
+// logs. Inputs sent in time on the connection after are carried out.
+TEST_F(BlockedRoad, AnInputDuringASilentLossIsNeverCarriedOutLate)
+{
+    if (!QuorvantisTest::insidePrivateNetwork()) {
+        const QString refusal = QuorvantisTest::privateNetworkRefusal();
+        if (!refusal.isEmpty())
+            QUORVANTIS_MISSING_PEER(refusal.toStdString());
+        QuorvantisTest::runInPrivateNetwork("BlockedRoad.AnInputDuringASilentLossIsNeverCarriedOutLate", 600000);
+        return;
+    }
+    writeRoadPack(pack, plc.port, httpPort, wsPort, "full");
+    writeScreensPack(pack, plc.port,
+                     R"({"id":"t1","type":"Label","x":20,"y":20,"w":200,"h":30,"bindings":[{"prop":"text","var":"T1"}]},)"
+                     R"({"id":"ack","type":"Button","x":20,"y":70,"w":120,"h":40,"props":{"text":"Ack all"},)"
+                     R"("actions":[{"cmd":"write","var":"ACK","value":1}]},)"
+                     R"({"id":"jog","type":"Button","x":20,"y":130,"w":120,"h":40,"props":{"text":"Jog"},)"
+                     R"("actions":[{"cmd":"momentary","var":"JOG"}]},)"
+                     R"({"id":"pop","type":"Button","x":20,"y":190,"w":120,"h":40,"props":{"text":"Pop"},)"
+                     R"("actions":[{"cmd":"openPopup","screenId":"P"}]},)"
+                     R"({"id":"sp","type":"Numeric","x":20,"y":250,"w":200,"h":30,"props":{"min":0,"max":100,"decimals":1},)"
+                     R"("bindings":[{"prop":"value","var":"SP"}]})",
+                     R"({"id":"in","type":"Label","x":300,"y":20,"w":120,"h":40,"props":{"text":"inside"}})",
+                     {{"SP", "REAL", 10}, {"ACK", "INT", 20}, {"JOG", "INT", 30}});
+    if (HasFatalFailure())
+        return;
+    Runtime runtime(dir, pack, httpPort);
+    ASSERT_TRUE(runtime.ok) << runtime.process.readAll().toStdString();
+    BlockedPorts network({httpPort, wsPort});
+    ASSERT_TRUE(network.ok()) << "tc could not make the queue that drops the runtime's packets";
+    BrowserPage page;
+    ASSERT_TRUE(page.open(httpPort)) << page.openFailure();
+    const auto reg = [&](int address) { return plc.registers(address, 1).value(0, -1); };
+
+    struct Input
+    {
+        const char *name;
+        QByteArray before;    // a command that readies the input, on a live page
+        QByteArray gesture;   // the input itself, sent just after the loss began
+        QByteArray afterLoss; // a command once the page took the connection for lost
+        const char *toldAfter; // the toasts it gives, as a JSON list
+        const char *told;     // what the page says of it
+        const char *logged;   // the runtime's line when it came late, the first of its kind
+    };
+    const QList<Input> inputs = {
+        // Let go, the button is clicked: the page sends no click while it has no connection.
+        {"a held button", {}, "down jog", "up", R"(["Not sent: no connection to the runtime. \"Jog\" was not carried out."])",
+         "\"Jog\" was carried out by then or not at all.",
+         "WS momentary input from .* into jog not carried out: it came"},
+        {"a click", {}, "click ack dismiss", {}, "[]", "\"Ack all\" was carried out by then or not at all.",
+         "WS action input from .* into ack not carried out: it came"},
+        {"the popup's dimmed background", "click pop accept", "dim", {}, "[]", "closing the popup was carried out by then or not at all.",
+         "WS closepopup input from .* not carried out: it came"},
+        {"an entry", {}, "enter sp 55", {}, "[]", "The field shows the runtime's value.",
+         "WS entry from .* into sp not written: it came"},
+    };
+    int value = 100;
+    for (const Input &input : inputs) {
+        SCOPED_TRACE(input.name);
+        if (!input.before.isEmpty()) {
+            ASSERT_EQ(page.command(input.before, 30000), "nodialog");
+            ASSERT_EQ(page.command("wait popup-in inside 30000", 40000), "ok");
+        }
+        // Just heard from the runtime: a value it polled.
+        ASSERT_EQ(plc.command("set 0 " + QByteArray::number(++value)), "ok");
+        ASSERT_EQ(page.command("wait t1 " + QByteArray::number(value) + " 30000", 40000), "ok");
+        page.command("toasts 0", 10000);
+        ASSERT_TRUE(network.block(true));
+        const QByteArray done = page.command(input.gesture, 30000);
+        EXPECT_TRUE(done == "ok" || done == "nodialog") << done.constData();
+        EXPECT_EQ(page.command("stale 15000", 20000), "ok");
+        const QByteArray told = page.command("toasts 5000", 10000);
+        EXPECT_EQ(told.toStdString(),
+                  "toasts [\"Not confirmed: the connection to the runtime was lost. " + QByteArray(input.told).replace('"', "\\\"").toStdString() + "\"]");
+        if (!input.afterLoss.isEmpty()) {
+            EXPECT_EQ(page.command(input.afterLoss, 30000), "ok");
+        }
+        EXPECT_EQ(page.command("toasts 500", 10000).toStdString(), "toasts " + std::string(input.toldAfter));
+        // Past the time the page gave it, for any lead its estimate of the runtime's clock has.
+        QTest::qWait(1000);
+        ASSERT_TRUE(network.block(false));
+        EXPECT_EQ(page.command("fresh 60000", 70000), "ok");
+        EXPECT_TRUE(waitFor([&] { return !logLines(dir, input.logged).isEmpty(); }, 30000))
+            << logLines(dir, "WS |ui ").toStdString();
+        EXPECT_EQ(page.command("toasts 0", 10000), "toasts []") << "nothing more to tell";
+    }
+    QTest::qWait(1000);
+    EXPECT_EQ(reg(20), 0) << logLines(dir, "ui |write|ACK").toStdString();
+    EXPECT_EQ(reg(30), 0) << logLines(dir, "ui |write|JOG").toStdString();
+    EXPECT_EQ(plc.registers(10, 2), QList<int>({0, 0})) << logLines(dir, "ui |write|SP").toStdString();
+
+    // In time, each is carried out.
+    EXPECT_EQ(page.command("click ack dismiss", 30000), "nodialog");
+    EXPECT_TRUE(waitFor([&] { return reg(20) == 1; }, 20000)) << logLines(dir, "ui |write|ACK").toStdString();
+    ASSERT_EQ(page.command("down jog", 30000), "ok");
+    EXPECT_TRUE(waitFor([&] { return reg(30) == 1; }, 20000)) << logLines(dir, "ui |write|JOG").toStdString();
+    ASSERT_EQ(page.command("up", 30000), "ok");
+    EXPECT_TRUE(waitFor([&] { return reg(30) == 0; }, 20000));
+    ASSERT_EQ(page.command("enter sp 12.5", 30000), "ok");
+    EXPECT_TRUE(waitFor([&] { return plc.registers(10, 2) == QList<int>({0x4148, 0}); }, 30000))
+        << logLines(dir, "ui |write|SP").toStdString();
+}
+
 // An alarm raised by the PLC's value shows on the page bright while it waits for its acknowledgement and muted once
 // the operator acknowledged it (here through the runtime's HTTP interface, as the panel's own window does through
 // its table), the level in its severity's colour throughout; a runtime gone leaves it greyed with the others.
@@ -544,38 +736,22 @@ asyncio.run(main(sys.argv[1]))
 TEST_F(WebRoad, ButtonsAskForConfirmationHoldAndOperateThePopup)
 {
     writeRoadPack(pack, plc.port, httpPort, wsPort, "full");
-    writeFile(pack + QStringLiteral("/index.json"),
-              R"({"schemaVersion":1,"screens":[{"screenId":"main","file":"screens/main.json"},)"
-              R"({"screenId":"P","file":"screens/P.json"}]})");
-    writeFile(pack + QStringLiteral("/screens/main.json"),
-              R"({"screenId":"main","width":800,"height":480,"elements":[)"
-              R"({"id":"go","type":"Button","x":20,"y":20,"w":120,"h":40,"props":{"text":"Go","confirm":true},)"
-              R"("actions":[{"cmd":"write","var":"SP","value":7}]},)"
-              R"({"id":"jog","type":"Button","x":20,"y":80,"w":120,"h":40,"props":{"text":"Jog"},)"
-              R"("actions":[{"cmd":"momentary","var":"JOG"}]},)"
-              R"({"id":"pop","type":"Button","x":20,"y":140,"w":120,"h":40,"props":{"text":"Pop"},)"
-              R"("actions":[{"cmd":"openPopup","screenId":"P"}]},)"
-              R"({"id":"csp","type":"Numeric","x":20,"y":200,"w":120,"h":40,"props":{"min":0,"max":100,"decimals":0},)"
-              R"("bindings":[{"prop":"value","var":"CSP"}]}]})");
-    writeFile(pack + QStringLiteral("/screens/P.json"),
-              R"({"screenId":"P","kind":"popup","width":300,"height":200,"elements":[)"
-              R"({"id":"set","type":"Button","x":300,"y":20,"w":120,"h":40,"props":{"text":"Set"},)"
-              R"("actions":[{"cmd":"write","var":"SP","value":9}]},)"
-              R"({"id":"psp","type":"Numeric","x":300,"y":80,"w":120,"h":40,"props":{"min":0,"max":100,"decimals":0},)"
-              R"("bindings":[{"prop":"value","var":"SP2"}]}]})");
-    writeFile(pack + QStringLiteral("/tags.json"),
-              R"({"tags":[{"id":"T1","type":"INT","connectionId":"plc","rw":"r"},)"
-              R"({"id":"SP","type":"INT","connectionId":"plc","rw":"rw"},)"
-              R"({"id":"JOG","type":"INT","connectionId":"plc","rw":"rw"},)"
-              R"({"id":"SP2","type":"INT","connectionId":"plc","rw":"rw"},)"
-              R"({"id":"CSP","type":"INT","connectionId":"plc","rw":"rw","confirmWrite":true}]})");
-    writeFile(pack + QStringLiteral("/connections.json"),
-              QStringLiteral(R"({"connections":[{"id":"plc","driver":"modbus-tcp","host":"127.0.0.1","port":%1,)"
-                             R"("station":1,"timeoutMs":500,"reconnectMs":300,"maps":[{"tag":"T1","address":"4x0","rw":"r"},)"
-                             R"({"tag":"SP","address":"4x10","rw":"rw"},{"tag":"JOG","address":"4x20","rw":"rw"},)"
-                             R"({"tag":"SP2","address":"4x30","rw":"rw"},{"tag":"CSP","address":"4x40","rw":"rw"}]}]})")
-                  .arg(plc.port)
-                  .toUtf8());
+    writeScreensPack(pack, plc.port,
+                     R"({"id":"go","type":"Button","x":20,"y":20,"w":120,"h":40,"props":{"text":"Go","confirm":true},)"
+                     R"("actions":[{"cmd":"write","var":"SP","value":7}]},)"
+                     R"({"id":"jog","type":"Button","x":20,"y":80,"w":120,"h":40,"props":{"text":"Jog"},)"
+                     R"("actions":[{"cmd":"momentary","var":"JOG"}]},)"
+                     R"({"id":"pop","type":"Button","x":20,"y":140,"w":120,"h":40,"props":{"text":"Pop"},)"
+                     R"("actions":[{"cmd":"openPopup","screenId":"P"}]},)"
+                     R"({"id":"csp","type":"Numeric","x":20,"y":200,"w":120,"h":40,"props":{"min":0,"max":100,"decimals":0},)"
+                     R"("bindings":[{"prop":"value","var":"CSP"}]})",
+                     R"({"id":"set","type":"Button","x":300,"y":20,"w":120,"h":40,"props":{"text":"Set"},)"
+                     R"("actions":[{"cmd":"write","var":"SP","value":9}]},)"
+                     R"({"id":"psp","type":"Numeric","x":300,"y":80,"w":120,"h":40,"props":{"min":0,"max":100,"decimals":0},)"
+                     R"("bindings":[{"prop":"value","var":"SP2"}]})",
+                     {{"SP", "INT", 10}, {"JOG", "INT", 20}, {"SP2", "INT", 30}, {"CSP", "INT", 40, R"(,"confirmWrite":true)"}});
+    if (HasFatalFailure())
+        return;
 
     Runtime runtime(dir, pack, httpPort);
     ASSERT_TRUE(runtime.ok) << runtime.process.readAll().toStdString();

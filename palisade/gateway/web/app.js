@@ -21,7 +21,8 @@
   var nodes = Object.create(null);
   function keyOf(e) { return (e.layer === 'popup' ? 'popup' : 'screen') + ':' + e.id; }
   // The runtime sends something (a patch, a beat) at least every beatMs: when nothing came for two of them the
-  // connection is taken for lost, though no close came, and what the page shows is marked stale.
+  // connection is taken for lost, though no close came, and what the page shows is marked stale. Counted on the
+  // page's monotonic clock: a wall clock set back would keep a silent connection taken for live.
   var beatMs = 2000;
   var heardAt = 0;
   var live = false;
@@ -29,18 +30,20 @@
   // The screen the display was on: a new connection goes back to it.
   var lastScreen = '';
   var reconnects = 0;
-  // The runtime's clock as its hello and beats tell it ("at"), and when the page heard it: an entry names, on that
-  // clock, the time by which it must reach the runtime, the time the page takes its connection for lost unless
-  // more comes. The runtime writes no entry that comes later, so a held one is never written behind the
-  // operator's back.
+  // The runtime's clock as its hello and beats tell it ("at"), and when the page heard it: every input names, on
+  // that clock, the time by which it must reach the runtime, the time the page takes its connection for lost
+  // unless more comes. The runtime carries out no input that comes later (but a held button let go), so a held
+  // one is never carried out behind the operator's back.
   // A message is never heard before it was sent, so the largest lead of the runtime's clock over the page's seen
   // on a connection is the nearest to it; messages that waited behind a dialog give smaller ones.
   var runtimeLead = null;
   var heardTick = 0;
   // Entries sent and not yet confirmed, by their field: until the runtime tells how one went the field shows it,
-  // marked as not confirmed.
+  // marked as not confirmed. The other inputs sent and not yet answered, by their number, with what the
+  // operator is told they were.
   var pending = Object.create(null);
-  var entryCount = 0;
+  var underWay = Object.create(null);
+  var inputCount = 0;
 
   // True when the message went to a live connection.
   function send(message) {
@@ -49,7 +52,7 @@
     return true;
   }
 
-  function entryDeadline() {
+  function inputDeadline() {
     return runtimeLead + heardTick + 2 * beatMs;
   }
 
@@ -74,49 +77,99 @@
     var key = Object.keys(pending).filter(function (k) { return pending[k].entry === m.entry; })[0];
     if (key === undefined) return;
     if (m.ok === true) {
-      settle(key, '', '');
+      // The value written comes with the next patch: until then the field keeps the entry, not the value before.
+      var field = fieldOf(key);
+      var changed = pending[key].changed;
+      delete pending[key];
+      if (field) {
+        field.classList.remove('pending');
+        field.classList.remove('outdated');
+        field.title = '';
+        if (changed && nodes[key].payload) field.value = look(nodes[key].payload).text;
+      }
     } else {
       settle(key, 'unsent', 'The entry ' + pending[key].text + ' was not written');
       if (m.late === true) showToast('Not written: the entry reached the runtime too late.');
     }
   }
 
-  // An entry goes with the time by which it must reach the runtime, counted from what the page heard last. When
-  // that was a while ago (a dialog held the page, messages wait behind it) the entry waits for the next message.
+  function onDone(m) {
+    var what = underWay[m.input];
+    if (what === undefined) return;
+    delete underWay[m.input];
+    if (m.late === true) showToast('Not carried out: ' + what + ' reached the runtime too late.');
+  }
+
+  // An input goes with the time by which it must reach the runtime, counted from what the page heard last. When
+  // that was a while ago (a dialog held the page, messages wait behind it) it waits for the next message, and
+  // what follows waits behind it, so that a button let go never overtakes its press.
+  // item: the message, whether it is still to go, what to do when it cannot go, and whether it goes whenever
+  // nothing waits before it (a button let go, which the runtime takes whenever it comes).
   var awaiting = [];
   var notSent = 'Not sent: no connection to the runtime. The entry was not written.';
-  function enter(key, message) {
-    if (performance.now() - heardTick > beatMs) {
-      awaiting.push({ key: key, message: message });
+  function sendTimed(item) {
+    // Nothing is kept for a connection to come.
+    if (!live) {
+      if (item.unsent) item.unsent();
       return;
     }
-    message.until = entryDeadline();
-    if (!send(message)) {
-      settle(key, 'unsent', 'The entry ' + pending[key].text + ' was not written');
-      showToast(notSent);
+    if (awaiting.length || (!item.anyTime && performance.now() - heardTick > beatMs)) {
+      awaiting.push(item);
+      return;
     }
+    item.message.until = inputDeadline();
+    if (!send(item.message) && item.unsent) item.unsent();
   }
   function sendAwaiting() {
     var waiting = awaiting;
     awaiting = [];
-    waiting.forEach(function (w) { if (pending[w.key]) enter(w.key, w.message); });
+    waiting.forEach(function (w) { if (!w.wanted || w.wanted()) sendTimed(w); });
   }
 
-  // The connection went before the runtime told how the entries went: they may or may not have been written in
+  function enter(key, message) {
+    sendTimed({ message: message,
+      wanted: function () { return pending[key] && pending[key].entry === message.entry; },
+      unsent: function () {
+        settle(key, 'unsent', 'The entry ' + pending[key].text + ' was not written');
+        showToast(notSent);
+      } });
+  }
+
+  // An operator's input other than an entry, named for what the operator is told of it.
+  function nameOf(e) {
+    var text = textOf(e.text, '').trim();
+    return '"' + (text !== '' ? text : e.id) + '"';
+  }
+  function sendInput(message, what) {
+    var number = ++inputCount;
+    message.input = number;
+    underWay[number] = what;
+    sendTimed({ message: message,
+      wanted: function () { return underWay[number] !== undefined; },
+      unsent: function () {
+        delete underWay[number];
+        showToast('Not sent: no connection to the runtime. ' + what + ' was not carried out.');
+      } });
+  }
+
+  // The connection went before the runtime told how the inputs went: they may or may not have been carried out in
   // time, never later; the fields show the runtime's value. Those that waited to be sent never went.
-  function lostEntries() {
+  function lostInputs() {
     var waiting = awaiting;
     awaiting = [];
-    waiting.forEach(function (w) {
-      if (pending[w.key]) settle(w.key, 'unsent', 'The entry ' + pending[w.key].text + ' was not written');
-    });
-    if (waiting.length) showToast(notSent);
+    waiting.forEach(function (w) { if ((!w.wanted || w.wanted()) && w.unsent) w.unsent(); });
+    var told = [];
     var keys = Object.keys(pending);
-    if (!keys.length) return;
     keys.forEach(function (key) {
       settle(key, 'unconfirmed', 'The entry ' + pending[key].text + ' was not confirmed by the runtime');
     });
-    showToast('Not confirmed: the connection to the runtime was lost. The field shows the runtime\'s value.');
+    if (keys.length) told.push('The field shows the runtime\'s value.');
+    var inputs = Object.keys(underWay).map(function (n) { return underWay[n]; }).filter(function (what, i, all) {
+      return all.indexOf(what) === i;
+    });
+    underWay = Object.create(null);
+    if (inputs.length) told.push(inputs.join(', ') + (inputs.length > 1 ? ' were' : ' was') + ' carried out by then or not at all.');
+    if (told.length) showToast('Not confirmed: the connection to the runtime was lost. ' + told.join(' '));
   }
 
   function markStale(on) {
@@ -144,11 +197,11 @@
     var key = keyOf(e);
     if (held[key]) return;
     held[key] = onScreenOf(e, { elementId: e.id });
-    send(Object.assign({ t: 'momentary', phase: 'press' }, held[key]));
+    sendInput(Object.assign({ t: 'momentary', phase: 'press' }, held[key]), nameOf(e));
     if (!heartbeat) {
       heartbeat = setInterval(function () {
         Object.keys(held).forEach(function (k) {
-          send(Object.assign({ t: 'jogHeartbeat' }, held[k]));
+          sendTimed({ message: Object.assign({ t: 'jogHeartbeat' }, held[k]) });
         });
       }, 300);
     }
@@ -158,7 +211,7 @@
     if (!held[key]) return;
     var where = held[key];
     delete held[key];
-    send(Object.assign({ t: 'momentary', phase: 'release' }, where));
+    sendTimed({ message: Object.assign({ t: 'momentary', phase: 'release' }, where), anyTime: true });
     if (Object.keys(held).length === 0) {
       clearInterval(heartbeat);
       heartbeat = 0;
@@ -177,7 +230,7 @@
 
   function clickElement(e) {
     if (confirmed(e, 'click'))
-      send(onScreenOf(e, { t: 'action', event: 'click', elementId: e.id }));
+      sendInput(onScreenOf(e, { t: 'action', event: 'click', elementId: e.id }), nameOf(e));
   }
 
   function showDim(on) {
@@ -188,7 +241,7 @@
     if (!dim) {
       dim = document.createElement('div');
       dim.id = 'popup-dim';
-      dim.addEventListener('click', function () { send({ t: 'closepopup' }); });
+      dim.addEventListener('click', function () { sendInput({ t: 'closepopup' }, 'closing the popup'); });
       screenBox.appendChild(dim);
     }
     dim.hidden = false;
@@ -1317,12 +1370,15 @@
             return;
           }
           if (!live) {
-            // Nothing is kept to be written later: the operator sees the entry was not taken and may type it again.
-            input.classList.add('unsent');
+            // Nothing is kept to be written later: the operator sees the entry was not taken, the field the
+            // runtime's value, and may type it again.
+            editing = null;
+            input.blur();
+            settle(key, 'unsent', 'The entry ' + input.value + ' was not written');
             showToast(notSent);
             return;
           }
-          var entry = ++entryCount;
+          var entry = ++inputCount;
           pending[key] = { entry: entry, text: input.value };
           input.classList.remove('unsent');
           input.classList.add('pending');
@@ -1405,7 +1461,9 @@
       field.style.fontSize = num(e.fontSize, 16) + 'px';
       field.style.color = colour(e.color, '#F9FAFB');
       if (pending[key]) {
-        // The entry stays in the field until the runtime tells how it went.
+        // The entry stays in the field until the runtime tells how it went; a value that came meanwhile is the
+        // field's once it has.
+        if (field.dataset.shown !== shows.text) pending[key].changed = true;
       } else if (editing !== key) {
         field.value = shows.text;
         field.classList.remove('unsent');
@@ -1446,14 +1504,16 @@
   function onMessage(event) {
     var m;
     try { m = JSON.parse(event.data); } catch (err) { return; }
-    heardAt = Date.now();
     heardTick = performance.now();
+    heardAt = heardTick;
     if (typeof m.at === 'number' && (runtimeLead === null || m.at - heardTick > runtimeLead))
       runtimeLead = m.at - heardTick;
     sendAwaiting();
     if (m.t === 'beat') return;
     if (m.t === 'entered') {
       onEntered(m);
+    } else if (m.t === 'done') {
+      onDone(m);
     } else if (m.t === 'hello') {
       live = true;
       reconnects = 0;
@@ -1461,7 +1521,7 @@
       popupId = m.popupId || '';
       currentScreen = m.screenId || '';
       // A new connection starts on the runtime's start screen: the display goes back to the one it was on.
-      if (lastScreen && lastScreen !== currentScreen) send({ t: 'goto', screenId: lastScreen });
+      if (lastScreen && lastScreen !== currentScreen) sendTimed({ message: { t: 'goto', screenId: lastScreen } });
       drawingsKey = m.drawings || '';
       statusText = m.session + ' · ' + m.writePolicy;
       statusLine.textContent = statusText;
@@ -1506,7 +1566,7 @@
     clearInterval(heartbeat);
     heartbeat = 0;
     markStale(true);
-    lostEntries();
+    lostInputs();
     var old = socket;
     socket = null;
     if (old) {
@@ -1520,7 +1580,7 @@
   function connect(wsPort) {
     var opened = new WebSocket('ws://' + location.hostname + ':' + wsPort + '/');
     socket = opened;
-    heardAt = Date.now();
+    heardAt = performance.now();
     runtimeLead = null;
     opened.onmessage = onMessage;
     opened.onopen = function () { if (!staleSince) statusLine.textContent = 'connected'; };
@@ -1530,9 +1590,9 @@
   // A connection that went silent is lost as one that closed.
   // A page held meanwhile (a dialog open) heard nothing because it ran nothing: its silence counts from when it runs
   // again, so the messages that waited behind the dialog come first.
-  var silenceChecked = Date.now();
+  var silenceChecked = performance.now();
   setInterval(function () {
-    var now = Date.now();
+    var now = performance.now();
     if (now - silenceChecked > 1000) heardAt = Math.max(heardAt, now);
     silenceChecked = now;
     if (socket && now - heardAt > 2 * beatMs) lost(socketPort);

@@ -10,6 +10,8 @@
 //                                          with an answer, "dialog <message>" or "nodialog" as for click (the
 //                                          last accepts the dialog after it stood open that long)
 //   toast <ms>                             "toast <text>" once a toast shows, else "fail"
+//   toasts <ms>                            "toasts <json>": the texts of the toasts shown since the page opened or
+//                                          the last "toasts", once there is one or the time is up
 //   cells <elementId> <text> <#rrggbb> <ms>
 //                                          "ok <json>" once a cell of the table shows the text in the colour, else
 //                                          "fail <json>": its lines (its header first), each the list of its cells as
@@ -128,6 +130,12 @@ const puppeteer = require(path.join(process.env.NPM_PEERS || '', 'puppeteer-core
         });
         page = await browser.newPage();
         await page.goto(parts[1], { waitUntil: 'load', timeout: 120000 });
+        await page.evaluate(() => {
+          const box = document.getElementById('toast');
+          window.toastsShown = [];
+          new MutationObserver(() => { if (!box.hidden) window.toastsShown.push(box.textContent); })
+            .observe(box, { childList: true, characterData: true, subtree: true, attributes: true });
+        });
         console.log('ok');
       } else if (parts[0] === 'text') {
         const value = await until(async () => { const v = await shown(parts[1]); return v ? v : null; }, 60000);
@@ -299,6 +307,9 @@ const puppeteer = require(path.join(process.env.NPM_PEERS || '', 'puppeteer-core
         });
         const ok = await until(async () => (await state()) === parts[2] + ' ' + parts[3], Number(parts[4]));
         console.log((ok ? 'ok ' : 'fail ') + (await state()));
+      } else if (parts[0] === 'toasts') {
+        await until(() => page.evaluate(() => window.toastsShown.length > 0), Number(parts[1]));
+        console.log('toasts ' + JSON.stringify(await page.evaluate(() => window.toastsShown.splice(0))));
       } else if (parts[0] === 'toast') {
         const text = await until(() => page.evaluate(() => {
           const t = document.getElementById('toast');
