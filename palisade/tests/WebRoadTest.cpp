@@ -545,6 +545,59 @@ TEST_F(BlockedRoad, AnInputDuringASilentLossIsNeverCarriedOutLate)
         << logLines(dir, "ui |write|SP").toStdString();
 }
 
+// The runtime goes away (its ports closed) for longer than a display's first tries and comes back on its ports: each
+// display is live again within a few seconds of the runtime answering, and meanwhile tries the closed port at most
+// once in 2.25 s past its first tries (64 displays: at most 29 tries a second), never in lockstep with the others.
+TEST_F(WebRoad, DisplaysAreLiveAgainSoonAfterTheirRuntimeRestarts)
+{
+    ASSERT_EQ(plc.command("set 0 1234"), "ok");
+    writeRoadPack(pack, plc.port, httpPort, wsPort, "full");
+    if (HasFatalFailure())
+        return;
+    auto runtime = std::make_unique<Runtime>(dir, pack, httpPort);
+    ASSERT_TRUE(runtime->ok) << runtime->process.readAll().toStdString();
+    BrowserPage pages[2];
+    for (BrowserPage &page : pages) {
+        ASSERT_TRUE(page.open(httpPort)) << page.openFailure();
+        ASSERT_EQ(page.command("text t1", 90000), "text 1234");
+    }
+    const auto tries = [](BrowserPage &page) {
+        const QByteArray answer = page.command("tries", 10000);
+        QList<double> at;
+        for (const QJsonValue &v : QJsonDocument::fromJson(answer.mid(6)).array())
+            at.append(v.toDouble());
+        return at;
+    };
+    int before[2];
+    for (int i = 0; i < 2; ++i)
+        before[i] = tries(pages[i]).size();
+
+    runtime.reset();
+    for (BrowserPage &page : pages)
+        EXPECT_EQ(page.command("stale 15000", 20000), "ok");
+    // Longer than a display that doubled its wait up to half a minute would take to try again.
+    QTest::qWait(35000);
+    runtime = std::make_unique<Runtime>(dir, pack, httpPort);
+    ASSERT_TRUE(runtime->ok) << runtime->process.readAll().toStdString();
+    QElapsedTimer answered;
+    answered.start();
+    for (BrowserPage &page : pages) {
+        const qint64 left = qMax<qint64>(0, 10000 - answered.elapsed());
+        EXPECT_EQ(page.command("fresh " + QByteArray::number(left), left + 10000), "ok")
+            << "not live within 10 s of the runtime answering";
+    }
+    QList<double> outage[2];
+    for (int i = 0; i < 2; ++i) {
+        outage[i] = tries(pages[i]).mid(before[i]);
+        SCOPED_TRACE(i);
+        // The tries of the outage and the one that found the runtime back.
+        ASSERT_GE(outage[i].size(), 6);
+        EXPECT_LE(outage[i].size(), 3 + 50 / 2.25) << outage[i].size();
+        for (int n = 4; n < outage[i].size(); ++n)
+            EXPECT_GE(outage[i].at(n) - outage[i].at(n - 1), 2200) << n;
+    }
+}
+
 // An alarm raised by the PLC's value shows on the page bright while it waits for its acknowledgement and muted once
 // the operator acknowledged it (here through the runtime's HTTP interface, as the panel's own window does through
 // its table), the level in its severity's colour throughout; a runtime gone leaves it greyed with the others.

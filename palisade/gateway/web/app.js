@@ -1553,10 +1553,12 @@
     }
   }
 
-  // The wait before the next try: doubling from 1 s to 30 s, each drawn within a quarter of it either way, so that
-  // the displays of a panel that restarted do not come back in lockstep.
+  // The wait before the next try: doubling from half a second to 3 s, each drawn within a quarter of it either way,
+  // so that the displays of a panel that restarted do not come back in lockstep, yet each is live again within a
+  // few seconds of its runtime answering. Past the first tries a display tries at most once in 2.25 s: 64 displays
+  // against a closed port make at most 29 tries a second.
   function retryDelay(tries) {
-    return Math.min(30000, 1000 * Math.pow(2, Math.min(tries, 5))) * (0.75 + Math.random() * 0.5);
+    return Math.min(3000, 500 * Math.pow(2, Math.min(tries, 3))) * (0.75 + Math.random() * 0.5);
   }
 
   function lost(wsPort) {

@@ -10,6 +10,8 @@
 //                                          with an answer, "dialog <message>" or "nodialog" as for click (the
 //                                          last accepts the dialog after it stood open that long)
 //   toast <ms>                             "toast <text>" once a toast shows, else "fail"
+//   tries                                  "tries <json>": when (ms since the page opened) each connection it
+//                                          began to the runtime's WebSocket began
 //   toasts <ms>                            "toasts <json>": the texts of the toasts shown since the page opened or
 //                                          the last "toasts", once there is one or the time is up
 //   cells <elementId> <text> <#rrggbb> <ms>
@@ -46,6 +48,7 @@ const puppeteer = require(path.join(process.env.NPM_PEERS || '', 'puppeteer-core
 (async () => {
   let browser = null;
   let page = null;
+  const socketsBegun = [];
   const shown = (id) => page.evaluate((key) => {
     const node = document.getElementById('el-' + key);
     if (!node) return null;
@@ -129,6 +132,10 @@ const puppeteer = require(path.join(process.env.NPM_PEERS || '', 'puppeteer-core
             .concat(process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : []),
         });
         page = await browser.newPage();
+        const opened = Date.now();
+        const network = await page.createCDPSession();
+        network.on('Network.webSocketCreated', () => socketsBegun.push(Date.now() - opened));
+        await network.send('Network.enable');
         await page.goto(parts[1], { waitUntil: 'load', timeout: 120000 });
         await page.evaluate(() => {
           const box = document.getElementById('toast');
@@ -307,6 +314,8 @@ const puppeteer = require(path.join(process.env.NPM_PEERS || '', 'puppeteer-core
         });
         const ok = await until(async () => (await state()) === parts[2] + ' ' + parts[3], Number(parts[4]));
         console.log((ok ? 'ok ' : 'fail ') + (await state()));
+      } else if (parts[0] === 'tries') {
+        console.log('tries ' + JSON.stringify(socketsBegun));
       } else if (parts[0] === 'toasts') {
         await until(() => page.evaluate(() => window.toastsShown.length > 0), Number(parts[1]));
         console.log('toasts ' + JSON.stringify(await page.evaluate(() => window.toastsShown.splice(0))));
