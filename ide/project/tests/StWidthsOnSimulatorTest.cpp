@@ -16,6 +16,7 @@
 #include <plcmodel/BuildMessage.h>
 #include <plcmodel/PLC_TypeKind.h>
 #include <plcmodel/PLC_Var.h>
+#include <plcmodel/TypeTable.h>
 #include <project/PLC_Project.h>
 #include <project/ProjectTree.h>
 
@@ -86,6 +87,8 @@ protected:
         // A function block Wrap<n> of these, for Calc to call, when given.
         QString wrapperDeclarations = QString();
         QString wrapperBody = QString();
+        // The functions the part calls.
+        std::vector<ReferenceFunction> functions = {};
     };
     bool runs(const QString &declarations, const QString &body, const std::map<int, qint16> &expected,
               QStringList *wrong, QStringList *shown, int *errorCode = nullptr, const Part *part = nullptr)
@@ -104,6 +107,14 @@ protected:
                                                          : writeStBlock(frame, part->declarations, part->body);
             if (!typed)
                 return false;
+            for (const ReferenceFunction &f : part->functions) {
+                ProgramEditorFrame *called = addBlock(plc->getFCs(), f.name, 1);
+                if (!called)
+                    return false;
+                dynamic_cast<StEditor *>(called->editor())->setReturnType(findTypeByName(iec::name(f.result)).kind());
+                if (!writeStBlock(called, f.declarations, f.body))
+                    return false;
+            }
             if (!part->wrapperBody.isEmpty()) {
                 ProgramEditorFrame *wrapper = addBlock(plc->getFBs(), QStringLiteral("Wrap%1").arg(plcs), 1);
                 if (!wrapper || !writeStBlock(wrapper, part->wrapperDeclarations, part->wrapperBody))
@@ -1156,6 +1167,7 @@ TEST_F(StWidthsOnSimulator, RandomProgramsComputeWhatTheReferenceDoes)
         const ReferenceBlock &block = *called;
         const UserStructureType members({{kInnerType, block.innerMembers}, {kMembersType, block.members}});
         Part part{block.declarations, block.body, function};
+        part.functions = program.functions();
         // The calls inside a block Wrap, of which Calc calls two instances: each calls its own.
         QString callerLocals = block.callerLocals;
         QString callerBody = block.callerBody;

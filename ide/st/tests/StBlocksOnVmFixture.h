@@ -19,6 +19,18 @@
 
 #include <cstring>
 
+// A block in a program configuration: its name, number, kind and compiled variables, and the
+// records of its instances or of a function's calls, each a name and the number its call finds
+// the record by.
+struct ConfiguredBlock
+{
+    QString name;
+    int id;
+    bool fb;
+    std::vector<PLC_VAR_PTR> variables;
+    std::vector<std::pair<QString, int>> records;
+};
+
 class StBlocksOnVm : public VmFixture
 {
 protected:
@@ -56,6 +68,66 @@ protected:
     }
 
     std::string ilLines() const { return QString(m_il).replace('\r', '\n').toStdString(); }
+
+    // The block `name` of the declarations and body compiled as the project build compiles it
+    // (a function with its return value of resultType last), its section of the number appended
+    // to *il; false, with the errors, when it does not build.
+    static bool compileBlock(PLC *plc, const QString &name, int number, int programType, const QString &declarations,
+                             const QString &code, const QString &resultType, std::vector<PLC_VAR_PTR> *variables,
+                             QStringList *il, QStringList *errors)
+    {
+        StCompile body(declarations, plc, programType, QStringLiteral("PLC1/Blocks/") + name);
+        if (programType == 4) {
+            StCompile result(QStringLiteral("VAR r : %1; END_VAR").arg(resultType));
+            auto value = std::make_shared<PLC_Var>(name, qint32(PLC_VarKind::ReturnValue));
+            value->setTypeKind(result.variables.front()->typeKind());
+            value->setId(int(body.variables.size()));
+            body.variables.push_back(value);
+        }
+        plc->resetTempAllocation();
+        const bool built = body.compile(code);
+        *errors = body.errors;
+        *variables = body.variables;
+        *il << QStringLiteral("%1%2@PLC1/Blocks/%3").arg(programType == 3 ? "FB" : "FC").arg(number).arg(name)
+            << QStringLiteral("LD SM0") << body.ilText << QStringLiteral("FBRET");
+        return built;
+    }
+
+    static QByteArray programConfiguration(const std::vector<ConfiguredBlock> &blocks)
+    {
+        QString text;
+        QXmlStreamWriter writer(&text);
+        writer.writeStartDocument(QStringLiteral("1.0"));
+        writer.writeStartElement(QStringLiteral("ProgCfg"));
+        writer.writeEmptyElement(QStringLiteral("Config"));
+        writer.writeEmptyElement(QStringLiteral("MAIN"));
+        writer.writeStartElement(QStringLiteral("FBInstS"));
+        int records = 0;
+        for (const ConfiguredBlock &block : blocks)
+            records += int(block.records.size());
+        writer.writeAttribute(QStringLiteral("Count"), QString::number(records));
+        for (const ConfiguredBlock &block : blocks) {
+            for (const auto &[name, number] : block.records) {
+                writer.writeEmptyElement(QStringLiteral("Inst"));
+                writer.writeAttribute(QStringLiteral("Id"), QString::number(block.id));
+                writer.writeAttribute(QStringLiteral("FB"), block.fb ? QStringLiteral("true") : QStringLiteral("false"));
+                writer.writeAttribute(QStringLiteral("Name"), name);
+                writer.writeAttribute(QStringLiteral("Path"), QStringLiteral("0,%1").arg(number, 0, 16));
+            }
+        }
+        writer.writeEndElement();
+        for (const ConfiguredBlock &block : blocks) {
+            writer.writeStartElement(block.fb ? QStringLiteral("FB") : QStringLiteral("FC"));
+            writer.writeAttribute(QStringLiteral("Name"), block.name);
+            writer.writeAttribute(QStringLiteral("Id"), QString::number(block.id));
+            for (const PLC_VAR_PTR &v : block.variables)
+                v->writeXml(writer);
+            writer.writeEndElement();
+        }
+        writer.writeEndElement();
+        writer.writeEndDocument();
+        return text.toUtf8();
+    }
 
     // The REAL at D`n` and D`n`+1.
     float realAt(int n) const
@@ -100,59 +172,26 @@ protected:
         const std::unique_ptr<PLC> plc = StCompile::installedPlc();
         const QString name = QStringLiteral("Blk");
         const bool fb = c.programType == 3;
-        StCompile body(c.declarations, plc.get(), c.programType, QStringLiteral("PLC1/Blocks/") + name);
-        if (!fb) {
-            StCompile resultType(QStringLiteral("VAR r : %1; END_VAR").arg(c.resultType));
-            auto result = std::make_shared<PLC_Var>(name, qint32(PLC_VarKind::ReturnValue));
-            result->setTypeKind(resultType.variables.front()->typeKind());
-            result->setId(int(body.variables.size()));
-            body.variables.push_back(result);
-        }
-        plc->resetTempAllocation();
-        EXPECT_TRUE(body.compile(c.code)) << body.errors.join('\n').toStdString();
+        std::vector<PLC_VAR_PTR> variables;
+        QStringList sections;
+        QStringList errors;
+        EXPECT_TRUE(compileBlock(plc.get(), name, 1, c.programType, c.declarations, c.code, c.resultType, &variables,
+                                 &sections, &errors))
+            << errors.join('\n').toStdString();
 
         StCompile main(c.mainDeclarations, plc.get());
-        addUserBlock(main.project, name, c.programType, body.variables);
-        for (int call = 1; call <= c.calls; ++call)
+        addUserBlock(main.project, name, c.programType, variables);
+        ConfiguredBlock block{name, 1, fb, variables, {}};
+        for (int call = 1; call <= c.calls; ++call) {
             main.instances.push_back(instanceRecord(instanceName(call), name, fb, call, 1));
+            block.records.emplace_back(instanceName(call), call);
+        }
         plc->resetTempAllocation();
         EXPECT_TRUE(main.compile(c.call)) << main.errors.join('\n').toStdString();
 
-        const QStringList il = {QStringLiteral("LD SM0"), main.ilText, QStringLiteral("FEND"),
-                                QStringLiteral("%1@PLC1/Blocks/%2").arg(fb ? "FB1" : "FC1", name),
-                                QStringLiteral("LD SM0"), body.ilText, QStringLiteral("FBRET"),
-                                QStringLiteral("END")};
-        *progCfg = programConfiguration(name, fb, body.variables, c.calls);
+        const QStringList il = QStringList{QStringLiteral("LD SM0"), main.ilText, QStringLiteral("FEND")} + sections
+                               + QStringList{QStringLiteral("END")};
+        *progCfg = programConfiguration({block});
         return assembleLines(plc.get(), il);
-    }
-
-    static QByteArray programConfiguration(const QString &name, bool fb, const std::vector<PLC_VAR_PTR> &variables,
-                                           int calls)
-    {
-        QString text;
-        QXmlStreamWriter writer(&text);
-        writer.writeStartDocument(QStringLiteral("1.0"));
-        writer.writeStartElement(QStringLiteral("ProgCfg"));
-        writer.writeEmptyElement(QStringLiteral("Config"));
-        writer.writeEmptyElement(QStringLiteral("MAIN"));
-        writer.writeStartElement(QStringLiteral("FBInstS"));
-        writer.writeAttribute(QStringLiteral("Count"), QString::number(calls));
-        for (int call = 1; call <= calls; ++call) {
-            writer.writeEmptyElement(QStringLiteral("Inst"));
-            writer.writeAttribute(QStringLiteral("Id"), QStringLiteral("1"));
-            writer.writeAttribute(QStringLiteral("FB"), fb ? QStringLiteral("true") : QStringLiteral("false"));
-            writer.writeAttribute(QStringLiteral("Name"), instanceName(call));
-            writer.writeAttribute(QStringLiteral("Path"), QStringLiteral("0,%1").arg(call, 0, 16));
-        }
-        writer.writeEndElement();
-        writer.writeStartElement(fb ? QStringLiteral("FB") : QStringLiteral("FC"));
-        writer.writeAttribute(QStringLiteral("Name"), name);
-        writer.writeAttribute(QStringLiteral("Id"), QStringLiteral("1"));
-        for (const PLC_VAR_PTR &v : variables)
-            v->writeXml(writer);
-        writer.writeEndElement();
-        writer.writeEndElement();
-        writer.writeEndDocument();
-        return text.toUtf8();
     }
 };

@@ -3,7 +3,7 @@
 // back and compared with the reference's own evaluation of the program. A fixed set of seeds
 // runs in the suite; scripts/st-reference.sh runs any number on new seeds and prints the
 // smallest failing program.
-#include "StCompileFixture.h"
+#include "StBlocksOnVmFixture.h"
 #include <st/tests/reference/IecEvaluation.h>
 #include <st/tests/reference/ReferenceGenerator.h>
 #include <st/tests/reference/ReferenceShrinker.h>
@@ -21,25 +21,50 @@ namespace {
 
 const int kStatements = 24;
 
-class StReferenceOnVm : public VmFixture
+class StReferenceOnVm : public StBlocksOnVm
 {
 protected:
-    static void SetUpTestSuite() { StCompile::loadCatalogue(); }
-    static void TearDownTestSuite() { StCompile::clearCatalogue(); }
-
-    // The program built and loaded, the registers from..to cleared; what went wrong when not.
-    QStringList load(const QString &declarations, const QString &body, int from, int to)
+    // The program built with the functions it calls and loaded, the registers from..to cleared;
+    // what went wrong when not.
+    QStringList load(const QString &declarations, const QString &body, int from, int to,
+                     const std::vector<ReferenceFunction> &functions = {})
     {
         const std::unique_ptr<PLC> plc = StCompile::installedPlc();
+        QStringList sections;
+        std::vector<ConfiguredBlock> blocks;
+        int calls = 0;
+        for (const ReferenceFunction &f : functions) {
+            std::vector<PLC_VAR_PTR> variables;
+            QStringList errors;
+            const int number = int(blocks.size()) + 1;
+            if (!compileBlock(plc.get(), f.name, number, 4, f.declarations, f.body, iec::name(f.result), &variables,
+                              &sections, &errors))
+                return QStringList{QStringLiteral("refused in %1:").arg(f.name)} + errors;
+            // Each call of a function has a record of its own.
+            ConfiguredBlock block{f.name, number, false, variables, {}};
+            for (int n = body.count(f.name + QLatin1Char('(')); n > 0; --n) {
+                ++calls;
+                block.records.emplace_back(QStringLiteral("call%1").arg(calls), calls);
+            }
+            blocks.push_back(block);
+        }
         StCompile st(declarations, plc.get());
+        for (const ConfiguredBlock &block : blocks) {
+            addUserBlock(st.project, block.name, 4, block.variables);
+            for (const auto &[name, number] : block.records)
+                st.instances.push_back(instanceRecord(name, block.name, false, number, block.id));
+        }
+        plc->resetTempAllocation();
         const bool built = st.compile(body);
         lastIl = st.il;
         if (!built)
             return QStringList{QStringLiteral("refused:")} + st.errors;
         QString resolved;
         QString error;
-        if (!ILLabelResolver::resolve(plc.get(), QStringLiteral("LD SM0\r") + st.ilText + QStringLiteral("\rEND"),
-                                      &resolved, &error))
+        const QStringList il = QStringList{QStringLiteral("LD SM0"), st.ilText,
+                                           blocks.empty() ? QStringLiteral("END") : QStringLiteral("FEND")}
+                               + sections + (blocks.empty() ? QStringList() : QStringList{QStringLiteral("END")});
+        if (!ILLabelResolver::resolve(plc.get(), il.join(QLatin1Char('\r')), &resolved, &error))
             return {QStringLiteral("labels: ") + error};
         QByteArray bytes;
         IL_compiled assembler(plc.get(), resolved, bytes, false);
@@ -48,9 +73,15 @@ protected:
         // The machine runs again from its start.
         host.errors.clear();
         ctx->state = PlcRun;
-        Asm::Words words(size_t(bytes.size() / 2));
-        std::memcpy(words.data(), bytes.constData(), size_t(bytes.size()));
-        VmFixture::load(words);
+        if (blocks.empty()) {
+            Asm::Words words(size_t(bytes.size() / 2));
+            std::memcpy(words.data(), bytes.constData(), size_t(bytes.size()));
+            VmFixture::load(words);
+        } else {
+            loadWithConfiguration(bytes, programConfiguration(blocks));
+            if (HasFatalFailure())
+                return {QStringLiteral("not loaded")};
+        }
         for (int reg = from; reg <= to; ++reg)
             setD(reg, 0);
         setBit(Asm::SM(0), true);
@@ -63,8 +94,8 @@ protected:
         ReferenceState due(program);
         if (IecEvaluation(program).run(&due) != IecEvaluation::Outcome::Done)
             return {QStringLiteral("the reference gives the program no result")};
-        if (const QStringList failed =
-                load(program.declarations(), program.body(), program.firstRegister(), program.lastRegister());
+        if (const QStringList failed = load(program.declarations(), program.body(), program.firstRegister(),
+                                            program.lastRegister(), program.functions());
             !failed.isEmpty())
             return failed;
         for (const ReferenceVariable &v : program.variables) {
@@ -188,8 +219,8 @@ TEST_F(StReferenceOnVm, FormsNoTypeTakesAreRefusedAtTheirLine)
         generator.generate(kStatements);
         for (const ReferenceProgram &program : generator.refusals()) {
             const QString line = QStringLiteral("line: %1").arg(program.statements.size());
-            const QStringList failed =
-                load(program.declarations(), program.body(), program.firstRegister(), program.lastRegister());
+            const QStringList failed = load(program.declarations(), program.body(), program.firstRegister(),
+                                            program.lastRegister(), program.functions());
             const bool atItsLine = !failed.isEmpty() && failed.first() == QLatin1String("refused:")
                                    && !failed.filter(line).isEmpty();
             EXPECT_TRUE(atItsLine) << "seed " << seed << ": "
@@ -284,6 +315,21 @@ TEST(ReferenceGenerator, MakesEveryPlaceAndForm)
         if (program.membersInOut)
             forms.insert(program.membersInArray ? QStringLiteral("in-out array of structures")
                                                 : QStringLiteral("in-out structure"));
+        for (const ReferenceVariable &v : program.variables) {
+            if (v.pointsTo != IecType::Untyped)
+                forms.insert(QStringLiteral("pointer in ") + v.section);
+        }
+        if (program.declaredLast >= 0) {
+            const ReferenceVariable &last = program.variables[size_t(program.declaredLast)];
+            forms.insert(QStringLiteral("pointed to and declared last, ") + iec::name(last.type));
+            forms.insert(QStringLiteral("pointed to and declared last in ") + last.section);
+        }
+        for (const ReferenceStatement &s : program.statements) {
+            if (s.kind == ReferenceStatement::PointerRead && s.value->kind == ReferenceExpression::Variable
+                && isPointed(program.variables[size_t(s.value->variable)].section))
+                forms.insert(program.pointersHeldByCaller ? QStringLiteral("a pointer input given on, held by the caller")
+                                                          : QStringLiteral("a pointer input given on"));
+        }
         for (const auto &[name, type] : program.userVariables())
             forms.insert(QStringLiteral("user variable without address ") + type.section(QLatin1Char(' '), -1));
         for (const ReferenceStatement &s : program.statements) {
@@ -322,6 +368,8 @@ TEST(ReferenceGenerator, MakesEveryPlaceAndForm)
                                 "a single instance beside a twin of its type", "members in an array of structures",
                                 "members in one structure", "in-out array of structures", "in-out structure",
                                 "the caller in two instances of a block",
+                                "pointer in VAR", "pointer in VAR_TEMP", "pointer in VAR_OUTPUT",
+                                "a pointer input given on", "a pointer input given on, held by the caller",
                                 "unary minus", "literal REAL",
                                 "MAX", "MIN", "LIMIT", "SEL", "MUX", "MOVE", "ABS", "SHL", "SHR", "ROL", "ROR",
                                 "SEL of constants alone", "MUX of constants alone",
@@ -342,6 +390,10 @@ TEST(ReferenceGenerator, MakesEveryPlaceAndForm)
     }
     for (const IecType type : iec::kElementTypes)
         due.push_back(QStringLiteral("element of %1").arg(iec::name(type)));
+    for (const IecType type : iec::kArithmeticTypes)
+        due.push_back(QStringLiteral("pointed to and declared last, ") + iec::name(type));
+    for (const char *section : {"VAR", "VAR_TEMP", "VAR_OUTPUT", "VAR_INPUT", "VAR_IN_OUT"})
+        due.push_back(QStringLiteral("pointed to and declared last in ") + QLatin1String(section));
     for (const QString &form : due)
         EXPECT_TRUE(forms.count(form)) << form.toStdString();
     // A value read outside its array in every place a statement reads one.
@@ -359,7 +411,7 @@ TEST(ReferenceGenerator, MakesEveryPlaceAndForm)
                          F::SelectionOfMixedTypes, F::ValueIntoAnotherType, F::IntegersOfNoCommonType,
                          F::ConstantBesideReal, F::BoolConstantBesideNumber, F::SignedIntegerNot,
                          F::RealIntoWideInteger, F::IntegerIntoReal, F::HexLiteralPastItsKind, F::PointerRead,
-                         F::PointerToElement, F::RealPastItsInteger, F::NegativeShiftCount,
+                         F::PointerToElement, F::PointerToFunction, F::AddressToFunction, F::PointerWrittenThrough, F::RealPastItsInteger, F::NegativeShiftCount,
                          F::DivisionByZero, F::Return, F::InfiniteReal, F::DivisionByZeroInCondition, F::RealNan,
                          F::UnsignedModuloByZero, F::NegativeConstantShiftCount})
         EXPECT_NE(met & ReferenceForms(form), 0u) << "form " << ReferenceForms(form);

@@ -6,6 +6,7 @@
 #include <firmware/RetainedImage.h>
 #include <firmware/tests/FirmwareFixture.h>
 #include <vm/core/Interpreter.h>
+#include <vm/program/InstanceMemory.h>
 
 #include <ladder/Contacts.h>
 #include <ladder/LDEditbaseForm.h>
@@ -22,6 +23,7 @@
 #include <st/tests/reference/ReferenceGenerator.h>
 #include <st/tests/reference/ReferenceShrinker.h>
 #include <plcmodel/PLC_TypeKind.h>
+#include <plcmodel/TypeTable.h>
 #include <project/tests/UserStructureType.h>
 #include <variables/panel/FBVarEditForm.h>
 #include <variables/tables/FBVarTreeModel.h>
@@ -588,12 +590,13 @@ TEST_F(StProjectRun, IndexesNamingNoElementOfAnInstanceArrayAreRefusedAtTheirLin
 }
 
 // The reference's random programs as blocks of their own, their variables spread over the block's
-// inputs, outputs, in-outs, locals and temporaries: a function block whose instance FB1 calls twice
-// a scan, or a function whose result FB1 keeps. Built with the whole PLC from the ladder Main,
-// loaded by the firmware and scanned once: the checks count the values that hold, and an index
-// outside its array raises the operand error. The first program that differs is shrunk to the
-// smallest that still does. QuorvantisSIM's road runs a few of the same;
-// ST_REFERENCE_BLOCK_PROGRAMS and ST_REFERENCE_BLOCK_SEED ask for others.
+// inputs, outputs, in-outs, locals and temporaries, with the functions they pass pointers to: a
+// function block whose instance FB1 calls twice a scan (a single instance beside its twin, each
+// counting its own calls), or a function whose result FB1 keeps. Built with the whole PLC from the
+// ladder Main, loaded by the firmware on a cleared PLC and scanned once: the checks count the
+// values that hold, and an index outside its array raises the operand error. The first program
+// that differs is shrunk to the smallest that still does. QuorvantisSIM's road runs a few of the
+// same; ST_REFERENCE_BLOCK_PROGRAMS and ST_REFERENCE_BLOCK_SEED (the first seed) ask for others.
 class ReferenceAsBlocks : public StProjectRun
 {
 protected:
@@ -608,12 +611,12 @@ protected:
         StFormsEnv env;
         // A block of the kind with the declarations and body, or null.
         auto written = [&env](int kind, const QString &name, const QString &declarations, const QString &body,
-                              bool function) -> StEditor * {
+                              bool function, const QString &result = QStringLiteral("INT")) -> StEditor * {
             StEditor *editor = env.addBlock(kind, name);
             if (!editor)
                 return nullptr;
             if (function)
-                editor->setReturnType(PLC_TypeKind::Int);
+                editor->setReturnType(findTypeByName(result).kind());
             editor->varEditForm()->setDeclarationText(declarations);
             if (!editor->varEditForm()->textForm()->parseDeclarations(true))
                 return nullptr;
@@ -622,6 +625,10 @@ protected:
         };
         if (!written(function ? 4 : 3, QStringLiteral("Part"), block.declarations, block.body, function))
             return {QStringLiteral("no block")};
+        for (const ReferenceFunction &f : program.functions()) {
+            if (!written(4, f.name, f.declarations, f.body, true, iec::name(f.result)))
+                return {QStringLiteral("no function ") + f.name};
+        }
         // The calls inside a block Wrap, of which FB1 calls two instances: each calls its own.
         QString callerLocals = block.callerLocals;
         QString callerBody = block.callerBody;
@@ -637,15 +644,19 @@ protected:
             return {QStringLiteral("no call")};
         if (env.plc->convert() != QString())
             return QStringList{QStringLiteral("the build refuses the program")} + env.messages;
+        // Each program starts on a cleared PLC, as one downloaded alone does: nothing the program
+        // before it left in the registers and temporaries is there to be read.
+        plcClearMemory();
         if (!loadBuilt(env))
             return QStringList{QStringLiteral("not loaded")} + diagnosis();
-        for (int reg = 200; reg <= 202; ++reg)
+        for (int reg = 200; reg <= 203; ++reg)
             plcWriteU16(Device::dOffset(reg), 0);
         plcWriteU16(Device::sdOffset(Device::SD_ErrorCode), 0);
         vmRunScan(*ctx, ctx->programBegin);
         const int held = qint16(plcReadU16(Device::dOffset(200)));
         const int last = qint16(plcReadU16(Device::dOffset(201)));
         const int result = qint16(plcReadU16(Device::dOffset(202)));
+        const int twinCalls = qint16(plcReadU16(Device::dOffset(203)));
         const int error = plcReadU16(Device::sdOffset(Device::SD_ErrorCode));
         const int dueError = block.operandErrors > 0 ? block.errorCode : 0;
         // Calls not made leave the checks' registers as they were set.
@@ -656,6 +667,9 @@ protected:
                           .arg(block.checked.value(last));
         if (function && result != dueHeld)
             differ << QStringLiteral("the function's result is %1, not %2").arg(result).arg(dueHeld);
+        // Each of the two instances counted its own calls alone.
+        if (block.twinCounted && block.called && twinCalls != 0)
+            differ << QStringLiteral("the instance's calls less twice its twin's are %1, not 0").arg(twinCalls);
         if (error != dueError)
             differ << QStringLiteral("SD67 = %1, not %2").arg(error).arg(dueError);
         return differ;
@@ -667,9 +681,17 @@ TEST_F(ReferenceAsBlocks, ComputeWhatTheReferenceDoes)
     const quint64 programs = qEnvironmentVariableIsSet("ST_REFERENCE_BLOCK_PROGRAMS")
                                  ? quint64(qEnvironmentVariableIntValue("ST_REFERENCE_BLOCK_PROGRAMS"))
                                  : 40;
-    const quint64 first = quint64(qEnvironmentVariableIntValue("ST_REFERENCE_BLOCK_SEED")) + 1;
+    const quint64 first =
+        qEnvironmentVariableIsSet("ST_REFERENCE_BLOCK_SEED") ? qgetenv("ST_REFERENCE_BLOCK_SEED").toULongLong() : 1;
+    std::vector<quint64> seeds;
+    for (quint64 seed = first; seed < first + programs; ++seed)
+        seeds.push_back(seed);
+    // In the suite also seeds that found faults: one after another (1402871, 1403127 each after the
+    // program before it), and a check of a REAL below the smallest normal one.
+    if (!qEnvironmentVariableIsSet("ST_REFERENCE_BLOCK_SEED"))
+        seeds.insert(seeds.end(), {1402870, 1402871, 1403126, 1403127, 2027011771});
     int failed = 0;
-    for (quint64 seed = first; seed < first + programs; ++seed) {
+    for (const quint64 seed : seeds) {
         const ReferenceProgram program = ReferenceGenerator(seed).generate(16);
         const bool function = seed % 2 == 0;
         if (!program.asBlock(QStringLiteral("Part"), function, 200))
@@ -689,7 +711,7 @@ TEST_F(ReferenceAsBlocks, ComputeWhatTheReferenceDoes)
                           << differences(smallest, function).join('\n').toStdString();
         }
     }
-    EXPECT_EQ(failed, 0) << failed << " of " << programs << " programs differ";
+    EXPECT_EQ(failed, 0) << failed << " of " << seeds.size() << " programs differ";
 }
 
 // Two PLCs of one project each with a function block Part and a function Twice of their own:

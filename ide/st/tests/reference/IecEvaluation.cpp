@@ -1329,11 +1329,29 @@ IecEvaluation::Outcome IecEvaluation::executeStatement(const ReferenceStatement 
         // The pointer holds an address the reference does not know; what it reads is the variable's value.
         state->forms |= ReferenceForms(s.value->kind == ReferenceExpression::Element ? ReferenceForm::PointerToElement
                                                                                        : ReferenceForm::PointerRead);
+        const ReferenceForm via[] = {ReferenceForm::PointerToFunction, ReferenceForm::AddressToFunction,
+                                     ReferenceForm::PointerWrittenThrough};
+        if (s.via != ReferenceStatement::Dereferenced)
+            state->forms |= ReferenceForms(via[s.via - 1]);
         const std::optional<Value> pointed = read(s.value, typeOf(s.target), ReadPlace::Assignment, *state, &why);
         if (!pointed)
             return why;
         state->known[size_t(s.counter)] = false;
-        set(s.target, pointed->value);
+        if (s.via != ReferenceStatement::WrittenThrough) {
+            set(s.target, pointed->value);
+            return Outcome::Done;
+        }
+        // The function's input is of the type pointed to; it writes the value there and returns it.
+        const std::optional<qint64> written = assigned(s.to, typeOf(s.target), ReadPlace::FunctionInput, *state, &why);
+        if (!written)
+            return why == Outcome::Outside ? stopped() : why;
+        if (s.value->kind == ReferenceExpression::Variable) {
+            set(s.value->variable, *written);
+        } else {
+            const ReferenceArray &a = m_program.arrays[size_t(s.value->variable)];
+            state->arrays[size_t(s.value->variable)][size_t(s.value->args[0]->value - a.low)] = *written;
+        }
+        set(s.target, *written);
         return Outcome::Done;
     }
     case ReferenceStatement::Case:

@@ -902,6 +902,14 @@ bool ReferenceGenerator::pointerRead()
     s.kind = ReferenceStatement::PointerRead;
     s.counter = pointer;
     s.value = target;
+    // Half the pointers are passed on: to a function that reads or writes through them, the same
+    // function given the address itself now and then.
+    const ReferenceStatement::Via via[] = {ReferenceStatement::Dereferenced, ReferenceStatement::Dereferenced,
+                                           ReferenceStatement::PointerToFunction,
+                                           ReferenceStatement::AddressToFunction, ReferenceStatement::WrittenThrough};
+    s.via = via[pick(5)];
+    if (s.via == ReferenceStatement::WrittenThrough)
+        s.to = of(type, 1 + pick(2));
     s.target = result(type);
     return keep(std::move(s));
 }
@@ -1101,10 +1109,14 @@ ReferenceProgram ReferenceGenerator::generate(int statements)
         ReferenceVariable &v = m_program.variables[i];
         const int section = pick(100);
         if (v.pointsTo != IecType::Untyped) {
-            v.section = section < 30 ? QStringLiteral("VAR_TEMP") : QStringLiteral("VAR");
+            v.section = section < 25   ? QStringLiteral("VAR_TEMP")
+                        : section < 45 ? QStringLiteral("VAR_OUTPUT")
+                                       : QStringLiteral("VAR");
             continue;
         }
-        if (v.name.startsWith(QLatin1Char('v')) && v.type != IecType::Bool && !addressed.count(int(i)) && chance(12)) {
+        // One whose address is taken too: the block's pointer input is given on.
+        if (v.name.startsWith(QLatin1Char('v')) && v.type != IecType::Bool
+            && chance(addressed.count(int(i)) ? 25 : 12)) {
             v.section = pointedSections[pick(3)];
             continue;
         }
@@ -1143,6 +1155,18 @@ ReferenceProgram ReferenceGenerator::generate(int statements)
             next += a.words() + 4;
         }
     }
+    // Drawn last, so that the layout before stays a seed's: now and then the block's last
+    // variable is one a pointer is given the address of, in its own section (the block's very
+    // last in VAR_TEMP); the caller gives the pointer inputs pointers of its own.
+    std::vector<int> pointedLocals;
+    for (const int i : addressed) {
+        const QString &section = m_program.variables[size_t(i)].section;
+        if (!isPointed(section) && section != QLatin1String("STRUCT") && section != kNestedMember)
+            pointedLocals.push_back(i);
+    }
+    if (!pointedLocals.empty() && m_layout() % 2 == 0)
+        m_program.declaredLast = pointedLocals[size_t(m_layout() % pointedLocals.size())];
+    m_program.pointersHeldByCaller = m_layout() % 2 == 0;
     for (ReferenceProgram &refused : m_refusals)
         refused.arrays = m_program.arrays;
     m_state.reset();

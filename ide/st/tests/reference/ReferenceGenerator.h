@@ -21,11 +21,13 @@ constexpr ReferenceForms kFormsAwaitingMends = 0; // none today
 // branches holding assignments of their own; array accesses
 // inside and past the bounds, and elements read in every place a value is read (assignments,
 // conditions, CASE selectors, FOR bounds and steps, loop bodies, function inputs, indexes of other
-// arrays) through indexes inside and past the bounds; reads through pointers; a RETURN. Each
-// variable also gets the section of a block it is declared in when the program is a block's body
-// (inputs, outputs, in-outs, locals, temporaries, members of a structure and of the structure
-// within it, the caller's variables reached through pointer inputs); statements the build must
-// refuse are kept apart (refusals()).
+// arrays) through indexes inside and past the bounds; reads through pointers, held in variables
+// and passed to functions that read or write through them (the same functions given the address
+// itself as well); a RETURN. Each variable also gets the section of a block it is declared in when
+// the program is a block's body (inputs, outputs, in-outs, locals, temporaries, members of a
+// structure and of the structure within it, the caller's variables reached through pointer inputs,
+// which the block gives on, and pointers in locals, temporaries and outputs), a variable pointed to
+// now and then declared last; statements the build must refuse are kept apart (refusals()).
 class ReferenceGenerator
 {
 public:

@@ -62,8 +62,11 @@ QString ReferenceProgram::localDeclarations() const
     for (const QString &section : {QStringLiteral("VAR_INPUT"), QStringLiteral("VAR_OUTPUT"),
                                    QStringLiteral("VAR_IN_OUT"), QStringLiteral("VAR"), QStringLiteral("VAR_TEMP")}) {
         QString scalars;
+        QString last;
         for (const ReferenceVariable &v : variables) {
-            if (v.section == section)
+            if (v.section == section && &v - &variables[0] == declaredLast)
+                last = QStringLiteral("    %1 : %2;\n").arg(v.name, v.typeText());
+            else if (v.section == section)
                 scalars += QStringLiteral("    %1 : %2;\n").arg(v.name, v.typeText());
             else if (isPointed(v.section) && section == QLatin1String("VAR_INPUT"))
                 scalars += QStringLiteral("    %1 : POINTER TO %2;\n").arg(pointerInput(v), iec::name(v.type));
@@ -78,7 +81,7 @@ QString ReferenceProgram::localDeclarations() const
             if (section == (a.inOut ? QLatin1String("VAR_IN_OUT") : QLatin1String("VAR")))
                 arrayLines += QStringLiteral("    %1 : %2;\n").arg(a.name, a.typeText());
         }
-        const QString lines = arraysFirst ? arrayLines + scalars : scalars + arrayLines;
+        const QString lines = (arraysFirst ? arrayLines + scalars : scalars + arrayLines) + last;
         if (!lines.isEmpty())
             text += section + QLatin1Char('\n') + lines + QStringLiteral("END_VAR\n");
     }
@@ -104,9 +107,15 @@ QString ReferenceProgram::checks(const ReferenceState &due, int reg, QStringList
         // past the largest.
         const float real = type == IecType::Real ? iec::real(value) : 0.0f;
         const QString nextToLargest = iec::literalText(type, iec::ofReal(std::nextafter(FLT_MAX, 0.0f)));
+        // No literal names a REAL below the smallest normal one either (the build refuses it): such a
+        // value lies between 0 and the normal REAL next to it, on its side of 0.
+        const QString smallestNormal = iec::literalText(type, iec::ofReal(std::nextafter(FLT_MIN, 1.0f)));
+        const bool subnormal = real != 0.0f && std::fabs(real) < FLT_MIN;
         // A NaN equals nothing, itself neither.
         const QString holds =
             std::isnan(real)  ? QStringLiteral("NOT (%1 = %1)").arg(place)
+            : subnormal && real > 0 ? QStringLiteral("%1 > 0.0 AND %1 < %2").arg(place, smallestNormal)
+            : subnormal ? QStringLiteral("%1 < 0.0 AND %1 > -%2").arg(place, smallestNormal)
             : !std::isinf(real) ? QStringLiteral("%1 = %2").arg(place, iec::literalText(type, value))
             : real > 0        ? QStringLiteral("%1 > %2 AND %1 >= %1 + 1.0E38").arg(place, nextToLargest)
                               : QStringLiteral("%1 < -%2 AND %1 <= %1 - 1.0E38").arg(place, nextToLargest);
@@ -182,6 +191,7 @@ std::optional<ReferenceBlock> ReferenceProgram::asBlock(const QString &name, boo
         return v.section == QLatin1String("VAR_INPUT");
     });
     QString feeding;
+    QString pointersGiven;
     if (fed != variables.end()) {
         block.callerLocals += QStringLiteral("    ca : ARRAY[0..1] OF %1;\n    ci : INT;\n").arg(iec::name(fed->type));
         feeding = QStringLiteral("ci := %1;\n").arg(callInputOutside ? 2 : 1);
@@ -207,8 +217,14 @@ std::optional<ReferenceBlock> ReferenceProgram::asBlock(const QString &name, boo
                                         : v.section == kPointedMember ? place + QLatin1Char('.') + v.name
                                                                       : place;
                 block.callerLocals += QStringLiteral("    %1 : %2;\n").arg(place, type);
-                (owner.isEmpty() ? arguments : twinArguments)
-                    << QStringLiteral("%1 := ADR(%2)").arg(pointerInput(v), reached);
+                QString given = QStringLiteral("ADR(%1)").arg(reached);
+                if (pointersHeldByCaller) {
+                    const QString held = owner + QStringLiteral("pv_") + v.name;
+                    block.callerLocals += QStringLiteral("    %1 : POINTER TO %2;\n").arg(held, iec::name(v.type));
+                    pointersGiven += QStringLiteral("%1 := %2;\n").arg(held, given);
+                    given = held;
+                }
+                (owner.isEmpty() ? arguments : twinArguments) << QStringLiteral("%1 := %2").arg(pointerInput(v), given);
             }
         } else if (v.section == QLatin1String("VAR_IN_OUT") || (function && v.section == QLatin1String("VAR_OUTPUT"))) {
             block.callerLocals += QStringLiteral("    io_%1 : %2;\n").arg(v.name, v.typeText());
@@ -244,6 +260,7 @@ std::optional<ReferenceBlock> ReferenceProgram::asBlock(const QString &name, boo
         }
     }
     const QString call = QStringLiteral("(%1)").arg(arguments.join(QStringLiteral(", ")));
+    feeding += pointersGiven;
     if (function) {
         block.body += result;
         // The function's result inside an expression.
@@ -269,6 +286,44 @@ std::optional<ReferenceBlock> ReferenceProgram::asBlock(const QString &name, boo
         block.twinCounted = true;
     }
     return block;
+}
+
+QString ReferenceProgram::readFunction(IecType type)
+{
+    return QStringLiteral("PtrRead_") + iec::name(type);
+}
+
+QString ReferenceProgram::writeFunction(IecType type)
+{
+    return QStringLiteral("PtrWrite_") + iec::name(type);
+}
+
+std::vector<ReferenceFunction> ReferenceProgram::functions() const
+{
+    std::vector<ReferenceFunction> called;
+    auto add = [&called](ReferenceFunction f) {
+        if (std::none_of(called.begin(), called.end(), [&f](const ReferenceFunction &g) { return g.name == f.name; }))
+            called.push_back(std::move(f));
+    };
+    for (const ReferenceStatement &s : statements) {
+        if (s.kind != ReferenceStatement::PointerRead || s.via == ReferenceStatement::Dereferenced)
+            continue;
+        const IecType type = variables[size_t(s.target)].type;
+        const QString pointer = QStringLiteral("VAR_INPUT\n    pt : POINTER TO %1;\n").arg(iec::name(type));
+        if (s.via == ReferenceStatement::WrittenThrough)
+            add({writeFunction(type), pointer + QStringLiteral("    v : %1;\nEND_VAR").arg(iec::name(type)),
+                 QStringLiteral("pt^ := v;\n%1 := v;").arg(writeFunction(type)), type});
+        else
+            add({readFunction(type), pointer + QStringLiteral("END_VAR"),
+                 QStringLiteral("%1 := pt^;").arg(readFunction(type)), type});
+    }
+    return called;
+}
+
+QString ReferenceProgram::addressText(const ExpressionPtr &place) const
+{
+    const QString text = expressionText(place);
+    return text.endsWith(QLatin1Char('^')) ? text.chopped(1) : QStringLiteral("ADR(%1)").arg(text);
 }
 
 QString ReferenceProgram::body() const
@@ -366,8 +421,18 @@ QString ReferenceProgram::statementText(const ReferenceStatement &s) const
         return QStringLiteral("%1 := %2; %1 := %3[%4];")
             .arg(name(s.target), iec::literalText(a.type, untouched(a.type)), a.name, expressionText(s.index));
     }
-    case ReferenceStatement::PointerRead:
-        return QStringLiteral("%1 := ADR(%2); %3 := %1^;").arg(name(s.counter), expressionText(s.value), name(s.target));
+    case ReferenceStatement::PointerRead: {
+        const QString pointer = name(s.counter);
+        const IecType type = variables[size_t(s.target)].type;
+        const QString read = s.via == ReferenceStatement::Dereferenced ? pointer + QLatin1Char('^')
+                             : s.via == ReferenceStatement::PointerToFunction
+                                 ? QStringLiteral("%1(pt := %2)").arg(readFunction(type), pointer)
+                             : s.via == ReferenceStatement::AddressToFunction
+                                 ? QStringLiteral("%1(pt := %2)").arg(readFunction(type), addressText(s.value))
+                                 : QStringLiteral("%1(pt := %2, v := %3)").arg(writeFunction(type), pointer,
+                                                                               expressionText(s.to));
+        return QStringLiteral("%1 := %2; %3 := %4;").arg(pointer, addressText(s.value), name(s.target), read);
+    }
     case ReferenceStatement::Return:
         return QStringLiteral("IF %1 THEN %2RETURN; END_IF;").arg(expressionText(s.value), returnChecks);
     case ReferenceStatement::Case: {

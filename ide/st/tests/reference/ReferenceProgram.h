@@ -71,12 +71,18 @@ struct ReferenceStatement
     int target = -1;
     // Assign; Condition, Return: the condition; ArrayWrite: the value; ForLoop: the start; Case: the selector
     ExpressionPtr value;
-    // PointerRead: in `counter` the pointer given the address of `value` (a variable), `target` read through it.
+    // PointerRead: in `counter` the pointer given the address of `value` (a variable, or an element
+    // by a constant index), `target` read through it as `via` says; WrittenThrough writes `to` there.
     // ForLoop: the counter, end value and step; While, Repeat: the variable the body assigns
     // `value` to, and in `to` the condition that goes on (While) or ends (Repeat); Condition: in
     // `to` an ELSIF's condition, or null
     int counter = -1;
     ExpressionPtr to;
+    // PointerRead: how the place is reached: through the pointer itself (p^), the pointer passed to a
+    // function that reads through it, the address itself passed to that function, or the pointer
+    // passed to a function that writes `to` through it and returns that value.
+    enum Via { Dereferenced, PointerToFunction, AddressToFunction, WrittenThrough };
+    Via via = Dereferenced;
     ExpressionPtr step;    // null: no BY
     int exitAfter = 0;     // EXIT once the pass counter reaches it
     // ForLoop, While, Repeat: CONTINUE on the pass the pass counter reaches it, before the rest of
@@ -140,6 +146,15 @@ inline const QString kPointedElement = QStringLiteral("POINTED ELEMENT");
 inline const QString kPointedMember = QStringLiteral("POINTED MEMBER");
 inline bool isPointed(const QString &section) { return section.startsWith(QLatin1String("POINTED")); }
 
+// A function the program's text calls: its name, declarations, body and result type.
+struct ReferenceFunction
+{
+    QString name;
+    QString declarations;
+    QString body;
+    IecType result;
+};
+
 struct ReferenceProgram
 {
     std::vector<ReferenceVariable> variables;
@@ -164,6 +179,19 @@ struct ReferenceProgram
     bool callerInInstances = false;
     // As a block's body: what a RETURN does first, the checks and a function's result.
     QString returnChecks;
+    // As a block's body: the variable declared last in its section, after the arrays too (-1 for
+    // none): in VAR_TEMP the block's very last.
+    int declaredLast = -1;
+    // As a block's body: the caller gives each pointer input a pointer variable of its own, which
+    // it has given the address, instead of the address itself.
+    bool pointersHeldByCaller = false;
+    // The functions the statements call, which every road builds with the program: one reading
+    // through a pointer input and one writing through it, for each type pointed to so.
+    std::vector<ReferenceFunction> functions() const;
+    static QString readFunction(IecType type);
+    static QString writeFunction(IecType type);
+    // ADR of the variable or element, or the pointer input a block reaches the caller's through.
+    QString addressText(const ExpressionPtr &place) const;
     // The block's pointer input to a variable in one of the kPointed sections.
     static QString pointerInput(const ReferenceVariable &v);
     // As a block's body: the block holds the structure (or the array of it), some variable being its member.
