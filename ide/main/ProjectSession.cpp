@@ -243,9 +243,10 @@ bool ProjectSession::relocateNow(const QString &folder, const QString &descripti
     }
     const std::optional<ProjectMag::FolderMark> oldMark = m_project->folderMark();
     m_project->folder = newFolder;
-    // The folder named here is made and written, even where a lost project folder lay.
+    // The folder named here is made and written, even where a lost project folder lay, and only while it holds
+    // no other project: moved, the project keeps its mark; Save As makes another project.
     if (!sameFolder)
-        m_project->setFolderMark(std::nullopt);
+        m_project->markNewFolder(move);
     if (!QDir().mkpath(newFolder) || !m_project->saveProjectOnWorker() || !holdsSavedProject(newFolder)) {
         // The project stays where it was; nothing of the old folder is touched.
         m_project->folder = oldFolder;

@@ -3,6 +3,7 @@
 #include "HmiDevice.h"
 #include "PLC_Project.h"
 #include "PasswordDialogs.h"
+#include "ProjectIdentity.h"
 #include "ProjectSaveSwap.h"
 #include "SubsManager.h"
 #include "WorkerWait.h"
@@ -163,12 +164,23 @@ QByteArray projectFileDigest(const QString &folder)
 
 void ProjectMag::markFolder()
 {
-    struct stat status {};
     const QString path = withoutSlash(folder);
-    if (::stat(QFile::encodeName(path).constData(), &status) == 0 && S_ISDIR(status.st_mode))
-        m_folderMark = FolderMark{path, quint64(status.st_dev), quint64(status.st_ino), projectFileDigest(path)};
-    else
+    if (!QFileInfo(path).isDir()) {
         m_folderMark.reset();
+        return;
+    }
+    // A folder without a mark (a project made before marks, one never saved) takes the project's; one that
+    // cannot take it now (a read-only disk) takes it at the first save.
+    const QString own = m_folderMark && m_folderMark->path == path ? m_folderMark->id : QString();
+    const QString wanted = own.isEmpty() ? ProjectIdentity::newId() : own;
+    const QString held = ProjectIdentity::markIfNone(path, wanted);
+    m_folderMark = FolderMark{path, held.isEmpty() ? wanted : held, !held.isEmpty(), projectFileDigest(path)};
+}
+
+void ProjectMag::markNewFolder(bool sameProject)
+{
+    const QString id = sameProject && m_folderMark ? m_folderMark->id : ProjectIdentity::newId();
+    m_folderMark = FolderMark{withoutSlash(folder), id, false, QByteArray()};
 }
 
 QString ProjectMag::folderLostReason() const
@@ -176,16 +188,25 @@ QString ProjectMag::folderLostReason() const
     const QString path = withoutSlash(folder);
     if (!m_folderMark || m_folderMark->path != path)
         return QString();
-    struct stat status {};
-    const bool there = ::stat(QFile::encodeName(path).constData(), &status) == 0 && S_ISDIR(status.st_mode);
-    if (there && quint64(status.st_dev) == m_folderMark->device && quint64(status.st_ino) == m_folderMark->inode) {
+    return folderNotTheProjects(path, *m_folderMark);
+}
+
+QString ProjectMag::folderNotTheProjects(const QString &path, const FolderMark &mark)
+{
+    if (!QFileInfo(path).isDir())
+        return tr("The project folder %1 is no longer there: it was renamed or moved away, or its disk was "
+                  "removed, while the project was open. No folder is made in its place.")
+            .arg(QDir::toNativeSeparators(path));
+    const QString held = ProjectIdentity::read(path);
+    const QByteArray projectFile = projectFileDigest(path);
+    if (mark.marked ? held == mark.id : held.isEmpty() && projectFile == mark.projectFile) {
         // Another IDE protected the folder or took its protection away since: a save here would undo that.
         const auto kindOf = [](const QByteArray &digest) { return digest.left(digest.indexOf(' ')); };
-        const QByteArray kind = kindOf(m_folderMark->projectFile);
-        const QByteArray held = kindOf(projectFileDigest(path));
-        if (kind.isEmpty() || held.isEmpty() || held == kind)
+        const QByteArray kind = kindOf(mark.projectFile);
+        const QByteArray now = kindOf(projectFile);
+        if (kind.isEmpty() || now.isEmpty() || now == kind)
             return QString();
-        return held == "prj.data"
+        return now == "prj.data"
                    ? tr("The project in %1 was protected with a password by another program since it was opened here; "
                         "a save would take that protection away. Close the project and open it again.")
                          .arg(QDir::toNativeSeparators(path))
@@ -193,24 +214,17 @@ QString ProjectMag::folderLostReason() const
                         "opened here; a save would protect it again. Close the project and open it again.")
                          .arg(QDir::toNativeSeparators(path));
     }
-    // Put back by hand (a copy of it, the same disk mounted again): the project's folder again. Another project
-    // there (a folder renamed in a file manager, another disk of the same label) is not this one.
-    if (there && holdsSavedProject(path)) {
-        const QByteArray held = projectFileDigest(path);
-        if (!m_folderMark->projectFile.isEmpty() && held == m_folderMark->projectFile)
-            return QString();
+    // Another project there (a folder renamed in a file manager, another disk mounted at the path) is not this
+    // one, however like it it is; a copy of the project's own folder put back, or its disk mounted again, is.
+    if (holdsSavedProject(path))
         return tr("The folder %1 is not the project folder any more: the project folder was renamed or moved away, "
                   "or its disk was removed, while the project was open, and the folder there now holds another "
                   "project, which a save would overwrite.")
             .arg(QDir::toNativeSeparators(path));
-    }
-    return there ? tr("The folder %1 is not the project folder any more: the project folder was renamed or moved "
-                      "away, or its disk was removed, while the project was open, and the folder there now holds "
-                      "no project.")
-                       .arg(QDir::toNativeSeparators(path))
-                 : tr("The project folder %1 is no longer there: it was renamed or moved away, or its disk was "
-                      "removed, while the project was open. No folder is made in its place.")
-                       .arg(QDir::toNativeSeparators(path));
+    return tr("The folder %1 is not the project folder any more: the project folder was renamed or moved "
+              "away, or its disk was removed, while the project was open, and the folder there now holds "
+              "no project.")
+        .arg(QDir::toNativeSeparators(path));
 }
 
 void ProjectMag::tellLeftovers(const ProjectSaveSwap::Leftovers &leftovers, const QString &target)
@@ -1417,7 +1431,9 @@ ProjectMag::FolderSave ProjectMag::folderSave() const
 ProjectMag::FolderSave ProjectMag::folderSaveWithoutUsersFiles() const
 {
     FolderSave save{folder,          password,           publishInfoJson(), ownEntryNames(), m_inventory.ownFiles(),
-                    m_entriesOnDisk, QSet<QString>(), m_archivePassword, QSet<QString>()};
+                    m_entriesOnDisk, QSet<QString>(), m_archivePassword, QSet<QString>(), true, std::nullopt};
+    if (m_folderMark && m_folderMark->path == withoutSlash(folder))
+        save.mark = m_folderMark;
     // The names every project has are never the user's.
     save.entriesOnDisk += ProjectInventory::projectEntryNames();
     return save;
@@ -1442,6 +1458,13 @@ bool ProjectMag::writeSavedCopy(const FolderSave &save, const QString &copyFolde
                           "was being saved.")
                            .arg(QDir::toNativeSeparators(target));
         return false;
+    }
+    // Checked again where the save writes: another disk or project may have taken the path since the copy. A
+    // folder that takes the mark takes it once saved, when the project marks its folder.
+    if (save.mark) {
+        told.failure = folderNotTheProjects(target, *save.mark);
+        if (!told.failure.isEmpty())
+            return false;
     }
     if (save.password.isEmpty() && folderHoldsCopy(withoutSlash(copyFolder), target, save.ownNames, save.ownFiles))
         return true;

@@ -1,5 +1,6 @@
 #include "ProjectInventory.h"
 
+#include "ProjectIdentity.h"
 #include "ProjectSaveSwap.h"
 
 #include <foundation/files/ConfinedPath.h>
@@ -572,5 +573,7 @@ QString ProjectInventory::backupFolderName()
 
 bool ProjectInventory::isMachineryEntry(const QString &topLevelName)
 {
-    return topLevelName == kBackupFolder || ProjectSaveSwap::isSwapEntryName(topLevelName);
+    // The mark's draft too, while it is written.
+    return topLevelName == kBackupFolder || ProjectSaveSwap::isSwapEntryName(topLevelName)
+           || topLevelName.startsWith(ProjectIdentity::fileName());
 }

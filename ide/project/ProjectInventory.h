@@ -127,7 +127,7 @@ public:
     // A free name for a kept file beside relative that none of the folders holds.
     static QString keptName(const QString &relative, const QStringList &folders);
     // Entries of a project folder that are the IDE's machinery, not the project's nor the user's: the save's
-    // staging and aside folders, the automatic backups.
+    // staging and aside folders, the automatic backups, the project's mark.
     static bool isMachineryEntry(const QString &topLevelName);
     // The automatic backups' folder in a project folder.
     static QString backupFolderName();

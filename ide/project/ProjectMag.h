@@ -237,13 +237,15 @@ public:
     bool folderHoldsProject();
     // Whether a folder holds a saved project: its project file or a protected project's archive.
     static bool holdsSavedProject(const QString &folder);
-    // The folder the project was read from or last saved into, as the system knows it: a save into its path
-    // writes only while the folder there is still that one, or holds the project file it held then.
+    // The folder the project was read from or last saved into, known by the project's own mark it holds: a
+    // save into its path writes only while the folder there holds that mark. One the mark was never written
+    // into (a read-only disk's at the open, Save As's new folder) is the project's while it holds no mark and
+    // the project file it held then, and takes the mark at the save.
     struct FolderMark
     {
         QString path;
-        quint64 device = 0;
-        quint64 inode = 0;
+        QString id;             // the project's mark
+        bool marked = false;    // the folder held the mark when it was last read or written
         QByteArray projectFile; // the digest of its project file (or archive); empty while it holds none
     };
     const std::optional<FolderMark> &folderMark() const { return m_folderMark; }
@@ -252,13 +254,16 @@ public:
     const QStringList &placedUnderOtherNames() const { return m_placedUnderOtherNames; }
     // Where relative went by such names: under the other name of its own or of the deepest folder named.
     static QString placedAt(const QString &relative, const QStringList &placedUnderOtherNames);
-    // Save As and Project Settings name their folder anew (that of a lost folder too); a failed one puts the
-    // mark it took back.
+    // Save As and Project Settings name their folder anew (that of a lost folder too): the project moved keeps
+    // its mark, Save As makes another project of it with a new one. A failed one puts the mark it took back.
+    void markNewFolder(bool sameProject);
     void setFolderMark(const std::optional<FolderMark> &mark) { m_folderMark = mark; }
     // Why the project's folder is no longer the one it was read from or last saved into (renamed or moved away
     // while open, its disk removed); empty while it is, and for a project never saved. A save does not make it
     // again, an export does not pack what is left of it.
     QString folderLostReason() const;
+    // Why the folder at path is not the one of that mark; empty while it is.
+    static QString folderNotTheProjects(const QString &path, const FolderMark &mark);
     // Moves the project's own entries of the folder (its data folders and
     // "prj.data") aside and every entry of the staging folder in; drops the
     // old ones only when every move succeeded, otherwise everything goes back.
@@ -294,6 +299,8 @@ public:
         // A save writes through a link the user made of a project's folder to one out of it (a shared HMI); a
         // restore of an archive leaves what the link leads to alone.
         bool writesThroughLinks = true;
+        // The project's folder by its mark: the folder is written only while it is that one.
+        std::optional<FolderMark> mark;
     };
     // What a save of a folder has to tell: top-level links replaced by real folders, the user's entries
     // kept under new names where the project's took their names, and why it failed.

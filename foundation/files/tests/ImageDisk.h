@@ -15,15 +15,16 @@
 // takes names differing only by letter case for one entry and keeps no owners, modes or links, as a FAT or
 // exFAT stick does (the kernel's driver where it has one, else exFAT in user space, exfat-fuse). Making it
 // needs root, the file system's mkfs (e2fsprogs, exfatprogs) and a driver; problem() says what was missing.
+// Given a mount point, it is mounted there (two sticks taking turns at one mount point).
 class ImageDisk
 {
 public:
     enum class Kind { Ext4, ExFat };
 
-    ImageDisk(qint64 bytes, Kind kind)
+    ImageDisk(qint64 bytes, Kind kind, const QString &mountPoint = QString())
     {
         const QString image = m_box.filePath(QStringLiteral("disk.img"));
-        m_mountPoint = m_box.filePath(QStringLiteral("disk"));
+        m_mountPoint = mountPoint.isEmpty() ? m_box.filePath(QStringLiteral("disk")) : mountPoint;
         QFile file(image);
         if (!m_box.isValid() || !QDir().mkpath(m_mountPoint) || !file.open(QIODevice::WriteOnly) || !file.resize(bytes)) {
             m_problem = QStringLiteral("no room for the disk's image");
@@ -64,6 +65,22 @@ public:
     }
     ImageDisk(const ImageDisk &) = delete;
     ImageDisk &operator=(const ImageDisk &) = delete;
+
+    // An ext4 disk taken off its mount point (nothing may be open on it) and put back there, as a stick is
+    // pulled out and put in again.
+    bool unmount()
+    {
+        if (m_mounted && ::umount2(QFile::encodeName(m_mountPoint).constData(), 0) == 0)
+            m_mounted = false;
+        return !m_mounted;
+    }
+    bool mount()
+    {
+        if (!m_mounted)
+            m_mounted = run(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("ext4"), QStringLiteral("-o"), QStringLiteral("loop"),
+                                                      m_box.filePath(QStringLiteral("disk.img")), m_mountPoint});
+        return m_mounted;
+    }
 
     bool mounted() const { return m_mounted; }
     QString problem() const { return m_problem; }

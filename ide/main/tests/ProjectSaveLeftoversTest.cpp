@@ -18,6 +18,7 @@
 #include <project/NewProjectDialog.h>
 #include <project/PLC_Project.h>
 #include <project/PasswordDialogs.h>
+#include <project/ProjectIdentity.h>
 #include <project/ProjectInventory.h>
 #include <project/ProjectMag.h>
 #include <project/ProjectSaveSwap.h>
@@ -101,9 +102,13 @@ bool writeBytes(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
+// The folder's files but the project's mark, which the open writes into a project made before marks (a copy
+// made here without hidden files is one): the tests of the mark look at it on their own.
 std::map<QString, QByteArray> filesOf(const QString &folder)
 {
-    return folderFiles(folder);
+    std::map<QString, QByteArray> files = folderFiles(folder);
+    files.erase(ProjectIdentity::fileName());
+    return files;
 }
 
 // A link's own text, as readlink gives it.
@@ -1620,6 +1625,179 @@ TEST_F(ProjectFolderRoads, CtrlSLeavesAnotherProjectAtThePathAsItIs)
     }
 }
 
+namespace {
+std::string said(const QStringList &texts);
+} // namespace
+
+// Two sticks taking turns at one mount point, each holding a project the IDE made on it apart from the other,
+// with the same PLC and block names (their project files alike byte for byte, their folders the first of a
+// fresh disk): with the other stick in, Ctrl+S says the folder there holds another project and writes nothing
+// onto it; with the project's own stick put in again, Ctrl+S saves into it.
+TEST_F(ProjectFolderRoads, CtrlSWritesOnlyOntoTheProjectsOwnStick)
+{
+    const QString mountPoint = box.filePath(QStringLiteral("media"));
+    ASSERT_TRUE(QDir().mkpath(mountPoint));
+    const QString path = mountPoint + QStringLiteral("/Line");
+    ImageDisk ours(qint64(32) << 20, ImageDisk::Kind::Ext4, mountPoint);
+    if (!ours.mounted())
+        QUORVANTIS_MISSING_PEER("an ext4 stick through a loop device (root, e2fsprogs): " << ours.problem().toStdString());
+    ASSERT_TRUE(saveMotorProject(path));
+    struct stat ourFolder {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &ourFolder), 0);
+    ASSERT_TRUE(ours.unmount());
+    ImageDisk theirs(qint64(32) << 20, ImageDisk::Kind::Ext4, mountPoint);
+    ASSERT_TRUE(theirs.mounted()) << theirs.problem().toStdString();
+    ASSERT_TRUE(saveMotorProject(path));
+    struct stat theirFolder {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &theirFolder), 0);
+    const QByteArray theirProjectFile = bytesOf(projectFile(path));
+    const QString theirMark = ProjectIdentity::read(path);
+    ASSERT_FALSE(theirMark.isEmpty());
+    ASSERT_TRUE(theirs.unmount());
+    ASSERT_TRUE(ours.mount());
+    EXPECT_EQ(bytesOf(projectFile(path)), theirProjectFile) << "the two projects' files are alike";
+    std::fprintf(stderr, "the two sticks' project folders: device %lu inode %lu, device %lu inode %lu\n",
+                 ulong(ourFolder.st_dev), ulong(ourFolder.st_ino), ulong(theirFolder.st_dev), ulong(theirFolder.st_ino));
+    const QString ourMark = ProjectIdentity::read(path);
+    EXPECT_NE(ourMark, theirMark);
+
+    {
+        MainWindow window;
+        window.show();
+        ASSERT_EQ(openThroughMenu(window, path), QStringList());
+        SubsManager *fbs = window.project()->plcs.front()->getFBs();
+        ASSERT_TRUE(fbs->newBlock(QStringLiteral("Edit1"), fbs->pathPrefix(), 1, QString()));
+        ASSERT_TRUE(ours.unmount());
+        ASSERT_TRUE(theirs.mount());
+        const std::map<QString, QByteArray> before = folderFiles(path);
+        const QStringList told = ctrlSAnswered(window, answerWith(QDialogButtonBox::No));
+        ASSERT_EQ(told.size(), 1) << said(told);
+        EXPECT_TRUE(told.first().contains(QLatin1String("holds another project")) && told.first().contains(QLatin1String("Save As")))
+            << said(told);
+        EXPECT_EQ(folderFiles(path), before) << "the other stick keeps every byte, its mark too";
+        EXPECT_NE(window.statusBar()->currentMessage(), QStringLiteral("The project was saved."));
+        ASSERT_TRUE(theirs.unmount());
+        ASSERT_TRUE(ours.mount());
+        EXPECT_EQ(saveWithCtrlS(window), QStringList());
+        EXPECT_TRUE(QFileInfo::exists(path + QStringLiteral("/PLC_0/FB/Edit1.info")));
+        EXPECT_EQ(ProjectIdentity::read(path), ourMark);
+        EXPECT_TRUE(window.closeProject(false));
+    }
+    ASSERT_TRUE(ours.unmount());
+    ASSERT_TRUE(theirs.mount());
+    EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("/PLC_0/FB/Edit1.info")));
+    EXPECT_EQ(ProjectIdentity::read(path), theirMark);
+}
+
+// The project known by its own mark, whatever else is alike: moved to its path by shell commands while it is
+// open, another project the IDE made apart with the same PLC and block names (a project file alike byte for
+// byte) and the project's own Save As copy (another project from then on) are refused by Ctrl+S and keep every
+// byte; a cp -a or tar copy of the project's own folder put back is its folder, and Ctrl+S saves into it.
+TEST_F(ProjectFolderRoads, CtrlSKnowsTheFolderByTheProjectsMarkNotByItsLikeness)
+{
+    const auto shell = [](const QString &command) { return QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"), command}) == 0; };
+    const struct
+    {
+        const char *name;
+        const char *made; // shell commands making %2 from the project's folder %1; none: made apart
+        bool saveAs;      // %2 is the project's Save As copy
+        bool saved;
+    } cases[] = {
+        {"another project of the same shape", nullptr, false, false},
+        {"the project's Save As copy", nullptr, true, false},
+        {"a cp -a copy of the project's folder", "cp -a '%1' '%2'", false, true},
+        {"a tar copy of the project's folder", "mkdir '%2' && tar -C '%1' -cf - . | tar -C '%2' -xf -", false, true},
+    };
+    int number = 0;
+    for (const auto &c : cases) {
+        ++number;
+        const QString path = box.filePath(QStringLiteral("alike-%1").arg(number));
+        const QString moved = path + QStringLiteral("-moved");
+        ASSERT_TRUE(saveMotorProject(path)) << c.name;
+        if (!c.made && !c.saveAs) {
+            ASSERT_TRUE(saveMotorProject(moved)) << c.name;
+            EXPECT_EQ(bytesOf(projectFile(moved)), bytesOf(projectFile(path))) << c.name << ": the project files are alike";
+        }
+        const QString mark = ProjectIdentity::read(path);
+        MainWindow window;
+        window.show();
+        ASSERT_EQ(openThroughMenu(window, path), QStringList()) << c.name;
+        if (c.saveAs) {
+            ModalAnswerer answerer(projectDialogAnswer(box.path(), QFileInfo(moved).fileName()));
+            window.findChild<QAction *>(QStringLiteral("actionSaveAsPrj"))->trigger();
+            EXPECT_EQ(said(answerer.texts), std::string()) << c.name;
+            ASSERT_EQ(window.project()->folder, moved + QLatin1Char('/')) << c.name;
+            ASSERT_TRUE(window.closeProject(false)) << c.name;
+            EXPECT_EQ(openThroughMenu(window, path), QStringList()) << c.name;
+        }
+        SubsManager *fbs = window.project()->plcs.front()->getFBs();
+        ASSERT_TRUE(fbs->newBlock(QStringLiteral("Edit1"), fbs->pathPrefix(), 1, QString())) << c.name;
+        if (c.made) {
+            ASSERT_TRUE(shell(QString::fromLatin1(c.made).arg(path, moved))) << c.name;
+        }
+        const QString theirMark = ProjectIdentity::read(moved);
+        EXPECT_EQ(theirMark == mark, c.saved) << c.name << ": " << theirMark.toStdString();
+        ASSERT_TRUE(shell(QStringLiteral("mv '%1' '%1-away' && mv '%2' '%1'").arg(path, moved))) << c.name;
+        const std::map<QString, QByteArray> before = folderFiles(path);
+
+        const QStringList told = ctrlSAnswered(window, answerWith(QDialogButtonBox::No));
+        if (c.saved) {
+            EXPECT_EQ(told, QStringList()) << c.name;
+            EXPECT_TRUE(QFileInfo::exists(path + QStringLiteral("/PLC_0/FB/Edit1.info"))) << c.name;
+            EXPECT_EQ(ProjectIdentity::read(path), mark) << c.name;
+        } else {
+            ASSERT_EQ(told.size(), 1) << c.name << ": " << said(told);
+            EXPECT_TRUE(told.first().contains(QLatin1String("holds another project")) && told.first().contains(QLatin1String("Save As")))
+                << c.name << ": " << said(told);
+            EXPECT_EQ(folderFiles(path), before) << c.name << ": the other project keeps every byte, its mark too";
+        }
+        EXPECT_TRUE(window.closeProject(false));
+    }
+}
+
+// A project made before marks gets one at its open, which its saves and a move keep; one on a disk that takes
+// no file opens all the same, with no word of the mark, and its Ctrl+S there says the system's reason.
+TEST_F(ProjectFolderRoads, AProjectMadeBeforeMarksGetsOneAtItsOpen)
+{
+    const QString folder = box.filePath(QStringLiteral("older"));
+    ASSERT_TRUE(saveMotorProject(folder));
+    ASSERT_TRUE(QFile::remove(folder + QLatin1Char('/') + ProjectIdentity::fileName()));
+    const std::map<QString, QByteArray> before = filesOf(folder);
+    {
+        const ReadOnlyFolder readOnly(folder);
+        if (!readOnly.mounted())
+            QUORVANTIS_MISSING_PEER("a read-only bind mount (root) for the project folder");
+        MainWindow window;
+        window.show();
+        EXPECT_EQ(openThroughMenu(window, folder), QStringList());
+        ASSERT_TRUE(window.project());
+        EXPECT_EQ(ProjectIdentity::read(folder), QString());
+        const QString told = saveWithCtrlS(window).join(QLatin1Char('\n'));
+        EXPECT_TRUE(told.contains(QStringLiteral("The project could not be saved.")) && told.contains(QString::fromLocal8Bit(std::strerror(EROFS))))
+            << told.toStdString();
+        EXPECT_TRUE(window.closeProject(false));
+    }
+    EXPECT_EQ(filesOf(folder), before);
+    MainWindow window;
+    window.show();
+    EXPECT_EQ(openThroughMenu(window, folder), QStringList());
+    const QString mark = ProjectIdentity::read(folder);
+    EXPECT_FALSE(mark.isEmpty());
+    SubsManager *fbs = window.project()->plcs.front()->getFBs();
+    ASSERT_TRUE(fbs->newBlock(QStringLiteral("Edit1"), fbs->pathPrefix(), 1, QString()));
+    EXPECT_EQ(saveWithCtrlS(window), QStringList());
+    EXPECT_EQ(ProjectIdentity::read(folder), mark);
+    const QString moved = box.filePath(QStringLiteral("older-moved"));
+    {
+        ModalAnswerer answerer(projectDialogAnswer(moved, QString()));
+        window.findChild<QAction *>(QStringLiteral("actionProject_Settings"))->trigger();
+        EXPECT_EQ(said(answerer.texts), std::string());
+    }
+    ASSERT_EQ(window.project()->folder, moved + QLatin1Char('/'));
+    EXPECT_EQ(ProjectIdentity::read(moved), mark);
+    EXPECT_TRUE(window.closeProject(false));
+}
+
 // The project folder renamed away by a shell command while open, then Save As or Project Settings with no
 // Ctrl+S first: the window says the folder is lost and names what stays behind in it (the user's files, what
 // the IDE could not read); No writes nothing, Yes writes the project into the folder the dialog names.
@@ -2690,6 +2868,14 @@ namespace {
 
 // The seeds of the folder model's sequences: fixed ones, or those QUORVANTIS_FOLDER_MODEL_SEEDS lists
 // ("7,8,9"), or as many sequences as QUORVANTIS_FOLDER_MODEL_SEQUENCES asks from seed 1.
+// Another project of the shape the project in folder has now, as the IDE makes one apart: its files (no hidden
+// ones, no links) and a mark of its own.
+bool anotherProjectOfTheSameShape(const QString &folder, const QString &other)
+{
+    return copyFolderFiles(folder, other) && !ProjectIdentity::markIfNone(other, ProjectIdentity::newId()).isEmpty()
+           && ProjectIdentity::read(other) != ProjectIdentity::read(folder);
+}
+
 QList<unsigned> folderModelSeeds()
 {
     QList<unsigned> seeds;
@@ -2972,7 +3158,9 @@ TEST_F(ProjectFolderRoads, ProtectingAProjectPacksEveryFileItKeeps)
 TEST_F(ProjectFolderRoads, AProtectionRoundTripKeepsEveryFilesModeAndOwner)
 {
     const QuorvantisTest::OtherAccount other;
-    const auto machinery = [](const QString &relative) { return relative.startsWith(ProjectInventory::backupFolderName()); };
+    const auto machinery = [](const QString &relative) {
+        return relative.startsWith(ProjectInventory::backupFolderName()) || relative == ProjectIdentity::fileName();
+    };
     for (const bool saveAs : {false, true}) {
         SCOPED_TRACE(saveAs ? "Save As, then Decrypt" : "Decrypt");
         const QString source = receivedProject(saveAs ? QStringLiteral("round-copy") : QStringLiteral("round"));
@@ -4022,8 +4210,9 @@ struct FolderModel
 // at a random place with a random mode, one whose name differs from a kept one's only by letter case, a link,
 // and the files of a removed block put back at their paths, a relative link at a random depth to a shared
 // folder beside the project, a kept file removed by hand, and another project moved to the project's path
-// while it is open (Ctrl+S refuses it and it keeps every byte); the assistant's turn backup and its revert,
-// another disk mounted at the project's path (Ctrl+S writes nothing onto it), and the project moved into an
+// while it is open, one made apart and one of the project's own shape (Ctrl+S refuses each and it keeps every
+// byte); the assistant's turn backup and its revert, another disk mounted at the project's path, empty or
+// holding another project of the same shape (Ctrl+S writes nothing onto it), and the project moved into an
 // overlay's lower layer and opened from its merged folder (the two skipped where nothing can be mounted), and
 // an empty folder of the user's (at times a hidden one) at a random place with a random mode.
 // After each step the folder (its archive while protected, an unpacked package, which keeps each file's mode
@@ -4037,7 +4226,8 @@ TEST_F(ProjectFolderRoads, TheFolderKeepsWhatItMustThroughRandomRoads)
     // files planted of any mode and some of another account unless QUORVANTIS_FOLDER_MODEL_MODES is "plain"
     // (0644, this account's).
     const QString roadsAsked = QString::fromLatin1(qgetenv("QUORVANTIS_FOLDER_MODEL_ROADS"));
-    const QString roads = roadsAsked.isEmpty() ? QStringLiteral("eeksbsarxuutlnpohdgvmyf") : roadsAsked;
+    const QString roads = roadsAsked.isEmpty() ? QStringLiteral("eeksbsarxuutlnpohdgvmyfi") : roadsAsked;
+    const auto shell = [](const QString &command) { return QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"), command}) == 0; };
     const bool anyMode = qgetenv("QUORVANTIS_FOLDER_MODEL_MODES") != "plain";
     const std::vector<mode_t> modes = anyMode ? std::vector<mode_t>{0644, 0600, 0755, 0640} : std::vector<mode_t>{0644};
     const QuorvantisTest::OtherAccount other;
@@ -4252,18 +4442,18 @@ TEST_F(ProjectFolderRoads, TheFolderKeepsWhatItMustThroughRandomRoads)
                     ASSERT_EQ(::unlink((folderBytes + gone).constData()), 0) << at << ": " << gone.constData();
                     model.kept.erase(gone);
                 }
-            } else if (step == QLatin1Char('g')) {
-                // Another project moved to the project's path while it is open (folders renamed by shell commands):
-                // Ctrl+S refuses to write over it, then the folders go back.
+            } else if (step == QLatin1Char('g') || step == QLatin1Char('i')) {
+                // Another project moved to the project's path while it is open (folders renamed by shell commands),
+                // one made apart or one of the project's shape (its files as they are now, a mark of its own, as
+                // the IDE made it apart): Ctrl+S refuses to write over it, then the folders go back.
                 const QString path = QDir::cleanPath(model.folder);
                 const QString other = root + QStringLiteral("/other-") + name;
-                ASSERT_TRUE(saveMotorProject(other)) << at;
-                const auto shell = [](const QString &command) { return QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"), command}) == 0; };
+                ASSERT_TRUE(step == QLatin1Char('g') ? saveMotorProject(other) : anotherProjectOfTheSameShape(path, other)) << at;
                 ASSERT_TRUE(shell(QStringLiteral("mv '%1' '%1-away' && mv '%2' '%1'").arg(path, other))) << at;
-                const std::map<QString, QByteArray> theirs = filesOf(path);
+                const std::map<QString, QByteArray> theirs = folderFiles(path);
                 const QStringList told = ctrlSAnswered(window, answerWith(QDialogButtonBox::No));
                 EXPECT_TRUE(told.size() == 1 && told.first().contains(QStringLiteral("holds another project"))) << at << ": " << said(told);
-                EXPECT_EQ(filesOf(path) == theirs, true) << at << ": the other project keeps every byte";
+                EXPECT_EQ(folderFiles(path) == theirs, true) << at << ": the other project keeps every byte, its mark too";
                 ASSERT_TRUE(shell(QStringLiteral("mv '%1' '%2' && mv '%1-away' '%1'").arg(path, other))) << at;
             } else if (step == QLatin1Char('v')) {
                 // The assistant's turn backup, then its revert: every kept file comes back with its mode and owner.
@@ -4303,17 +4493,30 @@ TEST_F(ProjectFolderRoads, TheFolderKeepsWhatItMustThroughRandomRoads)
                     }
                 }
             } else if (step == QLatin1Char('m')) {
-                // Another disk mounted at the project's path while it is open (a stick of the same label): Ctrl+S
-                // refuses to write onto it, which keeps nothing, and the folder is as it was once it is gone.
+                // Another disk mounted at the project's path while it is open (a stick of the same label), empty or
+                // holding another project of the same shape: Ctrl+S refuses to write onto it, which keeps every
+                // byte, and the folder is as it was once it is gone.
                 const QString path = QDir::cleanPath(model.folder);
-                const SmallDisk other(qint64(16) << 20, path);
+                const QString shape = root + QStringLiteral("/shape-") + name;
+                const bool holdsProject = pick(2) == 0;
+                if (holdsProject)
+                    ASSERT_TRUE(anotherProjectOfTheSameShape(path, shape)) << at;
+                const SmallDisk other(qint64(64) << 20, path);
                 if (!other.mounted()) {
                     std::fprintf(stderr, "folder model: road m skipped, no disk could be mounted (root only)\n");
                 } else {
+                    if (holdsProject)
+                        ASSERT_TRUE(shell(QStringLiteral("cp -a '%1/.' '%2'").arg(shape, path))) << at;
+                    const std::map<QString, QByteArray> theirs = folderFiles(path);
                     const QStringList told = ctrlSAnswered(window, answerWith(QDialogButtonBox::No));
-                    EXPECT_EQ(told.size(), 1) << at << ": " << said(told);
-                    EXPECT_EQ(QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList())
-                        << at << ": the other disk is written";
+                    EXPECT_TRUE(told.size() == 1 && told.first().contains(holdsProject ? QStringLiteral("holds another project")
+                                                                                       : QStringLiteral("holds no project")))
+                        << at << ": " << said(told);
+                    EXPECT_EQ(folderFiles(path) == theirs, true) << at << ": the other disk is written";
+                    if (!holdsProject) {
+                        EXPECT_EQ(QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList())
+                            << at << ": the other disk is written";
+                    }
                 }
             } else if (step == QLatin1Char('y') && !overlay) {
                 // The project closed, put into an overlay's lower layer (a container image) and opened from its
@@ -4322,7 +4525,6 @@ TEST_F(ProjectFolderRoads, TheFolderKeepsWhatItMustThroughRandomRoads)
                 const QString lower = made->lower() + QStringLiteral("/received");
                 ASSERT_TRUE(window.closeProject(false)) << at;
                 model.blocks = model.saved;
-                const auto shell = [](const QString &command) { return QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"), command}) == 0; };
                 ASSERT_TRUE(shell(QStringLiteral("cp -a '%1' '%2'").arg(QDir::cleanPath(model.folder), lower))) << at;
                 const bool mounted = made->mount();
                 if (mounted)

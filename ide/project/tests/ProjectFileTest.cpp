@@ -9,6 +9,7 @@
 #include <project/HmiDevice.h>
 #include <project/PLC_Project.h>
 #include <project/PasswordDialogs.h>
+#include <project/ProjectIdentity.h>
 #include <project/SubsManager.h>
 
 #include <QDir>
@@ -109,7 +110,7 @@ TEST_F(ProjectFile, RoundTripKeepsOrderContentAndBlockFiles)
     EXPECT_TRUE(QFile::exists(folder + "GLOBAL/FB/Motor.info"));
     EXPECT_TRUE(QFile::exists(folder + "PLC1/FC/Math/Scale.st"));
     EXPECT_EQ(entries(folder),
-              QStringList({"GLOBAL", "PLC1", "PRJ", "docs"}));
+              QStringList({ProjectIdentity::fileName(), "GLOBAL", "PLC1", "PRJ", "docs"}));
 
     // An independent reader agrees.
     EXPECT_EQ(xmllint({"--noout", folder + "PRJ/Project.xml"}), "");
@@ -274,7 +275,7 @@ TEST_F(ProjectFile, FailedSaveKeepsThePreviousProject)
     EXPECT_EQ(readAll(project->folder + "PRJ/Project.xml"), before);
     EXPECT_TRUE(QFile::exists(project->folder + "GLOBAL/FB/Motor.info"));
     EXPECT_EQ(entries(project->folder),
-              QStringList({"GLOBAL", "PLC1", "PRJ"}));
+              QStringList({ProjectIdentity::fileName(), "GLOBAL", "PLC1", "PRJ"}));
 }
 
 TEST_F(ProjectFile, PasswordProjectsLiveInOneArchive)
@@ -287,7 +288,7 @@ TEST_F(ProjectFile, PasswordProjectsLiveInOneArchive)
     ASSERT_TRUE(project->saveProject());
     const QString folder = project->folder;
     EXPECT_EQ(entries(folder),
-              QStringList({"prj.data"}));
+              QStringList({ProjectIdentity::fileName(), "prj.data"}));
     const QByteArray archive = readAll(folder + "prj.data");
     EXPECT_TRUE(archive.startsWith("REVERIVAR1META"));
     EXPECT_TRUE(archive.contains("{\"author\":\"Ada\",\"date\":\"2026-12-01\",\"publish\":\"v1.2\"}"));
