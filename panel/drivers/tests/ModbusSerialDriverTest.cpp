@@ -70,14 +70,6 @@ QByteArray swapLastTwo(QByteArray frame)
     return frame;
 }
 
-QByteArray withCrc(QByteArray frame)
-{
-    const uint16_t c = ModbusWire::crc16(reinterpret_cast<const uint8_t *>(frame.constData()), size_t(frame.size()));
-    frame.append(char(c & 0xFF));
-    frame.append(char(c >> 8));
-    return frame;
-}
-
 // Tags A (register 0) and B (register 10) polled a second apart on the poll clock, pauseMs apart in real time,
 // until the slave answered `wanted` reads: the values each read good.
 std::map<std::string, std::set<int>> readsOfAAndB(SerialMaster &m, const std::function<int()> &answered, int wanted,
@@ -252,7 +244,7 @@ TEST(ModbusRtuDriver, FramesAndBadReplies)
     m.cfg.station = 0; // becomes 1
     ASSERT_TRUE(m.start({{"A", "4x0", "rw", HMI_VALUE_INT16, 100}}));
 
-    peer.answerOnce(withCrc(hexBytes("01 03 02 04 D2")));
+    peer.answerOnce(rtuFrame("01 03 02 04 D2"));
     m.api.poll(m.d, 10000);
     peer.join();
     EXPECT_EQ(peer.request, hexBytes("01 03 00 00 00 01 84 0A"));
@@ -260,7 +252,7 @@ TEST(ModbusRtuDriver, FramesAndBadReplies)
     EXPECT_EQ(m.api.quality(m.d), 2);
 
     // Swapped CRC bytes in a write's echo: refused, the link stays up.
-    peer.answerOnce(swapLastTwo(withCrc(hexBytes("01 06 00 00 00 07"))));
+    peer.answerOnce(swapLastTwo(rtuFrame("01 06 00 00 00 07")));
     const HmiValueView v = int16(7);
     EXPECT_EQ(m.api.write(m.d, "A", &v), 0);
     peer.join();
@@ -268,7 +260,7 @@ TEST(ModbusRtuDriver, FramesAndBadReplies)
     EXPECT_EQ(m.api.quality(m.d), 2);
 
     // The same in a poll closes the link and waits for the reconnect time.
-    peer.answerOnce(swapLastTwo(withCrc(hexBytes("01 03 02 00 09"))));
+    peer.answerOnce(swapLastTwo(rtuFrame("01 03 02 00 09")));
     m.api.poll(m.d, 20000);
     peer.join();
     EXPECT_STREQ(m.api.error(m.d), "Modbus RTU station/CRC mismatch");
@@ -277,12 +269,12 @@ TEST(ModbusRtuDriver, FramesAndBadReplies)
     EXPECT_TRUE(peer.read(200).isEmpty());
 
     // Another station's reply with a right CRC, and an exception reply.
-    peer.answerOnce(withCrc(hexBytes("02 03 02 00 09")));
+    peer.answerOnce(rtuFrame("02 03 02 00 09"));
     m.api.poll(m.d, 30000);
     peer.join();
     EXPECT_STREQ(m.api.error(m.d), "Modbus RTU station/CRC mismatch");
     // An exception is a whole answer: the tag reads bad, the line stays open.
-    peer.answerOnce(withCrc(hexBytes("01 83 02")));
+    peer.answerOnce(rtuFrame("01 83 02"));
     m.api.poll(m.d, 40000);
     peer.join();
     EXPECT_STREQ(m.api.error(m.d), "Modbus exception 2 reading hr:0 count 1");
@@ -290,7 +282,7 @@ TEST(ModbusRtuDriver, FramesAndBadReplies)
     ASSERT_FALSE(m.sink.seen.empty());
     EXPECT_EQ(m.sink.seen.back().tagId, "A");
     EXPECT_EQ(m.sink.seen.back().quality, HMI_QUALITY_BAD);
-    peer.answerOnce(withCrc(hexBytes("01 03 02 00 0A")));
+    peer.answerOnce(rtuFrame("01 03 02 00 0A"));
     m.api.poll(m.d, 40100);
     peer.join();
     EXPECT_EQ(m.lastValue("A"), 10);
@@ -336,6 +328,31 @@ TEST(ModbusRtuDriver, AnswersSentAgainOrRefusedNeverFillAnotherRead)
         for (const auto &tag : good)
             EXPECT_EQ(tag.second, std::set<int>{tag.first == "A" ? 1000 : 1010}) << tag.first;
         EXPECT_EQ(good.empty(), c.good == 0) << good.size() << " tags read good";
+    }
+}
+
+// An answer refused, or none in time, leaves the line to fall quiet: a slave's answer that comes late behind it is
+// dropped, never taken for the next read's.
+TEST(ModbusRtuDriver, WhatFollowsARefusedAnswerIsWaitedOut)
+{
+    for (const RefusedAnswerCase &c : refusedAnswerCases()) {
+        SCOPED_TRACE(c.name);
+        PtyPeer peer;
+        ASSERT_TRUE(peer.valid());
+        SerialMaster m(TARNLINK_MODBUS_RTU_PATH, QString::fromLatin1(peer.path));
+        m.cfg.timeoutMs = kRefusedAnswerTimeoutMs;
+        m.cfg.reconnectMs = 1;
+        ASSERT_TRUE(m.start({{"A", "4x0", "r", HMI_VALUE_INT16, 100}}));
+        peer.answerTwoRequests(c.first, c.lateMs, rtuFrame(kLateAnswerHex), rtuFrame(kNextAnswerHex));
+        m.api.poll(m.d, 10000);
+        EXPECT_STREQ(m.api.error(m.d), c.runtimeError);
+        m.api.poll(m.d, 20000);
+        peer.join();
+        std::set<int> good;
+        for (const Reported &r : m.sink.seen)
+            if (r.quality == HMI_QUALITY_GOOD)
+                good.insert(r.value.v.i16);
+        EXPECT_EQ(good, std::set<int>{1234});
     }
 }
 

@@ -5,6 +5,8 @@
 // pseudo-terminal or a loopback socket that answer with exact bytes.
 
 #include <TestPeers.h>
+#include <foundation/modbus/ModbusChecksum.h>
+#include <modbus/ModbusContext.h>
 
 #include <QByteArray>
 #include <QDir>
@@ -27,8 +29,10 @@
 
 #include <atomic>
 #include <cstring>
+#include <chrono>
 #include <functional>
 #include <thread>
+#include <vector>
 
 // A master's time-out for the answers of a peer that answers at once: generous, for a busy machine may hold the
 // peer a while, and waited out only when an answer never comes (a master waits at most a second for a line to
@@ -108,6 +112,8 @@ inline const TimedSlaveCase kTimedSlaveCases[] = {
     // dropped; or while the next request crosses the line (96 ms at 1200 baud), where it is dropped too.
     {"an answer sent again right behind it", "twice", 0, 0},
     {"an answer sent again before the next request", "echo", 20, -1, 9600, 200},
+    // Above 19200 baud a request crosses the line at once: the drop before it alone stops the answer sent again.
+    {"an answer sent again before the next request at 115200 baud", "echo", 20, -1, 115200, 200},
     {"an answer sent again as the next request crosses", "crossing", 0, -1, 1200},
     {"another station's whole answer first", "station", 20, 0},
     {"a broken checksum first", "checksum", 20, 0},
@@ -204,6 +210,22 @@ public:
             request = read(2000);
             if (!reply.isEmpty())
                 write(reply);
+        });
+    }
+
+    // On a thread: the first request answered with `first`, then `late` sent lateMs after it, as a slave's answer
+    // that came late; the next request answered with `next`.
+    void answerTwoRequests(const QByteArray &first, int lateMs, const QByteArray &late, const QByteArray &next)
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+        m_thread = std::thread([this, first, lateMs, late, next] {
+            request = read(2000);
+            write(first);
+            std::this_thread::sleep_for(std::chrono::milliseconds(lateMs));
+            write(late);
+            if (!read(3000).isEmpty())
+                write(next);
         });
     }
 
@@ -315,3 +337,51 @@ inline QByteArray hexBytes(const char *text)
 {
     return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
 }
+
+// An RTU frame of the hex bytes and their CRC.
+inline QByteArray rtuFrame(const char *hex)
+{
+    QByteArray frame = hexBytes(hex);
+    const quint16 crc = ModbusWire::crc16(reinterpret_cast<const quint8 *>(frame.constData()), size_t(frame.size()));
+    frame.append(char(crc & 0xFF));
+    frame.append(char(crc >> 8));
+    return frame;
+}
+
+// A read of holding register 0 of station 1, answered first with what a master refuses or with nothing; then a
+// slave's answer that comes late, holding 999, which the master's wait for a quiet line drops; the next read is
+// answered with 1234. Time-outs of kRefusedAnswerTimeoutMs.
+struct RefusedAnswerCase
+{
+    const char *name;
+    QByteArray first;
+    int lateMs;
+    // The runtime's error text and the simulated PLC's error number for the first read.
+    const char *runtimeError;
+    int simError;
+};
+constexpr int kRefusedAnswerTimeoutMs = 500;
+inline const std::vector<RefusedAnswerCase> &refusedAnswerCases()
+{
+    static const QByteArray brokenChecksum = [] {
+        QByteArray frame = rtuFrame("01 03 02 00 09");
+        frame[6] = char(frame[6] ^ 0xFF);
+        return frame;
+    }();
+    static const std::vector<RefusedAnswerCase> cases{
+        {"another station's answer", rtuFrame("02 03 02 00 09"), 100, "Modbus RTU station/CRC mismatch",
+         ModbusError::BadSlave},
+        {"a broken checksum", brokenChecksum, 100, "Modbus RTU station/CRC mismatch", ModbusError::BadCrc},
+        {"another function's answer", rtuFrame("01 04 02 00 09"), 100, "Modbus RTU answer to another request",
+         ModbusError::BadData},
+        {"another count's answer", rtuFrame("01 03 04 00 09 00 0A"), 100, "Modbus RTU answer to another request",
+         ModbusError::BadData},
+        {"an answer sent again right behind it", rtuFrame("01 03 02 00 09") + rtuFrame("01 03 02 00 09"), 100,
+         "Modbus RTU answer followed by more bytes", ModbusError::BadData},
+        {"no answer in time", QByteArray(), kRefusedAnswerTimeoutMs + 100, "serial read timed out",
+         ModbusError::TimedOut},
+    };
+    return cases;
+}
+constexpr const char *kLateAnswerHex = "01 03 02 03 E7";
+constexpr const char *kNextAnswerHex = "01 03 02 04 D2";

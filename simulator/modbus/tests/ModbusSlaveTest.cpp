@@ -400,10 +400,6 @@ TEST_F(ModbusSlaveTest, RtuRequestsEndAtTheLinesSilence)
     tcgetattr(line, &raw);
     cfmakeraw(&raw);
     tcsetattr(line, TCSANOW, &raw);
-    const auto withCrc = [](QByteArray frame) {
-        const quint16 crc = ModbusWire::crc16(reinterpret_cast<const quint8 *>(frame.constData()), size_t(frame.size()));
-        return frame + char(crc & 0xFF) + char(crc >> 8);
-    };
     // What the slave answers within a bound: one frame, or nothing.
     const auto answer = [line](int boundMs) {
         QByteArray got;
@@ -417,8 +413,8 @@ TEST_F(ModbusSlaveTest, RtuRequestsEndAtTheLinesSilence)
         }
         return got;
     };
-    const QByteArray read40 = withCrc(hexBytes("03 03 00 28 00 01"));
-    const QByteArray writeAt40 = withCrc(hexBytes("03 10 00 28 00 01 02 0A 0B"));
+    const QByteArray read40 = rtuFrame("03 03 00 28 00 01");
+    const QByteArray writeAt40 = rtuFrame("03 10 00 28 00 01 02 0A 0B");
     const struct
     {
         const char *name;
@@ -426,16 +422,16 @@ TEST_F(ModbusSlaveTest, RtuRequestsEndAtTheLinesSilence)
         int pauseMs;
         QByteArray reply;
     } cases[] = {
-        {"a whole read", read40, QByteArray(), 0, withCrc(hexBytes("03 03 02 0A 0B"))},
-        {"an unknown function", withCrc(hexBytes("03 2B 0E 01 00")), QByteArray(), 0, withCrc(hexBytes("03 AB 01"))},
-        {"a function with no body", withCrc(hexBytes("03 41")), QByteArray(), 0, withCrc(hexBytes("03 C1 01"))},
-        {"a read in parts 5 ms apart", read40.left(3), read40.mid(3), 5, withCrc(hexBytes("03 03 02 0A 0B"))},
-        {"a read in parts 20 ms apart", read40.left(6), read40.mid(6), 20, withCrc(hexBytes("03 03 02 0A 0B"))},
+        {"a whole read", read40, QByteArray(), 0, rtuFrame("03 03 02 0A 0B")},
+        {"an unknown function", rtuFrame("03 2B 0E 01 00"), QByteArray(), 0, rtuFrame("03 AB 01")},
+        {"a function with no body", rtuFrame("03 41"), QByteArray(), 0, rtuFrame("03 C1 01")},
+        {"a read in parts 5 ms apart", read40.left(3), read40.mid(3), 5, rtuFrame("03 03 02 0A 0B")},
+        {"a read in parts 20 ms apart", read40.left(6), read40.mid(6), 20, rtuFrame("03 03 02 0A 0B")},
         {"a write in parts 40 ms apart, cut before its count", writeAt40.left(6), writeAt40.mid(6), 40,
-         withCrc(hexBytes("03 10 00 28 00 01"))},
+         rtuFrame("03 10 00 28 00 01")},
         {"a read broken by a pause", read40.left(3), read40.mid(3), 150, QByteArray()},
         {"a flood with no silence in it", QByteArray(64 * 1024, char(0x03)), QByteArray(), 0, QByteArray()},
-        {"a whole read after it", read40, QByteArray(), 0, withCrc(hexBytes("03 03 02 0A 0B"))},
+        {"a whole read after it", read40, QByteArray(), 0, rtuFrame("03 03 02 0A 0B")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -24,15 +24,6 @@ struct ContextDeleter {
 };
 using ContextPtr = std::unique_ptr<ModbusContext, ContextDeleter>;
 
-QByteArray withCrc(const char *hex)
-{
-    QByteArray frame = hexBytes(hex);
-    const quint16 crc = ModbusWire::crc16(reinterpret_cast<const quint8 *>(frame.constData()), size_t(frame.size()));
-    frame.append(char(crc & 0xFF));
-    frame.append(char(crc >> 8));
-    return frame;
-}
-
 ContextPtr serialContext(const QByteArray &path, int slave, bool ascii = false)
 {
     ContextPtr ctx(mb_new_serial(path.constData(), 9600, 'N', 8, 1));
@@ -114,12 +105,12 @@ TEST(ModbusTransport, SerialRepliesAndTheirResults)
         int error;
     };
     const Case cases[] = {
-        {"good reply", 1, withCrc("01 03 02 12 34"), 1, 0},
+        {"good reply", 1, rtuFrame("01 03 02 12 34"), 1, 0},
         {"silent slave", 1, QByteArray(), -1, 138},
-        {"exception 2", 1, withCrc("01 83 02"), -1, 112345680},
-        {"exception 12", 1, withCrc("01 83 0C"), -1, 112345692},
-        {"other slave", 3, withCrc("05 03 02 00 07"), -1, 112345695},
-        {"broadcast accepts any", 0, withCrc("05 03 02 12 34"), 1, 0},
+        {"exception 2", 1, rtuFrame("01 83 02"), -1, 112345680},
+        {"exception 12", 1, rtuFrame("01 83 0C"), -1, 112345692},
+        {"other slave", 3, rtuFrame("05 03 02 00 07"), -1, 112345695},
+        {"broadcast accepts any", 0, rtuFrame("05 03 02 12 34"), 1, 0},
         {"bad crc", 1, hexBytes("01 03 02 12 34 00 00"), -1, 112345690},
     };
     for (const Case &c : cases) {
@@ -133,7 +124,7 @@ TEST(ModbusTransport, SerialRepliesAndTheirResults)
         const int result = mb_read_holding_registers(ctx.get(), 0, 1, &value);
         const int error = errno;
         peer.join();
-        EXPECT_EQ(peer.request, withCrc(QByteArray::number(c.slave, 16).rightJustified(2, '0') + " 03 00 00 00 01"))
+        EXPECT_EQ(peer.request, rtuFrame(QByteArray::number(c.slave, 16).rightJustified(2, '0') + " 03 00 00 00 01"))
             << c.name;
         EXPECT_EQ(result, c.result) << c.name;
         if (c.result < 0)
@@ -168,6 +159,27 @@ TEST(ModbusTransport, AnswersSentAgainOrRefusedNeverFillTheNextRead)
             EXPECT_GT(good, 0) << line.slave.answered() << " answered";
         else
             EXPECT_EQ(good, c.good) << line.slave.answered() << " answered";
+    }
+}
+
+// A reply refused, or none in time, leaves the line to fall quiet: a slave's answer that comes late behind it is
+// dropped, never taken for the next read's.
+TEST(ModbusTransport, WhatFollowsARefusedAnswerIsWaitedOut)
+{
+    for (const RefusedAnswerCase &c : refusedAnswerCases()) {
+        SCOPED_TRACE(c.name);
+        PtyPeer peer;
+        ASSERT_TRUE(peer.valid());
+        ContextPtr ctx = serialContext(peer.path, 1);
+        ASSERT_TRUE(ctx);
+        ASSERT_EQ(mb_set_response_timeout(ctx.get(), 0, kRefusedAnswerTimeoutMs * 1000), 0);
+        peer.answerTwoRequests(c.first, c.lateMs, rtuFrame(kLateAnswerHex), rtuFrame(kNextAnswerHex));
+        quint16 value = 0;
+        EXPECT_EQ(mb_read_holding_registers(ctx.get(), 0, 1, &value), -1);
+        EXPECT_EQ(errno, c.simError) << mb_strerror(errno);
+        EXPECT_EQ(mb_read_holding_registers(ctx.get(), 0, 1, &value), 1);
+        EXPECT_EQ(value, 1234);
+        peer.join();
     }
 }
 
