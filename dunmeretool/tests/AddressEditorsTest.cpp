@@ -179,9 +179,9 @@ TEST(MACEditor, TypesSixHexPairsInUpperCase)
     QTest::keyClicks(shown.field("lineEdit"), "ab");
     EXPECT_TRUE(shown.field("lineEdit_2")->hasFocus());
     QTest::keyClicks(shown.field("lineEdit_2"), "g1");
-    EXPECT_EQ(shown.field("lineEdit_2")->text(), "") << "g is no hexadecimal digit";
+    EXPECT_EQ(shown.field("lineEdit_2")->text(), "1") << "g is no hexadecimal digit; the 1 after it is a new entry";
     EXPECT_EQ(shown.field("lineEdit_2")->property("refusal").toString(),
-              QStringLiteral("\"g1\" is refused: enter 两位十六进制数，如 1A. The field keeps its value."));
+              QStringLiteral("\"g\" is refused: enter 两位十六进制数，如 1A. The field keeps its value."));
     QTest::keyClick(shown.field("lineEdit_2"), Qt::Key_Backspace);
     const QStringList pairs{"cd", "ef", "01", "02", "03"};
     for (int i = 0; i < pairs.size(); ++i)

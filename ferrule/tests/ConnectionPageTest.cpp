@@ -192,7 +192,7 @@ QString typeIntoCell(QTreeWidget *list, int row, int column, const QString &entr
 } // namespace
 
 // The connection rows' RPI and timeout multiplier cells and the connection dialog's number fields:
-// an out-of-range entry typed into one (an RPI of 99999999 or 1500000, -5, a multiplier of 999) is
+// an out-of-range entry typed into one (an RPI of 10000009 or 1500000, a minus sign, a multiplier of 999) is
 // refused with its tip instead of cut to a number the field holds, and the connection stays as it was.
 TEST_F(EipConnectionPageTest, EveryFieldOfTheRowsAndTheDialogRefusesAnEntryOutOfRange)
 {
@@ -212,7 +212,10 @@ TEST_F(EipConnectionPageTest, EveryFieldOfTheRowsAndTheDialogRefusesAnEntryOutOf
         list()->editItem(list()->topLevelItem(0), column);
         auto *editor = qobject_cast<QSpinBox *>(QApplication::focusWidget());
         ASSERT_NE(editor, nullptr) << column;
-        const QStringList entries = outOfRangeEntries(editor) << QStringLiteral("99999999") << QStringLiteral("-5");
+        // Each refused at its last key: a key after a refused one would be a new entry.
+        QStringList entries = outOfRangeEntries(editor) << QLatin1String(column == Rpi ? "1500000" : "999");
+        if (!entries.contains(QStringLiteral("-")))
+            entries << QStringLiteral("-");
         QTest::keyClick(editor, Qt::Key_Escape);
         for (const QString &entry : entries) {
             SCOPED_TRACE(QStringLiteral("column %1: %2").arg(column).arg(entry).toStdString());

@@ -146,8 +146,9 @@ TEST_F(EipGeneralPageTest, TypedKeyingNumbersAndAddressesAreTakenWholeOrRefused)
         {page->keyEdits[1], "70000", "7", "a number from 0 to 65535"},
         {page->keyEdits[3], "300", "", "a number from 0 to 255"},
         {page->keyEdits[1], "42", "42", ""},
-        {page->keyEdits[1], "6,553", "42", "a number from 0 to 65535"},
-        {page->keyEdits[1], "6.553", "42", "a number from 0 to 65535"},
+        // A separator is refused as it is typed; what follows it would be a new entry.
+        {page->keyEdits[1], "6,", "42", "a number from 0 to 65535"},
+        {page->keyEdits[1], "6.", "42", "a number from 0 to 65535"},
     };
     for (const auto &entry : entries) {
         SCOPED_TRACE(entry.typed);

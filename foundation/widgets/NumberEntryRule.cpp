@@ -1,6 +1,7 @@
 #include "NumberEntryRule.h"
 
 #include <QAbstractSpinBox>
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
@@ -13,6 +14,7 @@
 #include <QIntValidator>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
@@ -167,6 +169,9 @@ void NumberEntryRule::apply(QWidget *field)
     if (auto *edit = qobject_cast<QLineEdit *>(field))
         readNumbersPlainly(edit);
     field->installEventFilter(new NumberEntryRule(field));
+    // A spin box's line takes no drop of its own: the spin box takes text dropped on it, held to the rule.
+    if (qobject_cast<QAbstractSpinBox *>(field))
+        field->setAcceptDrops(true);
 }
 
 QString NumberEntryRule::acceptedText(const QWidget *field)
@@ -219,7 +224,20 @@ bool NumberEntryRule::eventFilter(QObject *watched, QEvent *event)
         if (committed.isEmpty() || edit->isReadOnly())
             return false;
         beginEntry(field, edit);
-        return filterKey(field, edit, committed);
+        if (!filterKey(field, edit, committed))
+            return false;
+        // The commit refused ends the composition too: no text it showed on the way stays in the field.
+        QInputMethodEvent ended;
+        QCoreApplication::sendEvent(edit, &ended);
+        return true;
+    }
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto *drag = static_cast<QDragMoveEvent *>(event);
+        if (!spinBox || !drag->mimeData() || !drag->mimeData()->hasText() || edit->isReadOnly())
+            return false;
+        drag->acceptProposedAction();
+        return true;
     }
     case QEvent::Drop: {
         auto *drop = static_cast<QDropEvent *>(event);
@@ -229,11 +247,18 @@ bool NumberEntryRule::eventFilter(QObject *watched, QEvent *event)
         beginEntry(field, edit);
         // The text goes where it is dropped, as the line edit puts it.
         edit->setCursorPosition(edit->cursorPositionAt(edit->mapFrom(field, drop->pos())));
-        return filterKey(field, edit, dropped->text());
+        if (filterKey(field, edit, dropped->text()))
+            return true;
+        if (!spinBox)
+            return false;
+        edit->insert(dropped->text());
+        drop->acceptProposedAction();
+        return true;
     }
     case QEvent::ContextMenu:
-        // The menu's Paste or Delete changes the text with no key: the entry is held to the rule at its end.
+        // The menu's Delete changes the text with no key: the entry is held to the rule at its end.
         beginEntry(field, edit);
+        holdMenuPasteToTheRule(field, edit);
         return false;
     case QEvent::KeyPress:
         break;
@@ -252,12 +277,32 @@ bool NumberEntryRule::eventFilter(QObject *watched, QEvent *event)
     if (key->matches(QKeySequence::Paste))
         return !edit->isReadOnly() && filterKey(field, edit, QGuiApplication::clipboard()->text());
     const QString typed = key->text();
-    if (typed.isEmpty() || !typed.at(0).isPrint() || key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) {
-        // An edit key starts what is typed next afresh.
-        m_refused = false;
+    if (typed.isEmpty() || !typed.at(0).isPrint() || key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
         return false;
-    }
     return filterKey(field, edit, typed);
+}
+
+// The field's menu is made and shown by the field's own handler of the event: its Paste, once the menu is up,
+// goes through the rule as a pasted key does, and a spin box, whose line edit would drop a refused paste without
+// a word, tells the refusal too.
+void NumberEntryRule::holdMenuPasteToTheRule(QWidget *field, QLineEdit *edit)
+{
+    QTimer::singleShot(0, this, [this, field, edit] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu || (menu->parentWidget() != edit && menu->parentWidget() != field))
+            return;
+        // The entry's text as the line edit itself names it, in the language it shows, before its shortcut.
+        const QString paste = QCoreApplication::translate("QLineEdit", "&Paste");
+        for (QAction *action : menu->actions()) {
+            if (action->text() != paste && !action->text().startsWith(paste + QLatin1Char('\t')))
+                continue;
+            action->disconnect(edit);
+            connect(action, &QAction::triggered, this, [this, field, edit] {
+                if (edit->isReadOnly() || !filterKey(field, edit, QGuiApplication::clipboard()->text()))
+                    edit->paste();
+            });
+        }
+    });
 }
 
 void NumberEntryRule::beginEntry(QWidget *field, QLineEdit *edit)
@@ -269,20 +314,10 @@ void NumberEntryRule::beginEntry(QWidget *field, QLineEdit *edit)
     m_entering = true;
 }
 
-// True when the typed text (a key's or a paste's) is refused and so kept from the field.
+// True when the typed text (a key's or a paste's) is refused and so kept from the field. A key after a refused
+// one is typed over the value the field kept, as a new entry.
 bool NumberEntryRule::filterKey(QWidget *field, QLineEdit *edit, const QString &typed)
 {
-    // Keys that come in one run with the refused ones are the rest of that entry; a key after a pause is a
-    // new entry over the value the field kept.
-    if (m_refused && m_sinceRefusedKey.elapsed() > QApplication::keyboardInputInterval())
-        m_refused = false;
-    m_sinceRefusedKey.start();
-    // The rest of a refused entry would make another number of what is left: it goes too.
-    if (m_refused) {
-        m_refusedEntry += typed;
-        tellRefusal(field);
-        return true;
-    }
     int cursor = 0;
     const QString entry = textAfterKey(edit, typed, &cursor);
     if (stateOf(field, edit, entry, cursor) != QValidator::Invalid)
@@ -302,7 +337,6 @@ void NumberEntryRule::endEntry(QWidget *field, QLineEdit *edit, bool focusLeavin
         && stateOf(field, edit, text, text.size()) != QValidator::Acceptable)
         refuse(field, edit, text, focusLeaving);
     m_entering = false;
-    m_refused = false;
 }
 
 void NumberEntryRule::refuse(QWidget *field, QLineEdit *edit, const QString &entry, bool focusLeaving)
@@ -314,14 +348,7 @@ void NumberEntryRule::refuse(QWidget *field, QLineEdit *edit, const QString &ent
         spin->setProperty("value", m_beforeValue);
     }
     edit->selectAll();
-    m_refused = true;
-    m_refusedEntry = typedPart(field, entry);
-    tellRefusal(field, focusLeaving);
-}
-
-void NumberEntryRule::tellRefusal(QWidget *field, bool focusLeaving)
-{
-    tellRefused(field, m_refusedEntry, m_before, focusLeaving);
+    tellRefused(field, typedPart(field, entry), m_before, focusLeaving);
 }
 
 void NumberEntryRule::tellRefused(QWidget *field, const QString &entry, const QString &kept, bool focusLeaving)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QVariant>
@@ -48,12 +47,9 @@ private:
     // focusLeaving: the entry ends as the focus leaves the field (Tab, a click elsewhere).
     void endEntry(QWidget *field, QLineEdit *edit, bool focusLeaving);
     void refuse(QWidget *field, QLineEdit *edit, const QString &entry, bool focusLeaving = false);
-    void tellRefusal(QWidget *field, bool focusLeaving = false);
+    void holdMenuPasteToTheRule(QWidget *field, QLineEdit *edit);
 
     QString m_before; // the text the field last took, the one a refused entry puts back
     QVariant m_beforeValue; // a spin box's value then
     bool m_entering = false;
-    bool m_refused = false; // the keys typed on in one run are refused with it
-    QElapsedTimer m_sinceRefusedKey; // since the last key while an entry is refused
-    QString m_refusedEntry; // the refused entry as typed so far
 };

@@ -22,9 +22,11 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolTip>
 #include <QVBoxLayout>
 
+#include <iostream>
 #include <memory>
 
 namespace {
@@ -163,10 +165,12 @@ TEST_P(NumberEntry, TakesOrRefusesTheWholeEntry)
 #define PORT_REFUSED(entry) "\"" entry "\" " "is refused: enter a number from 1 to 65535. The field keeps 502."
 
 INSTANTIATE_TEST_SUITE_P(Rule, NumberEntry, ::testing::Values(
-    EntryCase{"after_return", curve, "=300 ret =99999999 ret", "300",
-              "\"99999999\" is refused: enter a number from 0 to 60000. The field keeps 300."},
-    EntryCase{"after_arrow", curve, "=300 ret up =99999999 ret", "301",
-              "\"99999999\" is refused: enter a number from 0 to 60000. The field keeps 301."},
+    EntryCase{"after_return", curve, "=300 ret =99999 ret", "300",
+              "\"99999\" is refused: enter a number from 0 to 60000. The field keeps 300."},
+    EntryCase{"after_arrow", curve, "=300 ret up =99999 ret", "301",
+              "\"99999\" is refused: enter a number from 0 to 60000. The field keeps 301."},
+    EntryCase{"keys_after_a_refusal_are_a_new_entry", curve, "=300 ret =99999999 ret", "999",
+              "\"99999\" is refused: enter a number from 0 to 60000. The field keeps 300."},
     EntryCase{"after_focus_left", curve, "=300 out =70000 ret", "300",
               "\"70000\" is refused: enter a number from 0 to 60000. The field keeps 300."},
     EntryCase{"two_refusals", curve, "=70000 ret =80000 ret", "200",
@@ -176,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(Rule, NumberEntry, ::testing::Values(
     EntryCase{"special_value_kept", publish, "=10009 ret", "Adaptive",
               "\"10009\" is refused: enter a number from 0 to 1000. The field keeps Adaptive."},
     EntryCase{"below_minimum_at_focus_out", port, "=0 out", "502", PORT_REFUSED("0")},
-    EntryCase{"minus_names_the_entry", port, "=-1 ret", "502", PORT_REFUSED("-1")},
+    EntryCase{"minus_names_the_entry", port, "=-1 ret", "1", PORT_REFUSED("-")},
     EntryCase{"plus_alone", port, "=+ out", "502", PORT_REFUSED("+")},
     EntryCase{"emptied_spin_box", port, "= out", "502",
               "An empty entry is refused: enter a number from 1 to 65535. The field keeps 502."},
@@ -190,10 +194,10 @@ INSTANTIATE_TEST_SUITE_P(Rule, NumberEntry, ::testing::Values(
               "\"100001\" is refused: enter a number from 0 to 100000. The field keeps 0.00."},
     EntryCase{"line_past_the_top", key, "=42 ret =70000 ret", "42",
               "\"70000\" is refused: enter a number from 0 to 65535. The field keeps 42."},
-    EntryCase{"group_separator", key, "=6,553 ret", "7",
-              "\"6,553\" is refused: enter a number from 0 to 65535. The field keeps 7."},
+    EntryCase{"group_separator", key, "=6,553 ret", "553",
+              "\"6,\" is refused: enter a number from 0 to 65535. The field keeps 7."},
     EntryCase{"letters", key, "=abc ret", "7",
-              "\"abc\" is refused: enter a number from 0 to 65535. The field keeps 7."},
+              "\"c\" is refused: enter a number from 0 to 65535. The field keeps 7."},
     EntryCase{"line_pasted", key, "paste=70000 ret", "7",
               "\"70000\" is refused: enter a number from 0 to 65535. The field keeps 7."},
     EntryCase{"line_emptied_left_to_page", key, "= ret", "", ""},
@@ -285,20 +289,108 @@ TEST(NumberEntryRoads, TextWithoutAKeyIsHeldToTheRule)
     }
 }
 
-// Keys typed on in one run with a refused entry are refused with it; keys typed after a pause are a new entry.
-TEST(NumberEntryRoads, KeysAfterAPauseAreANewEntry)
+// A refused key leaves no trace in what comes after it: the keys typed right after it, in the same run, are a
+// new entry over the value the field kept, in a spin box as in a line edit.
+TEST(NumberEntryRoads, KeysAfterARefusedKeyAreANewEntry)
 {
     Fields f;
     drive(f, f.port, QStringLiteral("=70000400 ret"));
-    EXPECT_EQ(f.port->value(), 502);
-    EXPECT_EQ(f.port->property("refusal").toString(), PORT_REFUSED("70000400"));
-    drive(f, f.port, QStringLiteral("=70000"));
-    EXPECT_EQ(f.port->property("refusal").toString(), PORT_REFUSED("70000"));
-    QTest::qWait(QApplication::keyboardInputInterval() + 200);
-    QTest::keyClicks(f.port, QStringLiteral("400"));
-    QTest::keyClick(f.port, Qt::Key_Return);
     EXPECT_EQ(f.port->value(), 400);
     EXPECT_EQ(f.port->property("refusal").toString(), PORT_REFUSED("70000")) << "no refusal of 400";
+    drive(f, f.key, QStringLiteral("=6553600 ret"));
+    EXPECT_EQ(f.key->text(), "0") << "the line takes the key after the refused 655360";
+    EXPECT_EQ(f.key->property("refusal").toString(),
+              QStringLiteral("\"655360\" is refused: enter a number from 0 to 65535. The field keeps 7."));
+}
+
+// The roads into a spin box without a key, each refusing 70000 with its tip as a typed key is refused: the menu's
+// Paste, a drop on its line and an input method's composition and commit; and the menu's Paste of a number it
+// takes.
+TEST(NumberEntryRoads, ASpinBoxSaysWhyOnEveryRoad)
+{
+    const QString refused = PORT_REFUSED("70000");
+    // The spin box's own menu, its Paste clicked; the menu runs until it is answered.
+    auto pasteByMenu = [](QSpinBox *box, const QString &text) {
+        QGuiApplication::clipboard()->setText(text);
+        box->setFocus();
+        box->selectAll();
+        bool pasted = false;
+        // Clicked once the menu is up, as a user clicks it.
+        QTimer::singleShot(100, [&pasted] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            ASSERT_TRUE(menu);
+            for (QAction *action : menu->actions()) {
+                if (action->text().startsWith(QStringLiteral("&Paste"))) {
+                    menu->setActiveAction(action);
+                    QTest::keyClick(menu, Qt::Key_Return);
+                    pasted = true;
+                }
+            }
+            if (!pasted)
+                menu->close();
+        });
+        QContextMenuEvent opened(QContextMenuEvent::Mouse, QPoint(4, 4), box->mapToGlobal(QPoint(4, 4)));
+        QApplication::sendEvent(box->findChild<QLineEdit *>(), &opened);
+        return pasted;
+    };
+    {
+        Fields f;
+        QToolTip::hideText();
+        ASSERT_TRUE(pasteByMenu(f.port, QStringLiteral("70000")));
+        EXPECT_EQ(f.port->value(), 502);
+        EXPECT_EQ(f.port->property("refusal").toString(), refused) << "the menu's Paste";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QToolTip::isVisible() && QToolTip::text() == refused; }, 2000));
+        ASSERT_TRUE(pasteByMenu(f.port, QStringLiteral("1502")));
+        QTest::keyClick(f.port, Qt::Key_Return);
+        EXPECT_EQ(f.port->value(), 1502) << "a number it takes is pasted";
+    }
+    {
+        Fields f;
+        QToolTip::hideText();
+        f.port->setFocus();
+        // Dragged over the spin box's line, which passes the drag to the spin box, and dropped before the 502.
+        auto dropOn = [&f](const QString &dropped) {
+            QMimeData text;
+            text.setText(dropped);
+            QLineEdit *line = f.port->findChild<QLineEdit *>();
+            const QPoint at(1, line->height() / 2);
+            QDragEnterEvent enter(at, Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(line, &enter);
+            QDragMoveEvent move(at, Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(line, &move);
+            if (!move.isAccepted())
+                return false;
+            QDropEvent drop(line->mapTo(f.port, at), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(f.port, &drop);
+            return true;
+        };
+        ASSERT_TRUE(dropOn(QStringLiteral("70000")));
+        EXPECT_EQ(f.port->value(), 502);
+        EXPECT_EQ(f.port->text(), "502");
+        EXPECT_EQ(f.port->property("refusal").toString(), PORT_REFUSED("70000502")) << "a drop";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QToolTip::isVisible() && QToolTip::text() == PORT_REFUSED("70000502"); }, 2000));
+        ASSERT_TRUE(dropOn(QStringLiteral("1")));
+        QTest::keyClick(f.port, Qt::Key_Return);
+        EXPECT_EQ(f.port->value(), 1502) << "a number it takes is dropped";
+    }
+    {
+        Fields f;
+        QToolTip::hideText();
+        f.port->setFocus();
+        QTest::keyClick(f.port, Qt::Key_A, Qt::ControlModifier);
+        QInputMethodEvent composing(QStringLiteral("70000"), {});
+        QApplication::sendEvent(f.port, &composing);
+        QInputMethodEvent commit;
+        commit.setCommitString(QStringLiteral("70000"));
+        QApplication::sendEvent(f.port, &commit);
+        EXPECT_EQ(f.port->value(), 502);
+        EXPECT_EQ(f.port->property("refusal").toString(), refused) << "an input method's commit";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QToolTip::isVisible() && QToolTip::text() == refused; }, 2000));
+        EXPECT_TRUE(f.port->findChild<QLineEdit *>()->inputMethodQuery(Qt::ImSurroundingText).toString() == "502");
+        QTest::keyClick(f.port, Qt::Key_Return);
+        EXPECT_EQ(f.port->value(), 502);
+        EXPECT_EQ(f.port->text(), "502") << "no composed text is left";
+    }
 }
 
 // The application's rule reaches the number fields of a window made later, whichever tab they lie
@@ -346,11 +438,31 @@ TEST(NumberEntryApplication, ReachesEveryNumberFieldWhenShown)
     EXPECT_EQ(rules(date), 0);
 }
 
-// Random entries with random ends into spin boxes of random ranges; the oracle keeps the value the
-// field last took by its own count and says which entries are refused.
+// How a spin box of that range judges a text as it is typed, as Qt's QSpinBox documents it: a number in the range is
+// taken, a number a further digit could bring into it waits, any other text is refused.
+QValidator::State spinBoxState(const QString &text, int low, int high)
+{
+    if (text.isEmpty() || (text == QLatin1String("-") && low < 0))
+        return QValidator::Intermediate;
+    bool number = false;
+    const qint64 value = text.toLongLong(&number);
+    if (!number)
+        return QValidator::Invalid;
+    if (value >= low && value <= high)
+        return QValidator::Acceptable;
+    if (low == high || (value >= 0 && value > high) || (value < 0 && value < low))
+        return QValidator::Invalid;
+    return QValidator::Intermediate;
+}
+
+// Random entries typed with keys and random ends into spin boxes of random ranges. The oracle types the keys
+// itself: a key that makes a text the spin box refuses is refused and the text goes back to the value the field
+// last took, selected, so that the next key begins a new entry over it; at the end an entry the field does not
+// take is refused. It says which value the field holds and which entry the last refusal names.
 TEST(NumberEntryGenerated, RefusedEntriesPutBackTheLastTakenValue)
 {
     QRandomGenerator random(170017);
+    int steps = 0;
     for (int round = 0; round < 12; ++round) {
         Fields f;
         const int low = random.bounded(-100, 101);
@@ -358,29 +470,49 @@ TEST(NumberEntryGenerated, RefusedEntriesPutBackTheLastTakenValue)
         f.curve->setRange(low, high);
         f.curve->setValue(low);
         int taken = low;
-        for (int step = 0; step < 25; ++step) {
+        for (int step = 0; step < 25; ++step, ++steps) {
             const qint64 number = random.bounded(4) == 0 ? qint64(random.bounded(-99999, 99999)) * 1000
                                                         : qint64(random.bounded(low - 500, high + 500));
             const QString entry = QString::number(number);
             const int end = random.bounded(3);
             const char *ends[] = {"ret", "up", "out"};
             SCOPED_TRACE(QStringLiteral("%1..%2: %3 %4, taken %5").arg(low).arg(high).arg(entry).arg(ends[end]).arg(taken).toStdString());
-            f.curve->setProperty("refusal", QVariant());
-            drive(f, f.curve, QStringLiteral("=%1 %2").arg(entry, QLatin1String(ends[end])));
-            const bool inRange = number >= low && number <= high;
-            if (inRange)
-                taken = int(number);
+            QString text = QString::number(taken);
+            bool selected = true;
+            QString refused;
+            bool anyRefusal = false;
+            for (const QChar key : entry) {
+                const QString next = selected ? QString(key) : text + key;
+                if (spinBoxState(next, low, high) == QValidator::Invalid) {
+                    refused = next;
+                    anyRefusal = true;
+                    text = QString::number(taken);
+                    selected = true;
+                } else {
+                    text = next;
+                    selected = false;
+                }
+            }
+            if (spinBoxState(text, low, high) == QValidator::Acceptable) {
+                taken = text.toInt();
+            } else if (text != QString::number(taken)) {
+                refused = text;
+                anyRefusal = true;
+            }
             if (end == 1)
                 taken = std::min(taken + 1, high);
+            f.curve->setProperty("refusal", QVariant());
+            drive(f, f.curve, QStringLiteral("=%1 %2").arg(entry, QLatin1String(ends[end])));
             const QString refusal = f.curve->property("refusal").toString();
             EXPECT_EQ(f.curve->value(), taken);
-            if (inRange) {
+            if (!anyRefusal) {
                 EXPECT_EQ(refusal, QString());
             } else {
-                EXPECT_TRUE(refusal.startsWith(QStringLiteral("\"%1\" is refused").arg(entry))) << refusal.toStdString();
+                EXPECT_TRUE(refusal.startsWith(QStringLiteral("\"%1\" is refused").arg(refused))) << refusal.toStdString();
             }
         }
     }
+    std::cout << "[ cases    ] " << steps << " entries typed" << std::endl;
 }
 
 } // namespace

@@ -63,10 +63,12 @@ QStringList outOfRangeEntries(const QWidget *field)
 {
     qint64 top = 0;
     qint64 bottom = 0;
+    int base = 10;
     bool range = true;
     if (auto *spin = qobject_cast<const QSpinBox *>(field)) {
         top = spin->maximum();
         bottom = spin->minimum();
+        base = spin->displayIntegerBase();
     } else if (auto *spin = qobject_cast<const QDoubleSpinBox *>(field)) {
         top = qint64(spin->maximum());
         bottom = qint64(spin->minimum());
@@ -76,14 +78,18 @@ QStringList outOfRangeEntries(const QWidget *field)
     } else {
         range = false;
     }
-    // No other validator of the suite's fields takes eleven nines: an address, a hexadecimal word, a name
-    // of a few letters.
+    // No other validator of the suite's fields takes a tilde: an address, a hexadecimal word, a name of a few
+    // letters. Each entry is refused at its last key, as a key after a refused one is a new entry.
     if (!range)
-        return {QStringLiteral("99999999999")};
-    // A valid start and one digit too many: the key that is refused comes last.
-    QStringList entries{top >= 0 ? QString::number(top) + QLatin1Char('9') : QStringLiteral("99999999999")};
-    if (bottom > INT_MIN)
-        entries << QString::number(bottom - 1);
+        return {QStringLiteral("~")};
+    // A valid start and one digit too many, in the digits the field shows: the key that is refused comes last.
+    QStringList entries{top >= 0 ? QString::number(top, base) + QLatin1Char('9') : QStringLiteral("9")};
+    // Below a bottom of 0 the minus sign is refused as it is typed: the entry is that key alone, as a key after
+    // a refused one is a new entry.
+    if (bottom == 0)
+        entries << QStringLiteral("-");
+    else if (bottom > INT_MIN)
+        entries << QString::number(bottom - 1, base);
     return entries;
 }
 

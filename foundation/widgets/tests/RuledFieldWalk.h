@@ -15,8 +15,10 @@ struct RuledFieldWalk
 
 // Types entries out of range into every enabled number field below the root (NumberEntryRule::isNumberField)
 // with the keys (select all, the entry, Tab): a number past the field's top and, where the field
-// has a bottom, one below it. Pages of tabs and stacks are brought up in turn. Each entry must be
-// refused with the tip that names it whole, and the field must keep the text it held.
+// has a bottom, one below it (a minus sign below a bottom of 0); a tilde where the field takes no
+// range. Each is refused at its last key, as a key after a refused one is a new entry. Pages of tabs
+// and stacks are brought up in turn. Each entry must be refused with the tip that names it whole,
+// and the field must keep the text it held.
 RuledFieldWalk walkRuledFields(QWidget *root);
 
 // Brings up, in every stack and tab above the widget, the page that holds it.

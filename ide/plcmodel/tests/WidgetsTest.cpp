@@ -126,7 +126,8 @@ TEST(ConstValueEdit, EachPatternedKindRefusesWhatItDoesNotTakeWithItsTip)
         {K::Dword, "H1Z", "a decimal number (K may lead) or a hexadecimal one (H) or a binary one (B)"},
         {K::Real, "1.5x", "a decimal number, such as 1.5 or -2e3"},
         {K::Bcd, "12a", "decimal digits"},
-        {K::Tod, "24:00:00", "a time of day from 0:00:00 to 23:59:59.999"},
+        // Refused at its last key: a key after a refused one is a new entry.
+        {K::Tod, "24", "a time of day from 0:00:00 to 23:59:59.999"},
     };
     for (const auto &k : kinds) {
         SCOPED_TRACE(k.typed);

@@ -406,9 +406,10 @@ TEST_F(HardwareFile, NumberFieldsTakeAnEntryWholeOrRefuseIt)
         {count->filtering, "300", "1", "a number from 0 to 255"},
         {count->filtering, "200", "200", ""},
         {count->pulse_per_revolution, "70000", "1000", "a number from 1 to 65535"},
-        {count->pulse_per_revolution, "-1", "1000", "a number from 1 to 65535"},
-        {pulses->curve_time, "99999999", "100", "a number from 0 to 60000"},
-        {pulses->curve_time, "-5", "100", "a number from 0 to 60000"},
+        {count->pulse_per_revolution, "0", "1000", "a number from 1 to 65535"},
+        // Each refused at its last key: a key after a refused one is a new entry.
+        {pulses->curve_time, "99999", "100", "a number from 0 to 60000"},
+        {pulses->curve_time, "-", "100", "a number from 0 to 60000"},
         {pulses->curve_time, "200", "200", ""},
         {pulses->start_velociy, "100001", "0.00", "a number from 0 to 100000"},
         {pulses->start_velociy, "500", "500.00", ""},

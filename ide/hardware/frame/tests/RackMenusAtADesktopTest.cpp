@@ -185,10 +185,10 @@ TEST_F(RackMenusAtADesktop, ARefusedEntryPutsBackTheValueTheFieldTookLast)
     ASSERT_TRUE(typed(entryKeys("200") + entryKeys("300")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return curve->value() == 300; }, 20000)) << curve->text().toStdString();
     EXPECT_TRUE(curve->hasFocus());
-    ASSERT_TRUE(typed(entryKeys("99999999")));
+    ASSERT_TRUE(typed(entryKeys("99999")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !curve->property("refusal").toString().isEmpty(); }, 20000));
     EXPECT_EQ(curve->property("refusal").toString(),
-              QStringLiteral("\"99999999\" is refused: enter a number from 0 to 60000. The field keeps 300."));
+              QStringLiteral("\"99999\" is refused: enter a number from 0 to 60000. The field keeps 300."));
     EXPECT_EQ(QToolTip::text(), curve->property("refusal").toString());
     EXPECT_EQ(curve->text(), "300");
     QuorvantisTest::keepScreenshot(&window, "hardware/curve-time-refused.png");

@@ -727,10 +727,11 @@ TEST_F(ModbusTable, TypedEntriesAreTakenWholeOrRefused)
         {table->lineEdit(0, Ip), "192.168.0.25", "192.168.0.25", {}},
         {table->lineEdit(0, Port), "70000", "502", "a number from 1 to 65535"},
         {table->lineEdit(0, SlaveRegister), "70000", "31", "a number from 1 to 65535"},
-        {table->lineEdit(0, Timeout), "99999999", "500", "a number from 0 to 99999"},
-        {table->lineEdit(0, Timeout), "-5", "500", "a number from 0 to 99999"},
+        // Each refused at its last key: a key after a refused one is a new entry.
+        {table->lineEdit(0, Timeout), "999999", "500", "a number from 0 to 99999"},
+        {table->lineEdit(0, Timeout), "-", "500", "a number from 0 to 99999"},
         {port, "70000", "502", "a number from 1 to 65535"},
-        {port, "-1", "502", "a number from 1 to 65535"},
+        {port, "0", "502", "a number from 1 to 65535"},
         {port, "1502", "1502", {}},
     };
     for (const Entry &entry : entries) {
