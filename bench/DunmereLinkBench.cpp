@@ -1,17 +1,26 @@
 #include "QtBenchMain.h"
 
+#include <dunmeretool/link/FirmwareDialog.h>
 #include <dunmeretool/link/ModuleLink.h>
 #include <dunmeretool/link/TCPThread.h>
 #include <dunmeretool/link/uartthread.h>
 #include <dunmeretool/model/module.h>
 #include <dunmeretool/shell/ToolState.h>
+#include <dunmeretool/tests/HexRecords.h>
 #include <dunmeretool/tests/ModuleSimulator.h>
 
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTcpServer>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -169,6 +178,73 @@ void serialParameters64KiB(benchmark::State &state)
     state.counters["worst_gui_stall_s"] = worstStall;
 }
 BENCHMARK(serialParameters64KiB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The firmware Download of 64 rows of one 1 MiB file, as the device tool's window runs it: from the press of its
+// start button until its workers are done (the couplers' ports refuse, so that the reading and the start are what
+// is timed), the window's longest pause, the longest gap between ticks of a 5 ms timer. Target: under 100 ms.
+void firmwareDownloadOfSixtyFourRows(benchmark::State &state)
+{
+    setToolBaseDir(kFolder);
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("image.hex")));
+    if (!file.open(QIODevice::WriteOnly) || file.write(intelHexFileOf(kMiB)) < 0) {
+        state.SkipWithError("the HEX file could not be written");
+        return;
+    }
+    file.close();
+    LinkPortsOverride ports;
+    QTcpServer closed;
+    closed.listen(QHostAddress::LocalHost);
+    moduleLinkPorts().command = moduleLinkPorts().firmware = closed.serverPort();
+    closed.close();
+    std::vector<std::unique_ptr<module>> couplers;
+    QList<module *> rows;
+    for (int i = 0; i < 64; ++i) {
+        couplers.emplace_back(new module(QStringLiteral("TR-EC16"), QStringLiteral("TR-EC16")));
+        couplers.back()->setNetwork(QStringLiteral("127.0.1.%1").arg(i + 1));
+        rows.append(couplers.back().get());
+    }
+    std::vector<double> pauses;
+    for (auto _ : state) {
+        FirmwareDialog dialog;
+        dialog.setCouplers(rows);
+        dialog.show();
+        auto *table = dialog.findChild<QTableWidget *>(QStringLiteral("tableWidget"));
+        for (int row = 0; row < table->rowCount(); ++row)
+            table->cellWidget(row, 3)->findChild<QLineEdit *>(QStringLiteral("lineEdit"))->setText(file.fileName());
+        QCoreApplication::processEvents();
+        QElapsedTimer sinceTick;
+        double longest = 0;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            longest = std::max(longest, sinceTick.nsecsElapsed() / 1e6);
+            sinceTick.restart();
+        });
+        QEventLoop done;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (!dialog.isUpgrading())
+                done.quit();
+        });
+        QTimer::singleShot(0, [&] {
+            sinceTick.start();
+            tick.start(5);
+            dialog.findChild<QPushButton *>(QStringLiteral("pushButton"))->click();
+            poll.start(5);
+        });
+        QTimer::singleShot(120000, &done, &QEventLoop::quit);
+        done.exec();
+        if (dialog.isUpgrading())
+            state.SkipWithError("the download did not end");
+        state.SetIterationTime(longest / 1e3);
+        pauses.push_back(longest);
+        dialog.hide();
+    }
+    state.counters["rows"] = 64;
+    state.counters["longest_pause_ms"] = *std::max_element(pauses.begin(), pauses.end());
+    setToolBaseDir(QString());
+}
+BENCHMARK(firmwareDownloadOfSixtyFourRows)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

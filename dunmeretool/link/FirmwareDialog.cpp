@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <QtConcurrent>
 
 #include <algorithm>
 
@@ -171,28 +172,62 @@ void FirmwareDialog::on_checkBox_stateChanged(int)
 
 void FirmwareDialog::on_pushButton_clicked()
 {
+    QList<QPair<FirmwareRow *, QString>> chosen;
+    QStringList paths;
+    for (FirmwareRow *record : qAsConst(rows)) {
+        if (!record->coupler)
+            continue;
+        record->coupler->firmwareSelected = 0;
+        if (!record->checkBox->isChecked() || record->fileForm->isPathEmpty())
+            continue;
+        const QString path = record->fileForm->filePath();
+        chosen.append({record, path});
+        if (!paths.contains(path))
+            paths.append(path);
+    }
+    pushButton->setEnabled(false);
+    reading = true;
+    // Rows often share one file: each is read and parsed once, on a thread of the pool.
+    auto read = [paths] {
+        QHash<QString, PreparedFirmware> files;
+        for (const QString &path : paths) {
+            PreparedFirmware &file = files[path];
+            if (!FirmwareFileForm::prepareFirmware(path, file.image, file.header, &file.refusal))
+                file.image.clear();
+        }
+        return files;
+    };
+    reader.disconnect(this);
+    connect(&reader, &QFutureWatcher<QHash<QString, PreparedFirmware>>::finished, this,
+            [this, chosen] { startDownload(chosen, reader.result()); });
+    reader.setFuture(QtConcurrent::run(read));
+}
+
+void FirmwareDialog::startDownload(const QList<QPair<FirmwareRow *, QString>> &chosen,
+                                   const QHash<QString, PreparedFirmware> &files)
+{
+    reading = false;
     for (QList<module *> &group : firmwareGroups)
         group.clear();
     QStringList refused;
-    for (FirmwareRow *record : qAsConst(rows)) {
+    for (const auto &[record, path] : chosen) {
+        // A row the table dropped while the files were read, or a coupler gone, is sent nothing.
+        if (!rows.contains(record) || !record->coupler)
+            continue;
         module *coupler = record->coupler;
-        if (!coupler)
-            continue;
-        coupler->firmwareSelected = 0;
-        if (!record->checkBox->isChecked() || record->fileForm->isPathEmpty())
-            continue;
+        const PreparedFirmware file = files.value(path);
         // A file that is no usable image sends nothing: that coupler keeps its firmware, the other rows go on.
-        QString reason;
-        if (!record->fileForm->prepareFirmware(coupler->firmwareImage, coupler->firmwareHeader, &reason)) {
+        if (!file.refusal.isEmpty()) {
             tableWidget->item(record->row, 4)->setText(tr("文件错误"));
-            tableWidget->item(record->row, 4)->setToolTip(reason);
-            refused << QStringLiteral("%1 (%2): %3: %4").arg(record->name, record->address, record->fileForm->filePath(), reason);
+            tableWidget->item(record->row, 4)->setToolTip(file.refusal);
+            refused << QStringLiteral("%1 (%2): %3: %4").arg(record->name, record->address, path, file.refusal);
             continue;
         }
+        coupler->firmwareImage = file.image;
+        coupler->firmwareHeader = file.header;
         coupler->firmwareSelected = 1;
         firmwareGroups[record->row % kWorkers].append(coupler);
     }
-    pushButton->setEnabled(false);
     for (const QList<module *> &group : firmwareGroups)
         startWorker(group);
     emit startdownsignal();
@@ -232,7 +267,7 @@ void FirmwareDialog::Sancefinished()
 
 void FirmwareDialog::reject()
 {
-    if (runningWorkers > 0) {
+    if (isUpgrading()) {
         QMessageBox::information(this, tr("提示"), tr("固件升级进行中，请等待完成"), QMessageBox::Ok);
         return;
     }

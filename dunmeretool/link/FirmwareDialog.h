@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QDialog>
+#include <QFutureWatcher>
+#include <QHash>
 #include <QList>
 #include <QPointer>
 
@@ -24,7 +26,16 @@ struct FirmwareRow
     int row = 0;
 };
 
-// Upgrades the firmware of couplers from Intel HEX files, three at a time.
+// A firmware file read and parsed: its image and header, or why it is refused.
+struct PreparedFirmware
+{
+    QByteArray image;
+    QByteArray header;
+    QString refusal;
+};
+
+// Upgrades the firmware of couplers from Intel HEX files, three at a time. The files are read and parsed off the
+// window's thread, each once however many rows name it; the download starts when all are read.
 class FirmwareDialog : public QDialog
 {
     Q_OBJECT
@@ -37,7 +48,7 @@ public:
     void setCouplers(const QList<module *> &couplers);
     // The couplers each worker got at the last start.
     const QList<module *> &group(int worker) const { return firmwareGroups[worker]; }
-    bool isUpgrading() const { return runningWorkers > 0; }
+    bool isUpgrading() const { return reading || runningWorkers > 0; }
     // Refused while workers run: they read the couplers.
     void reject() override;
 
@@ -58,10 +69,14 @@ private:
     void groupByName();
     void groupByProgress();
     void startWorker(const QList<module *> &couplers);
+    // The rows chosen at the start, each with its file's image or refusal.
+    void startDownload(const QList<QPair<FirmwareRow *, QString>> &chosen, const QHash<QString, PreparedFirmware> &files);
 
     QList<FirmwareRow *> rows;
     QList<module *> firmwareGroups[kWorkers];
     int runningWorkers = 0;
+    bool reading = false; // the files of a start are being read
+    QFutureWatcher<QHash<QString, PreparedFirmware>> reader;
     QTableWidget *tableWidget;
     QCheckBox *checkBox;
     QPushButton *pushButton;

@@ -38,11 +38,11 @@ void FirmwareFileForm::setFilePath(const QString &path) { lineEdit->setText(path
 
 bool FirmwareFileForm::isPathEmpty() const { return lineEdit->text().isEmpty(); }
 
-bool FirmwareFileForm::prepareFirmware(QByteArray &image, QByteArray &header, QString *reason)
+bool FirmwareFileForm::prepareFirmware(const QString &path, QByteArray &image, QByteArray &header, QString *reason)
 {
     image.clear();
     header.clear();
-    QFile file(filePath());
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         *reason = tr("打开失败") + QStringLiteral(": ") + file.errorString();
         return false;

@@ -14,9 +14,9 @@ public:
     QString filePath() const;
     void setFilePath(const QString &path);
     bool isPathEmpty() const;
-    // The image and its 12-byte header; false with the reason when the file
-    // cannot be read or is no usable HEX file. Asks nothing of the user.
-    bool prepareFirmware(QByteArray &image, QByteArray &header, QString *reason);
+    // The image of the file at the path and its 12-byte header; false with the reason when the file cannot be
+    // read or is no usable HEX file. Asks nothing of the user and touches no widget: it runs on any thread.
+    static bool prepareFirmware(const QString &path, QByteArray &image, QByteArray &header, QString *reason);
 
 private slots:
     void on_pushButton_clicked();

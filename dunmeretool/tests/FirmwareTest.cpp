@@ -1,3 +1,4 @@
+#include "HexRecords.h"
 #include "ModalScript.h"
 #include "ModuleSimulator.h"
 #include "ToolFolder.h"
@@ -35,21 +36,7 @@
 
 namespace {
 
-// One record line with its check byte.
-QByteArray record(int type, quint16 address, const QByteArray &data)
-{
-    QByteArray bytes;
-    bytes.append(char(data.size()));
-    bytes.append(char(address >> 8));
-    bytes.append(char(address & 0xFF));
-    bytes.append(char(type));
-    bytes.append(data);
-    quint8 sum = 0;
-    for (char b : bytes)
-        sum = quint8(sum + quint8(b));
-    bytes.append(char(quint8(0x100 - sum)));
-    return ":" + bytes.toHex().toUpper() + "\r\n";
-}
+QByteArray record(int type, quint16 address, const QByteArray &data) { return intelHexRecord(type, address, data); }
 
 QByteArray imageOf(const QByteArray &hex, bool *ok = nullptr)
 {
@@ -512,6 +499,50 @@ TEST_F(Firmware, AModuleThatPausesHalfWayIsToldDoneWhenItTookTheImage)
     EXPECT_EQ(simulator.bytes("image"), image);
 }
 
+// Twelve rows naming four files, one of them joined, one sparse and one missing: each file is read once whatever
+// rows name it, every row of a refused file is named in the one box in the rows' order and sent nothing, and the
+// row of the good file at the module stand-in sends that file's image.
+TEST_F(Firmware, ManyRowsOfManyFilesEachSendTheirOwnFileOrAreNamed)
+{
+    const QString good = hexFile("good.hex", record(0, 0, QByteArray::fromHex("0A0B0C0D")) + record(1, 0, {}));
+    const QString joined = hexFile("joined.hex", record(0, 0, "ab") + record(1, 0, {}) + record(0, 2, "cd") + record(1, 0, {}));
+    const QString sparse = hexFile("sparse.hex", record(0, 0, "x") + record(4, 0, QByteArray::fromHex("0010"))
+                                                     + record(0, 0, "y") + record(1, 0, {}));
+    const QString missing = dir.filePath("missing.hex");
+    const QStringList files{good, joined, sparse, missing};
+    FirmwareDialog dialog;
+    QList<module *> list{coupler("127.0.0.2")};
+    for (int row = 1; row < 12; ++row)
+        list << coupler(QStringLiteral("127.0.0.%1").arg(30 + row));
+    dialog.setCouplers(list);
+    dialog.show();
+    auto *table = dialog.findChild<QTableWidget *>("tableWidget");
+    for (int row = 0; row < table->rowCount(); ++row)
+        QTest::keyClicks(table->cellWidget(row, 3)->findChild<QLineEdit *>("lineEdit"), files.at(row % 4));
+    ModalScript modals;
+    QTest::mouseClick(dialog.findChild<QPushButton *>("pushButton"), Qt::LeftButton);
+    ASSERT_TRUE(finished(dialog));
+    QStringList named;
+    for (int row = 0; row < 12; ++row) {
+        SCOPED_TRACE(row);
+        const bool refused = row % 4 != 0;
+        EXPECT_EQ(table->item(row, 4)->text() == "文件错误", refused) << table->item(row, 4)->text().toStdString();
+        EXPECT_EQ(couplers.at(size_t(row))->firmwareSelected, refused ? 0 : 1);
+        if (refused)
+            named << QStringLiteral("TR-EC16 (%1): %2: ").arg(table->item(row, 1)->text(), files.at(row % 4));
+    }
+    ASSERT_EQ(modals.boxes.size(), 1);
+    const QStringList lines = modals.boxes.first().section('|', 1).split('\n');
+    ASSERT_EQ(lines.size(), named.size());
+    for (int i = 0; i < lines.size(); ++i)
+        EXPECT_TRUE(lines.at(i).startsWith(named.at(i))) << lines.at(i).toStdString();
+    EXPECT_TRUE(lines.at(0).endsWith("第3行在结束记录之后")) << lines.at(0).toStdString();
+    EXPECT_TRUE(lines.at(1).contains("远大于它的数据")) << lines.at(1).toStdString();
+    EXPECT_TRUE(lines.at(2).contains("打开失败")) << lines.at(2).toStdString();
+    EXPECT_EQ(simulator.bytes("image"), QByteArray::fromHex("0A0B0C0D"));
+    saveScreenshot(&dialog, "firmware-many-files");
+}
+
 TEST_F(Firmware, FourRowsGoToThreeWorkersAndADroppedStreamKeepsTheOldImage)
 {
     simulator.set("drop_firmware_half", "1");
@@ -522,6 +553,7 @@ TEST_F(Firmware, FourRowsGoToThreeWorkersAndADroppedStreamKeepsTheOldImage)
     FirmwareDialog dialog;
     dialog.setCouplers({coupler("127.0.0.2"), coupler("127.0.0.21"), coupler("127.0.0.22"), coupler("127.0.0.23")});
     start(dialog, file);
+    ASSERT_TRUE(pumpUntil([&] { return !dialog.group(0).isEmpty(); })) << "the file is read";
     EXPECT_EQ(dialog.group(0), (QList<module *>{couplers.at(0).get(), couplers.at(3).get()}));
     EXPECT_EQ(dialog.group(1), QList<module *>{couplers.at(1).get()});
     EXPECT_EQ(dialog.group(2), QList<module *>{couplers.at(2).get()});
