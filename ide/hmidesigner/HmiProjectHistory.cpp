@@ -38,6 +38,8 @@ void HmiProjectHistory::take(bool back)
         return;
     // The store tells its views, these actions among them, of the step taken.
     const HmiApplied applied = back ? m_store.undo() : m_store.redo();
+    // A linked step's client tells of its change before the step has moved in the history.
+    refresh();
     if (!applied.taken() && m_refused)
         m_refused(applied.refusal);
 }

@@ -214,7 +214,14 @@ void HmiProjectEdit::refuse(const QString &reason)
 
 HmiApplied HmiProjectStore::apply(const HmiChange &change)
 {
-    const bool turned = std::exchange(m_turning, false);
+    const HmiApplied applied = take(change);
+    if (!applied.files.isEmpty() || !applied.screens.isEmpty())
+        m_listeners.tell({applied.files, applied.screens, false});
+    return applied;
+}
+
+HmiApplied HmiProjectStore::take(const HmiChange &change)
+{
     // The copy shares every container until the change writes it.
     HmiProjectStore trial;
     trial.m = m;
@@ -275,8 +282,6 @@ HmiApplied HmiProjectStore::apply(const HmiChange &change)
     m = std::move(trial.m);
     sourceFolder = std::move(trial.sourceFolder);
     readFindings = std::move(trial.readFindings);
-    if (!applied.files.isEmpty() || !applied.screens.isEmpty())
-        m_listeners.tell({applied.files, applied.screens, turned});
     return applied;
 }
 
@@ -372,8 +377,8 @@ HmiApplied HmiProjectStore::turn(bool back)
     } else {
         const HmiProjectContent &from = back ? step.after : step.before;
         const HmiProjectContent &to = back ? step.before : step.after;
-        m_turning = true;
-        applied = apply({QString(), [&](HmiProjectEdit &edit) {
+        const HmiProjectContent turnedFrom = m;
+        applied = take({QString(), [&](HmiProjectEdit &edit) {
             for (const QString &file : qAsConst(step.files)) {
                 edit.markFile(file.toLatin1().constData());
                 // Parts written into two files, as their accessors mark them.
@@ -386,9 +391,17 @@ HmiApplied HmiProjectStore::turn(bool back)
                 appendOnce(edit.m_screens, screenId);
             hmiRebaseStep(&edit.content(), from, to, step.files, step.screens);
         }});
+        // The step holds its parts as this turn found and left them: the next turn puts back exactly what
+        // this one took, later changes of other histories included.
+        if (applied.taken()) {
+            (back ? step.after : step.before) = turnedFrom;
+            (back ? step.before : step.after) = m;
+        }
     }
     // A turn the project refused stays where it was.
     (applied.taken() ? into : taken).push_back(std::move(step));
+    if (!applied.files.isEmpty() || !applied.screens.isEmpty())
+        m_listeners.tell({applied.files, applied.screens, true});
     return applied;
 }
 

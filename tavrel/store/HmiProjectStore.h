@@ -290,6 +290,8 @@ private:
         std::shared_ptr<HmiProjectStepLink> link;
         qint64 bytes = 0;
     };
+    // apply without telling the listeners.
+    HmiApplied take(const HmiChange &change);
     HmiApplied turn(bool back);
     void keepWithinBound();
     bool readFolder(const QString &folder, QString *error, bool partial);
@@ -304,7 +306,5 @@ private:
     mutable QHash<QString, HmiScreenWeigher> m_weighers;
     std::vector<Step> m_done;
     std::vector<Step> m_undone;
-    // Set while a step of the history turns through apply.
-    bool m_turning = false;
     HmiProjectListeners m_listeners;
 };

@@ -657,7 +657,8 @@ TEST_F(HmiDesignerRoad, AnAlarmAddedOnItsPageIsUndoneAndRedoneByTheIdesKeysAndSa
         return false;
     };
     EXPECT_TRUE(shownIn(undo) && shownIn(redo)) << "on the window's tool bar while the HMI frame is active";
-    EXPECT_FALSE(undo->isEnabled());
+    // The screen made first is the project's first step.
+    EXPECT_EQ(undo->text(), QStringLiteral("Undo New screen Main"));
     EXPECT_FALSE(redo->isEnabled());
 
     EXPECT_EQ(addAlarmOnItsPage(frame, QStringLiteral("Tank high")), QStringList());
@@ -670,7 +671,7 @@ TEST_F(HmiDesignerRoad, AnAlarmAddedOnItsPageIsUndoneAndRedoneByTheIdesKeysAndSa
     pressOnFrame(window, frame, frame->alarmTable, undo->shortcut());
     EXPECT_TRUE(frame->store.alarms().isEmpty());
     EXPECT_EQ(firstColumn(frame->alarmTable), QStringList()) << "the page shows the alarm gone";
-    EXPECT_FALSE(undo->isEnabled());
+    EXPECT_EQ(undo->text(), QStringLiteral("Undo New screen Main"));
     EXPECT_TRUE(redo->isEnabled());
     EXPECT_EQ(redo->text(), QStringLiteral("Redo Add alarm"));
     EXPECT_EQ(saveWithCtrlS(window), QStringList());
@@ -680,7 +681,7 @@ TEST_F(HmiDesignerRoad, AnAlarmAddedOnItsPageIsUndoneAndRedoneByTheIdesKeysAndSa
     QAction *menuRedo = editMenuEntry(window, QStringLiteral("Redo Add alarm"));
     ASSERT_TRUE(menuRedo);
     EXPECT_TRUE(menuRedo->isEnabled());
-    EXPECT_FALSE(editMenuEntry(window, QStringLiteral("Undo"))->isEnabled());
+    EXPECT_TRUE(editMenuEntry(window, QStringLiteral("Undo New screen Main"))->isEnabled());
     menuRedo->trigger();
     EXPECT_EQ(firstColumn(frame->alarmTable), QStringList{id});
     QAction *menuUndo = editMenuEntry(window, QStringLiteral("Undo Add alarm"));
@@ -714,7 +715,7 @@ TEST_F(HmiDesignerRoad, AnAlarmAddedOnItsPageIsUndoneAndRedoneByTheIdesKeysAndSa
     ASSERT_EQ(refused.size(), 1) << refused.join('\n').toStdString();
     EXPECT_TRUE(refused.first().contains(QStringLiteral("Not changed: alarms.json would hold "))) << refused.first().left(200).toStdString();
     EXPECT_EQ(frame->store.alarms().size(), 1);
-    EXPECT_EQ(frame->store.undoCount(), 1);
+    EXPECT_EQ(frame->store.undoCount(), 2) << "the new screen and the alarm";
     EXPECT_EQ(undo->text(), QStringLiteral("Undo Add alarm"));
     EXPECT_FALSE(redo->isEnabled());
     EXPECT_TRUE(window.closeProject(false));
