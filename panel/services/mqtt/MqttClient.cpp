@@ -37,16 +37,21 @@ constexpr int kAnsweredIdLength = 256;
 constexpr int kPollMs = 50;
 // The send queue holds this many intervals' messages of every tag before it refuses more.
 constexpr int kQueuedIntervals = 4;
-// Acknowledgements awaited at once for QoS 1 and 2; the library blocks, sleeping, beyond its own window.
+// Acknowledgements awaited at once for QoS 1 and 2; a publish beyond them blocks, reading the connection.
 constexpr int kInFlightWindow = 10;
-// How long a stop waits for the link to finish its sends before it cuts the connection.
+// How long a stop's finishing waits for the link to end its sends before it cuts the connection.
 constexpr int kStopGraceMs = 2000;
 constexpr int kStopPollMs = 20;
+// The link's wait for an incoming message while it has nothing to send, and the most it takes in one round.
+constexpr int kReceiveWaitMs = 20;
+constexpr int kReceivedPerRound = 256;
 
-// The library serves every client of the process from one thread of its own, which it stops only once no client
-// is connected or connecting; a client destroyed while that thread runs leaves it reading freed memory. So one
-// client lives at a time: a service makes its client once the one before it, left to end its connect after a
-// stop, is destroyed. The turn is held from the making of a client to the end of its destruction.
+// The client runs without the library's callbacks: its messages are taken with MQTTClient_receive on the link
+// thread, which also connects and disconnects it, so no delivery runs beside a connect or a disconnect that
+// frees the library's queue. That receive, and the waits of a publish, read the sockets of every client
+// of the process and are meant for one thread only: so one client lives at a time. A service makes its client
+// once the one before it, finishing its stop in the background, is destroyed. The turn is held from the making
+// of a client to the end of its destruction.
 class LibraryClientTurn
 {
 public:
@@ -96,33 +101,47 @@ private:
     bool held = false;
 };
 
-// The sessions the library may still tell of: one opens with each connect that succeeded and ends with our own
-// disconnect or with the loss the library tells of, on a thread it starts for that call. The client is destroyed
-// only once every session has ended, so that no such thread reads it afterwards.
-class LibrarySessions
+// The stops that end in the background. The process waits for them as it exits, within a bound, so that their
+// offline status and disconnect still go out; a finish past that bound meets its count, never destroyed.
+class BackgroundFinishes
 {
 public:
-    void opened() { add(1); }
-    void ended() { add(-1); }
-    // False when a session is still open after waitMs.
-    bool waitAllEnded(int waitMs)
+    static void begin()
     {
-        std::unique_lock<std::mutex> lock(mutex);
-        return allEnded.wait_for(lock, std::chrono::milliseconds(waitMs), [this] { return open <= 0; });
+        static ExitWait exitWait;
+        std::lock_guard<std::mutex> lock(counts().mutex);
+        ++counts().running;
+    }
+    static void end()
+    {
+        {
+            std::lock_guard<std::mutex> lock(counts().mutex);
+            --counts().running;
+        }
+        counts().ended.notify_all();
     }
 
 private:
-    void add(int change)
+    struct Counts
     {
-        std::lock_guard<std::mutex> lock(mutex);
-        open += change;
-        allEnded.notify_all();
+        std::mutex mutex;
+        std::condition_variable ended;
+        int running = 0;
+    };
+    static Counts &counts()
+    {
+        static Counts *c = new Counts;
+        return *c;
     }
-
-    std::mutex mutex;
-    std::condition_variable allEnded;
-    // Below zero for a moment when the library tells of a loss before the connect has returned.
-    int open = 0;
+    struct ExitWait
+    {
+        ~ExitWait()
+        {
+            std::unique_lock<std::mutex> lock(counts().mutex);
+            counts().ended.wait_for(lock, std::chrono::milliseconds(2 * kStopGraceMs),
+                                    [] { return counts().running == 0; });
+        }
+    };
 };
 
 struct MqttOutgoing
@@ -144,11 +163,13 @@ struct MqttWorkerState
     MqttPayloadBuilder builder;
     // One round's samples, kept for their capacity.
     std::vector<MqttSample> samples;
+    // Declared first, so that the client it guards goes before the turn is given back.
+    LibraryClientTurn turn;
     MQTTClient client = nullptr;
     bool v5 = false;
-    LibraryClientTurn turn;
-    // Shared with the library's loss callbacks, which end their session as their last step.
-    std::shared_ptr<LibrarySessions> sessions = std::make_shared<LibrarySessions>();
+    // Held by the link while it receives, and by a cut of the connection from another thread: the library frees
+    // its queue of incoming messages on a disconnect and hands them out unlocked.
+    std::mutex receiving;
 
     // The link thread's work: guarded by linkMutex.
     std::mutex linkMutex;
@@ -158,11 +179,6 @@ struct MqttWorkerState
     size_t outboxLimit = 0;
     bool connectRequested = false;
     bool linkStop = false;
-
-    // Unacknowledged QoS 1/2 messages: guarded by ackMutex.
-    std::mutex ackMutex;
-    std::condition_variable acked;
-    int inFlight = 0;
 
     std::atomic<bool> connected{false};
     std::atomic<bool> connecting{false};
@@ -189,6 +205,14 @@ struct MqttWorkerState
     QString refusal;
     QByteArray offlineText = QByteArrayLiteral("offline");
     QByteArray onlineText = QByteArrayLiteral("online");
+
+    ~MqttWorkerState()
+    {
+        if (!client)
+            return;
+        disconnectClient(0);
+        MQTTClient_destroy(&client);
+    }
 
     void countError(const QString &text)
     {
@@ -230,36 +254,36 @@ struct MqttWorkerState
                     .arg(QString::fromUtf8(commandTopic), command.tag.isEmpty() ? QStringLiteral("-") : command.tag,
                          command.id.isEmpty() ? QStringLiteral("-") : command.id));
     }
-    // Our own end of the session: one that was open when we ended it is told of by no loss callback. A
-    // disconnect also stops the library's thread, and waits for it, once no other client is connected.
     void disconnectClient(int timeoutMs)
     {
-        const bool open = MQTTClient_isConnected(client);
         if (v5)
             MQTTClient_disconnect5(client, timeoutMs, MQTTREASONCODE_SUCCESS, nullptr);
         else
             MQTTClient_disconnect(client, timeoutMs);
-        if (open)
-            sessions->ended();
     }
-    // Once no session can be told of any more and the library's thread has stopped, the client goes; one the
-    // library may still tell of is kept, with this state, for the rest of the process.
-    static void destroyClient(std::unique_ptr<MqttWorkerState> state)
+    // A command on the command topic is queued for the worker; one beyond the queue's limit is dropped and
+    // answered later under its id.
+    void takeMessage(const QByteArray &topic, const QByteArray &payload, bool retained)
     {
-        if (!state->client)
+        if (topic != commandTopic)
             return;
-        if (!state->sessions->waitAllEnded(kStopGraceMs)) {
-            logWarn(QStringLiteral("mqtt client %1 kept: the library has not told of the end of its connection")
-                        .arg(QString::fromUtf8(state->address)));
-            state->turn.giveBack();
-            state.release();
+        if (retained) {
+            refuseRetainedCommand(payload);
             return;
         }
-        state->disconnectClient(0);
-        MQTTClient_destroy(&state->client);
+        QMutexLocker lock(&queueMutex);
+        if (commands.size() < kCommandQueueLimit) {
+            commands.append(payload);
+            return;
+        }
+        queueOverflow = true;
+        MqttCommand dropped;
+        MqttPayloadBuilder::parseCommand(payload, &dropped);
+        if (!dropped.id.isEmpty() && dropped.id.size() <= kAnsweredIdLength && droppedIds.size() < kDroppedIdLimit)
+            droppedIds.append(dropped.id);
     }
-    // The connection-lost side of both loss callbacks; the status mutex is held while logging.
-    void markLost(const QString &text, bool counted, const QString &logLine)
+    // A connection the library found gone; the status mutex is held while logging.
+    void markLost(const QString &text)
     {
         connected = false;
         connecting = false;
@@ -268,73 +292,12 @@ struct MqttWorkerState
         status->connected = false;
         status->clients.clear();
         status->lastError = text;
-        if (counted)
-            ++status->errors;
-        logWarn(logLine);
+        logWarn(QStringLiteral("mqtt lost %1").arg(text));
     }
 };
 
-// Both loss callbacks run on a thread of the library's own and end their session last: the state may go then.
-void onConnectionLost(void *context, char *cause)
-{
-    auto *w = static_cast<MqttWorkerState *>(context);
-    const std::shared_ptr<LibrarySessions> sessions = w->sessions;
-    const QString text = cause && *cause ? QString::fromUtf8(cause) : QStringLiteral("connection lost");
-    w->markLost(text, false, QStringLiteral("mqtt lost %1").arg(text));
-    sessions->ended();
-}
-
-void onDisconnected(void *context, MQTTProperties *, enum MQTTReasonCodes reasonCode)
-{
-    auto *w = static_cast<MqttWorkerState *>(context);
-    const std::shared_ptr<LibrarySessions> sessions = w->sessions;
-    const QString text = QStringLiteral("server disconnected (reason %1)").arg(int(reasonCode));
-    w->markLost(text, true, QStringLiteral("mqtt %1").arg(text));
-    sessions->ended();
-}
-
-int onMessageArrived(void *context, char *topicName, int topicLen, MQTTClient_message *message)
-{
-    auto *w = static_cast<MqttWorkerState *>(context);
-    const QByteArray topic = topicLen > 0 ? QByteArray(topicName, topicLen) : QByteArray(topicName);
-    const QByteArray payload(static_cast<const char *>(message->payload), message->payloadlen);
-    const bool retained = message->retained != 0;
-    MQTTClient_freeMessage(&message);
-    MQTTClient_free(topicName);
-    if (topic == w->commandTopic && retained) {
-        w->refuseRetainedCommand(payload);
-    } else if (topic == w->commandTopic) {
-        QMutexLocker lock(&w->queueMutex);
-        if (w->commands.size() < kCommandQueueLimit) {
-            w->commands.append(payload);
-        } else {
-            w->queueOverflow = true;
-            MqttCommand dropped;
-            MqttPayloadBuilder::parseCommand(payload, &dropped);
-            if (!dropped.id.isEmpty() && dropped.id.size() <= kAnsweredIdLength && w->droppedIds.size() < kDroppedIdLimit)
-                w->droppedIds.append(dropped.id);
-        }
-    }
-    return 1;
-}
-
-void onDelivered(void *context, MQTTClient_deliveryToken)
-{
-    auto *w = static_cast<MqttWorkerState *>(context);
-    {
-        std::lock_guard<std::mutex> lock(w->ackMutex);
-        if (w->inFlight > 0)
-            --w->inFlight;
-    }
-    w->acked.notify_one();
-}
-
 void markConnected(MqttWorkerState *w)
 {
-    {
-        std::lock_guard<std::mutex> lock(w->ackMutex);
-        w->inFlight = 0;
-    }
     w->connected = true;
     w->connecting = false;
     w->connectedEvent = true;
@@ -375,9 +338,10 @@ int mqttNextReconnectDelay(int delaySec)
     return qMin(delaySec * 2, 60);
 }
 
-// The broker connection on Paho's synchronous client in a thread of its own: it connects and
-// sends what the worker queued, one hand-over per round, so a broker that stops reading blocks
-// only this thread while the worker goes on sampling and refusing what no longer fits.
+// The broker connection on Paho's synchronous client in a thread of its own: it connects, sends
+// what the worker queued, one hand-over per round, and takes the commands that came, so a broker
+// that stops reading blocks only this thread while the worker goes on sampling and refusing what
+// no longer fits.
 class MqttLink : public QThread
 {
 public:
@@ -390,7 +354,7 @@ public:
     void flush();
     // Sends what is queued and the offline status, then disconnects; cuts the connection when
     // the broker takes nothing. False while a connect is still under way: a broker that accepts
-    // and never answers holds it until its time-out.
+    // and never answers holds it until its time-out. Run by a stop's finishing, never by a stop.
     bool finish();
 
 protected:
@@ -399,7 +363,8 @@ protected:
 private:
     void connectNow();
     void subscribeCommands();
-    bool awaitWindow(bool counted);
+    // Takes the messages that came, waiting up to waitMs for the first.
+    void receive(int waitMs);
     int send(const MqttOutgoing &message, MQTTClient_deliveryToken *token);
     void sendAll(const std::vector<MqttOutgoing> &messages);
     void disconnectNow();
@@ -450,8 +415,10 @@ bool MqttLink::finish()
         if (grace.hasExpired()) {
             // A send blocked on a full socket returns once the connection is gone.
             w->connected = false;
-            w->acked.notify_all();
-            w->disconnectClient(0);
+            {
+                std::lock_guard<std::mutex> lock(w->receiving);
+                w->disconnectClient(0);
+            }
             wait();
             break;
         }
@@ -465,21 +432,27 @@ void MqttLink::run()
     std::vector<MqttOutgoing> taken;
     for (;;) {
         bool connect = false;
+        bool more = false;
         {
             std::unique_lock<std::mutex> lock(w->linkMutex);
             w->sending = 0;
-            w->linkWake.wait_for(lock, std::chrono::milliseconds(kPollMs),
-                                 [this] { return w->linkStop || w->connectRequested || !w->outbox.empty(); });
+            // While connected the wait is the receive's below.
+            if (!w->connected)
+                w->linkWake.wait_for(lock, std::chrono::milliseconds(kPollMs),
+                                     [this] { return w->linkStop || w->connectRequested || !w->outbox.empty(); });
             if (w->linkStop)
                 break;
             connect = std::exchange(w->connectRequested, false);
             taken.clear();
             taken.swap(w->outbox);
             w->sending = taken.size();
+            more = !taken.empty();
         }
         if (connect)
             connectNow();
         sendAll(taken);
+        if (w->connected)
+            receive(more ? 0 : kReceiveWaitMs);
     }
     taken.clear();
     {
@@ -540,7 +513,6 @@ void MqttLink::connectNow()
                           rc > 0 ? connectRefusal(rc, w->v5) : QString());
         return;
     }
-    w->sessions->opened();
     subscribeCommands();
     markConnected(w);
 }
@@ -559,26 +531,32 @@ void MqttLink::subscribeCommands()
     MQTTResponse_free(response);
 }
 
-// Waits until the library takes one more message without blocking (it blocks any message while
-// its window of unacknowledged ones is full); false once the connection is gone.
-bool MqttLink::awaitWindow(bool counted)
+void MqttLink::receive(int waitMs)
 {
-    std::unique_lock<std::mutex> lock(w->ackMutex);
-    while (w->inFlight >= kInFlightWindow) {
-        if (!w->connected)
-            return false;
-        w->acked.wait_for(lock, std::chrono::milliseconds(kPollMs));
+    std::lock_guard<std::mutex> lock(w->receiving);
+    for (int taken = 0; taken < kReceivedPerRound; ++taken) {
+        char *topicName = nullptr;
+        int topicLen = 0;
+        MQTTClient_message *message = nullptr;
+        const int rc = MQTTClient_receive(w->client, &topicName, &topicLen, &message, static_cast<unsigned long>(waitMs));
+        if (!message)
+            break;
+        const QByteArray topic = topicLen > 0 ? QByteArray(topicName, topicLen) : QByteArray(topicName);
+        w->takeMessage(topic, QByteArray(static_cast<const char *>(message->payload), message->payloadlen),
+                       message->retained != 0);
+        MQTTClient_freeMessage(&message);
+        MQTTClient_free(topicName);
+        if (rc != MQTTCLIENT_SUCCESS && rc != MQTTCLIENT_TOPICNAME_TRUNCATED)
+            break;
+        waitMs = 0;
     }
-    if (counted)
-        ++w->inFlight;
-    return true;
+    if (!MQTTClient_isConnected(w->client))
+        w->markLost(QStringLiteral("connection lost"));
 }
 
 int MqttLink::send(const MqttOutgoing &message, MQTTClient_deliveryToken *token)
 {
     if (!w->connected)
-        return MQTTCLIENT_DISCONNECTED;
-    if (!awaitWindow(message.qos > 0))
         return MQTTCLIENT_DISCONNECTED;
     MQTTClient_message m = MQTTClient_message_initializer;
     m.payload = const_cast<char *>(message.payload.constData());
@@ -592,10 +570,6 @@ int MqttLink::send(const MqttOutgoing &message, MQTTClient_deliveryToken *token)
         MQTTResponse_free(response);
     } else {
         rc = MQTTClient_publishMessage(w->client, message.topic.constData(), &m, token);
-    }
-    if (rc != MQTTCLIENT_SUCCESS && message.qos > 0) {
-        std::lock_guard<std::mutex> lock(w->ackMutex);
-        --w->inFlight;
     }
     return rc;
 }
@@ -850,20 +824,25 @@ void MqttThread::publishTags(qint64 now)
     }
 }
 
+// The link's last sends, the offline status and the disconnect wait on the broker, which may never answer: they
+// end in the background, bounded by the link's own times, and the client goes after them. The stop waits for none
+// of it; the next client of the process is made once this one is destroyed.
 void MqttThread::shutdown()
 {
     w->clearQueue();
     const std::shared_ptr<MqttSharedStatus> status = w->status;
-    if (w->client && link->isRunning() && !link->finish()) {
-        // The link and the state it uses go once its connect has timed out; the service stops now.
-        std::thread([state = w.release(), orphan = link.release()] {
-            orphan->wait();
-            delete orphan;
-            MqttWorkerState::destroyClient(std::unique_ptr<MqttWorkerState>(state));
+    if (w->client && link->isRunning()) {
+        BackgroundFinishes::begin();
+        std::thread([state = w.release(), finishing = link.release()] {
+            // A connect under way ends at its time-out.
+            if (!finishing->finish())
+                finishing->wait();
+            delete finishing;
+            delete state;
+            BackgroundFinishes::end();
         }).detach();
-    } else {
-        MqttWorkerState::destroyClient(std::move(w));
     }
+    w.reset();
     QMutexLocker lock(&status->mutex);
     status->running = false;
     status->connected = false;
@@ -899,6 +878,12 @@ void MqttThread::run()
     w->outboxLimit = size_t(kQueuedIntervals * (c.tags.size() + 1) + qMax(0, c.offlineBuffer) + kCommandQueueLimit
                             + kDroppedIdLimit + 1);
     w->outbox.reserve(w->outboxLimit);
+    // Running from here: the client before this one may still be finishing its stop.
+    {
+        QMutexLocker lock(&w->status->mutex);
+        w->status->running = true;
+        w->status->listen = address;
+    }
     while (!w->turn.take(kPollMs))
         if (w->stopRequested->load())
             return;
@@ -907,33 +892,17 @@ void MqttThread::run()
         != MQTTCLIENT_SUCCESS) {
         w->client = nullptr;
         QMutexLocker lock(&w->status->mutex);
+        w->status->running = false;
         w->status->error = QStringLiteral("MQTTAsync_create failed");
         return;
     }
-    MQTTClient_setCallbacks(w->client, w.get(), onConnectionLost, onMessageArrived, onDelivered);
-    if (w->v5)
-        MQTTClient_setDisconnected(w->client, w.get(), onDisconnected);
     link->start(QThread::InheritPriority);
-    {
-        QMutexLocker lock(&w->status->mutex);
-        w->status->running = true;
-        w->status->listen = address;
-    }
     logInfo(QStringLiteral("mqtt client %1").arg(address));
 
     int delaySec = 1;
     qint64 nextAttemptMs = 0;
     while (!w->stopRequested->load()) {
         const qint64 now = QDateTime::currentMSecsSinceEpoch();
-        if (w->connected && !MQTTClient_isConnected(w->client)) {
-            w->connected = false;
-            w->connecting = false;
-            w->connectionLost = true;
-            QMutexLocker lock(&w->status->mutex);
-            w->status->connected = false;
-            w->status->clients.clear();
-            w->status->lastError = QStringLiteral("connection dropped");
-        }
         const bool failed = w->connectFailed.exchange(false);
         const bool lost = w->connectionLost.exchange(false);
         if (failed)

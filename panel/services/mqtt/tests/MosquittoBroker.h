@@ -146,6 +146,8 @@ public:
         }
     }
 
+    qint64 processId() const { return process.processId(); }
+
     // The broker's log so far.
     QByteArray brokerLog() const
     {

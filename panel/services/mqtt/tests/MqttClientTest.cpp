@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <atomic>
 #include <csignal>
+#include <iostream>
 #include <memory>
 #include <thread>
 
@@ -193,6 +194,8 @@ TEST(MqttClient, PublishesTagsAndAnswersCommands)
         EXPECT_EQ(client.statusJson().value("lastError").toString(), "not writable");
 
         client.stop();
+        // The stop does not wait for the broker: the offline status follows it.
+        EXPECT_TRUE(sub.waitForLine([](const QString &line) { return line == "hmi/p1/status offline"; }));
         EXPECT_EQ(broker.receive("hmi/+/status", 1), QStringList{"hmi/p1/status offline"});
         const QJsonObject after = client.statusJson();
         EXPECT_FALSE(after.value("running").toBool());
@@ -883,6 +886,94 @@ TEST(MqttClient, AStopDuringAnUnansweredConnectReturnsAtOnce)
     EXPECT_LT(stopping.elapsed(), 3000);
     EXPECT_FALSE(client.statusJson().value("running").toBool());
     EXPECT_FALSE(client.statusJson().value("connected").toBool());
+}
+
+// A reload while the broker hangs (connected, reading nothing) waits on no answer of its: the stopped client's
+// offline status and disconnect go out after the reload, once the broker reads again, then the new client's
+// online status.
+TEST(MqttClient, AReloadWhileTheBrokerHangsWaitsForNoAnswer)
+{
+    SKIP_WITHOUT_BROKER();
+    for (const QString &version : {QStringLiteral("3.1.1"), QStringLiteral("5")}) {
+        SCOPED_TRACE(version.toStdString());
+        MosquittoBroker broker;
+        ASSERT_TRUE(broker.start(false));
+        FakeHost host;
+        Hmi::MqttClient client;
+        Hmi::MqttClientConfig config = clientConfig(broker.port, "hmi/p14", "panel-p14");
+        config.protocolVersion = version;
+        config.qos = 1;
+        client.start(config, host.hooks());
+        ASSERT_TRUE(connected(client));
+        Subscriber sub;
+        ASSERT_TRUE(sub.start(broker.port, "hmi/p14/status"));
+        ASSERT_TRUE(sub.waitForLine([](const QString &line) { return line == "hmi/p14/status online"; }));
+
+        ASSERT_EQ(::kill(pid_t(broker.processId()), SIGSTOP), 0);
+        QElapsedTimer reload;
+        reload.start();
+        client.start(config, host.hooks());
+        const qint64 tookMs = reload.elapsed();
+        ASSERT_EQ(::kill(pid_t(broker.processId()), SIGCONT), 0);
+        // The stop waited a second for the offline status's acknowledgement and half one for the disconnect.
+        EXPECT_LT(tookMs, 1000);
+        EXPECT_TRUE(client.statusJson().value("running").toBool());
+        ASSERT_TRUE(connected(client));
+        ASSERT_TRUE(waitUntil([&] { return sub.lines().size() >= 3; }));
+        EXPECT_EQ(sub.lines(), (QStringList{"hmi/p14/status online", "hmi/p14/status offline", "hmi/p14/status online"}));
+    }
+}
+
+// Reloads of the service 0.2 s apart while commands flood in and the broker restarts now and then: every
+// reload, connect and disconnect meets deliveries of commands. Run under AddressSanitizer for longer by
+// scripts/mqtt-soak.sh (MQTT_SOAK_SECONDS); the suite's run is short. The service still answers a command after it.
+TEST(MqttClient, ReloadsBesideCommandFloodsAndBrokerRestarts)
+{
+    SKIP_WITHOUT_BROKER();
+    const int seconds = qEnvironmentVariableIsSet("MQTT_SOAK_SECONDS") ? qEnvironmentVariableIntValue("MQTT_SOAK_SECONDS") : 6;
+    MosquittoBroker broker;
+    ASSERT_TRUE(broker.start(false));
+    FakeHost host;
+    Hmi::MqttClient client;
+    Hmi::MqttClientConfig config = clientConfig(broker.port, "hmi/p15", "panel-p15");
+    std::atomic<bool> flooding{true};
+    std::atomic<int> floods{0};
+    std::thread flood([&] {
+        while (flooding) {
+            if (publishWrites(broker, "hmi/p15", "f", 300))
+                ++floods;
+            else
+                QThread::msleep(50);
+        }
+    });
+    QElapsedTimer soak;
+    soak.start();
+    int reloads = 0;
+    int restarts = 0;
+    while (soak.elapsed() < seconds * 1000LL) {
+        config.protocolVersion = reloads % 2 ? QStringLiteral("5") : QStringLiteral("3.1.1");
+        client.start(config, host.hooks());
+        ++reloads;
+        QThread::msleep(200);
+        if (reloads % 15 == 0) {
+            broker.stop();
+            ASSERT_TRUE(broker.startOn(broker.port));
+            ++restarts;
+        }
+        QMutexLocker lock(&host.mutex);
+        host.writes.clear();
+    }
+    flooding = false;
+    flood.join();
+    EXPECT_GT(floods.load(), 0);
+    ASSERT_TRUE(connected(client));
+    Subscriber sub;
+    ASSERT_TRUE(sub.start(broker.port, "hmi/p15/cmd/result"));
+    ASSERT_TRUE(waitUntil([&] {
+        broker.publish("hmi/p15/cmd/write", R"({"id":"last","tag":"T1","value":3})");
+        return sub.waitForLine([](const QString &line) { return line.contains(R"("id":"last")"); }, 1000);
+    }));
+    std::cout << reloads << " reloads, " << restarts << " broker restarts, " << floods.load() << " floods of 300 commands\n";
 }
 
 // Run by WillIsPublishedWhenTheHostDies in a process of its own, which that test kills.
