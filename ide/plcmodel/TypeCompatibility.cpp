@@ -62,7 +62,8 @@ int scoreTypes(const PLC_DataType &source, const PLC_DataType &target, const Sou
                QString *reason)
 {
     const QString &operand = sourceOperand.text();
-    if (source.equals(target))
+    // A text constant typed by its length still needs the byte that ends it.
+    if (source.equals(target) && !(target.kind() == K::String && sourceOperand.isConstantLiteral()))
         return 10;
     if (source.kind() == K::Pointer) {
         if (target.kind() != K::Pointer) {
@@ -142,11 +143,14 @@ int scoreTypes(const PLC_DataType &source, const PLC_DataType &target, const Sou
             setText(reason, tr("Target is STRING, but constant is not a valid quoted string"));
             return 0;
         }
+        // The text's 0 byte ends it inside the target: a STRING of n bytes holds n - 1 characters.
         const int length = operand.mid(1, operand.size() - 2).toUtf8().size();
-        if (length <= targetRef->byteSize())
+        const int bytes = targetRef->byteSize();
+        if (length < bytes)
             return 10;
-        setText(reason, tr("String constant length %1 exceeds target STRING length %2")
-                            .arg(length).arg(targetRef->byteSize()));
+        setText(reason, tr("String constant length %1 exceeds target STRING[%2], whose last byte ends its text (length "
+                           "at most %3)")
+                            .arg(length).arg(bytes).arg(bytes - 1));
         return 0;
     }
     if (sourceOperand.isRealLiteral()) {

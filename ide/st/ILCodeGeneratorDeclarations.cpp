@@ -271,6 +271,12 @@ bool ILCodeGenerator::constantInitialValue(STParser::ExpressionContext *expressi
                     line);
         return false;
     }
+    QString reason;
+    if (type.kind() == PLC_TypeKind::String
+        && checkTypeCompatibility(value->dataType(), type, value->address(), &reason) != 10) {
+        reportError(QStringLiteral("Error"), tr("Initial value of %1: %2").arg(names, reason), line);
+        return false;
+    }
     valueText = value->address();
     return true;
 }

@@ -92,7 +92,12 @@ INSTANTIATE_TEST_SUITE_P(Types, Compatibility, ::testing::Values(
               "Type mismatch: Const -> STRING(5), reason: Target is STRING, but constant is not a valid quoted "
               "string"},
     ScoreCase{"long_string_const", PLC_DataType(K::Const), typeOf("STRING(2)"), "'abc'", 0,
-              "Type mismatch: Const -> STRING(2), reason: String constant length 3 exceeds target STRING length 2"},
+              "Type mismatch: Const -> STRING(2), reason: String constant length 3 exceeds target STRING[2], whose "
+              "last byte ends its text (length at most 1)"},
+    ScoreCase{"string_const_without_room_for_its_end", PLC_DataType(K::Const), typeOf("STRING(2)"), "'ab'", 0,
+              "Type mismatch: Const -> STRING(2), reason: String constant length 2 exceeds target STRING[2], whose "
+              "last byte ends its text (length at most 1)"},
+    ScoreCase{"string_const_with_room_for_its_end", PLC_DataType(K::Const), typeOf("STRING(2)"), "'a'", 10, ""},
     ScoreCase{"time_const", typeOf("INT"), typeOf("TIME"), "T#5s", 10, ""},
     ScoreCase{"untyped_symbol", PLC_DataType(K::Const), typeOf("INT"), "Motor", 0,
               "Type mismatch: Const -> INT, reason: Type conversion between Const and INT is not allowed"}),

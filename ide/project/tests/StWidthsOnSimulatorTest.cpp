@@ -1338,3 +1338,78 @@ TEST_F(StWidthsOnSimulator, InitialValuesAtTheirTypesEndsAndKnownBlockTypesBuild
                      nullptr, &part))
         << (wrong + shown).join('\n').toStdString();
 }
+
+// CONCAT into a STRING of 128 bytes keeps the first 127 characters, the most the string holds
+// beside its 0 byte: joined texts of 127, 128 and 160 characters are written, cut to 127, with
+// no operand error; a text of 126 stays whole.
+TEST_F(StWidthsOnSimulator, ConcatIntoTheLongestStringKeepsItsFirst127Characters)
+{
+    const QString declarations =
+        kFb1Declarations
+        + QStringLiteral("\nVAR\n    ta : STRING;\n    tb : STRING;\n    tc : STRING;\n    u : STRING[128];\n"
+                         "    v : STRING[128];\n    w : STRING;\n    x : STRING;\nEND_VAR");
+    // tb ends in its only 'c': the second tb of u loses it with its last character.
+    const QString body = QStringLiteral("b := a;\n"
+                                        "ta := '%1';\ntb := '%2c';\ntc := '%3';\n"
+                                        "u := CONCAT(ta, tb);\nv := CONCAT(tb, tb);\nw := CONCAT(tc, tc);\n"
+                                        "x := CONCAT(ta, ta);\n"
+                                        "D200 := LEN(u);\nD201 := LEN(v);\nD202 := LEN(w);\nD203 := LEN(x);\n"
+                                        "D204 := FIND(v, 'c');\nD205 := FIND(RIGHT(v, 63), 'c');\n"
+                                        "D206 := FIND(u, 'c');\n")
+                             .arg(QString(63, QLatin1Char('a')), QString(63, QLatin1Char('b')),
+                                  QString(80, QLatin1Char('d')));
+    QStringList wrong;
+    QStringList shown;
+    int noError = 0;
+    EXPECT_TRUE(runs(declarations, body, {{200, 127}, {201, 127}, {202, 127}, {203, 126}, {204, 64}, {205, 0}, {206, 127}},
+                     &wrong, &shown, &noError))
+        << (wrong + shown).join('\n').toStdString();
+}
+
+// A STRING of n bytes holds n - 1 characters and the 0 byte that ends them: a constant that
+// leaves no room for the 0 byte is refused at its line, in an assignment and as an initial value.
+TEST_F(StWidthsOnSimulator, AStringConstantWithoutRoomForItsEndIsRefusedAtItsLine)
+{
+    const struct
+    {
+        const char *declaration;
+        QString statement;
+        const char *told;
+    } cases[] = {
+        {"w : STRING[10];", QStringLiteral("w := '0123456789';"),
+         "String constant length 10 exceeds target STRING[10], whose last byte ends its text (length at most 9)"},
+        {"u : STRING[128];", QStringLiteral("u := '%1';").arg(QString(128, QLatin1Char('a'))),
+         "String constant length 128 exceeds target STRING[128], whose last byte ends its text (length at most 127)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.declaration);
+        QStringList wrong;
+        QStringList shown;
+        EXPECT_FALSE(runs(kFb1Declarations + QStringLiteral("\nVAR\n    %1\nEND_VAR").arg(QLatin1String(c.declaration)),
+                          QStringLiteral("b := a;\n%1\nD200 := 1;\n").arg(c.statement), {{200, 1}}, &wrong, &shown))
+            << (wrong + shown).join('\n').toStdString();
+        const QString all = shown.join('\n');
+        EXPECT_TRUE(all.contains(QLatin1String(c.told))) << all.toStdString();
+    }
+    // An initial value is refused at its declaration, in the editor and by the build.
+    {
+        const QString name = QStringLiteral("Part%1").arg(plcs + 1);
+        const Part part{QStringLiteral("VAR_INPUT\n    x : INT;\nEND_VAR\nVAR\n    w : STRING[4] := 'abcd';\nEND_VAR"),
+                        QStringLiteral("%1 := x;\n").arg(name), true, true};
+        QStringList wrong;
+        QStringList shown;
+        EXPECT_FALSE(runs(kFb1Declarations, QStringLiteral("b := a;\nD200 := %1(a);\n").arg(name), {{200, 1}}, &wrong,
+                          &shown, nullptr, &part));
+        const QString all = shown.join('\n');
+        EXPECT_TRUE(all.contains(QStringLiteral("Initial value of w: ")) && all.contains(QStringLiteral("line: 5"))
+                    && all.contains(QStringLiteral("String constant length 4 exceeds target STRING[4], whose last byte "
+                                                   "ends its text (length at most 3)")))
+            << all.toStdString();
+    }
+    // Nine characters and the 0 byte fill a STRING[10].
+    QStringList wrong;
+    QStringList shown;
+    EXPECT_TRUE(runs(kFb1Declarations + QStringLiteral("\nVAR\n    w : STRING[10];\nEND_VAR"),
+                     QStringLiteral("b := a;\nw := '012345678';\nD200 := LEN(w);\n"), {{200, 9}}, &wrong, &shown))
+        << (wrong + shown).join('\n').toStdString();
+}

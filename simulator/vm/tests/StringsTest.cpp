@@ -1,5 +1,7 @@
 #include "ProgramRun.h"
 
+#include <vm/program/InstanceMemory.h>
+
 #include <string>
 
 using namespace Asm;
@@ -191,6 +193,47 @@ TEST_F(Strings, ResultWhoseNulByteLeavesTheRegionIsRefused)
     run(Program{w({LD, SM(0), 0x9201}), D(0), k(3), SD(2238), w({END})});
     expectOperandError();
     EXPECT_EQ(sdWord(2238), 0x5A5A);
+}
+
+// A program value of the variable area is bounded by its own bytes: a STRING of 128 bytes takes a
+// concatenation cut to 127 characters and its 0 byte whatever the inputs' lengths; one of 10 bytes
+// takes 9 characters, and a 10th is refused with the value and the one behind it unchanged.
+TEST_F(Strings, AProgramValueTakesTheCharactersAndTheirZeroByte)
+{
+    const struct
+    {
+        int bytes;
+        int first;
+        int second;
+        int written;  // -1: refused
+    } cases[] = {
+        {128, 63, 63, 126}, {128, 63, 64, 127}, {128, 64, 64, 127}, {128, 80, 80, 127}, {128, 127, 127, 127},
+        {10, 4, 5, 9},      {10, 5, 5, -1},     {11, 5, 5, 10},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bytes << ": " << c.first << " + " << c.second);
+        auto *value = static_cast<quint8 *>(heapAlloc(c.bytes));
+        auto *behind = static_cast<quint8 *>(heapAlloc(2));
+        ASSERT_TRUE(value && behind);
+        std::memset(value, 'z', size_t(c.bytes));
+        behind[0] = 0x5A;
+        setText(0, std::string(size_t(c.first), 'a'));
+        setText(100, std::string(size_t(c.second), 'b'));
+        setD32(300, qint32(plcBitAddressOf(value)));
+        run(Program{w({LD, SM(0), 0x9204}), k(2), D(0), D(100), op(OperandKind::WordPointer, 2 * 300), w({END})});
+        const std::string joined = std::string(size_t(c.first), 'a') + std::string(size_t(c.second), 'b');
+        if (c.written < 0) {
+            expectOperandError();
+            EXPECT_EQ(std::string(reinterpret_cast<const char *>(value), size_t(c.bytes)),
+                      std::string(size_t(c.bytes), 'z'));
+        } else {
+            expectNoError();
+            EXPECT_EQ(std::string(reinterpret_cast<const char *>(value)), joined.substr(0, size_t(c.written)));
+        }
+        EXPECT_EQ(behind[0], 0x5A);
+        heapFree(behind);
+        heapFree(value);
+    }
 }
 
 } // namespace

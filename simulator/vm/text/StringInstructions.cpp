@@ -6,7 +6,11 @@
 
 bool vmWriteText(VmContext &ctx, void *p, const char *text, int n)
 {
-    if (!vmCheckDestination(ctx, p, (n + 1) / 2))
+    // A program value's bounds are its own bytes, which the characters and their 0 byte fill
+    // (127 characters a STRING of 128 bytes); the image's regions are checked in words.
+    const bool fits = p && vmImageOffset(p) >= Device::kVariableAreaOffset ? vmCheckDestinationBytes(ctx, p, n + 1)
+                                                                      : vmCheckDestination(ctx, p, (n + 1) / 2);
+    if (!fits)
         return false;
     vmCopyBytes(p, text, n);
     (void)vmStoreByte(ctx, static_cast<quint8 *>(p) + n, 0);

@@ -20763,8 +20763,8 @@ Insert the card and power-cycle the PLC to apply factory reset.</source>
         <translation>源类型是 POINTER，但目标类型不是 POINTER</translation>
     </message>
     <message>
-        <source>String constant length %1 exceeds target STRING length %2</source>
-        <translation>字符串常量长度 %1 超过目标 STRING 长度 %2</translation>
+        <source>String constant length %1 exceeds target STRING[%2], whose last byte ends its text (length at most %3)</source>
+        <translation>字符串常量长度 %1 超过目标 STRING[%2]，其最后一个字节结束文本（长度最多 %3）</translation>
     </message>
     <message>
         <source>Target is STRING, but constant is not a valid quoted string</source>
