@@ -1,5 +1,6 @@
 #include "userfunbase.h"
 
+#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -23,6 +24,25 @@ QString userfunbase::compile(bool *error)
 {
     if (error)
         *error = false;
+    return QString();
+}
+
+QString userfunbase::callRefusal() const
+{
+    for (const PLC_VAR_PTR &variable : variables()) {
+        if (!variable || variable->dataType().isValid())
+            continue;
+        const qint32 kind = variable->kind();
+        if (kind != PLC_VarKind::Input && kind != PLC_VarKind::InOut && kind != PLC_VarKind::Output)
+            continue;
+        if (variable->name().isEmpty())
+            return QCoreApplication::translate("userfunbase", "%1 cannot be called: its declarations do not parse; "
+                                                              "mend the declarations of %1 first")
+                .arg(name());
+        return QCoreApplication::translate("userfunbase", "%1 cannot be called: its declaration of %2 is refused; "
+                                                          "mend the declarations of %1 first")
+            .arg(name(), variable->name());
+    }
     return QString();
 }
 

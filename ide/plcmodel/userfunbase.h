@@ -26,6 +26,10 @@ public:
     virtual std::vector<PLC_VAR_PTR> variables() const { return ownVariables; }
     virtual QList<BlockCall> blockCalls() const { return {}; }
     virtual QString compile(bool *error);
+    // Why no call binds to this block yet: its declarations leave a parameter without a type (the
+    // nameless one of declarations that do not parse), so its other parameters are not those a call
+    // binds. Empty while its interface is whole.
+    QString callRefusal() const;
     virtual void setFolderPath(const QString &path);
     virtual QString fullPath(bool withName = true) const;
     virtual QString name() const { return m_name; }

@@ -10,7 +10,6 @@
 #include "StCallTypes.h"
 #include "StConstants.h"
 #include "StSemanticChecks.h"
-#include "VarDeclarationParser.h"
 #include <plcmodel/TypeCompatibility.h>
 #include <plcmodel/TypeTable.h>
 #include <ladder/cells/userFunInfo.h>
@@ -877,29 +876,12 @@ userfunbase *ILCodeGenerator::findUserFunction(const QString &name, int stLine, 
     return checkRecursiveCall(name, stLine) || refusesBlockInError(*function, stLine) ? nullptr : function;
 }
 
-// A block one of whose parameters its declaration refuses (kept there without a type) is told as
-// in error: its other parameters would not be those the call binds.
 bool ILCodeGenerator::refusesBlockInError(const userfunbase &block, int stLine)
 {
-    for (const PLC_VAR_PTR &variable : block.variables()) {
-        if (isUnparsedDeclarationsMark(variable)) {
-            reportError(kError,
-                        tr("%1 cannot be called: its declarations do not parse; mend the declarations of %1 first")
-                            .arg(block.name()),
-                        stLine);
-            return true;
-        }
-        if (variable && !variable->dataType().isValid()
-            && (isInputOrInOut(variable->kind()) || variable->kind() == PLC_VarKind::Output)) {
-            reportError(kError,
-                        tr("%1 cannot be called: its declaration of %2 is refused; mend the declarations of %1 "
-                           "first")
-                            .arg(block.name(), variable->name()),
-                        stLine);
-            return true;
-        }
-    }
-    return false;
+    const QString refusal = block.callRefusal();
+    if (!refusal.isEmpty())
+        reportError(kError, refusal, stLine);
+    return !refusal.isEmpty();
 }
 
 TempFrameMark ILCodeGenerator::takeFrameMark() const

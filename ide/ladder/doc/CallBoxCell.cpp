@@ -421,6 +421,14 @@ bool CallBoxCell::checkOperands(PLC *plc)
                                                              trText("source block is missing; call cannot be synchronized")));
         return false;
     }
+    // Its ports are not those of a block whose declarations are refused: the refusal is the fault.
+    const ProjectLookup *project = host() ? host()->projectLookup() : nullptr;
+    if (const userfunbase *block = isLibraryCall() ? nullptr : calledBlock(project)) {
+        if (const QString refusal = block->callRefusal(); !refusal.isEmpty()) {
+            reportCallError(1, refusal);
+            return false;
+        }
+    }
 
     const LDSceneOwner *network = sceneOwner();
     // A bare member name of an enumeration pin fits too: the IL takes its value.

@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
+#include <set>
 
 namespace {
 
@@ -521,6 +523,24 @@ ProgramBuild buildProgram(PLC &plc, ProgramBuildBlocks &blocks, STParseAhead &ah
             queueParse(blocks, blocks.findBlock(path), ahead);
     }
 
+    // A called block whose declarations are refused is told first, by its own compile at the refused
+    // line: what its callers are told follows from it.
+    std::set<QString> told;
+    for (const std::vector<QString> *names : {&build.fcBlockNames, &build.fbBlockNames}) {
+        for (const QString &path : *names) {
+            userfunbase *block = blocks.findBlock(path);
+            bool failed = false;
+            if (block && !block->callRefusal().isEmpty() && told.insert(path).second)
+                (void)compileBlock(plc, blocks, block, &ahead, &failed);
+        }
+    }
+    auto untold = [&told](const std::vector<QString> &names) {
+        std::vector<QString> rest;
+        std::copy_if(names.begin(), names.end(), std::back_inserter(rest),
+                     [&told](const QString &path) { return !told.count(path); });
+        return rest;
+    };
+
     bool mainFailed = false;
     build.ilText = main ? compileBlock(plc, blocks, main, &ahead, &mainFailed) : QString();
     if (!main || mainFailed)
@@ -533,11 +553,11 @@ ProgramBuild buildProgram(PLC &plc, ProgramBuildBlocks &blocks, STParseAhead &ah
     bool fbFailed = false;
     bool irqFailed = false;
     build.ilText += subroutineSections(plc, blocks, plc.subroutinePointers, &ahead, &subFailed);
-    build.ilText += blockSectionText(plc, blocks, build.fcBlockNames, &ahead, &fcFailed);
-    build.ilText += blockSectionText(plc, blocks, build.fbBlockNames, &ahead, &fbFailed);
+    build.ilText += blockSectionText(plc, blocks, untold(build.fcBlockNames), &ahead, &fcFailed);
+    build.ilText += blockSectionText(plc, blocks, untold(build.fbBlockNames), &ahead, &fbFailed);
     build.ilText += interruptSectionText(plc, blocks, &ahead, build.usedInterruptPrograms, &irqFailed)
                     + QStringLiteral("\r");
-    if (subFailed || fcFailed || fbFailed || irqFailed) {
+    if (subFailed || fcFailed || fbFailed || irqFailed || !told.empty()) {
         report(noCode);
         return fail(failedText);
     }

@@ -22,6 +22,8 @@
 
 #include <PrintQt.h>
 
+#include <QRegularExpression>
+
 #include <map>
 
 namespace {
@@ -1337,6 +1339,36 @@ TEST_F(StWidthsOnSimulator, InitialValuesAtTheirTypesEndsAndKnownBlockTypesBuild
     EXPECT_TRUE(runs(declarations, body, {{200, 1}, {201, 1}, {202, 255}, {203, -128}, {204, 6}}, &wrong, &shown,
                      nullptr, &part))
         << (wrong + shown).join('\n').toStdString();
+}
+
+// A function block whose declarations are refused (a keyword as a name), called from a ladder
+// network: the build's first message is the declarations' own refusal, naming the block, and the
+// call names the block rather than a port of no name; nothing is loaded.
+TEST_F(StWidthsOnSimulator, ALadderCallOfABlockWhoseDeclarationsAreRefusedNamesTheRefusalFirst)
+{
+    PLC_Project *plc = addPlc(*project, QStringLiteral("PLC_%1").arg(plcs++));
+    StandInMainWindow window(project.get());
+    ProgramEditorFrame *top = addBlock(plc->getFBs(), QStringLiteral("Top"), 1);
+    ASSERT_TRUE(top);
+    EXPECT_FALSE(typeStBlock(top, kFb1Declarations + QStringLiteral("\nVAR\n    ON : REAL;\nEND_VAR"),
+                             QStringLiteral("b := a;\n")));
+    ASSERT_TRUE(callFromMain(top, plc->mainFrame(), 0));
+    QStringList shown;
+    {
+        BuildMessageCapture capture(&shown, nullptr);
+        ModalAnswerer answerer;
+        QString error;
+        EXPECT_FALSE(plc->startVirUvuulation(&error));
+        shown << answerer.texts << error;
+    }
+    const QString all = shown.join('\n');
+    const QStringList errors = shown.filter(QRegularExpression(QStringLiteral("^Error")));
+    ASSERT_FALSE(errors.isEmpty()) << all.toStdString();
+    EXPECT_TRUE(errors.first().contains(QStringLiteral("/Top"))
+                && errors.first().contains(QStringLiteral("\"ON\" is a keyword of Structured Text and names no variable")))
+        << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("Top cannot be called: its declarations do not parse"))) << all.toStdString();
+    EXPECT_FALSE(all.contains(QStringLiteral("port ''"))) << all.toStdString();
 }
 
 // CONCAT into a STRING of 128 bytes keeps the first 127 characters, the most the string holds

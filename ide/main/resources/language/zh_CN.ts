@@ -15471,14 +15471,6 @@ Description: %2</source>
         <translation>请改写为 %1。</translation>
     </message>
     <message>
-        <source>%1 cannot be called: its declaration of %2 is refused; mend the declarations of %1 first</source>
-        <translation>无法调用 %1：其 %2 的声明被拒绝；请先修正 %1 的声明</translation>
-    </message>
-    <message>
-        <source>%1 cannot be called: its declarations do not parse; mend the declarations of %1 first</source>
-        <translation>无法调用 %1：其声明无法解析；请先修正 %1 的声明</translation>
-    </message>
-    <message>
         <source>Invalid array bounds %1..%2: %3</source>
         <translation>数组边界 %1..%2 无效：%3</translation>
     </message>
@@ -25869,6 +25861,17 @@ Its files are kept as they are: saving the project does not write them.</source>
     <message>
         <source>Redo</source>
         <translation>重做</translation>
+    </message>
+</context>
+<context>
+    <name>userfunbase</name>
+    <message>
+        <source>%1 cannot be called: its declaration of %2 is refused; mend the declarations of %1 first</source>
+        <translation>无法调用 %1：其 %2 的声明被拒绝；请先修正 %1 的声明</translation>
+    </message>
+    <message>
+        <source>%1 cannot be called: its declarations do not parse; mend the declarations of %1 first</source>
+        <translation>无法调用 %1：其声明无法解析；请先修正 %1 的声明</translation>
     </message>
 </context>
 </TS>

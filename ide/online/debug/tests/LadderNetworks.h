@@ -73,13 +73,10 @@ inline bool writeStBlock(ProgramEditorFrame *frame, const QString &declarations,
 // ladder Main with a on D0 and b on D1; the call site of the box.
 inline const QString kFb1Declarations =
     QStringLiteral("VAR_INPUT\n    a : INT;\nEND_VAR\nVAR_OUTPUT\n    b : INT;\nEND_VAR");
-inline std::shared_ptr<userFunInfo> writeStFunctionBlockCalledFromMain(
-    ProgramEditorFrame *fbFrame, ProgramEditorFrame *main, int network = 0,
-    const QString &body = QStringLiteral("IF a > 100 THEN\n    b := 0;\nELSE\n    b := a * 2 + 1;\nEND_IF;"),
-    const QString &declarations = kFb1Declarations)
+// A box calling the block of fbFrame as fb1 behind SM0 in network `network` of the ladder Main, a
+// port a on D0 and every other port on D1; the call site of the box.
+inline std::shared_ptr<userFunInfo> callFromMain(ProgramEditorFrame *fbFrame, ProgramEditorFrame *main, int network)
 {
-    if (!writeStBlock(fbFrame, declarations, body))
-        return nullptr;
     auto *contact = new LdCell(0, 0);
     contact->setOperands({QStringLiteral("SM0")});
     auto *box = new CallBoxCell(0, 1, 0, 3, 2);
@@ -92,6 +89,14 @@ inline std::shared_ptr<userFunInfo> writeStFunctionBlockCalledFromMain(
     EXPECT_TRUE(form->insertCell(contact));
     EXPECT_TRUE(form->insertCell(box));
     return box->userFunInfo;
+}
+
+inline std::shared_ptr<userFunInfo> writeStFunctionBlockCalledFromMain(
+    ProgramEditorFrame *fbFrame, ProgramEditorFrame *main, int network = 0,
+    const QString &body = QStringLiteral("IF a > 100 THEN\n    b := 0;\nELSE\n    b := a * 2 + 1;\nEND_IF;"),
+    const QString &declarations = kFb1Declarations)
+{
+    return writeStBlock(fbFrame, declarations, body) ? callFromMain(fbFrame, main, network) : nullptr;
 }
 
 // Network `index` (0-based, appended when missing) gets the cells in a row.
