@@ -123,6 +123,8 @@ QString ILCodeGenerator::newLabel()
 void ILCodeGenerator::reportError(const QString &kind, const QString &message, int stLine)
 {
     const bool isError = kind.compare(QLatin1String("error"), Qt::CaseInsensitive) == 0;
+    if (isError)
+        ++errorsReported;
     if (diagnosticsMode) {
         StDiagnostic record;
         record.line = stLine < 1 ? qMax(stLine + lineOffset, 1) : stLine;
@@ -138,6 +140,12 @@ void ILCodeGenerator::reportError(const QString &kind, const QString &message, i
     const QString place = stLine >= 0 ? tr(" Program Edit line:") + QString::number(stLine)
                                       : tr(" Variable Edit line:") + QString::number(stLine + lineOffset);
     reportBuildError(plcName, pouPath, QStringLiteral("%1: %2%3").arg(kind, message.simplified(), place));
+}
+
+void ILCodeGenerator::reportUnlessTold(int errorsBefore, const QString &message, int stLine)
+{
+    if (errorsReported == errorsBefore)
+        reportError(QStringLiteral("Error"), message, stLine);
 }
 
 int ILCodeGenerator::statementLineOf(antlr4::Token *token) const

@@ -168,6 +168,9 @@ public:
     void emitLine(const QString &line, int stLine);
     QString newLabel();
     void reportError(const QString &kind, const QString &message, int stLine);
+    // An error that only follows from a fault already told adds nothing: told only when no error
+    // came since the count `errorsBefore` of errorsReported.
+    void reportUnlessTold(int errorsBefore, const QString &message, int stLine);
     bool isBoolCondition(const PLC_VAR_PTR &condition, const char *statement, int stLine);
     antlrcpp::Any convertBool(const PLC_VAR_PTR &source, const PLC_DataType &target, int stLine);
     PLC_VAR_PTR wideUnsignedDivision(bool quotient, const PLC_VAR_PTR &left, const PLC_VAR_PTR &right, int stLine);
@@ -517,6 +520,7 @@ private:
     bool instanceLimitReported = false;
     QStringList errorLines;
     QStringList ilLines;
+    int errorsReported = 0;
 };
 
 // One statement being compiled, from its first line to its end: a value it reads outside an

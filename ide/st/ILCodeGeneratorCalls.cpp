@@ -170,6 +170,7 @@ antlrcpp::Any ILCodeGenerator::visitFunctionCall(STParser::FunctionCallContext *
     if (!generateCode)
         return makeValueResult(nullptr);
     const int stLine = sourceLine(ctx);
+    const int errorsBefore = errorsReported;
     const QString name = ctx->ID() ? upperTokenText(ctx->ID()->getSymbol()) : QString();
     auto fail = [this]() {
         releaseTemps();
@@ -245,7 +246,7 @@ antlrcpp::Any ILCodeGenerator::visitFunctionCall(STParser::FunctionCallContext *
             result = resultInKind(result, selected);
         if (result)
             return makeValueResult(result);
-        reportError(kError, tr("Function call evaluation has no result: ") + name, stLine);
+        reportUnlessTold(errorsBefore, tr("Function call evaluation has no result: ") + name, stLine);
         return fail();
     }
     const QString known = unknownCallTargetMessage(name, plc);

@@ -247,9 +247,10 @@ QString valueLiteralOf(const QString &constantText, const PLC_DataType &type)
 bool ILCodeGenerator::constantInitialValue(STParser::ExpressionContext *expression, const PLC_DataType &type,
                                            const QString &names, int line, QString &valueText)
 {
+    const int errorsBefore = errorsReported;
     const PLC_VAR_PTR value = valueOfResult(visit(expression));
     if (!value) {
-        reportError(QStringLiteral("Error"), tr("Expression evaluation has no result"), line);
+        reportUnlessTold(errorsBefore, tr("Expression evaluation has no result"), line);
         return false;
     }
     if (value->kind() != PLC_VarKind::Constant && !isKnOperand(value->address())) {

@@ -1130,12 +1130,13 @@ antlrcpp::Any ILCodeGenerator::visitUnaryExpr(STParser::UnaryExprContext *ctx)
     const int stLine = sourceLine(ctx);
     if (!ctx->unaryExpr())
         return makeValueResult(nullptr);
+    const int errorsBefore = errorsReported;
     const antlrcpp::Any result = visit(ctx->unaryExpr());
     if (result.isNull())
         return makeValueResult(nullptr);
     const PLC_VAR_PTR operand = resultVariable(result, stLine);
     if (!operand) {
-        reportError(kError, tr("Unary expression evaluation has no result"), stLine);
+        reportUnlessTold(errorsBefore, tr("Unary expression evaluation has no result"), stLine);
         return makeValueResult(nullptr);
     }
     if (!isNumericOrBool(operand->dataType())) {

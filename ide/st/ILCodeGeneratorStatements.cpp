@@ -256,17 +256,20 @@ antlrcpp::Any ILCodeGenerator::visitAssignmentStmt(STParser::AssignmentStmtConte
 
     const qint32 outerKind = std::exchange(expectedKind, effectiveTypeKind(*destination));
     antlr4::tree::ParseTree *const outerExpression = std::exchange(wholeExpression, expression);
+    const int errorsBefore = errorsReported;
     const antlrcpp::Any result = expression ? visit(expression) : antlrcpp::Any();
     expectedKind = outerKind;
     wholeExpression = outerExpression;
     const QString zeroDivisor = std::exchange(wholeDivisionZeroBit, QString());
     if (result.isNull()) {
-        reportError(kError, tr("Expression evaluation has no result, assigning to ") + destination->name(), line);
+        reportUnlessTold(errorsBefore, tr("Expression evaluation has no result, assigning to ") + destination->name(),
+                         line);
         return done;
     }
     const PLC_VAR_PTR source = valueOfResult(result);
     if (!source) {
-        reportError(kError, tr("Expression type conversion failed, assigning to ") + destination->name(), line);
+        reportUnlessTold(errorsBefore, tr("Expression type conversion failed, assigning to ") + destination->name(),
+                         line);
         return done;
     }
     if (destination->typeKind() == PLC_TypeKind::Array || source->typeKind() == PLC_TypeKind::Array) {
@@ -485,9 +488,11 @@ antlrcpp::Any ILCodeGenerator::visitIfStmt(STParser::IfStmtContext *ctx)
     for (const auto &branch : branches) {
         const QString next = newLabel();
         const int conditionLine = sourceLine(branch.first);
+        const int errorsBefore = errorsReported;
         const PLC_VAR_PTR condition = resultVariable(visit(branch.first), conditionLine);
         if (!condition) {
-            reportError(kError, tr("IF/ELSIF condition expression evaluation has no result"), conditionLine);
+            reportUnlessTold(errorsBefore, tr("IF/ELSIF condition expression evaluation has no result"),
+                             conditionLine);
             continue;
         }
         if (!isBoolCondition(condition, branch.first == conditions[0] ? "IF" : "ELSIF", conditionLine)) {
@@ -526,6 +531,7 @@ antlrcpp::Any ILCodeGenerator::visitCaseStmt(STParser::CaseStmtContext *ctx)
         visitChildren(ctx);
         return done;
     }
+    const int errorsBefore = errorsReported;
     const PLC_VAR_PTR selector = valueOfResult(visit(ctx->expression()));
     // Out of temporaries, the branches would only say so again, each nested one.
     if (temporariesRanOut) {
@@ -533,7 +539,7 @@ antlrcpp::Any ILCodeGenerator::visitCaseStmt(STParser::CaseStmtContext *ctx)
         return done;
     }
     if (!selector) {
-        reportError(kError, tr("CASE expression evaluation has no result"), line);
+        reportUnlessTold(errorsBefore, tr("CASE expression evaluation has no result"), line);
         releaseTemps();
         visitChildren(ctx);
         return done;
@@ -1124,17 +1130,19 @@ antlrcpp::Any ILCodeGenerator::visitForStmt(STParser::ForStmtContext *ctx)
             return done;
         }
     }
+    int errorsBefore = errorsReported;
     const PLC_VAR_PTR start = valueOfResult(visit(ctx->expression(0)));
     PLC_VAR_PTR last = valueOfResult(visit(ctx->expression(1)));
     if (!start || !last) {
-        reportError(kError, tr("FOR initial/end value evaluation has no result"), line);
+        reportUnlessTold(errorsBefore, tr("FOR initial/end value evaluation has no result"), line);
         return done;
     }
     PLC_VAR_PTR step;
     if (ctx->BY()) {
+        errorsBefore = errorsReported;
         step = ctx->expression(2) ? valueOfResult(visit(ctx->expression(2))) : nullptr;
         if (!step) {
-            reportError(kError, tr("FOR step value evaluation has no result"), line);
+            reportUnlessTold(errorsBefore, tr("FOR step value evaluation has no result"), line);
             return done;
         }
     }
@@ -1282,17 +1290,18 @@ antlrcpp::Any ILCodeGenerator::visitWhileStmt(STParser::WhileStmtContext *ctx)
     exitLabels.push_back(exit);
     continueLabels.push_back(head);
     emitLine(head + QLatin1Char(':'), line);
+    const int errorsBefore = errorsReported;
     const antlrcpp::Any result = ctx->expression() ? visit(ctx->expression()) : antlrcpp::Any();
     if (result.isNull()) {
-        reportError(kError, tr("WHILE condition expression evaluation has no result"), line);
+        reportUnlessTold(errorsBefore, tr("WHILE condition expression evaluation has no result"), line);
         exitLabels.pop_back();
         continueLabels.pop_back();
         return done;
     }
     const PLC_VAR_PTR condition = valueOfResult(result);
-    if (!condition)
-        reportError(kError, tr("Condition variable is null"), line);
-    else if (!isBoolCondition(condition, "WHILE", sourceLine(ctx->expression()))) {
+    if (!condition || !isBoolCondition(condition, "WHILE", sourceLine(ctx->expression()))) {
+        if (!condition)
+            reportUnlessTold(errorsBefore, tr("Condition variable is null"), line);
         exitLabels.pop_back();
         continueLabels.pop_back();
         releaseTemps();
@@ -1325,9 +1334,10 @@ antlrcpp::Any ILCodeGenerator::visitRepeatStmt(STParser::RepeatStmtContext *ctx)
     emitLine(head + QLatin1Char(':'), line);
     visitPresent(ctx->statementList());
     emitLine(cont + QLatin1Char(':'), line);
+    const int errorsBefore = errorsReported;
     const PLC_VAR_PTR condition = ctx->expression() ? valueOfResult(visit(ctx->expression())) : nullptr;
     if (!condition) {
-        reportError(kError, tr("REPEAT condition expression evaluation has no result"), line);
+        reportUnlessTold(errorsBefore, tr("REPEAT condition expression evaluation has no result"), line);
         exitLabels.pop_back();
         continueLabels.pop_back();
         releaseTemps();

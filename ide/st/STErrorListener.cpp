@@ -18,6 +18,42 @@ QString trl(const char *text)
     return QCoreApplication::translate("STErrorListener", text);
 }
 
+// The variable written before the token at `dot`, with its members and indexes as written (x[i + 1].w);
+// empty when no name stands there.
+QString variableBefore(antlr4::TokenStream *stream, size_t dot)
+{
+    size_t first = dot;
+    size_t k = dot;
+    while (k > 0) {
+        antlr4::Token *before = stream->get(k - 1);
+        if (before->getText() == "]") {
+            int depth = 0;
+            size_t j = k - 1;
+            for (;; --j) {
+                const std::string text = stream->get(j)->getText();
+                depth += text == "]" ? 1 : text == "[" ? -1 : 0;
+                if (depth == 0 || j == 0)
+                    break;
+            }
+            if (depth != 0)
+                return QString();
+            k = j;
+            continue;
+        }
+        if (before->getType() != STLexer::ID)
+            break;
+        first = k - 1;
+        if (first == 0 || stream->get(first - 1)->getType() != STLexer::DOT)
+            break;
+        k = first - 1;
+    }
+    if (first == dot)
+        return QString();
+    antlr4::Token *start = stream->get(first);
+    return QString::fromStdString(start->getInputStream()->getText(
+        antlr4::misc::Interval(start->getStartIndex(), stream->get(dot - 1)->getStopIndex())));
+}
+
 const QHash<QString, QString> &rulePhrases()
 {
     static const QHash<QString, QString> table = {
@@ -157,8 +193,10 @@ QString STErrorListener::friendlyMessage(antlr4::Recognizer *recognizer, antlr4:
         antlr4::TokenStream *stream = parser->getTokenStream();
         const size_t index = offendingSymbol->getTokenIndex();
         const int bit = tokenText.toInt();
-        if (stream && stream->get(index - 1)->getType() == STLexer::DOT && bit < 32) {
-            const QString word = QString::fromStdString(stream->get(index - 2)->getText());
+        const QString word =
+            stream && stream->get(index - 1)->getType() == STLexer::DOT && bit < 32 ? variableBefore(stream, index - 1)
+                                                                                    : QString();
+        if (!word.isEmpty()) {
             return trl("Bit access \"%1.%2\" is not taken in Structured Text: test the bit with AND, e.g. "
                        "(%1 AND 16#%3) <> 0")
                 .arg(word, tokenText, QString::number(1u << bit, 16).toUpper());

@@ -10,6 +10,7 @@
 #include <online/debug/tests/LadderNetworks.h>
 #include <st/tests/reference/IecEvaluation.h>
 #include <st/tests/reference/ReferenceGenerator.h>
+#include <st/editor/TreeSitterParser.h>
 #include <st/forms/StEditor.h>
 
 #include <frames/ProgramEditorFrame.h>
@@ -1042,6 +1043,9 @@ TEST_F(StWidthsOnSimulator, UnsupportedFormsAreToldAtTheirLine)
         {"d : DINT; r : REAL;", "d := TRUNC(r);", "the type conversions, which round a REAL to the nearest integer"},
         {"w : WORD;", "IF w.3 THEN D200 := 1; END_IF;",
          "Bit access \"w.3\" is not taken in Structured Text: test the bit with AND, e.g. (w AND 16#8) <> 0"},
+        {"x : ARRAY[0..3] OF WORD; i : INT;", "IF x[i + 1].0 THEN D200 := 1; END_IF;",
+         "Bit access \"x[i + 1].0\" is not taken in Structured Text: test the bit with AND, e.g. (x[i + 1] AND 16#1) "
+         "<> 0"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.statement);
@@ -1080,6 +1084,59 @@ TEST_F(StWidthsOnSimulator, KeywordsPrefixesAndNamedArgumentsTakeAnyCase)
     QStringList shown;
     EXPECT_TRUE(runs(declarations, body, {{200, 1}, {201, 1}, {202, 17}, {203, 1}}, &wrong, &shown))
         << (wrong + shown).join('\n').toStdString();
+}
+
+// A typed literal's number carries its sign, as IEC writes it: the editor's grammar reads SINT#-5
+// without a syntax error, the build takes it and the PLC computes with the signed values.
+TEST_F(StWidthsOnSimulator, TypedLiteralsTakeTheirSign)
+{
+    const QString body = QStringLiteral("b := a;\n"
+                                        "D200 := SINT_TO_INT(SINT#-5);\n"
+                                        "D201 := INT#+3 + int#-4;\n"
+                                        "D202 := DINT_TO_INT(DINT#-70000 / 10);\n"
+                                        "IF REAL#-1.5 < 0.0 THEN D203 := 1; END_IF;\n");
+    TreeSitterParser editorGrammar;
+    EXPECT_TRUE(editorGrammar.parseDocument(body));
+    for (const SyntaxDiagnostic &d : editorGrammar.diagnostics())
+        ADD_FAILURE() << d.line << ": " << d.message.toStdString();
+    QStringList wrong;
+    QStringList shown;
+    EXPECT_TRUE(runs(kFb1Declarations, body, {{200, -5}, {201, -1}, {202, -7000}, {203, 1}}, &wrong, &shown))
+        << (wrong + shown).join('\n').toStdString();
+}
+
+// One message a fault: a refused call, operator or argument is told once, at its line, and what
+// follows from it (the assignment, the condition or the loop bound left without a value) adds no
+// second message.
+TEST_F(StWidthsOnSimulator, EachFaultIsToldOnce)
+{
+    const struct
+    {
+        const char *statement;
+        const char *told;
+    } cases[] = {
+        {"D200 := EQ(a, a);", "EQ is an operator, not a function"},
+        {"D200 := Nothing(a);", "Function not found: NOTHING"},
+        {"D200 := MAX(IN1 := a, a);", "Mixed named and positional arguments in function call"},
+        {"IF Nothing(a) > 0 THEN D200 := 1; END_IF;", "Function not found: NOTHING"},
+        {"FOR i := 0 TO Nothing(a) DO D200 := 1; END_FOR;", "Function not found: NOTHING"},
+        {"WHILE EQ(a, 1) DO D200 := 1; END_WHILE;", "EQ is an operator, not a function"},
+        {"D200 := -Nothing(a);", "Function not found: NOTHING"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.statement);
+        QStringList wrong;
+        QStringList shown;
+        EXPECT_FALSE(runs(kFb1Declarations + QStringLiteral("\nVAR\n    i : INT;\nEND_VAR"),
+                          QStringLiteral("b := a;\n%1\n").arg(QLatin1String(c.statement)), {{200, 1}}, &wrong, &shown));
+        QStringList errors;
+        for (const QString &line : shown.join('\n').split('\n')) {
+            if (line.startsWith(QLatin1String("Error:")) && !errors.contains(line))
+                errors << line;
+        }
+        ASSERT_EQ(errors.size(), 1) << errors.join('\n').toStdString();
+        EXPECT_TRUE(errors.first().contains(QLatin1String(c.told))) << errors.first().toStdString();
+    }
 }
 
 // A function whose declarations refuse one of its inputs (a STRING past the PLC's length) keeps it

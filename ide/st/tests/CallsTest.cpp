@@ -67,14 +67,11 @@ INSTANTIATE_TEST_SUITE_P(Functions, Calls, ::testing::Values(
     CallCase{"catalogue_names_take_any_case_in_named_calls", "a := MAX(in1 := b, IN2 := c);", "MAX@(id:37259) K2 D2 D4 D0",
              ""},
     CallCase{"operator_keyword_as_function", "a := EQ(b, c);", "",
-             "Error: EQ is an operator, not a function; use \"A = B\" instead of \"EQ(A, B)\". line: 1 | "
-             "Error: Expression type conversion failed, assigning to a line: 1"},
+             "Error: EQ is an operator, not a function; use \"A = B\" instead of \"EQ(A, B)\". line: 1"},
     CallCase{"mixed_arguments", "a := MAX(IN1 := b, c);", "",
-             "Error: Mixed named and positional arguments in function call line: 1 | "
-             "Error: Expression type conversion failed, assigning to a line: 1"},
+             "Error: Mixed named and positional arguments in function call line: 1"},
     CallCase{"unknown_function", "a := Nothing(b);", "",
-             "Error: Function not found: NOTHING line: 1 | "
-             "Error: Expression type conversion failed, assigning to a line: 1"},
+             "Error: Function not found: NOTHING line: 1"},
     // Each call of a user function takes the next record of that function.
     CallCase{"user_function_positional", "d := Scale(a, 100); d := Scale(b, d);",
              "FC K2 K7 K0 K0 K0 K0 K3 D0 100 D10\nFC K2 K8 K0 K0 K0 K0 K3 D2 D10 D10", ""},
@@ -83,23 +80,15 @@ INSTANTIATE_TEST_SUITE_P(Functions, Calls, ::testing::Values(
              "FC K2 K7 K0 K0 K0 K0 K3 D0 K-2147483645 D10\nFC K2 K8 K0 K0 K0 K0 K3 3 K-7 D10", ""},
     CallCase{"user_function_records_run_out", "d := Scale(a, 1); d := Scale(a, 2); d := Scale(a, 3);",
              "FC K2 K7 K0 K0 K0 K0 K3 D0 1 D10\nFC K2 K8 K0 K0 K0 K0 K3 D0 2 D10",
-             "Error: Function SCALE call info not found line: 1 | "
-             "Error: Function call evaluation has no result: SCALE line: 1 | "
-             "Error: Expression type conversion failed, assigning to d line: 1"},
+             "Error: Function SCALE call info not found line: 1"},
     CallCase{"user_function_argument_count", "d := Scale(a);", "",
-             "Error: Argument count mismatch for Function SCALE Expected 2, got 1, line: 1 line: 1 | "
-             "Error: Function call evaluation has no result: SCALE line: 1 | "
-             "Error: Expression type conversion failed, assigning to d line: 1"},
+             "Error: Argument count mismatch for Function SCALE Expected 2, got 1, line: 1 line: 1"},
     // A constant has no name of its own: the message names the parameter.
     CallCase{"user_function_input_not_convertible", "d := Scale(T#5s, 1);", "",
-             "Error: Parameter type mismatch for X line: 1 | "
-             "Error: Function call evaluation has no result: SCALE line: 1 | "
-             "Error: Expression type conversion failed, assigning to d line: 1"},
+             "Error: Parameter type mismatch for X line: 1"},
     CallCase{"user_function_in_outs", "x := Swap(a, b);", "FC K3 K9 K0 K0 K0 K0 K3 D0 D2 SM812\nBIT_T SM812 M0", ""},
     CallCase{"in_out_needs_its_exact_type", "x := Swap(a, d);", "",
-             "Error: VAR_IN_OUT parameter B requires strict type match line: 1 | "
-             "Error: Function call evaluation has no result: SWAP line: 1 | "
-             "Error: Expression type conversion failed, assigning to x line: 1"}),
+             "Error: VAR_IN_OUT parameter B requires strict type match line: 1"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(FunctionBlocks, Calls, ::testing::Values(
@@ -125,8 +114,7 @@ INSTANTIATE_TEST_SUITE_P(FunctionBlocks, Calls, ::testing::Values(
              "(PT := value) line: 1"},
     CallCase{"system_block_count_read_before_a_call_says_how_to_bind_it", "d := c1.CV;", "",
              "Error: FB member CV of a system function block has the width of the overload its call names: read it "
-             "after a call of the instance, or bind it in the call (CV => variable) line: 1 | "
-             "Error: Expression type conversion failed, assigning to d line: 1"},
+             "after a call of the instance, or bind it in the call (CV => variable) line: 1"},
     CallCase{"system_block_positional_leaves_outputs", "t1(x, T#1s); t1();",
              "TON@(id:33633) K1 M0 T#1s 0 0\nTON@(id:33633) K1 0 0 0 0", ""},
     // Named calls of user functions need the target PLC's temporaries.

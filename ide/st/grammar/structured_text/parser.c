@@ -7,7 +7,7 @@
 #endif
 
 #define LANGUAGE_VERSION 14
-#define STATE_COUNT 1187
+#define STATE_COUNT 1195
 #define LARGE_STATE_COUNT 152
 #define SYMBOL_COUNT 259
 #define ALIAS_COUNT 1
@@ -15,7 +15,7 @@
 #define EXTERNAL_TOKEN_COUNT 0
 #define FIELD_COUNT 18
 #define MAX_ALIAS_SEQUENCE_LENGTH 11
-#define PRODUCTION_ID_COUNT 37
+#define PRODUCTION_ID_COUNT 38
 
 static const char * const ts_symbol_names[] = {
   [0] = "end",
@@ -861,6 +861,7 @@ static const TSFieldMapSlice ts_field_map_slices[PRODUCTION_ID_COUNT] = {
   [33] = {.index = 53, .length = 1},
   [34] = {.index = 54, .length = 2},
   [36] = {.index = 56, .length = 2},
+  [37] = {.index = 58, .length = 2},
 };
 
 static const TSFieldMapEntry ts_field_map_entries[] = {
@@ -922,6 +923,8 @@ static const TSFieldMapEntry ts_field_map_entries[] = {
   {7, 1, true},
   {16, 0, false},
   {17, 2, false},
+  {16, 0, false},
+  {17, 3, false},
 };
 
 static const TSSymbol ts_alias_sequences[PRODUCTION_ID_COUNT][MAX_ALIAS_SEQUENCE_LENGTH] = {
@@ -992,7 +995,7 @@ static const TSStateId ts_primary_state_ids[STATE_COUNT] = {
   1120, 1121, 1122, 1123, 1124, 1125, 1126, 1127, 1128, 1129, 1130, 1131, 1132, 1133, 1134, 1135, 1136, 1137, 1138, 1139,
   1140, 1141, 1142, 1143, 1144, 1145, 1146, 1147, 1148, 1149, 1150, 1151, 1152, 1153, 1154, 1155, 1156, 1157, 1158, 1159,
   1160, 1161, 1162, 1163, 1164, 1165, 1166, 1167, 1168, 1169, 1170, 1171, 1172, 1173, 1174, 1175, 1176, 1177, 1178, 1179,
-  1180, 1181, 1182, 1183, 1184, 1185, 1186,
+  1180, 1181, 1182, 1183, 1184, 1185, 1186, 1187, 1188, 1189, 1190, 1191, 1192, 1193, 1194,
 };
 
 static bool ts_lex(TSLexer *lexer, TSStateId state) {
@@ -1000,1541 +1003,1555 @@ static bool ts_lex(TSLexer *lexer, TSStateId state) {
   eof = lexer->eof(lexer);
   switch (state) {
     case 0:
-      if (eof) ADVANCE(306);
+      if (eof) ADVANCE(307);
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(0);
-      if (lookahead == 34) ADVANCE(70);
-      if (lookahead == 35) ADVANCE(71);
-      if (lookahead == 37) ADVANCE(72);
-      if (lookahead == 38) ADVANCE(73);
-      if (lookahead == 39) ADVANCE(74);
-      if (lookahead == 40) ADVANCE(75);
-      if (lookahead == 41) ADVANCE(76);
-      if (lookahead == 42) ADVANCE(77);
-      if (lookahead == 43) ADVANCE(78);
-      if (lookahead == 44) ADVANCE(79);
-      if (lookahead == 45) ADVANCE(80);
-      if (lookahead == 46) ADVANCE(81);
-      if (lookahead == 47) ADVANCE(82);
-      if (lookahead == 48) ADVANCE(83);
-      if (lookahead == 49) ADVANCE(84);
-      if (lookahead == 50) ADVANCE(85);
-      if ((51 <= lookahead && lookahead <= 55) || lookahead == 57) ADVANCE(86);
-      if (lookahead == 56) ADVANCE(87);
-      if (lookahead == 58) ADVANCE(88);
-      if (lookahead == 59) ADVANCE(89);
-      if (lookahead == 60) ADVANCE(90);
-      if (lookahead == 61) ADVANCE(91);
-      if (lookahead == 62) ADVANCE(92);
-      if ((65 <= lookahead && lookahead <= 67) || (69 <= lookahead && lookahead <= 75) || (77 <= lookahead && lookahead <= 81) || (85 <= lookahead && lookahead <= 86) || (88 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 99) || (101 <= lookahead && lookahead <= 107) || (109 <= lookahead && lookahead <= 115) || (117 <= lookahead && lookahead <= 118) || (120 <= lookahead && lookahead <= 122)) ADVANCE(93);
-      if (lookahead == 68 || lookahead == 100) ADVANCE(94);
-      if (lookahead == 76 || lookahead == 108) ADVANCE(95);
-      if (lookahead == 82) ADVANCE(96);
-      if (lookahead == 83) ADVANCE(97);
-      if (lookahead == 84 || lookahead == 116) ADVANCE(98);
-      if (lookahead == 87 || lookahead == 119) ADVANCE(99);
-      if (lookahead == 91) ADVANCE(100);
-      if (lookahead == 93) ADVANCE(101);
-      if (lookahead == 94) ADVANCE(102);
-      if (lookahead == 123) ADVANCE(103);
+      if (lookahead == 34) ADVANCE(71);
+      if (lookahead == 35) ADVANCE(72);
+      if (lookahead == 37) ADVANCE(73);
+      if (lookahead == 38) ADVANCE(74);
+      if (lookahead == 39) ADVANCE(75);
+      if (lookahead == 40) ADVANCE(76);
+      if (lookahead == 41) ADVANCE(77);
+      if (lookahead == 42) ADVANCE(78);
+      if (lookahead == 43) ADVANCE(79);
+      if (lookahead == 44) ADVANCE(80);
+      if (lookahead == 45) ADVANCE(81);
+      if (lookahead == 46) ADVANCE(82);
+      if (lookahead == 47) ADVANCE(83);
+      if (lookahead == 48) ADVANCE(84);
+      if (lookahead == 49) ADVANCE(85);
+      if (lookahead == 50) ADVANCE(86);
+      if ((51 <= lookahead && lookahead <= 55) || lookahead == 57) ADVANCE(87);
+      if (lookahead == 56) ADVANCE(88);
+      if (lookahead == 58) ADVANCE(89);
+      if (lookahead == 59) ADVANCE(90);
+      if (lookahead == 60) ADVANCE(91);
+      if (lookahead == 61) ADVANCE(92);
+      if (lookahead == 62) ADVANCE(93);
+      if ((65 <= lookahead && lookahead <= 67) || (69 <= lookahead && lookahead <= 75) || (77 <= lookahead && lookahead <= 81) || (85 <= lookahead && lookahead <= 86) || (88 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 99) || (101 <= lookahead && lookahead <= 107) || (109 <= lookahead && lookahead <= 115) || (117 <= lookahead && lookahead <= 118) || (120 <= lookahead && lookahead <= 122)) ADVANCE(94);
+      if (lookahead == 68 || lookahead == 100) ADVANCE(95);
+      if (lookahead == 76 || lookahead == 108) ADVANCE(96);
+      if (lookahead == 82) ADVANCE(97);
+      if (lookahead == 83) ADVANCE(98);
+      if (lookahead == 84 || lookahead == 116) ADVANCE(99);
+      if (lookahead == 87 || lookahead == 119) ADVANCE(100);
+      if (lookahead == 91) ADVANCE(101);
+      if (lookahead == 93) ADVANCE(102);
+      if (lookahead == 94) ADVANCE(103);
+      if (lookahead == 123) ADVANCE(104);
       END_STATE();
     case 1:
-      if (eof) ADVANCE(306);
+      if (eof) ADVANCE(307);
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(1);
-      if (lookahead == 37) ADVANCE(72);
-      if (lookahead == 40) ADVANCE(75);
-      if (lookahead == 47) ADVANCE(104);
-      if (lookahead == 59) ADVANCE(89);
-      if ((65 <= lookahead && lookahead <= 82) || (84 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(93);
-      if (lookahead == 83) ADVANCE(97);
-      if (lookahead == 123) ADVANCE(103);
+      if (lookahead == 37) ADVANCE(73);
+      if (lookahead == 40) ADVANCE(76);
+      if (lookahead == 47) ADVANCE(105);
+      if (lookahead == 59) ADVANCE(90);
+      if ((65 <= lookahead && lookahead <= 82) || (84 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(94);
+      if (lookahead == 83) ADVANCE(98);
+      if (lookahead == 123) ADVANCE(104);
       END_STATE();
     case 2:
-      if (eof) ADVANCE(306);
+      if (eof) ADVANCE(307);
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(2);
-      if (lookahead == 37) ADVANCE(72);
-      if (lookahead == 40) ADVANCE(75);
-      if (lookahead == 43 || lookahead == 45) ADVANCE(105);
-      if (lookahead == 47) ADVANCE(104);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(106);
-      if (lookahead == 59) ADVANCE(89);
-      if ((65 <= lookahead && lookahead <= 75) || (77 <= lookahead && lookahead <= 82) || (84 <= lookahead && lookahead <= 86) || (88 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 107) || (109 <= lookahead && lookahead <= 118) || (120 <= lookahead && lookahead <= 122)) ADVANCE(93);
-      if (lookahead == 76 || lookahead == 108) ADVANCE(95);
-      if (lookahead == 83) ADVANCE(97);
-      if (lookahead == 87 || lookahead == 119) ADVANCE(99);
-      if (lookahead == 123) ADVANCE(103);
+      if (lookahead == 37) ADVANCE(73);
+      if (lookahead == 40) ADVANCE(76);
+      if (lookahead == 43 || lookahead == 45) ADVANCE(106);
+      if (lookahead == 47) ADVANCE(105);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(107);
+      if (lookahead == 59) ADVANCE(90);
+      if ((65 <= lookahead && lookahead <= 75) || (77 <= lookahead && lookahead <= 82) || (84 <= lookahead && lookahead <= 86) || (88 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 107) || (109 <= lookahead && lookahead <= 118) || (120 <= lookahead && lookahead <= 122)) ADVANCE(94);
+      if (lookahead == 76 || lookahead == 108) ADVANCE(96);
+      if (lookahead == 83) ADVANCE(98);
+      if (lookahead == 87 || lookahead == 119) ADVANCE(100);
+      if (lookahead == 123) ADVANCE(104);
       END_STATE();
     case 3:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(3);
-      if (lookahead == 34) ADVANCE(70);
-      if (lookahead == 37) ADVANCE(72);
-      if (lookahead == 39) ADVANCE(74);
-      if (lookahead == 40) ADVANCE(75);
-      if (lookahead == 43) ADVANCE(107);
-      if (lookahead == 45) ADVANCE(108);
-      if (lookahead == 47) ADVANCE(104);
-      if (lookahead == 48) ADVANCE(109);
-      if (lookahead == 49) ADVANCE(110);
-      if (lookahead == 50) ADVANCE(111);
-      if ((51 <= lookahead && lookahead <= 55) || lookahead == 57) ADVANCE(112);
-      if (lookahead == 56) ADVANCE(113);
-      if (lookahead == 59) ADVANCE(89);
-      if ((65 <= lookahead && lookahead <= 67) || (69 <= lookahead && lookahead <= 75) || (77 <= lookahead && lookahead <= 83) || (85 <= lookahead && lookahead <= 86) || (88 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 99) || (101 <= lookahead && lookahead <= 107) || (109 <= lookahead && lookahead <= 115) || (117 <= lookahead && lookahead <= 118) || (120 <= lookahead && lookahead <= 122)) ADVANCE(93);
-      if (lookahead == 68 || lookahead == 100) ADVANCE(94);
-      if (lookahead == 76 || lookahead == 108) ADVANCE(95);
-      if (lookahead == 84 || lookahead == 116) ADVANCE(98);
-      if (lookahead == 87 || lookahead == 119) ADVANCE(99);
-      if (lookahead == 123) ADVANCE(103);
+      if (lookahead == 34) ADVANCE(71);
+      if (lookahead == 37) ADVANCE(73);
+      if (lookahead == 39) ADVANCE(75);
+      if (lookahead == 40) ADVANCE(76);
+      if (lookahead == 43) ADVANCE(108);
+      if (lookahead == 45) ADVANCE(109);
+      if (lookahead == 47) ADVANCE(105);
+      if (lookahead == 48) ADVANCE(110);
+      if (lookahead == 49) ADVANCE(111);
+      if (lookahead == 50) ADVANCE(112);
+      if ((51 <= lookahead && lookahead <= 55) || lookahead == 57) ADVANCE(113);
+      if (lookahead == 56) ADVANCE(114);
+      if (lookahead == 59) ADVANCE(90);
+      if ((65 <= lookahead && lookahead <= 67) || (69 <= lookahead && lookahead <= 75) || (77 <= lookahead && lookahead <= 83) || (85 <= lookahead && lookahead <= 86) || (88 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 99) || (101 <= lookahead && lookahead <= 107) || (109 <= lookahead && lookahead <= 115) || (117 <= lookahead && lookahead <= 118) || (120 <= lookahead && lookahead <= 122)) ADVANCE(94);
+      if (lookahead == 68 || lookahead == 100) ADVANCE(95);
+      if (lookahead == 76 || lookahead == 108) ADVANCE(96);
+      if (lookahead == 84 || lookahead == 116) ADVANCE(99);
+      if (lookahead == 87 || lookahead == 119) ADVANCE(100);
+      if (lookahead == 123) ADVANCE(104);
       END_STATE();
     case 4:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(4);
-      if (lookahead == 34) ADVANCE(70);
-      if (lookahead == 37) ADVANCE(72);
-      if (lookahead == 39) ADVANCE(74);
-      if (lookahead == 40) ADVANCE(75);
-      if (lookahead == 43) ADVANCE(107);
-      if (lookahead == 45) ADVANCE(108);
-      if (lookahead == 47) ADVANCE(104);
-      if (lookahead == 48) ADVANCE(109);
-      if (lookahead == 49) ADVANCE(110);
-      if (lookahead == 50) ADVANCE(111);
-      if ((51 <= lookahead && lookahead <= 55) || lookahead == 57) ADVANCE(112);
-      if (lookahead == 56) ADVANCE(113);
-      if ((65 <= lookahead && lookahead <= 67) || (69 <= lookahead && lookahead <= 75) || (77 <= lookahead && lookahead <= 83) || (85 <= lookahead && lookahead <= 86) || (88 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 99) || (101 <= lookahead && lookahead <= 107) || (109 <= lookahead && lookahead <= 115) || (117 <= lookahead && lookahead <= 118) || (120 <= lookahead && lookahead <= 122)) ADVANCE(93);
-      if (lookahead == 68 || lookahead == 100) ADVANCE(94);
-      if (lookahead == 76 || lookahead == 108) ADVANCE(95);
-      if (lookahead == 84 || lookahead == 116) ADVANCE(98);
-      if (lookahead == 87 || lookahead == 119) ADVANCE(99);
-      if (lookahead == 123) ADVANCE(103);
+      if (lookahead == 34) ADVANCE(71);
+      if (lookahead == 37) ADVANCE(73);
+      if (lookahead == 39) ADVANCE(75);
+      if (lookahead == 40) ADVANCE(76);
+      if (lookahead == 43) ADVANCE(108);
+      if (lookahead == 45) ADVANCE(109);
+      if (lookahead == 47) ADVANCE(105);
+      if (lookahead == 48) ADVANCE(110);
+      if (lookahead == 49) ADVANCE(111);
+      if (lookahead == 50) ADVANCE(112);
+      if ((51 <= lookahead && lookahead <= 55) || lookahead == 57) ADVANCE(113);
+      if (lookahead == 56) ADVANCE(114);
+      if ((65 <= lookahead && lookahead <= 67) || (69 <= lookahead && lookahead <= 75) || (77 <= lookahead && lookahead <= 83) || (85 <= lookahead && lookahead <= 86) || (88 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 99) || (101 <= lookahead && lookahead <= 107) || (109 <= lookahead && lookahead <= 115) || (117 <= lookahead && lookahead <= 118) || (120 <= lookahead && lookahead <= 122)) ADVANCE(94);
+      if (lookahead == 68 || lookahead == 100) ADVANCE(95);
+      if (lookahead == 76 || lookahead == 108) ADVANCE(96);
+      if (lookahead == 84 || lookahead == 116) ADVANCE(99);
+      if (lookahead == 87 || lookahead == 119) ADVANCE(100);
+      if (lookahead == 123) ADVANCE(104);
       END_STATE();
     case 5:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(5);
-      if (lookahead == 34) ADVANCE(70);
-      if (lookahead == 37) ADVANCE(72);
-      if (lookahead == 39) ADVANCE(74);
-      if (lookahead == 40) ADVANCE(75);
-      if (lookahead == 41) ADVANCE(76);
-      if (lookahead == 43) ADVANCE(107);
-      if (lookahead == 45) ADVANCE(108);
-      if (lookahead == 47) ADVANCE(104);
-      if (lookahead == 48) ADVANCE(109);
-      if (lookahead == 49) ADVANCE(110);
-      if (lookahead == 50) ADVANCE(111);
-      if ((51 <= lookahead && lookahead <= 55) || lookahead == 57) ADVANCE(112);
-      if (lookahead == 56) ADVANCE(113);
-      if ((65 <= lookahead && lookahead <= 67) || (69 <= lookahead && lookahead <= 75) || (77 <= lookahead && lookahead <= 83) || (85 <= lookahead && lookahead <= 86) || (88 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 99) || (101 <= lookahead && lookahead <= 107) || (109 <= lookahead && lookahead <= 115) || (117 <= lookahead && lookahead <= 118) || (120 <= lookahead && lookahead <= 122)) ADVANCE(93);
-      if (lookahead == 68 || lookahead == 100) ADVANCE(94);
-      if (lookahead == 76 || lookahead == 108) ADVANCE(95);
-      if (lookahead == 84 || lookahead == 116) ADVANCE(98);
-      if (lookahead == 87 || lookahead == 119) ADVANCE(99);
-      if (lookahead == 123) ADVANCE(103);
+      if (lookahead == 34) ADVANCE(71);
+      if (lookahead == 37) ADVANCE(73);
+      if (lookahead == 39) ADVANCE(75);
+      if (lookahead == 40) ADVANCE(76);
+      if (lookahead == 41) ADVANCE(77);
+      if (lookahead == 43) ADVANCE(108);
+      if (lookahead == 45) ADVANCE(109);
+      if (lookahead == 47) ADVANCE(105);
+      if (lookahead == 48) ADVANCE(110);
+      if (lookahead == 49) ADVANCE(111);
+      if (lookahead == 50) ADVANCE(112);
+      if ((51 <= lookahead && lookahead <= 55) || lookahead == 57) ADVANCE(113);
+      if (lookahead == 56) ADVANCE(114);
+      if ((65 <= lookahead && lookahead <= 67) || (69 <= lookahead && lookahead <= 75) || (77 <= lookahead && lookahead <= 83) || (85 <= lookahead && lookahead <= 86) || (88 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 99) || (101 <= lookahead && lookahead <= 107) || (109 <= lookahead && lookahead <= 115) || (117 <= lookahead && lookahead <= 118) || (120 <= lookahead && lookahead <= 122)) ADVANCE(94);
+      if (lookahead == 68 || lookahead == 100) ADVANCE(95);
+      if (lookahead == 76 || lookahead == 108) ADVANCE(96);
+      if (lookahead == 84 || lookahead == 116) ADVANCE(99);
+      if (lookahead == 87 || lookahead == 119) ADVANCE(100);
+      if (lookahead == 123) ADVANCE(104);
       END_STATE();
     case 6:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(6);
-      if (lookahead == 37) ADVANCE(72);
-      if (lookahead == 40) ADVANCE(114);
-      if (lookahead == 47) ADVANCE(104);
-      if (lookahead == 59) ADVANCE(89);
-      if ((65 <= lookahead && lookahead <= 82) || (84 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(93);
-      if (lookahead == 83) ADVANCE(97);
-      if (lookahead == 123) ADVANCE(103);
+      if (lookahead == 37) ADVANCE(73);
+      if (lookahead == 40) ADVANCE(115);
+      if (lookahead == 47) ADVANCE(105);
+      if (lookahead == 59) ADVANCE(90);
+      if ((65 <= lookahead && lookahead <= 82) || (84 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(94);
+      if (lookahead == 83) ADVANCE(98);
+      if (lookahead == 123) ADVANCE(104);
       END_STATE();
     case 7:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(7);
-      if (lookahead == 37) ADVANCE(72);
-      if (lookahead == 40) ADVANCE(114);
-      if (lookahead == 47) ADVANCE(104);
-      if (lookahead == 58) ADVANCE(115);
-      if (lookahead == 59) ADVANCE(89);
-      if ((65 <= lookahead && lookahead <= 82) || (84 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(93);
-      if (lookahead == 83) ADVANCE(97);
-      if (lookahead == 123) ADVANCE(103);
+      if (lookahead == 37) ADVANCE(73);
+      if (lookahead == 40) ADVANCE(115);
+      if (lookahead == 47) ADVANCE(105);
+      if (lookahead == 58) ADVANCE(116);
+      if (lookahead == 59) ADVANCE(90);
+      if ((65 <= lookahead && lookahead <= 82) || (84 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(94);
+      if (lookahead == 83) ADVANCE(98);
+      if (lookahead == 123) ADVANCE(104);
       END_STATE();
     case 8:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(8);
-      if (lookahead == 34) ADVANCE(70);
-      if (lookahead == 37) ADVANCE(72);
-      if (lookahead == 39) ADVANCE(74);
-      if (lookahead == 40) ADVANCE(75);
-      if (lookahead == 43) ADVANCE(107);
-      if (lookahead == 45) ADVANCE(108);
-      if (lookahead == 47) ADVANCE(104);
-      if (lookahead == 48) ADVANCE(109);
-      if (lookahead == 49) ADVANCE(110);
-      if (lookahead == 50) ADVANCE(111);
-      if ((51 <= lookahead && lookahead <= 55) || lookahead == 57) ADVANCE(112);
-      if (lookahead == 56) ADVANCE(113);
-      if ((65 <= lookahead && lookahead <= 67) || (69 <= lookahead && lookahead <= 75) || (77 <= lookahead && lookahead <= 83) || (85 <= lookahead && lookahead <= 86) || (88 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 99) || (101 <= lookahead && lookahead <= 107) || (109 <= lookahead && lookahead <= 115) || (117 <= lookahead && lookahead <= 118) || (120 <= lookahead && lookahead <= 122)) ADVANCE(93);
-      if (lookahead == 68 || lookahead == 100) ADVANCE(94);
-      if (lookahead == 76 || lookahead == 108) ADVANCE(95);
-      if (lookahead == 84 || lookahead == 116) ADVANCE(98);
-      if (lookahead == 87 || lookahead == 119) ADVANCE(99);
-      if (lookahead == 91) ADVANCE(100);
-      if (lookahead == 123) ADVANCE(103);
+      if (lookahead == 34) ADVANCE(71);
+      if (lookahead == 37) ADVANCE(73);
+      if (lookahead == 39) ADVANCE(75);
+      if (lookahead == 40) ADVANCE(76);
+      if (lookahead == 43) ADVANCE(108);
+      if (lookahead == 45) ADVANCE(109);
+      if (lookahead == 47) ADVANCE(105);
+      if (lookahead == 48) ADVANCE(110);
+      if (lookahead == 49) ADVANCE(111);
+      if (lookahead == 50) ADVANCE(112);
+      if ((51 <= lookahead && lookahead <= 55) || lookahead == 57) ADVANCE(113);
+      if (lookahead == 56) ADVANCE(114);
+      if ((65 <= lookahead && lookahead <= 67) || (69 <= lookahead && lookahead <= 75) || (77 <= lookahead && lookahead <= 83) || (85 <= lookahead && lookahead <= 86) || (88 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 99) || (101 <= lookahead && lookahead <= 107) || (109 <= lookahead && lookahead <= 115) || (117 <= lookahead && lookahead <= 118) || (120 <= lookahead && lookahead <= 122)) ADVANCE(94);
+      if (lookahead == 68 || lookahead == 100) ADVANCE(95);
+      if (lookahead == 76 || lookahead == 108) ADVANCE(96);
+      if (lookahead == 84 || lookahead == 116) ADVANCE(99);
+      if (lookahead == 87 || lookahead == 119) ADVANCE(100);
+      if (lookahead == 91) ADVANCE(101);
+      if (lookahead == 123) ADVANCE(104);
       END_STATE();
     case 9:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(9);
-      if (lookahead == 37) ADVANCE(72);
-      if (lookahead == 40) ADVANCE(114);
-      if (lookahead == 43 || lookahead == 45) ADVANCE(105);
-      if (lookahead == 47) ADVANCE(104);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(106);
-      if (lookahead == 59) ADVANCE(89);
-      if ((65 <= lookahead && lookahead <= 75) || (77 <= lookahead && lookahead <= 82) || (84 <= lookahead && lookahead <= 86) || (88 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 107) || (109 <= lookahead && lookahead <= 118) || (120 <= lookahead && lookahead <= 122)) ADVANCE(93);
-      if (lookahead == 76 || lookahead == 108) ADVANCE(95);
-      if (lookahead == 83) ADVANCE(97);
-      if (lookahead == 87 || lookahead == 119) ADVANCE(99);
-      if (lookahead == 123) ADVANCE(103);
+      if (lookahead == 37) ADVANCE(73);
+      if (lookahead == 40) ADVANCE(115);
+      if (lookahead == 43 || lookahead == 45) ADVANCE(106);
+      if (lookahead == 47) ADVANCE(105);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(107);
+      if (lookahead == 59) ADVANCE(90);
+      if ((65 <= lookahead && lookahead <= 75) || (77 <= lookahead && lookahead <= 82) || (84 <= lookahead && lookahead <= 86) || (88 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 107) || (109 <= lookahead && lookahead <= 118) || (120 <= lookahead && lookahead <= 122)) ADVANCE(94);
+      if (lookahead == 76 || lookahead == 108) ADVANCE(96);
+      if (lookahead == 83) ADVANCE(98);
+      if (lookahead == 87 || lookahead == 119) ADVANCE(100);
+      if (lookahead == 123) ADVANCE(104);
       END_STATE();
     case 10:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(10);
-      if (lookahead == 40) ADVANCE(75);
-      if (lookahead == 46) ADVANCE(116);
-      if (lookahead == 47) ADVANCE(104);
-      if (lookahead == 58) ADVANCE(88);
-      if (lookahead == 59) ADVANCE(89);
-      if (lookahead == 82) ADVANCE(117);
-      if (lookahead == 91) ADVANCE(100);
-      if (lookahead == 94) ADVANCE(102);
-      if (lookahead == 123) ADVANCE(103);
+      if (lookahead == 40) ADVANCE(76);
+      if (lookahead == 46) ADVANCE(117);
+      if (lookahead == 47) ADVANCE(105);
+      if (lookahead == 58) ADVANCE(89);
+      if (lookahead == 59) ADVANCE(90);
+      if (lookahead == 82) ADVANCE(118);
+      if (lookahead == 91) ADVANCE(101);
+      if (lookahead == 94) ADVANCE(103);
+      if (lookahead == 123) ADVANCE(104);
       END_STATE();
     case 11:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(11);
-      if (lookahead == 38) ADVANCE(73);
-      if (lookahead == 40) ADVANCE(75);
-      if (lookahead == 41) ADVANCE(76);
-      if (lookahead == 42) ADVANCE(77);
-      if (lookahead == 43) ADVANCE(107);
-      if (lookahead == 44) ADVANCE(79);
-      if (lookahead == 45) ADVANCE(108);
-      if (lookahead == 46) ADVANCE(81);
-      if (lookahead == 47) ADVANCE(82);
-      if (lookahead == 58) ADVANCE(118);
-      if (lookahead == 59) ADVANCE(89);
-      if (lookahead == 60) ADVANCE(90);
-      if (lookahead == 61) ADVANCE(119);
-      if (lookahead == 62) ADVANCE(92);
-      if ((65 <= lookahead && lookahead <= 81) || (83 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(93);
-      if (lookahead == 82) ADVANCE(96);
-      if (lookahead == 91) ADVANCE(100);
-      if (lookahead == 93) ADVANCE(101);
-      if (lookahead == 94) ADVANCE(102);
-      if (lookahead == 123) ADVANCE(103);
+      if (lookahead == 38) ADVANCE(74);
+      if (lookahead == 40) ADVANCE(76);
+      if (lookahead == 41) ADVANCE(77);
+      if (lookahead == 42) ADVANCE(78);
+      if (lookahead == 43) ADVANCE(108);
+      if (lookahead == 44) ADVANCE(80);
+      if (lookahead == 45) ADVANCE(109);
+      if (lookahead == 46) ADVANCE(82);
+      if (lookahead == 47) ADVANCE(83);
+      if (lookahead == 58) ADVANCE(119);
+      if (lookahead == 59) ADVANCE(90);
+      if (lookahead == 60) ADVANCE(91);
+      if (lookahead == 61) ADVANCE(120);
+      if (lookahead == 62) ADVANCE(93);
+      if ((65 <= lookahead && lookahead <= 81) || (83 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(94);
+      if (lookahead == 82) ADVANCE(97);
+      if (lookahead == 91) ADVANCE(101);
+      if (lookahead == 93) ADVANCE(102);
+      if (lookahead == 94) ADVANCE(103);
+      if (lookahead == 123) ADVANCE(104);
       END_STATE();
     case 12:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(12);
-      if (lookahead == 40) ADVANCE(114);
-      if (lookahead == 47) ADVANCE(104);
-      if ((65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(93);
-      if (lookahead == 123) ADVANCE(103);
+      if (lookahead == 40) ADVANCE(115);
+      if (lookahead == 47) ADVANCE(105);
+      if ((65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(94);
+      if (lookahead == 123) ADVANCE(104);
       END_STATE();
     case 13:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(13);
-      if (lookahead == 37) ADVANCE(72);
-      if (lookahead == 40) ADVANCE(114);
-      if (lookahead == 47) ADVANCE(104);
-      if ((65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(93);
-      if (lookahead == 123) ADVANCE(103);
+      if (lookahead == 37) ADVANCE(73);
+      if (lookahead == 40) ADVANCE(115);
+      if (lookahead == 47) ADVANCE(105);
+      if ((65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(94);
+      if (lookahead == 123) ADVANCE(104);
       END_STATE();
     case 14:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(14);
-      if (lookahead == 40) ADVANCE(75);
-      if (lookahead == 47) ADVANCE(104);
-      if (lookahead == 91) ADVANCE(100);
-      if (lookahead == 123) ADVANCE(103);
+      if (lookahead == 40) ADVANCE(76);
+      if (lookahead == 47) ADVANCE(105);
+      if (lookahead == 91) ADVANCE(101);
+      if (lookahead == 123) ADVANCE(104);
       END_STATE();
     case 15:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(15);
-      if (lookahead == 40) ADVANCE(114);
-      if (lookahead == 47) ADVANCE(104);
-      if ((65 <= lookahead && lookahead <= 82) || (84 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(93);
-      if (lookahead == 83) ADVANCE(97);
-      if (lookahead == 123) ADVANCE(103);
+      if (lookahead == 40) ADVANCE(115);
+      if (lookahead == 47) ADVANCE(105);
+      if ((65 <= lookahead && lookahead <= 82) || (84 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(94);
+      if (lookahead == 83) ADVANCE(98);
+      if (lookahead == 123) ADVANCE(104);
       END_STATE();
     case 16:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(16);
-      if (lookahead == 40) ADVANCE(114);
-      if (lookahead == 47) ADVANCE(104);
-      if (lookahead == 59) ADVANCE(89);
-      if (lookahead == 123) ADVANCE(103);
+      if (lookahead == 40) ADVANCE(115);
+      if (lookahead == 47) ADVANCE(105);
+      if (lookahead == 59) ADVANCE(90);
+      if (lookahead == 123) ADVANCE(104);
       END_STATE();
     case 17:
-      if (eof) ADVANCE(306);
+      if (eof) ADVANCE(307);
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(17);
-      if (lookahead == 40) ADVANCE(114);
-      if (lookahead == 47) ADVANCE(104);
-      if (lookahead == 123) ADVANCE(103);
+      if (lookahead == 40) ADVANCE(115);
+      if (lookahead == 47) ADVANCE(105);
+      if (lookahead == 123) ADVANCE(104);
       END_STATE();
     case 18:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(18);
-      if (lookahead == 40) ADVANCE(114);
-      if (lookahead == 47) ADVANCE(104);
-      if (lookahead == 58) ADVANCE(118);
-      if (lookahead == 59) ADVANCE(89);
-      if (lookahead == 82) ADVANCE(117);
-      if (lookahead == 123) ADVANCE(103);
+      if (lookahead == 40) ADVANCE(115);
+      if (lookahead == 47) ADVANCE(105);
+      if (lookahead == 58) ADVANCE(119);
+      if (lookahead == 59) ADVANCE(90);
+      if (lookahead == 82) ADVANCE(118);
+      if (lookahead == 123) ADVANCE(104);
       END_STATE();
     case 19:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(19);
-      if (lookahead == 40) ADVANCE(114);
-      if (lookahead == 47) ADVANCE(104);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(120);
-      if ((65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(93);
-      if (lookahead == 123) ADVANCE(103);
+      if (lookahead == 40) ADVANCE(115);
+      if (lookahead == 47) ADVANCE(105);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(121);
+      if ((65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(94);
+      if (lookahead == 123) ADVANCE(104);
       END_STATE();
     case 20:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(20);
-      if (lookahead == 40) ADVANCE(114);
-      if (lookahead == 47) ADVANCE(104);
-      if (lookahead == 58) ADVANCE(115);
-      if (lookahead == 123) ADVANCE(103);
+      if (lookahead == 40) ADVANCE(115);
+      if (lookahead == 47) ADVANCE(105);
+      if (lookahead == 58) ADVANCE(116);
+      if (lookahead == 123) ADVANCE(104);
       END_STATE();
     case 21:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(21);
-      if (lookahead == 40) ADVANCE(114);
-      if (lookahead == 44) ADVANCE(79);
-      if (lookahead == 47) ADVANCE(104);
-      if (lookahead == 58) ADVANCE(115);
-      if (lookahead == 123) ADVANCE(103);
+      if (lookahead == 40) ADVANCE(115);
+      if (lookahead == 44) ADVANCE(80);
+      if (lookahead == 47) ADVANCE(105);
+      if (lookahead == 58) ADVANCE(116);
+      if (lookahead == 123) ADVANCE(104);
       END_STATE();
     case 22:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(22);
-      if (lookahead == 40) ADVANCE(114);
-      if (lookahead == 41) ADVANCE(76);
-      if (lookahead == 44) ADVANCE(79);
-      if (lookahead == 47) ADVANCE(104);
-      if (lookahead == 58) ADVANCE(118);
-      if (lookahead == 123) ADVANCE(103);
+      if (lookahead == 40) ADVANCE(115);
+      if (lookahead == 41) ADVANCE(77);
+      if (lookahead == 44) ADVANCE(80);
+      if (lookahead == 47) ADVANCE(105);
+      if (lookahead == 58) ADVANCE(119);
+      if (lookahead == 123) ADVANCE(104);
       END_STATE();
     case 23:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(23);
-      if (lookahead == 40) ADVANCE(114);
-      if (lookahead == 44) ADVANCE(79);
-      if (lookahead == 47) ADVANCE(104);
-      if (lookahead == 58) ADVANCE(115);
-      if ((65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(93);
-      if (lookahead == 123) ADVANCE(103);
+      if (lookahead == 40) ADVANCE(115);
+      if (lookahead == 44) ADVANCE(80);
+      if (lookahead == 47) ADVANCE(105);
+      if (lookahead == 58) ADVANCE(116);
+      if ((65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(94);
+      if (lookahead == 123) ADVANCE(104);
       END_STATE();
     case 24:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(24);
-      if (lookahead == 40) ADVANCE(114);
-      if (lookahead == 47) ADVANCE(104);
-      if (lookahead == 58) ADVANCE(115);
-      if ((65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(93);
-      if (lookahead == 123) ADVANCE(103);
+      if (lookahead == 40) ADVANCE(115);
+      if (lookahead == 47) ADVANCE(105);
+      if (lookahead == 58) ADVANCE(116);
+      if ((65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(94);
+      if (lookahead == 123) ADVANCE(104);
       END_STATE();
     case 25:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(25);
-      if (lookahead == 35) ADVANCE(71);
-      if (lookahead == 38) ADVANCE(73);
-      if (lookahead == 40) ADVANCE(75);
-      if (lookahead == 41) ADVANCE(76);
-      if (lookahead == 42) ADVANCE(77);
-      if (lookahead == 43) ADVANCE(107);
-      if (lookahead == 44) ADVANCE(79);
-      if (lookahead == 45) ADVANCE(108);
-      if (lookahead == 46) ADVANCE(81);
-      if (lookahead == 47) ADVANCE(82);
-      if (lookahead == 59) ADVANCE(89);
-      if (lookahead == 60) ADVANCE(90);
-      if (lookahead == 61) ADVANCE(119);
-      if (lookahead == 62) ADVANCE(92);
-      if ((65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(93);
-      if (lookahead == 91) ADVANCE(100);
-      if (lookahead == 93) ADVANCE(101);
-      if (lookahead == 94) ADVANCE(102);
-      if (lookahead == 123) ADVANCE(103);
+      if (lookahead == 35) ADVANCE(72);
+      if (lookahead == 38) ADVANCE(74);
+      if (lookahead == 40) ADVANCE(76);
+      if (lookahead == 41) ADVANCE(77);
+      if (lookahead == 42) ADVANCE(78);
+      if (lookahead == 43) ADVANCE(108);
+      if (lookahead == 44) ADVANCE(80);
+      if (lookahead == 45) ADVANCE(109);
+      if (lookahead == 46) ADVANCE(82);
+      if (lookahead == 47) ADVANCE(83);
+      if (lookahead == 59) ADVANCE(90);
+      if (lookahead == 60) ADVANCE(91);
+      if (lookahead == 61) ADVANCE(120);
+      if (lookahead == 62) ADVANCE(93);
+      if ((65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(94);
+      if (lookahead == 91) ADVANCE(101);
+      if (lookahead == 93) ADVANCE(102);
+      if (lookahead == 94) ADVANCE(103);
+      if (lookahead == 123) ADVANCE(104);
       END_STATE();
     case 26:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(26);
-      if (lookahead == 38) ADVANCE(73);
-      if (lookahead == 40) ADVANCE(75);
-      if (lookahead == 41) ADVANCE(76);
-      if (lookahead == 42) ADVANCE(77);
-      if (lookahead == 43) ADVANCE(107);
-      if (lookahead == 44) ADVANCE(79);
-      if (lookahead == 45) ADVANCE(108);
-      if (lookahead == 46) ADVANCE(121);
-      if (lookahead == 47) ADVANCE(82);
-      if (lookahead == 58) ADVANCE(115);
-      if (lookahead == 59) ADVANCE(89);
-      if (lookahead == 60) ADVANCE(90);
-      if (lookahead == 61) ADVANCE(119);
-      if (lookahead == 62) ADVANCE(92);
-      if ((65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(93);
-      if (lookahead == 93) ADVANCE(101);
-      if (lookahead == 123) ADVANCE(103);
+      if (lookahead == 38) ADVANCE(74);
+      if (lookahead == 40) ADVANCE(76);
+      if (lookahead == 41) ADVANCE(77);
+      if (lookahead == 42) ADVANCE(78);
+      if (lookahead == 43) ADVANCE(108);
+      if (lookahead == 44) ADVANCE(80);
+      if (lookahead == 45) ADVANCE(109);
+      if (lookahead == 46) ADVANCE(122);
+      if (lookahead == 47) ADVANCE(83);
+      if (lookahead == 58) ADVANCE(116);
+      if (lookahead == 59) ADVANCE(90);
+      if (lookahead == 60) ADVANCE(91);
+      if (lookahead == 61) ADVANCE(120);
+      if (lookahead == 62) ADVANCE(93);
+      if ((65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(94);
+      if (lookahead == 93) ADVANCE(102);
+      if (lookahead == 123) ADVANCE(104);
       END_STATE();
     case 27:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(27);
-      if (lookahead == 40) ADVANCE(75);
-      if (lookahead == 47) ADVANCE(104);
-      if (lookahead == 123) ADVANCE(103);
+      if (lookahead == 40) ADVANCE(76);
+      if (lookahead == 47) ADVANCE(105);
+      if (lookahead == 123) ADVANCE(104);
       END_STATE();
     case 28:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(28);
-      if (lookahead == 38) ADVANCE(73);
-      if (lookahead == 40) ADVANCE(75);
-      if (lookahead == 41) ADVANCE(76);
-      if (lookahead == 42) ADVANCE(77);
-      if (lookahead == 43) ADVANCE(107);
-      if (lookahead == 44) ADVANCE(79);
-      if (lookahead == 45) ADVANCE(108);
-      if (lookahead == 46) ADVANCE(121);
-      if (lookahead == 47) ADVANCE(82);
-      if (lookahead == 59) ADVANCE(89);
-      if (lookahead == 60) ADVANCE(90);
-      if (lookahead == 61) ADVANCE(119);
-      if (lookahead == 62) ADVANCE(92);
-      if ((65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(93);
-      if (lookahead == 91) ADVANCE(100);
-      if (lookahead == 93) ADVANCE(101);
-      if (lookahead == 123) ADVANCE(103);
+      if (lookahead == 38) ADVANCE(74);
+      if (lookahead == 40) ADVANCE(76);
+      if (lookahead == 41) ADVANCE(77);
+      if (lookahead == 42) ADVANCE(78);
+      if (lookahead == 43) ADVANCE(108);
+      if (lookahead == 44) ADVANCE(80);
+      if (lookahead == 45) ADVANCE(109);
+      if (lookahead == 46) ADVANCE(122);
+      if (lookahead == 47) ADVANCE(83);
+      if (lookahead == 59) ADVANCE(90);
+      if (lookahead == 60) ADVANCE(91);
+      if (lookahead == 61) ADVANCE(120);
+      if (lookahead == 62) ADVANCE(93);
+      if ((65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(94);
+      if (lookahead == 91) ADVANCE(101);
+      if (lookahead == 93) ADVANCE(102);
+      if (lookahead == 123) ADVANCE(104);
       END_STATE();
     case 29:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(29);
-      if (lookahead == 35) ADVANCE(71);
-      if (lookahead == 37) ADVANCE(72);
-      if (lookahead == 40) ADVANCE(75);
-      if (lookahead == 41) ADVANCE(76);
-      if (lookahead == 44) ADVANCE(79);
-      if (lookahead == 47) ADVANCE(104);
-      if (lookahead == 58) ADVANCE(118);
-      if (lookahead == 59) ADVANCE(89);
-      if ((65 <= lookahead && lookahead <= 82) || (84 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(93);
-      if (lookahead == 83) ADVANCE(97);
-      if (lookahead == 123) ADVANCE(103);
+      if (lookahead == 35) ADVANCE(72);
+      if (lookahead == 37) ADVANCE(73);
+      if (lookahead == 40) ADVANCE(76);
+      if (lookahead == 41) ADVANCE(77);
+      if (lookahead == 44) ADVANCE(80);
+      if (lookahead == 47) ADVANCE(105);
+      if (lookahead == 58) ADVANCE(119);
+      if (lookahead == 59) ADVANCE(90);
+      if ((65 <= lookahead && lookahead <= 82) || (84 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(94);
+      if (lookahead == 83) ADVANCE(98);
+      if (lookahead == 123) ADVANCE(104);
       END_STATE();
     case 30:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(30);
-      if (lookahead == 38) ADVANCE(73);
-      if (lookahead == 40) ADVANCE(75);
-      if (lookahead == 41) ADVANCE(76);
-      if (lookahead == 42) ADVANCE(77);
-      if (lookahead == 43) ADVANCE(107);
-      if (lookahead == 44) ADVANCE(79);
-      if (lookahead == 45) ADVANCE(108);
-      if (lookahead == 46) ADVANCE(121);
-      if (lookahead == 47) ADVANCE(82);
-      if (lookahead == 59) ADVANCE(89);
-      if (lookahead == 60) ADVANCE(90);
-      if (lookahead == 61) ADVANCE(119);
-      if (lookahead == 62) ADVANCE(92);
-      if ((65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(93);
-      if (lookahead == 93) ADVANCE(101);
-      if (lookahead == 123) ADVANCE(103);
+      if (lookahead == 38) ADVANCE(74);
+      if (lookahead == 40) ADVANCE(76);
+      if (lookahead == 41) ADVANCE(77);
+      if (lookahead == 42) ADVANCE(78);
+      if (lookahead == 43) ADVANCE(108);
+      if (lookahead == 44) ADVANCE(80);
+      if (lookahead == 45) ADVANCE(109);
+      if (lookahead == 46) ADVANCE(122);
+      if (lookahead == 47) ADVANCE(83);
+      if (lookahead == 59) ADVANCE(90);
+      if (lookahead == 60) ADVANCE(91);
+      if (lookahead == 61) ADVANCE(120);
+      if (lookahead == 62) ADVANCE(93);
+      if ((65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(94);
+      if (lookahead == 93) ADVANCE(102);
+      if (lookahead == 123) ADVANCE(104);
       END_STATE();
     case 31:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(31);
-      if (lookahead == 38) ADVANCE(73);
-      if (lookahead == 40) ADVANCE(114);
-      if (lookahead == 42) ADVANCE(77);
-      if (lookahead == 43) ADVANCE(107);
-      if (lookahead == 45) ADVANCE(108);
-      if (lookahead == 47) ADVANCE(82);
-      if (lookahead == 59) ADVANCE(89);
-      if (lookahead == 60) ADVANCE(90);
-      if (lookahead == 61) ADVANCE(119);
-      if (lookahead == 62) ADVANCE(92);
-      if ((65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(93);
-      if (lookahead == 123) ADVANCE(103);
+      if (lookahead == 38) ADVANCE(74);
+      if (lookahead == 40) ADVANCE(115);
+      if (lookahead == 42) ADVANCE(78);
+      if (lookahead == 43) ADVANCE(108);
+      if (lookahead == 45) ADVANCE(109);
+      if (lookahead == 47) ADVANCE(83);
+      if (lookahead == 59) ADVANCE(90);
+      if (lookahead == 60) ADVANCE(91);
+      if (lookahead == 61) ADVANCE(120);
+      if (lookahead == 62) ADVANCE(93);
+      if ((65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(94);
+      if (lookahead == 123) ADVANCE(104);
       END_STATE();
     case 32:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(32);
-      if (lookahead == 38) ADVANCE(73);
-      if (lookahead == 40) ADVANCE(75);
-      if (lookahead == 41) ADVANCE(76);
-      if (lookahead == 42) ADVANCE(77);
-      if (lookahead == 43) ADVANCE(107);
-      if (lookahead == 44) ADVANCE(79);
-      if (lookahead == 45) ADVANCE(108);
-      if (lookahead == 46) ADVANCE(121);
-      if (lookahead == 47) ADVANCE(82);
-      if (lookahead == 59) ADVANCE(89);
-      if (lookahead == 60) ADVANCE(90);
-      if (lookahead == 61) ADVANCE(119);
-      if (lookahead == 62) ADVANCE(92);
-      if ((65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(93);
-      if (lookahead == 93) ADVANCE(101);
-      if (lookahead == 94) ADVANCE(102);
-      if (lookahead == 123) ADVANCE(103);
+      if (lookahead == 38) ADVANCE(74);
+      if (lookahead == 40) ADVANCE(76);
+      if (lookahead == 41) ADVANCE(77);
+      if (lookahead == 42) ADVANCE(78);
+      if (lookahead == 43) ADVANCE(108);
+      if (lookahead == 44) ADVANCE(80);
+      if (lookahead == 45) ADVANCE(109);
+      if (lookahead == 46) ADVANCE(122);
+      if (lookahead == 47) ADVANCE(83);
+      if (lookahead == 59) ADVANCE(90);
+      if (lookahead == 60) ADVANCE(91);
+      if (lookahead == 61) ADVANCE(120);
+      if (lookahead == 62) ADVANCE(93);
+      if ((65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(94);
+      if (lookahead == 93) ADVANCE(102);
+      if (lookahead == 94) ADVANCE(103);
+      if (lookahead == 123) ADVANCE(104);
       END_STATE();
     case 33:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(33);
-      if (lookahead == 35) ADVANCE(71);
-      if (lookahead == 40) ADVANCE(114);
-      if (lookahead == 47) ADVANCE(104);
-      if (lookahead == 123) ADVANCE(103);
+      if (lookahead == 35) ADVANCE(72);
+      if (lookahead == 40) ADVANCE(115);
+      if (lookahead == 47) ADVANCE(105);
+      if (lookahead == 123) ADVANCE(104);
       END_STATE();
     case 34:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(34);
-      if (lookahead == 38) ADVANCE(73);
-      if (lookahead == 40) ADVANCE(114);
-      if (lookahead == 42) ADVANCE(77);
-      if (lookahead == 43) ADVANCE(107);
-      if (lookahead == 45) ADVANCE(108);
-      if (lookahead == 47) ADVANCE(82);
-      if (lookahead == 60) ADVANCE(90);
-      if (lookahead == 61) ADVANCE(119);
-      if (lookahead == 62) ADVANCE(92);
-      if ((65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(93);
-      if (lookahead == 123) ADVANCE(103);
+      if (lookahead == 38) ADVANCE(74);
+      if (lookahead == 40) ADVANCE(115);
+      if (lookahead == 42) ADVANCE(78);
+      if (lookahead == 43) ADVANCE(108);
+      if (lookahead == 45) ADVANCE(109);
+      if (lookahead == 47) ADVANCE(83);
+      if (lookahead == 60) ADVANCE(91);
+      if (lookahead == 61) ADVANCE(120);
+      if (lookahead == 62) ADVANCE(93);
+      if ((65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(94);
+      if (lookahead == 123) ADVANCE(104);
       END_STATE();
     case 35:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(35);
-      if (lookahead == 40) ADVANCE(114);
-      if (lookahead == 41) ADVANCE(76);
-      if (lookahead == 46) ADVANCE(116);
-      if (lookahead == 47) ADVANCE(104);
-      if (lookahead == 58) ADVANCE(118);
-      if (lookahead == 91) ADVANCE(100);
-      if (lookahead == 94) ADVANCE(102);
-      if (lookahead == 123) ADVANCE(103);
+      if (lookahead == 40) ADVANCE(115);
+      if (lookahead == 41) ADVANCE(77);
+      if (lookahead == 46) ADVANCE(117);
+      if (lookahead == 47) ADVANCE(105);
+      if (lookahead == 58) ADVANCE(119);
+      if (lookahead == 91) ADVANCE(101);
+      if (lookahead == 94) ADVANCE(103);
+      if (lookahead == 123) ADVANCE(104);
       END_STATE();
     case 36:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(36);
-      if (lookahead == 40) ADVANCE(114);
-      if (lookahead == 47) ADVANCE(104);
-      if (lookahead == 58) ADVANCE(118);
-      if (lookahead == 123) ADVANCE(103);
+      if (lookahead == 40) ADVANCE(115);
+      if (lookahead == 47) ADVANCE(105);
+      if (lookahead == 58) ADVANCE(119);
+      if (lookahead == 123) ADVANCE(104);
       END_STATE();
     case 37:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(37);
-      if (lookahead == 35) ADVANCE(71);
-      if (lookahead == 38) ADVANCE(73);
-      if (lookahead == 40) ADVANCE(75);
-      if (lookahead == 41) ADVANCE(76);
-      if (lookahead == 42) ADVANCE(77);
-      if (lookahead == 43) ADVANCE(107);
-      if (lookahead == 44) ADVANCE(79);
-      if (lookahead == 45) ADVANCE(108);
-      if (lookahead == 46) ADVANCE(116);
-      if (lookahead == 47) ADVANCE(82);
-      if (lookahead == 58) ADVANCE(118);
-      if (lookahead == 60) ADVANCE(90);
-      if (lookahead == 61) ADVANCE(91);
-      if (lookahead == 62) ADVANCE(92);
-      if ((65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(93);
-      if (lookahead == 91) ADVANCE(100);
-      if (lookahead == 94) ADVANCE(102);
-      if (lookahead == 123) ADVANCE(103);
+      if (lookahead == 35) ADVANCE(72);
+      if (lookahead == 38) ADVANCE(74);
+      if (lookahead == 40) ADVANCE(76);
+      if (lookahead == 41) ADVANCE(77);
+      if (lookahead == 42) ADVANCE(78);
+      if (lookahead == 43) ADVANCE(108);
+      if (lookahead == 44) ADVANCE(80);
+      if (lookahead == 45) ADVANCE(109);
+      if (lookahead == 46) ADVANCE(117);
+      if (lookahead == 47) ADVANCE(83);
+      if (lookahead == 58) ADVANCE(119);
+      if (lookahead == 60) ADVANCE(91);
+      if (lookahead == 61) ADVANCE(92);
+      if (lookahead == 62) ADVANCE(93);
+      if ((65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(94);
+      if (lookahead == 91) ADVANCE(101);
+      if (lookahead == 94) ADVANCE(103);
+      if (lookahead == 123) ADVANCE(104);
       END_STATE();
     case 38:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(38);
-      if (lookahead == 38) ADVANCE(73);
-      if (lookahead == 40) ADVANCE(114);
-      if (lookahead == 41) ADVANCE(76);
-      if (lookahead == 42) ADVANCE(77);
-      if (lookahead == 43) ADVANCE(107);
-      if (lookahead == 44) ADVANCE(79);
-      if (lookahead == 45) ADVANCE(108);
-      if (lookahead == 47) ADVANCE(82);
-      if (lookahead == 60) ADVANCE(90);
-      if (lookahead == 61) ADVANCE(119);
-      if (lookahead == 62) ADVANCE(92);
-      if ((65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(93);
-      if (lookahead == 123) ADVANCE(103);
+      if (lookahead == 38) ADVANCE(74);
+      if (lookahead == 40) ADVANCE(115);
+      if (lookahead == 41) ADVANCE(77);
+      if (lookahead == 42) ADVANCE(78);
+      if (lookahead == 43) ADVANCE(108);
+      if (lookahead == 44) ADVANCE(80);
+      if (lookahead == 45) ADVANCE(109);
+      if (lookahead == 47) ADVANCE(83);
+      if (lookahead == 60) ADVANCE(91);
+      if (lookahead == 61) ADVANCE(120);
+      if (lookahead == 62) ADVANCE(93);
+      if ((65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(94);
+      if (lookahead == 123) ADVANCE(104);
       END_STATE();
     case 39:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(39);
-      if (lookahead == 40) ADVANCE(114);
-      if (lookahead == 41) ADVANCE(76);
-      if (lookahead == 44) ADVANCE(79);
-      if (lookahead == 47) ADVANCE(104);
-      if (lookahead == 123) ADVANCE(103);
+      if (lookahead == 40) ADVANCE(115);
+      if (lookahead == 41) ADVANCE(77);
+      if (lookahead == 44) ADVANCE(80);
+      if (lookahead == 47) ADVANCE(105);
+      if (lookahead == 123) ADVANCE(104);
       END_STATE();
     case 40:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(40);
-      if (lookahead == 38) ADVANCE(73);
-      if (lookahead == 40) ADVANCE(114);
-      if (lookahead == 42) ADVANCE(77);
-      if (lookahead == 43) ADVANCE(107);
-      if (lookahead == 44) ADVANCE(79);
-      if (lookahead == 45) ADVANCE(108);
-      if (lookahead == 47) ADVANCE(82);
-      if (lookahead == 60) ADVANCE(90);
-      if (lookahead == 61) ADVANCE(119);
-      if (lookahead == 62) ADVANCE(92);
-      if ((65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(93);
-      if (lookahead == 93) ADVANCE(101);
-      if (lookahead == 123) ADVANCE(103);
+      if (lookahead == 38) ADVANCE(74);
+      if (lookahead == 40) ADVANCE(115);
+      if (lookahead == 42) ADVANCE(78);
+      if (lookahead == 43) ADVANCE(108);
+      if (lookahead == 44) ADVANCE(80);
+      if (lookahead == 45) ADVANCE(109);
+      if (lookahead == 47) ADVANCE(83);
+      if (lookahead == 60) ADVANCE(91);
+      if (lookahead == 61) ADVANCE(120);
+      if (lookahead == 62) ADVANCE(93);
+      if ((65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(94);
+      if (lookahead == 93) ADVANCE(102);
+      if (lookahead == 123) ADVANCE(104);
       END_STATE();
     case 41:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(41);
-      if (lookahead == 40) ADVANCE(114);
-      if (lookahead == 47) ADVANCE(104);
-      if ((65 <= lookahead && lookahead <= 75) || (77 <= lookahead && lookahead <= 86) || (88 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 107) || (109 <= lookahead && lookahead <= 118) || (120 <= lookahead && lookahead <= 122)) ADVANCE(93);
-      if (lookahead == 76 || lookahead == 108) ADVANCE(95);
-      if (lookahead == 87 || lookahead == 119) ADVANCE(99);
-      if (lookahead == 123) ADVANCE(103);
+      if (lookahead == 40) ADVANCE(115);
+      if (lookahead == 47) ADVANCE(105);
+      if ((65 <= lookahead && lookahead <= 75) || (77 <= lookahead && lookahead <= 86) || (88 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 107) || (109 <= lookahead && lookahead <= 118) || (120 <= lookahead && lookahead <= 122)) ADVANCE(94);
+      if (lookahead == 76 || lookahead == 108) ADVANCE(96);
+      if (lookahead == 87 || lookahead == 119) ADVANCE(100);
+      if (lookahead == 123) ADVANCE(104);
       END_STATE();
     case 42:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(42);
-      if (lookahead == 40) ADVANCE(75);
-      if (lookahead == 47) ADVANCE(104);
-      if ((65 <= lookahead && lookahead <= 75) || (77 <= lookahead && lookahead <= 86) || (88 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 107) || (109 <= lookahead && lookahead <= 118) || (120 <= lookahead && lookahead <= 122)) ADVANCE(93);
-      if (lookahead == 76 || lookahead == 108) ADVANCE(95);
-      if (lookahead == 87 || lookahead == 119) ADVANCE(99);
-      if (lookahead == 123) ADVANCE(103);
+      if (lookahead == 40) ADVANCE(76);
+      if (lookahead == 47) ADVANCE(105);
+      if ((65 <= lookahead && lookahead <= 75) || (77 <= lookahead && lookahead <= 86) || (88 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 107) || (109 <= lookahead && lookahead <= 118) || (120 <= lookahead && lookahead <= 122)) ADVANCE(94);
+      if (lookahead == 76 || lookahead == 108) ADVANCE(96);
+      if (lookahead == 87 || lookahead == 119) ADVANCE(100);
+      if (lookahead == 123) ADVANCE(104);
       END_STATE();
     case 43:
-      if (eof) ADVANCE(306);
+      if (eof) ADVANCE(307);
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(43);
-      if (lookahead == 37) ADVANCE(72);
-      if (lookahead == 40) ADVANCE(75);
-      if (lookahead == 41) ADVANCE(76);
-      if (lookahead == 44) ADVANCE(79);
-      if (lookahead == 47) ADVANCE(104);
-      if (lookahead == 58) ADVANCE(118);
-      if (lookahead == 59) ADVANCE(89);
-      if ((65 <= lookahead && lookahead <= 82) || (84 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(93);
-      if (lookahead == 83) ADVANCE(97);
-      if (lookahead == 123) ADVANCE(103);
+      if (lookahead == 37) ADVANCE(73);
+      if (lookahead == 40) ADVANCE(76);
+      if (lookahead == 41) ADVANCE(77);
+      if (lookahead == 44) ADVANCE(80);
+      if (lookahead == 47) ADVANCE(105);
+      if (lookahead == 58) ADVANCE(119);
+      if (lookahead == 59) ADVANCE(90);
+      if ((65 <= lookahead && lookahead <= 82) || (84 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(94);
+      if (lookahead == 83) ADVANCE(98);
+      if (lookahead == 123) ADVANCE(104);
       END_STATE();
     case 44:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(44);
-      if (lookahead == 37) ADVANCE(72);
-      if (lookahead == 40) ADVANCE(114);
-      if (lookahead == 47) ADVANCE(104);
-      if (lookahead == 123) ADVANCE(103);
+      if (lookahead == 37) ADVANCE(73);
+      if (lookahead == 40) ADVANCE(115);
+      if (lookahead == 47) ADVANCE(105);
+      if (lookahead == 123) ADVANCE(104);
       END_STATE();
     case 45:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(45);
-      if (lookahead == 38) ADVANCE(73);
-      if (lookahead == 40) ADVANCE(114);
-      if (lookahead == 42) ADVANCE(77);
-      if (lookahead == 43) ADVANCE(107);
-      if (lookahead == 45) ADVANCE(108);
-      if (lookahead == 47) ADVANCE(82);
-      if (lookahead == 60) ADVANCE(90);
-      if (lookahead == 61) ADVANCE(119);
-      if (lookahead == 62) ADVANCE(92);
-      if ((65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(93);
-      if (lookahead == 93) ADVANCE(101);
-      if (lookahead == 123) ADVANCE(103);
+      if (lookahead == 38) ADVANCE(74);
+      if (lookahead == 40) ADVANCE(115);
+      if (lookahead == 42) ADVANCE(78);
+      if (lookahead == 43) ADVANCE(108);
+      if (lookahead == 45) ADVANCE(109);
+      if (lookahead == 47) ADVANCE(83);
+      if (lookahead == 60) ADVANCE(91);
+      if (lookahead == 61) ADVANCE(120);
+      if (lookahead == 62) ADVANCE(93);
+      if ((65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(94);
+      if (lookahead == 93) ADVANCE(102);
+      if (lookahead == 123) ADVANCE(104);
       END_STATE();
     case 46:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(46);
-      if (lookahead == 34) ADVANCE(70);
-      if (lookahead == 39) ADVANCE(74);
-      if (lookahead == 40) ADVANCE(114);
-      if (lookahead == 47) ADVANCE(104);
-      if (lookahead == 48) ADVANCE(109);
-      if (lookahead == 49) ADVANCE(110);
-      if (lookahead == 50) ADVANCE(111);
-      if ((51 <= lookahead && lookahead <= 55) || lookahead == 57) ADVANCE(112);
-      if (lookahead == 56) ADVANCE(113);
-      if ((65 <= lookahead && lookahead <= 67) || (69 <= lookahead && lookahead <= 83) || (85 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 99) || (101 <= lookahead && lookahead <= 115) || (117 <= lookahead && lookahead <= 122)) ADVANCE(93);
-      if (lookahead == 68 || lookahead == 100) ADVANCE(94);
-      if (lookahead == 84 || lookahead == 116) ADVANCE(98);
-      if (lookahead == 123) ADVANCE(103);
+      if (lookahead == 34) ADVANCE(71);
+      if (lookahead == 39) ADVANCE(75);
+      if (lookahead == 40) ADVANCE(115);
+      if (lookahead == 43) ADVANCE(108);
+      if (lookahead == 45) ADVANCE(109);
+      if (lookahead == 47) ADVANCE(105);
+      if (lookahead == 48) ADVANCE(110);
+      if (lookahead == 49) ADVANCE(111);
+      if (lookahead == 50) ADVANCE(112);
+      if ((51 <= lookahead && lookahead <= 55) || lookahead == 57) ADVANCE(113);
+      if (lookahead == 56) ADVANCE(114);
+      if ((65 <= lookahead && lookahead <= 67) || (69 <= lookahead && lookahead <= 83) || (85 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 99) || (101 <= lookahead && lookahead <= 115) || (117 <= lookahead && lookahead <= 122)) ADVANCE(94);
+      if (lookahead == 68 || lookahead == 100) ADVANCE(95);
+      if (lookahead == 84 || lookahead == 116) ADVANCE(99);
+      if (lookahead == 123) ADVANCE(104);
       END_STATE();
     case 47:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(47);
-      if (lookahead == 35) ADVANCE(71);
-      if (lookahead == 38) ADVANCE(73);
-      if (lookahead == 40) ADVANCE(75);
-      if (lookahead == 41) ADVANCE(76);
-      if (lookahead == 42) ADVANCE(77);
-      if (lookahead == 43) ADVANCE(107);
-      if (lookahead == 45) ADVANCE(108);
-      if (lookahead == 46) ADVANCE(116);
-      if (lookahead == 47) ADVANCE(82);
-      if (lookahead == 58) ADVANCE(118);
-      if (lookahead == 60) ADVANCE(90);
-      if (lookahead == 61) ADVANCE(119);
-      if (lookahead == 62) ADVANCE(92);
-      if ((65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(93);
-      if (lookahead == 91) ADVANCE(100);
-      if (lookahead == 94) ADVANCE(102);
-      if (lookahead == 123) ADVANCE(103);
+      if (lookahead == 35) ADVANCE(72);
+      if (lookahead == 38) ADVANCE(74);
+      if (lookahead == 40) ADVANCE(76);
+      if (lookahead == 41) ADVANCE(77);
+      if (lookahead == 42) ADVANCE(78);
+      if (lookahead == 43) ADVANCE(108);
+      if (lookahead == 45) ADVANCE(109);
+      if (lookahead == 46) ADVANCE(117);
+      if (lookahead == 47) ADVANCE(83);
+      if (lookahead == 58) ADVANCE(119);
+      if (lookahead == 60) ADVANCE(91);
+      if (lookahead == 61) ADVANCE(120);
+      if (lookahead == 62) ADVANCE(93);
+      if ((65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(94);
+      if (lookahead == 91) ADVANCE(101);
+      if (lookahead == 94) ADVANCE(103);
+      if (lookahead == 123) ADVANCE(104);
       END_STATE();
     case 48:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(48);
-      if (lookahead == 38) ADVANCE(73);
-      if (lookahead == 40) ADVANCE(114);
-      if (lookahead == 41) ADVANCE(76);
-      if (lookahead == 42) ADVANCE(77);
-      if (lookahead == 43) ADVANCE(107);
-      if (lookahead == 45) ADVANCE(108);
-      if (lookahead == 47) ADVANCE(82);
-      if (lookahead == 60) ADVANCE(90);
-      if (lookahead == 61) ADVANCE(119);
-      if (lookahead == 62) ADVANCE(92);
-      if ((65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(93);
-      if (lookahead == 123) ADVANCE(103);
+      if (lookahead == 38) ADVANCE(74);
+      if (lookahead == 40) ADVANCE(115);
+      if (lookahead == 41) ADVANCE(77);
+      if (lookahead == 42) ADVANCE(78);
+      if (lookahead == 43) ADVANCE(108);
+      if (lookahead == 45) ADVANCE(109);
+      if (lookahead == 47) ADVANCE(83);
+      if (lookahead == 60) ADVANCE(91);
+      if (lookahead == 61) ADVANCE(120);
+      if (lookahead == 62) ADVANCE(93);
+      if ((65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(94);
+      if (lookahead == 123) ADVANCE(104);
       END_STATE();
     case 49:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(49);
-      if (lookahead == 37) ADVANCE(72);
-      if (lookahead == 40) ADVANCE(114);
-      if (lookahead == 47) ADVANCE(104);
-      if ((65 <= lookahead && lookahead <= 75) || (77 <= lookahead && lookahead <= 86) || (88 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 107) || (109 <= lookahead && lookahead <= 118) || (120 <= lookahead && lookahead <= 122)) ADVANCE(93);
-      if (lookahead == 76 || lookahead == 108) ADVANCE(95);
-      if (lookahead == 87 || lookahead == 119) ADVANCE(99);
-      if (lookahead == 123) ADVANCE(103);
+      if (lookahead == 37) ADVANCE(73);
+      if (lookahead == 40) ADVANCE(115);
+      if (lookahead == 47) ADVANCE(105);
+      if ((65 <= lookahead && lookahead <= 75) || (77 <= lookahead && lookahead <= 86) || (88 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 107) || (109 <= lookahead && lookahead <= 118) || (120 <= lookahead && lookahead <= 122)) ADVANCE(94);
+      if (lookahead == 76 || lookahead == 108) ADVANCE(96);
+      if (lookahead == 87 || lookahead == 119) ADVANCE(100);
+      if (lookahead == 123) ADVANCE(104);
       END_STATE();
     case 50:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(50);
-      if (lookahead == 38) ADVANCE(73);
-      if (lookahead == 40) ADVANCE(75);
-      if (lookahead == 41) ADVANCE(76);
-      if (lookahead == 42) ADVANCE(77);
-      if (lookahead == 43) ADVANCE(107);
-      if (lookahead == 44) ADVANCE(79);
-      if (lookahead == 45) ADVANCE(108);
-      if (lookahead == 46) ADVANCE(81);
-      if (lookahead == 47) ADVANCE(82);
-      if (lookahead == 59) ADVANCE(89);
-      if (lookahead == 60) ADVANCE(90);
-      if (lookahead == 61) ADVANCE(119);
-      if (lookahead == 62) ADVANCE(92);
-      if ((65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(93);
-      if (lookahead == 91) ADVANCE(100);
-      if (lookahead == 93) ADVANCE(101);
-      if (lookahead == 123) ADVANCE(103);
+      if (lookahead == 38) ADVANCE(74);
+      if (lookahead == 40) ADVANCE(76);
+      if (lookahead == 41) ADVANCE(77);
+      if (lookahead == 42) ADVANCE(78);
+      if (lookahead == 43) ADVANCE(108);
+      if (lookahead == 44) ADVANCE(80);
+      if (lookahead == 45) ADVANCE(109);
+      if (lookahead == 46) ADVANCE(82);
+      if (lookahead == 47) ADVANCE(83);
+      if (lookahead == 59) ADVANCE(90);
+      if (lookahead == 60) ADVANCE(91);
+      if (lookahead == 61) ADVANCE(120);
+      if (lookahead == 62) ADVANCE(93);
+      if ((65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(94);
+      if (lookahead == 91) ADVANCE(101);
+      if (lookahead == 93) ADVANCE(102);
+      if (lookahead == 123) ADVANCE(104);
       END_STATE();
     case 51:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(51);
-      if (lookahead == 40) ADVANCE(114);
-      if (lookahead == 43 || lookahead == 45) ADVANCE(105);
-      if (lookahead == 47) ADVANCE(104);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(106);
-      if ((65 <= lookahead && lookahead <= 75) || (77 <= lookahead && lookahead <= 86) || (88 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 107) || (109 <= lookahead && lookahead <= 118) || (120 <= lookahead && lookahead <= 122)) ADVANCE(93);
-      if (lookahead == 76 || lookahead == 108) ADVANCE(95);
-      if (lookahead == 87 || lookahead == 119) ADVANCE(99);
-      if (lookahead == 123) ADVANCE(103);
+      if (lookahead == 40) ADVANCE(115);
+      if (lookahead == 43 || lookahead == 45) ADVANCE(106);
+      if (lookahead == 47) ADVANCE(105);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(107);
+      if ((65 <= lookahead && lookahead <= 75) || (77 <= lookahead && lookahead <= 86) || (88 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 107) || (109 <= lookahead && lookahead <= 118) || (120 <= lookahead && lookahead <= 122)) ADVANCE(94);
+      if (lookahead == 76 || lookahead == 108) ADVANCE(96);
+      if (lookahead == 87 || lookahead == 119) ADVANCE(100);
+      if (lookahead == 123) ADVANCE(104);
       END_STATE();
     case 52:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(52);
-      if (lookahead == 40) ADVANCE(114);
-      if (lookahead == 44) ADVANCE(79);
-      if (lookahead == 47) ADVANCE(104);
-      if (lookahead == 93) ADVANCE(101);
-      if (lookahead == 123) ADVANCE(103);
+      if (lookahead == 40) ADVANCE(115);
+      if (lookahead == 44) ADVANCE(80);
+      if (lookahead == 47) ADVANCE(105);
+      if (lookahead == 93) ADVANCE(102);
+      if (lookahead == 123) ADVANCE(104);
       END_STATE();
     case 53:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(53);
-      if (lookahead == 37) ADVANCE(72);
-      if (lookahead == 40) ADVANCE(114);
-      if (lookahead == 41) ADVANCE(76);
-      if (lookahead == 44) ADVANCE(79);
-      if (lookahead == 47) ADVANCE(104);
-      if (lookahead == 58) ADVANCE(118);
-      if (lookahead == 59) ADVANCE(89);
-      if ((65 <= lookahead && lookahead <= 82) || (84 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(93);
-      if (lookahead == 83) ADVANCE(97);
-      if (lookahead == 123) ADVANCE(103);
+      if (lookahead == 37) ADVANCE(73);
+      if (lookahead == 40) ADVANCE(115);
+      if (lookahead == 41) ADVANCE(77);
+      if (lookahead == 44) ADVANCE(80);
+      if (lookahead == 47) ADVANCE(105);
+      if (lookahead == 58) ADVANCE(119);
+      if (lookahead == 59) ADVANCE(90);
+      if ((65 <= lookahead && lookahead <= 82) || (84 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(94);
+      if (lookahead == 83) ADVANCE(98);
+      if (lookahead == 123) ADVANCE(104);
       END_STATE();
     case 54:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(54);
-      if (lookahead == 37) ADVANCE(72);
-      if (lookahead == 40) ADVANCE(114);
-      if (lookahead == 41) ADVANCE(76);
-      if (lookahead == 44) ADVANCE(79);
-      if (lookahead == 47) ADVANCE(104);
-      if (lookahead == 58) ADVANCE(118);
-      if (lookahead == 59) ADVANCE(89);
-      if ((65 <= lookahead && lookahead <= 82) || (84 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(93);
-      if (lookahead == 83) ADVANCE(97);
-      if (lookahead == 91) ADVANCE(100);
-      if (lookahead == 123) ADVANCE(103);
+      if (lookahead == 37) ADVANCE(73);
+      if (lookahead == 40) ADVANCE(115);
+      if (lookahead == 41) ADVANCE(77);
+      if (lookahead == 44) ADVANCE(80);
+      if (lookahead == 47) ADVANCE(105);
+      if (lookahead == 58) ADVANCE(119);
+      if (lookahead == 59) ADVANCE(90);
+      if ((65 <= lookahead && lookahead <= 82) || (84 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(94);
+      if (lookahead == 83) ADVANCE(98);
+      if (lookahead == 91) ADVANCE(101);
+      if (lookahead == 123) ADVANCE(104);
       END_STATE();
     case 55:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(55);
-      if (lookahead == 40) ADVANCE(114);
-      if (lookahead == 47) ADVANCE(104);
-      if (lookahead == 91) ADVANCE(100);
-      if (lookahead == 123) ADVANCE(103);
+      if (lookahead == 40) ADVANCE(115);
+      if (lookahead == 47) ADVANCE(105);
+      if (lookahead == 91) ADVANCE(101);
+      if (lookahead == 123) ADVANCE(104);
       END_STATE();
     case 56:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(56);
-      if (lookahead == 37) ADVANCE(72);
-      if (lookahead == 40) ADVANCE(75);
-      if (lookahead == 41) ADVANCE(76);
-      if (lookahead == 44) ADVANCE(79);
-      if (lookahead == 47) ADVANCE(104);
-      if (lookahead == 58) ADVANCE(118);
-      if (lookahead == 59) ADVANCE(89);
-      if ((65 <= lookahead && lookahead <= 82) || (84 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(93);
-      if (lookahead == 83) ADVANCE(97);
-      if (lookahead == 123) ADVANCE(103);
+      if (lookahead == 37) ADVANCE(73);
+      if (lookahead == 40) ADVANCE(76);
+      if (lookahead == 41) ADVANCE(77);
+      if (lookahead == 44) ADVANCE(80);
+      if (lookahead == 47) ADVANCE(105);
+      if (lookahead == 58) ADVANCE(119);
+      if (lookahead == 59) ADVANCE(90);
+      if ((65 <= lookahead && lookahead <= 82) || (84 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(94);
+      if (lookahead == 83) ADVANCE(98);
+      if (lookahead == 123) ADVANCE(104);
       END_STATE();
     case 57:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(57);
-      if (lookahead == 40) ADVANCE(114);
-      if (lookahead == 47) ADVANCE(104);
-      if (lookahead == 58) ADVANCE(118);
-      if (lookahead == 59) ADVANCE(89);
-      if (lookahead == 123) ADVANCE(103);
+      if (lookahead == 40) ADVANCE(115);
+      if (lookahead == 47) ADVANCE(105);
+      if (lookahead == 58) ADVANCE(119);
+      if (lookahead == 59) ADVANCE(90);
+      if (lookahead == 123) ADVANCE(104);
       END_STATE();
     case 58:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(58);
-      if (lookahead == 40) ADVANCE(114);
-      if (lookahead == 47) ADVANCE(104);
-      if (lookahead == 58) ADVANCE(118);
-      if (lookahead == 59) ADVANCE(89);
-      if ((65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(93);
-      if (lookahead == 123) ADVANCE(103);
+      if (lookahead == 40) ADVANCE(115);
+      if (lookahead == 47) ADVANCE(105);
+      if (lookahead == 58) ADVANCE(119);
+      if (lookahead == 59) ADVANCE(90);
+      if ((65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(94);
+      if (lookahead == 123) ADVANCE(104);
       END_STATE();
     case 59:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(59);
-      if (lookahead == 40) ADVANCE(114);
-      if (lookahead == 41) ADVANCE(76);
-      if (lookahead == 47) ADVANCE(104);
-      if (lookahead == 123) ADVANCE(103);
+      if (lookahead == 34) ADVANCE(71);
+      if (lookahead == 39) ADVANCE(75);
+      if (lookahead == 40) ADVANCE(115);
+      if (lookahead == 47) ADVANCE(105);
+      if (lookahead == 48) ADVANCE(110);
+      if (lookahead == 49) ADVANCE(111);
+      if (lookahead == 50) ADVANCE(112);
+      if ((51 <= lookahead && lookahead <= 55) || lookahead == 57) ADVANCE(113);
+      if (lookahead == 56) ADVANCE(114);
+      if ((65 <= lookahead && lookahead <= 67) || (69 <= lookahead && lookahead <= 83) || (85 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 99) || (101 <= lookahead && lookahead <= 115) || (117 <= lookahead && lookahead <= 122)) ADVANCE(94);
+      if (lookahead == 68 || lookahead == 100) ADVANCE(95);
+      if (lookahead == 84 || lookahead == 116) ADVANCE(99);
+      if (lookahead == 123) ADVANCE(104);
       END_STATE();
     case 60:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(60);
-      if (lookahead == 40) ADVANCE(114);
-      if (lookahead == 41) ADVANCE(76);
-      if (lookahead == 44) ADVANCE(79);
-      if (lookahead == 46) ADVANCE(116);
-      if (lookahead == 47) ADVANCE(104);
-      if (lookahead == 91) ADVANCE(100);
-      if (lookahead == 94) ADVANCE(102);
-      if (lookahead == 123) ADVANCE(103);
+      if (lookahead == 40) ADVANCE(115);
+      if (lookahead == 41) ADVANCE(77);
+      if (lookahead == 47) ADVANCE(105);
+      if (lookahead == 123) ADVANCE(104);
       END_STATE();
     case 61:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(61);
-      if (lookahead == 40) ADVANCE(114);
-      if (lookahead == 44) ADVANCE(79);
-      if (lookahead == 47) ADVANCE(104);
-      if (lookahead == 123) ADVANCE(103);
+      if (lookahead == 40) ADVANCE(115);
+      if (lookahead == 41) ADVANCE(77);
+      if (lookahead == 44) ADVANCE(80);
+      if (lookahead == 46) ADVANCE(117);
+      if (lookahead == 47) ADVANCE(105);
+      if (lookahead == 91) ADVANCE(101);
+      if (lookahead == 94) ADVANCE(103);
+      if (lookahead == 123) ADVANCE(104);
       END_STATE();
     case 62:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(62);
-      if (lookahead == 35) ADVANCE(71);
-      if (lookahead == 40) ADVANCE(114);
-      if (lookahead == 44) ADVANCE(79);
-      if (lookahead == 46) ADVANCE(121);
-      if (lookahead == 47) ADVANCE(104);
-      if (lookahead == 58) ADVANCE(115);
-      if (lookahead == 123) ADVANCE(103);
+      if (lookahead == 40) ADVANCE(115);
+      if (lookahead == 44) ADVANCE(80);
+      if (lookahead == 47) ADVANCE(105);
+      if (lookahead == 123) ADVANCE(104);
       END_STATE();
     case 63:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(63);
-      if (lookahead == 40) ADVANCE(114);
-      if (lookahead == 44) ADVANCE(79);
-      if (lookahead == 46) ADVANCE(121);
-      if (lookahead == 47) ADVANCE(104);
-      if (lookahead == 58) ADVANCE(115);
-      if (lookahead == 123) ADVANCE(103);
+      if (lookahead == 35) ADVANCE(72);
+      if (lookahead == 40) ADVANCE(115);
+      if (lookahead == 44) ADVANCE(80);
+      if (lookahead == 46) ADVANCE(122);
+      if (lookahead == 47) ADVANCE(105);
+      if (lookahead == 58) ADVANCE(116);
+      if (lookahead == 123) ADVANCE(104);
       END_STATE();
     case 64:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(64);
-      if (lookahead == 38) ADVANCE(73);
-      if (lookahead == 40) ADVANCE(75);
-      if (lookahead == 42) ADVANCE(77);
-      if (lookahead == 43) ADVANCE(107);
-      if (lookahead == 44) ADVANCE(79);
-      if (lookahead == 45) ADVANCE(108);
-      if (lookahead == 47) ADVANCE(82);
-      if (lookahead == 60) ADVANCE(90);
-      if (lookahead == 61) ADVANCE(119);
-      if (lookahead == 62) ADVANCE(92);
-      if ((65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(93);
-      if (lookahead == 93) ADVANCE(101);
-      if (lookahead == 123) ADVANCE(103);
+      if (lookahead == 40) ADVANCE(115);
+      if (lookahead == 44) ADVANCE(80);
+      if (lookahead == 46) ADVANCE(122);
+      if (lookahead == 47) ADVANCE(105);
+      if (lookahead == 58) ADVANCE(116);
+      if (lookahead == 123) ADVANCE(104);
       END_STATE();
     case 65:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(65);
-      if (lookahead == 40) ADVANCE(114);
-      if (lookahead == 43 || lookahead == 45) ADVANCE(105);
-      if (lookahead == 47) ADVANCE(104);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(106);
-      if ((65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(93);
-      if (lookahead == 123) ADVANCE(103);
+      if (lookahead == 38) ADVANCE(74);
+      if (lookahead == 40) ADVANCE(76);
+      if (lookahead == 42) ADVANCE(78);
+      if (lookahead == 43) ADVANCE(108);
+      if (lookahead == 44) ADVANCE(80);
+      if (lookahead == 45) ADVANCE(109);
+      if (lookahead == 47) ADVANCE(83);
+      if (lookahead == 60) ADVANCE(91);
+      if (lookahead == 61) ADVANCE(120);
+      if (lookahead == 62) ADVANCE(93);
+      if ((65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(94);
+      if (lookahead == 93) ADVANCE(102);
+      if (lookahead == 123) ADVANCE(104);
       END_STATE();
     case 66:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(66);
-      if (lookahead == 40) ADVANCE(114);
-      if (lookahead == 41) ADVANCE(76);
-      if (lookahead == 44) ADVANCE(79);
-      if (lookahead == 47) ADVANCE(104);
-      if (lookahead == 59) ADVANCE(89);
-      if (lookahead == 93) ADVANCE(101);
-      if (lookahead == 123) ADVANCE(103);
+      if (lookahead == 40) ADVANCE(115);
+      if (lookahead == 43 || lookahead == 45) ADVANCE(106);
+      if (lookahead == 47) ADVANCE(105);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(107);
+      if ((65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(94);
+      if (lookahead == 123) ADVANCE(104);
       END_STATE();
     case 67:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(67);
-      if (lookahead == 38) ADVANCE(73);
-      if (lookahead == 40) ADVANCE(114);
-      if (lookahead == 42) ADVANCE(77);
-      if (lookahead == 43) ADVANCE(107);
-      if (lookahead == 45) ADVANCE(108);
-      if (lookahead == 46) ADVANCE(121);
-      if (lookahead == 47) ADVANCE(82);
-      if (lookahead == 60) ADVANCE(90);
-      if (lookahead == 61) ADVANCE(119);
-      if (lookahead == 62) ADVANCE(92);
-      if ((65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(93);
-      if (lookahead == 123) ADVANCE(103);
+      if (lookahead == 40) ADVANCE(115);
+      if (lookahead == 41) ADVANCE(77);
+      if (lookahead == 44) ADVANCE(80);
+      if (lookahead == 47) ADVANCE(105);
+      if (lookahead == 59) ADVANCE(90);
+      if (lookahead == 93) ADVANCE(102);
+      if (lookahead == 123) ADVANCE(104);
       END_STATE();
     case 68:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(68);
-      if (lookahead == 40) ADVANCE(114);
-      if (lookahead == 46) ADVANCE(116);
-      if (lookahead == 47) ADVANCE(104);
-      if (lookahead == 123) ADVANCE(103);
+      if (lookahead == 38) ADVANCE(74);
+      if (lookahead == 40) ADVANCE(115);
+      if (lookahead == 42) ADVANCE(78);
+      if (lookahead == 43) ADVANCE(108);
+      if (lookahead == 45) ADVANCE(109);
+      if (lookahead == 46) ADVANCE(122);
+      if (lookahead == 47) ADVANCE(83);
+      if (lookahead == 60) ADVANCE(91);
+      if (lookahead == 61) ADVANCE(120);
+      if (lookahead == 62) ADVANCE(93);
+      if ((65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(94);
+      if (lookahead == 123) ADVANCE(104);
       END_STATE();
     case 69:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(69);
-      if (lookahead == 40) ADVANCE(114);
-      if (lookahead == 46) ADVANCE(116);
-      if (lookahead == 47) ADVANCE(104);
-      if ((65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(93);
-      if (lookahead == 123) ADVANCE(103);
+      if (lookahead == 40) ADVANCE(115);
+      if (lookahead == 46) ADVANCE(117);
+      if (lookahead == 47) ADVANCE(105);
+      if (lookahead == 123) ADVANCE(104);
       END_STATE();
     case 70:
-      if ((1 <= lookahead && lookahead <= 33) || lookahead >= 35) ADVANCE(122);
-      if (lookahead == 34) ADVANCE(123);
+      if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(70);
+      if (lookahead == 40) ADVANCE(115);
+      if (lookahead == 46) ADVANCE(117);
+      if (lookahead == 47) ADVANCE(105);
+      if ((65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(94);
+      if (lookahead == 123) ADVANCE(104);
       END_STATE();
     case 71:
-      ACCEPT_TOKEN(148);
+      if ((1 <= lookahead && lookahead <= 33) || lookahead >= 35) ADVANCE(123);
+      if (lookahead == 34) ADVANCE(124);
       END_STATE();
     case 72:
-      if (lookahead == 68) ADVANCE(124);
-      if (lookahead == 73 || lookahead == 77 || lookahead == 81) ADVANCE(125);
-      if ((88 <= lookahead && lookahead <= 89)) ADVANCE(126);
+      ACCEPT_TOKEN(148);
       END_STATE();
     case 73:
-      ACCEPT_TOKEN(115);
+      if (lookahead == 68) ADVANCE(125);
+      if (lookahead == 73 || lookahead == 77 || lookahead == 81) ADVANCE(126);
+      if ((88 <= lookahead && lookahead <= 89)) ADVANCE(127);
       END_STATE();
     case 74:
-      if ((1 <= lookahead && lookahead <= 38) || lookahead >= 40) ADVANCE(127);
-      if (lookahead == 39) ADVANCE(128);
+      ACCEPT_TOKEN(115);
       END_STATE();
     case 75:
-      ACCEPT_TOKEN(50);
-      if (lookahead == 42) ADVANCE(129);
+      if ((1 <= lookahead && lookahead <= 38) || lookahead >= 40) ADVANCE(128);
+      if (lookahead == 39) ADVANCE(129);
       END_STATE();
     case 76:
-      ACCEPT_TOKEN(51);
-      END_STATE();
-    case 77:
-      ACCEPT_TOKEN(106);
+      ACCEPT_TOKEN(50);
       if (lookahead == 42) ADVANCE(130);
       END_STATE();
+    case 77:
+      ACCEPT_TOKEN(51);
+      END_STATE();
     case 78:
-      ACCEPT_TOKEN(97);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(106);
+      ACCEPT_TOKEN(106);
+      if (lookahead == 42) ADVANCE(131);
       END_STATE();
     case 79:
-      ACCEPT_TOKEN(49);
+      ACCEPT_TOKEN(97);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(107);
       END_STATE();
     case 80:
-      ACCEPT_TOKEN(98);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(106);
+      ACCEPT_TOKEN(49);
       END_STATE();
     case 81:
-      ACCEPT_TOKEN(41);
-      if (lookahead == 46) ADVANCE(131);
+      ACCEPT_TOKEN(98);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(107);
       END_STATE();
     case 82:
-      ACCEPT_TOKEN(107);
-      if (lookahead == 47) ADVANCE(132);
+      ACCEPT_TOKEN(41);
+      if (lookahead == 46) ADVANCE(132);
       END_STATE();
     case 83:
-      ACCEPT_TOKEN(2);
-      if (lookahead == 46) ADVANCE(133);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(134);
-      if (lookahead == 69 || lookahead == 101) ADVANCE(135);
-      if (lookahead == 95) ADVANCE(136);
-      if (lookahead == 120) ADVANCE(137);
+      ACCEPT_TOKEN(107);
+      if (lookahead == 47) ADVANCE(133);
       END_STATE();
     case 84:
       ACCEPT_TOKEN(2);
-      if (lookahead == 46) ADVANCE(133);
-      if ((48 <= lookahead && lookahead <= 53) || (55 <= lookahead && lookahead <= 57)) ADVANCE(134);
-      if (lookahead == 54) ADVANCE(138);
-      if (lookahead == 69 || lookahead == 101) ADVANCE(135);
-      if (lookahead == 95) ADVANCE(136);
+      if (lookahead == 46) ADVANCE(134);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(135);
+      if (lookahead == 69 || lookahead == 101) ADVANCE(136);
+      if (lookahead == 95) ADVANCE(137);
+      if (lookahead == 120) ADVANCE(138);
       END_STATE();
     case 85:
       ACCEPT_TOKEN(2);
-      if (lookahead == 35) ADVANCE(139);
-      if (lookahead == 46) ADVANCE(133);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(134);
-      if (lookahead == 69 || lookahead == 101) ADVANCE(135);
-      if (lookahead == 95) ADVANCE(136);
+      if (lookahead == 46) ADVANCE(134);
+      if ((48 <= lookahead && lookahead <= 53) || (55 <= lookahead && lookahead <= 57)) ADVANCE(135);
+      if (lookahead == 54) ADVANCE(139);
+      if (lookahead == 69 || lookahead == 101) ADVANCE(136);
+      if (lookahead == 95) ADVANCE(137);
       END_STATE();
     case 86:
       ACCEPT_TOKEN(2);
-      if (lookahead == 46) ADVANCE(133);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(134);
-      if (lookahead == 69 || lookahead == 101) ADVANCE(135);
-      if (lookahead == 95) ADVANCE(136);
+      if (lookahead == 35) ADVANCE(140);
+      if (lookahead == 46) ADVANCE(134);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(135);
+      if (lookahead == 69 || lookahead == 101) ADVANCE(136);
+      if (lookahead == 95) ADVANCE(137);
       END_STATE();
     case 87:
       ACCEPT_TOKEN(2);
-      if (lookahead == 35) ADVANCE(140);
-      if (lookahead == 46) ADVANCE(133);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(134);
-      if (lookahead == 69 || lookahead == 101) ADVANCE(135);
-      if (lookahead == 95) ADVANCE(136);
+      if (lookahead == 46) ADVANCE(134);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(135);
+      if (lookahead == 69 || lookahead == 101) ADVANCE(136);
+      if (lookahead == 95) ADVANCE(137);
       END_STATE();
     case 88:
-      ACCEPT_TOKEN(23);
-      if (lookahead == 61) ADVANCE(141);
+      ACCEPT_TOKEN(2);
+      if (lookahead == 35) ADVANCE(141);
+      if (lookahead == 46) ADVANCE(134);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(135);
+      if (lookahead == 69 || lookahead == 101) ADVANCE(136);
+      if (lookahead == 95) ADVANCE(137);
       END_STATE();
     case 89:
-      ACCEPT_TOKEN(44);
+      ACCEPT_TOKEN(23);
+      if (lookahead == 61) ADVANCE(142);
       END_STATE();
     case 90:
-      ACCEPT_TOKEN(108);
-      if (lookahead == 61) ADVANCE(142);
-      if (lookahead == 62) ADVANCE(143);
+      ACCEPT_TOKEN(44);
       END_STATE();
     case 91:
-      ACCEPT_TOKEN(112);
+      ACCEPT_TOKEN(108);
+      if (lookahead == 61) ADVANCE(143);
       if (lookahead == 62) ADVANCE(144);
       END_STATE();
     case 92:
-      ACCEPT_TOKEN(109);
-      if (lookahead == 61) ADVANCE(145);
+      ACCEPT_TOKEN(112);
+      if (lookahead == 62) ADVANCE(145);
       END_STATE();
     case 93:
-      ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(146);
+      ACCEPT_TOKEN(109);
+      if (lookahead == 61) ADVANCE(146);
       END_STATE();
     case 94:
       ACCEPT_TOKEN(1);
-      if (lookahead == 35) ADVANCE(147);
-      if ((48 <= lookahead && lookahead <= 57) || (66 <= lookahead && lookahead <= 83) || (85 <= lookahead && lookahead <= 90) || lookahead == 95 || (98 <= lookahead && lookahead <= 115) || (117 <= lookahead && lookahead <= 122)) ADVANCE(146);
-      if (lookahead == 65 || lookahead == 97) ADVANCE(148);
-      if (lookahead == 84 || lookahead == 116) ADVANCE(149);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(147);
       END_STATE();
     case 95:
       ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 86) || (88 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 118) || (120 <= lookahead && lookahead <= 122)) ADVANCE(146);
-      if (lookahead == 87 || lookahead == 119) ADVANCE(150);
+      if (lookahead == 35) ADVANCE(148);
+      if ((48 <= lookahead && lookahead <= 57) || (66 <= lookahead && lookahead <= 83) || (85 <= lookahead && lookahead <= 90) || lookahead == 95 || (98 <= lookahead && lookahead <= 115) || (117 <= lookahead && lookahead <= 122)) ADVANCE(147);
+      if (lookahead == 65 || lookahead == 97) ADVANCE(149);
+      if (lookahead == 84 || lookahead == 116) ADVANCE(150);
       END_STATE();
     case 96:
       ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 68) || (70 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(146);
-      if (lookahead == 69) ADVANCE(151);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 86) || (88 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 118) || (120 <= lookahead && lookahead <= 122)) ADVANCE(147);
+      if (lookahead == 87 || lookahead == 119) ADVANCE(151);
       END_STATE();
     case 97:
       ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 84) || (86 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(146);
-      if (lookahead == 85) ADVANCE(152);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 68) || (70 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(147);
+      if (lookahead == 69) ADVANCE(152);
       END_STATE();
     case 98:
       ACCEPT_TOKEN(1);
-      if (lookahead == 35) ADVANCE(153);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 72) || (74 <= lookahead && lookahead <= 78) || (80 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 104) || (106 <= lookahead && lookahead <= 110) || (112 <= lookahead && lookahead <= 122)) ADVANCE(146);
-      if (lookahead == 73 || lookahead == 105) ADVANCE(154);
-      if (lookahead == 79 || lookahead == 111) ADVANCE(155);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 84) || (86 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(147);
+      if (lookahead == 85) ADVANCE(153);
       END_STATE();
     case 99:
       ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 78) || (80 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 110) || (112 <= lookahead && lookahead <= 122)) ADVANCE(146);
+      if (lookahead == 35) ADVANCE(154);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 72) || (74 <= lookahead && lookahead <= 78) || (80 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 104) || (106 <= lookahead && lookahead <= 110) || (112 <= lookahead && lookahead <= 122)) ADVANCE(147);
+      if (lookahead == 73 || lookahead == 105) ADVANCE(155);
       if (lookahead == 79 || lookahead == 111) ADVANCE(156);
       END_STATE();
     case 100:
-      ACCEPT_TOKEN(73);
+      ACCEPT_TOKEN(1);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 78) || (80 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 110) || (112 <= lookahead && lookahead <= 122)) ADVANCE(147);
+      if (lookahead == 79 || lookahead == 111) ADVANCE(157);
       END_STATE();
     case 101:
-      ACCEPT_TOKEN(74);
+      ACCEPT_TOKEN(73);
       END_STATE();
     case 102:
-      ACCEPT_TOKEN(100);
+      ACCEPT_TOKEN(74);
       END_STATE();
     case 103:
-      if ((1 <= lookahead && lookahead <= 124) || lookahead >= 126) ADVANCE(157);
-      if (lookahead == 125) ADVANCE(158);
+      ACCEPT_TOKEN(100);
       END_STATE();
     case 104:
-      if (lookahead == 47) ADVANCE(132);
+      if ((1 <= lookahead && lookahead <= 124) || lookahead >= 126) ADVANCE(158);
+      if (lookahead == 125) ADVANCE(159);
       END_STATE();
     case 105:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(106);
+      if (lookahead == 47) ADVANCE(133);
       END_STATE();
     case 106:
-      ACCEPT_TOKEN(3);
-      if ((48 <= lookahead && lookahead <= 57) || lookahead == 95) ADVANCE(159);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(107);
       END_STATE();
     case 107:
-      ACCEPT_TOKEN(97);
+      ACCEPT_TOKEN(3);
+      if ((48 <= lookahead && lookahead <= 57) || lookahead == 95) ADVANCE(160);
       END_STATE();
     case 108:
-      ACCEPT_TOKEN(98);
+      ACCEPT_TOKEN(97);
       END_STATE();
     case 109:
-      ACCEPT_TOKEN(2);
-      if (lookahead == 46) ADVANCE(133);
-      if ((48 <= lookahead && lookahead <= 57) || lookahead == 95) ADVANCE(160);
-      if (lookahead == 69 || lookahead == 101) ADVANCE(135);
-      if (lookahead == 120) ADVANCE(137);
+      ACCEPT_TOKEN(98);
       END_STATE();
     case 110:
       ACCEPT_TOKEN(2);
-      if (lookahead == 46) ADVANCE(133);
-      if ((48 <= lookahead && lookahead <= 53) || (55 <= lookahead && lookahead <= 57) || lookahead == 95) ADVANCE(160);
-      if (lookahead == 54) ADVANCE(161);
-      if (lookahead == 69 || lookahead == 101) ADVANCE(135);
+      if (lookahead == 46) ADVANCE(134);
+      if ((48 <= lookahead && lookahead <= 57) || lookahead == 95) ADVANCE(161);
+      if (lookahead == 69 || lookahead == 101) ADVANCE(136);
+      if (lookahead == 120) ADVANCE(138);
       END_STATE();
     case 111:
       ACCEPT_TOKEN(2);
-      if (lookahead == 35) ADVANCE(139);
-      if (lookahead == 46) ADVANCE(133);
-      if ((48 <= lookahead && lookahead <= 57) || lookahead == 95) ADVANCE(160);
-      if (lookahead == 69 || lookahead == 101) ADVANCE(135);
+      if (lookahead == 46) ADVANCE(134);
+      if ((48 <= lookahead && lookahead <= 53) || (55 <= lookahead && lookahead <= 57) || lookahead == 95) ADVANCE(161);
+      if (lookahead == 54) ADVANCE(162);
+      if (lookahead == 69 || lookahead == 101) ADVANCE(136);
       END_STATE();
     case 112:
       ACCEPT_TOKEN(2);
-      if (lookahead == 46) ADVANCE(133);
-      if ((48 <= lookahead && lookahead <= 57) || lookahead == 95) ADVANCE(160);
-      if (lookahead == 69 || lookahead == 101) ADVANCE(135);
+      if (lookahead == 35) ADVANCE(140);
+      if (lookahead == 46) ADVANCE(134);
+      if ((48 <= lookahead && lookahead <= 57) || lookahead == 95) ADVANCE(161);
+      if (lookahead == 69 || lookahead == 101) ADVANCE(136);
       END_STATE();
     case 113:
       ACCEPT_TOKEN(2);
-      if (lookahead == 35) ADVANCE(140);
-      if (lookahead == 46) ADVANCE(133);
-      if ((48 <= lookahead && lookahead <= 57) || lookahead == 95) ADVANCE(160);
-      if (lookahead == 69 || lookahead == 101) ADVANCE(135);
+      if (lookahead == 46) ADVANCE(134);
+      if ((48 <= lookahead && lookahead <= 57) || lookahead == 95) ADVANCE(161);
+      if (lookahead == 69 || lookahead == 101) ADVANCE(136);
       END_STATE();
     case 114:
-      if (lookahead == 42) ADVANCE(129);
+      ACCEPT_TOKEN(2);
+      if (lookahead == 35) ADVANCE(141);
+      if (lookahead == 46) ADVANCE(134);
+      if ((48 <= lookahead && lookahead <= 57) || lookahead == 95) ADVANCE(161);
+      if (lookahead == 69 || lookahead == 101) ADVANCE(136);
       END_STATE();
     case 115:
-      ACCEPT_TOKEN(23);
+      if (lookahead == 42) ADVANCE(130);
       END_STATE();
     case 116:
-      ACCEPT_TOKEN(41);
+      ACCEPT_TOKEN(23);
       END_STATE();
     case 117:
-      if (lookahead == 69) ADVANCE(162);
+      ACCEPT_TOKEN(41);
       END_STATE();
     case 118:
-      if (lookahead == 61) ADVANCE(141);
+      if (lookahead == 69) ADVANCE(163);
       END_STATE();
     case 119:
-      ACCEPT_TOKEN(112);
+      if (lookahead == 61) ADVANCE(142);
       END_STATE();
     case 120:
-      ACCEPT_TOKEN(19);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(120);
+      ACCEPT_TOKEN(112);
       END_STATE();
     case 121:
-      if (lookahead == 46) ADVANCE(131);
+      ACCEPT_TOKEN(19);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(121);
       END_STATE();
     case 122:
-      if ((1 <= lookahead && lookahead <= 33) || lookahead >= 35) ADVANCE(122);
-      if (lookahead == 34) ADVANCE(123);
+      if (lookahead == 46) ADVANCE(132);
       END_STATE();
     case 123:
-      ACCEPT_TOKEN(14);
+      if ((1 <= lookahead && lookahead <= 33) || lookahead >= 35) ADVANCE(123);
+      if (lookahead == 34) ADVANCE(124);
       END_STATE();
     case 124:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(163);
+      ACCEPT_TOKEN(14);
       END_STATE();
     case 125:
       if ((48 <= lookahead && lookahead <= 57)) ADVANCE(164);
-      if (lookahead == 66 || lookahead == 68 || lookahead == 76 || (87 <= lookahead && lookahead <= 88)) ADVANCE(165);
       END_STATE();
     case 126:
-      if ((48 <= lookahead && lookahead <= 55)) ADVANCE(166);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(165);
+      if (lookahead == 66 || lookahead == 68 || lookahead == 76 || (87 <= lookahead && lookahead <= 88)) ADVANCE(166);
       END_STATE();
     case 127:
-      if ((1 <= lookahead && lookahead <= 38) || lookahead >= 40) ADVANCE(127);
-      if (lookahead == 39) ADVANCE(128);
+      if ((48 <= lookahead && lookahead <= 55)) ADVANCE(167);
       END_STATE();
     case 128:
-      ACCEPT_TOKEN(13);
+      if ((1 <= lookahead && lookahead <= 38) || lookahead >= 40) ADVANCE(128);
+      if (lookahead == 39) ADVANCE(129);
       END_STATE();
     case 129:
-      if ((1 <= lookahead && lookahead <= 41) || lookahead >= 43) ADVANCE(167);
-      if (lookahead == 42) ADVANCE(168);
+      ACCEPT_TOKEN(13);
       END_STATE();
     case 130:
-      ACCEPT_TOKEN(105);
+      if ((1 <= lookahead && lookahead <= 41) || lookahead >= 43) ADVANCE(168);
+      if (lookahead == 42) ADVANCE(169);
       END_STATE();
     case 131:
-      ACCEPT_TOKEN(52);
+      ACCEPT_TOKEN(105);
       END_STATE();
     case 132:
-      ACCEPT_TOKEN(16);
-      if ((1 <= lookahead && lookahead <= 9) || lookahead >= 11) ADVANCE(169);
+      ACCEPT_TOKEN(52);
       END_STATE();
     case 133:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(170);
+      ACCEPT_TOKEN(16);
+      if ((1 <= lookahead && lookahead <= 9) || lookahead >= 11) ADVANCE(170);
       END_STATE();
     case 134:
-      ACCEPT_TOKEN(2);
-      if (lookahead == 46) ADVANCE(133);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(134);
-      if (lookahead == 69 || lookahead == 101) ADVANCE(135);
-      if (lookahead == 95) ADVANCE(136);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(171);
       END_STATE();
     case 135:
-      if (lookahead == 43 || lookahead == 45) ADVANCE(171);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(172);
+      ACCEPT_TOKEN(2);
+      if (lookahead == 46) ADVANCE(134);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(135);
+      if (lookahead == 69 || lookahead == 101) ADVANCE(136);
+      if (lookahead == 95) ADVANCE(137);
       END_STATE();
     case 136:
-      ACCEPT_TOKEN(2);
-      if (lookahead == 46) ADVANCE(133);
-      if ((48 <= lookahead && lookahead <= 57) || lookahead == 95) ADVANCE(136);
-      if (lookahead == 69 || lookahead == 101) ADVANCE(135);
+      if (lookahead == 43 || lookahead == 45) ADVANCE(172);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(173);
       END_STATE();
     case 137:
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 70) || (97 <= lookahead && lookahead <= 102)) ADVANCE(173);
-      if (lookahead == 95) ADVANCE(174);
+      ACCEPT_TOKEN(2);
+      if (lookahead == 46) ADVANCE(134);
+      if ((48 <= lookahead && lookahead <= 57) || lookahead == 95) ADVANCE(137);
+      if (lookahead == 69 || lookahead == 101) ADVANCE(136);
       END_STATE();
     case 138:
-      ACCEPT_TOKEN(2);
-      if (lookahead == 35) ADVANCE(175);
-      if (lookahead == 46) ADVANCE(133);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(134);
-      if (lookahead == 69 || lookahead == 101) ADVANCE(135);
-      if (lookahead == 95) ADVANCE(136);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 70) || (97 <= lookahead && lookahead <= 102)) ADVANCE(174);
+      if (lookahead == 95) ADVANCE(175);
       END_STATE();
     case 139:
-      if ((48 <= lookahead && lookahead <= 49)) ADVANCE(176);
-      if (lookahead == 95) ADVANCE(177);
+      ACCEPT_TOKEN(2);
+      if (lookahead == 35) ADVANCE(176);
+      if (lookahead == 46) ADVANCE(134);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(135);
+      if (lookahead == 69 || lookahead == 101) ADVANCE(136);
+      if (lookahead == 95) ADVANCE(137);
       END_STATE();
     case 140:
-      if ((48 <= lookahead && lookahead <= 55)) ADVANCE(178);
-      if (lookahead == 95) ADVANCE(179);
+      if ((48 <= lookahead && lookahead <= 49)) ADVANCE(177);
+      if (lookahead == 95) ADVANCE(178);
       END_STATE();
     case 141:
-      ACCEPT_TOKEN(43);
+      if ((48 <= lookahead && lookahead <= 55)) ADVANCE(179);
+      if (lookahead == 95) ADVANCE(180);
       END_STATE();
     case 142:
-      ACCEPT_TOKEN(110);
+      ACCEPT_TOKEN(43);
       END_STATE();
     case 143:
-      ACCEPT_TOKEN(113);
+      ACCEPT_TOKEN(110);
       END_STATE();
     case 144:
-      ACCEPT_TOKEN(118);
+      ACCEPT_TOKEN(113);
       END_STATE();
     case 145:
-      ACCEPT_TOKEN(111);
+      ACCEPT_TOKEN(118);
       END_STATE();
     case 146:
-      ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(146);
+      ACCEPT_TOKEN(111);
       END_STATE();
     case 147:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(180);
+      ACCEPT_TOKEN(1);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(147);
       END_STATE();
     case 148:
-      ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 83) || (85 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 115) || (117 <= lookahead && lookahead <= 122)) ADVANCE(146);
-      if (lookahead == 84 || lookahead == 116) ADVANCE(181);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(181);
       END_STATE();
     case 149:
       ACCEPT_TOKEN(1);
-      if (lookahead == 35) ADVANCE(182);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(146);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 83) || (85 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 115) || (117 <= lookahead && lookahead <= 122)) ADVANCE(147);
+      if (lookahead == 84 || lookahead == 116) ADVANCE(182);
       END_STATE();
     case 150:
       ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 78) || (80 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 110) || (112 <= lookahead && lookahead <= 122)) ADVANCE(146);
-      if (lookahead == 79 || lookahead == 111) ADVANCE(183);
+      if (lookahead == 35) ADVANCE(183);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(147);
       END_STATE();
     case 151:
       ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 69) || (71 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(146);
-      if (lookahead == 70) ADVANCE(184);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 78) || (80 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 110) || (112 <= lookahead && lookahead <= 122)) ADVANCE(147);
+      if (lookahead == 79 || lookahead == 111) ADVANCE(184);
       END_STATE();
     case 152:
       ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 79) || (81 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(146);
-      if (lookahead == 80) ADVANCE(185);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 69) || (71 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(147);
+      if (lookahead == 70) ADVANCE(185);
       END_STATE();
     case 153:
-      if (lookahead == 45) ADVANCE(186);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(187);
+      ACCEPT_TOKEN(1);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 79) || (81 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(147);
+      if (lookahead == 80) ADVANCE(186);
       END_STATE();
     case 154:
-      ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 76) || (78 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 108) || (110 <= lookahead && lookahead <= 122)) ADVANCE(146);
-      if (lookahead == 77 || lookahead == 109) ADVANCE(188);
+      if (lookahead == 45) ADVANCE(187);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(188);
       END_STATE();
     case 155:
       ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 67) || (69 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 99) || (101 <= lookahead && lookahead <= 122)) ADVANCE(146);
-      if (lookahead == 68 || lookahead == 100) ADVANCE(189);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 76) || (78 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 108) || (110 <= lookahead && lookahead <= 122)) ADVANCE(147);
+      if (lookahead == 77 || lookahead == 109) ADVANCE(189);
       END_STATE();
     case 156:
       ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 81) || (83 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 113) || (115 <= lookahead && lookahead <= 122)) ADVANCE(146);
-      if (lookahead == 82 || lookahead == 114) ADVANCE(190);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 67) || (69 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 99) || (101 <= lookahead && lookahead <= 122)) ADVANCE(147);
+      if (lookahead == 68 || lookahead == 100) ADVANCE(190);
       END_STATE();
     case 157:
-      if ((1 <= lookahead && lookahead <= 124) || lookahead >= 126) ADVANCE(157);
-      if (lookahead == 125) ADVANCE(158);
+      ACCEPT_TOKEN(1);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 81) || (83 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 113) || (115 <= lookahead && lookahead <= 122)) ADVANCE(147);
+      if (lookahead == 82 || lookahead == 114) ADVANCE(191);
       END_STATE();
     case 158:
-      ACCEPT_TOKEN(18);
+      if ((1 <= lookahead && lookahead <= 124) || lookahead >= 126) ADVANCE(158);
+      if (lookahead == 125) ADVANCE(159);
       END_STATE();
     case 159:
-      ACCEPT_TOKEN(3);
-      if ((48 <= lookahead && lookahead <= 57) || lookahead == 95) ADVANCE(159);
+      ACCEPT_TOKEN(18);
       END_STATE();
     case 160:
-      ACCEPT_TOKEN(2);
-      if (lookahead == 46) ADVANCE(133);
+      ACCEPT_TOKEN(3);
       if ((48 <= lookahead && lookahead <= 57) || lookahead == 95) ADVANCE(160);
-      if (lookahead == 69 || lookahead == 101) ADVANCE(135);
       END_STATE();
     case 161:
       ACCEPT_TOKEN(2);
-      if (lookahead == 35) ADVANCE(175);
-      if (lookahead == 46) ADVANCE(133);
-      if ((48 <= lookahead && lookahead <= 57) || lookahead == 95) ADVANCE(160);
-      if (lookahead == 69 || lookahead == 101) ADVANCE(135);
+      if (lookahead == 46) ADVANCE(134);
+      if ((48 <= lookahead && lookahead <= 57) || lookahead == 95) ADVANCE(161);
+      if (lookahead == 69 || lookahead == 101) ADVANCE(136);
       END_STATE();
     case 162:
-      if (lookahead == 70) ADVANCE(191);
+      ACCEPT_TOKEN(2);
+      if (lookahead == 35) ADVANCE(176);
+      if (lookahead == 46) ADVANCE(134);
+      if ((48 <= lookahead && lookahead <= 57) || lookahead == 95) ADVANCE(161);
+      if (lookahead == 69 || lookahead == 101) ADVANCE(136);
       END_STATE();
     case 163:
-      ACCEPT_TOKEN(15);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(192);
+      if (lookahead == 70) ADVANCE(192);
       END_STATE();
     case 164:
       ACCEPT_TOKEN(15);
-      if (lookahead == 46) ADVANCE(193);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(194);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(193);
       END_STATE();
     case 165:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(164);
+      ACCEPT_TOKEN(15);
+      if (lookahead == 46) ADVANCE(194);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(195);
       END_STATE();
     case 166:
-      ACCEPT_TOKEN(15);
-      if ((48 <= lookahead && lookahead <= 55)) ADVANCE(195);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(165);
       END_STATE();
     case 167:
-      if ((1 <= lookahead && lookahead <= 41) || lookahead >= 43) ADVANCE(167);
-      if (lookahead == 42) ADVANCE(168);
+      ACCEPT_TOKEN(15);
+      if ((48 <= lookahead && lookahead <= 55)) ADVANCE(196);
       END_STATE();
     case 168:
-      if ((1 <= lookahead && lookahead <= 40) || lookahead >= 43) ADVANCE(196);
-      if (lookahead == 41) ADVANCE(197);
-      if (lookahead == 42) ADVANCE(168);
+      if ((1 <= lookahead && lookahead <= 41) || lookahead >= 43) ADVANCE(168);
+      if (lookahead == 42) ADVANCE(169);
       END_STATE();
     case 169:
-      ACCEPT_TOKEN(16);
-      if ((1 <= lookahead && lookahead <= 9) || lookahead >= 11) ADVANCE(169);
+      if ((1 <= lookahead && lookahead <= 40) || lookahead >= 43) ADVANCE(197);
+      if (lookahead == 41) ADVANCE(198);
+      if (lookahead == 42) ADVANCE(169);
       END_STATE();
     case 170:
-      ACCEPT_TOKEN(4);
-      if ((48 <= lookahead && lookahead <= 57) || lookahead == 95) ADVANCE(198);
-      if (lookahead == 69 || lookahead == 101) ADVANCE(199);
+      ACCEPT_TOKEN(16);
+      if ((1 <= lookahead && lookahead <= 9) || lookahead >= 11) ADVANCE(170);
       END_STATE();
     case 171:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(172);
+      ACCEPT_TOKEN(4);
+      if ((48 <= lookahead && lookahead <= 57) || lookahead == 95) ADVANCE(199);
+      if (lookahead == 69 || lookahead == 101) ADVANCE(200);
       END_STATE();
     case 172:
-      ACCEPT_TOKEN(4);
-      if ((48 <= lookahead && lookahead <= 57) || lookahead == 95) ADVANCE(200);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(173);
       END_STATE();
     case 173:
-      ACCEPT_TOKEN(7);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 70) || lookahead == 95 || (97 <= lookahead && lookahead <= 102)) ADVANCE(201);
+      ACCEPT_TOKEN(4);
+      if ((48 <= lookahead && lookahead <= 57) || lookahead == 95) ADVANCE(201);
       END_STATE();
     case 174:
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 70) || (97 <= lookahead && lookahead <= 102)) ADVANCE(173);
-      if (lookahead == 95) ADVANCE(174);
+      ACCEPT_TOKEN(7);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 70) || lookahead == 95 || (97 <= lookahead && lookahead <= 102)) ADVANCE(202);
       END_STATE();
     case 175:
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 70) || (97 <= lookahead && lookahead <= 102)) ADVANCE(173);
-      if (lookahead == 95) ADVANCE(174);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 70) || (97 <= lookahead && lookahead <= 102)) ADVANCE(174);
+      if (lookahead == 95) ADVANCE(175);
       END_STATE();
     case 176:
-      ACCEPT_TOKEN(5);
-      if ((48 <= lookahead && lookahead <= 49) || lookahead == 95) ADVANCE(202);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 70) || (97 <= lookahead && lookahead <= 102)) ADVANCE(174);
+      if (lookahead == 95) ADVANCE(175);
       END_STATE();
     case 177:
-      if ((48 <= lookahead && lookahead <= 49)) ADVANCE(176);
-      if (lookahead == 95) ADVANCE(177);
+      ACCEPT_TOKEN(5);
+      if ((48 <= lookahead && lookahead <= 49) || lookahead == 95) ADVANCE(203);
       END_STATE();
     case 178:
-      ACCEPT_TOKEN(6);
-      if ((48 <= lookahead && lookahead <= 55) || lookahead == 95) ADVANCE(203);
+      if ((48 <= lookahead && lookahead <= 49)) ADVANCE(177);
+      if (lookahead == 95) ADVANCE(178);
       END_STATE();
     case 179:
-      if ((48 <= lookahead && lookahead <= 55)) ADVANCE(178);
-      if (lookahead == 95) ADVANCE(179);
+      ACCEPT_TOKEN(6);
+      if ((48 <= lookahead && lookahead <= 55) || lookahead == 95) ADVANCE(204);
       END_STATE();
     case 180:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(204);
+      if ((48 <= lookahead && lookahead <= 55)) ADVANCE(179);
+      if (lookahead == 95) ADVANCE(180);
       END_STATE();
     case 181:
-      ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 68) || (70 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 100) || (102 <= lookahead && lookahead <= 122)) ADVANCE(146);
-      if (lookahead == 69 || lookahead == 101) ADVANCE(205);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(205);
       END_STATE();
     case 182:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(206);
+      ACCEPT_TOKEN(1);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 68) || (70 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 100) || (102 <= lookahead && lookahead <= 122)) ADVANCE(147);
+      if (lookahead == 69 || lookahead == 101) ADVANCE(206);
       END_STATE();
     case 183:
-      ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 81) || (83 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 113) || (115 <= lookahead && lookahead <= 122)) ADVANCE(146);
-      if (lookahead == 82 || lookahead == 114) ADVANCE(207);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(207);
       END_STATE();
     case 184:
       ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(146);
-      if (lookahead == 61) ADVANCE(208);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 81) || (83 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 113) || (115 <= lookahead && lookahead <= 122)) ADVANCE(147);
+      if (lookahead == 82 || lookahead == 114) ADVANCE(208);
       END_STATE();
     case 185:
       ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 68) || (70 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(146);
-      if (lookahead == 69) ADVANCE(209);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(147);
+      if (lookahead == 61) ADVANCE(209);
       END_STATE();
     case 186:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(187);
+      ACCEPT_TOKEN(1);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 68) || (70 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(147);
+      if (lookahead == 69) ADVANCE(210);
       END_STATE();
     case 187:
-      if (lookahead == 46) ADVANCE(210);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(187);
-      if (lookahead == 68 || lookahead == 100) ADVANCE(211);
-      if (lookahead == 72 || lookahead == 104) ADVANCE(212);
-      if (lookahead == 77 || lookahead == 109) ADVANCE(213);
-      if (lookahead == 78 || lookahead == 110) ADVANCE(214);
-      if (lookahead == 83 || lookahead == 115) ADVANCE(215);
-      if (lookahead == 85 || lookahead == 117) ADVANCE(216);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(188);
       END_STATE();
     case 188:
-      ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 68) || (70 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 100) || (102 <= lookahead && lookahead <= 122)) ADVANCE(146);
-      if (lookahead == 69 || lookahead == 101) ADVANCE(217);
+      if (lookahead == 46) ADVANCE(211);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(188);
+      if (lookahead == 68 || lookahead == 100) ADVANCE(212);
+      if (lookahead == 72 || lookahead == 104) ADVANCE(213);
+      if (lookahead == 77 || lookahead == 109) ADVANCE(214);
+      if (lookahead == 78 || lookahead == 110) ADVANCE(215);
+      if (lookahead == 83 || lookahead == 115) ADVANCE(216);
+      if (lookahead == 85 || lookahead == 117) ADVANCE(217);
       END_STATE();
     case 189:
       ACCEPT_TOKEN(1);
-      if (lookahead == 35) ADVANCE(218);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(146);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 68) || (70 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 100) || (102 <= lookahead && lookahead <= 122)) ADVANCE(147);
+      if (lookahead == 69 || lookahead == 101) ADVANCE(218);
       END_STATE();
     case 190:
       ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 67) || (69 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 99) || (101 <= lookahead && lookahead <= 122)) ADVANCE(146);
-      if (lookahead == 68 || lookahead == 100) ADVANCE(219);
+      if (lookahead == 35) ADVANCE(219);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(147);
       END_STATE();
     case 191:
-      if (lookahead == 61) ADVANCE(208);
+      ACCEPT_TOKEN(1);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 67) || (69 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 99) || (101 <= lookahead && lookahead <= 122)) ADVANCE(147);
+      if (lookahead == 68 || lookahead == 100) ADVANCE(220);
       END_STATE();
     case 192:
-      ACCEPT_TOKEN(15);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(220);
+      if (lookahead == 61) ADVANCE(209);
       END_STATE();
     case 193:
+      ACCEPT_TOKEN(15);
       if ((48 <= lookahead && lookahead <= 57)) ADVANCE(221);
       END_STATE();
     case 194:
-      ACCEPT_TOKEN(15);
-      if (lookahead == 46) ADVANCE(193);
       if ((48 <= lookahead && lookahead <= 57)) ADVANCE(222);
       END_STATE();
     case 195:
       ACCEPT_TOKEN(15);
-      if ((48 <= lookahead && lookahead <= 55)) ADVANCE(223);
+      if (lookahead == 46) ADVANCE(194);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(223);
       END_STATE();
     case 196:
-      if ((1 <= lookahead && lookahead <= 41) || lookahead >= 43) ADVANCE(167);
-      if (lookahead == 42) ADVANCE(168);
+      ACCEPT_TOKEN(15);
+      if ((48 <= lookahead && lookahead <= 55)) ADVANCE(224);
       END_STATE();
     case 197:
-      ACCEPT_TOKEN(17);
+      if ((1 <= lookahead && lookahead <= 41) || lookahead >= 43) ADVANCE(168);
+      if (lookahead == 42) ADVANCE(169);
       END_STATE();
     case 198:
-      ACCEPT_TOKEN(4);
-      if ((48 <= lookahead && lookahead <= 57) || lookahead == 95) ADVANCE(198);
-      if (lookahead == 69 || lookahead == 101) ADVANCE(199);
+      ACCEPT_TOKEN(17);
       END_STATE();
     case 199:
-      if (lookahead == 43 || lookahead == 45) ADVANCE(224);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(225);
+      ACCEPT_TOKEN(4);
+      if ((48 <= lookahead && lookahead <= 57) || lookahead == 95) ADVANCE(199);
+      if (lookahead == 69 || lookahead == 101) ADVANCE(200);
       END_STATE();
     case 200:
-      ACCEPT_TOKEN(4);
-      if ((48 <= lookahead && lookahead <= 57) || lookahead == 95) ADVANCE(200);
-      END_STATE();
-    case 201:
-      ACCEPT_TOKEN(7);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 70) || lookahead == 95 || (97 <= lookahead && lookahead <= 102)) ADVANCE(201);
-      END_STATE();
-    case 202:
-      ACCEPT_TOKEN(5);
-      if ((48 <= lookahead && lookahead <= 49) || lookahead == 95) ADVANCE(202);
-      END_STATE();
-    case 203:
-      ACCEPT_TOKEN(6);
-      if ((48 <= lookahead && lookahead <= 55) || lookahead == 95) ADVANCE(203);
-      END_STATE();
-    case 204:
+      if (lookahead == 43 || lookahead == 45) ADVANCE(225);
       if ((48 <= lookahead && lookahead <= 57)) ADVANCE(226);
       END_STATE();
+    case 201:
+      ACCEPT_TOKEN(4);
+      if ((48 <= lookahead && lookahead <= 57) || lookahead == 95) ADVANCE(201);
+      END_STATE();
+    case 202:
+      ACCEPT_TOKEN(7);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 70) || lookahead == 95 || (97 <= lookahead && lookahead <= 102)) ADVANCE(202);
+      END_STATE();
+    case 203:
+      ACCEPT_TOKEN(5);
+      if ((48 <= lookahead && lookahead <= 49) || lookahead == 95) ADVANCE(203);
+      END_STATE();
+    case 204:
+      ACCEPT_TOKEN(6);
+      if ((48 <= lookahead && lookahead <= 55) || lookahead == 95) ADVANCE(204);
+      END_STATE();
     case 205:
-      ACCEPT_TOKEN(1);
-      if (lookahead == 35) ADVANCE(147);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 90) || (97 <= lookahead && lookahead <= 122)) ADVANCE(146);
-      if (lookahead == 95) ADVANCE(227);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(227);
       END_STATE();
     case 206:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(228);
+      ACCEPT_TOKEN(1);
+      if (lookahead == 35) ADVANCE(148);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 90) || (97 <= lookahead && lookahead <= 122)) ADVANCE(147);
+      if (lookahead == 95) ADVANCE(228);
       END_STATE();
     case 207:
-      ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 67) || (69 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 99) || (101 <= lookahead && lookahead <= 122)) ADVANCE(146);
-      if (lookahead == 68 || lookahead == 100) ADVANCE(229);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(229);
       END_STATE();
     case 208:
-      ACCEPT_TOKEN(75);
+      ACCEPT_TOKEN(1);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 67) || (69 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 99) || (101 <= lookahead && lookahead <= 122)) ADVANCE(147);
+      if (lookahead == 68 || lookahead == 100) ADVANCE(230);
       END_STATE();
     case 209:
-      ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 81) || (83 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(146);
-      if (lookahead == 82) ADVANCE(230);
+      ACCEPT_TOKEN(75);
       END_STATE();
     case 210:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(231);
+      ACCEPT_TOKEN(1);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 81) || (83 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(147);
+      if (lookahead == 82) ADVANCE(231);
       END_STATE();
     case 211:
-      ACCEPT_TOKEN(9);
       if ((48 <= lookahead && lookahead <= 57)) ADVANCE(232);
-      if (lookahead == 95) ADVANCE(233);
       END_STATE();
     case 212:
       ACCEPT_TOKEN(9);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(232);
-      if (lookahead == 95) ADVANCE(233);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(233);
+      if (lookahead == 95) ADVANCE(234);
       END_STATE();
     case 213:
       ACCEPT_TOKEN(9);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(232);
-      if (lookahead == 83 || lookahead == 115) ADVANCE(234);
-      if (lookahead == 95) ADVANCE(233);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(233);
+      if (lookahead == 95) ADVANCE(234);
       END_STATE();
     case 214:
+      ACCEPT_TOKEN(9);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(233);
       if (lookahead == 83 || lookahead == 115) ADVANCE(235);
+      if (lookahead == 95) ADVANCE(234);
       END_STATE();
     case 215:
-      ACCEPT_TOKEN(9);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(232);
-      if (lookahead == 95) ADVANCE(233);
-      END_STATE();
-    case 216:
       if (lookahead == 83 || lookahead == 115) ADVANCE(236);
       END_STATE();
+    case 216:
+      ACCEPT_TOKEN(9);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(233);
+      if (lookahead == 95) ADVANCE(234);
+      END_STATE();
     case 217:
-      ACCEPT_TOKEN(1);
-      if (lookahead == 35) ADVANCE(153);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 90) || (97 <= lookahead && lookahead <= 122)) ADVANCE(146);
-      if (lookahead == 95) ADVANCE(237);
+      if (lookahead == 83 || lookahead == 115) ADVANCE(237);
       END_STATE();
     case 218:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(238);
+      ACCEPT_TOKEN(1);
+      if (lookahead == 35) ADVANCE(154);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 90) || (97 <= lookahead && lookahead <= 122)) ADVANCE(147);
+      if (lookahead == 95) ADVANCE(238);
       END_STATE();
     case 219:
-      ACCEPT_TOKEN(139);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(146);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(239);
       END_STATE();
     case 220:
-      ACCEPT_TOKEN(15);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(239);
+      ACCEPT_TOKEN(139);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(147);
       END_STATE();
     case 221:
       ACCEPT_TOKEN(15);
@@ -2542,351 +2559,355 @@ static bool ts_lex(TSLexer *lexer, TSStateId state) {
       END_STATE();
     case 222:
       ACCEPT_TOKEN(15);
-      if (lookahead == 46) ADVANCE(193);
       if ((48 <= lookahead && lookahead <= 57)) ADVANCE(241);
       END_STATE();
     case 223:
       ACCEPT_TOKEN(15);
+      if (lookahead == 46) ADVANCE(194);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(242);
       END_STATE();
     case 224:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(225);
+      ACCEPT_TOKEN(15);
       END_STATE();
     case 225:
-      ACCEPT_TOKEN(4);
-      if ((48 <= lookahead && lookahead <= 57) || lookahead == 95) ADVANCE(242);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(226);
       END_STATE();
     case 226:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(243);
+      ACCEPT_TOKEN(4);
+      if ((48 <= lookahead && lookahead <= 57) || lookahead == 95) ADVANCE(243);
       END_STATE();
     case 227:
-      ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (66 <= lookahead && lookahead <= 90) || lookahead == 95 || (98 <= lookahead && lookahead <= 122)) ADVANCE(146);
-      if (lookahead == 65 || lookahead == 97) ADVANCE(244);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(244);
       END_STATE();
     case 228:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(245);
+      ACCEPT_TOKEN(1);
+      if ((48 <= lookahead && lookahead <= 57) || (66 <= lookahead && lookahead <= 90) || lookahead == 95 || (98 <= lookahead && lookahead <= 122)) ADVANCE(147);
+      if (lookahead == 65 || lookahead == 97) ADVANCE(245);
       END_STATE();
     case 229:
-      ACCEPT_TOKEN(141);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(146);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(246);
       END_STATE();
     case 230:
-      ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(146);
-      if (lookahead == 94) ADVANCE(246);
+      ACCEPT_TOKEN(141);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(147);
       END_STATE();
     case 231:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(231);
-      if (lookahead == 68 || lookahead == 100) ADVANCE(211);
-      if (lookahead == 72 || lookahead == 104) ADVANCE(212);
-      if (lookahead == 77 || lookahead == 109) ADVANCE(213);
-      if (lookahead == 78 || lookahead == 110) ADVANCE(214);
-      if (lookahead == 83 || lookahead == 115) ADVANCE(215);
-      if (lookahead == 85 || lookahead == 117) ADVANCE(216);
+      ACCEPT_TOKEN(1);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(147);
+      if (lookahead == 94) ADVANCE(247);
       END_STATE();
     case 232:
-      if (lookahead == 46) ADVANCE(247);
       if ((48 <= lookahead && lookahead <= 57)) ADVANCE(232);
-      if (lookahead == 68 || lookahead == 100) ADVANCE(248);
-      if (lookahead == 72 || lookahead == 104) ADVANCE(249);
-      if (lookahead == 77 || lookahead == 109) ADVANCE(250);
-      if (lookahead == 78 || lookahead == 110) ADVANCE(251);
-      if (lookahead == 83 || lookahead == 115) ADVANCE(252);
-      if (lookahead == 85 || lookahead == 117) ADVANCE(253);
+      if (lookahead == 68 || lookahead == 100) ADVANCE(212);
+      if (lookahead == 72 || lookahead == 104) ADVANCE(213);
+      if (lookahead == 77 || lookahead == 109) ADVANCE(214);
+      if (lookahead == 78 || lookahead == 110) ADVANCE(215);
+      if (lookahead == 83 || lookahead == 115) ADVANCE(216);
+      if (lookahead == 85 || lookahead == 117) ADVANCE(217);
       END_STATE();
     case 233:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(232);
+      if (lookahead == 46) ADVANCE(248);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(233);
+      if (lookahead == 68 || lookahead == 100) ADVANCE(249);
+      if (lookahead == 72 || lookahead == 104) ADVANCE(250);
+      if (lookahead == 77 || lookahead == 109) ADVANCE(251);
+      if (lookahead == 78 || lookahead == 110) ADVANCE(252);
+      if (lookahead == 83 || lookahead == 115) ADVANCE(253);
+      if (lookahead == 85 || lookahead == 117) ADVANCE(254);
       END_STATE();
     case 234:
-      ACCEPT_TOKEN(9);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(232);
-      if (lookahead == 95) ADVANCE(233);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(233);
       END_STATE();
     case 235:
       ACCEPT_TOKEN(9);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(232);
-      if (lookahead == 95) ADVANCE(233);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(233);
+      if (lookahead == 95) ADVANCE(234);
       END_STATE();
     case 236:
       ACCEPT_TOKEN(9);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(232);
-      if (lookahead == 95) ADVANCE(233);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(233);
+      if (lookahead == 95) ADVANCE(234);
       END_STATE();
     case 237:
-      ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 78) || (80 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 110) || (112 <= lookahead && lookahead <= 122)) ADVANCE(146);
-      if (lookahead == 79 || lookahead == 111) ADVANCE(254);
+      ACCEPT_TOKEN(9);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(233);
+      if (lookahead == 95) ADVANCE(234);
       END_STATE();
     case 238:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(255);
-      if (lookahead == 58) ADVANCE(256);
+      ACCEPT_TOKEN(1);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 78) || (80 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 110) || (112 <= lookahead && lookahead <= 122)) ADVANCE(147);
+      if (lookahead == 79 || lookahead == 111) ADVANCE(255);
       END_STATE();
     case 239:
-      ACCEPT_TOKEN(15);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(256);
+      if (lookahead == 58) ADVANCE(257);
       END_STATE();
     case 240:
       ACCEPT_TOKEN(15);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(257);
       END_STATE();
     case 241:
       ACCEPT_TOKEN(15);
-      if (lookahead == 46) ADVANCE(193);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(258);
       END_STATE();
     case 242:
-      ACCEPT_TOKEN(4);
-      if ((48 <= lookahead && lookahead <= 57) || lookahead == 95) ADVANCE(242);
+      ACCEPT_TOKEN(15);
+      if (lookahead == 46) ADVANCE(194);
       END_STATE();
     case 243:
-      if (lookahead == 45) ADVANCE(258);
+      ACCEPT_TOKEN(4);
+      if ((48 <= lookahead && lookahead <= 57) || lookahead == 95) ADVANCE(243);
       END_STATE();
     case 244:
-      ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 77) || (79 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 109) || (111 <= lookahead && lookahead <= 122)) ADVANCE(146);
-      if (lookahead == 78 || lookahead == 110) ADVANCE(259);
+      if (lookahead == 45) ADVANCE(259);
       END_STATE();
     case 245:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(260);
+      ACCEPT_TOKEN(1);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 77) || (79 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 109) || (111 <= lookahead && lookahead <= 122)) ADVANCE(147);
+      if (lookahead == 78 || lookahead == 110) ADVANCE(260);
       END_STATE();
     case 246:
-      ACCEPT_TOKEN(77);
-      END_STATE();
-    case 247:
       if ((48 <= lookahead && lookahead <= 57)) ADVANCE(261);
       END_STATE();
+    case 247:
+      ACCEPT_TOKEN(77);
+      END_STATE();
     case 248:
-      ACCEPT_TOKEN(9);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(232);
-      if (lookahead == 95) ADVANCE(233);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(262);
       END_STATE();
     case 249:
       ACCEPT_TOKEN(9);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(232);
-      if (lookahead == 95) ADVANCE(233);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(233);
+      if (lookahead == 95) ADVANCE(234);
       END_STATE();
     case 250:
       ACCEPT_TOKEN(9);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(232);
-      if (lookahead == 83 || lookahead == 115) ADVANCE(262);
-      if (lookahead == 95) ADVANCE(233);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(233);
+      if (lookahead == 95) ADVANCE(234);
       END_STATE();
     case 251:
+      ACCEPT_TOKEN(9);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(233);
       if (lookahead == 83 || lookahead == 115) ADVANCE(263);
+      if (lookahead == 95) ADVANCE(234);
       END_STATE();
     case 252:
-      ACCEPT_TOKEN(9);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(232);
-      if (lookahead == 95) ADVANCE(233);
-      END_STATE();
-    case 253:
       if (lookahead == 83 || lookahead == 115) ADVANCE(264);
       END_STATE();
+    case 253:
+      ACCEPT_TOKEN(9);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(233);
+      if (lookahead == 95) ADVANCE(234);
+      END_STATE();
     case 254:
-      ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 69) || (71 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 101) || (103 <= lookahead && lookahead <= 122)) ADVANCE(146);
-      if (lookahead == 70 || lookahead == 102) ADVANCE(265);
+      if (lookahead == 83 || lookahead == 115) ADVANCE(265);
       END_STATE();
     case 255:
-      if (lookahead == 58) ADVANCE(256);
+      ACCEPT_TOKEN(1);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 69) || (71 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 101) || (103 <= lookahead && lookahead <= 122)) ADVANCE(147);
+      if (lookahead == 70 || lookahead == 102) ADVANCE(266);
       END_STATE();
     case 256:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(266);
+      if (lookahead == 58) ADVANCE(257);
       END_STATE();
     case 257:
-      ACCEPT_TOKEN(15);
       if ((48 <= lookahead && lookahead <= 57)) ADVANCE(267);
       END_STATE();
     case 258:
+      ACCEPT_TOKEN(15);
       if ((48 <= lookahead && lookahead <= 57)) ADVANCE(268);
       END_STATE();
     case 259:
-      ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 67) || (69 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 99) || (101 <= lookahead && lookahead <= 122)) ADVANCE(146);
-      if (lookahead == 68 || lookahead == 100) ADVANCE(269);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(269);
       END_STATE();
     case 260:
-      if (lookahead == 45) ADVANCE(270);
+      ACCEPT_TOKEN(1);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 67) || (69 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 99) || (101 <= lookahead && lookahead <= 122)) ADVANCE(147);
+      if (lookahead == 68 || lookahead == 100) ADVANCE(270);
       END_STATE();
     case 261:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(261);
-      if (lookahead == 68 || lookahead == 100) ADVANCE(248);
-      if (lookahead == 72 || lookahead == 104) ADVANCE(249);
-      if (lookahead == 77 || lookahead == 109) ADVANCE(250);
-      if (lookahead == 78 || lookahead == 110) ADVANCE(251);
-      if (lookahead == 83 || lookahead == 115) ADVANCE(252);
-      if (lookahead == 85 || lookahead == 117) ADVANCE(253);
+      if (lookahead == 45) ADVANCE(271);
       END_STATE();
     case 262:
-      ACCEPT_TOKEN(9);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(232);
-      if (lookahead == 95) ADVANCE(233);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(262);
+      if (lookahead == 68 || lookahead == 100) ADVANCE(249);
+      if (lookahead == 72 || lookahead == 104) ADVANCE(250);
+      if (lookahead == 77 || lookahead == 109) ADVANCE(251);
+      if (lookahead == 78 || lookahead == 110) ADVANCE(252);
+      if (lookahead == 83 || lookahead == 115) ADVANCE(253);
+      if (lookahead == 85 || lookahead == 117) ADVANCE(254);
       END_STATE();
     case 263:
       ACCEPT_TOKEN(9);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(232);
-      if (lookahead == 95) ADVANCE(233);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(233);
+      if (lookahead == 95) ADVANCE(234);
       END_STATE();
     case 264:
       ACCEPT_TOKEN(9);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(232);
-      if (lookahead == 95) ADVANCE(233);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(233);
+      if (lookahead == 95) ADVANCE(234);
       END_STATE();
     case 265:
-      ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 90) || (97 <= lookahead && lookahead <= 122)) ADVANCE(146);
-      if (lookahead == 95) ADVANCE(271);
+      ACCEPT_TOKEN(9);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(233);
+      if (lookahead == 95) ADVANCE(234);
       END_STATE();
     case 266:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(272);
-      if (lookahead == 58) ADVANCE(273);
+      ACCEPT_TOKEN(1);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 90) || (97 <= lookahead && lookahead <= 122)) ADVANCE(147);
+      if (lookahead == 95) ADVANCE(272);
       END_STATE();
     case 267:
-      ACCEPT_TOKEN(15);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(273);
+      if (lookahead == 58) ADVANCE(274);
       END_STATE();
     case 268:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(274);
+      ACCEPT_TOKEN(15);
       END_STATE();
     case 269:
-      ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 90) || (97 <= lookahead && lookahead <= 122)) ADVANCE(146);
-      if (lookahead == 95) ADVANCE(275);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(275);
       END_STATE();
     case 270:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(276);
+      ACCEPT_TOKEN(1);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 90) || (97 <= lookahead && lookahead <= 122)) ADVANCE(147);
+      if (lookahead == 95) ADVANCE(276);
       END_STATE();
     case 271:
-      ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 67) || (69 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 99) || (101 <= lookahead && lookahead <= 122)) ADVANCE(146);
-      if (lookahead == 68 || lookahead == 100) ADVANCE(277);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(277);
       END_STATE();
     case 272:
-      if (lookahead == 58) ADVANCE(273);
+      ACCEPT_TOKEN(1);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 67) || (69 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 99) || (101 <= lookahead && lookahead <= 122)) ADVANCE(147);
+      if (lookahead == 68 || lookahead == 100) ADVANCE(278);
       END_STATE();
     case 273:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(278);
+      if (lookahead == 58) ADVANCE(274);
       END_STATE();
     case 274:
-      if (lookahead == 45) ADVANCE(279);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(279);
       END_STATE();
     case 275:
-      ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 83) || (85 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 115) || (117 <= lookahead && lookahead <= 122)) ADVANCE(146);
-      if (lookahead == 84 || lookahead == 116) ADVANCE(280);
+      if (lookahead == 45) ADVANCE(280);
       END_STATE();
     case 276:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(281);
+      ACCEPT_TOKEN(1);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 83) || (85 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 115) || (117 <= lookahead && lookahead <= 122)) ADVANCE(147);
+      if (lookahead == 84 || lookahead == 116) ADVANCE(281);
       END_STATE();
     case 277:
-      ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (66 <= lookahead && lookahead <= 90) || lookahead == 95 || (98 <= lookahead && lookahead <= 122)) ADVANCE(146);
-      if (lookahead == 65 || lookahead == 97) ADVANCE(282);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(282);
       END_STATE();
     case 278:
-      ACCEPT_TOKEN(11);
-      if (lookahead == 46) ADVANCE(283);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(284);
+      ACCEPT_TOKEN(1);
+      if ((48 <= lookahead && lookahead <= 57) || (66 <= lookahead && lookahead <= 90) || lookahead == 95 || (98 <= lookahead && lookahead <= 122)) ADVANCE(147);
+      if (lookahead == 65 || lookahead == 97) ADVANCE(283);
       END_STATE();
     case 279:
+      ACCEPT_TOKEN(11);
+      if (lookahead == 46) ADVANCE(284);
       if ((48 <= lookahead && lookahead <= 57)) ADVANCE(285);
       END_STATE();
     case 280:
-      ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 72) || (74 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 104) || (106 <= lookahead && lookahead <= 122)) ADVANCE(146);
-      if (lookahead == 73 || lookahead == 105) ADVANCE(286);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(286);
       END_STATE();
     case 281:
-      if (lookahead == 45) ADVANCE(287);
+      ACCEPT_TOKEN(1);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 72) || (74 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 104) || (106 <= lookahead && lookahead <= 122)) ADVANCE(147);
+      if (lookahead == 73 || lookahead == 105) ADVANCE(287);
       END_STATE();
     case 282:
-      ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 88) || lookahead == 90 || lookahead == 95 || (97 <= lookahead && lookahead <= 120) || lookahead == 122) ADVANCE(146);
-      if (lookahead == 89 || lookahead == 121) ADVANCE(288);
+      if (lookahead == 45) ADVANCE(288);
       END_STATE();
     case 283:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(289);
+      ACCEPT_TOKEN(1);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 88) || lookahead == 90 || lookahead == 95 || (97 <= lookahead && lookahead <= 120) || lookahead == 122) ADVANCE(147);
+      if (lookahead == 89 || lookahead == 121) ADVANCE(289);
       END_STATE();
     case 284:
-      ACCEPT_TOKEN(11);
-      if (lookahead == 46) ADVANCE(283);
-      END_STATE();
-    case 285:
       if ((48 <= lookahead && lookahead <= 57)) ADVANCE(290);
       END_STATE();
+    case 285:
+      ACCEPT_TOKEN(11);
+      if (lookahead == 46) ADVANCE(284);
+      END_STATE();
     case 286:
-      ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 76) || (78 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 108) || (110 <= lookahead && lookahead <= 122)) ADVANCE(146);
-      if (lookahead == 77 || lookahead == 109) ADVANCE(291);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(291);
       END_STATE();
     case 287:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(292);
+      ACCEPT_TOKEN(1);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 76) || (78 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 108) || (110 <= lookahead && lookahead <= 122)) ADVANCE(147);
+      if (lookahead == 77 || lookahead == 109) ADVANCE(292);
       END_STATE();
     case 288:
-      ACCEPT_TOKEN(1);
-      if (lookahead == 35) ADVANCE(218);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(146);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(293);
       END_STATE();
     case 289:
-      ACCEPT_TOKEN(11);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(289);
+      ACCEPT_TOKEN(1);
+      if (lookahead == 35) ADVANCE(219);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(147);
       END_STATE();
     case 290:
-      ACCEPT_TOKEN(10);
+      ACCEPT_TOKEN(11);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(290);
       END_STATE();
     case 291:
-      ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 68) || (70 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 100) || (102 <= lookahead && lookahead <= 122)) ADVANCE(146);
-      if (lookahead == 69 || lookahead == 101) ADVANCE(293);
+      ACCEPT_TOKEN(10);
       END_STATE();
     case 292:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(294);
+      ACCEPT_TOKEN(1);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 68) || (70 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 100) || (102 <= lookahead && lookahead <= 122)) ADVANCE(147);
+      if (lookahead == 69 || lookahead == 101) ADVANCE(294);
       END_STATE();
     case 293:
-      ACCEPT_TOKEN(1);
-      if (lookahead == 35) ADVANCE(182);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(146);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(295);
       END_STATE();
     case 294:
-      if (lookahead == 45) ADVANCE(295);
+      ACCEPT_TOKEN(1);
+      if (lookahead == 35) ADVANCE(183);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(147);
       END_STATE();
     case 295:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(296);
+      if (lookahead == 45) ADVANCE(296);
       END_STATE();
     case 296:
       if ((48 <= lookahead && lookahead <= 57)) ADVANCE(297);
-      if (lookahead == 58) ADVANCE(298);
       END_STATE();
     case 297:
-      if (lookahead == 58) ADVANCE(298);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(298);
+      if (lookahead == 58) ADVANCE(299);
       END_STATE();
     case 298:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(299);
+      if (lookahead == 58) ADVANCE(299);
       END_STATE();
     case 299:
       if ((48 <= lookahead && lookahead <= 57)) ADVANCE(300);
-      if (lookahead == 58) ADVANCE(301);
       END_STATE();
     case 300:
-      if (lookahead == 58) ADVANCE(301);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(301);
+      if (lookahead == 58) ADVANCE(302);
       END_STATE();
     case 301:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(302);
+      if (lookahead == 58) ADVANCE(302);
       END_STATE();
     case 302:
-      ACCEPT_TOKEN(12);
-      if (lookahead == 46) ADVANCE(303);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(304);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(303);
       END_STATE();
     case 303:
+      ACCEPT_TOKEN(12);
+      if (lookahead == 46) ADVANCE(304);
       if ((48 <= lookahead && lookahead <= 57)) ADVANCE(305);
       END_STATE();
     case 304:
-      ACCEPT_TOKEN(12);
-      if (lookahead == 46) ADVANCE(303);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(306);
       END_STATE();
     case 305:
       ACCEPT_TOKEN(12);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(305);
+      if (lookahead == 46) ADVANCE(304);
       END_STATE();
     case 306:
+      ACCEPT_TOKEN(12);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(306);
+      END_STATE();
+    case 307:
       ACCEPT_TOKEN(ts_builtin_sym_end);
       END_STATE();
     default:
@@ -4923,22 +4944,22 @@ static const TSLexMode ts_lex_modes[STATE_COUNT] = {
   [565] = {.lex_state = 27},
   [566] = {.lex_state = 45},
   [567] = {.lex_state = 26},
-  [568] = {.lex_state = 26},
-  [569] = {.lex_state = 12},
-  [570] = {.lex_state = 30},
-  [571] = {.lex_state = 39},
+  [568] = {.lex_state = 59},
+  [569] = {.lex_state = 59},
+  [570] = {.lex_state = 26},
+  [571] = {.lex_state = 12},
   [572] = {.lex_state = 30},
-  [573] = {.lex_state = 59},
-  [574] = {.lex_state = 59},
+  [573] = {.lex_state = 39},
+  [574] = {.lex_state = 30},
   [575] = {.lex_state = 60},
-  [576] = {.lex_state = 59},
-  [577] = {.lex_state = 59},
-  [578] = {.lex_state = 61},
-  [579] = {.lex_state = 61},
-  [580] = {.lex_state = 61},
-  [581] = {.lex_state = 61},
-  [582] = {.lex_state = 30},
-  [583] = {.lex_state = 30},
+  [576] = {.lex_state = 60},
+  [577] = {.lex_state = 61},
+  [578] = {.lex_state = 60},
+  [579] = {.lex_state = 60},
+  [580] = {.lex_state = 62},
+  [581] = {.lex_state = 62},
+  [582] = {.lex_state = 62},
+  [583] = {.lex_state = 62},
   [584] = {.lex_state = 30},
   [585] = {.lex_state = 30},
   [586] = {.lex_state = 30},
@@ -4953,493 +4974,493 @@ static const TSLexMode ts_lex_modes[STATE_COUNT] = {
   [595] = {.lex_state = 30},
   [596] = {.lex_state = 30},
   [597] = {.lex_state = 30},
-  [598] = {.lex_state = 19},
-  [599] = {.lex_state = 50},
-  [600] = {.lex_state = 26},
-  [601] = {.lex_state = 26},
-  [602] = {.lex_state = 16},
-  [603] = {.lex_state = 6},
-  [604] = {.lex_state = 6},
-  [605] = {.lex_state = 12},
-  [606] = {.lex_state = 12},
+  [598] = {.lex_state = 30},
+  [599] = {.lex_state = 30},
+  [600] = {.lex_state = 19},
+  [601] = {.lex_state = 50},
+  [602] = {.lex_state = 26},
+  [603] = {.lex_state = 59},
+  [604] = {.lex_state = 59},
+  [605] = {.lex_state = 26},
+  [606] = {.lex_state = 16},
   [607] = {.lex_state = 6},
-  [608] = {.lex_state = 12},
-  [609] = {.lex_state = 62},
-  [610] = {.lex_state = 63},
+  [608] = {.lex_state = 6},
+  [609] = {.lex_state = 12},
+  [610] = {.lex_state = 12},
   [611] = {.lex_state = 6},
-  [612] = {.lex_state = 16},
-  [613] = {.lex_state = 51},
-  [614] = {.lex_state = 20},
-  [615] = {.lex_state = 12},
-  [616] = {.lex_state = 21},
-  [617] = {.lex_state = 21},
-  [618] = {.lex_state = 51},
-  [619] = {.lex_state = 34},
-  [620] = {.lex_state = 34},
-  [621] = {.lex_state = 16},
-  [622] = {.lex_state = 34},
-  [623] = {.lex_state = 16},
-  [624] = {.lex_state = 6},
-  [625] = {.lex_state = 6},
-  [626] = {.lex_state = 52},
-  [627] = {.lex_state = 64},
-  [628] = {.lex_state = 52},
-  [629] = {.lex_state = 38},
-  [630] = {.lex_state = 38},
-  [631] = {.lex_state = 38},
-  [632] = {.lex_state = 39},
-  [633] = {.lex_state = 32},
-  [634] = {.lex_state = 32},
-  [635] = {.lex_state = 40},
-  [636] = {.lex_state = 11},
-  [637] = {.lex_state = 11},
-  [638] = {.lex_state = 52},
-  [639] = {.lex_state = 1},
-  [640] = {.lex_state = 42},
-  [641] = {.lex_state = 42},
-  [642] = {.lex_state = 1},
-  [643] = {.lex_state = 6},
-  [644] = {.lex_state = 1},
-  [645] = {.lex_state = 1},
-  [646] = {.lex_state = 6},
-  [647] = {.lex_state = 41},
-  [648] = {.lex_state = 6},
-  [649] = {.lex_state = 6},
+  [612] = {.lex_state = 12},
+  [613] = {.lex_state = 63},
+  [614] = {.lex_state = 64},
+  [615] = {.lex_state = 6},
+  [616] = {.lex_state = 16},
+  [617] = {.lex_state = 51},
+  [618] = {.lex_state = 20},
+  [619] = {.lex_state = 12},
+  [620] = {.lex_state = 21},
+  [621] = {.lex_state = 21},
+  [622] = {.lex_state = 51},
+  [623] = {.lex_state = 34},
+  [624] = {.lex_state = 34},
+  [625] = {.lex_state = 16},
+  [626] = {.lex_state = 34},
+  [627] = {.lex_state = 16},
+  [628] = {.lex_state = 6},
+  [629] = {.lex_state = 6},
+  [630] = {.lex_state = 52},
+  [631] = {.lex_state = 65},
+  [632] = {.lex_state = 52},
+  [633] = {.lex_state = 38},
+  [634] = {.lex_state = 38},
+  [635] = {.lex_state = 38},
+  [636] = {.lex_state = 39},
+  [637] = {.lex_state = 32},
+  [638] = {.lex_state = 32},
+  [639] = {.lex_state = 40},
+  [640] = {.lex_state = 11},
+  [641] = {.lex_state = 11},
+  [642] = {.lex_state = 52},
+  [643] = {.lex_state = 1},
+  [644] = {.lex_state = 42},
+  [645] = {.lex_state = 42},
+  [646] = {.lex_state = 1},
+  [647] = {.lex_state = 6},
+  [648] = {.lex_state = 1},
+  [649] = {.lex_state = 1},
   [650] = {.lex_state = 6},
-  [651] = {.lex_state = 6},
-  [652] = {.lex_state = 41},
-  [653] = {.lex_state = 1},
-  [654] = {.lex_state = 12},
-  [655] = {.lex_state = 16},
-  [656] = {.lex_state = 12},
-  [657] = {.lex_state = 57},
-  [658] = {.lex_state = 21},
-  [659] = {.lex_state = 43},
-  [660] = {.lex_state = 39},
-  [661] = {.lex_state = 22},
-  [662] = {.lex_state = 44},
-  [663] = {.lex_state = 13},
-  [664] = {.lex_state = 58},
-  [665] = {.lex_state = 58},
-  [666] = {.lex_state = 16},
-  [667] = {.lex_state = 42},
+  [651] = {.lex_state = 41},
+  [652] = {.lex_state = 6},
+  [653] = {.lex_state = 6},
+  [654] = {.lex_state = 6},
+  [655] = {.lex_state = 6},
+  [656] = {.lex_state = 41},
+  [657] = {.lex_state = 1},
+  [658] = {.lex_state = 12},
+  [659] = {.lex_state = 16},
+  [660] = {.lex_state = 12},
+  [661] = {.lex_state = 57},
+  [662] = {.lex_state = 21},
+  [663] = {.lex_state = 43},
+  [664] = {.lex_state = 39},
+  [665] = {.lex_state = 22},
+  [666] = {.lex_state = 44},
+  [667] = {.lex_state = 13},
   [668] = {.lex_state = 58},
-  [669] = {.lex_state = 20},
-  [670] = {.lex_state = 23},
-  [671] = {.lex_state = 23},
-  [672] = {.lex_state = 44},
-  [673] = {.lex_state = 13},
-  [674] = {.lex_state = 58},
-  [675] = {.lex_state = 58},
-  [676] = {.lex_state = 16},
-  [677] = {.lex_state = 42},
-  [678] = {.lex_state = 1},
-  [679] = {.lex_state = 1},
-  [680] = {.lex_state = 44},
-  [681] = {.lex_state = 13},
-  [682] = {.lex_state = 58},
-  [683] = {.lex_state = 58},
-  [684] = {.lex_state = 16},
-  [685] = {.lex_state = 42},
+  [669] = {.lex_state = 58},
+  [670] = {.lex_state = 16},
+  [671] = {.lex_state = 42},
+  [672] = {.lex_state = 58},
+  [673] = {.lex_state = 20},
+  [674] = {.lex_state = 23},
+  [675] = {.lex_state = 23},
+  [676] = {.lex_state = 44},
+  [677] = {.lex_state = 13},
+  [678] = {.lex_state = 58},
+  [679] = {.lex_state = 58},
+  [680] = {.lex_state = 16},
+  [681] = {.lex_state = 42},
+  [682] = {.lex_state = 1},
+  [683] = {.lex_state = 1},
+  [684] = {.lex_state = 44},
+  [685] = {.lex_state = 13},
   [686] = {.lex_state = 58},
-  [687] = {.lex_state = 20},
-  [688] = {.lex_state = 32},
-  [689] = {.lex_state = 32},
-  [690] = {.lex_state = 32},
-  [691] = {.lex_state = 32},
-  [692] = {.lex_state = 27},
-  [693] = {.lex_state = 39},
-  [694] = {.lex_state = 38},
-  [695] = {.lex_state = 36},
-  [696] = {.lex_state = 39},
-  [697] = {.lex_state = 12},
-  [698] = {.lex_state = 30},
-  [699] = {.lex_state = 30},
-  [700] = {.lex_state = 30},
-  [701] = {.lex_state = 30},
-  [702] = {.lex_state = 30},
-  [703] = {.lex_state = 50},
-  [704] = {.lex_state = 50},
-  [705] = {.lex_state = 40},
-  [706] = {.lex_state = 19},
-  [707] = {.lex_state = 34},
-  [708] = {.lex_state = 6},
-  [709] = {.lex_state = 6},
-  [710] = {.lex_state = 16},
-  [711] = {.lex_state = 16},
-  [712] = {.lex_state = 6},
-  [713] = {.lex_state = 12},
-  [714] = {.lex_state = 12},
-  [715] = {.lex_state = 16},
-  [716] = {.lex_state = 12},
-  [717] = {.lex_state = 12},
-  [718] = {.lex_state = 51},
-  [719] = {.lex_state = 65},
-  [720] = {.lex_state = 21},
-  [721] = {.lex_state = 65},
-  [722] = {.lex_state = 21},
-  [723] = {.lex_state = 6},
-  [724] = {.lex_state = 6},
-  [725] = {.lex_state = 16},
-  [726] = {.lex_state = 21},
-  [727] = {.lex_state = 21},
-  [728] = {.lex_state = 16},
-  [729] = {.lex_state = 51},
-  [730] = {.lex_state = 12},
+  [687] = {.lex_state = 58},
+  [688] = {.lex_state = 16},
+  [689] = {.lex_state = 42},
+  [690] = {.lex_state = 58},
+  [691] = {.lex_state = 20},
+  [692] = {.lex_state = 32},
+  [693] = {.lex_state = 32},
+  [694] = {.lex_state = 32},
+  [695] = {.lex_state = 32},
+  [696] = {.lex_state = 27},
+  [697] = {.lex_state = 26},
+  [698] = {.lex_state = 26},
+  [699] = {.lex_state = 39},
+  [700] = {.lex_state = 38},
+  [701] = {.lex_state = 36},
+  [702] = {.lex_state = 39},
+  [703] = {.lex_state = 12},
+  [704] = {.lex_state = 30},
+  [705] = {.lex_state = 30},
+  [706] = {.lex_state = 30},
+  [707] = {.lex_state = 30},
+  [708] = {.lex_state = 30},
+  [709] = {.lex_state = 50},
+  [710] = {.lex_state = 50},
+  [711] = {.lex_state = 40},
+  [712] = {.lex_state = 19},
+  [713] = {.lex_state = 26},
+  [714] = {.lex_state = 26},
+  [715] = {.lex_state = 34},
+  [716] = {.lex_state = 6},
+  [717] = {.lex_state = 6},
+  [718] = {.lex_state = 16},
+  [719] = {.lex_state = 16},
+  [720] = {.lex_state = 6},
+  [721] = {.lex_state = 12},
+  [722] = {.lex_state = 12},
+  [723] = {.lex_state = 16},
+  [724] = {.lex_state = 12},
+  [725] = {.lex_state = 12},
+  [726] = {.lex_state = 51},
+  [727] = {.lex_state = 66},
+  [728] = {.lex_state = 21},
+  [729] = {.lex_state = 66},
+  [730] = {.lex_state = 21},
   [731] = {.lex_state = 6},
-  [732] = {.lex_state = 16},
+  [732] = {.lex_state = 6},
   [733] = {.lex_state = 16},
-  [734] = {.lex_state = 6},
-  [735] = {.lex_state = 66},
-  [736] = {.lex_state = 52},
-  [737] = {.lex_state = 66},
-  [738] = {.lex_state = 52},
-  [739] = {.lex_state = 66},
-  [740] = {.lex_state = 52},
-  [741] = {.lex_state = 38},
-  [742] = {.lex_state = 39},
-  [743] = {.lex_state = 32},
-  [744] = {.lex_state = 38},
-  [745] = {.lex_state = 39},
-  [746] = {.lex_state = 40},
-  [747] = {.lex_state = 11},
-  [748] = {.lex_state = 45},
-  [749] = {.lex_state = 45},
-  [750] = {.lex_state = 53},
-  [751] = {.lex_state = 53},
-  [752] = {.lex_state = 1},
-  [753] = {.lex_state = 6},
-  [754] = {.lex_state = 1},
-  [755] = {.lex_state = 1},
-  [756] = {.lex_state = 6},
-  [757] = {.lex_state = 1},
-  [758] = {.lex_state = 6},
-  [759] = {.lex_state = 6},
-  [760] = {.lex_state = 6},
+  [734] = {.lex_state = 21},
+  [735] = {.lex_state = 21},
+  [736] = {.lex_state = 16},
+  [737] = {.lex_state = 51},
+  [738] = {.lex_state = 12},
+  [739] = {.lex_state = 6},
+  [740] = {.lex_state = 16},
+  [741] = {.lex_state = 16},
+  [742] = {.lex_state = 6},
+  [743] = {.lex_state = 67},
+  [744] = {.lex_state = 52},
+  [745] = {.lex_state = 67},
+  [746] = {.lex_state = 52},
+  [747] = {.lex_state = 67},
+  [748] = {.lex_state = 52},
+  [749] = {.lex_state = 38},
+  [750] = {.lex_state = 39},
+  [751] = {.lex_state = 32},
+  [752] = {.lex_state = 38},
+  [753] = {.lex_state = 39},
+  [754] = {.lex_state = 40},
+  [755] = {.lex_state = 11},
+  [756] = {.lex_state = 45},
+  [757] = {.lex_state = 45},
+  [758] = {.lex_state = 53},
+  [759] = {.lex_state = 53},
+  [760] = {.lex_state = 1},
   [761] = {.lex_state = 6},
-  [762] = {.lex_state = 6},
-  [763] = {.lex_state = 12},
-  [764] = {.lex_state = 12},
-  [765] = {.lex_state = 67},
-  [766] = {.lex_state = 1},
-  [767] = {.lex_state = 67},
-  [768] = {.lex_state = 31},
-  [769] = {.lex_state = 12},
-  [770] = {.lex_state = 43},
-  [771] = {.lex_state = 38},
-  [772] = {.lex_state = 57},
-  [773] = {.lex_state = 16},
-  [774] = {.lex_state = 31},
-  [775] = {.lex_state = 44},
-  [776] = {.lex_state = 13},
-  [777] = {.lex_state = 16},
-  [778] = {.lex_state = 44},
-  [779] = {.lex_state = 13},
-  [780] = {.lex_state = 16},
-  [781] = {.lex_state = 13},
-  [782] = {.lex_state = 58},
+  [762] = {.lex_state = 1},
+  [763] = {.lex_state = 1},
+  [764] = {.lex_state = 6},
+  [765] = {.lex_state = 1},
+  [766] = {.lex_state = 6},
+  [767] = {.lex_state = 6},
+  [768] = {.lex_state = 6},
+  [769] = {.lex_state = 6},
+  [770] = {.lex_state = 6},
+  [771] = {.lex_state = 12},
+  [772] = {.lex_state = 12},
+  [773] = {.lex_state = 68},
+  [774] = {.lex_state = 1},
+  [775] = {.lex_state = 68},
+  [776] = {.lex_state = 31},
+  [777] = {.lex_state = 12},
+  [778] = {.lex_state = 43},
+  [779] = {.lex_state = 38},
+  [780] = {.lex_state = 57},
+  [781] = {.lex_state = 16},
+  [782] = {.lex_state = 31},
   [783] = {.lex_state = 44},
   [784] = {.lex_state = 13},
-  [785] = {.lex_state = 58},
-  [786] = {.lex_state = 58},
-  [787] = {.lex_state = 16},
-  [788] = {.lex_state = 42},
-  [789] = {.lex_state = 57},
-  [790] = {.lex_state = 44},
-  [791] = {.lex_state = 13},
-  [792] = {.lex_state = 16},
-  [793] = {.lex_state = 44},
-  [794] = {.lex_state = 13},
+  [785] = {.lex_state = 16},
+  [786] = {.lex_state = 44},
+  [787] = {.lex_state = 13},
+  [788] = {.lex_state = 16},
+  [789] = {.lex_state = 13},
+  [790] = {.lex_state = 58},
+  [791] = {.lex_state = 44},
+  [792] = {.lex_state = 13},
+  [793] = {.lex_state = 58},
+  [794] = {.lex_state = 58},
   [795] = {.lex_state = 16},
-  [796] = {.lex_state = 13},
-  [797] = {.lex_state = 58},
-  [798] = {.lex_state = 57},
-  [799] = {.lex_state = 44},
-  [800] = {.lex_state = 13},
-  [801] = {.lex_state = 16},
-  [802] = {.lex_state = 44},
-  [803] = {.lex_state = 13},
-  [804] = {.lex_state = 16},
-  [805] = {.lex_state = 13},
-  [806] = {.lex_state = 58},
+  [796] = {.lex_state = 42},
+  [797] = {.lex_state = 57},
+  [798] = {.lex_state = 44},
+  [799] = {.lex_state = 13},
+  [800] = {.lex_state = 16},
+  [801] = {.lex_state = 44},
+  [802] = {.lex_state = 13},
+  [803] = {.lex_state = 16},
+  [804] = {.lex_state = 13},
+  [805] = {.lex_state = 58},
+  [806] = {.lex_state = 57},
   [807] = {.lex_state = 44},
   [808] = {.lex_state = 13},
-  [809] = {.lex_state = 58},
-  [810] = {.lex_state = 58},
-  [811] = {.lex_state = 16},
-  [812] = {.lex_state = 42},
-  [813] = {.lex_state = 32},
-  [814] = {.lex_state = 38},
-  [815] = {.lex_state = 39},
-  [816] = {.lex_state = 32},
-  [817] = {.lex_state = 38},
-  [818] = {.lex_state = 39},
-  [819] = {.lex_state = 39},
-  [820] = {.lex_state = 48},
-  [821] = {.lex_state = 48},
-  [822] = {.lex_state = 48},
-  [823] = {.lex_state = 48},
-  [824] = {.lex_state = 50},
-  [825] = {.lex_state = 52},
-  [826] = {.lex_state = 50},
-  [827] = {.lex_state = 50},
-  [828] = {.lex_state = 40},
-  [829] = {.lex_state = 6},
-  [830] = {.lex_state = 6},
-  [831] = {.lex_state = 16},
-  [832] = {.lex_state = 16},
-  [833] = {.lex_state = 12},
-  [834] = {.lex_state = 16},
-  [835] = {.lex_state = 62},
-  [836] = {.lex_state = 63},
-  [837] = {.lex_state = 21},
-  [838] = {.lex_state = 21},
-  [839] = {.lex_state = 21},
-  [840] = {.lex_state = 21},
-  [841] = {.lex_state = 51},
-  [842] = {.lex_state = 21},
-  [843] = {.lex_state = 21},
-  [844] = {.lex_state = 6},
-  [845] = {.lex_state = 9},
-  [846] = {.lex_state = 16},
-  [847] = {.lex_state = 34},
-  [848] = {.lex_state = 16},
-  [849] = {.lex_state = 6},
-  [850] = {.lex_state = 6},
-  [851] = {.lex_state = 52},
-  [852] = {.lex_state = 64},
-  [853] = {.lex_state = 52},
-  [854] = {.lex_state = 66},
-  [855] = {.lex_state = 48},
-  [856] = {.lex_state = 66},
-  [857] = {.lex_state = 66},
-  [858] = {.lex_state = 32},
-  [859] = {.lex_state = 39},
-  [860] = {.lex_state = 32},
-  [861] = {.lex_state = 39},
-  [862] = {.lex_state = 53},
-  [863] = {.lex_state = 53},
-  [864] = {.lex_state = 1},
-  [865] = {.lex_state = 1},
-  [866] = {.lex_state = 6},
-  [867] = {.lex_state = 6},
-  [868] = {.lex_state = 6},
-  [869] = {.lex_state = 6},
-  [870] = {.lex_state = 12},
-  [871] = {.lex_state = 12},
-  [872] = {.lex_state = 12},
-  [873] = {.lex_state = 12},
-  [874] = {.lex_state = 12},
-  [875] = {.lex_state = 12},
-  [876] = {.lex_state = 12},
-  [877] = {.lex_state = 12},
-  [878] = {.lex_state = 31},
-  [879] = {.lex_state = 38},
-  [880] = {.lex_state = 13},
-  [881] = {.lex_state = 16},
-  [882] = {.lex_state = 57},
-  [883] = {.lex_state = 13},
-  [884] = {.lex_state = 57},
-  [885] = {.lex_state = 13},
-  [886] = {.lex_state = 44},
-  [887] = {.lex_state = 13},
-  [888] = {.lex_state = 58},
-  [889] = {.lex_state = 58},
-  [890] = {.lex_state = 16},
-  [891] = {.lex_state = 57},
-  [892] = {.lex_state = 44},
+  [809] = {.lex_state = 16},
+  [810] = {.lex_state = 44},
+  [811] = {.lex_state = 13},
+  [812] = {.lex_state = 16},
+  [813] = {.lex_state = 13},
+  [814] = {.lex_state = 58},
+  [815] = {.lex_state = 44},
+  [816] = {.lex_state = 13},
+  [817] = {.lex_state = 58},
+  [818] = {.lex_state = 58},
+  [819] = {.lex_state = 16},
+  [820] = {.lex_state = 42},
+  [821] = {.lex_state = 32},
+  [822] = {.lex_state = 38},
+  [823] = {.lex_state = 39},
+  [824] = {.lex_state = 32},
+  [825] = {.lex_state = 38},
+  [826] = {.lex_state = 39},
+  [827] = {.lex_state = 39},
+  [828] = {.lex_state = 48},
+  [829] = {.lex_state = 48},
+  [830] = {.lex_state = 48},
+  [831] = {.lex_state = 48},
+  [832] = {.lex_state = 50},
+  [833] = {.lex_state = 52},
+  [834] = {.lex_state = 50},
+  [835] = {.lex_state = 50},
+  [836] = {.lex_state = 40},
+  [837] = {.lex_state = 6},
+  [838] = {.lex_state = 6},
+  [839] = {.lex_state = 16},
+  [840] = {.lex_state = 16},
+  [841] = {.lex_state = 12},
+  [842] = {.lex_state = 16},
+  [843] = {.lex_state = 63},
+  [844] = {.lex_state = 64},
+  [845] = {.lex_state = 21},
+  [846] = {.lex_state = 21},
+  [847] = {.lex_state = 21},
+  [848] = {.lex_state = 21},
+  [849] = {.lex_state = 51},
+  [850] = {.lex_state = 21},
+  [851] = {.lex_state = 21},
+  [852] = {.lex_state = 6},
+  [853] = {.lex_state = 9},
+  [854] = {.lex_state = 16},
+  [855] = {.lex_state = 34},
+  [856] = {.lex_state = 16},
+  [857] = {.lex_state = 6},
+  [858] = {.lex_state = 6},
+  [859] = {.lex_state = 52},
+  [860] = {.lex_state = 65},
+  [861] = {.lex_state = 52},
+  [862] = {.lex_state = 67},
+  [863] = {.lex_state = 48},
+  [864] = {.lex_state = 67},
+  [865] = {.lex_state = 67},
+  [866] = {.lex_state = 32},
+  [867] = {.lex_state = 39},
+  [868] = {.lex_state = 32},
+  [869] = {.lex_state = 39},
+  [870] = {.lex_state = 53},
+  [871] = {.lex_state = 53},
+  [872] = {.lex_state = 1},
+  [873] = {.lex_state = 1},
+  [874] = {.lex_state = 6},
+  [875] = {.lex_state = 6},
+  [876] = {.lex_state = 6},
+  [877] = {.lex_state = 6},
+  [878] = {.lex_state = 12},
+  [879] = {.lex_state = 12},
+  [880] = {.lex_state = 12},
+  [881] = {.lex_state = 12},
+  [882] = {.lex_state = 12},
+  [883] = {.lex_state = 12},
+  [884] = {.lex_state = 12},
+  [885] = {.lex_state = 12},
+  [886] = {.lex_state = 31},
+  [887] = {.lex_state = 38},
+  [888] = {.lex_state = 13},
+  [889] = {.lex_state = 16},
+  [890] = {.lex_state = 57},
+  [891] = {.lex_state = 13},
+  [892] = {.lex_state = 57},
   [893] = {.lex_state = 13},
-  [894] = {.lex_state = 16},
-  [895] = {.lex_state = 44},
-  [896] = {.lex_state = 13},
-  [897] = {.lex_state = 16},
-  [898] = {.lex_state = 13},
-  [899] = {.lex_state = 58},
-  [900] = {.lex_state = 13},
-  [901] = {.lex_state = 16},
-  [902] = {.lex_state = 57},
-  [903] = {.lex_state = 13},
-  [904] = {.lex_state = 57},
-  [905] = {.lex_state = 13},
-  [906] = {.lex_state = 44},
-  [907] = {.lex_state = 13},
-  [908] = {.lex_state = 58},
-  [909] = {.lex_state = 58},
-  [910] = {.lex_state = 16},
+  [894] = {.lex_state = 44},
+  [895] = {.lex_state = 13},
+  [896] = {.lex_state = 58},
+  [897] = {.lex_state = 58},
+  [898] = {.lex_state = 16},
+  [899] = {.lex_state = 57},
+  [900] = {.lex_state = 44},
+  [901] = {.lex_state = 13},
+  [902] = {.lex_state = 16},
+  [903] = {.lex_state = 44},
+  [904] = {.lex_state = 13},
+  [905] = {.lex_state = 16},
+  [906] = {.lex_state = 13},
+  [907] = {.lex_state = 58},
+  [908] = {.lex_state = 13},
+  [909] = {.lex_state = 16},
+  [910] = {.lex_state = 57},
   [911] = {.lex_state = 13},
-  [912] = {.lex_state = 16},
-  [913] = {.lex_state = 57},
-  [914] = {.lex_state = 13},
-  [915] = {.lex_state = 57},
-  [916] = {.lex_state = 13},
-  [917] = {.lex_state = 44},
-  [918] = {.lex_state = 13},
-  [919] = {.lex_state = 58},
-  [920] = {.lex_state = 58},
-  [921] = {.lex_state = 16},
-  [922] = {.lex_state = 57},
-  [923] = {.lex_state = 44},
+  [912] = {.lex_state = 57},
+  [913] = {.lex_state = 13},
+  [914] = {.lex_state = 44},
+  [915] = {.lex_state = 13},
+  [916] = {.lex_state = 58},
+  [917] = {.lex_state = 58},
+  [918] = {.lex_state = 16},
+  [919] = {.lex_state = 13},
+  [920] = {.lex_state = 16},
+  [921] = {.lex_state = 57},
+  [922] = {.lex_state = 13},
+  [923] = {.lex_state = 57},
   [924] = {.lex_state = 13},
-  [925] = {.lex_state = 16},
-  [926] = {.lex_state = 44},
-  [927] = {.lex_state = 13},
-  [928] = {.lex_state = 16},
-  [929] = {.lex_state = 13},
-  [930] = {.lex_state = 58},
-  [931] = {.lex_state = 32},
-  [932] = {.lex_state = 39},
-  [933] = {.lex_state = 32},
-  [934] = {.lex_state = 39},
-  [935] = {.lex_state = 32},
-  [936] = {.lex_state = 39},
-  [937] = {.lex_state = 32},
-  [938] = {.lex_state = 39},
-  [939] = {.lex_state = 30},
-  [940] = {.lex_state = 30},
-  [941] = {.lex_state = 30},
-  [942] = {.lex_state = 30},
-  [943] = {.lex_state = 40},
-  [944] = {.lex_state = 50},
-  [945] = {.lex_state = 50},
-  [946] = {.lex_state = 52},
-  [947] = {.lex_state = 6},
-  [948] = {.lex_state = 6},
-  [949] = {.lex_state = 16},
-  [950] = {.lex_state = 62},
-  [951] = {.lex_state = 63},
-  [952] = {.lex_state = 21},
-  [953] = {.lex_state = 21},
-  [954] = {.lex_state = 9},
+  [925] = {.lex_state = 44},
+  [926] = {.lex_state = 13},
+  [927] = {.lex_state = 58},
+  [928] = {.lex_state = 58},
+  [929] = {.lex_state = 16},
+  [930] = {.lex_state = 57},
+  [931] = {.lex_state = 44},
+  [932] = {.lex_state = 13},
+  [933] = {.lex_state = 16},
+  [934] = {.lex_state = 44},
+  [935] = {.lex_state = 13},
+  [936] = {.lex_state = 16},
+  [937] = {.lex_state = 13},
+  [938] = {.lex_state = 58},
+  [939] = {.lex_state = 32},
+  [940] = {.lex_state = 39},
+  [941] = {.lex_state = 32},
+  [942] = {.lex_state = 39},
+  [943] = {.lex_state = 32},
+  [944] = {.lex_state = 39},
+  [945] = {.lex_state = 32},
+  [946] = {.lex_state = 39},
+  [947] = {.lex_state = 30},
+  [948] = {.lex_state = 30},
+  [949] = {.lex_state = 30},
+  [950] = {.lex_state = 30},
+  [951] = {.lex_state = 40},
+  [952] = {.lex_state = 50},
+  [953] = {.lex_state = 50},
+  [954] = {.lex_state = 52},
   [955] = {.lex_state = 6},
-  [956] = {.lex_state = 16},
-  [957] = {.lex_state = 6},
-  [958] = {.lex_state = 52},
+  [956] = {.lex_state = 6},
+  [957] = {.lex_state = 16},
+  [958] = {.lex_state = 63},
   [959] = {.lex_state = 64},
-  [960] = {.lex_state = 52},
-  [961] = {.lex_state = 52},
-  [962] = {.lex_state = 32},
-  [963] = {.lex_state = 32},
-  [964] = {.lex_state = 6},
+  [960] = {.lex_state = 21},
+  [961] = {.lex_state = 21},
+  [962] = {.lex_state = 9},
+  [963] = {.lex_state = 6},
+  [964] = {.lex_state = 16},
   [965] = {.lex_state = 6},
-  [966] = {.lex_state = 6},
-  [967] = {.lex_state = 20},
-  [968] = {.lex_state = 68},
-  [969] = {.lex_state = 12},
-  [970] = {.lex_state = 12},
-  [971] = {.lex_state = 12},
-  [972] = {.lex_state = 12},
-  [973] = {.lex_state = 12},
-  [974] = {.lex_state = 12},
-  [975] = {.lex_state = 40},
-  [976] = {.lex_state = 48},
+  [966] = {.lex_state = 52},
+  [967] = {.lex_state = 65},
+  [968] = {.lex_state = 52},
+  [969] = {.lex_state = 52},
+  [970] = {.lex_state = 32},
+  [971] = {.lex_state = 32},
+  [972] = {.lex_state = 6},
+  [973] = {.lex_state = 6},
+  [974] = {.lex_state = 6},
+  [975] = {.lex_state = 20},
+  [976] = {.lex_state = 69},
   [977] = {.lex_state = 12},
-  [978] = {.lex_state = 13},
-  [979] = {.lex_state = 13},
-  [980] = {.lex_state = 16},
-  [981] = {.lex_state = 13},
-  [982] = {.lex_state = 16},
-  [983] = {.lex_state = 57},
-  [984] = {.lex_state = 44},
-  [985] = {.lex_state = 13},
-  [986] = {.lex_state = 16},
-  [987] = {.lex_state = 44},
-  [988] = {.lex_state = 13},
-  [989] = {.lex_state = 16},
-  [990] = {.lex_state = 13},
-  [991] = {.lex_state = 13},
-  [992] = {.lex_state = 16},
-  [993] = {.lex_state = 57},
-  [994] = {.lex_state = 13},
-  [995] = {.lex_state = 57},
+  [978] = {.lex_state = 12},
+  [979] = {.lex_state = 12},
+  [980] = {.lex_state = 12},
+  [981] = {.lex_state = 12},
+  [982] = {.lex_state = 12},
+  [983] = {.lex_state = 40},
+  [984] = {.lex_state = 48},
+  [985] = {.lex_state = 12},
+  [986] = {.lex_state = 13},
+  [987] = {.lex_state = 13},
+  [988] = {.lex_state = 16},
+  [989] = {.lex_state = 13},
+  [990] = {.lex_state = 16},
+  [991] = {.lex_state = 57},
+  [992] = {.lex_state = 44},
+  [993] = {.lex_state = 13},
+  [994] = {.lex_state = 16},
+  [995] = {.lex_state = 44},
   [996] = {.lex_state = 13},
-  [997] = {.lex_state = 44},
+  [997] = {.lex_state = 16},
   [998] = {.lex_state = 13},
-  [999] = {.lex_state = 58},
-  [1000] = {.lex_state = 58},
-  [1001] = {.lex_state = 16},
+  [999] = {.lex_state = 13},
+  [1000] = {.lex_state = 16},
+  [1001] = {.lex_state = 57},
   [1002] = {.lex_state = 13},
-  [1003] = {.lex_state = 13},
-  [1004] = {.lex_state = 16},
-  [1005] = {.lex_state = 13},
-  [1006] = {.lex_state = 16},
-  [1007] = {.lex_state = 57},
-  [1008] = {.lex_state = 44},
-  [1009] = {.lex_state = 13},
-  [1010] = {.lex_state = 16},
-  [1011] = {.lex_state = 44},
-  [1012] = {.lex_state = 13},
-  [1013] = {.lex_state = 16},
-  [1014] = {.lex_state = 13},
-  [1015] = {.lex_state = 13},
-  [1016] = {.lex_state = 13},
-  [1017] = {.lex_state = 16},
-  [1018] = {.lex_state = 13},
-  [1019] = {.lex_state = 16},
-  [1020] = {.lex_state = 57},
-  [1021] = {.lex_state = 44},
+  [1003] = {.lex_state = 57},
+  [1004] = {.lex_state = 13},
+  [1005] = {.lex_state = 44},
+  [1006] = {.lex_state = 13},
+  [1007] = {.lex_state = 58},
+  [1008] = {.lex_state = 58},
+  [1009] = {.lex_state = 16},
+  [1010] = {.lex_state = 13},
+  [1011] = {.lex_state = 13},
+  [1012] = {.lex_state = 16},
+  [1013] = {.lex_state = 13},
+  [1014] = {.lex_state = 16},
+  [1015] = {.lex_state = 57},
+  [1016] = {.lex_state = 44},
+  [1017] = {.lex_state = 13},
+  [1018] = {.lex_state = 16},
+  [1019] = {.lex_state = 44},
+  [1020] = {.lex_state = 13},
+  [1021] = {.lex_state = 16},
   [1022] = {.lex_state = 13},
-  [1023] = {.lex_state = 16},
-  [1024] = {.lex_state = 44},
-  [1025] = {.lex_state = 13},
-  [1026] = {.lex_state = 16},
-  [1027] = {.lex_state = 13},
-  [1028] = {.lex_state = 13},
-  [1029] = {.lex_state = 16},
-  [1030] = {.lex_state = 57},
-  [1031] = {.lex_state = 13},
-  [1032] = {.lex_state = 57},
+  [1023] = {.lex_state = 13},
+  [1024] = {.lex_state = 13},
+  [1025] = {.lex_state = 16},
+  [1026] = {.lex_state = 13},
+  [1027] = {.lex_state = 16},
+  [1028] = {.lex_state = 57},
+  [1029] = {.lex_state = 44},
+  [1030] = {.lex_state = 13},
+  [1031] = {.lex_state = 16},
+  [1032] = {.lex_state = 44},
   [1033] = {.lex_state = 13},
-  [1034] = {.lex_state = 44},
+  [1034] = {.lex_state = 16},
   [1035] = {.lex_state = 13},
-  [1036] = {.lex_state = 58},
-  [1037] = {.lex_state = 58},
-  [1038] = {.lex_state = 16},
-  [1039] = {.lex_state = 32},
-  [1040] = {.lex_state = 32},
-  [1041] = {.lex_state = 32},
-  [1042] = {.lex_state = 32},
-  [1043] = {.lex_state = 40},
-  [1044] = {.lex_state = 50},
-  [1045] = {.lex_state = 6},
+  [1036] = {.lex_state = 13},
+  [1037] = {.lex_state = 16},
+  [1038] = {.lex_state = 57},
+  [1039] = {.lex_state = 13},
+  [1040] = {.lex_state = 57},
+  [1041] = {.lex_state = 13},
+  [1042] = {.lex_state = 44},
+  [1043] = {.lex_state = 13},
+  [1044] = {.lex_state = 58},
+  [1045] = {.lex_state = 58},
   [1046] = {.lex_state = 16},
-  [1047] = {.lex_state = 6},
-  [1048] = {.lex_state = 6},
-  [1049] = {.lex_state = 12},
-  [1050] = {.lex_state = 12},
-  [1051] = {.lex_state = 68},
-  [1052] = {.lex_state = 12},
-  [1053] = {.lex_state = 12},
-  [1054] = {.lex_state = 12},
-  [1055] = {.lex_state = 52},
-  [1056] = {.lex_state = 53},
-  [1057] = {.lex_state = 13},
-  [1058] = {.lex_state = 13},
-  [1059] = {.lex_state = 13},
-  [1060] = {.lex_state = 16},
-  [1061] = {.lex_state = 57},
-  [1062] = {.lex_state = 13},
-  [1063] = {.lex_state = 57},
-  [1064] = {.lex_state = 13},
+  [1047] = {.lex_state = 32},
+  [1048] = {.lex_state = 32},
+  [1049] = {.lex_state = 32},
+  [1050] = {.lex_state = 32},
+  [1051] = {.lex_state = 40},
+  [1052] = {.lex_state = 50},
+  [1053] = {.lex_state = 6},
+  [1054] = {.lex_state = 16},
+  [1055] = {.lex_state = 6},
+  [1056] = {.lex_state = 6},
+  [1057] = {.lex_state = 12},
+  [1058] = {.lex_state = 12},
+  [1059] = {.lex_state = 69},
+  [1060] = {.lex_state = 12},
+  [1061] = {.lex_state = 12},
+  [1062] = {.lex_state = 12},
+  [1063] = {.lex_state = 52},
+  [1064] = {.lex_state = 53},
   [1065] = {.lex_state = 13},
   [1066] = {.lex_state = 13},
-  [1067] = {.lex_state = 16},
-  [1068] = {.lex_state = 13},
-  [1069] = {.lex_state = 16},
-  [1070] = {.lex_state = 57},
-  [1071] = {.lex_state = 44},
+  [1067] = {.lex_state = 13},
+  [1068] = {.lex_state = 16},
+  [1069] = {.lex_state = 57},
+  [1070] = {.lex_state = 13},
+  [1071] = {.lex_state = 57},
   [1072] = {.lex_state = 13},
-  [1073] = {.lex_state = 16},
-  [1074] = {.lex_state = 44},
-  [1075] = {.lex_state = 13},
-  [1076] = {.lex_state = 16},
-  [1077] = {.lex_state = 13},
-  [1078] = {.lex_state = 13},
-  [1079] = {.lex_state = 13},
+  [1073] = {.lex_state = 13},
+  [1074] = {.lex_state = 13},
+  [1075] = {.lex_state = 16},
+  [1076] = {.lex_state = 13},
+  [1077] = {.lex_state = 16},
+  [1078] = {.lex_state = 57},
+  [1079] = {.lex_state = 44},
   [1080] = {.lex_state = 13},
   [1081] = {.lex_state = 16},
-  [1082] = {.lex_state = 57},
+  [1082] = {.lex_state = 44},
   [1083] = {.lex_state = 13},
-  [1084] = {.lex_state = 57},
+  [1084] = {.lex_state = 16},
   [1085] = {.lex_state = 13},
   [1086] = {.lex_state = 13},
   [1087] = {.lex_state = 13},
@@ -5451,97 +5472,105 @@ static const TSLexMode ts_lex_modes[STATE_COUNT] = {
   [1093] = {.lex_state = 13},
   [1094] = {.lex_state = 13},
   [1095] = {.lex_state = 13},
-  [1096] = {.lex_state = 16},
-  [1097] = {.lex_state = 13},
-  [1098] = {.lex_state = 16},
-  [1099] = {.lex_state = 57},
-  [1100] = {.lex_state = 44},
+  [1096] = {.lex_state = 13},
+  [1097] = {.lex_state = 16},
+  [1098] = {.lex_state = 57},
+  [1099] = {.lex_state = 13},
+  [1100] = {.lex_state = 57},
   [1101] = {.lex_state = 13},
-  [1102] = {.lex_state = 16},
-  [1103] = {.lex_state = 44},
-  [1104] = {.lex_state = 13},
-  [1105] = {.lex_state = 16},
-  [1106] = {.lex_state = 13},
-  [1107] = {.lex_state = 16},
-  [1108] = {.lex_state = 16},
-  [1109] = {.lex_state = 69},
-  [1110] = {.lex_state = 12},
-  [1111] = {.lex_state = 67},
-  [1112] = {.lex_state = 42},
-  [1113] = {.lex_state = 12},
+  [1102] = {.lex_state = 13},
+  [1103] = {.lex_state = 13},
+  [1104] = {.lex_state = 16},
+  [1105] = {.lex_state = 13},
+  [1106] = {.lex_state = 16},
+  [1107] = {.lex_state = 57},
+  [1108] = {.lex_state = 44},
+  [1109] = {.lex_state = 13},
+  [1110] = {.lex_state = 16},
+  [1111] = {.lex_state = 44},
+  [1112] = {.lex_state = 13},
+  [1113] = {.lex_state = 16},
   [1114] = {.lex_state = 13},
-  [1115] = {.lex_state = 13},
+  [1115] = {.lex_state = 16},
   [1116] = {.lex_state = 16},
-  [1117] = {.lex_state = 13},
-  [1118] = {.lex_state = 16},
-  [1119] = {.lex_state = 13},
-  [1120] = {.lex_state = 13},
-  [1121] = {.lex_state = 13},
-  [1122] = {.lex_state = 16},
-  [1123] = {.lex_state = 57},
-  [1124] = {.lex_state = 13},
-  [1125] = {.lex_state = 57},
-  [1126] = {.lex_state = 13},
+  [1117] = {.lex_state = 70},
+  [1118] = {.lex_state = 12},
+  [1119] = {.lex_state = 68},
+  [1120] = {.lex_state = 42},
+  [1121] = {.lex_state = 12},
+  [1122] = {.lex_state = 13},
+  [1123] = {.lex_state = 13},
+  [1124] = {.lex_state = 16},
+  [1125] = {.lex_state = 13},
+  [1126] = {.lex_state = 16},
   [1127] = {.lex_state = 13},
   [1128] = {.lex_state = 13},
-  [1129] = {.lex_state = 16},
-  [1130] = {.lex_state = 13},
-  [1131] = {.lex_state = 16},
+  [1129] = {.lex_state = 13},
+  [1130] = {.lex_state = 16},
+  [1131] = {.lex_state = 57},
   [1132] = {.lex_state = 13},
-  [1133] = {.lex_state = 13},
-  [1134] = {.lex_state = 16},
+  [1133] = {.lex_state = 57},
+  [1134] = {.lex_state = 13},
   [1135] = {.lex_state = 13},
-  [1136] = {.lex_state = 16},
-  [1137] = {.lex_state = 13},
+  [1136] = {.lex_state = 13},
+  [1137] = {.lex_state = 16},
   [1138] = {.lex_state = 13},
-  [1139] = {.lex_state = 13},
-  [1140] = {.lex_state = 16},
-  [1141] = {.lex_state = 57},
-  [1142] = {.lex_state = 13},
-  [1143] = {.lex_state = 57},
-  [1144] = {.lex_state = 13},
-  [1145] = {.lex_state = 12},
-  [1146] = {.lex_state = 44},
-  [1147] = {.lex_state = 69},
-  [1148] = {.lex_state = 53},
-  [1149] = {.lex_state = 67},
-  [1150] = {.lex_state = 42},
-  [1151] = {.lex_state = 13},
+  [1139] = {.lex_state = 16},
+  [1140] = {.lex_state = 13},
+  [1141] = {.lex_state = 13},
+  [1142] = {.lex_state = 16},
+  [1143] = {.lex_state = 13},
+  [1144] = {.lex_state = 16},
+  [1145] = {.lex_state = 13},
+  [1146] = {.lex_state = 13},
+  [1147] = {.lex_state = 13},
+  [1148] = {.lex_state = 16},
+  [1149] = {.lex_state = 57},
+  [1150] = {.lex_state = 13},
+  [1151] = {.lex_state = 57},
   [1152] = {.lex_state = 13},
-  [1153] = {.lex_state = 13},
-  [1154] = {.lex_state = 13},
-  [1155] = {.lex_state = 16},
-  [1156] = {.lex_state = 13},
-  [1157] = {.lex_state = 16},
-  [1158] = {.lex_state = 13},
+  [1153] = {.lex_state = 12},
+  [1154] = {.lex_state = 44},
+  [1155] = {.lex_state = 70},
+  [1156] = {.lex_state = 53},
+  [1157] = {.lex_state = 68},
+  [1158] = {.lex_state = 42},
   [1159] = {.lex_state = 13},
   [1160] = {.lex_state = 13},
   [1161] = {.lex_state = 13},
   [1162] = {.lex_state = 13},
-  [1163] = {.lex_state = 13},
-  [1164] = {.lex_state = 16},
-  [1165] = {.lex_state = 13},
-  [1166] = {.lex_state = 16},
-  [1167] = {.lex_state = 20},
-  [1168] = {.lex_state = 44},
-  [1169] = {.lex_state = 40},
-  [1170] = {.lex_state = 53},
+  [1163] = {.lex_state = 16},
+  [1164] = {.lex_state = 13},
+  [1165] = {.lex_state = 16},
+  [1166] = {.lex_state = 13},
+  [1167] = {.lex_state = 13},
+  [1168] = {.lex_state = 13},
+  [1169] = {.lex_state = 13},
+  [1170] = {.lex_state = 13},
   [1171] = {.lex_state = 13},
-  [1172] = {.lex_state = 13},
+  [1172] = {.lex_state = 16},
   [1173] = {.lex_state = 13},
-  [1174] = {.lex_state = 13},
-  [1175] = {.lex_state = 41},
-  [1176] = {.lex_state = 20},
+  [1174] = {.lex_state = 16},
+  [1175] = {.lex_state = 20},
+  [1176] = {.lex_state = 44},
   [1177] = {.lex_state = 40},
-  [1178] = {.lex_state = 57},
-  [1179] = {.lex_state = 41},
-  [1180] = {.lex_state = 12},
-  [1181] = {.lex_state = 57},
-  [1182] = {.lex_state = 31},
-  [1183] = {.lex_state = 12},
-  [1184] = {.lex_state = 12},
-  [1185] = {.lex_state = 31},
-  [1186] = {.lex_state = 12},
+  [1178] = {.lex_state = 53},
+  [1179] = {.lex_state = 13},
+  [1180] = {.lex_state = 13},
+  [1181] = {.lex_state = 13},
+  [1182] = {.lex_state = 13},
+  [1183] = {.lex_state = 41},
+  [1184] = {.lex_state = 20},
+  [1185] = {.lex_state = 40},
+  [1186] = {.lex_state = 57},
+  [1187] = {.lex_state = 41},
+  [1188] = {.lex_state = 12},
+  [1189] = {.lex_state = 57},
+  [1190] = {.lex_state = 31},
+  [1191] = {.lex_state = 12},
+  [1192] = {.lex_state = 12},
+  [1193] = {.lex_state = 31},
+  [1194] = {.lex_state = 12},
 };
 
 static const uint16_t ts_parse_table[LARGE_STATE_COUNT][SYMBOL_COUNT] = {
@@ -5605,83 +5634,83 @@ static const uint16_t ts_parse_table[LARGE_STATE_COUNT][SYMBOL_COUNT] = {
   [57] = {[0] = 257, [1] = 257, [3] = 257, [15] = 257, [16] = 3, [17] = 3, [18] = 3, [20] = 257, [21] = 257, [22] = 257, [24] = 257, [25] = 257, [27] = 257, [29] = 257, [32] = 257, [34] = 257, [44] = 257, [45] = 257, [47] = 257, [50] = 257, [53] = 257, [55] = 257, [56] = 257, [57] = 257, [58] = 257, [59] = 257, [60] = 257, [61] = 257, [62] = 257, [71] = 257, [72] = 257, [76] = 257, [77] = 257, [78] = 257, [79] = 257, [80] = 257, [81] = 257, [82] = 257, [83] = 257, [85] = 257, [86] = 257, [87] = 257, [88] = 257, [89] = 257, [90] = 257, [91] = 257, [92] = 257, [93] = 257, [95] = 257, [96] = 257, [119] = 257, [120] = 257, [121] = 257, [122] = 257, [123] = 257, [124] = 257, [125] = 257, [126] = 257, [127] = 257, [128] = 257, [129] = 257, [130] = 257, [131] = 257, [132] = 257, [133] = 257, [134] = 257, [135] = 257, [136] = 257, [137] = 257, [138] = 257, [139] = 257, [140] = 257, [141] = 257, [142] = 257},
   [58] = {[0] = 259, [1] = 259, [3] = 259, [15] = 259, [16] = 3, [17] = 3, [18] = 3, [20] = 259, [21] = 259, [22] = 259, [24] = 259, [25] = 259, [27] = 259, [29] = 259, [32] = 259, [34] = 259, [44] = 259, [45] = 259, [47] = 259, [50] = 259, [53] = 259, [55] = 259, [56] = 259, [57] = 259, [58] = 259, [59] = 259, [60] = 259, [61] = 259, [62] = 259, [71] = 259, [72] = 259, [76] = 259, [77] = 259, [78] = 259, [79] = 259, [80] = 259, [81] = 259, [82] = 259, [83] = 259, [85] = 259, [86] = 259, [87] = 259, [88] = 259, [89] = 259, [90] = 259, [91] = 259, [92] = 259, [93] = 259, [95] = 259, [96] = 259, [119] = 259, [120] = 259, [121] = 259, [122] = 259, [123] = 259, [124] = 259, [125] = 259, [126] = 259, [127] = 259, [128] = 259, [129] = 259, [130] = 259, [131] = 259, [132] = 259, [133] = 259, [134] = 259, [135] = 259, [136] = 259, [137] = 259, [138] = 259, [139] = 259, [140] = 259, [141] = 259, [142] = 259},
   [59] = {[0] = 261, [1] = 261, [3] = 261, [15] = 261, [16] = 3, [17] = 3, [18] = 3, [20] = 261, [21] = 261, [22] = 261, [24] = 261, [25] = 261, [27] = 261, [29] = 261, [32] = 261, [34] = 261, [44] = 261, [45] = 261, [47] = 261, [50] = 261, [53] = 261, [55] = 261, [56] = 261, [57] = 261, [58] = 261, [59] = 261, [60] = 261, [61] = 261, [62] = 261, [71] = 261, [72] = 261, [76] = 261, [77] = 261, [78] = 261, [79] = 261, [80] = 261, [81] = 261, [82] = 261, [83] = 261, [85] = 261, [86] = 261, [87] = 261, [88] = 261, [89] = 261, [90] = 261, [91] = 261, [92] = 261, [93] = 261, [95] = 261, [96] = 261, [119] = 261, [120] = 261, [121] = 261, [122] = 261, [123] = 261, [124] = 261, [125] = 261, [126] = 261, [127] = 261, [128] = 261, [129] = 261, [130] = 261, [131] = 261, [132] = 261, [133] = 261, [134] = 261, [135] = 261, [136] = 261, [137] = 261, [138] = 261, [139] = 261, [140] = 261, [141] = 261, [142] = 261},
-  [60] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [69] = 107, [71] = 109, [72] = 49, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [173] = 303, [200] = 582, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
-  [61] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [69] = 107, [71] = 109, [72] = 49, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [173] = 303, [200] = 583, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
-  [62] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [69] = 107, [71] = 109, [72] = 49, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [173] = 303, [200] = 584, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
-  [63] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [69] = 107, [71] = 109, [72] = 49, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [173] = 303, [200] = 585, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
-  [64] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [69] = 107, [71] = 109, [72] = 49, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [173] = 303, [200] = 586, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
-  [65] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [69] = 107, [71] = 109, [72] = 49, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [173] = 303, [200] = 587, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
-  [66] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [69] = 107, [71] = 109, [72] = 49, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [173] = 303, [200] = 588, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
-  [67] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [69] = 107, [71] = 109, [72] = 49, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [173] = 303, [200] = 589, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
-  [68] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [69] = 107, [71] = 109, [72] = 49, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [173] = 303, [200] = 590, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
-  [69] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [69] = 107, [71] = 109, [72] = 49, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [173] = 303, [200] = 591, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
-  [70] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [69] = 107, [71] = 109, [72] = 49, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [173] = 303, [200] = 592, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
-  [71] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [69] = 107, [71] = 109, [72] = 49, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [173] = 303, [200] = 593, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
-  [72] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [69] = 107, [71] = 109, [72] = 49, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [173] = 303, [200] = 594, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
-  [73] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [69] = 107, [71] = 109, [72] = 49, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [173] = 303, [200] = 595, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
-  [74] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [69] = 107, [71] = 109, [72] = 49, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [173] = 303, [200] = 596, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
-  [75] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [69] = 107, [71] = 109, [72] = 49, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [173] = 303, [200] = 597, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
+  [60] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [69] = 107, [71] = 109, [72] = 49, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [173] = 303, [200] = 584, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
+  [61] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [69] = 107, [71] = 109, [72] = 49, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [173] = 303, [200] = 585, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
+  [62] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [69] = 107, [71] = 109, [72] = 49, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [173] = 303, [200] = 586, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
+  [63] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [69] = 107, [71] = 109, [72] = 49, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [173] = 303, [200] = 587, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
+  [64] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [69] = 107, [71] = 109, [72] = 49, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [173] = 303, [200] = 588, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
+  [65] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [69] = 107, [71] = 109, [72] = 49, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [173] = 303, [200] = 589, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
+  [66] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [69] = 107, [71] = 109, [72] = 49, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [173] = 303, [200] = 590, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
+  [67] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [69] = 107, [71] = 109, [72] = 49, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [173] = 303, [200] = 591, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
+  [68] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [69] = 107, [71] = 109, [72] = 49, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [173] = 303, [200] = 592, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
+  [69] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [69] = 107, [71] = 109, [72] = 49, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [173] = 303, [200] = 593, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
+  [70] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [69] = 107, [71] = 109, [72] = 49, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [173] = 303, [200] = 594, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
+  [71] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [69] = 107, [71] = 109, [72] = 49, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [173] = 303, [200] = 595, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
+  [72] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [69] = 107, [71] = 109, [72] = 49, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [173] = 303, [200] = 596, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
+  [73] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [69] = 107, [71] = 109, [72] = 49, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [173] = 303, [200] = 597, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
+  [74] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [69] = 107, [71] = 109, [72] = 49, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [173] = 303, [200] = 598, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
+  [75] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [69] = 107, [71] = 109, [72] = 49, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [173] = 303, [200] = 599, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
   [76] = {[0] = 263, [1] = 263, [3] = 263, [15] = 263, [16] = 3, [17] = 3, [18] = 3, [20] = 263, [21] = 263, [22] = 263, [24] = 263, [25] = 263, [27] = 263, [29] = 263, [32] = 263, [34] = 263, [44] = 263, [45] = 263, [47] = 263, [50] = 263, [53] = 263, [55] = 263, [56] = 263, [57] = 263, [58] = 263, [59] = 263, [60] = 263, [61] = 263, [62] = 263, [71] = 263, [72] = 263, [76] = 263, [77] = 263, [78] = 263, [79] = 263, [80] = 263, [81] = 263, [82] = 263, [83] = 263, [85] = 263, [86] = 263, [87] = 263, [88] = 263, [89] = 263, [90] = 263, [91] = 263, [92] = 263, [93] = 263, [95] = 263, [96] = 263, [119] = 263, [120] = 263, [121] = 263, [122] = 263, [123] = 263, [124] = 263, [125] = 263, [126] = 263, [127] = 263, [128] = 263, [129] = 263, [130] = 263, [131] = 263, [132] = 263, [133] = 263, [134] = 263, [135] = 263, [136] = 263, [137] = 263, [138] = 263, [139] = 263, [140] = 263, [141] = 263, [142] = 263},
   [77] = {[0] = 265, [1] = 265, [3] = 265, [15] = 265, [16] = 3, [17] = 3, [18] = 3, [20] = 265, [21] = 265, [22] = 265, [24] = 265, [25] = 265, [27] = 265, [29] = 265, [32] = 265, [34] = 265, [44] = 265, [45] = 265, [47] = 265, [50] = 265, [53] = 265, [55] = 265, [56] = 265, [57] = 265, [58] = 265, [59] = 265, [60] = 265, [61] = 265, [62] = 265, [71] = 265, [72] = 265, [76] = 265, [77] = 265, [78] = 265, [79] = 265, [80] = 265, [81] = 265, [82] = 265, [83] = 265, [85] = 265, [86] = 265, [87] = 265, [88] = 265, [89] = 265, [90] = 265, [91] = 265, [92] = 265, [93] = 265, [95] = 265, [96] = 265, [119] = 265, [120] = 265, [121] = 265, [122] = 265, [123] = 265, [124] = 265, [125] = 265, [126] = 265, [127] = 265, [128] = 265, [129] = 265, [130] = 265, [131] = 265, [132] = 265, [133] = 265, [134] = 265, [135] = 265, [136] = 265, [137] = 265, [138] = 265, [139] = 265, [140] = 265, [141] = 265, [142] = 265},
-  [78] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [69] = 107, [71] = 109, [72] = 49, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [173] = 303, [200] = 619, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
-  [79] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [69] = 107, [71] = 109, [72] = 49, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [173] = 303, [200] = 620, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
-  [80] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [69] = 107, [71] = 109, [72] = 49, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [173] = 303, [200] = 622, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
-  [81] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [69] = 107, [71] = 109, [72] = 49, [73] = 247, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 626, [173] = 303, [200] = 627, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [210] = 628, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
-  [82] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [69] = 107, [71] = 109, [72] = 49, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [173] = 303, [200] = 629, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
-  [83] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [69] = 107, [71] = 109, [72] = 49, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [173] = 303, [200] = 630, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
-  [84] = {[1] = 211, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [69] = 107, [71] = 109, [72] = 49, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [173] = 303, [200] = 631, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [209] = 632, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
-  [85] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [69] = 107, [71] = 109, [72] = 49, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [173] = 303, [200] = 635, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
-  [86] = {[1] = 7, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [24] = 267, [44] = 21, [53] = 29, [55] = 31, [56] = 33, [57] = 35, [58] = 37, [59] = 39, [60] = 41, [61] = 43, [62] = 45, [71] = 47, [72] = 49, [76] = 51, [77] = 53, [78] = 55, [79] = 57, [80] = 59, [81] = 61, [82] = 63, [83] = 65, [88] = 67, [90] = 69, [92] = 71, [95] = 73, [168] = 346, [175] = 347, [176] = 8, [177] = 9, [178] = 10, [179] = 11, [180] = 192, [181] = 12, [182] = 13, [183] = 14, [184] = 15, [185] = 16, [186] = 17, [187] = 18, [188] = 19, [189] = 20, [192] = 21, [196] = 22, [198] = 23, [199] = 24, [208] = 193, [211] = 194, [224] = 97, [225] = 643},
-  [87] = {[1] = 7, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [27] = 269, [28] = 225, [30] = 227, [44] = 21, [53] = 29, [55] = 31, [56] = 33, [57] = 35, [58] = 37, [59] = 39, [60] = 41, [61] = 43, [62] = 45, [71] = 47, [72] = 49, [76] = 51, [77] = 53, [78] = 55, [79] = 57, [80] = 59, [81] = 61, [82] = 63, [83] = 65, [88] = 67, [90] = 69, [92] = 71, [95] = 73, [154] = 353, [155] = 354, [168] = 355, [175] = 356, [176] = 8, [177] = 9, [178] = 10, [179] = 11, [180] = 192, [181] = 12, [182] = 13, [183] = 14, [184] = 15, [185] = 16, [186] = 17, [187] = 18, [188] = 19, [189] = 20, [192] = 21, [196] = 22, [198] = 23, [199] = 24, [208] = 193, [211] = 194, [226] = 98, [227] = 646},
-  [88] = {[1] = 7, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [23] = 271, [29] = 273, [44] = 21, [53] = 29, [55] = 31, [56] = 33, [57] = 35, [58] = 37, [59] = 39, [60] = 41, [61] = 43, [62] = 45, [71] = 47, [72] = 49, [76] = 51, [77] = 53, [78] = 55, [79] = 57, [80] = 59, [81] = 61, [82] = 63, [83] = 65, [88] = 67, [90] = 69, [92] = 71, [95] = 73, [168] = 649, [175] = 650, [176] = 8, [177] = 9, [178] = 10, [179] = 11, [180] = 192, [181] = 12, [182] = 13, [183] = 14, [184] = 15, [185] = 16, [186] = 17, [187] = 18, [188] = 19, [189] = 20, [192] = 21, [196] = 22, [198] = 23, [199] = 24, [208] = 193, [211] = 194, [228] = 99, [229] = 651},
-  [89] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [69] = 107, [71] = 109, [72] = 49, [73] = 247, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 693, [173] = 303, [200] = 694, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
-  [90] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [69] = 107, [71] = 109, [72] = 49, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [173] = 303, [200] = 705, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
-  [91] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [69] = 107, [71] = 109, [72] = 49, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [173] = 303, [200] = 707, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
-  [92] = {[1] = 211, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [69] = 107, [71] = 109, [72] = 49, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [173] = 303, [200] = 741, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [209] = 742, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
-  [93] = {[1] = 211, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [51] = 275, [69] = 107, [71] = 109, [72] = 49, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [173] = 303, [200] = 744, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [209] = 745, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
-  [94] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [69] = 107, [71] = 109, [72] = 49, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [173] = 303, [200] = 746, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
-  [95] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [69] = 107, [71] = 109, [72] = 49, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [173] = 303, [200] = 748, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
-  [96] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [69] = 107, [71] = 109, [72] = 49, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [173] = 303, [200] = 749, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
-  [97] = {[1] = 7, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [24] = 277, [44] = 21, [53] = 29, [55] = 31, [56] = 33, [57] = 35, [58] = 37, [59] = 39, [60] = 41, [61] = 43, [62] = 45, [71] = 47, [72] = 49, [76] = 51, [77] = 53, [78] = 55, [79] = 57, [80] = 59, [81] = 61, [82] = 63, [83] = 65, [88] = 67, [90] = 69, [92] = 71, [95] = 73, [168] = 488, [175] = 347, [176] = 8, [177] = 9, [178] = 10, [179] = 11, [180] = 192, [181] = 12, [182] = 13, [183] = 14, [184] = 15, [185] = 16, [186] = 17, [187] = 18, [188] = 19, [189] = 20, [192] = 21, [196] = 22, [198] = 23, [199] = 24, [208] = 193, [211] = 194, [225] = 753},
-  [98] = {[1] = 7, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [27] = 279, [28] = 225, [30] = 227, [44] = 21, [53] = 29, [55] = 31, [56] = 33, [57] = 35, [58] = 37, [59] = 39, [60] = 41, [61] = 43, [62] = 45, [71] = 47, [72] = 49, [76] = 51, [77] = 53, [78] = 55, [79] = 57, [80] = 59, [81] = 61, [82] = 63, [83] = 65, [88] = 67, [90] = 69, [92] = 71, [95] = 73, [154] = 494, [155] = 495, [168] = 496, [175] = 356, [176] = 8, [177] = 9, [178] = 10, [179] = 11, [180] = 192, [181] = 12, [182] = 13, [183] = 14, [184] = 15, [185] = 16, [186] = 17, [187] = 18, [188] = 19, [189] = 20, [192] = 21, [196] = 22, [198] = 23, [199] = 24, [208] = 193, [211] = 194, [227] = 756},
-  [99] = {[1] = 7, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [29] = 281, [44] = 21, [53] = 29, [55] = 31, [56] = 33, [57] = 35, [58] = 37, [59] = 39, [60] = 41, [61] = 43, [62] = 45, [71] = 47, [72] = 49, [76] = 51, [77] = 53, [78] = 55, [79] = 57, [80] = 59, [81] = 61, [82] = 63, [83] = 65, [88] = 67, [90] = 69, [92] = 71, [95] = 73, [168] = 759, [175] = 650, [176] = 8, [177] = 9, [178] = 10, [179] = 11, [180] = 192, [181] = 12, [182] = 13, [183] = 14, [184] = 15, [185] = 16, [186] = 17, [187] = 18, [188] = 19, [189] = 20, [192] = 21, [196] = 22, [198] = 23, [199] = 24, [208] = 193, [211] = 194, [229] = 760},
-  [100] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [69] = 107, [71] = 109, [72] = 49, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [173] = 303, [200] = 765, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
-  [101] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [69] = 107, [71] = 109, [72] = 49, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [173] = 303, [200] = 767, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
-  [102] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [69] = 107, [71] = 109, [72] = 49, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [173] = 303, [200] = 768, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
-  [103] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [69] = 107, [71] = 109, [72] = 49, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [173] = 303, [200] = 771, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
-  [104] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [69] = 107, [71] = 109, [72] = 49, [73] = 247, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 773, [173] = 303, [200] = 774, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
-  [105] = {[1] = 211, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [51] = 283, [69] = 107, [71] = 109, [72] = 49, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [173] = 303, [200] = 814, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [209] = 815, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
-  [106] = {[1] = 211, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [51] = 285, [69] = 107, [71] = 109, [72] = 49, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [173] = 303, [200] = 817, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [209] = 818, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
-  [107] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [69] = 107, [71] = 109, [72] = 49, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [173] = 303, [200] = 820, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
-  [108] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [69] = 107, [71] = 109, [72] = 49, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [173] = 303, [200] = 821, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
-  [109] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [69] = 107, [71] = 109, [72] = 49, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [173] = 303, [200] = 822, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
-  [110] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [69] = 107, [71] = 109, [72] = 49, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [173] = 303, [200] = 823, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
-  [111] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [69] = 107, [71] = 109, [72] = 49, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [173] = 303, [200] = 828, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
+  [78] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [69] = 107, [71] = 109, [72] = 49, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [173] = 303, [200] = 623, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
+  [79] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [69] = 107, [71] = 109, [72] = 49, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [173] = 303, [200] = 624, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
+  [80] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [69] = 107, [71] = 109, [72] = 49, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [173] = 303, [200] = 626, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
+  [81] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [69] = 107, [71] = 109, [72] = 49, [73] = 247, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 630, [173] = 303, [200] = 631, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [210] = 632, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
+  [82] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [69] = 107, [71] = 109, [72] = 49, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [173] = 303, [200] = 633, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
+  [83] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [69] = 107, [71] = 109, [72] = 49, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [173] = 303, [200] = 634, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
+  [84] = {[1] = 211, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [69] = 107, [71] = 109, [72] = 49, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [173] = 303, [200] = 635, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [209] = 636, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
+  [85] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [69] = 107, [71] = 109, [72] = 49, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [173] = 303, [200] = 639, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
+  [86] = {[1] = 7, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [24] = 267, [44] = 21, [53] = 29, [55] = 31, [56] = 33, [57] = 35, [58] = 37, [59] = 39, [60] = 41, [61] = 43, [62] = 45, [71] = 47, [72] = 49, [76] = 51, [77] = 53, [78] = 55, [79] = 57, [80] = 59, [81] = 61, [82] = 63, [83] = 65, [88] = 67, [90] = 69, [92] = 71, [95] = 73, [168] = 346, [175] = 347, [176] = 8, [177] = 9, [178] = 10, [179] = 11, [180] = 192, [181] = 12, [182] = 13, [183] = 14, [184] = 15, [185] = 16, [186] = 17, [187] = 18, [188] = 19, [189] = 20, [192] = 21, [196] = 22, [198] = 23, [199] = 24, [208] = 193, [211] = 194, [224] = 97, [225] = 647},
+  [87] = {[1] = 7, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [27] = 269, [28] = 225, [30] = 227, [44] = 21, [53] = 29, [55] = 31, [56] = 33, [57] = 35, [58] = 37, [59] = 39, [60] = 41, [61] = 43, [62] = 45, [71] = 47, [72] = 49, [76] = 51, [77] = 53, [78] = 55, [79] = 57, [80] = 59, [81] = 61, [82] = 63, [83] = 65, [88] = 67, [90] = 69, [92] = 71, [95] = 73, [154] = 353, [155] = 354, [168] = 355, [175] = 356, [176] = 8, [177] = 9, [178] = 10, [179] = 11, [180] = 192, [181] = 12, [182] = 13, [183] = 14, [184] = 15, [185] = 16, [186] = 17, [187] = 18, [188] = 19, [189] = 20, [192] = 21, [196] = 22, [198] = 23, [199] = 24, [208] = 193, [211] = 194, [226] = 98, [227] = 650},
+  [88] = {[1] = 7, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [23] = 271, [29] = 273, [44] = 21, [53] = 29, [55] = 31, [56] = 33, [57] = 35, [58] = 37, [59] = 39, [60] = 41, [61] = 43, [62] = 45, [71] = 47, [72] = 49, [76] = 51, [77] = 53, [78] = 55, [79] = 57, [80] = 59, [81] = 61, [82] = 63, [83] = 65, [88] = 67, [90] = 69, [92] = 71, [95] = 73, [168] = 653, [175] = 654, [176] = 8, [177] = 9, [178] = 10, [179] = 11, [180] = 192, [181] = 12, [182] = 13, [183] = 14, [184] = 15, [185] = 16, [186] = 17, [187] = 18, [188] = 19, [189] = 20, [192] = 21, [196] = 22, [198] = 23, [199] = 24, [208] = 193, [211] = 194, [228] = 99, [229] = 655},
+  [89] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [69] = 107, [71] = 109, [72] = 49, [73] = 247, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 699, [173] = 303, [200] = 700, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
+  [90] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [69] = 107, [71] = 109, [72] = 49, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [173] = 303, [200] = 711, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
+  [91] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [69] = 107, [71] = 109, [72] = 49, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [173] = 303, [200] = 715, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
+  [92] = {[1] = 211, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [69] = 107, [71] = 109, [72] = 49, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [173] = 303, [200] = 749, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [209] = 750, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
+  [93] = {[1] = 211, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [51] = 275, [69] = 107, [71] = 109, [72] = 49, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [173] = 303, [200] = 752, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [209] = 753, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
+  [94] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [69] = 107, [71] = 109, [72] = 49, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [173] = 303, [200] = 754, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
+  [95] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [69] = 107, [71] = 109, [72] = 49, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [173] = 303, [200] = 756, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
+  [96] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [69] = 107, [71] = 109, [72] = 49, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [173] = 303, [200] = 757, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
+  [97] = {[1] = 7, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [24] = 277, [44] = 21, [53] = 29, [55] = 31, [56] = 33, [57] = 35, [58] = 37, [59] = 39, [60] = 41, [61] = 43, [62] = 45, [71] = 47, [72] = 49, [76] = 51, [77] = 53, [78] = 55, [79] = 57, [80] = 59, [81] = 61, [82] = 63, [83] = 65, [88] = 67, [90] = 69, [92] = 71, [95] = 73, [168] = 488, [175] = 347, [176] = 8, [177] = 9, [178] = 10, [179] = 11, [180] = 192, [181] = 12, [182] = 13, [183] = 14, [184] = 15, [185] = 16, [186] = 17, [187] = 18, [188] = 19, [189] = 20, [192] = 21, [196] = 22, [198] = 23, [199] = 24, [208] = 193, [211] = 194, [225] = 761},
+  [98] = {[1] = 7, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [27] = 279, [28] = 225, [30] = 227, [44] = 21, [53] = 29, [55] = 31, [56] = 33, [57] = 35, [58] = 37, [59] = 39, [60] = 41, [61] = 43, [62] = 45, [71] = 47, [72] = 49, [76] = 51, [77] = 53, [78] = 55, [79] = 57, [80] = 59, [81] = 61, [82] = 63, [83] = 65, [88] = 67, [90] = 69, [92] = 71, [95] = 73, [154] = 494, [155] = 495, [168] = 496, [175] = 356, [176] = 8, [177] = 9, [178] = 10, [179] = 11, [180] = 192, [181] = 12, [182] = 13, [183] = 14, [184] = 15, [185] = 16, [186] = 17, [187] = 18, [188] = 19, [189] = 20, [192] = 21, [196] = 22, [198] = 23, [199] = 24, [208] = 193, [211] = 194, [227] = 764},
+  [99] = {[1] = 7, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [29] = 281, [44] = 21, [53] = 29, [55] = 31, [56] = 33, [57] = 35, [58] = 37, [59] = 39, [60] = 41, [61] = 43, [62] = 45, [71] = 47, [72] = 49, [76] = 51, [77] = 53, [78] = 55, [79] = 57, [80] = 59, [81] = 61, [82] = 63, [83] = 65, [88] = 67, [90] = 69, [92] = 71, [95] = 73, [168] = 767, [175] = 654, [176] = 8, [177] = 9, [178] = 10, [179] = 11, [180] = 192, [181] = 12, [182] = 13, [183] = 14, [184] = 15, [185] = 16, [186] = 17, [187] = 18, [188] = 19, [189] = 20, [192] = 21, [196] = 22, [198] = 23, [199] = 24, [208] = 193, [211] = 194, [229] = 768},
+  [100] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [69] = 107, [71] = 109, [72] = 49, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [173] = 303, [200] = 773, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
+  [101] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [69] = 107, [71] = 109, [72] = 49, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [173] = 303, [200] = 775, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
+  [102] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [69] = 107, [71] = 109, [72] = 49, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [173] = 303, [200] = 776, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
+  [103] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [69] = 107, [71] = 109, [72] = 49, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [173] = 303, [200] = 779, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
+  [104] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [69] = 107, [71] = 109, [72] = 49, [73] = 247, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 781, [173] = 303, [200] = 782, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
+  [105] = {[1] = 211, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [51] = 283, [69] = 107, [71] = 109, [72] = 49, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [173] = 303, [200] = 822, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [209] = 823, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
+  [106] = {[1] = 211, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [51] = 285, [69] = 107, [71] = 109, [72] = 49, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [173] = 303, [200] = 825, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [209] = 826, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
+  [107] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [69] = 107, [71] = 109, [72] = 49, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [173] = 303, [200] = 828, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
+  [108] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [69] = 107, [71] = 109, [72] = 49, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [173] = 303, [200] = 829, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
+  [109] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [69] = 107, [71] = 109, [72] = 49, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [173] = 303, [200] = 830, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
+  [110] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [69] = 107, [71] = 109, [72] = 49, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [173] = 303, [200] = 831, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
+  [111] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [69] = 107, [71] = 109, [72] = 49, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [173] = 303, [200] = 836, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
   [112] = {[0] = 287, [1] = 287, [3] = 287, [15] = 287, [16] = 3, [17] = 3, [18] = 3, [20] = 287, [21] = 287, [22] = 287, [24] = 287, [25] = 287, [27] = 287, [29] = 287, [32] = 287, [34] = 287, [44] = 287, [45] = 287, [47] = 287, [50] = 287, [53] = 287, [55] = 287, [56] = 287, [57] = 287, [58] = 287, [59] = 287, [60] = 287, [61] = 287, [62] = 287, [71] = 287, [72] = 287, [76] = 287, [77] = 287, [78] = 287, [79] = 287, [80] = 287, [81] = 287, [82] = 287, [83] = 287, [85] = 287, [86] = 287, [87] = 287, [88] = 287, [89] = 287, [90] = 287, [91] = 287, [92] = 287, [93] = 287, [95] = 287, [96] = 287, [119] = 287, [120] = 287, [121] = 287, [122] = 287, [123] = 287, [124] = 287, [125] = 287, [126] = 287, [127] = 287, [128] = 287, [129] = 287, [130] = 287, [131] = 287, [132] = 287, [133] = 287, [134] = 287, [135] = 287, [136] = 287, [137] = 287, [138] = 287, [139] = 287, [140] = 287, [141] = 287, [142] = 287},
   [113] = {[0] = 289, [1] = 289, [3] = 289, [15] = 289, [16] = 3, [17] = 3, [18] = 3, [20] = 289, [21] = 289, [22] = 289, [24] = 289, [25] = 289, [27] = 289, [29] = 289, [32] = 289, [34] = 289, [44] = 289, [45] = 289, [47] = 289, [50] = 289, [53] = 289, [55] = 289, [56] = 289, [57] = 289, [58] = 289, [59] = 289, [60] = 289, [61] = 289, [62] = 289, [71] = 289, [72] = 289, [76] = 289, [77] = 289, [78] = 289, [79] = 289, [80] = 289, [81] = 289, [82] = 289, [83] = 289, [85] = 289, [86] = 289, [87] = 289, [88] = 289, [89] = 289, [90] = 289, [91] = 289, [92] = 289, [93] = 289, [95] = 289, [96] = 289, [119] = 289, [120] = 289, [121] = 289, [122] = 289, [123] = 289, [124] = 289, [125] = 289, [126] = 289, [127] = 289, [128] = 289, [129] = 289, [130] = 289, [131] = 289, [132] = 289, [133] = 289, [134] = 289, [135] = 289, [136] = 289, [137] = 289, [138] = 289, [139] = 289, [140] = 289, [141] = 289, [142] = 289},
-  [114] = {[1] = 291, [3] = 294, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [44] = 21, [71] = 47, [72] = 49, [76] = 51, [77] = 53, [78] = 55, [79] = 57, [80] = 59, [81] = 61, [82] = 63, [83] = 65, [87] = 294, [88] = 67, [89] = 294, [90] = 69, [92] = 71, [95] = 73, [119] = 294, [120] = 294, [121] = 294, [122] = 294, [123] = 294, [124] = 294, [125] = 294, [126] = 294, [127] = 294, [128] = 294, [129] = 294, [130] = 294, [131] = 294, [132] = 294, [133] = 294, [134] = 294, [135] = 294, [136] = 294, [137] = 294, [138] = 294, [139] = 294, [140] = 294, [141] = 294, [142] = 294, [175] = 845, [176] = 8, [177] = 9, [178] = 10, [179] = 11, [180] = 192, [181] = 12, [182] = 13, [183] = 14, [184] = 15, [185] = 16, [186] = 17, [187] = 18, [188] = 19, [189] = 20, [192] = 21, [196] = 22, [198] = 23, [199] = 24, [208] = 193, [211] = 194, [246] = 127},
-  [115] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [69] = 107, [71] = 109, [72] = 49, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [173] = 303, [200] = 847, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
+  [114] = {[1] = 291, [3] = 294, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [44] = 21, [71] = 47, [72] = 49, [76] = 51, [77] = 53, [78] = 55, [79] = 57, [80] = 59, [81] = 61, [82] = 63, [83] = 65, [87] = 294, [88] = 67, [89] = 294, [90] = 69, [92] = 71, [95] = 73, [119] = 294, [120] = 294, [121] = 294, [122] = 294, [123] = 294, [124] = 294, [125] = 294, [126] = 294, [127] = 294, [128] = 294, [129] = 294, [130] = 294, [131] = 294, [132] = 294, [133] = 294, [134] = 294, [135] = 294, [136] = 294, [137] = 294, [138] = 294, [139] = 294, [140] = 294, [141] = 294, [142] = 294, [175] = 853, [176] = 8, [177] = 9, [178] = 10, [179] = 11, [180] = 192, [181] = 12, [182] = 13, [183] = 14, [184] = 15, [185] = 16, [186] = 17, [187] = 18, [188] = 19, [189] = 20, [192] = 21, [196] = 22, [198] = 23, [199] = 24, [208] = 193, [211] = 194, [246] = 127},
+  [115] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [69] = 107, [71] = 109, [72] = 49, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [173] = 303, [200] = 855, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
   [116] = {[0] = 296, [1] = 296, [3] = 296, [15] = 296, [16] = 3, [17] = 3, [18] = 3, [20] = 296, [21] = 296, [22] = 296, [24] = 296, [25] = 296, [27] = 296, [29] = 296, [32] = 296, [34] = 296, [44] = 296, [45] = 296, [47] = 296, [50] = 296, [53] = 296, [55] = 296, [56] = 296, [57] = 296, [58] = 296, [59] = 296, [60] = 296, [61] = 296, [62] = 296, [71] = 296, [72] = 296, [76] = 296, [77] = 296, [78] = 296, [79] = 296, [80] = 296, [81] = 296, [82] = 296, [83] = 296, [85] = 296, [86] = 296, [87] = 296, [88] = 296, [89] = 296, [90] = 296, [91] = 296, [92] = 296, [93] = 296, [95] = 296, [96] = 296, [119] = 296, [120] = 296, [121] = 296, [122] = 296, [123] = 296, [124] = 296, [125] = 296, [126] = 296, [127] = 296, [128] = 296, [129] = 296, [130] = 296, [131] = 296, [132] = 296, [133] = 296, [134] = 296, [135] = 296, [136] = 296, [137] = 296, [138] = 296, [139] = 296, [140] = 296, [141] = 296, [142] = 296},
   [117] = {[0] = 298, [1] = 298, [3] = 298, [15] = 298, [16] = 3, [17] = 3, [18] = 3, [20] = 298, [21] = 298, [22] = 298, [24] = 298, [25] = 298, [27] = 298, [29] = 298, [32] = 298, [34] = 298, [44] = 298, [45] = 298, [47] = 298, [50] = 298, [53] = 298, [55] = 298, [56] = 298, [57] = 298, [58] = 298, [59] = 298, [60] = 298, [61] = 298, [62] = 298, [71] = 298, [72] = 298, [76] = 298, [77] = 298, [78] = 298, [79] = 298, [80] = 298, [81] = 298, [82] = 298, [83] = 298, [85] = 298, [86] = 298, [87] = 298, [88] = 298, [89] = 298, [90] = 298, [91] = 298, [92] = 298, [93] = 298, [95] = 298, [96] = 298, [119] = 298, [120] = 298, [121] = 298, [122] = 298, [123] = 298, [124] = 298, [125] = 298, [126] = 298, [127] = 298, [128] = 298, [129] = 298, [130] = 298, [131] = 298, [132] = 298, [133] = 298, [134] = 298, [135] = 298, [136] = 298, [137] = 298, [138] = 298, [139] = 298, [140] = 298, [141] = 298, [142] = 298},
-  [118] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [69] = 107, [71] = 109, [72] = 49, [73] = 247, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 851, [173] = 303, [200] = 852, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [210] = 853, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
-  [119] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [69] = 107, [71] = 109, [72] = 49, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [173] = 303, [200] = 855, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
-  [120] = {[1] = 7, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [29] = 300, [44] = 21, [53] = 29, [55] = 31, [56] = 33, [57] = 35, [58] = 37, [59] = 39, [60] = 41, [61] = 43, [62] = 45, [71] = 47, [72] = 49, [76] = 51, [77] = 53, [78] = 55, [79] = 57, [80] = 59, [81] = 61, [82] = 63, [83] = 65, [88] = 67, [90] = 69, [92] = 71, [95] = 73, [168] = 649, [175] = 650, [176] = 8, [177] = 9, [178] = 10, [179] = 11, [180] = 192, [181] = 12, [182] = 13, [183] = 14, [184] = 15, [185] = 16, [186] = 17, [187] = 18, [188] = 19, [189] = 20, [192] = 21, [196] = 22, [198] = 23, [199] = 24, [208] = 193, [211] = 194, [228] = 133, [229] = 867},
-  [121] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [69] = 107, [71] = 109, [72] = 49, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [173] = 303, [200] = 878, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
-  [122] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [69] = 107, [71] = 109, [72] = 49, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [173] = 303, [200] = 879, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
-  [123] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [69] = 107, [71] = 109, [72] = 49, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [173] = 303, [200] = 943, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
+  [118] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [69] = 107, [71] = 109, [72] = 49, [73] = 247, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 859, [173] = 303, [200] = 860, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [210] = 861, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
+  [119] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [69] = 107, [71] = 109, [72] = 49, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [173] = 303, [200] = 863, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
+  [120] = {[1] = 7, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [29] = 300, [44] = 21, [53] = 29, [55] = 31, [56] = 33, [57] = 35, [58] = 37, [59] = 39, [60] = 41, [61] = 43, [62] = 45, [71] = 47, [72] = 49, [76] = 51, [77] = 53, [78] = 55, [79] = 57, [80] = 59, [81] = 61, [82] = 63, [83] = 65, [88] = 67, [90] = 69, [92] = 71, [95] = 73, [168] = 653, [175] = 654, [176] = 8, [177] = 9, [178] = 10, [179] = 11, [180] = 192, [181] = 12, [182] = 13, [183] = 14, [184] = 15, [185] = 16, [186] = 17, [187] = 18, [188] = 19, [189] = 20, [192] = 21, [196] = 22, [198] = 23, [199] = 24, [208] = 193, [211] = 194, [228] = 133, [229] = 875},
+  [121] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [69] = 107, [71] = 109, [72] = 49, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [173] = 303, [200] = 886, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
+  [122] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [69] = 107, [71] = 109, [72] = 49, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [173] = 303, [200] = 887, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
+  [123] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [69] = 107, [71] = 109, [72] = 49, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [173] = 303, [200] = 951, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
   [124] = {[0] = 302, [1] = 302, [3] = 302, [15] = 302, [16] = 3, [17] = 3, [18] = 3, [20] = 302, [21] = 302, [22] = 302, [24] = 302, [25] = 302, [27] = 302, [29] = 302, [32] = 302, [34] = 302, [44] = 302, [45] = 302, [47] = 302, [50] = 302, [53] = 302, [55] = 302, [56] = 302, [57] = 302, [58] = 302, [59] = 302, [60] = 302, [61] = 302, [62] = 302, [71] = 302, [72] = 302, [76] = 302, [77] = 302, [78] = 302, [79] = 302, [80] = 302, [81] = 302, [82] = 302, [83] = 302, [85] = 302, [86] = 302, [87] = 302, [88] = 302, [89] = 302, [90] = 302, [91] = 302, [92] = 302, [93] = 302, [95] = 302, [96] = 302, [119] = 302, [120] = 302, [121] = 302, [122] = 302, [123] = 302, [124] = 302, [125] = 302, [126] = 302, [127] = 302, [128] = 302, [129] = 302, [130] = 302, [131] = 302, [132] = 302, [133] = 302, [134] = 302, [135] = 302, [136] = 302, [137] = 302, [138] = 302, [139] = 302, [140] = 302, [141] = 302, [142] = 302},
   [125] = {[0] = 304, [1] = 304, [3] = 304, [15] = 304, [16] = 3, [17] = 3, [18] = 3, [20] = 304, [21] = 304, [22] = 304, [24] = 304, [25] = 304, [27] = 304, [29] = 304, [32] = 304, [34] = 304, [44] = 304, [45] = 304, [47] = 304, [50] = 304, [53] = 304, [55] = 304, [56] = 304, [57] = 304, [58] = 304, [59] = 304, [60] = 304, [61] = 304, [62] = 304, [71] = 304, [72] = 304, [76] = 304, [77] = 304, [78] = 304, [79] = 304, [80] = 304, [81] = 304, [82] = 304, [83] = 304, [85] = 304, [86] = 304, [87] = 304, [88] = 304, [89] = 304, [90] = 304, [91] = 304, [92] = 304, [93] = 304, [95] = 304, [96] = 304, [119] = 304, [120] = 304, [121] = 304, [122] = 304, [123] = 304, [124] = 304, [125] = 304, [126] = 304, [127] = 304, [128] = 304, [129] = 304, [130] = 304, [131] = 304, [132] = 304, [133] = 304, [134] = 304, [135] = 304, [136] = 304, [137] = 304, [138] = 304, [139] = 304, [140] = 304, [141] = 304, [142] = 304},
   [126] = {[0] = 306, [1] = 306, [3] = 306, [15] = 306, [16] = 3, [17] = 3, [18] = 3, [20] = 306, [21] = 306, [22] = 306, [24] = 306, [25] = 306, [27] = 306, [29] = 306, [32] = 306, [34] = 306, [44] = 306, [45] = 306, [47] = 306, [50] = 306, [53] = 306, [55] = 306, [56] = 306, [57] = 306, [58] = 306, [59] = 306, [60] = 306, [61] = 306, [62] = 306, [71] = 306, [72] = 306, [76] = 306, [77] = 306, [78] = 306, [79] = 306, [80] = 306, [81] = 306, [82] = 306, [83] = 306, [85] = 306, [86] = 306, [87] = 306, [88] = 306, [89] = 306, [90] = 306, [91] = 306, [92] = 306, [93] = 306, [95] = 306, [96] = 306, [119] = 306, [120] = 306, [121] = 306, [122] = 306, [123] = 306, [124] = 306, [125] = 306, [126] = 306, [127] = 306, [128] = 306, [129] = 306, [130] = 306, [131] = 306, [132] = 306, [133] = 306, [134] = 306, [135] = 306, [136] = 306, [137] = 306, [138] = 306, [139] = 306, [140] = 306, [141] = 306, [142] = 306},
-  [127] = {[1] = 308, [3] = 311, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [44] = 21, [71] = 47, [72] = 49, [76] = 51, [77] = 53, [78] = 55, [79] = 57, [80] = 59, [81] = 61, [82] = 63, [83] = 65, [87] = 311, [88] = 67, [89] = 311, [90] = 69, [92] = 71, [95] = 73, [119] = 311, [120] = 311, [121] = 311, [122] = 311, [123] = 311, [124] = 311, [125] = 311, [126] = 311, [127] = 311, [128] = 311, [129] = 311, [130] = 311, [131] = 311, [132] = 311, [133] = 311, [134] = 311, [135] = 311, [136] = 311, [137] = 311, [138] = 311, [139] = 311, [140] = 311, [141] = 311, [142] = 311, [175] = 954, [176] = 8, [177] = 9, [178] = 10, [179] = 11, [180] = 192, [181] = 12, [182] = 13, [183] = 14, [184] = 15, [185] = 16, [186] = 17, [187] = 18, [188] = 19, [189] = 20, [192] = 21, [196] = 22, [198] = 23, [199] = 24, [208] = 193, [211] = 194},
+  [127] = {[1] = 308, [3] = 311, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [44] = 21, [71] = 47, [72] = 49, [76] = 51, [77] = 53, [78] = 55, [79] = 57, [80] = 59, [81] = 61, [82] = 63, [83] = 65, [87] = 311, [88] = 67, [89] = 311, [90] = 69, [92] = 71, [95] = 73, [119] = 311, [120] = 311, [121] = 311, [122] = 311, [123] = 311, [124] = 311, [125] = 311, [126] = 311, [127] = 311, [128] = 311, [129] = 311, [130] = 311, [131] = 311, [132] = 311, [133] = 311, [134] = 311, [135] = 311, [136] = 311, [137] = 311, [138] = 311, [139] = 311, [140] = 311, [141] = 311, [142] = 311, [175] = 962, [176] = 8, [177] = 9, [178] = 10, [179] = 11, [180] = 192, [181] = 12, [182] = 13, [183] = 14, [184] = 15, [185] = 16, [186] = 17, [187] = 18, [188] = 19, [189] = 20, [192] = 21, [196] = 22, [198] = 23, [199] = 24, [208] = 193, [211] = 194},
   [128] = {[0] = 313, [1] = 313, [3] = 313, [15] = 313, [16] = 3, [17] = 3, [18] = 3, [20] = 313, [21] = 313, [22] = 313, [24] = 313, [25] = 313, [27] = 313, [29] = 313, [32] = 313, [34] = 313, [44] = 313, [45] = 313, [47] = 313, [50] = 313, [53] = 313, [55] = 313, [56] = 313, [57] = 313, [58] = 313, [59] = 313, [60] = 313, [61] = 313, [62] = 313, [71] = 313, [72] = 313, [76] = 313, [77] = 313, [78] = 313, [79] = 313, [80] = 313, [81] = 313, [82] = 313, [83] = 313, [85] = 313, [86] = 313, [87] = 313, [88] = 313, [89] = 313, [90] = 313, [91] = 313, [92] = 313, [93] = 313, [95] = 313, [96] = 313, [119] = 313, [120] = 313, [121] = 313, [122] = 313, [123] = 313, [124] = 313, [125] = 313, [126] = 313, [127] = 313, [128] = 313, [129] = 313, [130] = 313, [131] = 313, [132] = 313, [133] = 313, [134] = 313, [135] = 313, [136] = 313, [137] = 313, [138] = 313, [139] = 313, [140] = 313, [141] = 313, [142] = 313},
   [129] = {[0] = 315, [1] = 315, [3] = 315, [15] = 315, [16] = 3, [17] = 3, [18] = 3, [20] = 315, [21] = 315, [22] = 315, [24] = 315, [25] = 315, [27] = 315, [29] = 315, [32] = 315, [34] = 315, [44] = 315, [45] = 315, [47] = 315, [50] = 315, [53] = 315, [55] = 315, [56] = 315, [57] = 315, [58] = 315, [59] = 315, [60] = 315, [61] = 315, [62] = 315, [71] = 315, [72] = 315, [76] = 315, [77] = 315, [78] = 315, [79] = 315, [80] = 315, [81] = 315, [82] = 315, [83] = 315, [85] = 315, [86] = 315, [87] = 315, [88] = 315, [89] = 315, [90] = 315, [91] = 315, [92] = 315, [93] = 315, [95] = 315, [96] = 315, [119] = 315, [120] = 315, [121] = 315, [122] = 315, [123] = 315, [124] = 315, [125] = 315, [126] = 315, [127] = 315, [128] = 315, [129] = 315, [130] = 315, [131] = 315, [132] = 315, [133] = 315, [134] = 315, [135] = 315, [136] = 315, [137] = 315, [138] = 315, [139] = 315, [140] = 315, [141] = 315, [142] = 315},
   [130] = {[0] = 317, [1] = 317, [3] = 317, [15] = 317, [16] = 3, [17] = 3, [18] = 3, [20] = 317, [21] = 317, [22] = 317, [24] = 317, [25] = 317, [27] = 317, [29] = 317, [32] = 317, [34] = 317, [44] = 317, [45] = 317, [47] = 317, [50] = 317, [53] = 317, [55] = 317, [56] = 317, [57] = 317, [58] = 317, [59] = 317, [60] = 317, [61] = 317, [62] = 317, [71] = 317, [72] = 317, [76] = 317, [77] = 317, [78] = 317, [79] = 317, [80] = 317, [81] = 317, [82] = 317, [83] = 317, [85] = 317, [86] = 317, [87] = 317, [88] = 317, [89] = 317, [90] = 317, [91] = 317, [92] = 317, [93] = 317, [95] = 317, [96] = 317, [119] = 317, [120] = 317, [121] = 317, [122] = 317, [123] = 317, [124] = 317, [125] = 317, [126] = 317, [127] = 317, [128] = 317, [129] = 317, [130] = 317, [131] = 317, [132] = 317, [133] = 317, [134] = 317, [135] = 317, [136] = 317, [137] = 317, [138] = 317, [139] = 317, [140] = 317, [141] = 317, [142] = 317},
   [131] = {[0] = 319, [1] = 319, [3] = 319, [15] = 319, [16] = 3, [17] = 3, [18] = 3, [20] = 319, [21] = 319, [22] = 319, [24] = 319, [25] = 319, [27] = 319, [29] = 319, [32] = 319, [34] = 319, [44] = 319, [45] = 319, [47] = 319, [50] = 319, [53] = 319, [55] = 319, [56] = 319, [57] = 319, [58] = 319, [59] = 319, [60] = 319, [61] = 319, [62] = 319, [71] = 319, [72] = 319, [76] = 319, [77] = 319, [78] = 319, [79] = 319, [80] = 319, [81] = 319, [82] = 319, [83] = 319, [85] = 319, [86] = 319, [87] = 319, [88] = 319, [89] = 319, [90] = 319, [91] = 319, [92] = 319, [93] = 319, [95] = 319, [96] = 319, [119] = 319, [120] = 319, [121] = 319, [122] = 319, [123] = 319, [124] = 319, [125] = 319, [126] = 319, [127] = 319, [128] = 319, [129] = 319, [130] = 319, [131] = 319, [132] = 319, [133] = 319, [134] = 319, [135] = 319, [136] = 319, [137] = 319, [138] = 319, [139] = 319, [140] = 319, [141] = 319, [142] = 319},
-  [132] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [69] = 107, [71] = 109, [72] = 49, [73] = 247, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 958, [173] = 303, [200] = 959, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [210] = 960, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
-  [133] = {[1] = 7, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [29] = 321, [44] = 21, [53] = 29, [55] = 31, [56] = 33, [57] = 35, [58] = 37, [59] = 39, [60] = 41, [61] = 43, [62] = 45, [71] = 47, [72] = 49, [76] = 51, [77] = 53, [78] = 55, [79] = 57, [80] = 59, [81] = 61, [82] = 63, [83] = 65, [88] = 67, [90] = 69, [92] = 71, [95] = 73, [168] = 759, [175] = 650, [176] = 8, [177] = 9, [178] = 10, [179] = 11, [180] = 192, [181] = 12, [182] = 13, [183] = 14, [184] = 15, [185] = 16, [186] = 17, [187] = 18, [188] = 19, [189] = 20, [192] = 21, [196] = 22, [198] = 23, [199] = 24, [208] = 193, [211] = 194, [229] = 965},
-  [134] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [69] = 107, [71] = 109, [72] = 49, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [173] = 303, [200] = 975, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
-  [135] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [69] = 107, [71] = 109, [72] = 49, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [173] = 303, [200] = 976, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
-  [136] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [69] = 107, [71] = 109, [72] = 49, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [173] = 303, [200] = 1043, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
+  [132] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [69] = 107, [71] = 109, [72] = 49, [73] = 247, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 966, [173] = 303, [200] = 967, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [210] = 968, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
+  [133] = {[1] = 7, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [29] = 321, [44] = 21, [53] = 29, [55] = 31, [56] = 33, [57] = 35, [58] = 37, [59] = 39, [60] = 41, [61] = 43, [62] = 45, [71] = 47, [72] = 49, [76] = 51, [77] = 53, [78] = 55, [79] = 57, [80] = 59, [81] = 61, [82] = 63, [83] = 65, [88] = 67, [90] = 69, [92] = 71, [95] = 73, [168] = 767, [175] = 654, [176] = 8, [177] = 9, [178] = 10, [179] = 11, [180] = 192, [181] = 12, [182] = 13, [183] = 14, [184] = 15, [185] = 16, [186] = 17, [187] = 18, [188] = 19, [189] = 20, [192] = 21, [196] = 22, [198] = 23, [199] = 24, [208] = 193, [211] = 194, [229] = 973},
+  [134] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [69] = 107, [71] = 109, [72] = 49, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [173] = 303, [200] = 983, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
+  [135] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [69] = 107, [71] = 109, [72] = 49, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [173] = 303, [200] = 984, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
+  [136] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [69] = 107, [71] = 109, [72] = 49, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [173] = 303, [200] = 1051, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
   [137] = {[0] = 323, [1] = 323, [3] = 323, [15] = 323, [16] = 3, [17] = 3, [18] = 3, [20] = 323, [21] = 323, [22] = 323, [24] = 323, [25] = 323, [27] = 323, [29] = 323, [32] = 323, [34] = 323, [44] = 323, [45] = 323, [47] = 323, [50] = 323, [53] = 323, [55] = 323, [56] = 323, [57] = 323, [58] = 323, [59] = 323, [60] = 323, [61] = 323, [62] = 323, [71] = 323, [72] = 323, [76] = 323, [77] = 323, [78] = 323, [79] = 323, [80] = 323, [81] = 323, [82] = 323, [83] = 323, [85] = 323, [86] = 323, [87] = 323, [88] = 323, [89] = 323, [90] = 323, [91] = 323, [92] = 323, [93] = 323, [95] = 323, [96] = 323, [119] = 323, [120] = 323, [121] = 323, [122] = 323, [123] = 323, [124] = 323, [125] = 323, [126] = 323, [127] = 323, [128] = 323, [129] = 323, [130] = 323, [131] = 323, [132] = 323, [133] = 323, [134] = 323, [135] = 323, [136] = 323, [137] = 323, [138] = 323, [139] = 323, [140] = 323, [141] = 323, [142] = 323},
   [138] = {[0] = 325, [1] = 325, [3] = 325, [15] = 325, [16] = 3, [17] = 3, [18] = 3, [20] = 325, [21] = 325, [22] = 325, [24] = 325, [25] = 325, [27] = 325, [29] = 325, [32] = 325, [34] = 325, [44] = 325, [45] = 325, [47] = 325, [50] = 325, [53] = 325, [55] = 325, [56] = 325, [57] = 325, [58] = 325, [59] = 325, [60] = 325, [61] = 325, [62] = 325, [71] = 325, [72] = 325, [76] = 325, [77] = 325, [78] = 325, [79] = 325, [80] = 325, [81] = 325, [82] = 325, [83] = 325, [85] = 325, [86] = 325, [87] = 325, [88] = 325, [89] = 325, [90] = 325, [91] = 325, [92] = 325, [93] = 325, [95] = 325, [96] = 325, [119] = 325, [120] = 325, [121] = 325, [122] = 325, [123] = 325, [124] = 325, [125] = 325, [126] = 325, [127] = 325, [128] = 325, [129] = 325, [130] = 325, [131] = 325, [132] = 325, [133] = 325, [134] = 325, [135] = 325, [136] = 325, [137] = 325, [138] = 325, [139] = 325, [140] = 325, [141] = 325, [142] = 325},
   [139] = {[0] = 327, [1] = 327, [3] = 327, [15] = 327, [16] = 3, [17] = 3, [18] = 3, [20] = 327, [21] = 327, [22] = 327, [24] = 327, [25] = 327, [27] = 327, [29] = 327, [32] = 327, [34] = 327, [44] = 327, [45] = 327, [47] = 327, [50] = 327, [53] = 327, [55] = 327, [56] = 327, [57] = 327, [58] = 327, [59] = 327, [60] = 327, [61] = 327, [62] = 327, [71] = 327, [72] = 327, [76] = 327, [77] = 327, [78] = 327, [79] = 327, [80] = 327, [81] = 327, [82] = 327, [83] = 327, [85] = 327, [86] = 327, [87] = 327, [88] = 327, [89] = 327, [90] = 327, [91] = 327, [92] = 327, [93] = 327, [95] = 327, [96] = 327, [119] = 327, [120] = 327, [121] = 327, [122] = 327, [123] = 327, [124] = 327, [125] = 327, [126] = 327, [127] = 327, [128] = 327, [129] = 327, [130] = 327, [131] = 327, [132] = 327, [133] = 327, [134] = 327, [135] = 327, [136] = 327, [137] = 327, [138] = 327, [139] = 327, [140] = 327, [141] = 327, [142] = 327},
@@ -5689,14 +5718,14 @@ static const uint16_t ts_parse_table[LARGE_STATE_COUNT][SYMBOL_COUNT] = {
   [141] = {[0] = 331, [1] = 331, [3] = 331, [15] = 331, [16] = 3, [17] = 3, [18] = 3, [20] = 331, [21] = 331, [22] = 331, [24] = 331, [25] = 331, [27] = 331, [29] = 331, [32] = 331, [34] = 331, [44] = 331, [45] = 331, [47] = 331, [50] = 331, [53] = 331, [55] = 331, [56] = 331, [57] = 331, [58] = 331, [59] = 331, [60] = 331, [61] = 331, [62] = 331, [71] = 331, [72] = 331, [76] = 331, [77] = 331, [78] = 331, [79] = 331, [80] = 331, [81] = 331, [82] = 331, [83] = 331, [85] = 331, [86] = 331, [87] = 331, [88] = 331, [89] = 331, [90] = 331, [91] = 331, [92] = 331, [93] = 331, [95] = 331, [96] = 331, [119] = 331, [120] = 331, [121] = 331, [122] = 331, [123] = 331, [124] = 331, [125] = 331, [126] = 331, [127] = 331, [128] = 331, [129] = 331, [130] = 331, [131] = 331, [132] = 331, [133] = 331, [134] = 331, [135] = 331, [136] = 331, [137] = 331, [138] = 331, [139] = 331, [140] = 331, [141] = 331, [142] = 331},
   [142] = {[0] = 333, [1] = 333, [3] = 333, [15] = 333, [16] = 3, [17] = 3, [18] = 3, [20] = 333, [21] = 333, [22] = 333, [24] = 333, [25] = 333, [27] = 333, [29] = 333, [32] = 333, [34] = 333, [44] = 333, [45] = 333, [47] = 333, [50] = 333, [53] = 333, [55] = 333, [56] = 333, [57] = 333, [58] = 333, [59] = 333, [60] = 333, [61] = 333, [62] = 333, [71] = 333, [72] = 333, [76] = 333, [77] = 333, [78] = 333, [79] = 333, [80] = 333, [81] = 333, [82] = 333, [83] = 333, [85] = 333, [86] = 333, [87] = 333, [88] = 333, [89] = 333, [90] = 333, [91] = 333, [92] = 333, [93] = 333, [95] = 333, [96] = 333, [119] = 333, [120] = 333, [121] = 333, [122] = 333, [123] = 333, [124] = 333, [125] = 333, [126] = 333, [127] = 333, [128] = 333, [129] = 333, [130] = 333, [131] = 333, [132] = 333, [133] = 333, [134] = 333, [135] = 333, [136] = 333, [137] = 333, [138] = 333, [139] = 333, [140] = 333, [141] = 333, [142] = 333},
   [143] = {[0] = 335, [1] = 335, [3] = 335, [15] = 335, [16] = 3, [17] = 3, [18] = 3, [20] = 335, [21] = 335, [22] = 335, [24] = 335, [25] = 335, [27] = 335, [29] = 335, [32] = 335, [34] = 335, [44] = 335, [45] = 335, [47] = 335, [50] = 335, [53] = 335, [55] = 335, [56] = 335, [57] = 335, [58] = 335, [59] = 335, [60] = 335, [61] = 335, [62] = 335, [71] = 335, [72] = 335, [76] = 335, [77] = 335, [78] = 335, [79] = 335, [80] = 335, [81] = 335, [82] = 335, [83] = 335, [85] = 335, [86] = 335, [87] = 335, [88] = 335, [89] = 335, [90] = 335, [91] = 335, [92] = 335, [93] = 335, [95] = 335, [96] = 335, [119] = 335, [120] = 335, [121] = 335, [122] = 335, [123] = 335, [124] = 335, [125] = 335, [126] = 335, [127] = 335, [128] = 335, [129] = 335, [130] = 335, [131] = 335, [132] = 335, [133] = 335, [134] = 335, [135] = 335, [136] = 335, [137] = 335, [138] = 335, [139] = 335, [140] = 335, [141] = 335, [142] = 335},
-  [144] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [69] = 107, [71] = 109, [72] = 49, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [173] = 303, [200] = 1111, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
+  [144] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [69] = 107, [71] = 109, [72] = 49, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [173] = 303, [200] = 1119, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
   [145] = {[0] = 337, [1] = 337, [3] = 337, [15] = 337, [16] = 3, [17] = 3, [18] = 3, [20] = 337, [21] = 337, [22] = 337, [24] = 337, [25] = 337, [27] = 337, [29] = 337, [32] = 337, [34] = 337, [44] = 337, [45] = 337, [47] = 337, [50] = 337, [53] = 337, [55] = 337, [56] = 337, [57] = 337, [58] = 337, [59] = 337, [60] = 337, [61] = 337, [62] = 337, [71] = 337, [72] = 337, [76] = 337, [77] = 337, [78] = 337, [79] = 337, [80] = 337, [81] = 337, [82] = 337, [83] = 337, [85] = 337, [86] = 337, [87] = 337, [88] = 337, [89] = 337, [90] = 337, [91] = 337, [92] = 337, [93] = 337, [95] = 337, [96] = 337, [119] = 337, [120] = 337, [121] = 337, [122] = 337, [123] = 337, [124] = 337, [125] = 337, [126] = 337, [127] = 337, [128] = 337, [129] = 337, [130] = 337, [131] = 337, [132] = 337, [133] = 337, [134] = 337, [135] = 337, [136] = 337, [137] = 337, [138] = 337, [139] = 337, [140] = 337, [141] = 337, [142] = 337},
-  [146] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [69] = 107, [71] = 109, [72] = 49, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [173] = 303, [200] = 1149, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
+  [146] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [69] = 107, [71] = 109, [72] = 49, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [173] = 303, [200] = 1157, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
   [147] = {[0] = 339, [1] = 339, [3] = 339, [15] = 339, [16] = 3, [17] = 3, [18] = 3, [20] = 339, [21] = 339, [22] = 339, [24] = 339, [25] = 339, [27] = 339, [29] = 339, [32] = 339, [34] = 339, [44] = 339, [45] = 339, [47] = 339, [50] = 339, [53] = 339, [55] = 339, [56] = 339, [57] = 339, [58] = 339, [59] = 339, [60] = 339, [61] = 339, [62] = 339, [71] = 339, [72] = 339, [76] = 339, [77] = 339, [78] = 339, [79] = 339, [80] = 339, [81] = 339, [82] = 339, [83] = 339, [85] = 339, [86] = 339, [87] = 339, [88] = 339, [89] = 339, [90] = 339, [91] = 339, [92] = 339, [93] = 339, [95] = 339, [96] = 339, [119] = 339, [120] = 339, [121] = 339, [122] = 339, [123] = 339, [124] = 339, [125] = 339, [126] = 339, [127] = 339, [128] = 339, [129] = 339, [130] = 339, [131] = 339, [132] = 339, [133] = 339, [134] = 339, [135] = 339, [136] = 339, [137] = 339, [138] = 339, [139] = 339, [140] = 339, [141] = 339, [142] = 339},
-  [148] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [69] = 107, [71] = 109, [72] = 49, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [173] = 303, [200] = 1169, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
-  [149] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [69] = 107, [71] = 109, [72] = 49, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [173] = 303, [200] = 1177, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
-  [150] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [69] = 107, [71] = 109, [72] = 49, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [173] = 303, [200] = 1182, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
-  [151] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [69] = 107, [71] = 109, [72] = 49, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [173] = 303, [200] = 1185, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
+  [148] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [69] = 107, [71] = 109, [72] = 49, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [173] = 303, [200] = 1177, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
+  [149] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [69] = 107, [71] = 109, [72] = 49, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [173] = 303, [200] = 1185, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
+  [150] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [69] = 107, [71] = 109, [72] = 49, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [173] = 303, [200] = 1190, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
+  [151] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [69] = 107, [71] = 109, [72] = 49, [97] = 111, [98] = 113, [99] = 115, [101] = 117, [102] = 119, [103] = 121, [104] = 123, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [173] = 303, [200] = 1193, [201] = 305, [202] = 306, [203] = 307, [204] = 308, [205] = 309, [206] = 310, [207] = 311, [208] = 312, [211] = 313, [214] = 314, [219] = 315, [220] = 316},
 };
 
 static const uint16_t ts_small_parse_table[] = {
@@ -6195,372 +6224,380 @@ static const uint16_t ts_small_parse_table[] = {
   789, 1, 117, 562, 1, 254, 4, 3, 3, 16, 17, 18, 851, 1, 49, 1075, 1, 51, 564, 1, 254, 18, 3, 3,
   16, 17, 18, 759, 1, 70, 1077, 1, 74, 761, 1, 97, 763, 1, 98, 765, 1, 105, 767, 1, 106, 769, 1, 107,
   771, 1, 108, 773, 1, 109, 775, 1, 110, 777, 1, 111, 779, 1, 112, 781, 1, 113, 783, 1, 114, 785, 1, 115,
-  787, 1, 116, 789, 1, 117, 15, 1079, 1, 1, 79, 1, 2, 81, 1, 4, 83, 1, 5, 85, 1, 6, 87, 1,
+  787, 1, 116, 789, 1, 117, 17, 1079, 1, 1, 79, 1, 2, 81, 1, 4, 83, 1, 5, 85, 1, 6, 87, 1,
   7, 89, 1, 8, 91, 1, 9, 93, 1, 10, 95, 1, 11, 97, 1, 12, 99, 1, 13, 101, 1, 14, 3, 3,
-  16, 17, 18, 568, 1, 220, 9, 3, 3, 16, 17, 18, 343, 1, 41, 1081, 1, 43, 347, 1, 50, 345, 17, 51,
-  70, 97, 98, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 349, 1, 73, 351, 1, 100, 669, 1,
-  148, 197, 1, 255, 4, 3, 3, 16, 17, 18, 1083, 1, 49, 1085, 1, 51, 571, 1, 240, 18, 3, 3, 16, 17,
-  18, 1087, 1, 51, 759, 1, 70, 761, 1, 97, 763, 1, 98, 765, 1, 105, 767, 1, 106, 769, 1, 107, 771, 1,
-  108, 773, 1, 109, 775, 1, 110, 777, 1, 111, 779, 1, 112, 781, 1, 113, 783, 1, 114, 785, 1, 115, 787, 1,
-  116, 789, 1, 117, 4, 473, 1, 1, 9, 1, 15, 3, 3, 16, 17, 18, 573, 1, 211, 2, 3, 3, 16, 17,
-  18, 1089, 28, 44, 49, 50, 51, 52, 65, 66, 67, 68, 70, 74, 84, 94, 97, 98, 105, 106, 107, 108, 109, 110,
-  111, 112, 113, 114, 115, 116, 117, 2, 3, 3, 16, 17, 18, 1091, 28, 44, 49, 50, 51, 52, 65, 66, 67, 68,
-  70, 74, 84, 94, 97, 98, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 2, 3, 3, 16, 17,
-  18, 1093, 28, 44, 49, 50, 51, 52, 65, 66, 67, 68, 70, 74, 84, 94, 97, 98, 105, 106, 107, 108, 109, 110,
-  111, 112, 113, 114, 115, 116, 117, 4, 473, 1, 1, 9, 1, 15, 3, 3, 16, 17, 18, 574, 1, 211, 37, 1095,
+  16, 17, 18, 1081, 1, 97, 1083, 1, 98, 570, 1, 220, 9, 3, 3, 16, 17, 18, 343, 1, 41, 1085, 1, 43,
+  347, 1, 50, 345, 17, 51, 70, 97, 98, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 349, 1,
+  73, 351, 1, 100, 669, 1, 148, 197, 1, 255, 4, 3, 3, 16, 17, 18, 1087, 1, 49, 1089, 1, 51, 573, 1,
+  240, 18, 3, 3, 16, 17, 18, 1091, 1, 51, 759, 1, 70, 761, 1, 97, 763, 1, 98, 765, 1, 105, 767, 1,
+  106, 769, 1, 107, 771, 1, 108, 773, 1, 109, 775, 1, 110, 777, 1, 111, 779, 1, 112, 781, 1, 113, 783, 1,
+  114, 785, 1, 115, 787, 1, 116, 789, 1, 117, 4, 473, 1, 1, 9, 1, 15, 3, 3, 16, 17, 18, 575, 1,
+  211, 2, 3, 3, 16, 17, 18, 1093, 28, 44, 49, 50, 51, 52, 65, 66, 67, 68, 70, 74, 84, 94, 97, 98,
+  105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 2, 3, 3, 16, 17, 18, 1095, 28, 44, 49, 50,
+  51, 52, 65, 66, 67, 68, 70, 74, 84, 94, 97, 98, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116,
+  117, 2, 3, 3, 16, 17, 18, 1097, 28, 44, 49, 50, 51, 52, 65, 66, 67, 68, 70, 74, 84, 94, 97, 98,
+  105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 4, 473, 1, 1, 9, 1, 15, 3, 3, 16, 17,
+  18, 576, 1, 211, 37, 1099, 1, 1, 9, 1, 15, 3, 3, 16, 17, 18, 125, 1, 119, 127, 1, 120, 129, 1,
+  121, 131, 1, 122, 133, 1, 123, 135, 1, 124, 137, 1, 125, 139, 1, 126, 141, 1, 127, 143, 1, 128, 145, 1,
+  129, 147, 1, 130, 149, 1, 131, 151, 1, 132, 153, 1, 133, 155, 1, 134, 157, 1, 135, 159, 1, 136, 161, 1,
+  137, 163, 1, 138, 165, 1, 139, 167, 1, 140, 169, 1, 141, 171, 1, 142, 879, 1, 143, 881, 1, 144, 883, 1,
+  146, 885, 1, 147, 578, 1, 211, 579, 1, 213, 483, 1, 214, 484, 1, 215, 485, 1, 217, 486, 1, 218, 37, 1099,
   1, 1, 9, 1, 15, 3, 3, 16, 17, 18, 125, 1, 119, 127, 1, 120, 129, 1, 121, 131, 1, 122, 133, 1,
   123, 135, 1, 124, 137, 1, 125, 139, 1, 126, 141, 1, 127, 143, 1, 128, 145, 1, 129, 147, 1, 130, 149, 1,
   131, 151, 1, 132, 153, 1, 133, 155, 1, 134, 157, 1, 135, 159, 1, 136, 161, 1, 137, 163, 1, 138, 165, 1,
-  139, 167, 1, 140, 169, 1, 141, 171, 1, 142, 879, 1, 143, 881, 1, 144, 883, 1, 146, 885, 1, 147, 576, 1,
-  211, 577, 1, 213, 483, 1, 214, 484, 1, 215, 485, 1, 217, 486, 1, 218, 37, 1095, 1, 1, 9, 1, 15, 3,
+  139, 167, 1, 140, 169, 1, 141, 171, 1, 142, 879, 1, 143, 881, 1, 144, 883, 1, 146, 885, 1, 147, 580, 1,
+  211, 581, 1, 213, 483, 1, 214, 484, 1, 215, 485, 1, 217, 486, 1, 218, 37, 1099, 1, 1, 9, 1, 15, 3,
   3, 16, 17, 18, 125, 1, 119, 127, 1, 120, 129, 1, 121, 131, 1, 122, 133, 1, 123, 135, 1, 124, 137, 1,
   125, 139, 1, 126, 141, 1, 127, 143, 1, 128, 145, 1, 129, 147, 1, 130, 149, 1, 131, 151, 1, 132, 153, 1,
   133, 155, 1, 134, 157, 1, 135, 159, 1, 136, 161, 1, 137, 163, 1, 138, 165, 1, 139, 167, 1, 140, 169, 1,
-  141, 171, 1, 142, 879, 1, 143, 881, 1, 144, 883, 1, 146, 885, 1, 147, 578, 1, 211, 579, 1, 213, 483, 1,
-  214, 484, 1, 215, 485, 1, 217, 486, 1, 218, 37, 1095, 1, 1, 9, 1, 15, 3, 3, 16, 17, 18, 125, 1,
-  119, 127, 1, 120, 129, 1, 121, 131, 1, 122, 133, 1, 123, 135, 1, 124, 137, 1, 125, 139, 1, 126, 141, 1,
-  127, 143, 1, 128, 145, 1, 129, 147, 1, 130, 149, 1, 131, 151, 1, 132, 153, 1, 133, 155, 1, 134, 157, 1,
-  135, 159, 1, 136, 161, 1, 137, 163, 1, 138, 165, 1, 139, 167, 1, 140, 169, 1, 141, 171, 1, 142, 879, 1,
-  143, 881, 1, 144, 883, 1, 146, 885, 1, 147, 580, 1, 211, 581, 1, 213, 483, 1, 214, 484, 1, 215, 485, 1,
-  217, 486, 1, 218, 5, 3, 3, 16, 17, 18, 1097, 1, 41, 1099, 28, 44, 49, 50, 51, 52, 65, 66, 67, 68,
-  70, 74, 84, 94, 97, 98, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 1101, 1, 73, 599, 1,
-  252, 15, 1103, 1, 1, 79, 1, 2, 81, 1, 4, 83, 1, 5, 85, 1, 6, 87, 1, 7, 89, 1, 8, 91,
-  1, 9, 93, 1, 10, 95, 1, 11, 97, 1, 12, 99, 1, 13, 101, 1, 14, 3, 3, 16, 17, 18, 601, 1,
-  220, 44, 7, 1, 1, 9, 2, 15, 177, 3, 3, 16, 17, 18, 21, 2, 44, 192, 47, 1, 71, 49, 1, 72,
-  51, 1, 76, 53, 1, 77, 55, 1, 78, 57, 1, 79, 59, 1, 80, 61, 1, 81, 63, 1, 82, 65, 1, 83,
-  1105, 1, 85, 1107, 1, 86, 1109, 1, 87, 67, 1, 88, 69, 1, 90, 71, 1, 92, 73, 1, 95, 604, 1, 175,
-  8, 1, 176, 10, 1, 178, 11, 1, 179, 192, 1, 180, 12, 1, 181, 13, 1, 182, 14, 1, 183, 15, 1, 184,
-  16, 1, 185, 17, 1, 186, 18, 1, 187, 19, 1, 188, 20, 1, 189, 605, 1, 190, 606, 1, 191, 22, 1, 196,
-  23, 1, 198, 24, 1, 199, 193, 1, 208, 194, 1, 211, 607, 1, 241, 608, 1, 242, 36, 1111, 1, 1, 1113, 1,
-  3, 3, 3, 16, 17, 18, 1115, 1, 87, 1117, 1, 89, 125, 1, 119, 127, 1, 120, 129, 1, 121, 131, 1, 122,
-  133, 1, 123, 135, 1, 124, 137, 1, 125, 139, 1, 126, 141, 1, 127, 143, 1, 128, 145, 1, 129, 147, 1, 130,
-  149, 1, 131, 151, 1, 132, 153, 1, 133, 155, 1, 134, 157, 1, 135, 159, 1, 136, 161, 1, 137, 163, 1, 138,
-  165, 1, 139, 167, 1, 140, 169, 1, 141, 171, 1, 142, 613, 1, 193, 614, 1, 194, 615, 1, 195, 616, 1, 212,
-  314, 1, 214, 617, 1, 219, 618, 1, 245, 18, 3, 3, 16, 17, 18, 759, 1, 70, 1119, 1, 94, 761, 1, 97,
-  763, 1, 98, 765, 1, 105, 767, 1, 106, 769, 1, 107, 771, 1, 108, 773, 1, 109, 775, 1, 110, 777, 1, 111,
-  779, 1, 112, 781, 1, 113, 783, 1, 114, 785, 1, 115, 787, 1, 116, 789, 1, 117, 2, 1121, 18, 1, 15, 44,
-  71, 72, 76, 77, 78, 79, 80, 81, 82, 83, 88, 90, 92, 93, 95, 3, 3, 16, 17, 18, 39, 7, 1, 1,
-  9, 2, 15, 177, 3, 3, 16, 17, 18, 21, 2, 44, 192, 47, 1, 71, 49, 1, 72, 51, 1, 76, 53, 1,
-  77, 55, 1, 78, 57, 1, 79, 59, 1, 80, 61, 1, 81, 63, 1, 82, 65, 1, 83, 67, 1, 88, 69, 1,
-  90, 71, 1, 92, 73, 1, 95, 1123, 1, 96, 624, 1, 175, 8, 1, 176, 10, 1, 178, 11, 1, 179, 192, 1,
-  180, 12, 1, 181, 13, 1, 182, 14, 1, 183, 15, 1, 184, 16, 1, 185, 17, 1, 186, 18, 1, 187, 19, 1,
-  188, 20, 1, 189, 22, 1, 196, 23, 1, 198, 24, 1, 199, 193, 1, 208, 194, 1, 211, 625, 1, 251, 2, 3,
-  3, 16, 17, 18, 1125, 1, 44, 18, 3, 3, 16, 17, 18, 1127, 1, 44, 759, 1, 70, 761, 1, 97, 763, 1,
-  98, 765, 1, 105, 767, 1, 106, 769, 1, 107, 771, 1, 108, 773, 1, 109, 775, 1, 110, 777, 1, 111, 779, 1,
-  112, 781, 1, 113, 783, 1, 114, 785, 1, 115, 787, 1, 116, 789, 1, 117, 2, 3, 3, 16, 17, 18, 1129, 1,
-  44, 18, 3, 3, 16, 17, 18, 1131, 1, 44, 759, 1, 70, 761, 1, 97, 763, 1, 98, 765, 1, 105, 767, 1,
-  106, 769, 1, 107, 771, 1, 108, 773, 1, 109, 775, 1, 110, 777, 1, 111, 779, 1, 112, 781, 1, 113, 783, 1,
-  114, 785, 1, 115, 787, 1, 116, 789, 1, 117, 2, 3, 3, 16, 17, 18, 1133, 29, 44, 49, 50, 51, 52, 65,
-  66, 67, 68, 70, 74, 84, 94, 97, 98, 100, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 3,
-  3, 3, 16, 17, 18, 1135, 1, 49, 1137, 1, 51, 2, 3, 3, 16, 17, 18, 1139, 29, 44, 49, 50, 51, 52,
-  65, 66, 67, 68, 70, 74, 84, 94, 97, 98, 100, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117,
-  3, 3, 3, 16, 17, 18, 1135, 1, 49, 1141, 1, 51, 3, 3, 3, 16, 17, 18, 1143, 32, 41, 43, 44, 49,
-  51, 52, 65, 66, 67, 68, 70, 73, 74, 75, 84, 94, 97, 98, 100, 105, 106, 107, 108, 109, 110, 111, 112, 113,
-  114, 115, 116, 117, 1145, 1, 50, 3, 3, 3, 16, 17, 18, 1147, 1, 49, 1149, 1, 74, 2, 3, 3, 16, 17,
-  18, 1151, 33, 41, 43, 44, 49, 50, 51, 52, 65, 66, 67, 68, 70, 73, 74, 75, 84, 94, 97, 98, 100, 105,
-  106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 2, 3, 3, 16, 17, 18, 1153, 33, 41, 43, 44, 49,
-  50, 51, 52, 65, 66, 67, 68, 70, 73, 74, 75, 84, 94, 97, 98, 100, 105, 106, 107, 108, 109, 110, 111, 112,
-  113, 114, 115, 116, 117, 20, 3, 3, 16, 17, 18, 857, 1, 49, 759, 1, 70, 1155, 1, 74, 761, 1, 97, 763,
-  1, 98, 765, 1, 105, 767, 1, 106, 769, 1, 107, 771, 1, 108, 773, 1, 109, 775, 1, 110, 777, 1, 111, 779,
-  1, 112, 781, 1, 113, 783, 1, 114, 785, 1, 115, 787, 1, 116, 789, 1, 117, 638, 1, 256, 2, 3, 3, 16,
-  17, 18, 1143, 33, 41, 43, 44, 49, 50, 51, 52, 65, 66, 67, 68, 70, 73, 74, 75, 84, 94, 97, 98, 100,
-  105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 2, 1157, 35, 0, 1, 15, 20, 22, 25, 32, 34,
-  44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 71, 72, 76, 77, 78, 79, 80, 81, 82, 83, 88,
-  90, 92, 95, 3, 3, 16, 17, 18, 2, 1159, 27, 1, 15, 21, 44, 53, 55, 56, 57, 58, 59, 60, 61, 62,
-  71, 72, 76, 77, 78, 79, 80, 81, 82, 83, 88, 90, 92, 95, 3, 3, 16, 17, 18, 38, 7, 1, 1, 9,
-  2, 15, 177, 3, 3, 16, 17, 18, 1161, 1, 21, 21, 2, 44, 192, 47, 1, 71, 49, 1, 72, 51, 1, 76,
-  53, 1, 77, 55, 1, 78, 57, 1, 79, 59, 1, 80, 61, 1, 81, 63, 1, 82, 65, 1, 83, 67, 1, 88,
-  69, 1, 90, 71, 1, 92, 73, 1, 95, 477, 1, 175, 8, 1, 176, 10, 1, 178, 11, 1, 179, 192, 1, 180,
+  141, 171, 1, 142, 879, 1, 143, 881, 1, 144, 883, 1, 146, 885, 1, 147, 582, 1, 211, 583, 1, 213, 483, 1,
+  214, 484, 1, 215, 485, 1, 217, 486, 1, 218, 5, 3, 3, 16, 17, 18, 1101, 1, 41, 1103, 28, 44, 49, 50,
+  51, 52, 65, 66, 67, 68, 70, 74, 84, 94, 97, 98, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116,
+  117, 1105, 1, 73, 601, 1, 252, 17, 1107, 1, 1, 79, 1, 2, 81, 1, 4, 83, 1, 5, 85, 1, 6, 87,
+  1, 7, 89, 1, 8, 91, 1, 9, 93, 1, 10, 95, 1, 11, 97, 1, 12, 99, 1, 13, 101, 1, 14, 3,
+  3, 16, 17, 18, 1109, 1, 97, 1111, 1, 98, 605, 1, 220, 44, 7, 1, 1, 9, 2, 15, 177, 3, 3, 16,
+  17, 18, 21, 2, 44, 192, 47, 1, 71, 49, 1, 72, 51, 1, 76, 53, 1, 77, 55, 1, 78, 57, 1, 79,
+  59, 1, 80, 61, 1, 81, 63, 1, 82, 65, 1, 83, 1113, 1, 85, 1115, 1, 86, 1117, 1, 87, 67, 1, 88,
+  69, 1, 90, 71, 1, 92, 73, 1, 95, 608, 1, 175, 8, 1, 176, 10, 1, 178, 11, 1, 179, 192, 1, 180,
   12, 1, 181, 13, 1, 182, 14, 1, 183, 15, 1, 184, 16, 1, 185, 17, 1, 186, 18, 1, 187, 19, 1, 188,
-  20, 1, 189, 22, 1, 196, 23, 1, 198, 24, 1, 199, 193, 1, 208, 194, 1, 211, 2, 1163, 35, 0, 1, 15,
-  20, 22, 25, 32, 34, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 71, 72, 76, 77, 78, 79,
-  80, 81, 82, 83, 88, 90, 92, 95, 3, 3, 16, 17, 18, 2, 1165, 18, 1, 15, 21, 44, 71, 72, 76, 77,
-  78, 79, 80, 81, 82, 83, 88, 90, 92, 95, 3, 3, 16, 17, 18, 2, 1167, 36, 1, 15, 24, 29, 31, 42,
-  43, 44, 46, 49, 51, 53, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 71, 72, 76, 77, 78, 79, 80, 81,
-  82, 83, 88, 90, 92, 95, 3, 3, 16, 17, 18, 3, 1169, 36, 1, 15, 24, 29, 31, 42, 43, 44, 46, 49,
-  51, 53, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 71, 72, 76, 77, 78, 79, 80, 81, 82, 83, 88, 90,
-  92, 95, 3, 3, 16, 17, 18, 1171, 1, 73, 3, 1173, 36, 1, 15, 24, 29, 31, 42, 43, 44, 46, 49, 51,
-  53, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 71, 72, 76, 77, 78, 79, 80, 81, 82, 83, 88, 90, 92,
-  95, 3, 3, 16, 17, 18, 1175, 1, 73, 2, 3, 3, 16, 17, 18, 1177, 1, 67, 2, 3, 3, 16, 17, 18,
-  1179, 1, 67, 2, 1181, 32, 1, 15, 24, 29, 31, 43, 44, 49, 51, 53, 55, 56, 57, 58, 59, 60, 61, 62,
-  71, 72, 76, 77, 78, 79, 80, 81, 82, 83, 88, 90, 92, 95, 3, 3, 16, 17, 18, 2, 1183, 36, 1, 15,
-  24, 29, 31, 42, 43, 44, 46, 49, 51, 53, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 71, 72, 76, 77,
-  78, 79, 80, 81, 82, 83, 88, 90, 92, 95, 3, 3, 16, 17, 18, 2, 1185, 36, 1, 15, 24, 29, 31, 42,
-  43, 44, 46, 49, 51, 53, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 71, 72, 76, 77, 78, 79, 80, 81,
-  82, 83, 88, 90, 92, 95, 3, 3, 16, 17, 18, 2, 1187, 36, 1, 15, 24, 29, 31, 42, 43, 44, 46, 49,
-  51, 53, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 71, 72, 76, 77, 78, 79, 80, 81, 82, 83, 88, 90,
-  92, 95, 3, 3, 16, 17, 18, 2, 1189, 35, 0, 1, 15, 20, 22, 25, 32, 34, 44, 45, 47, 50, 53, 55,
-  56, 57, 58, 59, 60, 61, 62, 71, 72, 76, 77, 78, 79, 80, 81, 82, 83, 88, 90, 92, 95, 3, 3, 16,
-  17, 18, 2, 1191, 27, 1, 15, 24, 44, 53, 55, 56, 57, 58, 59, 60, 61, 62, 71, 72, 76, 77, 78, 79,
-  80, 81, 82, 83, 88, 90, 92, 95, 3, 3, 16, 17, 18, 38, 7, 1, 1, 9, 2, 15, 177, 3, 3, 16,
-  17, 18, 1193, 1, 24, 21, 2, 44, 192, 47, 1, 71, 49, 1, 72, 51, 1, 76, 53, 1, 77, 55, 1, 78,
-  57, 1, 79, 59, 1, 80, 61, 1, 81, 63, 1, 82, 65, 1, 83, 67, 1, 88, 69, 1, 90, 71, 1, 92,
-  73, 1, 95, 491, 1, 175, 8, 1, 176, 10, 1, 178, 11, 1, 179, 192, 1, 180, 12, 1, 181, 13, 1, 182,
-  14, 1, 183, 15, 1, 184, 16, 1, 185, 17, 1, 186, 18, 1, 187, 19, 1, 188, 20, 1, 189, 22, 1, 196,
-  23, 1, 198, 24, 1, 199, 193, 1, 208, 194, 1, 211, 2, 1195, 35, 0, 1, 15, 20, 22, 25, 32, 34, 44,
-  45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 71, 72, 76, 77, 78, 79, 80, 81, 82, 83, 88, 90,
-  92, 95, 3, 3, 16, 17, 18, 2, 1197, 18, 1, 15, 24, 44, 71, 72, 76, 77, 78, 79, 80, 81, 82, 83,
-  88, 90, 92, 95, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 1199, 1, 23, 2, 1201, 35, 0, 1, 15,
-  20, 22, 25, 32, 34, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 71, 72, 76, 77, 78, 79,
-  80, 81, 82, 83, 88, 90, 92, 95, 3, 3, 16, 17, 18, 2, 1203, 29, 1, 15, 27, 28, 30, 44, 53, 55,
-  56, 57, 58, 59, 60, 61, 62, 71, 72, 76, 77, 78, 79, 80, 81, 82, 83, 88, 90, 92, 95, 3, 3, 16,
-  17, 18, 2, 1205, 29, 1, 15, 27, 28, 30, 44, 53, 55, 56, 57, 58, 59, 60, 61, 62, 71, 72, 76, 77,
-  78, 79, 80, 81, 82, 83, 88, 90, 92, 95, 3, 3, 16, 17, 18, 2, 1207, 29, 1, 15, 27, 28, 30, 44,
-  53, 55, 56, 57, 58, 59, 60, 61, 62, 71, 72, 76, 77, 78, 79, 80, 81, 82, 83, 88, 90, 92, 95, 3,
-  3, 16, 17, 18, 38, 7, 1, 1, 9, 2, 15, 177, 3, 3, 16, 17, 18, 1209, 1, 27, 21, 2, 44, 192,
-  47, 1, 71, 49, 1, 72, 51, 1, 76, 53, 1, 77, 55, 1, 78, 57, 1, 79, 59, 1, 80, 61, 1, 81,
-  63, 1, 82, 65, 1, 83, 67, 1, 88, 69, 1, 90, 71, 1, 92, 73, 1, 95, 499, 1, 175, 8, 1, 176,
-  10, 1, 178, 11, 1, 179, 192, 1, 180, 12, 1, 181, 13, 1, 182, 14, 1, 183, 15, 1, 184, 16, 1, 185,
-  17, 1, 186, 18, 1, 187, 19, 1, 188, 20, 1, 189, 22, 1, 196, 23, 1, 198, 24, 1, 199, 193, 1, 208,
-  194, 1, 211, 2, 1211, 35, 0, 1, 15, 20, 22, 25, 32, 34, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59,
-  60, 61, 62, 71, 72, 76, 77, 78, 79, 80, 81, 82, 83, 88, 90, 92, 95, 3, 3, 16, 17, 18, 2, 1213,
-  18, 1, 15, 27, 44, 71, 72, 76, 77, 78, 79, 80, 81, 82, 83, 88, 90, 92, 95, 3, 3, 16, 17, 18,
-  2, 3, 3, 16, 17, 18, 1215, 1, 37, 2, 1217, 35, 0, 1, 15, 20, 22, 25, 32, 34, 44, 45, 47, 50,
-  53, 55, 56, 57, 58, 59, 60, 61, 62, 71, 72, 76, 77, 78, 79, 80, 81, 82, 83, 88, 90, 92, 95, 3,
-  3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 1219, 11, 35, 36, 53, 55, 56, 57, 58, 59, 60, 61, 62, 2,
-  3, 3, 16, 17, 18, 1221, 11, 35, 36, 53, 55, 56, 57, 58, 59, 60, 61, 62, 2, 3, 3, 16, 17, 18,
-  1223, 1, 73, 2, 3, 3, 16, 17, 18, 1225, 1, 46, 2, 1227, 36, 1, 15, 24, 29, 31, 42, 43, 44, 46,
-  49, 51, 53, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 71, 72, 76, 77, 78, 79, 80, 81, 82, 83, 88,
-  90, 92, 95, 3, 3, 16, 17, 18, 2, 1229, 36, 1, 15, 24, 29, 31, 42, 43, 44, 46, 49, 51, 53, 55,
-  56, 57, 58, 59, 60, 61, 62, 63, 64, 71, 72, 76, 77, 78, 79, 80, 81, 82, 83, 88, 90, 92, 95, 3,
-  3, 16, 17, 18, 2, 1231, 36, 1, 15, 24, 29, 31, 42, 43, 44, 46, 49, 51, 53, 55, 56, 57, 58, 59,
-  60, 61, 62, 63, 64, 71, 72, 76, 77, 78, 79, 80, 81, 82, 83, 88, 90, 92, 95, 3, 3, 16, 17, 18,
-  2, 1233, 36, 1, 15, 24, 29, 31, 42, 43, 44, 46, 49, 51, 53, 55, 56, 57, 58, 59, 60, 61, 62, 63,
-  64, 71, 72, 76, 77, 78, 79, 80, 81, 82, 83, 88, 90, 92, 95, 3, 3, 16, 17, 18, 3, 1181, 36, 1,
-  15, 24, 29, 31, 42, 43, 44, 46, 49, 51, 53, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 71, 72, 76,
-  77, 78, 79, 80, 81, 82, 83, 88, 90, 92, 95, 3, 3, 16, 17, 18, 1235, 1, 50, 2, 1237, 36, 1, 15,
-  24, 29, 31, 42, 43, 44, 46, 49, 51, 53, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 71, 72, 76, 77,
-  78, 79, 80, 81, 82, 83, 88, 90, 92, 95, 3, 3, 16, 17, 18, 3, 3, 3, 16, 17, 18, 1239, 1, 43,
-  1241, 1, 44, 2, 3, 3, 16, 17, 18, 1243, 2, 23, 49, 43, 877, 1, 1, 3, 3, 16, 17, 18, 25, 1,
-  47, 27, 1, 50, 125, 1, 119, 127, 1, 120, 129, 1, 121, 131, 1, 122, 133, 1, 123, 135, 1, 124, 137, 1,
-  125, 139, 1, 126, 141, 1, 127, 143, 1, 128, 145, 1, 129, 147, 1, 130, 149, 1, 131, 151, 1, 132, 153, 1,
-  133, 155, 1, 134, 157, 1, 135, 159, 1, 136, 161, 1, 137, 163, 1, 138, 165, 1, 139, 167, 1, 140, 169, 1,
-  141, 171, 1, 142, 879, 1, 143, 881, 1, 144, 925, 1, 145, 883, 1, 146, 885, 1, 147, 657, 1, 163, 506, 1,
-  164, 507, 1, 166, 508, 1, 167, 509, 1, 213, 510, 1, 214, 484, 1, 215, 511, 1, 216, 485, 1, 217, 486, 1,
-  218, 2, 1245, 1, 1, 3, 3, 16, 17, 18, 20, 3, 3, 16, 17, 18, 545, 1, 49, 1247, 1, 51, 759, 1,
+  20, 1, 189, 609, 1, 190, 610, 1, 191, 22, 1, 196, 23, 1, 198, 24, 1, 199, 193, 1, 208, 194, 1, 211,
+  611, 1, 241, 612, 1, 242, 36, 1119, 1, 1, 1121, 1, 3, 3, 3, 16, 17, 18, 1123, 1, 87, 1125, 1, 89,
+  125, 1, 119, 127, 1, 120, 129, 1, 121, 131, 1, 122, 133, 1, 123, 135, 1, 124, 137, 1, 125, 139, 1, 126,
+  141, 1, 127, 143, 1, 128, 145, 1, 129, 147, 1, 130, 149, 1, 131, 151, 1, 132, 153, 1, 133, 155, 1, 134,
+  157, 1, 135, 159, 1, 136, 161, 1, 137, 163, 1, 138, 165, 1, 139, 167, 1, 140, 169, 1, 141, 171, 1, 142,
+  617, 1, 193, 618, 1, 194, 619, 1, 195, 620, 1, 212, 314, 1, 214, 621, 1, 219, 622, 1, 245, 18, 3, 3,
+  16, 17, 18, 759, 1, 70, 1127, 1, 94, 761, 1, 97, 763, 1, 98, 765, 1, 105, 767, 1, 106, 769, 1, 107,
+  771, 1, 108, 773, 1, 109, 775, 1, 110, 777, 1, 111, 779, 1, 112, 781, 1, 113, 783, 1, 114, 785, 1, 115,
+  787, 1, 116, 789, 1, 117, 2, 1129, 18, 1, 15, 44, 71, 72, 76, 77, 78, 79, 80, 81, 82, 83, 88, 90,
+  92, 93, 95, 3, 3, 16, 17, 18, 39, 7, 1, 1, 9, 2, 15, 177, 3, 3, 16, 17, 18, 21, 2, 44,
+  192, 47, 1, 71, 49, 1, 72, 51, 1, 76, 53, 1, 77, 55, 1, 78, 57, 1, 79, 59, 1, 80, 61, 1,
+  81, 63, 1, 82, 65, 1, 83, 67, 1, 88, 69, 1, 90, 71, 1, 92, 73, 1, 95, 1131, 1, 96, 628, 1,
+  175, 8, 1, 176, 10, 1, 178, 11, 1, 179, 192, 1, 180, 12, 1, 181, 13, 1, 182, 14, 1, 183, 15, 1,
+  184, 16, 1, 185, 17, 1, 186, 18, 1, 187, 19, 1, 188, 20, 1, 189, 22, 1, 196, 23, 1, 198, 24, 1,
+  199, 193, 1, 208, 194, 1, 211, 629, 1, 251, 2, 3, 3, 16, 17, 18, 1133, 1, 44, 18, 3, 3, 16, 17,
+  18, 1135, 1, 44, 759, 1, 70, 761, 1, 97, 763, 1, 98, 765, 1, 105, 767, 1, 106, 769, 1, 107, 771, 1,
+  108, 773, 1, 109, 775, 1, 110, 777, 1, 111, 779, 1, 112, 781, 1, 113, 783, 1, 114, 785, 1, 115, 787, 1,
+  116, 789, 1, 117, 2, 3, 3, 16, 17, 18, 1137, 1, 44, 18, 3, 3, 16, 17, 18, 1139, 1, 44, 759, 1,
   70, 761, 1, 97, 763, 1, 98, 765, 1, 105, 767, 1, 106, 769, 1, 107, 771, 1, 108, 773, 1, 109, 775, 1,
-  110, 777, 1, 111, 779, 1, 112, 781, 1, 113, 783, 1, 114, 785, 1, 115, 787, 1, 116, 789, 1, 117, 660, 1,
-  236, 3, 3, 3, 16, 17, 18, 1249, 1, 43, 1251, 2, 49, 51, 2, 1253, 1, 1, 3, 3, 16, 17, 18, 2,
-  1255, 45, 0, 1, 15, 20, 22, 24, 25, 29, 31, 32, 34, 42, 43, 44, 45, 46, 47, 49, 50, 51, 53, 55,
+  110, 777, 1, 111, 779, 1, 112, 781, 1, 113, 783, 1, 114, 785, 1, 115, 787, 1, 116, 789, 1, 117, 2, 3,
+  3, 16, 17, 18, 1141, 29, 44, 49, 50, 51, 52, 65, 66, 67, 68, 70, 74, 84, 94, 97, 98, 100, 105, 106,
+  107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 3, 3, 3, 16, 17, 18, 1143, 1, 49, 1145, 1, 51, 2,
+  3, 3, 16, 17, 18, 1147, 29, 44, 49, 50, 51, 52, 65, 66, 67, 68, 70, 74, 84, 94, 97, 98, 100, 105,
+  106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 3, 3, 3, 16, 17, 18, 1143, 1, 49, 1149, 1, 51,
+  3, 3, 3, 16, 17, 18, 1151, 32, 41, 43, 44, 49, 51, 52, 65, 66, 67, 68, 70, 73, 74, 75, 84, 94,
+  97, 98, 100, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 1153, 1, 50, 3, 3, 3, 16, 17,
+  18, 1155, 1, 49, 1157, 1, 74, 2, 3, 3, 16, 17, 18, 1159, 33, 41, 43, 44, 49, 50, 51, 52, 65, 66,
+  67, 68, 70, 73, 74, 75, 84, 94, 97, 98, 100, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117,
+  2, 3, 3, 16, 17, 18, 1161, 33, 41, 43, 44, 49, 50, 51, 52, 65, 66, 67, 68, 70, 73, 74, 75, 84,
+  94, 97, 98, 100, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 20, 3, 3, 16, 17, 18, 857,
+  1, 49, 759, 1, 70, 1163, 1, 74, 761, 1, 97, 763, 1, 98, 765, 1, 105, 767, 1, 106, 769, 1, 107, 771,
+  1, 108, 773, 1, 109, 775, 1, 110, 777, 1, 111, 779, 1, 112, 781, 1, 113, 783, 1, 114, 785, 1, 115, 787,
+  1, 116, 789, 1, 117, 642, 1, 256, 2, 3, 3, 16, 17, 18, 1151, 33, 41, 43, 44, 49, 50, 51, 52, 65,
+  66, 67, 68, 70, 73, 74, 75, 84, 94, 97, 98, 100, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116,
+  117, 2, 1165, 35, 0, 1, 15, 20, 22, 25, 32, 34, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61,
+  62, 71, 72, 76, 77, 78, 79, 80, 81, 82, 83, 88, 90, 92, 95, 3, 3, 16, 17, 18, 2, 1167, 27, 1,
+  15, 21, 44, 53, 55, 56, 57, 58, 59, 60, 61, 62, 71, 72, 76, 77, 78, 79, 80, 81, 82, 83, 88, 90,
+  92, 95, 3, 3, 16, 17, 18, 38, 7, 1, 1, 9, 2, 15, 177, 3, 3, 16, 17, 18, 1169, 1, 21, 21,
+  2, 44, 192, 47, 1, 71, 49, 1, 72, 51, 1, 76, 53, 1, 77, 55, 1, 78, 57, 1, 79, 59, 1, 80,
+  61, 1, 81, 63, 1, 82, 65, 1, 83, 67, 1, 88, 69, 1, 90, 71, 1, 92, 73, 1, 95, 477, 1, 175,
+  8, 1, 176, 10, 1, 178, 11, 1, 179, 192, 1, 180, 12, 1, 181, 13, 1, 182, 14, 1, 183, 15, 1, 184,
+  16, 1, 185, 17, 1, 186, 18, 1, 187, 19, 1, 188, 20, 1, 189, 22, 1, 196, 23, 1, 198, 24, 1, 199,
+  193, 1, 208, 194, 1, 211, 2, 1171, 35, 0, 1, 15, 20, 22, 25, 32, 34, 44, 45, 47, 50, 53, 55, 56,
+  57, 58, 59, 60, 61, 62, 71, 72, 76, 77, 78, 79, 80, 81, 82, 83, 88, 90, 92, 95, 3, 3, 16, 17,
+  18, 2, 1173, 18, 1, 15, 21, 44, 71, 72, 76, 77, 78, 79, 80, 81, 82, 83, 88, 90, 92, 95, 3, 3,
+  16, 17, 18, 2, 1175, 36, 1, 15, 24, 29, 31, 42, 43, 44, 46, 49, 51, 53, 55, 56, 57, 58, 59, 60,
+  61, 62, 63, 64, 71, 72, 76, 77, 78, 79, 80, 81, 82, 83, 88, 90, 92, 95, 3, 3, 16, 17, 18, 3,
+  1177, 36, 1, 15, 24, 29, 31, 42, 43, 44, 46, 49, 51, 53, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64,
+  71, 72, 76, 77, 78, 79, 80, 81, 82, 83, 88, 90, 92, 95, 3, 3, 16, 17, 18, 1179, 1, 73, 3, 1181,
+  36, 1, 15, 24, 29, 31, 42, 43, 44, 46, 49, 51, 53, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 71,
+  72, 76, 77, 78, 79, 80, 81, 82, 83, 88, 90, 92, 95, 3, 3, 16, 17, 18, 1183, 1, 73, 2, 3, 3,
+  16, 17, 18, 1185, 1, 67, 2, 3, 3, 16, 17, 18, 1187, 1, 67, 2, 1189, 32, 1, 15, 24, 29, 31, 43,
+  44, 49, 51, 53, 55, 56, 57, 58, 59, 60, 61, 62, 71, 72, 76, 77, 78, 79, 80, 81, 82, 83, 88, 90,
+  92, 95, 3, 3, 16, 17, 18, 2, 1191, 36, 1, 15, 24, 29, 31, 42, 43, 44, 46, 49, 51, 53, 55, 56,
+  57, 58, 59, 60, 61, 62, 63, 64, 71, 72, 76, 77, 78, 79, 80, 81, 82, 83, 88, 90, 92, 95, 3, 3,
+  16, 17, 18, 2, 1193, 36, 1, 15, 24, 29, 31, 42, 43, 44, 46, 49, 51, 53, 55, 56, 57, 58, 59, 60,
+  61, 62, 63, 64, 71, 72, 76, 77, 78, 79, 80, 81, 82, 83, 88, 90, 92, 95, 3, 3, 16, 17, 18, 2,
+  1195, 36, 1, 15, 24, 29, 31, 42, 43, 44, 46, 49, 51, 53, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64,
+  71, 72, 76, 77, 78, 79, 80, 81, 82, 83, 88, 90, 92, 95, 3, 3, 16, 17, 18, 2, 1197, 35, 0, 1,
+  15, 20, 22, 25, 32, 34, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 71, 72, 76, 77, 78,
+  79, 80, 81, 82, 83, 88, 90, 92, 95, 3, 3, 16, 17, 18, 2, 1199, 27, 1, 15, 24, 44, 53, 55, 56,
+  57, 58, 59, 60, 61, 62, 71, 72, 76, 77, 78, 79, 80, 81, 82, 83, 88, 90, 92, 95, 3, 3, 16, 17,
+  18, 38, 7, 1, 1, 9, 2, 15, 177, 3, 3, 16, 17, 18, 1201, 1, 24, 21, 2, 44, 192, 47, 1, 71,
+  49, 1, 72, 51, 1, 76, 53, 1, 77, 55, 1, 78, 57, 1, 79, 59, 1, 80, 61, 1, 81, 63, 1, 82,
+  65, 1, 83, 67, 1, 88, 69, 1, 90, 71, 1, 92, 73, 1, 95, 491, 1, 175, 8, 1, 176, 10, 1, 178,
+  11, 1, 179, 192, 1, 180, 12, 1, 181, 13, 1, 182, 14, 1, 183, 15, 1, 184, 16, 1, 185, 17, 1, 186,
+  18, 1, 187, 19, 1, 188, 20, 1, 189, 22, 1, 196, 23, 1, 198, 24, 1, 199, 193, 1, 208, 194, 1, 211,
+  2, 1203, 35, 0, 1, 15, 20, 22, 25, 32, 34, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62,
+  71, 72, 76, 77, 78, 79, 80, 81, 82, 83, 88, 90, 92, 95, 3, 3, 16, 17, 18, 2, 1205, 18, 1, 15,
+  24, 44, 71, 72, 76, 77, 78, 79, 80, 81, 82, 83, 88, 90, 92, 95, 3, 3, 16, 17, 18, 2, 3, 3,
+  16, 17, 18, 1207, 1, 23, 2, 1209, 35, 0, 1, 15, 20, 22, 25, 32, 34, 44, 45, 47, 50, 53, 55, 56,
+  57, 58, 59, 60, 61, 62, 71, 72, 76, 77, 78, 79, 80, 81, 82, 83, 88, 90, 92, 95, 3, 3, 16, 17,
+  18, 2, 1211, 29, 1, 15, 27, 28, 30, 44, 53, 55, 56, 57, 58, 59, 60, 61, 62, 71, 72, 76, 77, 78,
+  79, 80, 81, 82, 83, 88, 90, 92, 95, 3, 3, 16, 17, 18, 2, 1213, 29, 1, 15, 27, 28, 30, 44, 53,
+  55, 56, 57, 58, 59, 60, 61, 62, 71, 72, 76, 77, 78, 79, 80, 81, 82, 83, 88, 90, 92, 95, 3, 3,
+  16, 17, 18, 2, 1215, 29, 1, 15, 27, 28, 30, 44, 53, 55, 56, 57, 58, 59, 60, 61, 62, 71, 72, 76,
+  77, 78, 79, 80, 81, 82, 83, 88, 90, 92, 95, 3, 3, 16, 17, 18, 38, 7, 1, 1, 9, 2, 15, 177,
+  3, 3, 16, 17, 18, 1217, 1, 27, 21, 2, 44, 192, 47, 1, 71, 49, 1, 72, 51, 1, 76, 53, 1, 77,
+  55, 1, 78, 57, 1, 79, 59, 1, 80, 61, 1, 81, 63, 1, 82, 65, 1, 83, 67, 1, 88, 69, 1, 90,
+  71, 1, 92, 73, 1, 95, 499, 1, 175, 8, 1, 176, 10, 1, 178, 11, 1, 179, 192, 1, 180, 12, 1, 181,
+  13, 1, 182, 14, 1, 183, 15, 1, 184, 16, 1, 185, 17, 1, 186, 18, 1, 187, 19, 1, 188, 20, 1, 189,
+  22, 1, 196, 23, 1, 198, 24, 1, 199, 193, 1, 208, 194, 1, 211, 2, 1219, 35, 0, 1, 15, 20, 22, 25,
+  32, 34, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 71, 72, 76, 77, 78, 79, 80, 81, 82,
+  83, 88, 90, 92, 95, 3, 3, 16, 17, 18, 2, 1221, 18, 1, 15, 27, 44, 71, 72, 76, 77, 78, 79, 80,
+  81, 82, 83, 88, 90, 92, 95, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 1223, 1, 37, 2, 1225, 35,
+  0, 1, 15, 20, 22, 25, 32, 34, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 71, 72, 76,
+  77, 78, 79, 80, 81, 82, 83, 88, 90, 92, 95, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 1227, 11,
+  35, 36, 53, 55, 56, 57, 58, 59, 60, 61, 62, 2, 3, 3, 16, 17, 18, 1229, 11, 35, 36, 53, 55, 56,
+  57, 58, 59, 60, 61, 62, 2, 3, 3, 16, 17, 18, 1231, 1, 73, 2, 3, 3, 16, 17, 18, 1233, 1, 46,
+  2, 1235, 36, 1, 15, 24, 29, 31, 42, 43, 44, 46, 49, 51, 53, 55, 56, 57, 58, 59, 60, 61, 62, 63,
+  64, 71, 72, 76, 77, 78, 79, 80, 81, 82, 83, 88, 90, 92, 95, 3, 3, 16, 17, 18, 2, 1237, 36, 1,
+  15, 24, 29, 31, 42, 43, 44, 46, 49, 51, 53, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 71, 72, 76,
+  77, 78, 79, 80, 81, 82, 83, 88, 90, 92, 95, 3, 3, 16, 17, 18, 2, 1239, 36, 1, 15, 24, 29, 31,
+  42, 43, 44, 46, 49, 51, 53, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 71, 72, 76, 77, 78, 79, 80,
+  81, 82, 83, 88, 90, 92, 95, 3, 3, 16, 17, 18, 2, 1241, 36, 1, 15, 24, 29, 31, 42, 43, 44, 46,
+  49, 51, 53, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 71, 72, 76, 77, 78, 79, 80, 81, 82, 83, 88,
+  90, 92, 95, 3, 3, 16, 17, 18, 3, 1189, 36, 1, 15, 24, 29, 31, 42, 43, 44, 46, 49, 51, 53, 55,
   56, 57, 58, 59, 60, 61, 62, 63, 64, 71, 72, 76, 77, 78, 79, 80, 81, 82, 83, 88, 90, 92, 95, 3,
-  3, 16, 17, 18, 7, 3, 3, 16, 17, 18, 1257, 1, 42, 1259, 1, 43, 1261, 1, 44, 1263, 1, 63, 1265, 1,
-  64, 666, 1, 171, 2, 3, 3, 16, 17, 18, 1267, 1, 23, 2, 3, 3, 16, 17, 18, 1269, 3, 23, 42, 49,
-  2, 3, 3, 16, 17, 18, 1271, 3, 23, 42, 49, 43, 877, 1, 1, 3, 3, 16, 17, 18, 25, 1, 47, 27,
-  1, 50, 125, 1, 119, 127, 1, 120, 129, 1, 121, 131, 1, 122, 133, 1, 123, 135, 1, 124, 137, 1, 125, 139,
-  1, 126, 141, 1, 127, 143, 1, 128, 145, 1, 129, 147, 1, 130, 149, 1, 131, 151, 1, 132, 153, 1, 133, 155,
-  1, 134, 157, 1, 135, 159, 1, 136, 161, 1, 137, 163, 1, 138, 165, 1, 139, 167, 1, 140, 169, 1, 141, 171,
-  1, 142, 879, 1, 143, 881, 1, 144, 925, 1, 145, 883, 1, 146, 885, 1, 147, 668, 1, 163, 506, 1, 164, 507,
-  1, 166, 508, 1, 167, 509, 1, 213, 510, 1, 214, 484, 1, 215, 511, 1, 216, 485, 1, 217, 486, 1, 218, 2,
-  1273, 1, 15, 3, 3, 16, 17, 18, 13, 1275, 1, 1, 3, 3, 16, 17, 18, 377, 1, 37, 381, 1, 42, 389,
-  1, 65, 391, 1, 66, 393, 1, 67, 395, 1, 68, 397, 1, 69, 399, 1, 70, 401, 1, 71, 403, 1, 72, 671,
-  1, 170, 7, 3, 3, 16, 17, 18, 1277, 1, 42, 1259, 1, 43, 1279, 1, 44, 1281, 1, 63, 1283, 1, 64, 676,
-  1, 171, 2, 3, 3, 16, 17, 18, 1285, 1, 23, 2, 1287, 45, 0, 1, 15, 20, 21, 22, 24, 25, 27, 28,
-  29, 30, 32, 34, 35, 36, 38, 39, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 71, 72, 76,
-  77, 78, 79, 80, 81, 82, 83, 88, 90, 92, 95, 3, 3, 16, 17, 18, 15, 373, 1, 1, 375, 1, 15, 3,
-  3, 16, 17, 18, 377, 1, 37, 1289, 1, 40, 381, 1, 42, 389, 1, 65, 391, 2, 66, 169, 393, 1, 67, 395,
-  1, 68, 397, 1, 69, 399, 1, 70, 401, 1, 71, 403, 1, 72, 223, 1, 170, 2, 1291, 45, 0, 1, 15, 20,
-  21, 22, 24, 25, 27, 28, 29, 30, 32, 34, 35, 36, 38, 39, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59,
-  60, 61, 62, 71, 72, 76, 77, 78, 79, 80, 81, 82, 83, 88, 90, 92, 95, 3, 3, 16, 17, 18, 15, 373,
-  1, 1, 375, 1, 15, 3, 3, 16, 17, 18, 377, 1, 37, 1293, 1, 40, 381, 1, 42, 389, 1, 65, 391, 2,
-  66, 169, 393, 1, 67, 395, 1, 68, 397, 1, 69, 399, 1, 70, 401, 1, 71, 403, 1, 72, 223, 1, 170, 2,
-  1295, 45, 0, 1, 15, 20, 21, 22, 24, 25, 27, 28, 29, 30, 32, 34, 35, 36, 38, 39, 44, 45, 47, 50,
-  53, 55, 56, 57, 58, 59, 60, 61, 62, 71, 72, 76, 77, 78, 79, 80, 81, 82, 83, 88, 90, 92, 95, 3,
-  3, 16, 17, 18, 2, 1297, 45, 0, 1, 15, 20, 21, 22, 24, 25, 27, 28, 29, 30, 32, 34, 35, 36, 38,
-  39, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 71, 72, 76, 77, 78, 79, 80, 81, 82, 83,
-  88, 90, 92, 95, 3, 3, 16, 17, 18, 2, 1299, 45, 0, 1, 15, 20, 21, 22, 24, 25, 27, 28, 29, 30,
-  32, 34, 35, 36, 38, 39, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 71, 72, 76, 77, 78,
-  79, 80, 81, 82, 83, 88, 90, 92, 95, 3, 3, 16, 17, 18, 7, 3, 3, 16, 17, 18, 1301, 1, 42, 1259,
-  1, 43, 1303, 1, 44, 1305, 1, 63, 1307, 1, 64, 684, 1, 171, 2, 3, 3, 16, 17, 18, 1309, 1, 23, 43,
+  3, 16, 17, 18, 1243, 1, 50, 2, 1245, 36, 1, 15, 24, 29, 31, 42, 43, 44, 46, 49, 51, 53, 55, 56,
+  57, 58, 59, 60, 61, 62, 63, 64, 71, 72, 76, 77, 78, 79, 80, 81, 82, 83, 88, 90, 92, 95, 3, 3,
+  16, 17, 18, 3, 3, 3, 16, 17, 18, 1247, 1, 43, 1249, 1, 44, 2, 3, 3, 16, 17, 18, 1251, 2, 23,
+  49, 43, 877, 1, 1, 3, 3, 16, 17, 18, 25, 1, 47, 27, 1, 50, 125, 1, 119, 127, 1, 120, 129, 1,
+  121, 131, 1, 122, 133, 1, 123, 135, 1, 124, 137, 1, 125, 139, 1, 126, 141, 1, 127, 143, 1, 128, 145, 1,
+  129, 147, 1, 130, 149, 1, 131, 151, 1, 132, 153, 1, 133, 155, 1, 134, 157, 1, 135, 159, 1, 136, 161, 1,
+  137, 163, 1, 138, 165, 1, 139, 167, 1, 140, 169, 1, 141, 171, 1, 142, 879, 1, 143, 881, 1, 144, 925, 1,
+  145, 883, 1, 146, 885, 1, 147, 661, 1, 163, 506, 1, 164, 507, 1, 166, 508, 1, 167, 509, 1, 213, 510, 1,
+  214, 484, 1, 215, 511, 1, 216, 485, 1, 217, 486, 1, 218, 2, 1253, 1, 1, 3, 3, 16, 17, 18, 20, 3,
+  3, 16, 17, 18, 545, 1, 49, 1255, 1, 51, 759, 1, 70, 761, 1, 97, 763, 1, 98, 765, 1, 105, 767, 1,
+  106, 769, 1, 107, 771, 1, 108, 773, 1, 109, 775, 1, 110, 777, 1, 111, 779, 1, 112, 781, 1, 113, 783, 1,
+  114, 785, 1, 115, 787, 1, 116, 789, 1, 117, 664, 1, 236, 3, 3, 3, 16, 17, 18, 1257, 1, 43, 1259, 2,
+  49, 51, 2, 1261, 1, 1, 3, 3, 16, 17, 18, 2, 1263, 45, 0, 1, 15, 20, 22, 24, 25, 29, 31, 32,
+  34, 42, 43, 44, 45, 46, 47, 49, 50, 51, 53, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 71, 72, 76,
+  77, 78, 79, 80, 81, 82, 83, 88, 90, 92, 95, 3, 3, 16, 17, 18, 7, 3, 3, 16, 17, 18, 1265, 1,
+  42, 1267, 1, 43, 1269, 1, 44, 1271, 1, 63, 1273, 1, 64, 670, 1, 171, 2, 3, 3, 16, 17, 18, 1275, 1,
+  23, 2, 3, 3, 16, 17, 18, 1277, 3, 23, 42, 49, 2, 3, 3, 16, 17, 18, 1279, 3, 23, 42, 49, 43,
   877, 1, 1, 3, 3, 16, 17, 18, 25, 1, 47, 27, 1, 50, 125, 1, 119, 127, 1, 120, 129, 1, 121, 131,
   1, 122, 133, 1, 123, 135, 1, 124, 137, 1, 125, 139, 1, 126, 141, 1, 127, 143, 1, 128, 145, 1, 129, 147,
   1, 130, 149, 1, 131, 151, 1, 132, 153, 1, 133, 155, 1, 134, 157, 1, 135, 159, 1, 136, 161, 1, 137, 163,
   1, 138, 165, 1, 139, 167, 1, 140, 169, 1, 141, 171, 1, 142, 879, 1, 143, 881, 1, 144, 925, 1, 145, 883,
-  1, 146, 885, 1, 147, 686, 1, 163, 506, 1, 164, 507, 1, 166, 508, 1, 167, 509, 1, 213, 510, 1, 214, 484,
-  1, 215, 511, 1, 216, 485, 1, 217, 486, 1, 218, 2, 1311, 1, 15, 3, 3, 16, 17, 18, 2, 1313, 45, 0,
-  1, 15, 20, 21, 22, 24, 25, 27, 28, 29, 30, 32, 34, 35, 36, 38, 39, 44, 45, 47, 50, 53, 55, 56,
-  57, 58, 59, 60, 61, 62, 71, 72, 76, 77, 78, 79, 80, 81, 82, 83, 88, 90, 92, 95, 3, 3, 16, 17,
-  18, 2, 1315, 45, 0, 1, 15, 20, 21, 22, 24, 25, 27, 28, 29, 30, 32, 34, 35, 36, 38, 39, 44, 45,
-  47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 71, 72, 76, 77, 78, 79, 80, 81, 82, 83, 88, 90, 92,
-  95, 3, 3, 16, 17, 18, 2, 1317, 45, 0, 1, 15, 20, 21, 22, 24, 25, 27, 28, 29, 30, 32, 34, 35,
-  36, 38, 39, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 71, 72, 76, 77, 78, 79, 80, 81,
-  82, 83, 88, 90, 92, 95, 3, 3, 16, 17, 18, 2, 1319, 45, 0, 1, 15, 20, 21, 22, 24, 25, 27, 28,
+  1, 146, 885, 1, 147, 672, 1, 163, 506, 1, 164, 507, 1, 166, 508, 1, 167, 509, 1, 213, 510, 1, 214, 484,
+  1, 215, 511, 1, 216, 485, 1, 217, 486, 1, 218, 2, 1281, 1, 15, 3, 3, 16, 17, 18, 13, 1283, 1, 1,
+  3, 3, 16, 17, 18, 377, 1, 37, 381, 1, 42, 389, 1, 65, 391, 1, 66, 393, 1, 67, 395, 1, 68, 397,
+  1, 69, 399, 1, 70, 401, 1, 71, 403, 1, 72, 675, 1, 170, 7, 3, 3, 16, 17, 18, 1285, 1, 42, 1267,
+  1, 43, 1287, 1, 44, 1289, 1, 63, 1291, 1, 64, 680, 1, 171, 2, 3, 3, 16, 17, 18, 1293, 1, 23, 2,
+  1295, 45, 0, 1, 15, 20, 21, 22, 24, 25, 27, 28, 29, 30, 32, 34, 35, 36, 38, 39, 44, 45, 47, 50,
+  53, 55, 56, 57, 58, 59, 60, 61, 62, 71, 72, 76, 77, 78, 79, 80, 81, 82, 83, 88, 90, 92, 95, 3,
+  3, 16, 17, 18, 15, 373, 1, 1, 375, 1, 15, 3, 3, 16, 17, 18, 377, 1, 37, 1297, 1, 40, 381, 1,
+  42, 389, 1, 65, 391, 2, 66, 169, 393, 1, 67, 395, 1, 68, 397, 1, 69, 399, 1, 70, 401, 1, 71, 403,
+  1, 72, 223, 1, 170, 2, 1299, 45, 0, 1, 15, 20, 21, 22, 24, 25, 27, 28, 29, 30, 32, 34, 35, 36,
+  38, 39, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 71, 72, 76, 77, 78, 79, 80, 81, 82,
+  83, 88, 90, 92, 95, 3, 3, 16, 17, 18, 15, 373, 1, 1, 375, 1, 15, 3, 3, 16, 17, 18, 377, 1,
+  37, 1301, 1, 40, 381, 1, 42, 389, 1, 65, 391, 2, 66, 169, 393, 1, 67, 395, 1, 68, 397, 1, 69, 399,
+  1, 70, 401, 1, 71, 403, 1, 72, 223, 1, 170, 2, 1303, 45, 0, 1, 15, 20, 21, 22, 24, 25, 27, 28,
   29, 30, 32, 34, 35, 36, 38, 39, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 71, 72, 76,
-  77, 78, 79, 80, 81, 82, 83, 88, 90, 92, 95, 3, 3, 16, 17, 18, 2, 1321, 45, 0, 1, 15, 20, 21,
+  77, 78, 79, 80, 81, 82, 83, 88, 90, 92, 95, 3, 3, 16, 17, 18, 2, 1305, 45, 0, 1, 15, 20, 21,
   22, 24, 25, 27, 28, 29, 30, 32, 34, 35, 36, 38, 39, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60,
-  61, 62, 71, 72, 76, 77, 78, 79, 80, 81, 82, 83, 88, 90, 92, 95, 3, 3, 16, 17, 18, 2, 1323, 45,
+  61, 62, 71, 72, 76, 77, 78, 79, 80, 81, 82, 83, 88, 90, 92, 95, 3, 3, 16, 17, 18, 2, 1307, 45,
   0, 1, 15, 20, 21, 22, 24, 25, 27, 28, 29, 30, 32, 34, 35, 36, 38, 39, 44, 45, 47, 50, 53, 55,
   56, 57, 58, 59, 60, 61, 62, 71, 72, 76, 77, 78, 79, 80, 81, 82, 83, 88, 90, 92, 95, 3, 3, 16,
-  17, 18, 2, 1325, 45, 0, 1, 15, 20, 21, 22, 24, 25, 27, 28, 29, 30, 32, 34, 35, 36, 38, 39, 44,
-  45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 71, 72, 76, 77, 78, 79, 80, 81, 82, 83, 88, 90,
-  92, 95, 3, 3, 16, 17, 18, 2, 1327, 45, 0, 1, 15, 20, 21, 22, 24, 25, 27, 28, 29, 30, 32, 34,
-  35, 36, 38, 39, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 71, 72, 76, 77, 78, 79, 80,
-  81, 82, 83, 88, 90, 92, 95, 3, 3, 16, 17, 18, 2, 1329, 45, 0, 1, 15, 20, 21, 22, 24, 25, 27,
-  28, 29, 30, 32, 34, 35, 36, 38, 39, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 71, 72,
-  76, 77, 78, 79, 80, 81, 82, 83, 88, 90, 92, 95, 3, 3, 16, 17, 18, 2, 1331, 45, 0, 1, 15, 20,
-  21, 22, 24, 25, 27, 28, 29, 30, 32, 34, 35, 36, 38, 39, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59,
-  60, 61, 62, 71, 72, 76, 77, 78, 79, 80, 81, 82, 83, 88, 90, 92, 95, 3, 3, 16, 17, 18, 2, 1333,
-  45, 0, 1, 15, 20, 21, 22, 24, 25, 27, 28, 29, 30, 32, 34, 35, 36, 38, 39, 44, 45, 47, 50, 53,
-  55, 56, 57, 58, 59, 60, 61, 62, 71, 72, 76, 77, 78, 79, 80, 81, 82, 83, 88, 90, 92, 95, 3, 3,
-  16, 17, 18, 2, 1335, 45, 0, 1, 15, 20, 21, 22, 24, 25, 27, 28, 29, 30, 32, 34, 35, 36, 38, 39,
-  44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 71, 72, 76, 77, 78, 79, 80, 81, 82, 83, 88,
-  90, 92, 95, 3, 3, 16, 17, 18, 2, 1337, 45, 0, 1, 15, 20, 21, 22, 24, 25, 27, 28, 29, 30, 32,
+  17, 18, 7, 3, 3, 16, 17, 18, 1309, 1, 42, 1267, 1, 43, 1311, 1, 44, 1313, 1, 63, 1315, 1, 64, 688,
+  1, 171, 2, 3, 3, 16, 17, 18, 1317, 1, 23, 43, 877, 1, 1, 3, 3, 16, 17, 18, 25, 1, 47, 27,
+  1, 50, 125, 1, 119, 127, 1, 120, 129, 1, 121, 131, 1, 122, 133, 1, 123, 135, 1, 124, 137, 1, 125, 139,
+  1, 126, 141, 1, 127, 143, 1, 128, 145, 1, 129, 147, 1, 130, 149, 1, 131, 151, 1, 132, 153, 1, 133, 155,
+  1, 134, 157, 1, 135, 159, 1, 136, 161, 1, 137, 163, 1, 138, 165, 1, 139, 167, 1, 140, 169, 1, 141, 171,
+  1, 142, 879, 1, 143, 881, 1, 144, 925, 1, 145, 883, 1, 146, 885, 1, 147, 690, 1, 163, 506, 1, 164, 507,
+  1, 166, 508, 1, 167, 509, 1, 213, 510, 1, 214, 484, 1, 215, 511, 1, 216, 485, 1, 217, 486, 1, 218, 2,
+  1319, 1, 15, 3, 3, 16, 17, 18, 2, 1321, 45, 0, 1, 15, 20, 21, 22, 24, 25, 27, 28, 29, 30, 32,
   34, 35, 36, 38, 39, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 71, 72, 76, 77, 78, 79,
-  80, 81, 82, 83, 88, 90, 92, 95, 3, 3, 16, 17, 18, 2, 1339, 45, 0, 1, 15, 20, 21, 22, 24, 25,
+  80, 81, 82, 83, 88, 90, 92, 95, 3, 3, 16, 17, 18, 2, 1323, 45, 0, 1, 15, 20, 21, 22, 24, 25,
   27, 28, 29, 30, 32, 34, 35, 36, 38, 39, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 71,
-  72, 76, 77, 78, 79, 80, 81, 82, 83, 88, 90, 92, 95, 3, 3, 16, 17, 18, 2, 1341, 45, 0, 1, 15,
+  72, 76, 77, 78, 79, 80, 81, 82, 83, 88, 90, 92, 95, 3, 3, 16, 17, 18, 2, 1325, 45, 0, 1, 15,
   20, 21, 22, 24, 25, 27, 28, 29, 30, 32, 34, 35, 36, 38, 39, 44, 45, 47, 50, 53, 55, 56, 57, 58,
   59, 60, 61, 62, 71, 72, 76, 77, 78, 79, 80, 81, 82, 83, 88, 90, 92, 95, 3, 3, 16, 17, 18, 2,
-  1343, 45, 0, 1, 15, 20, 21, 22, 24, 25, 27, 28, 29, 30, 32, 34, 35, 36, 38, 39, 44, 45, 47, 50,
+  1327, 45, 0, 1, 15, 20, 21, 22, 24, 25, 27, 28, 29, 30, 32, 34, 35, 36, 38, 39, 44, 45, 47, 50,
   53, 55, 56, 57, 58, 59, 60, 61, 62, 71, 72, 76, 77, 78, 79, 80, 81, 82, 83, 88, 90, 92, 95, 3,
-  3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 1345, 29, 44, 49, 50, 51, 52, 65, 66, 67, 68, 70, 74, 84,
-  94, 97, 98, 100, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 3, 3, 3, 16, 17, 18, 1135,
-  1, 49, 1347, 1, 51, 2, 3, 3, 16, 17, 18, 1349, 29, 44, 49, 50, 51, 52, 65, 66, 67, 68, 70, 74,
-  84, 94, 97, 98, 100, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 3, 3, 3, 16, 17, 18,
-  1135, 1, 49, 1351, 1, 51, 2, 3, 3, 16, 17, 18, 1353, 1, 50, 2, 3, 3, 16, 17, 18, 1355, 29, 44,
-  49, 50, 51, 52, 65, 66, 67, 68, 70, 74, 84, 94, 97, 98, 100, 105, 106, 107, 108, 109, 110, 111, 112, 113,
-  114, 115, 116, 117, 3, 3, 3, 16, 17, 18, 1135, 1, 49, 1357, 1, 51, 2, 3, 3, 16, 17, 18, 1359, 29,
+  3, 16, 17, 18, 2, 1329, 45, 0, 1, 15, 20, 21, 22, 24, 25, 27, 28, 29, 30, 32, 34, 35, 36, 38,
+  39, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 71, 72, 76, 77, 78, 79, 80, 81, 82, 83,
+  88, 90, 92, 95, 3, 3, 16, 17, 18, 2, 1331, 45, 0, 1, 15, 20, 21, 22, 24, 25, 27, 28, 29, 30,
+  32, 34, 35, 36, 38, 39, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 71, 72, 76, 77, 78,
+  79, 80, 81, 82, 83, 88, 90, 92, 95, 3, 3, 16, 17, 18, 2, 1333, 45, 0, 1, 15, 20, 21, 22, 24,
+  25, 27, 28, 29, 30, 32, 34, 35, 36, 38, 39, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62,
+  71, 72, 76, 77, 78, 79, 80, 81, 82, 83, 88, 90, 92, 95, 3, 3, 16, 17, 18, 2, 1335, 45, 0, 1,
+  15, 20, 21, 22, 24, 25, 27, 28, 29, 30, 32, 34, 35, 36, 38, 39, 44, 45, 47, 50, 53, 55, 56, 57,
+  58, 59, 60, 61, 62, 71, 72, 76, 77, 78, 79, 80, 81, 82, 83, 88, 90, 92, 95, 3, 3, 16, 17, 18,
+  2, 1337, 45, 0, 1, 15, 20, 21, 22, 24, 25, 27, 28, 29, 30, 32, 34, 35, 36, 38, 39, 44, 45, 47,
+  50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 71, 72, 76, 77, 78, 79, 80, 81, 82, 83, 88, 90, 92, 95,
+  3, 3, 16, 17, 18, 2, 1339, 45, 0, 1, 15, 20, 21, 22, 24, 25, 27, 28, 29, 30, 32, 34, 35, 36,
+  38, 39, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 71, 72, 76, 77, 78, 79, 80, 81, 82,
+  83, 88, 90, 92, 95, 3, 3, 16, 17, 18, 2, 1341, 45, 0, 1, 15, 20, 21, 22, 24, 25, 27, 28, 29,
+  30, 32, 34, 35, 36, 38, 39, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 71, 72, 76, 77,
+  78, 79, 80, 81, 82, 83, 88, 90, 92, 95, 3, 3, 16, 17, 18, 2, 1343, 45, 0, 1, 15, 20, 21, 22,
+  24, 25, 27, 28, 29, 30, 32, 34, 35, 36, 38, 39, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61,
+  62, 71, 72, 76, 77, 78, 79, 80, 81, 82, 83, 88, 90, 92, 95, 3, 3, 16, 17, 18, 2, 1345, 45, 0,
+  1, 15, 20, 21, 22, 24, 25, 27, 28, 29, 30, 32, 34, 35, 36, 38, 39, 44, 45, 47, 50, 53, 55, 56,
+  57, 58, 59, 60, 61, 62, 71, 72, 76, 77, 78, 79, 80, 81, 82, 83, 88, 90, 92, 95, 3, 3, 16, 17,
+  18, 2, 1347, 45, 0, 1, 15, 20, 21, 22, 24, 25, 27, 28, 29, 30, 32, 34, 35, 36, 38, 39, 44, 45,
+  47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 71, 72, 76, 77, 78, 79, 80, 81, 82, 83, 88, 90, 92,
+  95, 3, 3, 16, 17, 18, 2, 1349, 45, 0, 1, 15, 20, 21, 22, 24, 25, 27, 28, 29, 30, 32, 34, 35,
+  36, 38, 39, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 71, 72, 76, 77, 78, 79, 80, 81,
+  82, 83, 88, 90, 92, 95, 3, 3, 16, 17, 18, 2, 1351, 45, 0, 1, 15, 20, 21, 22, 24, 25, 27, 28,
+  29, 30, 32, 34, 35, 36, 38, 39, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 71, 72, 76,
+  77, 78, 79, 80, 81, 82, 83, 88, 90, 92, 95, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 1353, 29,
   44, 49, 50, 51, 52, 65, 66, 67, 68, 70, 74, 84, 94, 97, 98, 100, 105, 106, 107, 108, 109, 110, 111, 112,
-  113, 114, 115, 116, 117, 3, 3, 3, 16, 17, 18, 1135, 1, 49, 1361, 1, 51, 2, 3, 3, 16, 17, 18, 1363,
-  1, 50, 18, 3, 3, 16, 17, 18, 759, 1, 70, 1365, 1, 74, 761, 1, 97, 763, 1, 98, 765, 1, 105, 767,
-  1, 106, 769, 1, 107, 771, 1, 108, 773, 1, 109, 775, 1, 110, 777, 1, 111, 779, 1, 112, 781, 1, 113, 783,
-  1, 114, 785, 1, 115, 787, 1, 116, 789, 1, 117, 2, 3, 3, 16, 17, 18, 1367, 29, 23, 44, 49, 50, 51,
-  52, 65, 66, 67, 68, 70, 74, 84, 94, 97, 98, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117,
-  2, 3, 3, 16, 17, 18, 1369, 29, 23, 44, 49, 50, 51, 52, 65, 66, 67, 68, 70, 74, 84, 94, 97, 98,
-  105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 3, 1371, 1, 1, 3, 3, 16, 17, 18, 696, 1,
-  174, 2, 3, 3, 16, 17, 18, 1373, 28, 44, 49, 50, 51, 52, 65, 66, 67, 68, 70, 74, 84, 94, 97, 98,
-  105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 3, 3, 3, 16, 17, 18, 1375, 1, 49, 1377, 1,
-  51, 2, 3, 3, 16, 17, 18, 1379, 28, 44, 49, 50, 51, 52, 65, 66, 67, 68, 70, 74, 84, 94, 97, 98,
-  105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 2, 3, 3, 16, 17, 18, 1381, 1, 51, 2, 3,
-  3, 16, 17, 18, 1383, 1, 51, 6, 3, 3, 16, 17, 18, 343, 1, 41, 345, 2, 49, 51, 355, 1, 73, 351,
-  1, 100, 197, 1, 255, 2, 3, 3, 16, 17, 18, 1385, 1, 51, 2, 3, 3, 16, 17, 18, 1387, 1, 51, 2,
-  3, 3, 16, 17, 18, 1389, 1, 49, 2, 3, 3, 16, 17, 18, 1391, 1, 49, 2, 3, 3, 16, 17, 18, 1393,
-  1, 49, 2, 3, 3, 16, 17, 18, 1395, 1, 49, 3, 3, 3, 16, 17, 18, 1397, 27, 44, 49, 50, 51, 52,
-  65, 66, 67, 68, 70, 74, 84, 94, 97, 98, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 765, 1,
-  105, 6, 3, 3, 16, 17, 18, 1399, 24, 44, 49, 50, 51, 52, 65, 66, 67, 68, 74, 84, 94, 97, 98, 108,
-  109, 110, 111, 112, 113, 114, 115, 116, 117, 759, 1, 70, 765, 1, 105, 767, 1, 106, 769, 1, 107, 6, 3, 3,
-  16, 17, 18, 1401, 24, 44, 49, 50, 51, 52, 65, 66, 67, 68, 74, 84, 94, 97, 98, 108, 109, 110, 111, 112,
-  113, 114, 115, 116, 117, 759, 1, 70, 765, 1, 105, 767, 1, 106, 769, 1, 107, 3, 3, 3, 16, 17, 18, 1403,
+  113, 114, 115, 116, 117, 3, 3, 3, 16, 17, 18, 1143, 1, 49, 1355, 1, 51, 2, 3, 3, 16, 17, 18, 1357,
+  29, 44, 49, 50, 51, 52, 65, 66, 67, 68, 70, 74, 84, 94, 97, 98, 100, 105, 106, 107, 108, 109, 110, 111,
+  112, 113, 114, 115, 116, 117, 3, 3, 3, 16, 17, 18, 1143, 1, 49, 1359, 1, 51, 2, 3, 3, 16, 17, 18,
+  1361, 1, 50, 2, 3, 3, 16, 17, 18, 1363, 29, 44, 49, 50, 51, 52, 65, 66, 67, 68, 70, 74, 84, 94,
+  97, 98, 100, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 3, 3, 3, 16, 17, 18, 1143, 1,
+  49, 1365, 1, 51, 2, 3, 3, 16, 17, 18, 1367, 29, 44, 49, 50, 51, 52, 65, 66, 67, 68, 70, 74, 84,
+  94, 97, 98, 100, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 3, 3, 3, 16, 17, 18, 1143,
+  1, 49, 1369, 1, 51, 2, 3, 3, 16, 17, 18, 1371, 1, 50, 18, 3, 3, 16, 17, 18, 759, 1, 70, 1373,
+  1, 74, 761, 1, 97, 763, 1, 98, 765, 1, 105, 767, 1, 106, 769, 1, 107, 771, 1, 108, 773, 1, 109, 775,
+  1, 110, 777, 1, 111, 779, 1, 112, 781, 1, 113, 783, 1, 114, 785, 1, 115, 787, 1, 116, 789, 1, 117, 2,
+  3, 3, 16, 17, 18, 1375, 29, 23, 44, 49, 50, 51, 52, 65, 66, 67, 68, 70, 74, 84, 94, 97, 98, 105,
+  106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 14, 79, 1, 2, 81, 1, 4, 83, 1, 5, 85, 1,
+  6, 87, 1, 7, 89, 1, 8, 91, 1, 9, 93, 1, 10, 95, 1, 11, 97, 1, 12, 99, 1, 13, 101, 1,
+  14, 3, 3, 16, 17, 18, 697, 1, 220, 14, 79, 1, 2, 81, 1, 4, 83, 1, 5, 85, 1, 6, 87, 1,
+  7, 89, 1, 8, 91, 1, 9, 93, 1, 10, 95, 1, 11, 97, 1, 12, 99, 1, 13, 101, 1, 14, 3, 3,
+  16, 17, 18, 698, 1, 220, 2, 3, 3, 16, 17, 18, 1377, 29, 23, 44, 49, 50, 51, 52, 65, 66, 67, 68,
+  70, 74, 84, 94, 97, 98, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 3, 1379, 1, 1, 3,
+  3, 16, 17, 18, 702, 1, 174, 2, 3, 3, 16, 17, 18, 1381, 28, 44, 49, 50, 51, 52, 65, 66, 67, 68,
+  70, 74, 84, 94, 97, 98, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 3, 3, 3, 16, 17,
+  18, 1383, 1, 49, 1385, 1, 51, 2, 3, 3, 16, 17, 18, 1387, 28, 44, 49, 50, 51, 52, 65, 66, 67, 68,
+  70, 74, 84, 94, 97, 98, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 2, 3, 3, 16, 17,
+  18, 1389, 1, 51, 2, 3, 3, 16, 17, 18, 1391, 1, 51, 6, 3, 3, 16, 17, 18, 343, 1, 41, 345, 2,
+  49, 51, 355, 1, 73, 351, 1, 100, 197, 1, 255, 2, 3, 3, 16, 17, 18, 1393, 1, 51, 2, 3, 3, 16,
+  17, 18, 1395, 1, 51, 2, 3, 3, 16, 17, 18, 1397, 1, 49, 2, 3, 3, 16, 17, 18, 1399, 1, 49, 2,
+  3, 3, 16, 17, 18, 1401, 1, 49, 2, 3, 3, 16, 17, 18, 1403, 1, 49, 3, 3, 3, 16, 17, 18, 1405,
   27, 44, 49, 50, 51, 52, 65, 66, 67, 68, 70, 74, 84, 94, 97, 98, 106, 107, 108, 109, 110, 111, 112, 113,
-  114, 115, 116, 117, 765, 1, 105, 3, 3, 3, 16, 17, 18, 1405, 27, 44, 49, 50, 51, 52, 65, 66, 67, 68,
-  70, 74, 84, 94, 97, 98, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 765, 1, 105, 3, 3, 3,
-  16, 17, 18, 1407, 27, 44, 49, 50, 51, 52, 65, 66, 67, 68, 70, 74, 84, 94, 97, 98, 106, 107, 108, 109,
-  110, 111, 112, 113, 114, 115, 116, 117, 765, 1, 105, 8, 3, 3, 16, 17, 18, 1409, 22, 44, 49, 50, 51, 52,
-  65, 66, 67, 68, 74, 84, 94, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 759, 1, 70, 761, 1, 97, 763,
-  1, 98, 765, 1, 105, 767, 1, 106, 769, 1, 107, 8, 3, 3, 16, 17, 18, 1411, 22, 44, 49, 50, 51, 52,
-  65, 66, 67, 68, 74, 84, 94, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 759, 1, 70, 761, 1, 97, 763,
-  1, 98, 765, 1, 105, 767, 1, 106, 769, 1, 107, 8, 3, 3, 16, 17, 18, 1413, 22, 44, 49, 50, 51, 52,
-  65, 66, 67, 68, 74, 84, 94, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 759, 1, 70, 761, 1, 97, 763,
-  1, 98, 765, 1, 105, 767, 1, 106, 769, 1, 107, 8, 3, 3, 16, 17, 18, 1415, 22, 44, 49, 50, 51, 52,
-  65, 66, 67, 68, 74, 84, 94, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 759, 1, 70, 761, 1, 97, 763,
-  1, 98, 765, 1, 105, 767, 1, 106, 769, 1, 107, 12, 3, 3, 16, 17, 18, 1417, 18, 44, 49, 50, 51, 52,
-  65, 66, 67, 68, 74, 84, 94, 112, 113, 114, 115, 116, 117, 759, 1, 70, 761, 1, 97, 763, 1, 98, 765, 1,
-  105, 767, 1, 106, 769, 1, 107, 771, 1, 108, 773, 1, 109, 775, 1, 110, 777, 1, 111, 12, 3, 3, 16, 17,
-  18, 1419, 18, 44, 49, 50, 51, 52, 65, 66, 67, 68, 74, 84, 94, 112, 113, 114, 115, 116, 117, 759, 1, 70,
-  761, 1, 97, 763, 1, 98, 765, 1, 105, 767, 1, 106, 769, 1, 107, 771, 1, 108, 773, 1, 109, 775, 1, 110,
-  777, 1, 111, 14, 3, 3, 16, 17, 18, 1421, 16, 44, 49, 50, 51, 52, 65, 66, 67, 68, 74, 84, 94, 114,
+  114, 115, 116, 117, 765, 1, 105, 6, 3, 3, 16, 17, 18, 1407, 24, 44, 49, 50, 51, 52, 65, 66, 67, 68,
+  74, 84, 94, 97, 98, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 759, 1, 70, 765, 1, 105, 767, 1, 106,
+  769, 1, 107, 6, 3, 3, 16, 17, 18, 1409, 24, 44, 49, 50, 51, 52, 65, 66, 67, 68, 74, 84, 94, 97,
+  98, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 759, 1, 70, 765, 1, 105, 767, 1, 106, 769, 1, 107, 3,
+  3, 3, 16, 17, 18, 1411, 27, 44, 49, 50, 51, 52, 65, 66, 67, 68, 70, 74, 84, 94, 97, 98, 106, 107,
+  108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 765, 1, 105, 3, 3, 3, 16, 17, 18, 1413, 27, 44, 49, 50,
+  51, 52, 65, 66, 67, 68, 70, 74, 84, 94, 97, 98, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117,
+  765, 1, 105, 3, 3, 3, 16, 17, 18, 1415, 27, 44, 49, 50, 51, 52, 65, 66, 67, 68, 70, 74, 84, 94,
+  97, 98, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 765, 1, 105, 8, 3, 3, 16, 17, 18, 1417,
+  22, 44, 49, 50, 51, 52, 65, 66, 67, 68, 74, 84, 94, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 759,
+  1, 70, 761, 1, 97, 763, 1, 98, 765, 1, 105, 767, 1, 106, 769, 1, 107, 8, 3, 3, 16, 17, 18, 1419,
+  22, 44, 49, 50, 51, 52, 65, 66, 67, 68, 74, 84, 94, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 759,
+  1, 70, 761, 1, 97, 763, 1, 98, 765, 1, 105, 767, 1, 106, 769, 1, 107, 8, 3, 3, 16, 17, 18, 1421,
+  22, 44, 49, 50, 51, 52, 65, 66, 67, 68, 74, 84, 94, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 759,
+  1, 70, 761, 1, 97, 763, 1, 98, 765, 1, 105, 767, 1, 106, 769, 1, 107, 8, 3, 3, 16, 17, 18, 1423,
+  22, 44, 49, 50, 51, 52, 65, 66, 67, 68, 74, 84, 94, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 759,
+  1, 70, 761, 1, 97, 763, 1, 98, 765, 1, 105, 767, 1, 106, 769, 1, 107, 12, 3, 3, 16, 17, 18, 1425,
+  18, 44, 49, 50, 51, 52, 65, 66, 67, 68, 74, 84, 94, 112, 113, 114, 115, 116, 117, 759, 1, 70, 761, 1,
+  97, 763, 1, 98, 765, 1, 105, 767, 1, 106, 769, 1, 107, 771, 1, 108, 773, 1, 109, 775, 1, 110, 777, 1,
+  111, 12, 3, 3, 16, 17, 18, 1427, 18, 44, 49, 50, 51, 52, 65, 66, 67, 68, 74, 84, 94, 112, 113, 114,
   115, 116, 117, 759, 1, 70, 761, 1, 97, 763, 1, 98, 765, 1, 105, 767, 1, 106, 769, 1, 107, 771, 1, 108,
-  773, 1, 109, 775, 1, 110, 777, 1, 111, 779, 1, 112, 781, 1, 113, 14, 3, 3, 16, 17, 18, 1423, 16, 44,
-  49, 50, 51, 52, 65, 66, 67, 68, 74, 84, 94, 114, 115, 116, 117, 759, 1, 70, 761, 1, 97, 763, 1, 98,
-  765, 1, 105, 767, 1, 106, 769, 1, 107, 771, 1, 108, 773, 1, 109, 775, 1, 110, 777, 1, 111, 779, 1, 112,
-  781, 1, 113, 16, 3, 3, 16, 17, 18, 1425, 14, 44, 49, 50, 51, 52, 65, 66, 67, 68, 74, 84, 94, 116,
-  117, 759, 1, 70, 761, 1, 97, 763, 1, 98, 765, 1, 105, 767, 1, 106, 769, 1, 107, 771, 1, 108, 773, 1,
-  109, 775, 1, 110, 777, 1, 111, 779, 1, 112, 781, 1, 113, 783, 1, 114, 785, 1, 115, 17, 3, 3, 16, 17,
-  18, 1427, 13, 44, 49, 50, 51, 52, 65, 66, 67, 68, 74, 84, 94, 117, 759, 1, 70, 761, 1, 97, 763, 1,
-  98, 765, 1, 105, 767, 1, 106, 769, 1, 107, 771, 1, 108, 773, 1, 109, 775, 1, 110, 777, 1, 111, 779, 1,
-  112, 781, 1, 113, 783, 1, 114, 785, 1, 115, 787, 1, 116, 3, 1429, 1, 1, 3, 3, 16, 17, 18, 1431, 1,
-  19, 4, 3, 3, 16, 17, 18, 1433, 1, 41, 1435, 28, 44, 49, 50, 51, 52, 65, 66, 67, 68, 70, 74, 84,
-  94, 97, 98, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 1437, 1, 73, 2, 3, 3, 16, 17,
-  18, 1439, 29, 23, 44, 49, 50, 51, 52, 65, 66, 67, 68, 70, 74, 84, 94, 97, 98, 105, 106, 107, 108, 109,
-  110, 111, 112, 113, 114, 115, 116, 117, 2, 3, 3, 16, 17, 18, 1441, 29, 23, 44, 49, 50, 51, 52, 65, 66,
+  773, 1, 109, 775, 1, 110, 777, 1, 111, 14, 3, 3, 16, 17, 18, 1429, 16, 44, 49, 50, 51, 52, 65, 66,
+  67, 68, 74, 84, 94, 114, 115, 116, 117, 759, 1, 70, 761, 1, 97, 763, 1, 98, 765, 1, 105, 767, 1, 106,
+  769, 1, 107, 771, 1, 108, 773, 1, 109, 775, 1, 110, 777, 1, 111, 779, 1, 112, 781, 1, 113, 14, 3, 3,
+  16, 17, 18, 1431, 16, 44, 49, 50, 51, 52, 65, 66, 67, 68, 74, 84, 94, 114, 115, 116, 117, 759, 1, 70,
+  761, 1, 97, 763, 1, 98, 765, 1, 105, 767, 1, 106, 769, 1, 107, 771, 1, 108, 773, 1, 109, 775, 1, 110,
+  777, 1, 111, 779, 1, 112, 781, 1, 113, 16, 3, 3, 16, 17, 18, 1433, 14, 44, 49, 50, 51, 52, 65, 66,
+  67, 68, 74, 84, 94, 116, 117, 759, 1, 70, 761, 1, 97, 763, 1, 98, 765, 1, 105, 767, 1, 106, 769, 1,
+  107, 771, 1, 108, 773, 1, 109, 775, 1, 110, 777, 1, 111, 779, 1, 112, 781, 1, 113, 783, 1, 114, 785, 1,
+  115, 17, 3, 3, 16, 17, 18, 1435, 13, 44, 49, 50, 51, 52, 65, 66, 67, 68, 74, 84, 94, 117, 759, 1,
+  70, 761, 1, 97, 763, 1, 98, 765, 1, 105, 767, 1, 106, 769, 1, 107, 771, 1, 108, 773, 1, 109, 775, 1,
+  110, 777, 1, 111, 779, 1, 112, 781, 1, 113, 783, 1, 114, 785, 1, 115, 787, 1, 116, 3, 1437, 1, 1, 3,
+  3, 16, 17, 18, 1439, 1, 19, 4, 3, 3, 16, 17, 18, 1441, 1, 41, 1443, 28, 44, 49, 50, 51, 52, 65,
+  66, 67, 68, 70, 74, 84, 94, 97, 98, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 1445, 1,
+  73, 2, 3, 3, 16, 17, 18, 1447, 29, 23, 44, 49, 50, 51, 52, 65, 66, 67, 68, 70, 74, 84, 94, 97,
+  98, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 14, 79, 1, 2, 81, 1, 4, 83, 1, 5,
+  85, 1, 6, 87, 1, 7, 89, 1, 8, 91, 1, 9, 93, 1, 10, 95, 1, 11, 97, 1, 12, 99, 1, 13,
+  101, 1, 14, 3, 3, 16, 17, 18, 713, 1, 220, 14, 79, 1, 2, 81, 1, 4, 83, 1, 5, 85, 1, 6,
+  87, 1, 7, 89, 1, 8, 91, 1, 9, 93, 1, 10, 95, 1, 11, 97, 1, 12, 99, 1, 13, 101, 1, 14,
+  3, 3, 16, 17, 18, 714, 1, 220, 2, 3, 3, 16, 17, 18, 1449, 29, 23, 44, 49, 50, 51, 52, 65, 66,
   67, 68, 70, 74, 84, 94, 97, 98, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 2, 3, 3,
-  16, 17, 18, 1443, 1, 44, 39, 7, 1, 1, 9, 2, 15, 177, 3, 3, 16, 17, 18, 21, 2, 44, 192, 47,
+  16, 17, 18, 1451, 1, 44, 39, 7, 1, 1, 9, 2, 15, 177, 3, 3, 16, 17, 18, 21, 2, 44, 192, 47,
   1, 71, 49, 1, 72, 51, 1, 76, 53, 1, 77, 55, 1, 78, 57, 1, 79, 59, 1, 80, 61, 1, 81, 63,
-  1, 82, 65, 1, 83, 1445, 1, 85, 67, 1, 88, 69, 1, 90, 71, 1, 92, 73, 1, 95, 708, 1, 175, 8,
+  1, 82, 65, 1, 83, 1453, 1, 85, 67, 1, 88, 69, 1, 90, 71, 1, 92, 73, 1, 95, 716, 1, 175, 8,
   1, 176, 10, 1, 178, 11, 1, 179, 192, 1, 180, 12, 1, 181, 13, 1, 182, 14, 1, 183, 15, 1, 184, 16,
   1, 185, 17, 1, 186, 18, 1, 187, 19, 1, 188, 20, 1, 189, 22, 1, 196, 23, 1, 198, 24, 1, 199, 193,
-  1, 208, 194, 1, 211, 709, 1, 244, 2, 1447, 20, 1, 15, 44, 71, 72, 76, 77, 78, 79, 80, 81, 82, 83,
-  85, 86, 87, 88, 90, 92, 95, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 1449, 3, 85, 86, 87, 2,
-  3, 3, 16, 17, 18, 1451, 1, 85, 43, 7, 1, 1, 9, 2, 15, 177, 3, 3, 16, 17, 18, 21, 2, 44,
+  1, 208, 194, 1, 211, 717, 1, 244, 2, 1455, 20, 1, 15, 44, 71, 72, 76, 77, 78, 79, 80, 81, 82, 83,
+  85, 86, 87, 88, 90, 92, 95, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 1457, 3, 85, 86, 87, 2,
+  3, 3, 16, 17, 18, 1459, 1, 85, 43, 7, 1, 1, 9, 2, 15, 177, 3, 3, 16, 17, 18, 21, 2, 44,
   192, 47, 1, 71, 49, 1, 72, 51, 1, 76, 53, 1, 77, 55, 1, 78, 57, 1, 79, 59, 1, 80, 61, 1,
-  81, 63, 1, 82, 65, 1, 83, 1453, 1, 85, 1107, 1, 86, 1109, 1, 87, 67, 1, 88, 69, 1, 90, 71, 1,
-  92, 73, 1, 95, 712, 1, 175, 8, 1, 176, 10, 1, 178, 11, 1, 179, 192, 1, 180, 12, 1, 181, 13, 1,
-  182, 14, 1, 183, 15, 1, 184, 16, 1, 185, 17, 1, 186, 18, 1, 187, 19, 1, 188, 20, 1, 189, 605, 1,
-  190, 713, 1, 191, 22, 1, 196, 23, 1, 198, 24, 1, 199, 193, 1, 208, 194, 1, 211, 714, 1, 242, 6, 3,
-  3, 16, 17, 18, 1455, 1, 85, 1107, 1, 86, 1109, 1, 87, 716, 1, 190, 717, 1, 191, 6, 3, 3, 16, 17,
-  18, 1457, 1, 23, 1459, 1, 49, 1461, 1, 52, 669, 1, 148, 720, 1, 247, 5, 3, 3, 16, 17, 18, 1463, 1,
-  23, 1459, 1, 49, 1465, 1, 52, 722, 1, 247, 39, 7, 1, 1, 9, 2, 15, 177, 3, 3, 16, 17, 18, 21,
+  81, 63, 1, 82, 65, 1, 83, 1461, 1, 85, 1115, 1, 86, 1117, 1, 87, 67, 1, 88, 69, 1, 90, 71, 1,
+  92, 73, 1, 95, 720, 1, 175, 8, 1, 176, 10, 1, 178, 11, 1, 179, 192, 1, 180, 12, 1, 181, 13, 1,
+  182, 14, 1, 183, 15, 1, 184, 16, 1, 185, 17, 1, 186, 18, 1, 187, 19, 1, 188, 20, 1, 189, 609, 1,
+  190, 721, 1, 191, 22, 1, 196, 23, 1, 198, 24, 1, 199, 193, 1, 208, 194, 1, 211, 722, 1, 242, 6, 3,
+  3, 16, 17, 18, 1463, 1, 85, 1115, 1, 86, 1117, 1, 87, 724, 1, 190, 725, 1, 191, 6, 3, 3, 16, 17,
+  18, 1465, 1, 23, 1467, 1, 49, 1469, 1, 52, 669, 1, 148, 728, 1, 247, 5, 3, 3, 16, 17, 18, 1471, 1,
+  23, 1467, 1, 49, 1473, 1, 52, 730, 1, 247, 39, 7, 1, 1, 9, 2, 15, 177, 3, 3, 16, 17, 18, 21,
   2, 44, 192, 47, 1, 71, 49, 1, 72, 51, 1, 76, 53, 1, 77, 55, 1, 78, 57, 1, 79, 59, 1, 80,
-  61, 1, 81, 63, 1, 82, 65, 1, 83, 67, 1, 88, 1467, 1, 89, 69, 1, 90, 71, 1, 92, 73, 1, 95,
-  723, 1, 175, 8, 1, 176, 10, 1, 178, 11, 1, 179, 192, 1, 180, 12, 1, 181, 13, 1, 182, 14, 1, 183,
+  61, 1, 81, 63, 1, 82, 65, 1, 83, 67, 1, 88, 1475, 1, 89, 69, 1, 90, 71, 1, 92, 73, 1, 95,
+  731, 1, 175, 8, 1, 176, 10, 1, 178, 11, 1, 179, 192, 1, 180, 12, 1, 181, 13, 1, 182, 14, 1, 183,
   15, 1, 184, 16, 1, 185, 17, 1, 186, 18, 1, 187, 19, 1, 188, 20, 1, 189, 22, 1, 196, 23, 1, 198,
-  24, 1, 199, 193, 1, 208, 194, 1, 211, 724, 1, 248, 2, 3, 3, 16, 17, 18, 1469, 1, 44, 2, 1471, 28,
+  24, 1, 199, 193, 1, 208, 194, 1, 211, 732, 1, 248, 2, 3, 3, 16, 17, 18, 1477, 1, 44, 2, 1479, 28,
   1, 3, 87, 89, 119, 120, 121, 122, 123, 124, 125, 126, 127, 128, 129, 130, 131, 132, 133, 134, 135, 136, 137, 138,
-  139, 140, 141, 142, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 1473, 1, 23, 2, 3, 3, 16, 17, 18,
-  1475, 1, 89, 4, 3, 3, 16, 17, 18, 1477, 1, 23, 1459, 1, 49, 726, 1, 247, 4, 3, 3, 16, 17, 18,
-  1479, 1, 23, 1459, 1, 49, 727, 1, 247, 35, 1111, 1, 1, 1113, 1, 3, 3, 3, 16, 17, 18, 1115, 1, 87,
-  1481, 1, 89, 125, 1, 119, 127, 1, 120, 129, 1, 121, 131, 1, 122, 133, 1, 123, 135, 1, 124, 137, 1, 125,
+  139, 140, 141, 142, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 1481, 1, 23, 2, 3, 3, 16, 17, 18,
+  1483, 1, 89, 4, 3, 3, 16, 17, 18, 1485, 1, 23, 1467, 1, 49, 734, 1, 247, 4, 3, 3, 16, 17, 18,
+  1487, 1, 23, 1467, 1, 49, 735, 1, 247, 35, 1119, 1, 1, 1121, 1, 3, 3, 3, 16, 17, 18, 1123, 1, 87,
+  1489, 1, 89, 125, 1, 119, 127, 1, 120, 129, 1, 121, 131, 1, 122, 133, 1, 123, 135, 1, 124, 137, 1, 125,
   139, 1, 126, 141, 1, 127, 143, 1, 128, 145, 1, 129, 147, 1, 130, 149, 1, 131, 151, 1, 132, 153, 1, 133,
   155, 1, 134, 157, 1, 135, 159, 1, 136, 161, 1, 137, 163, 1, 138, 165, 1, 139, 167, 1, 140, 169, 1, 141,
-  171, 1, 142, 729, 1, 193, 614, 1, 194, 730, 1, 195, 616, 1, 212, 314, 1, 214, 617, 1, 219, 19, 3, 3,
-  16, 17, 18, 1483, 1, 65, 1485, 1, 66, 759, 1, 70, 761, 1, 97, 763, 1, 98, 765, 1, 105, 767, 1, 106,
+  171, 1, 142, 737, 1, 193, 618, 1, 194, 738, 1, 195, 620, 1, 212, 314, 1, 214, 621, 1, 219, 19, 3, 3,
+  16, 17, 18, 1491, 1, 65, 1493, 1, 66, 759, 1, 70, 761, 1, 97, 763, 1, 98, 765, 1, 105, 767, 1, 106,
   769, 1, 107, 771, 1, 108, 773, 1, 109, 775, 1, 110, 777, 1, 111, 779, 1, 112, 781, 1, 113, 783, 1, 114,
-  785, 1, 115, 787, 1, 116, 789, 1, 117, 18, 3, 3, 16, 17, 18, 1487, 1, 67, 759, 1, 70, 761, 1, 97,
+  785, 1, 115, 787, 1, 116, 789, 1, 117, 18, 3, 3, 16, 17, 18, 1495, 1, 67, 759, 1, 70, 761, 1, 97,
   763, 1, 98, 765, 1, 105, 767, 1, 106, 769, 1, 107, 771, 1, 108, 773, 1, 109, 775, 1, 110, 777, 1, 111,
   779, 1, 112, 781, 1, 113, 783, 1, 114, 785, 1, 115, 787, 1, 116, 789, 1, 117, 2, 3, 3, 16, 17, 18,
-  1489, 1, 44, 18, 3, 3, 16, 17, 18, 759, 1, 70, 1491, 1, 94, 761, 1, 97, 763, 1, 98, 765, 1, 105,
+  1497, 1, 44, 18, 3, 3, 16, 17, 18, 759, 1, 70, 1499, 1, 94, 761, 1, 97, 763, 1, 98, 765, 1, 105,
   767, 1, 106, 769, 1, 107, 771, 1, 108, 773, 1, 109, 775, 1, 110, 777, 1, 111, 779, 1, 112, 781, 1, 113,
-  783, 1, 114, 785, 1, 115, 787, 1, 116, 789, 1, 117, 2, 3, 3, 16, 17, 18, 1493, 1, 44, 2, 1495, 18,
+  783, 1, 114, 785, 1, 115, 787, 1, 116, 789, 1, 117, 2, 3, 3, 16, 17, 18, 1501, 1, 44, 2, 1503, 18,
   1, 15, 44, 71, 72, 76, 77, 78, 79, 80, 81, 82, 83, 88, 90, 92, 95, 96, 3, 3, 16, 17, 18, 38,
   7, 1, 1, 9, 2, 15, 177, 3, 3, 16, 17, 18, 21, 2, 44, 192, 47, 1, 71, 49, 1, 72, 51, 1,
   76, 53, 1, 77, 55, 1, 78, 57, 1, 79, 59, 1, 80, 61, 1, 81, 63, 1, 82, 65, 1, 83, 67, 1,
-  88, 69, 1, 90, 71, 1, 92, 73, 1, 95, 1497, 1, 96, 734, 1, 175, 8, 1, 176, 10, 1, 178, 11, 1,
+  88, 69, 1, 90, 71, 1, 92, 73, 1, 95, 1505, 1, 96, 742, 1, 175, 8, 1, 176, 10, 1, 178, 11, 1,
   179, 192, 1, 180, 12, 1, 181, 13, 1, 182, 14, 1, 183, 15, 1, 184, 16, 1, 185, 17, 1, 186, 18, 1,
   187, 19, 1, 188, 20, 1, 189, 22, 1, 196, 23, 1, 198, 24, 1, 199, 193, 1, 208, 194, 1, 211, 4, 3,
-  3, 16, 17, 18, 1499, 1, 49, 1501, 1, 74, 736, 1, 239, 21, 3, 3, 16, 17, 18, 1499, 1, 49, 1503, 1,
-  50, 759, 1, 70, 1505, 1, 74, 761, 1, 97, 763, 1, 98, 765, 1, 105, 767, 1, 106, 769, 1, 107, 771, 1,
+  3, 16, 17, 18, 1507, 1, 49, 1509, 1, 74, 744, 1, 239, 21, 3, 3, 16, 17, 18, 1507, 1, 49, 1511, 1,
+  50, 759, 1, 70, 1513, 1, 74, 761, 1, 97, 763, 1, 98, 765, 1, 105, 767, 1, 106, 769, 1, 107, 771, 1,
   108, 773, 1, 109, 775, 1, 110, 777, 1, 111, 779, 1, 112, 781, 1, 113, 783, 1, 114, 785, 1, 115, 787, 1,
-  116, 789, 1, 117, 738, 1, 239, 4, 3, 3, 16, 17, 18, 1499, 1, 49, 1507, 1, 74, 740, 1, 239, 18, 3,
-  3, 16, 17, 18, 1509, 2, 49, 51, 759, 1, 70, 761, 1, 97, 763, 1, 98, 765, 1, 105, 767, 1, 106, 769,
+  116, 789, 1, 117, 746, 1, 239, 4, 3, 3, 16, 17, 18, 1507, 1, 49, 1515, 1, 74, 748, 1, 239, 18, 3,
+  3, 16, 17, 18, 1517, 2, 49, 51, 759, 1, 70, 761, 1, 97, 763, 1, 98, 765, 1, 105, 767, 1, 106, 769,
   1, 107, 771, 1, 108, 773, 1, 109, 775, 1, 110, 777, 1, 111, 779, 1, 112, 781, 1, 113, 783, 1, 114, 785,
-  1, 115, 787, 1, 116, 789, 1, 117, 18, 3, 3, 16, 17, 18, 1511, 2, 49, 51, 759, 1, 70, 761, 1, 97,
+  1, 115, 787, 1, 116, 789, 1, 117, 18, 3, 3, 16, 17, 18, 1519, 2, 49, 51, 759, 1, 70, 761, 1, 97,
   763, 1, 98, 765, 1, 105, 767, 1, 106, 769, 1, 107, 771, 1, 108, 773, 1, 109, 775, 1, 110, 777, 1, 111,
   779, 1, 112, 781, 1, 113, 783, 1, 114, 785, 1, 115, 787, 1, 116, 789, 1, 117, 18, 3, 3, 16, 17, 18,
-  1513, 2, 49, 51, 759, 1, 70, 761, 1, 97, 763, 1, 98, 765, 1, 105, 767, 1, 106, 769, 1, 107, 771, 1,
+  1521, 2, 49, 51, 759, 1, 70, 761, 1, 97, 763, 1, 98, 765, 1, 105, 767, 1, 106, 769, 1, 107, 771, 1,
   108, 773, 1, 109, 775, 1, 110, 777, 1, 111, 779, 1, 112, 781, 1, 113, 783, 1, 114, 785, 1, 115, 787, 1,
-  116, 789, 1, 117, 2, 3, 3, 16, 17, 18, 1515, 2, 49, 51, 2, 3, 3, 16, 17, 18, 1517, 29, 44, 49,
+  116, 789, 1, 117, 2, 3, 3, 16, 17, 18, 1523, 2, 49, 51, 2, 3, 3, 16, 17, 18, 1525, 29, 44, 49,
   50, 51, 52, 65, 66, 67, 68, 70, 74, 84, 94, 97, 98, 100, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114,
-  115, 116, 117, 2, 3, 3, 16, 17, 18, 1519, 29, 44, 49, 50, 51, 52, 65, 66, 67, 68, 70, 74, 84, 94,
-  97, 98, 100, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 18, 3, 3, 16, 17, 18, 1521, 2,
+  115, 116, 117, 2, 3, 3, 16, 17, 18, 1527, 29, 44, 49, 50, 51, 52, 65, 66, 67, 68, 70, 74, 84, 94,
+  97, 98, 100, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 18, 3, 3, 16, 17, 18, 1529, 2,
   49, 74, 759, 1, 70, 761, 1, 97, 763, 1, 98, 765, 1, 105, 767, 1, 106, 769, 1, 107, 771, 1, 108, 773,
   1, 109, 775, 1, 110, 777, 1, 111, 779, 1, 112, 781, 1, 113, 783, 1, 114, 785, 1, 115, 787, 1, 116, 789,
-  1, 117, 2, 3, 3, 16, 17, 18, 1523, 33, 41, 43, 44, 49, 50, 51, 52, 65, 66, 67, 68, 70, 73, 74,
+  1, 117, 2, 3, 3, 16, 17, 18, 1531, 33, 41, 43, 44, 49, 50, 51, 52, 65, 66, 67, 68, 70, 73, 74,
   75, 84, 94, 97, 98, 100, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 2, 3, 3, 16, 17,
-  18, 1525, 33, 41, 43, 44, 49, 50, 51, 52, 65, 66, 67, 68, 70, 73, 74, 75, 84, 94, 97, 98, 100, 105,
-  106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 3, 3, 3, 16, 17, 18, 1147, 1, 49, 1527, 1, 74,
-  2, 1529, 35, 0, 1, 15, 20, 22, 25, 32, 34, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62,
+  18, 1533, 33, 41, 43, 44, 49, 50, 51, 52, 65, 66, 67, 68, 70, 73, 74, 75, 84, 94, 97, 98, 100, 105,
+  106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 3, 3, 3, 16, 17, 18, 1155, 1, 49, 1535, 1, 74,
+  2, 1537, 35, 0, 1, 15, 20, 22, 25, 32, 34, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62,
   71, 72, 76, 77, 78, 79, 80, 81, 82, 83, 88, 90, 92, 95, 3, 3, 16, 17, 18, 43, 877, 1, 1, 3,
   3, 16, 17, 18, 25, 1, 47, 27, 1, 50, 125, 1, 119, 127, 1, 120, 129, 1, 121, 131, 1, 122, 133, 1,
   123, 135, 1, 124, 137, 1, 125, 139, 1, 126, 141, 1, 127, 143, 1, 128, 145, 1, 129, 147, 1, 130, 149, 1,
   131, 151, 1, 132, 153, 1, 133, 155, 1, 134, 157, 1, 135, 159, 1, 136, 161, 1, 137, 163, 1, 138, 165, 1,
   139, 167, 1, 140, 169, 1, 141, 171, 1, 142, 879, 1, 143, 881, 1, 144, 925, 1, 145, 883, 1, 146, 885, 1,
-  147, 750, 1, 163, 506, 1, 164, 507, 1, 166, 508, 1, 167, 509, 1, 213, 510, 1, 214, 484, 1, 215, 511, 1,
+  147, 758, 1, 163, 506, 1, 164, 507, 1, 166, 508, 1, 167, 509, 1, 213, 510, 1, 214, 484, 1, 215, 511, 1,
   216, 485, 1, 217, 486, 1, 218, 43, 877, 1, 1, 3, 3, 16, 17, 18, 25, 1, 47, 27, 1, 50, 125, 1,
   119, 127, 1, 120, 129, 1, 121, 131, 1, 122, 133, 1, 123, 135, 1, 124, 137, 1, 125, 139, 1, 126, 141, 1,
   127, 143, 1, 128, 145, 1, 129, 147, 1, 130, 149, 1, 131, 151, 1, 132, 153, 1, 133, 155, 1, 134, 157, 1,
   135, 159, 1, 136, 161, 1, 137, 163, 1, 138, 165, 1, 139, 167, 1, 140, 169, 1, 141, 171, 1, 142, 879, 1,
-  143, 881, 1, 144, 925, 1, 145, 883, 1, 146, 885, 1, 147, 751, 1, 163, 506, 1, 164, 507, 1, 166, 508, 1,
-  167, 509, 1, 213, 510, 1, 214, 484, 1, 215, 511, 1, 216, 485, 1, 217, 486, 1, 218, 2, 1531, 35, 0, 1,
+  143, 881, 1, 144, 925, 1, 145, 883, 1, 146, 885, 1, 147, 759, 1, 163, 506, 1, 164, 507, 1, 166, 508, 1,
+  167, 509, 1, 213, 510, 1, 214, 484, 1, 215, 511, 1, 216, 485, 1, 217, 486, 1, 218, 2, 1539, 35, 0, 1,
   15, 20, 22, 25, 32, 34, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 71, 72, 76, 77, 78,
   79, 80, 81, 82, 83, 88, 90, 92, 95, 3, 3, 16, 17, 18, 38, 7, 1, 1, 9, 2, 15, 177, 3, 3,
-  16, 17, 18, 1533, 1, 24, 21, 2, 44, 192, 47, 1, 71, 49, 1, 72, 51, 1, 76, 53, 1, 77, 55, 1,
+  16, 17, 18, 1541, 1, 24, 21, 2, 44, 192, 47, 1, 71, 49, 1, 72, 51, 1, 76, 53, 1, 77, 55, 1,
   78, 57, 1, 79, 59, 1, 80, 61, 1, 81, 63, 1, 82, 65, 1, 83, 67, 1, 88, 69, 1, 90, 71, 1,
   92, 73, 1, 95, 491, 1, 175, 8, 1, 176, 10, 1, 178, 11, 1, 179, 192, 1, 180, 12, 1, 181, 13, 1,
   182, 14, 1, 183, 15, 1, 184, 16, 1, 185, 17, 1, 186, 18, 1, 187, 19, 1, 188, 20, 1, 189, 22, 1,
-  196, 23, 1, 198, 24, 1, 199, 193, 1, 208, 194, 1, 211, 2, 1535, 35, 0, 1, 15, 20, 22, 25, 32, 34,
+  196, 23, 1, 198, 24, 1, 199, 193, 1, 208, 194, 1, 211, 2, 1543, 35, 0, 1, 15, 20, 22, 25, 32, 34,
   44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 71, 72, 76, 77, 78, 79, 80, 81, 82, 83, 88,
-  90, 92, 95, 3, 3, 16, 17, 18, 2, 1537, 35, 0, 1, 15, 20, 22, 25, 32, 34, 44, 45, 47, 50, 53,
+  90, 92, 95, 3, 3, 16, 17, 18, 2, 1545, 35, 0, 1, 15, 20, 22, 25, 32, 34, 44, 45, 47, 50, 53,
   55, 56, 57, 58, 59, 60, 61, 62, 71, 72, 76, 77, 78, 79, 80, 81, 82, 83, 88, 90, 92, 95, 3, 3,
-  16, 17, 18, 38, 7, 1, 1, 9, 2, 15, 177, 3, 3, 16, 17, 18, 1539, 1, 27, 21, 2, 44, 192, 47,
+  16, 17, 18, 38, 7, 1, 1, 9, 2, 15, 177, 3, 3, 16, 17, 18, 1547, 1, 27, 21, 2, 44, 192, 47,
   1, 71, 49, 1, 72, 51, 1, 76, 53, 1, 77, 55, 1, 78, 57, 1, 79, 59, 1, 80, 61, 1, 81, 63,
   1, 82, 65, 1, 83, 67, 1, 88, 69, 1, 90, 71, 1, 92, 73, 1, 95, 499, 1, 175, 8, 1, 176, 10,
   1, 178, 11, 1, 179, 192, 1, 180, 12, 1, 181, 13, 1, 182, 14, 1, 183, 15, 1, 184, 16, 1, 185, 17,
@@ -6569,598 +6606,604 @@ static const uint16_t ts_small_parse_table[] = {
   1, 123, 135, 1, 124, 137, 1, 125, 139, 1, 126, 141, 1, 127, 143, 1, 128, 145, 1, 129, 147, 1, 130, 149,
   1, 131, 151, 1, 132, 153, 1, 133, 155, 1, 134, 157, 1, 135, 159, 1, 136, 161, 1, 137, 163, 1, 138, 165,
   1, 139, 167, 1, 140, 169, 1, 141, 171, 1, 142, 879, 1, 143, 881, 1, 144, 883, 1, 146, 885, 1, 147, 120,
-  1, 213, 483, 1, 214, 484, 1, 215, 485, 1, 217, 486, 1, 218, 2, 1541, 29, 1, 15, 27, 28, 30, 44, 53,
+  1, 213, 483, 1, 214, 484, 1, 215, 485, 1, 217, 486, 1, 218, 2, 1549, 29, 1, 15, 27, 28, 30, 44, 53,
   55, 56, 57, 58, 59, 60, 61, 62, 71, 72, 76, 77, 78, 79, 80, 81, 82, 83, 88, 90, 92, 95, 3, 3,
-  16, 17, 18, 2, 1543, 27, 1, 15, 29, 44, 53, 55, 56, 57, 58, 59, 60, 61, 62, 71, 72, 76, 77, 78,
-  79, 80, 81, 82, 83, 88, 90, 92, 95, 3, 3, 16, 17, 18, 2, 1545, 18, 1, 15, 29, 44, 71, 72, 76,
+  16, 17, 18, 2, 1551, 27, 1, 15, 29, 44, 53, 55, 56, 57, 58, 59, 60, 61, 62, 71, 72, 76, 77, 78,
+  79, 80, 81, 82, 83, 88, 90, 92, 95, 3, 3, 16, 17, 18, 2, 1553, 18, 1, 15, 29, 44, 71, 72, 76,
   77, 78, 79, 80, 81, 82, 83, 88, 90, 92, 95, 3, 3, 16, 17, 18, 38, 7, 1, 1, 9, 2, 15, 177,
-  3, 3, 16, 17, 18, 1547, 1, 29, 21, 2, 44, 192, 47, 1, 71, 49, 1, 72, 51, 1, 76, 53, 1, 77,
+  3, 3, 16, 17, 18, 1555, 1, 29, 21, 2, 44, 192, 47, 1, 71, 49, 1, 72, 51, 1, 76, 53, 1, 77,
   55, 1, 78, 57, 1, 79, 59, 1, 80, 61, 1, 81, 63, 1, 82, 65, 1, 83, 67, 1, 88, 69, 1, 90,
-  71, 1, 92, 73, 1, 95, 762, 1, 175, 8, 1, 176, 10, 1, 178, 11, 1, 179, 192, 1, 180, 12, 1, 181,
+  71, 1, 92, 73, 1, 95, 770, 1, 175, 8, 1, 176, 10, 1, 178, 11, 1, 179, 192, 1, 180, 12, 1, 181,
   13, 1, 182, 14, 1, 183, 15, 1, 184, 16, 1, 185, 17, 1, 186, 18, 1, 187, 19, 1, 188, 20, 1, 189,
   22, 1, 196, 23, 1, 198, 24, 1, 199, 193, 1, 208, 194, 1, 211, 35, 877, 1, 1, 3, 3, 16, 17, 18,
   125, 1, 119, 127, 1, 120, 129, 1, 121, 131, 1, 122, 133, 1, 123, 135, 1, 124, 137, 1, 125, 139, 1, 126,
   141, 1, 127, 143, 1, 128, 145, 1, 129, 147, 1, 130, 149, 1, 131, 151, 1, 132, 153, 1, 133, 155, 1, 134,
   157, 1, 135, 159, 1, 136, 161, 1, 137, 163, 1, 138, 165, 1, 139, 167, 1, 140, 169, 1, 141, 171, 1, 142,
-  879, 1, 143, 881, 1, 144, 883, 1, 146, 885, 1, 147, 763, 1, 213, 483, 1, 214, 484, 1, 215, 485, 1, 217,
-  486, 1, 218, 2, 1549, 35, 0, 1, 15, 20, 22, 25, 32, 34, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59,
-  60, 61, 62, 71, 72, 76, 77, 78, 79, 80, 81, 82, 83, 88, 90, 92, 95, 3, 3, 16, 17, 18, 2, 1551,
-  1, 1, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 1553, 1, 44, 2, 1555, 2, 1, 48, 3, 3, 16,
-  17, 18, 3, 3, 3, 16, 17, 18, 1557, 1, 43, 1559, 1, 44, 2, 3, 3, 16, 17, 18, 1561, 2, 23, 49,
-  2, 1563, 45, 0, 1, 15, 20, 22, 24, 25, 29, 31, 32, 34, 42, 43, 44, 45, 46, 47, 49, 50, 51, 53,
+  879, 1, 143, 881, 1, 144, 883, 1, 146, 885, 1, 147, 771, 1, 213, 483, 1, 214, 484, 1, 215, 485, 1, 217,
+  486, 1, 218, 2, 1557, 35, 0, 1, 15, 20, 22, 25, 32, 34, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59,
+  60, 61, 62, 71, 72, 76, 77, 78, 79, 80, 81, 82, 83, 88, 90, 92, 95, 3, 3, 16, 17, 18, 2, 1559,
+  1, 1, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 1561, 1, 44, 2, 1563, 2, 1, 48, 3, 3, 16,
+  17, 18, 3, 3, 3, 16, 17, 18, 1565, 1, 43, 1567, 1, 44, 2, 3, 3, 16, 17, 18, 1569, 2, 23, 49,
+  2, 1571, 45, 0, 1, 15, 20, 22, 24, 25, 29, 31, 32, 34, 42, 43, 44, 45, 46, 47, 49, 50, 51, 53,
   55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 71, 72, 76, 77, 78, 79, 80, 81, 82, 83, 88, 90, 92, 95,
-  3, 3, 16, 17, 18, 3, 3, 3, 16, 17, 18, 941, 1, 49, 1565, 1, 51, 3, 3, 3, 16, 17, 18, 1567,
-  1, 43, 1569, 2, 49, 51, 2, 1571, 1, 15, 3, 3, 16, 17, 18, 2, 1573, 13, 1, 15, 37, 40, 42, 65,
-  66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 5, 3, 3, 16, 17, 18, 1575, 1, 42, 1259, 1, 43,
-  1577, 1, 44, 777, 1, 171, 5, 3, 3, 16, 17, 18, 1579, 1, 42, 1259, 1, 43, 1581, 1, 44, 780, 1, 171,
-  2, 3, 3, 16, 17, 18, 1583, 1, 44, 43, 877, 1, 1, 3, 3, 16, 17, 18, 25, 1, 47, 27, 1, 50,
+  3, 3, 16, 17, 18, 3, 3, 3, 16, 17, 18, 941, 1, 49, 1573, 1, 51, 3, 3, 3, 16, 17, 18, 1575,
+  1, 43, 1577, 2, 49, 51, 2, 1579, 1, 15, 3, 3, 16, 17, 18, 2, 1581, 13, 1, 15, 37, 40, 42, 65,
+  66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 5, 3, 3, 16, 17, 18, 1583, 1, 42, 1267, 1, 43,
+  1585, 1, 44, 785, 1, 171, 5, 3, 3, 16, 17, 18, 1587, 1, 42, 1267, 1, 43, 1589, 1, 44, 788, 1, 171,
+  2, 3, 3, 16, 17, 18, 1591, 1, 44, 43, 877, 1, 1, 3, 3, 16, 17, 18, 25, 1, 47, 27, 1, 50,
   125, 1, 119, 127, 1, 120, 129, 1, 121, 131, 1, 122, 133, 1, 123, 135, 1, 124, 137, 1, 125, 139, 1, 126,
   141, 1, 127, 143, 1, 128, 145, 1, 129, 147, 1, 130, 149, 1, 131, 151, 1, 132, 153, 1, 133, 155, 1, 134,
   157, 1, 135, 159, 1, 136, 161, 1, 137, 163, 1, 138, 165, 1, 139, 167, 1, 140, 169, 1, 141, 171, 1, 142,
-  879, 1, 143, 881, 1, 144, 925, 1, 145, 883, 1, 146, 885, 1, 147, 782, 1, 163, 506, 1, 164, 507, 1, 166,
+  879, 1, 143, 881, 1, 144, 925, 1, 145, 883, 1, 146, 885, 1, 147, 790, 1, 163, 506, 1, 164, 507, 1, 166,
   508, 1, 167, 509, 1, 213, 510, 1, 214, 484, 1, 215, 511, 1, 216, 485, 1, 217, 486, 1, 218, 7, 3, 3,
-  16, 17, 18, 1585, 1, 42, 1259, 1, 43, 1587, 1, 44, 1589, 1, 63, 1591, 1, 64, 787, 1, 171, 2, 3, 3,
-  16, 17, 18, 1593, 1, 23, 2, 3, 3, 16, 17, 18, 1595, 3, 23, 42, 49, 2, 3, 3, 16, 17, 18, 1597,
-  3, 23, 42, 49, 2, 1599, 1, 15, 3, 3, 16, 17, 18, 2, 1601, 13, 1, 15, 37, 40, 42, 65, 66, 67,
-  68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 5, 3, 3, 16, 17, 18, 1603, 1, 42, 1259, 1, 43, 1605, 1,
-  44, 792, 1, 171, 5, 3, 3, 16, 17, 18, 1607, 1, 42, 1259, 1, 43, 1609, 1, 44, 795, 1, 171, 2, 3,
-  3, 16, 17, 18, 1611, 1, 44, 43, 877, 1, 1, 3, 3, 16, 17, 18, 25, 1, 47, 27, 1, 50, 125, 1,
+  16, 17, 18, 1593, 1, 42, 1267, 1, 43, 1595, 1, 44, 1597, 1, 63, 1599, 1, 64, 795, 1, 171, 2, 3, 3,
+  16, 17, 18, 1601, 1, 23, 2, 3, 3, 16, 17, 18, 1603, 3, 23, 42, 49, 2, 3, 3, 16, 17, 18, 1605,
+  3, 23, 42, 49, 2, 1607, 1, 15, 3, 3, 16, 17, 18, 2, 1609, 13, 1, 15, 37, 40, 42, 65, 66, 67,
+  68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 5, 3, 3, 16, 17, 18, 1611, 1, 42, 1267, 1, 43, 1613, 1,
+  44, 800, 1, 171, 5, 3, 3, 16, 17, 18, 1615, 1, 42, 1267, 1, 43, 1617, 1, 44, 803, 1, 171, 2, 3,
+  3, 16, 17, 18, 1619, 1, 44, 43, 877, 1, 1, 3, 3, 16, 17, 18, 25, 1, 47, 27, 1, 50, 125, 1,
   119, 127, 1, 120, 129, 1, 121, 131, 1, 122, 133, 1, 123, 135, 1, 124, 137, 1, 125, 139, 1, 126, 141, 1,
   127, 143, 1, 128, 145, 1, 129, 147, 1, 130, 149, 1, 131, 151, 1, 132, 153, 1, 133, 155, 1, 134, 157, 1,
   135, 159, 1, 136, 161, 1, 137, 163, 1, 138, 165, 1, 139, 167, 1, 140, 169, 1, 141, 171, 1, 142, 879, 1,
-  143, 881, 1, 144, 925, 1, 145, 883, 1, 146, 885, 1, 147, 797, 1, 163, 506, 1, 164, 507, 1, 166, 508, 1,
-  167, 509, 1, 213, 510, 1, 214, 484, 1, 215, 511, 1, 216, 485, 1, 217, 486, 1, 218, 2, 1613, 45, 0, 1,
+  143, 881, 1, 144, 925, 1, 145, 883, 1, 146, 885, 1, 147, 805, 1, 163, 506, 1, 164, 507, 1, 166, 508, 1,
+  167, 509, 1, 213, 510, 1, 214, 484, 1, 215, 511, 1, 216, 485, 1, 217, 486, 1, 218, 2, 1621, 45, 0, 1,
   15, 20, 21, 22, 24, 25, 27, 28, 29, 30, 32, 34, 35, 36, 38, 39, 44, 45, 47, 50, 53, 55, 56, 57,
   58, 59, 60, 61, 62, 71, 72, 76, 77, 78, 79, 80, 81, 82, 83, 88, 90, 92, 95, 3, 3, 16, 17, 18,
-  2, 1615, 45, 0, 1, 15, 20, 21, 22, 24, 25, 27, 28, 29, 30, 32, 34, 35, 36, 38, 39, 44, 45, 47,
+  2, 1623, 45, 0, 1, 15, 20, 21, 22, 24, 25, 27, 28, 29, 30, 32, 34, 35, 36, 38, 39, 44, 45, 47,
   50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 71, 72, 76, 77, 78, 79, 80, 81, 82, 83, 88, 90, 92, 95,
-  3, 3, 16, 17, 18, 2, 1617, 1, 15, 3, 3, 16, 17, 18, 2, 1619, 13, 1, 15, 37, 40, 42, 65, 66,
-  67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 5, 3, 3, 16, 17, 18, 1621, 1, 42, 1259, 1, 43, 1623,
-  1, 44, 801, 1, 171, 5, 3, 3, 16, 17, 18, 1625, 1, 42, 1259, 1, 43, 1627, 1, 44, 804, 1, 171, 2,
-  3, 3, 16, 17, 18, 1629, 1, 44, 43, 877, 1, 1, 3, 3, 16, 17, 18, 25, 1, 47, 27, 1, 50, 125,
+  3, 3, 16, 17, 18, 2, 1625, 1, 15, 3, 3, 16, 17, 18, 2, 1627, 13, 1, 15, 37, 40, 42, 65, 66,
+  67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 5, 3, 3, 16, 17, 18, 1629, 1, 42, 1267, 1, 43, 1631,
+  1, 44, 809, 1, 171, 5, 3, 3, 16, 17, 18, 1633, 1, 42, 1267, 1, 43, 1635, 1, 44, 812, 1, 171, 2,
+  3, 3, 16, 17, 18, 1637, 1, 44, 43, 877, 1, 1, 3, 3, 16, 17, 18, 25, 1, 47, 27, 1, 50, 125,
   1, 119, 127, 1, 120, 129, 1, 121, 131, 1, 122, 133, 1, 123, 135, 1, 124, 137, 1, 125, 139, 1, 126, 141,
   1, 127, 143, 1, 128, 145, 1, 129, 147, 1, 130, 149, 1, 131, 151, 1, 132, 153, 1, 133, 155, 1, 134, 157,
   1, 135, 159, 1, 136, 161, 1, 137, 163, 1, 138, 165, 1, 139, 167, 1, 140, 169, 1, 141, 171, 1, 142, 879,
-  1, 143, 881, 1, 144, 925, 1, 145, 883, 1, 146, 885, 1, 147, 806, 1, 163, 506, 1, 164, 507, 1, 166, 508,
+  1, 143, 881, 1, 144, 925, 1, 145, 883, 1, 146, 885, 1, 147, 814, 1, 163, 506, 1, 164, 507, 1, 166, 508,
   1, 167, 509, 1, 213, 510, 1, 214, 484, 1, 215, 511, 1, 216, 485, 1, 217, 486, 1, 218, 7, 3, 3, 16,
-  17, 18, 1631, 1, 42, 1259, 1, 43, 1633, 1, 44, 1635, 1, 63, 1637, 1, 64, 811, 1, 171, 2, 3, 3, 16,
-  17, 18, 1639, 1, 23, 2, 3, 3, 16, 17, 18, 1641, 29, 44, 49, 50, 51, 52, 65, 66, 67, 68, 70, 74,
+  17, 18, 1639, 1, 42, 1267, 1, 43, 1641, 1, 44, 1643, 1, 63, 1645, 1, 64, 819, 1, 171, 2, 3, 3, 16,
+  17, 18, 1647, 1, 23, 2, 3, 3, 16, 17, 18, 1649, 29, 44, 49, 50, 51, 52, 65, 66, 67, 68, 70, 74,
   84, 94, 97, 98, 100, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 2, 3, 3, 16, 17, 18,
-  1643, 29, 44, 49, 50, 51, 52, 65, 66, 67, 68, 70, 74, 84, 94, 97, 98, 100, 105, 106, 107, 108, 109, 110,
-  111, 112, 113, 114, 115, 116, 117, 2, 3, 3, 16, 17, 18, 1645, 29, 44, 49, 50, 51, 52, 65, 66, 67, 68,
+  1651, 29, 44, 49, 50, 51, 52, 65, 66, 67, 68, 70, 74, 84, 94, 97, 98, 100, 105, 106, 107, 108, 109, 110,
+  111, 112, 113, 114, 115, 116, 117, 2, 3, 3, 16, 17, 18, 1653, 29, 44, 49, 50, 51, 52, 65, 66, 67, 68,
   70, 74, 84, 94, 97, 98, 100, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 2, 3, 3, 16,
-  17, 18, 1647, 29, 44, 49, 50, 51, 52, 65, 66, 67, 68, 70, 74, 84, 94, 97, 98, 100, 105, 106, 107, 108,
-  109, 110, 111, 112, 113, 114, 115, 116, 117, 2, 3, 3, 16, 17, 18, 1145, 1, 50, 2, 3, 3, 16, 17, 18,
-  1649, 2, 49, 51, 18, 3, 3, 16, 17, 18, 1651, 2, 49, 51, 759, 1, 70, 761, 1, 97, 763, 1, 98, 765,
-  1, 105, 767, 1, 106, 769, 1, 107, 771, 1, 108, 773, 1, 109, 775, 1, 110, 777, 1, 111, 779, 1, 112, 781,
-  1, 113, 783, 1, 114, 785, 1, 115, 787, 1, 116, 789, 1, 117, 2, 3, 3, 16, 17, 18, 1081, 1, 43, 2,
-  3, 3, 16, 17, 18, 1653, 2, 49, 51, 3, 1371, 1, 1, 3, 3, 16, 17, 18, 819, 1, 174, 2, 3, 3,
-  16, 17, 18, 1655, 28, 44, 49, 50, 51, 52, 65, 66, 67, 68, 70, 74, 84, 94, 97, 98, 105, 106, 107, 108,
-  109, 110, 111, 112, 113, 114, 115, 116, 117, 2, 3, 3, 16, 17, 18, 1657, 28, 44, 49, 50, 51, 52, 65, 66,
-  67, 68, 70, 74, 84, 94, 97, 98, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 2, 3, 3,
-  16, 17, 18, 1659, 28, 44, 49, 50, 51, 52, 65, 66, 67, 68, 70, 74, 84, 94, 97, 98, 105, 106, 107, 108,
-  109, 110, 111, 112, 113, 114, 115, 116, 117, 2, 3, 3, 16, 17, 18, 1661, 28, 44, 49, 50, 51, 52, 65, 66,
-  67, 68, 70, 74, 84, 94, 97, 98, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 2, 3, 3,
-  16, 17, 18, 1663, 28, 44, 49, 50, 51, 52, 65, 66, 67, 68, 70, 74, 84, 94, 97, 98, 105, 106, 107, 108,
-  109, 110, 111, 112, 113, 114, 115, 116, 117, 2, 3, 3, 16, 17, 18, 1665, 30, 41, 44, 49, 50, 51, 52, 65,
-  66, 67, 68, 70, 73, 74, 84, 94, 97, 98, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 2,
-  3, 3, 16, 17, 18, 1667, 30, 41, 44, 49, 50, 51, 52, 65, 66, 67, 68, 70, 73, 74, 84, 94, 97, 98,
-  105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 20, 3, 3, 16, 17, 18, 1669, 1, 49, 759, 1,
-  70, 1671, 1, 74, 761, 1, 97, 763, 1, 98, 765, 1, 105, 767, 1, 106, 769, 1, 107, 771, 1, 108, 773, 1,
-  109, 775, 1, 110, 777, 1, 111, 779, 1, 112, 781, 1, 113, 783, 1, 114, 785, 1, 115, 787, 1, 116, 789, 1,
-  117, 825, 1, 253, 3, 1673, 1, 1, 3, 3, 16, 17, 18, 1675, 1, 19, 18, 3, 3, 16, 17, 18, 759, 1,
-  70, 1677, 1, 84, 761, 1, 97, 763, 1, 98, 765, 1, 105, 767, 1, 106, 769, 1, 107, 771, 1, 108, 773, 1,
-  109, 775, 1, 110, 777, 1, 111, 779, 1, 112, 781, 1, 113, 783, 1, 114, 785, 1, 115, 787, 1, 116, 789, 1,
-  117, 2, 1679, 18, 1, 15, 44, 71, 72, 76, 77, 78, 79, 80, 81, 82, 83, 85, 88, 90, 92, 95, 3, 3,
-  16, 17, 18, 38, 7, 1, 1, 9, 2, 15, 177, 3, 3, 16, 17, 18, 21, 2, 44, 192, 47, 1, 71, 49,
-  1, 72, 51, 1, 76, 53, 1, 77, 55, 1, 78, 57, 1, 79, 59, 1, 80, 61, 1, 81, 63, 1, 82, 65,
-  1, 83, 1681, 1, 85, 67, 1, 88, 69, 1, 90, 71, 1, 92, 73, 1, 95, 830, 1, 175, 8, 1, 176, 10,
-  1, 178, 11, 1, 179, 192, 1, 180, 12, 1, 181, 13, 1, 182, 14, 1, 183, 15, 1, 184, 16, 1, 185, 17,
-  1, 186, 18, 1, 187, 19, 1, 188, 20, 1, 189, 22, 1, 196, 23, 1, 198, 24, 1, 199, 193, 1, 208, 194,
-  1, 211, 2, 3, 3, 16, 17, 18, 1683, 1, 44, 2, 3, 3, 16, 17, 18, 1685, 1, 44, 2, 1687, 20, 1,
-  15, 44, 71, 72, 76, 77, 78, 79, 80, 81, 82, 83, 85, 86, 87, 88, 90, 92, 95, 3, 3, 16, 17, 18,
-  2, 3, 3, 16, 17, 18, 1689, 1, 85, 6, 3, 3, 16, 17, 18, 1691, 1, 85, 1107, 1, 86, 1109, 1, 87,
-  716, 1, 190, 833, 1, 191, 2, 3, 3, 16, 17, 18, 1693, 1, 44, 2, 3, 3, 16, 17, 18, 1695, 3, 85,
-  86, 87, 2, 3, 3, 16, 17, 18, 1697, 1, 85, 30, 1699, 1, 1, 1701, 1, 3, 3, 3, 16, 17, 18, 125,
-  1, 119, 127, 1, 120, 129, 1, 121, 131, 1, 122, 133, 1, 123, 135, 1, 124, 137, 1, 125, 139, 1, 126, 141,
-  1, 127, 143, 1, 128, 145, 1, 129, 147, 1, 130, 149, 1, 131, 151, 1, 132, 153, 1, 133, 155, 1, 134, 157,
-  1, 135, 159, 1, 136, 161, 1, 137, 163, 1, 138, 165, 1, 139, 167, 1, 140, 169, 1, 141, 171, 1, 142, 837,
-  1, 212, 314, 1, 214, 838, 1, 219, 3, 1703, 1, 1, 1705, 1, 3, 3, 3, 16, 17, 18, 3, 3, 3, 16,
-  17, 18, 1707, 1, 23, 1709, 1, 49, 3, 1711, 1, 1, 1713, 1, 3, 3, 3, 16, 17, 18, 3, 3, 3, 16,
-  17, 18, 1715, 1, 23, 1709, 1, 49, 2, 1717, 18, 1, 15, 44, 71, 72, 76, 77, 78, 79, 80, 81, 82, 83,
-  88, 89, 90, 92, 95, 3, 3, 16, 17, 18, 38, 7, 1, 1, 9, 2, 15, 177, 3, 3, 16, 17, 18, 21,
-  2, 44, 192, 47, 1, 71, 49, 1, 72, 51, 1, 76, 53, 1, 77, 55, 1, 78, 57, 1, 79, 59, 1, 80,
-  61, 1, 81, 63, 1, 82, 65, 1, 83, 67, 1, 88, 1719, 1, 89, 69, 1, 90, 71, 1, 92, 73, 1, 95,
-  844, 1, 175, 8, 1, 176, 10, 1, 178, 11, 1, 179, 192, 1, 180, 12, 1, 181, 13, 1, 182, 14, 1, 183,
-  15, 1, 184, 16, 1, 185, 17, 1, 186, 18, 1, 187, 19, 1, 188, 20, 1, 189, 22, 1, 196, 23, 1, 198,
-  24, 1, 199, 193, 1, 208, 194, 1, 211, 2, 3, 3, 16, 17, 18, 1721, 1, 44, 3, 3, 3, 16, 17, 18,
-  1723, 1, 23, 1709, 1, 49, 3, 3, 3, 16, 17, 18, 1725, 1, 23, 1709, 1, 49, 2, 3, 3, 16, 17, 18,
-  1727, 1, 44, 2, 1729, 28, 1, 3, 87, 89, 119, 120, 121, 122, 123, 124, 125, 126, 127, 128, 129, 130, 131, 132,
-  133, 134, 135, 136, 137, 138, 139, 140, 141, 142, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 1731, 1, 89,
-  39, 7, 1, 1, 9, 2, 15, 177, 3, 3, 16, 17, 18, 21, 2, 44, 192, 47, 1, 71, 49, 1, 72, 51,
-  1, 76, 53, 1, 77, 55, 1, 78, 57, 1, 79, 59, 1, 80, 61, 1, 81, 63, 1, 82, 65, 1, 83, 67,
-  1, 88, 69, 1, 90, 1733, 1, 91, 71, 1, 92, 73, 1, 95, 849, 1, 175, 8, 1, 176, 10, 1, 178, 11,
-  1, 179, 192, 1, 180, 12, 1, 181, 13, 1, 182, 14, 1, 183, 15, 1, 184, 16, 1, 185, 17, 1, 186, 18,
-  1, 187, 19, 1, 188, 20, 1, 189, 22, 1, 196, 23, 1, 198, 24, 1, 199, 193, 1, 208, 194, 1, 211, 850,
-  1, 249, 2, 3, 3, 16, 17, 18, 1735, 1, 44, 2, 3, 3, 16, 17, 18, 1737, 1, 44, 2, 1739, 18, 1,
-  15, 44, 71, 72, 76, 77, 78, 79, 80, 81, 82, 83, 88, 90, 92, 95, 96, 3, 3, 16, 17, 18, 2, 3,
-  3, 16, 17, 18, 1741, 4, 44, 49, 51, 74, 3, 3, 3, 16, 17, 18, 1743, 1, 49, 1745, 1, 74, 2, 3,
-  3, 16, 17, 18, 1747, 4, 44, 49, 51, 74, 3, 3, 3, 16, 17, 18, 1743, 1, 49, 1749, 1, 74, 2, 3,
-  3, 16, 17, 18, 1751, 4, 44, 49, 51, 74, 3, 3, 3, 16, 17, 18, 1743, 1, 49, 1753, 1, 74, 18, 3,
-  3, 16, 17, 18, 1755, 2, 49, 51, 759, 1, 70, 761, 1, 97, 763, 1, 98, 765, 1, 105, 767, 1, 106, 769,
-  1, 107, 771, 1, 108, 773, 1, 109, 775, 1, 110, 777, 1, 111, 779, 1, 112, 781, 1, 113, 783, 1, 114, 785,
-  1, 115, 787, 1, 116, 789, 1, 117, 2, 3, 3, 16, 17, 18, 1757, 2, 49, 51, 2, 3, 3, 16, 17, 18,
-  1759, 29, 44, 49, 50, 51, 52, 65, 66, 67, 68, 70, 74, 84, 94, 97, 98, 100, 105, 106, 107, 108, 109, 110,
-  111, 112, 113, 114, 115, 116, 117, 20, 3, 3, 16, 17, 18, 851, 1, 49, 1761, 1, 51, 759, 1, 70, 761, 1,
-  97, 763, 1, 98, 765, 1, 105, 767, 1, 106, 769, 1, 107, 771, 1, 108, 773, 1, 109, 775, 1, 110, 777, 1,
-  111, 779, 1, 112, 781, 1, 113, 783, 1, 114, 785, 1, 115, 787, 1, 116, 789, 1, 117, 859, 1, 254, 4, 3,
-  3, 16, 17, 18, 851, 1, 49, 1763, 1, 51, 861, 1, 254, 18, 3, 3, 16, 17, 18, 1765, 2, 49, 74, 759,
-  1, 70, 761, 1, 97, 763, 1, 98, 765, 1, 105, 767, 1, 106, 769, 1, 107, 771, 1, 108, 773, 1, 109, 775,
-  1, 110, 777, 1, 111, 779, 1, 112, 781, 1, 113, 783, 1, 114, 785, 1, 115, 787, 1, 116, 789, 1, 117, 2,
-  3, 3, 16, 17, 18, 1767, 33, 41, 43, 44, 49, 50, 51, 52, 65, 66, 67, 68, 70, 73, 74, 75, 84, 94,
-  97, 98, 100, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 18, 3, 3, 16, 17, 18, 759, 1,
-  70, 1769, 1, 74, 761, 1, 97, 763, 1, 98, 765, 1, 105, 767, 1, 106, 769, 1, 107, 771, 1, 108, 773, 1,
-  109, 775, 1, 110, 777, 1, 111, 779, 1, 112, 781, 1, 113, 783, 1, 114, 785, 1, 115, 787, 1, 116, 789, 1,
-  117, 18, 3, 3, 16, 17, 18, 759, 1, 70, 1771, 1, 74, 761, 1, 97, 763, 1, 98, 765, 1, 105, 767, 1,
-  106, 769, 1, 107, 771, 1, 108, 773, 1, 109, 775, 1, 110, 777, 1, 111, 779, 1, 112, 781, 1, 113, 783, 1,
-  114, 785, 1, 115, 787, 1, 116, 789, 1, 117, 2, 1773, 36, 1, 15, 24, 29, 31, 42, 43, 44, 46, 49, 51,
-  53, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 71, 72, 76, 77, 78, 79, 80, 81, 82, 83, 88, 90, 92,
-  95, 3, 3, 16, 17, 18, 2, 1775, 36, 1, 15, 24, 29, 31, 42, 43, 44, 46, 49, 51, 53, 55, 56, 57,
-  58, 59, 60, 61, 62, 63, 64, 71, 72, 76, 77, 78, 79, 80, 81, 82, 83, 88, 90, 92, 95, 3, 3, 16,
-  17, 18, 2, 1777, 35, 0, 1, 15, 20, 22, 25, 32, 34, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60,
-  61, 62, 71, 72, 76, 77, 78, 79, 80, 81, 82, 83, 88, 90, 92, 95, 3, 3, 16, 17, 18, 38, 7, 1,
-  1, 9, 2, 15, 177, 3, 3, 16, 17, 18, 1779, 1, 24, 21, 2, 44, 192, 47, 1, 71, 49, 1, 72, 51,
-  1, 76, 53, 1, 77, 55, 1, 78, 57, 1, 79, 59, 1, 80, 61, 1, 81, 63, 1, 82, 65, 1, 83, 67,
-  1, 88, 69, 1, 90, 71, 1, 92, 73, 1, 95, 491, 1, 175, 8, 1, 176, 10, 1, 178, 11, 1, 179, 192,
-  1, 180, 12, 1, 181, 13, 1, 182, 14, 1, 183, 15, 1, 184, 16, 1, 185, 17, 1, 186, 18, 1, 187, 19,
-  1, 188, 20, 1, 189, 22, 1, 196, 23, 1, 198, 24, 1, 199, 193, 1, 208, 194, 1, 211, 2, 1781, 35, 0,
-  1, 15, 20, 22, 25, 32, 34, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 71, 72, 76, 77,
-  78, 79, 80, 81, 82, 83, 88, 90, 92, 95, 3, 3, 16, 17, 18, 2, 1783, 35, 0, 1, 15, 20, 22, 25,
-  32, 34, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 71, 72, 76, 77, 78, 79, 80, 81, 82,
-  83, 88, 90, 92, 95, 3, 3, 16, 17, 18, 38, 7, 1, 1, 9, 2, 15, 177, 3, 3, 16, 17, 18, 1785,
-  1, 27, 21, 2, 44, 192, 47, 1, 71, 49, 1, 72, 51, 1, 76, 53, 1, 77, 55, 1, 78, 57, 1, 79,
-  59, 1, 80, 61, 1, 81, 63, 1, 82, 65, 1, 83, 67, 1, 88, 69, 1, 90, 71, 1, 92, 73, 1, 95,
-  499, 1, 175, 8, 1, 176, 10, 1, 178, 11, 1, 179, 192, 1, 180, 12, 1, 181, 13, 1, 182, 14, 1, 183,
-  15, 1, 184, 16, 1, 185, 17, 1, 186, 18, 1, 187, 19, 1, 188, 20, 1, 189, 22, 1, 196, 23, 1, 198,
-  24, 1, 199, 193, 1, 208, 194, 1, 211, 2, 1787, 35, 0, 1, 15, 20, 22, 25, 32, 34, 44, 45, 47, 50,
-  53, 55, 56, 57, 58, 59, 60, 61, 62, 71, 72, 76, 77, 78, 79, 80, 81, 82, 83, 88, 90, 92, 95, 3,
-  3, 16, 17, 18, 2, 1789, 29, 1, 15, 27, 28, 30, 44, 53, 55, 56, 57, 58, 59, 60, 61, 62, 71, 72,
-  76, 77, 78, 79, 80, 81, 82, 83, 88, 90, 92, 95, 3, 3, 16, 17, 18, 2, 1791, 27, 1, 15, 29, 44,
-  53, 55, 56, 57, 58, 59, 60, 61, 62, 71, 72, 76, 77, 78, 79, 80, 81, 82, 83, 88, 90, 92, 95, 3,
-  3, 16, 17, 18, 38, 7, 1, 1, 9, 2, 15, 177, 3, 3, 16, 17, 18, 1793, 1, 29, 21, 2, 44, 192,
+  17, 18, 1655, 29, 44, 49, 50, 51, 52, 65, 66, 67, 68, 70, 74, 84, 94, 97, 98, 100, 105, 106, 107, 108,
+  109, 110, 111, 112, 113, 114, 115, 116, 117, 2, 3, 3, 16, 17, 18, 1153, 1, 50, 2, 3, 3, 16, 17, 18,
+  1657, 29, 23, 44, 49, 50, 51, 52, 65, 66, 67, 68, 70, 74, 84, 94, 97, 98, 105, 106, 107, 108, 109, 110,
+  111, 112, 113, 114, 115, 116, 117, 2, 3, 3, 16, 17, 18, 1659, 29, 23, 44, 49, 50, 51, 52, 65, 66, 67,
+  68, 70, 74, 84, 94, 97, 98, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 2, 3, 3, 16,
+  17, 18, 1661, 2, 49, 51, 18, 3, 3, 16, 17, 18, 1663, 2, 49, 51, 759, 1, 70, 761, 1, 97, 763, 1,
+  98, 765, 1, 105, 767, 1, 106, 769, 1, 107, 771, 1, 108, 773, 1, 109, 775, 1, 110, 777, 1, 111, 779, 1,
+  112, 781, 1, 113, 783, 1, 114, 785, 1, 115, 787, 1, 116, 789, 1, 117, 2, 3, 3, 16, 17, 18, 1085, 1,
+  43, 2, 3, 3, 16, 17, 18, 1665, 2, 49, 51, 3, 1379, 1, 1, 3, 3, 16, 17, 18, 827, 1, 174, 2,
+  3, 3, 16, 17, 18, 1667, 28, 44, 49, 50, 51, 52, 65, 66, 67, 68, 70, 74, 84, 94, 97, 98, 105, 106,
+  107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 2, 3, 3, 16, 17, 18, 1669, 28, 44, 49, 50, 51, 52,
+  65, 66, 67, 68, 70, 74, 84, 94, 97, 98, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 2,
+  3, 3, 16, 17, 18, 1671, 28, 44, 49, 50, 51, 52, 65, 66, 67, 68, 70, 74, 84, 94, 97, 98, 105, 106,
+  107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 2, 3, 3, 16, 17, 18, 1673, 28, 44, 49, 50, 51, 52,
+  65, 66, 67, 68, 70, 74, 84, 94, 97, 98, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 2,
+  3, 3, 16, 17, 18, 1675, 28, 44, 49, 50, 51, 52, 65, 66, 67, 68, 70, 74, 84, 94, 97, 98, 105, 106,
+  107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 2, 3, 3, 16, 17, 18, 1677, 30, 41, 44, 49, 50, 51,
+  52, 65, 66, 67, 68, 70, 73, 74, 84, 94, 97, 98, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116,
+  117, 2, 3, 3, 16, 17, 18, 1679, 30, 41, 44, 49, 50, 51, 52, 65, 66, 67, 68, 70, 73, 74, 84, 94,
+  97, 98, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 20, 3, 3, 16, 17, 18, 1681, 1, 49,
+  759, 1, 70, 1683, 1, 74, 761, 1, 97, 763, 1, 98, 765, 1, 105, 767, 1, 106, 769, 1, 107, 771, 1, 108,
+  773, 1, 109, 775, 1, 110, 777, 1, 111, 779, 1, 112, 781, 1, 113, 783, 1, 114, 785, 1, 115, 787, 1, 116,
+  789, 1, 117, 833, 1, 253, 3, 1685, 1, 1, 3, 3, 16, 17, 18, 1687, 1, 19, 2, 3, 3, 16, 17, 18,
+  1689, 29, 23, 44, 49, 50, 51, 52, 65, 66, 67, 68, 70, 74, 84, 94, 97, 98, 105, 106, 107, 108, 109, 110,
+  111, 112, 113, 114, 115, 116, 117, 2, 3, 3, 16, 17, 18, 1691, 29, 23, 44, 49, 50, 51, 52, 65, 66, 67,
+  68, 70, 74, 84, 94, 97, 98, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 18, 3, 3, 16,
+  17, 18, 759, 1, 70, 1693, 1, 84, 761, 1, 97, 763, 1, 98, 765, 1, 105, 767, 1, 106, 769, 1, 107, 771,
+  1, 108, 773, 1, 109, 775, 1, 110, 777, 1, 111, 779, 1, 112, 781, 1, 113, 783, 1, 114, 785, 1, 115, 787,
+  1, 116, 789, 1, 117, 2, 1695, 18, 1, 15, 44, 71, 72, 76, 77, 78, 79, 80, 81, 82, 83, 85, 88, 90,
+  92, 95, 3, 3, 16, 17, 18, 38, 7, 1, 1, 9, 2, 15, 177, 3, 3, 16, 17, 18, 21, 2, 44, 192,
   47, 1, 71, 49, 1, 72, 51, 1, 76, 53, 1, 77, 55, 1, 78, 57, 1, 79, 59, 1, 80, 61, 1, 81,
-  63, 1, 82, 65, 1, 83, 67, 1, 88, 69, 1, 90, 71, 1, 92, 73, 1, 95, 762, 1, 175, 8, 1, 176,
+  63, 1, 82, 65, 1, 83, 1697, 1, 85, 67, 1, 88, 69, 1, 90, 71, 1, 92, 73, 1, 95, 838, 1, 175,
+  8, 1, 176, 10, 1, 178, 11, 1, 179, 192, 1, 180, 12, 1, 181, 13, 1, 182, 14, 1, 183, 15, 1, 184,
+  16, 1, 185, 17, 1, 186, 18, 1, 187, 19, 1, 188, 20, 1, 189, 22, 1, 196, 23, 1, 198, 24, 1, 199,
+  193, 1, 208, 194, 1, 211, 2, 3, 3, 16, 17, 18, 1699, 1, 44, 2, 3, 3, 16, 17, 18, 1701, 1, 44,
+  2, 1703, 20, 1, 15, 44, 71, 72, 76, 77, 78, 79, 80, 81, 82, 83, 85, 86, 87, 88, 90, 92, 95, 3,
+  3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 1705, 1, 85, 6, 3, 3, 16, 17, 18, 1707, 1, 85, 1115, 1,
+  86, 1117, 1, 87, 724, 1, 190, 841, 1, 191, 2, 3, 3, 16, 17, 18, 1709, 1, 44, 2, 3, 3, 16, 17,
+  18, 1711, 3, 85, 86, 87, 2, 3, 3, 16, 17, 18, 1713, 1, 85, 30, 1715, 1, 1, 1717, 1, 3, 3, 3,
+  16, 17, 18, 125, 1, 119, 127, 1, 120, 129, 1, 121, 131, 1, 122, 133, 1, 123, 135, 1, 124, 137, 1, 125,
+  139, 1, 126, 141, 1, 127, 143, 1, 128, 145, 1, 129, 147, 1, 130, 149, 1, 131, 151, 1, 132, 153, 1, 133,
+  155, 1, 134, 157, 1, 135, 159, 1, 136, 161, 1, 137, 163, 1, 138, 165, 1, 139, 167, 1, 140, 169, 1, 141,
+  171, 1, 142, 845, 1, 212, 314, 1, 214, 846, 1, 219, 3, 1719, 1, 1, 1721, 1, 3, 3, 3, 16, 17, 18,
+  3, 3, 3, 16, 17, 18, 1723, 1, 23, 1725, 1, 49, 3, 1727, 1, 1, 1729, 1, 3, 3, 3, 16, 17, 18,
+  3, 3, 3, 16, 17, 18, 1731, 1, 23, 1725, 1, 49, 2, 1733, 18, 1, 15, 44, 71, 72, 76, 77, 78, 79,
+  80, 81, 82, 83, 88, 89, 90, 92, 95, 3, 3, 16, 17, 18, 38, 7, 1, 1, 9, 2, 15, 177, 3, 3,
+  16, 17, 18, 21, 2, 44, 192, 47, 1, 71, 49, 1, 72, 51, 1, 76, 53, 1, 77, 55, 1, 78, 57, 1,
+  79, 59, 1, 80, 61, 1, 81, 63, 1, 82, 65, 1, 83, 67, 1, 88, 1735, 1, 89, 69, 1, 90, 71, 1,
+  92, 73, 1, 95, 852, 1, 175, 8, 1, 176, 10, 1, 178, 11, 1, 179, 192, 1, 180, 12, 1, 181, 13, 1,
+  182, 14, 1, 183, 15, 1, 184, 16, 1, 185, 17, 1, 186, 18, 1, 187, 19, 1, 188, 20, 1, 189, 22, 1,
+  196, 23, 1, 198, 24, 1, 199, 193, 1, 208, 194, 1, 211, 2, 3, 3, 16, 17, 18, 1737, 1, 44, 3, 3,
+  3, 16, 17, 18, 1739, 1, 23, 1725, 1, 49, 3, 3, 3, 16, 17, 18, 1741, 1, 23, 1725, 1, 49, 2, 3,
+  3, 16, 17, 18, 1743, 1, 44, 2, 1745, 28, 1, 3, 87, 89, 119, 120, 121, 122, 123, 124, 125, 126, 127, 128,
+  129, 130, 131, 132, 133, 134, 135, 136, 137, 138, 139, 140, 141, 142, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17,
+  18, 1747, 1, 89, 39, 7, 1, 1, 9, 2, 15, 177, 3, 3, 16, 17, 18, 21, 2, 44, 192, 47, 1, 71,
+  49, 1, 72, 51, 1, 76, 53, 1, 77, 55, 1, 78, 57, 1, 79, 59, 1, 80, 61, 1, 81, 63, 1, 82,
+  65, 1, 83, 67, 1, 88, 69, 1, 90, 1749, 1, 91, 71, 1, 92, 73, 1, 95, 857, 1, 175, 8, 1, 176,
   10, 1, 178, 11, 1, 179, 192, 1, 180, 12, 1, 181, 13, 1, 182, 14, 1, 183, 15, 1, 184, 16, 1, 185,
   17, 1, 186, 18, 1, 187, 19, 1, 188, 20, 1, 189, 22, 1, 196, 23, 1, 198, 24, 1, 199, 193, 1, 208,
-  194, 1, 211, 2, 1795, 29, 1, 15, 27, 28, 30, 44, 53, 55, 56, 57, 58, 59, 60, 61, 62, 71, 72, 76,
-  77, 78, 79, 80, 81, 82, 83, 88, 90, 92, 95, 3, 3, 16, 17, 18, 2, 1797, 18, 1, 15, 29, 44, 71,
-  72, 76, 77, 78, 79, 80, 81, 82, 83, 88, 90, 92, 95, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18,
-  1799, 1, 31, 17, 3, 3, 16, 17, 18, 1801, 1, 20, 1803, 1, 38, 1805, 1, 39, 29, 1, 53, 31, 1, 55,
-  33, 1, 56, 35, 1, 57, 37, 1, 58, 39, 1, 59, 41, 1, 60, 43, 1, 61, 45, 1, 62, 873, 1, 159,
-  874, 1, 161, 875, 1, 168, 876, 1, 231, 18, 3, 3, 16, 17, 18, 1807, 1, 52, 759, 1, 70, 761, 1, 97,
-  763, 1, 98, 765, 1, 105, 767, 1, 106, 769, 1, 107, 771, 1, 108, 773, 1, 109, 775, 1, 110, 777, 1, 111,
-  779, 1, 112, 781, 1, 113, 783, 1, 114, 785, 1, 115, 787, 1, 116, 789, 1, 117, 2, 1809, 35, 0, 1, 15,
-  20, 22, 25, 32, 34, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 71, 72, 76, 77, 78, 79,
-  80, 81, 82, 83, 88, 90, 92, 95, 3, 3, 16, 17, 18, 18, 3, 3, 16, 17, 18, 1811, 1, 52, 759, 1,
+  194, 1, 211, 858, 1, 249, 2, 3, 3, 16, 17, 18, 1751, 1, 44, 2, 3, 3, 16, 17, 18, 1753, 1, 44,
+  2, 1755, 18, 1, 15, 44, 71, 72, 76, 77, 78, 79, 80, 81, 82, 83, 88, 90, 92, 95, 96, 3, 3, 16,
+  17, 18, 2, 3, 3, 16, 17, 18, 1757, 4, 44, 49, 51, 74, 3, 3, 3, 16, 17, 18, 1759, 1, 49, 1761,
+  1, 74, 2, 3, 3, 16, 17, 18, 1763, 4, 44, 49, 51, 74, 3, 3, 3, 16, 17, 18, 1759, 1, 49, 1765,
+  1, 74, 2, 3, 3, 16, 17, 18, 1767, 4, 44, 49, 51, 74, 3, 3, 3, 16, 17, 18, 1759, 1, 49, 1769,
+  1, 74, 18, 3, 3, 16, 17, 18, 1771, 2, 49, 51, 759, 1, 70, 761, 1, 97, 763, 1, 98, 765, 1, 105,
+  767, 1, 106, 769, 1, 107, 771, 1, 108, 773, 1, 109, 775, 1, 110, 777, 1, 111, 779, 1, 112, 781, 1, 113,
+  783, 1, 114, 785, 1, 115, 787, 1, 116, 789, 1, 117, 2, 3, 3, 16, 17, 18, 1773, 2, 49, 51, 2, 3,
+  3, 16, 17, 18, 1775, 29, 44, 49, 50, 51, 52, 65, 66, 67, 68, 70, 74, 84, 94, 97, 98, 100, 105, 106,
+  107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 20, 3, 3, 16, 17, 18, 851, 1, 49, 1777, 1, 51, 759,
+  1, 70, 761, 1, 97, 763, 1, 98, 765, 1, 105, 767, 1, 106, 769, 1, 107, 771, 1, 108, 773, 1, 109, 775,
+  1, 110, 777, 1, 111, 779, 1, 112, 781, 1, 113, 783, 1, 114, 785, 1, 115, 787, 1, 116, 789, 1, 117, 867,
+  1, 254, 4, 3, 3, 16, 17, 18, 851, 1, 49, 1779, 1, 51, 869, 1, 254, 18, 3, 3, 16, 17, 18, 1781,
+  2, 49, 74, 759, 1, 70, 761, 1, 97, 763, 1, 98, 765, 1, 105, 767, 1, 106, 769, 1, 107, 771, 1, 108,
+  773, 1, 109, 775, 1, 110, 777, 1, 111, 779, 1, 112, 781, 1, 113, 783, 1, 114, 785, 1, 115, 787, 1, 116,
+  789, 1, 117, 2, 3, 3, 16, 17, 18, 1783, 33, 41, 43, 44, 49, 50, 51, 52, 65, 66, 67, 68, 70, 73,
+  74, 75, 84, 94, 97, 98, 100, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 18, 3, 3, 16,
+  17, 18, 759, 1, 70, 1785, 1, 74, 761, 1, 97, 763, 1, 98, 765, 1, 105, 767, 1, 106, 769, 1, 107, 771,
+  1, 108, 773, 1, 109, 775, 1, 110, 777, 1, 111, 779, 1, 112, 781, 1, 113, 783, 1, 114, 785, 1, 115, 787,
+  1, 116, 789, 1, 117, 18, 3, 3, 16, 17, 18, 759, 1, 70, 1787, 1, 74, 761, 1, 97, 763, 1, 98, 765,
+  1, 105, 767, 1, 106, 769, 1, 107, 771, 1, 108, 773, 1, 109, 775, 1, 110, 777, 1, 111, 779, 1, 112, 781,
+  1, 113, 783, 1, 114, 785, 1, 115, 787, 1, 116, 789, 1, 117, 2, 1789, 36, 1, 15, 24, 29, 31, 42, 43,
+  44, 46, 49, 51, 53, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 71, 72, 76, 77, 78, 79, 80, 81, 82,
+  83, 88, 90, 92, 95, 3, 3, 16, 17, 18, 2, 1791, 36, 1, 15, 24, 29, 31, 42, 43, 44, 46, 49, 51,
+  53, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 71, 72, 76, 77, 78, 79, 80, 81, 82, 83, 88, 90, 92,
+  95, 3, 3, 16, 17, 18, 2, 1793, 35, 0, 1, 15, 20, 22, 25, 32, 34, 44, 45, 47, 50, 53, 55, 56,
+  57, 58, 59, 60, 61, 62, 71, 72, 76, 77, 78, 79, 80, 81, 82, 83, 88, 90, 92, 95, 3, 3, 16, 17,
+  18, 38, 7, 1, 1, 9, 2, 15, 177, 3, 3, 16, 17, 18, 1795, 1, 24, 21, 2, 44, 192, 47, 1, 71,
+  49, 1, 72, 51, 1, 76, 53, 1, 77, 55, 1, 78, 57, 1, 79, 59, 1, 80, 61, 1, 81, 63, 1, 82,
+  65, 1, 83, 67, 1, 88, 69, 1, 90, 71, 1, 92, 73, 1, 95, 491, 1, 175, 8, 1, 176, 10, 1, 178,
+  11, 1, 179, 192, 1, 180, 12, 1, 181, 13, 1, 182, 14, 1, 183, 15, 1, 184, 16, 1, 185, 17, 1, 186,
+  18, 1, 187, 19, 1, 188, 20, 1, 189, 22, 1, 196, 23, 1, 198, 24, 1, 199, 193, 1, 208, 194, 1, 211,
+  2, 1797, 35, 0, 1, 15, 20, 22, 25, 32, 34, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62,
+  71, 72, 76, 77, 78, 79, 80, 81, 82, 83, 88, 90, 92, 95, 3, 3, 16, 17, 18, 2, 1799, 35, 0, 1,
+  15, 20, 22, 25, 32, 34, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 71, 72, 76, 77, 78,
+  79, 80, 81, 82, 83, 88, 90, 92, 95, 3, 3, 16, 17, 18, 38, 7, 1, 1, 9, 2, 15, 177, 3, 3,
+  16, 17, 18, 1801, 1, 27, 21, 2, 44, 192, 47, 1, 71, 49, 1, 72, 51, 1, 76, 53, 1, 77, 55, 1,
+  78, 57, 1, 79, 59, 1, 80, 61, 1, 81, 63, 1, 82, 65, 1, 83, 67, 1, 88, 69, 1, 90, 71, 1,
+  92, 73, 1, 95, 499, 1, 175, 8, 1, 176, 10, 1, 178, 11, 1, 179, 192, 1, 180, 12, 1, 181, 13, 1,
+  182, 14, 1, 183, 15, 1, 184, 16, 1, 185, 17, 1, 186, 18, 1, 187, 19, 1, 188, 20, 1, 189, 22, 1,
+  196, 23, 1, 198, 24, 1, 199, 193, 1, 208, 194, 1, 211, 2, 1803, 35, 0, 1, 15, 20, 22, 25, 32, 34,
+  44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 71, 72, 76, 77, 78, 79, 80, 81, 82, 83, 88,
+  90, 92, 95, 3, 3, 16, 17, 18, 2, 1805, 29, 1, 15, 27, 28, 30, 44, 53, 55, 56, 57, 58, 59, 60,
+  61, 62, 71, 72, 76, 77, 78, 79, 80, 81, 82, 83, 88, 90, 92, 95, 3, 3, 16, 17, 18, 2, 1807, 27,
+  1, 15, 29, 44, 53, 55, 56, 57, 58, 59, 60, 61, 62, 71, 72, 76, 77, 78, 79, 80, 81, 82, 83, 88,
+  90, 92, 95, 3, 3, 16, 17, 18, 38, 7, 1, 1, 9, 2, 15, 177, 3, 3, 16, 17, 18, 1809, 1, 29,
+  21, 2, 44, 192, 47, 1, 71, 49, 1, 72, 51, 1, 76, 53, 1, 77, 55, 1, 78, 57, 1, 79, 59, 1,
+  80, 61, 1, 81, 63, 1, 82, 65, 1, 83, 67, 1, 88, 69, 1, 90, 71, 1, 92, 73, 1, 95, 770, 1,
+  175, 8, 1, 176, 10, 1, 178, 11, 1, 179, 192, 1, 180, 12, 1, 181, 13, 1, 182, 14, 1, 183, 15, 1,
+  184, 16, 1, 185, 17, 1, 186, 18, 1, 187, 19, 1, 188, 20, 1, 189, 22, 1, 196, 23, 1, 198, 24, 1,
+  199, 193, 1, 208, 194, 1, 211, 2, 1811, 29, 1, 15, 27, 28, 30, 44, 53, 55, 56, 57, 58, 59, 60, 61,
+  62, 71, 72, 76, 77, 78, 79, 80, 81, 82, 83, 88, 90, 92, 95, 3, 3, 16, 17, 18, 2, 1813, 18, 1,
+  15, 29, 44, 71, 72, 76, 77, 78, 79, 80, 81, 82, 83, 88, 90, 92, 95, 3, 3, 16, 17, 18, 2, 3,
+  3, 16, 17, 18, 1815, 1, 31, 17, 3, 3, 16, 17, 18, 1817, 1, 20, 1819, 1, 38, 1821, 1, 39, 29, 1,
+  53, 31, 1, 55, 33, 1, 56, 35, 1, 57, 37, 1, 58, 39, 1, 59, 41, 1, 60, 43, 1, 61, 45, 1,
+  62, 881, 1, 159, 882, 1, 161, 883, 1, 168, 884, 1, 231, 18, 3, 3, 16, 17, 18, 1823, 1, 52, 759, 1,
   70, 761, 1, 97, 763, 1, 98, 765, 1, 105, 767, 1, 106, 769, 1, 107, 771, 1, 108, 773, 1, 109, 775, 1,
-  110, 777, 1, 111, 779, 1, 112, 781, 1, 113, 783, 1, 114, 785, 1, 115, 787, 1, 116, 789, 1, 117, 18, 3,
-  3, 16, 17, 18, 1813, 1, 44, 759, 1, 70, 761, 1, 97, 763, 1, 98, 765, 1, 105, 767, 1, 106, 769, 1,
-  107, 771, 1, 108, 773, 1, 109, 775, 1, 110, 777, 1, 111, 779, 1, 112, 781, 1, 113, 783, 1, 114, 785, 1,
-  115, 787, 1, 116, 789, 1, 117, 2, 1815, 2, 1, 48, 3, 3, 16, 17, 18, 2, 1817, 45, 0, 1, 15, 20,
-  22, 24, 25, 29, 31, 32, 34, 42, 43, 44, 45, 46, 47, 49, 50, 51, 53, 55, 56, 57, 58, 59, 60, 61,
-  62, 63, 64, 71, 72, 76, 77, 78, 79, 80, 81, 82, 83, 88, 90, 92, 95, 3, 3, 16, 17, 18, 18, 3,
-  3, 16, 17, 18, 1819, 2, 49, 51, 759, 1, 70, 761, 1, 97, 763, 1, 98, 765, 1, 105, 767, 1, 106, 769,
-  1, 107, 771, 1, 108, 773, 1, 109, 775, 1, 110, 777, 1, 111, 779, 1, 112, 781, 1, 113, 783, 1, 114, 785,
-  1, 115, 787, 1, 116, 789, 1, 117, 4, 3, 3, 16, 17, 18, 1259, 1, 43, 1821, 1, 44, 881, 1, 171, 2,
-  3, 3, 16, 17, 18, 1823, 1, 44, 18, 3, 3, 16, 17, 18, 1825, 1, 44, 759, 1, 70, 761, 1, 97, 763,
-  1, 98, 765, 1, 105, 767, 1, 106, 769, 1, 107, 771, 1, 108, 773, 1, 109, 775, 1, 110, 777, 1, 111, 779,
-  1, 112, 781, 1, 113, 783, 1, 114, 785, 1, 115, 787, 1, 116, 789, 1, 117, 2, 1827, 1, 15, 3, 3, 16,
-  17, 18, 2, 1829, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2,
-  3, 3, 16, 17, 18, 1831, 1, 44, 2, 1833, 1, 15, 3, 3, 16, 17, 18, 2, 1835, 13, 1, 15, 37, 40,
-  42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 1837, 1, 44, 2,
-  1839, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 7, 3, 3, 16,
-  17, 18, 1841, 1, 42, 1259, 1, 43, 1843, 1, 44, 1845, 1, 63, 1847, 1, 64, 890, 1, 171, 2, 1849, 1, 15,
-  3, 3, 16, 17, 18, 2, 1851, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16,
-  17, 18, 5, 3, 3, 16, 17, 18, 1853, 1, 42, 1259, 1, 43, 1855, 1, 44, 894, 1, 171, 5, 3, 3, 16,
-  17, 18, 1857, 1, 42, 1259, 1, 43, 1859, 1, 44, 897, 1, 171, 2, 3, 3, 16, 17, 18, 1861, 1, 44, 43,
-  877, 1, 1, 3, 3, 16, 17, 18, 25, 1, 47, 27, 1, 50, 125, 1, 119, 127, 1, 120, 129, 1, 121, 131,
-  1, 122, 133, 1, 123, 135, 1, 124, 137, 1, 125, 139, 1, 126, 141, 1, 127, 143, 1, 128, 145, 1, 129, 147,
-  1, 130, 149, 1, 131, 151, 1, 132, 153, 1, 133, 155, 1, 134, 157, 1, 135, 159, 1, 136, 161, 1, 137, 163,
-  1, 138, 165, 1, 139, 167, 1, 140, 169, 1, 141, 171, 1, 142, 879, 1, 143, 881, 1, 144, 925, 1, 145, 883,
-  1, 146, 885, 1, 147, 899, 1, 163, 506, 1, 164, 507, 1, 166, 508, 1, 167, 509, 1, 213, 510, 1, 214, 484,
-  1, 215, 511, 1, 216, 485, 1, 217, 486, 1, 218, 4, 3, 3, 16, 17, 18, 1259, 1, 43, 1863, 1, 44, 901,
-  1, 171, 2, 1865, 1, 15, 3, 3, 16, 17, 18, 2, 1867, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69,
-  70, 71, 72, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 1869, 1, 44, 2, 1871, 1, 15, 3, 3, 16,
-  17, 18, 2, 1873, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2,
-  3, 3, 16, 17, 18, 1875, 1, 44, 2, 1877, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72,
-  3, 3, 16, 17, 18, 7, 3, 3, 16, 17, 18, 1879, 1, 42, 1259, 1, 43, 1881, 1, 44, 1883, 1, 63, 1885,
-  1, 64, 910, 1, 171, 4, 3, 3, 16, 17, 18, 1259, 1, 43, 1887, 1, 44, 912, 1, 171, 2, 1889, 1, 15,
-  3, 3, 16, 17, 18, 2, 1891, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16,
-  17, 18, 2, 3, 3, 16, 17, 18, 1893, 1, 44, 2, 1895, 1, 15, 3, 3, 16, 17, 18, 2, 1897, 13, 1,
-  15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 1899,
-  1, 44, 2, 1901, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 7,
-  3, 3, 16, 17, 18, 1903, 1, 42, 1259, 1, 43, 1905, 1, 44, 1907, 1, 63, 1909, 1, 64, 921, 1, 171, 2,
-  1911, 1, 15, 3, 3, 16, 17, 18, 2, 1913, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72,
-  3, 3, 16, 17, 18, 5, 3, 3, 16, 17, 18, 1915, 1, 42, 1259, 1, 43, 1917, 1, 44, 925, 1, 171, 5,
-  3, 3, 16, 17, 18, 1919, 1, 42, 1259, 1, 43, 1921, 1, 44, 928, 1, 171, 2, 3, 3, 16, 17, 18, 1923,
-  1, 44, 43, 877, 1, 1, 3, 3, 16, 17, 18, 25, 1, 47, 27, 1, 50, 125, 1, 119, 127, 1, 120, 129,
+  110, 777, 1, 111, 779, 1, 112, 781, 1, 113, 783, 1, 114, 785, 1, 115, 787, 1, 116, 789, 1, 117, 2, 1825,
+  35, 0, 1, 15, 20, 22, 25, 32, 34, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 71, 72,
+  76, 77, 78, 79, 80, 81, 82, 83, 88, 90, 92, 95, 3, 3, 16, 17, 18, 18, 3, 3, 16, 17, 18, 1827,
+  1, 52, 759, 1, 70, 761, 1, 97, 763, 1, 98, 765, 1, 105, 767, 1, 106, 769, 1, 107, 771, 1, 108, 773,
+  1, 109, 775, 1, 110, 777, 1, 111, 779, 1, 112, 781, 1, 113, 783, 1, 114, 785, 1, 115, 787, 1, 116, 789,
+  1, 117, 18, 3, 3, 16, 17, 18, 1829, 1, 44, 759, 1, 70, 761, 1, 97, 763, 1, 98, 765, 1, 105, 767,
+  1, 106, 769, 1, 107, 771, 1, 108, 773, 1, 109, 775, 1, 110, 777, 1, 111, 779, 1, 112, 781, 1, 113, 783,
+  1, 114, 785, 1, 115, 787, 1, 116, 789, 1, 117, 2, 1831, 2, 1, 48, 3, 3, 16, 17, 18, 2, 1833, 45,
+  0, 1, 15, 20, 22, 24, 25, 29, 31, 32, 34, 42, 43, 44, 45, 46, 47, 49, 50, 51, 53, 55, 56, 57,
+  58, 59, 60, 61, 62, 63, 64, 71, 72, 76, 77, 78, 79, 80, 81, 82, 83, 88, 90, 92, 95, 3, 3, 16,
+  17, 18, 18, 3, 3, 16, 17, 18, 1835, 2, 49, 51, 759, 1, 70, 761, 1, 97, 763, 1, 98, 765, 1, 105,
+  767, 1, 106, 769, 1, 107, 771, 1, 108, 773, 1, 109, 775, 1, 110, 777, 1, 111, 779, 1, 112, 781, 1, 113,
+  783, 1, 114, 785, 1, 115, 787, 1, 116, 789, 1, 117, 4, 3, 3, 16, 17, 18, 1267, 1, 43, 1837, 1, 44,
+  889, 1, 171, 2, 3, 3, 16, 17, 18, 1839, 1, 44, 18, 3, 3, 16, 17, 18, 1841, 1, 44, 759, 1, 70,
+  761, 1, 97, 763, 1, 98, 765, 1, 105, 767, 1, 106, 769, 1, 107, 771, 1, 108, 773, 1, 109, 775, 1, 110,
+  777, 1, 111, 779, 1, 112, 781, 1, 113, 783, 1, 114, 785, 1, 115, 787, 1, 116, 789, 1, 117, 2, 1843, 1,
+  15, 3, 3, 16, 17, 18, 2, 1845, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3,
+  16, 17, 18, 2, 3, 3, 16, 17, 18, 1847, 1, 44, 2, 1849, 1, 15, 3, 3, 16, 17, 18, 2, 1851, 13,
+  1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18,
+  1853, 1, 44, 2, 1855, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18,
+  7, 3, 3, 16, 17, 18, 1857, 1, 42, 1267, 1, 43, 1859, 1, 44, 1861, 1, 63, 1863, 1, 64, 898, 1, 171,
+  2, 1865, 1, 15, 3, 3, 16, 17, 18, 2, 1867, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71,
+  72, 3, 3, 16, 17, 18, 5, 3, 3, 16, 17, 18, 1869, 1, 42, 1267, 1, 43, 1871, 1, 44, 902, 1, 171,
+  5, 3, 3, 16, 17, 18, 1873, 1, 42, 1267, 1, 43, 1875, 1, 44, 905, 1, 171, 2, 3, 3, 16, 17, 18,
+  1877, 1, 44, 43, 877, 1, 1, 3, 3, 16, 17, 18, 25, 1, 47, 27, 1, 50, 125, 1, 119, 127, 1, 120,
+  129, 1, 121, 131, 1, 122, 133, 1, 123, 135, 1, 124, 137, 1, 125, 139, 1, 126, 141, 1, 127, 143, 1, 128,
+  145, 1, 129, 147, 1, 130, 149, 1, 131, 151, 1, 132, 153, 1, 133, 155, 1, 134, 157, 1, 135, 159, 1, 136,
+  161, 1, 137, 163, 1, 138, 165, 1, 139, 167, 1, 140, 169, 1, 141, 171, 1, 142, 879, 1, 143, 881, 1, 144,
+  925, 1, 145, 883, 1, 146, 885, 1, 147, 907, 1, 163, 506, 1, 164, 507, 1, 166, 508, 1, 167, 509, 1, 213,
+  510, 1, 214, 484, 1, 215, 511, 1, 216, 485, 1, 217, 486, 1, 218, 4, 3, 3, 16, 17, 18, 1267, 1, 43,
+  1879, 1, 44, 909, 1, 171, 2, 1881, 1, 15, 3, 3, 16, 17, 18, 2, 1883, 13, 1, 15, 37, 40, 42, 65,
+  66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 1885, 1, 44, 2, 1887, 1,
+  15, 3, 3, 16, 17, 18, 2, 1889, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3,
+  16, 17, 18, 2, 3, 3, 16, 17, 18, 1891, 1, 44, 2, 1893, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68,
+  69, 70, 71, 72, 3, 3, 16, 17, 18, 7, 3, 3, 16, 17, 18, 1895, 1, 42, 1267, 1, 43, 1897, 1, 44,
+  1899, 1, 63, 1901, 1, 64, 918, 1, 171, 4, 3, 3, 16, 17, 18, 1267, 1, 43, 1903, 1, 44, 920, 1, 171,
+  2, 1905, 1, 15, 3, 3, 16, 17, 18, 2, 1907, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71,
+  72, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 1909, 1, 44, 2, 1911, 1, 15, 3, 3, 16, 17, 18,
+  2, 1913, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2, 3, 3,
+  16, 17, 18, 1915, 1, 44, 2, 1917, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3,
+  16, 17, 18, 7, 3, 3, 16, 17, 18, 1919, 1, 42, 1267, 1, 43, 1921, 1, 44, 1923, 1, 63, 1925, 1, 64,
+  929, 1, 171, 2, 1927, 1, 15, 3, 3, 16, 17, 18, 2, 1929, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68,
+  69, 70, 71, 72, 3, 3, 16, 17, 18, 5, 3, 3, 16, 17, 18, 1931, 1, 42, 1267, 1, 43, 1933, 1, 44,
+  933, 1, 171, 5, 3, 3, 16, 17, 18, 1935, 1, 42, 1267, 1, 43, 1937, 1, 44, 936, 1, 171, 2, 3, 3,
+  16, 17, 18, 1939, 1, 44, 43, 877, 1, 1, 3, 3, 16, 17, 18, 25, 1, 47, 27, 1, 50, 125, 1, 119,
+  127, 1, 120, 129, 1, 121, 131, 1, 122, 133, 1, 123, 135, 1, 124, 137, 1, 125, 139, 1, 126, 141, 1, 127,
+  143, 1, 128, 145, 1, 129, 147, 1, 130, 149, 1, 131, 151, 1, 132, 153, 1, 133, 155, 1, 134, 157, 1, 135,
+  159, 1, 136, 161, 1, 137, 163, 1, 138, 165, 1, 139, 167, 1, 140, 169, 1, 141, 171, 1, 142, 879, 1, 143,
+  881, 1, 144, 925, 1, 145, 883, 1, 146, 885, 1, 147, 938, 1, 163, 506, 1, 164, 507, 1, 166, 508, 1, 167,
+  509, 1, 213, 510, 1, 214, 484, 1, 215, 511, 1, 216, 485, 1, 217, 486, 1, 218, 2, 3, 3, 16, 17, 18,
+  1941, 29, 44, 49, 50, 51, 52, 65, 66, 67, 68, 70, 74, 84, 94, 97, 98, 100, 105, 106, 107, 108, 109, 110,
+  111, 112, 113, 114, 115, 116, 117, 20, 3, 3, 16, 17, 18, 851, 1, 49, 1943, 1, 51, 759, 1, 70, 761, 1,
+  97, 763, 1, 98, 765, 1, 105, 767, 1, 106, 769, 1, 107, 771, 1, 108, 773, 1, 109, 775, 1, 110, 777, 1,
+  111, 779, 1, 112, 781, 1, 113, 783, 1, 114, 785, 1, 115, 787, 1, 116, 789, 1, 117, 940, 1, 254, 4, 3,
+  3, 16, 17, 18, 851, 1, 49, 1945, 1, 51, 942, 1, 254, 2, 3, 3, 16, 17, 18, 1947, 29, 44, 49, 50,
+  51, 52, 65, 66, 67, 68, 70, 74, 84, 94, 97, 98, 100, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115,
+  116, 117, 20, 3, 3, 16, 17, 18, 851, 1, 49, 1949, 1, 51, 759, 1, 70, 761, 1, 97, 763, 1, 98, 765,
+  1, 105, 767, 1, 106, 769, 1, 107, 771, 1, 108, 773, 1, 109, 775, 1, 110, 777, 1, 111, 779, 1, 112, 781,
+  1, 113, 783, 1, 114, 785, 1, 115, 787, 1, 116, 789, 1, 117, 944, 1, 254, 4, 3, 3, 16, 17, 18, 851,
+  1, 49, 1951, 1, 51, 946, 1, 254, 2, 3, 3, 16, 17, 18, 1953, 2, 49, 51, 18, 3, 3, 16, 17, 18,
+  1955, 1, 51, 759, 1, 70, 761, 1, 97, 763, 1, 98, 765, 1, 105, 767, 1, 106, 769, 1, 107, 771, 1, 108,
+  773, 1, 109, 775, 1, 110, 777, 1, 111, 779, 1, 112, 781, 1, 113, 783, 1, 114, 785, 1, 115, 787, 1, 116,
+  789, 1, 117, 18, 3, 3, 16, 17, 18, 1957, 1, 51, 759, 1, 70, 761, 1, 97, 763, 1, 98, 765, 1, 105,
+  767, 1, 106, 769, 1, 107, 771, 1, 108, 773, 1, 109, 775, 1, 110, 777, 1, 111, 779, 1, 112, 781, 1, 113,
+  783, 1, 114, 785, 1, 115, 787, 1, 116, 789, 1, 117, 18, 3, 3, 16, 17, 18, 1959, 1, 51, 759, 1, 70,
+  761, 1, 97, 763, 1, 98, 765, 1, 105, 767, 1, 106, 769, 1, 107, 771, 1, 108, 773, 1, 109, 775, 1, 110,
+  777, 1, 111, 779, 1, 112, 781, 1, 113, 783, 1, 114, 785, 1, 115, 787, 1, 116, 789, 1, 117, 18, 3, 3,
+  16, 17, 18, 1961, 1, 51, 759, 1, 70, 761, 1, 97, 763, 1, 98, 765, 1, 105, 767, 1, 106, 769, 1, 107,
+  771, 1, 108, 773, 1, 109, 775, 1, 110, 777, 1, 111, 779, 1, 112, 781, 1, 113, 783, 1, 114, 785, 1, 115,
+  787, 1, 116, 789, 1, 117, 2, 3, 3, 16, 17, 18, 1963, 30, 41, 44, 49, 50, 51, 52, 65, 66, 67, 68,
+  70, 73, 74, 84, 94, 97, 98, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 3, 3, 3, 16,
+  17, 18, 1965, 1, 49, 1967, 1, 74, 2, 3, 3, 16, 17, 18, 1969, 30, 41, 44, 49, 50, 51, 52, 65, 66,
+  67, 68, 70, 73, 74, 84, 94, 97, 98, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 2, 3,
+  3, 16, 17, 18, 1971, 30, 41, 44, 49, 50, 51, 52, 65, 66, 67, 68, 70, 73, 74, 84, 94, 97, 98, 105,
+  106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 20, 3, 3, 16, 17, 18, 1681, 1, 49, 759, 1, 70,
+  1973, 1, 74, 761, 1, 97, 763, 1, 98, 765, 1, 105, 767, 1, 106, 769, 1, 107, 771, 1, 108, 773, 1, 109,
+  775, 1, 110, 777, 1, 111, 779, 1, 112, 781, 1, 113, 783, 1, 114, 785, 1, 115, 787, 1, 116, 789, 1, 117,
+  954, 1, 253, 39, 7, 1, 1, 9, 2, 15, 177, 3, 3, 16, 17, 18, 21, 2, 44, 192, 47, 1, 71, 49,
+  1, 72, 51, 1, 76, 53, 1, 77, 55, 1, 78, 57, 1, 79, 59, 1, 80, 61, 1, 81, 63, 1, 82, 65,
+  1, 83, 1975, 3, 85, 86, 87, 67, 1, 88, 69, 1, 90, 71, 1, 92, 73, 1, 95, 955, 1, 175, 8, 1,
+  176, 10, 1, 178, 11, 1, 179, 192, 1, 180, 12, 1, 181, 13, 1, 182, 14, 1, 183, 15, 1, 184, 16, 1,
+  185, 17, 1, 186, 18, 1, 187, 19, 1, 188, 20, 1, 189, 22, 1, 196, 23, 1, 198, 24, 1, 199, 193, 1,
+  208, 194, 1, 211, 956, 1, 243, 2, 1977, 18, 1, 15, 44, 71, 72, 76, 77, 78, 79, 80, 81, 82, 83, 85,
+  88, 90, 92, 95, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 1979, 1, 44, 2, 3, 3, 16, 17, 18,
+  1981, 1, 44, 2, 3, 3, 16, 17, 18, 1983, 1, 85, 2, 3, 3, 16, 17, 18, 1985, 1, 44, 4, 3, 3,
+  16, 17, 18, 1987, 2, 23, 49, 1469, 1, 52, 669, 1, 148, 3, 3, 3, 16, 17, 18, 1989, 2, 23, 49, 1473,
+  1, 52, 2, 3, 3, 16, 17, 18, 1991, 2, 23, 49, 2, 3, 3, 16, 17, 18, 1993, 2, 23, 49, 2, 3,
+  3, 16, 17, 18, 1995, 2, 23, 49, 2, 3, 3, 16, 17, 18, 1997, 2, 23, 49, 30, 1999, 1, 1, 2001, 1,
+  3, 3, 3, 16, 17, 18, 125, 1, 119, 127, 1, 120, 129, 1, 121, 131, 1, 122, 133, 1, 123, 135, 1, 124,
+  137, 1, 125, 139, 1, 126, 141, 1, 127, 143, 1, 128, 145, 1, 129, 147, 1, 130, 149, 1, 131, 151, 1, 132,
+  153, 1, 133, 155, 1, 134, 157, 1, 135, 159, 1, 136, 161, 1, 137, 163, 1, 138, 165, 1, 139, 167, 1, 140,
+  169, 1, 141, 171, 1, 142, 960, 1, 212, 314, 1, 214, 961, 1, 219, 2, 3, 3, 16, 17, 18, 2003, 2, 23,
+  49, 2, 3, 3, 16, 17, 18, 2005, 2, 23, 49, 2, 2007, 18, 1, 15, 44, 71, 72, 76, 77, 78, 79, 80,
+  81, 82, 83, 88, 89, 90, 92, 95, 3, 3, 16, 17, 18, 2, 2009, 44, 1, 3, 15, 44, 71, 72, 76, 77,
+  78, 79, 80, 81, 82, 83, 87, 88, 89, 90, 92, 95, 119, 120, 121, 122, 123, 124, 125, 126, 127, 128, 129, 130,
+  131, 132, 133, 134, 135, 136, 137, 138, 139, 140, 141, 142, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 2011,
+  1, 44, 18, 3, 3, 16, 17, 18, 2013, 1, 66, 759, 1, 70, 761, 1, 97, 763, 1, 98, 765, 1, 105, 767,
+  1, 106, 769, 1, 107, 771, 1, 108, 773, 1, 109, 775, 1, 110, 777, 1, 111, 779, 1, 112, 781, 1, 113, 783,
+  1, 114, 785, 1, 115, 787, 1, 116, 789, 1, 117, 2, 3, 3, 16, 17, 18, 2015, 1, 44, 2, 2017, 18, 1,
+  15, 44, 71, 72, 76, 77, 78, 79, 80, 81, 82, 83, 88, 90, 91, 92, 95, 3, 3, 16, 17, 18, 38, 7,
+  1, 1, 9, 2, 15, 177, 3, 3, 16, 17, 18, 21, 2, 44, 192, 47, 1, 71, 49, 1, 72, 51, 1, 76,
+  53, 1, 77, 55, 1, 78, 57, 1, 79, 59, 1, 80, 61, 1, 81, 63, 1, 82, 65, 1, 83, 67, 1, 88,
+  69, 1, 90, 2019, 1, 91, 71, 1, 92, 73, 1, 95, 965, 1, 175, 8, 1, 176, 10, 1, 178, 11, 1, 179,
+  192, 1, 180, 12, 1, 181, 13, 1, 182, 14, 1, 183, 15, 1, 184, 16, 1, 185, 17, 1, 186, 18, 1, 187,
+  19, 1, 188, 20, 1, 189, 22, 1, 196, 23, 1, 198, 24, 1, 199, 193, 1, 208, 194, 1, 211, 2, 3, 3,
+  16, 17, 18, 2021, 2, 49, 74, 19, 3, 3, 16, 17, 18, 2023, 2, 49, 74, 1511, 1, 50, 759, 1, 70, 761,
+  1, 97, 763, 1, 98, 765, 1, 105, 767, 1, 106, 769, 1, 107, 771, 1, 108, 773, 1, 109, 775, 1, 110, 777,
+  1, 111, 779, 1, 112, 781, 1, 113, 783, 1, 114, 785, 1, 115, 787, 1, 116, 789, 1, 117, 2, 3, 3, 16,
+  17, 18, 2025, 2, 49, 74, 2, 3, 3, 16, 17, 18, 2027, 4, 44, 49, 51, 74, 18, 3, 3, 16, 17, 18,
+  2029, 1, 51, 759, 1, 70, 761, 1, 97, 763, 1, 98, 765, 1, 105, 767, 1, 106, 769, 1, 107, 771, 1, 108,
+  773, 1, 109, 775, 1, 110, 777, 1, 111, 779, 1, 112, 781, 1, 113, 783, 1, 114, 785, 1, 115, 787, 1, 116,
+  789, 1, 117, 2, 3, 3, 16, 17, 18, 2031, 4, 44, 49, 51, 74, 2, 3, 3, 16, 17, 18, 2033, 4, 44,
+  49, 51, 74, 2, 3, 3, 16, 17, 18, 2035, 29, 44, 49, 50, 51, 52, 65, 66, 67, 68, 70, 74, 84, 94,
+  97, 98, 100, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 3, 3, 3, 16, 17, 18, 1143, 1,
+  49, 2037, 1, 51, 2, 3, 3, 16, 17, 18, 2039, 29, 44, 49, 50, 51, 52, 65, 66, 67, 68, 70, 74, 84,
+  94, 97, 98, 100, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 3, 3, 3, 16, 17, 18, 1143,
+  1, 49, 2041, 1, 51, 2, 2043, 36, 1, 15, 24, 29, 31, 42, 43, 44, 46, 49, 51, 53, 55, 56, 57, 58,
+  59, 60, 61, 62, 63, 64, 71, 72, 76, 77, 78, 79, 80, 81, 82, 83, 88, 90, 92, 95, 3, 3, 16, 17,
+  18, 2, 2045, 36, 1, 15, 24, 29, 31, 42, 43, 44, 46, 49, 51, 53, 55, 56, 57, 58, 59, 60, 61, 62,
+  63, 64, 71, 72, 76, 77, 78, 79, 80, 81, 82, 83, 88, 90, 92, 95, 3, 3, 16, 17, 18, 2, 2047, 35,
+  0, 1, 15, 20, 22, 25, 32, 34, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 71, 72, 76,
+  77, 78, 79, 80, 81, 82, 83, 88, 90, 92, 95, 3, 3, 16, 17, 18, 2, 2049, 35, 0, 1, 15, 20, 22,
+  25, 32, 34, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 71, 72, 76, 77, 78, 79, 80, 81,
+  82, 83, 88, 90, 92, 95, 3, 3, 16, 17, 18, 2, 2051, 29, 1, 15, 27, 28, 30, 44, 53, 55, 56, 57,
+  58, 59, 60, 61, 62, 71, 72, 76, 77, 78, 79, 80, 81, 82, 83, 88, 90, 92, 95, 3, 3, 16, 17, 18,
+  38, 7, 1, 1, 9, 2, 15, 177, 3, 3, 16, 17, 18, 2053, 1, 29, 21, 2, 44, 192, 47, 1, 71, 49,
+  1, 72, 51, 1, 76, 53, 1, 77, 55, 1, 78, 57, 1, 79, 59, 1, 80, 61, 1, 81, 63, 1, 82, 65,
+  1, 83, 67, 1, 88, 69, 1, 90, 71, 1, 92, 73, 1, 95, 770, 1, 175, 8, 1, 176, 10, 1, 178, 11,
+  1, 179, 192, 1, 180, 12, 1, 181, 13, 1, 182, 14, 1, 183, 15, 1, 184, 16, 1, 185, 17, 1, 186, 18,
+  1, 187, 19, 1, 188, 20, 1, 189, 22, 1, 196, 23, 1, 198, 24, 1, 199, 193, 1, 208, 194, 1, 211, 2,
+  2055, 29, 1, 15, 27, 28, 30, 44, 53, 55, 56, 57, 58, 59, 60, 61, 62, 71, 72, 76, 77, 78, 79, 80,
+  81, 82, 83, 88, 90, 92, 95, 3, 3, 16, 17, 18, 2, 2057, 29, 1, 15, 27, 28, 30, 44, 53, 55, 56,
+  57, 58, 59, 60, 61, 62, 71, 72, 76, 77, 78, 79, 80, 81, 82, 83, 88, 90, 92, 95, 3, 3, 16, 17,
+  18, 2, 2059, 1, 1, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 2061, 11, 35, 36, 53, 55, 56, 57,
+  58, 59, 60, 61, 62, 4, 2063, 1, 1, 3, 3, 16, 17, 18, 977, 1, 160, 978, 1, 232, 2, 3, 3, 16,
+  17, 18, 2065, 12, 20, 38, 39, 53, 55, 56, 57, 58, 59, 60, 61, 62, 2, 3, 3, 16, 17, 18, 2067, 12,
+  20, 38, 39, 53, 55, 56, 57, 58, 59, 60, 61, 62, 2, 3, 3, 16, 17, 18, 2069, 12, 20, 38, 39, 53,
+  55, 56, 57, 58, 59, 60, 61, 62, 16, 3, 3, 16, 17, 18, 1817, 1, 20, 2071, 1, 38, 1821, 1, 39, 29,
+  1, 53, 31, 1, 55, 33, 1, 56, 35, 1, 57, 37, 1, 58, 39, 1, 59, 41, 1, 60, 43, 1, 61, 45,
+  1, 62, 980, 1, 159, 981, 1, 161, 982, 1, 168, 2, 2073, 2, 1, 48, 3, 3, 16, 17, 18, 18, 3, 3,
+  16, 17, 18, 2075, 1, 44, 759, 1, 70, 761, 1, 97, 763, 1, 98, 765, 1, 105, 767, 1, 106, 769, 1, 107,
+  771, 1, 108, 773, 1, 109, 775, 1, 110, 777, 1, 111, 779, 1, 112, 781, 1, 113, 783, 1, 114, 785, 1, 115,
+  787, 1, 116, 789, 1, 117, 18, 3, 3, 16, 17, 18, 2077, 2, 49, 51, 759, 1, 70, 761, 1, 97, 763, 1,
+  98, 765, 1, 105, 767, 1, 106, 769, 1, 107, 771, 1, 108, 773, 1, 109, 775, 1, 110, 777, 1, 111, 779, 1,
+  112, 781, 1, 113, 783, 1, 114, 785, 1, 115, 787, 1, 116, 789, 1, 117, 2, 2079, 13, 1, 15, 37, 40, 42,
+  65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 2081, 1, 44, 4, 3,
+  3, 16, 17, 18, 1267, 1, 43, 2083, 1, 44, 988, 1, 171, 2, 2085, 13, 1, 15, 37, 40, 42, 65, 66, 67,
+  68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 4, 3, 3, 16, 17, 18, 1267, 1, 43, 2087, 1, 44, 990, 1,
+  171, 2, 2089, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2, 2091,
+  1, 15, 3, 3, 16, 17, 18, 2, 2093, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3,
+  3, 16, 17, 18, 5, 3, 3, 16, 17, 18, 2095, 1, 42, 1267, 1, 43, 2097, 1, 44, 994, 1, 171, 5, 3,
+  3, 16, 17, 18, 2099, 1, 42, 1267, 1, 43, 2101, 1, 44, 997, 1, 171, 2, 3, 3, 16, 17, 18, 2103, 1,
+  44, 4, 3, 3, 16, 17, 18, 1267, 1, 43, 2105, 1, 44, 1000, 1, 171, 2, 2107, 1, 15, 3, 3, 16, 17,
+  18, 2, 2109, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2, 3,
+  3, 16, 17, 18, 2111, 1, 44, 2, 2113, 1, 15, 3, 3, 16, 17, 18, 2, 2115, 13, 1, 15, 37, 40, 42,
+  65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 2117, 1, 44, 2, 2119,
+  13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 7, 3, 3, 16, 17,
+  18, 2121, 1, 42, 1267, 1, 43, 2123, 1, 44, 2125, 1, 63, 2127, 1, 64, 1009, 1, 171, 2, 2129, 13, 1, 15,
+  37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 2131, 1,
+  44, 4, 3, 3, 16, 17, 18, 1267, 1, 43, 2133, 1, 44, 1012, 1, 171, 2, 2135, 13, 1, 15, 37, 40, 42,
+  65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 4, 3, 3, 16, 17, 18, 1267, 1, 43, 2137, 1,
+  44, 1014, 1, 171, 2, 2139, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17,
+  18, 2, 2141, 1, 15, 3, 3, 16, 17, 18, 2, 2143, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70,
+  71, 72, 3, 3, 16, 17, 18, 5, 3, 3, 16, 17, 18, 2145, 1, 42, 1267, 1, 43, 2147, 1, 44, 1018, 1,
+  171, 5, 3, 3, 16, 17, 18, 2149, 1, 42, 1267, 1, 43, 2151, 1, 44, 1021, 1, 171, 2, 3, 3, 16, 17,
+  18, 2153, 1, 44, 2, 2155, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17,
+  18, 2, 3, 3, 16, 17, 18, 2157, 1, 44, 4, 3, 3, 16, 17, 18, 1267, 1, 43, 2159, 1, 44, 1025, 1,
+  171, 2, 2161, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 4, 3,
+  3, 16, 17, 18, 1267, 1, 43, 2163, 1, 44, 1027, 1, 171, 2, 2165, 13, 1, 15, 37, 40, 42, 65, 66, 67,
+  68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2, 2167, 1, 15, 3, 3, 16, 17, 18, 2, 2169, 13, 1, 15,
+  37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 5, 3, 3, 16, 17, 18, 2171, 1,
+  42, 1267, 1, 43, 2173, 1, 44, 1031, 1, 171, 5, 3, 3, 16, 17, 18, 2175, 1, 42, 1267, 1, 43, 2177, 1,
+  44, 1034, 1, 171, 2, 3, 3, 16, 17, 18, 2179, 1, 44, 4, 3, 3, 16, 17, 18, 1267, 1, 43, 2181, 1,
+  44, 1037, 1, 171, 2, 2183, 1, 15, 3, 3, 16, 17, 18, 2, 2185, 13, 1, 15, 37, 40, 42, 65, 66, 67,
+  68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 2187, 1, 44, 2, 2189, 1, 15, 3,
+  3, 16, 17, 18, 2, 2191, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17,
+  18, 2, 3, 3, 16, 17, 18, 2193, 1, 44, 2, 2195, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70,
+  71, 72, 3, 3, 16, 17, 18, 7, 3, 3, 16, 17, 18, 2197, 1, 42, 1267, 1, 43, 2199, 1, 44, 2201, 1,
+  63, 2203, 1, 64, 1046, 1, 171, 2, 3, 3, 16, 17, 18, 2205, 29, 44, 49, 50, 51, 52, 65, 66, 67, 68,
+  70, 74, 84, 94, 97, 98, 100, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 3, 3, 3, 16,
+  17, 18, 1143, 1, 49, 2207, 1, 51, 2, 3, 3, 16, 17, 18, 2209, 29, 44, 49, 50, 51, 52, 65, 66, 67,
+  68, 70, 74, 84, 94, 97, 98, 100, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 3, 3, 3,
+  16, 17, 18, 1143, 1, 49, 2211, 1, 51, 2, 3, 3, 16, 17, 18, 2213, 29, 44, 49, 50, 51, 52, 65, 66,
+  67, 68, 70, 74, 84, 94, 97, 98, 100, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 3, 3,
+  3, 16, 17, 18, 1143, 1, 49, 2215, 1, 51, 2, 3, 3, 16, 17, 18, 2217, 29, 44, 49, 50, 51, 52, 65,
+  66, 67, 68, 70, 74, 84, 94, 97, 98, 100, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 3,
+  3, 3, 16, 17, 18, 1143, 1, 49, 2219, 1, 51, 2, 3, 3, 16, 17, 18, 2221, 28, 44, 49, 50, 51, 52,
+  65, 66, 67, 68, 70, 74, 84, 94, 97, 98, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 2,
+  3, 3, 16, 17, 18, 2223, 28, 44, 49, 50, 51, 52, 65, 66, 67, 68, 70, 74, 84, 94, 97, 98, 105, 106,
+  107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 2, 3, 3, 16, 17, 18, 2225, 28, 44, 49, 50, 51, 52,
+  65, 66, 67, 68, 70, 74, 84, 94, 97, 98, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 2,
+  3, 3, 16, 17, 18, 2227, 28, 44, 49, 50, 51, 52, 65, 66, 67, 68, 70, 74, 84, 94, 97, 98, 105, 106,
+  107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 18, 3, 3, 16, 17, 18, 2229, 2, 49, 74, 759, 1, 70,
+  761, 1, 97, 763, 1, 98, 765, 1, 105, 767, 1, 106, 769, 1, 107, 771, 1, 108, 773, 1, 109, 775, 1, 110,
+  777, 1, 111, 779, 1, 112, 781, 1, 113, 783, 1, 114, 785, 1, 115, 787, 1, 116, 789, 1, 117, 2, 3, 3,
+  16, 17, 18, 2231, 30, 41, 44, 49, 50, 51, 52, 65, 66, 67, 68, 70, 73, 74, 84, 94, 97, 98, 105, 106,
+  107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 2, 3, 3, 16, 17, 18, 2233, 30, 41, 44, 49, 50, 51,
+  52, 65, 66, 67, 68, 70, 73, 74, 84, 94, 97, 98, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116,
+  117, 3, 3, 3, 16, 17, 18, 1965, 1, 49, 2235, 1, 74, 2, 2237, 20, 1, 15, 44, 71, 72, 76, 77, 78,
+  79, 80, 81, 82, 83, 85, 86, 87, 88, 90, 92, 95, 3, 3, 16, 17, 18, 38, 7, 1, 1, 9, 2, 15,
+  177, 3, 3, 16, 17, 18, 21, 2, 44, 192, 47, 1, 71, 49, 1, 72, 51, 1, 76, 53, 1, 77, 55, 1,
+  78, 57, 1, 79, 59, 1, 80, 61, 1, 81, 63, 1, 82, 65, 1, 83, 2239, 3, 85, 86, 87, 67, 1, 88,
+  69, 1, 90, 71, 1, 92, 73, 1, 95, 1053, 1, 175, 8, 1, 176, 10, 1, 178, 11, 1, 179, 192, 1, 180,
+  12, 1, 181, 13, 1, 182, 14, 1, 183, 15, 1, 184, 16, 1, 185, 17, 1, 186, 18, 1, 187, 19, 1, 188,
+  20, 1, 189, 22, 1, 196, 23, 1, 198, 24, 1, 199, 193, 1, 208, 194, 1, 211, 2, 3, 3, 16, 17, 18,
+  2241, 1, 44, 4, 3, 3, 16, 17, 18, 2243, 2, 23, 49, 1469, 1, 52, 669, 1, 148, 3, 3, 3, 16, 17,
+  18, 2245, 2, 23, 49, 1473, 1, 52, 2, 3, 3, 16, 17, 18, 2247, 2, 23, 49, 2, 3, 3, 16, 17, 18,
+  2249, 2, 23, 49, 2, 2251, 44, 1, 3, 15, 44, 71, 72, 76, 77, 78, 79, 80, 81, 82, 83, 87, 88, 89,
+  90, 92, 95, 119, 120, 121, 122, 123, 124, 125, 126, 127, 128, 129, 130, 131, 132, 133, 134, 135, 136, 137, 138, 139,
+  140, 141, 142, 3, 3, 16, 17, 18, 39, 7, 1, 1, 9, 2, 15, 177, 3, 3, 16, 17, 18, 21, 2, 44,
+  192, 47, 1, 71, 49, 1, 72, 51, 1, 76, 53, 1, 77, 55, 1, 78, 57, 1, 79, 59, 1, 80, 61, 1,
+  81, 63, 1, 82, 65, 1, 83, 67, 1, 88, 69, 1, 90, 2253, 1, 91, 71, 1, 92, 73, 1, 95, 857, 1,
+  175, 8, 1, 176, 10, 1, 178, 11, 1, 179, 192, 1, 180, 12, 1, 181, 13, 1, 182, 14, 1, 183, 15, 1,
+  184, 16, 1, 185, 17, 1, 186, 18, 1, 187, 19, 1, 188, 20, 1, 189, 22, 1, 196, 23, 1, 198, 24, 1,
+  199, 193, 1, 208, 194, 1, 211, 1055, 1, 249, 2, 3, 3, 16, 17, 18, 2255, 1, 44, 2, 2257, 18, 1, 15,
+  44, 71, 72, 76, 77, 78, 79, 80, 81, 82, 83, 88, 90, 91, 92, 95, 3, 3, 16, 17, 18, 2, 3, 3,
+  16, 17, 18, 2259, 2, 49, 74, 19, 3, 3, 16, 17, 18, 2261, 2, 49, 74, 1511, 1, 50, 759, 1, 70, 761,
+  1, 97, 763, 1, 98, 765, 1, 105, 767, 1, 106, 769, 1, 107, 771, 1, 108, 773, 1, 109, 775, 1, 110, 777,
+  1, 111, 779, 1, 112, 781, 1, 113, 783, 1, 114, 785, 1, 115, 787, 1, 116, 789, 1, 117, 2, 3, 3, 16,
+  17, 18, 2263, 2, 49, 74, 2, 3, 3, 16, 17, 18, 2265, 2, 49, 74, 2, 3, 3, 16, 17, 18, 2267, 29,
+  44, 49, 50, 51, 52, 65, 66, 67, 68, 70, 74, 84, 94, 97, 98, 100, 105, 106, 107, 108, 109, 110, 111, 112,
+  113, 114, 115, 116, 117, 2, 3, 3, 16, 17, 18, 2269, 29, 44, 49, 50, 51, 52, 65, 66, 67, 68, 70, 74,
+  84, 94, 97, 98, 100, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 2, 2271, 29, 1, 15, 27,
+  28, 30, 44, 53, 55, 56, 57, 58, 59, 60, 61, 62, 71, 72, 76, 77, 78, 79, 80, 81, 82, 83, 88, 90,
+  92, 95, 3, 3, 16, 17, 18, 38, 7, 1, 1, 9, 2, 15, 177, 3, 3, 16, 17, 18, 2273, 1, 29, 21,
+  2, 44, 192, 47, 1, 71, 49, 1, 72, 51, 1, 76, 53, 1, 77, 55, 1, 78, 57, 1, 79, 59, 1, 80,
+  61, 1, 81, 63, 1, 82, 65, 1, 83, 67, 1, 88, 69, 1, 90, 71, 1, 92, 73, 1, 95, 770, 1, 175,
+  8, 1, 176, 10, 1, 178, 11, 1, 179, 192, 1, 180, 12, 1, 181, 13, 1, 182, 14, 1, 183, 15, 1, 184,
+  16, 1, 185, 17, 1, 186, 18, 1, 187, 19, 1, 188, 20, 1, 189, 22, 1, 196, 23, 1, 198, 24, 1, 199,
+  193, 1, 208, 194, 1, 211, 2, 2275, 29, 1, 15, 27, 28, 30, 44, 53, 55, 56, 57, 58, 59, 60, 61, 62,
+  71, 72, 76, 77, 78, 79, 80, 81, 82, 83, 88, 90, 92, 95, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17,
+  18, 2277, 1, 23, 3, 3, 3, 16, 17, 18, 2279, 1, 41, 1059, 1, 233, 2, 2281, 2, 1, 40, 3, 3, 16,
+  17, 18, 4, 2063, 1, 1, 3, 3, 16, 17, 18, 2283, 1, 40, 1061, 1, 160, 2, 3, 3, 16, 17, 18, 2285,
+  11, 35, 36, 53, 55, 56, 57, 58, 59, 60, 61, 62, 2, 3, 3, 16, 17, 18, 2287, 12, 20, 38, 39, 53,
+  55, 56, 57, 58, 59, 60, 61, 62, 2, 3, 3, 16, 17, 18, 2289, 12, 20, 38, 39, 53, 55, 56, 57, 58,
+  59, 60, 61, 62, 2, 3, 3, 16, 17, 18, 2291, 12, 20, 38, 39, 53, 55, 56, 57, 58, 59, 60, 61, 62,
+  20, 3, 3, 16, 17, 18, 2293, 1, 49, 759, 1, 70, 2295, 1, 74, 761, 1, 97, 763, 1, 98, 765, 1, 105,
+  767, 1, 106, 769, 1, 107, 771, 1, 108, 773, 1, 109, 775, 1, 110, 777, 1, 111, 779, 1, 112, 781, 1, 113,
+  783, 1, 114, 785, 1, 115, 787, 1, 116, 789, 1, 117, 1063, 1, 257, 18, 3, 3, 16, 17, 18, 2297, 1, 51,
+  759, 1, 70, 761, 1, 97, 763, 1, 98, 765, 1, 105, 767, 1, 106, 769, 1, 107, 771, 1, 108, 773, 1, 109,
+  775, 1, 110, 777, 1, 111, 779, 1, 112, 781, 1, 113, 783, 1, 114, 785, 1, 115, 787, 1, 116, 789, 1, 117,
+  2, 2299, 2, 1, 48, 3, 3, 16, 17, 18, 2, 2301, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70,
+  71, 72, 3, 3, 16, 17, 18, 2, 2303, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3,
+  3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 2305, 1, 44, 2, 2307, 13, 1, 15, 37, 40, 42, 65, 66, 67,
+  68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 2309, 1, 44, 4, 3, 3, 16, 17,
+  18, 1267, 1, 43, 2311, 1, 44, 1068, 1, 171, 2, 2313, 1, 15, 3, 3, 16, 17, 18, 2, 2315, 13, 1, 15,
+  37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 2317, 1,
+  44, 2, 2319, 1, 15, 3, 3, 16, 17, 18, 2, 2321, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70,
+  71, 72, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 2323, 1, 44, 2, 2325, 13, 1, 15, 37, 40, 42,
+  65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2, 2327, 13, 1, 15, 37, 40, 42, 65, 66, 67,
+  68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 2329, 1, 44, 4, 3, 3, 16, 17,
+  18, 1267, 1, 43, 2331, 1, 44, 1075, 1, 171, 2, 2333, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70,
+  71, 72, 3, 3, 16, 17, 18, 4, 3, 3, 16, 17, 18, 1267, 1, 43, 2335, 1, 44, 1077, 1, 171, 2, 2337,
+  13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2, 2339, 1, 15, 3,
+  3, 16, 17, 18, 2, 2341, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17,
+  18, 5, 3, 3, 16, 17, 18, 2343, 1, 42, 1267, 1, 43, 2345, 1, 44, 1081, 1, 171, 5, 3, 3, 16, 17,
+  18, 2347, 1, 42, 1267, 1, 43, 2349, 1, 44, 1084, 1, 171, 2, 3, 3, 16, 17, 18, 2351, 1, 44, 2, 2353,
+  13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2, 2355, 13, 1, 15,
+  37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 2357, 1,
+  44, 2, 2359, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2, 3,
+  3, 16, 17, 18, 2361, 1, 44, 4, 3, 3, 16, 17, 18, 1267, 1, 43, 2363, 1, 44, 1089, 1, 171, 2, 2365,
+  1, 15, 3, 3, 16, 17, 18, 2, 2367, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3,
+  3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 2369, 1, 44, 2, 2371, 1, 15, 3, 3, 16, 17, 18, 2, 2373,
+  13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17,
+  18, 2375, 1, 44, 2, 2377, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17,
+  18, 2, 2379, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2, 2381,
+  13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17,
+  18, 2383, 1, 44, 2, 2385, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17,
+  18, 2, 3, 3, 16, 17, 18, 2387, 1, 44, 4, 3, 3, 16, 17, 18, 1267, 1, 43, 2389, 1, 44, 1097, 1,
+  171, 2, 2391, 1, 15, 3, 3, 16, 17, 18, 2, 2393, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70,
+  71, 72, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 2395, 1, 44, 2, 2397, 1, 15, 3, 3, 16, 17,
+  18, 2, 2399, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2, 3,
+  3, 16, 17, 18, 2401, 1, 44, 2, 2403, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3,
+  3, 16, 17, 18, 2, 2405, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17,
+  18, 2, 3, 3, 16, 17, 18, 2407, 1, 44, 4, 3, 3, 16, 17, 18, 1267, 1, 43, 2409, 1, 44, 1104, 1,
+  171, 2, 2411, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 4, 3,
+  3, 16, 17, 18, 1267, 1, 43, 2413, 1, 44, 1106, 1, 171, 2, 2415, 13, 1, 15, 37, 40, 42, 65, 66, 67,
+  68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2, 2417, 1, 15, 3, 3, 16, 17, 18, 2, 2419, 13, 1, 15,
+  37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 5, 3, 3, 16, 17, 18, 2421, 1,
+  42, 1267, 1, 43, 2423, 1, 44, 1110, 1, 171, 5, 3, 3, 16, 17, 18, 2425, 1, 42, 1267, 1, 43, 2427, 1,
+  44, 1113, 1, 171, 2, 3, 3, 16, 17, 18, 2429, 1, 44, 2, 3, 3, 16, 17, 18, 2431, 29, 44, 49, 50,
+  51, 52, 65, 66, 67, 68, 70, 74, 84, 94, 97, 98, 100, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115,
+  116, 117, 2, 3, 3, 16, 17, 18, 2433, 29, 44, 49, 50, 51, 52, 65, 66, 67, 68, 70, 74, 84, 94, 97,
+  98, 100, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 2, 3, 3, 16, 17, 18, 2435, 29, 44,
+  49, 50, 51, 52, 65, 66, 67, 68, 70, 74, 84, 94, 97, 98, 100, 105, 106, 107, 108, 109, 110, 111, 112, 113,
+  114, 115, 116, 117, 2, 3, 3, 16, 17, 18, 2437, 29, 44, 49, 50, 51, 52, 65, 66, 67, 68, 70, 74, 84,
+  94, 97, 98, 100, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 18, 3, 3, 16, 17, 18, 2439,
+  2, 49, 74, 759, 1, 70, 761, 1, 97, 763, 1, 98, 765, 1, 105, 767, 1, 106, 769, 1, 107, 771, 1, 108,
+  773, 1, 109, 775, 1, 110, 777, 1, 111, 779, 1, 112, 781, 1, 113, 783, 1, 114, 785, 1, 115, 787, 1, 116,
+  789, 1, 117, 2, 3, 3, 16, 17, 18, 2441, 30, 41, 44, 49, 50, 51, 52, 65, 66, 67, 68, 70, 73, 74,
+  84, 94, 97, 98, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 2, 2443, 20, 1, 15, 44, 71,
+  72, 76, 77, 78, 79, 80, 81, 82, 83, 85, 86, 87, 88, 90, 92, 95, 3, 3, 16, 17, 18, 2, 3, 3,
+  16, 17, 18, 2445, 1, 44, 38, 7, 1, 1, 9, 2, 15, 177, 3, 3, 16, 17, 18, 21, 2, 44, 192, 47,
+  1, 71, 49, 1, 72, 51, 1, 76, 53, 1, 77, 55, 1, 78, 57, 1, 79, 59, 1, 80, 61, 1, 81, 63,
+  1, 82, 65, 1, 83, 67, 1, 88, 69, 1, 90, 2447, 1, 91, 71, 1, 92, 73, 1, 95, 965, 1, 175, 8,
+  1, 176, 10, 1, 178, 11, 1, 179, 192, 1, 180, 12, 1, 181, 13, 1, 182, 14, 1, 183, 15, 1, 184, 16,
+  1, 185, 17, 1, 186, 18, 1, 187, 19, 1, 188, 20, 1, 189, 22, 1, 196, 23, 1, 198, 24, 1, 199, 193,
+  1, 208, 194, 1, 211, 2, 2449, 29, 1, 15, 27, 28, 30, 44, 53, 55, 56, 57, 58, 59, 60, 61, 62, 71,
+  72, 76, 77, 78, 79, 80, 81, 82, 83, 88, 90, 92, 95, 3, 3, 16, 17, 18, 2, 2451, 1, 1, 3, 3,
+  16, 17, 18, 2, 2453, 1, 1, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 2455, 1, 41, 2, 3, 3,
+  16, 17, 18, 2457, 12, 20, 38, 39, 53, 55, 56, 57, 58, 59, 60, 61, 62, 2, 2459, 2, 1, 40, 3, 3,
+  16, 17, 18, 2, 3, 3, 16, 17, 18, 2461, 1, 68, 3, 3, 3, 16, 17, 18, 2463, 1, 49, 2465, 1, 74,
+  2, 2467, 36, 1, 15, 24, 29, 31, 42, 43, 44, 46, 49, 51, 53, 55, 56, 57, 58, 59, 60, 61, 62, 63,
+  64, 71, 72, 76, 77, 78, 79, 80, 81, 82, 83, 88, 90, 92, 95, 3, 3, 16, 17, 18, 2, 2469, 13, 1,
+  15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2, 2471, 13, 1, 15, 37, 40,
+  42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2, 2473, 13, 1, 15, 37, 40, 42, 65, 66,
+  67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 2475, 1, 44, 4, 3, 3, 16,
+  17, 18, 1267, 1, 43, 2477, 1, 44, 1124, 1, 171, 2, 2479, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69,
+  70, 71, 72, 3, 3, 16, 17, 18, 4, 3, 3, 16, 17, 18, 1267, 1, 43, 2481, 1, 44, 1126, 1, 171, 2,
+  2483, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2, 2485, 13, 1,
+  15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2, 2487, 13, 1, 15, 37, 40,
+  42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 2489, 1, 44, 2,
+  2491, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2, 3, 3, 16,
+  17, 18, 2493, 1, 44, 4, 3, 3, 16, 17, 18, 1267, 1, 43, 2495, 1, 44, 1130, 1, 171, 2, 2497, 1, 15,
+  3, 3, 16, 17, 18, 2, 2499, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16,
+  17, 18, 2, 3, 3, 16, 17, 18, 2501, 1, 44, 2, 2503, 1, 15, 3, 3, 16, 17, 18, 2, 2505, 13, 1,
+  15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 2507,
+  1, 44, 2, 2509, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2,
+  2511, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2, 2513, 13, 1,
+  15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2, 2515, 13, 1, 15, 37, 40,
+  42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 2517, 1, 44, 4,
+  3, 3, 16, 17, 18, 1267, 1, 43, 2519, 1, 44, 1137, 1, 171, 2, 2521, 13, 1, 15, 37, 40, 42, 65, 66,
+  67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 4, 3, 3, 16, 17, 18, 1267, 1, 43, 2523, 1, 44, 1139,
+  1, 171, 2, 2525, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2,
+  2527, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2, 2529, 13, 1,
+  15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2, 2531, 13, 1, 15, 37, 40,
+  42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 2533, 1, 44, 4,
+  3, 3, 16, 17, 18, 1267, 1, 43, 2535, 1, 44, 1142, 1, 171, 2, 2537, 13, 1, 15, 37, 40, 42, 65, 66,
+  67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 4, 3, 3, 16, 17, 18, 1267, 1, 43, 2539, 1, 44, 1144,
+  1, 171, 2, 2541, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2,
+  2543, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2, 2545, 13, 1,
+  15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 2547,
+  1, 44, 2, 2549, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2,
+  3, 3, 16, 17, 18, 2551, 1, 44, 4, 3, 3, 16, 17, 18, 1267, 1, 43, 2553, 1, 44, 1148, 1, 171, 2,
+  2555, 1, 15, 3, 3, 16, 17, 18, 2, 2557, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72,
+  3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 2559, 1, 44, 2, 2561, 1, 15, 3, 3, 16, 17, 18, 2,
+  2563, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2, 3, 3, 16,
+  17, 18, 2565, 1, 44, 2, 2567, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16,
+  17, 18, 2, 3, 3, 16, 17, 18, 2569, 1, 44, 2, 3, 3, 16, 17, 18, 2571, 1, 44, 3, 3, 3, 16,
+  17, 18, 2573, 1, 41, 2575, 1, 42, 2, 2577, 1, 1, 3, 3, 16, 17, 18, 18, 3, 3, 16, 17, 18, 2579,
+  1, 52, 759, 1, 70, 761, 1, 97, 763, 1, 98, 765, 1, 105, 767, 1, 106, 769, 1, 107, 771, 1, 108, 773,
+  1, 109, 775, 1, 110, 777, 1, 111, 779, 1, 112, 781, 1, 113, 783, 1, 114, 785, 1, 115, 787, 1, 116, 789,
+  1, 117, 43, 877, 1, 1, 3, 3, 16, 17, 18, 25, 1, 47, 27, 1, 50, 125, 1, 119, 127, 1, 120, 129,
   1, 121, 131, 1, 122, 133, 1, 123, 135, 1, 124, 137, 1, 125, 139, 1, 126, 141, 1, 127, 143, 1, 128, 145,
   1, 129, 147, 1, 130, 149, 1, 131, 151, 1, 132, 153, 1, 133, 155, 1, 134, 157, 1, 135, 159, 1, 136, 161,
   1, 137, 163, 1, 138, 165, 1, 139, 167, 1, 140, 169, 1, 141, 171, 1, 142, 879, 1, 143, 881, 1, 144, 925,
-  1, 145, 883, 1, 146, 885, 1, 147, 930, 1, 163, 506, 1, 164, 507, 1, 166, 508, 1, 167, 509, 1, 213, 510,
-  1, 214, 484, 1, 215, 511, 1, 216, 485, 1, 217, 486, 1, 218, 2, 3, 3, 16, 17, 18, 1925, 29, 44, 49,
-  50, 51, 52, 65, 66, 67, 68, 70, 74, 84, 94, 97, 98, 100, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114,
-  115, 116, 117, 20, 3, 3, 16, 17, 18, 851, 1, 49, 1927, 1, 51, 759, 1, 70, 761, 1, 97, 763, 1, 98,
-  765, 1, 105, 767, 1, 106, 769, 1, 107, 771, 1, 108, 773, 1, 109, 775, 1, 110, 777, 1, 111, 779, 1, 112,
-  781, 1, 113, 783, 1, 114, 785, 1, 115, 787, 1, 116, 789, 1, 117, 932, 1, 254, 4, 3, 3, 16, 17, 18,
-  851, 1, 49, 1929, 1, 51, 934, 1, 254, 2, 3, 3, 16, 17, 18, 1931, 29, 44, 49, 50, 51, 52, 65, 66,
-  67, 68, 70, 74, 84, 94, 97, 98, 100, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 20, 3,
-  3, 16, 17, 18, 851, 1, 49, 1933, 1, 51, 759, 1, 70, 761, 1, 97, 763, 1, 98, 765, 1, 105, 767, 1,
-  106, 769, 1, 107, 771, 1, 108, 773, 1, 109, 775, 1, 110, 777, 1, 111, 779, 1, 112, 781, 1, 113, 783, 1,
-  114, 785, 1, 115, 787, 1, 116, 789, 1, 117, 936, 1, 254, 4, 3, 3, 16, 17, 18, 851, 1, 49, 1935, 1,
-  51, 938, 1, 254, 2, 3, 3, 16, 17, 18, 1937, 2, 49, 51, 18, 3, 3, 16, 17, 18, 1939, 1, 51, 759,
-  1, 70, 761, 1, 97, 763, 1, 98, 765, 1, 105, 767, 1, 106, 769, 1, 107, 771, 1, 108, 773, 1, 109, 775,
-  1, 110, 777, 1, 111, 779, 1, 112, 781, 1, 113, 783, 1, 114, 785, 1, 115, 787, 1, 116, 789, 1, 117, 18,
-  3, 3, 16, 17, 18, 1941, 1, 51, 759, 1, 70, 761, 1, 97, 763, 1, 98, 765, 1, 105, 767, 1, 106, 769,
-  1, 107, 771, 1, 108, 773, 1, 109, 775, 1, 110, 777, 1, 111, 779, 1, 112, 781, 1, 113, 783, 1, 114, 785,
-  1, 115, 787, 1, 116, 789, 1, 117, 18, 3, 3, 16, 17, 18, 1943, 1, 51, 759, 1, 70, 761, 1, 97, 763,
-  1, 98, 765, 1, 105, 767, 1, 106, 769, 1, 107, 771, 1, 108, 773, 1, 109, 775, 1, 110, 777, 1, 111, 779,
-  1, 112, 781, 1, 113, 783, 1, 114, 785, 1, 115, 787, 1, 116, 789, 1, 117, 18, 3, 3, 16, 17, 18, 1945,
-  1, 51, 759, 1, 70, 761, 1, 97, 763, 1, 98, 765, 1, 105, 767, 1, 106, 769, 1, 107, 771, 1, 108, 773,
-  1, 109, 775, 1, 110, 777, 1, 111, 779, 1, 112, 781, 1, 113, 783, 1, 114, 785, 1, 115, 787, 1, 116, 789,
-  1, 117, 2, 3, 3, 16, 17, 18, 1947, 30, 41, 44, 49, 50, 51, 52, 65, 66, 67, 68, 70, 73, 74, 84,
-  94, 97, 98, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 3, 3, 3, 16, 17, 18, 1949, 1,
-  49, 1951, 1, 74, 2, 3, 3, 16, 17, 18, 1953, 30, 41, 44, 49, 50, 51, 52, 65, 66, 67, 68, 70, 73,
-  74, 84, 94, 97, 98, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 2, 3, 3, 16, 17, 18,
-  1955, 30, 41, 44, 49, 50, 51, 52, 65, 66, 67, 68, 70, 73, 74, 84, 94, 97, 98, 105, 106, 107, 108, 109,
-  110, 111, 112, 113, 114, 115, 116, 117, 20, 3, 3, 16, 17, 18, 1669, 1, 49, 759, 1, 70, 1957, 1, 74, 761,
-  1, 97, 763, 1, 98, 765, 1, 105, 767, 1, 106, 769, 1, 107, 771, 1, 108, 773, 1, 109, 775, 1, 110, 777,
-  1, 111, 779, 1, 112, 781, 1, 113, 783, 1, 114, 785, 1, 115, 787, 1, 116, 789, 1, 117, 946, 1, 253, 39,
-  7, 1, 1, 9, 2, 15, 177, 3, 3, 16, 17, 18, 21, 2, 44, 192, 47, 1, 71, 49, 1, 72, 51, 1,
-  76, 53, 1, 77, 55, 1, 78, 57, 1, 79, 59, 1, 80, 61, 1, 81, 63, 1, 82, 65, 1, 83, 1959, 3,
-  85, 86, 87, 67, 1, 88, 69, 1, 90, 71, 1, 92, 73, 1, 95, 947, 1, 175, 8, 1, 176, 10, 1, 178,
-  11, 1, 179, 192, 1, 180, 12, 1, 181, 13, 1, 182, 14, 1, 183, 15, 1, 184, 16, 1, 185, 17, 1, 186,
-  18, 1, 187, 19, 1, 188, 20, 1, 189, 22, 1, 196, 23, 1, 198, 24, 1, 199, 193, 1, 208, 194, 1, 211,
-  948, 1, 243, 2, 1961, 18, 1, 15, 44, 71, 72, 76, 77, 78, 79, 80, 81, 82, 83, 85, 88, 90, 92, 95,
-  3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 1963, 1, 44, 2, 3, 3, 16, 17, 18, 1965, 1, 44, 2,
-  3, 3, 16, 17, 18, 1967, 1, 85, 2, 3, 3, 16, 17, 18, 1969, 1, 44, 4, 3, 3, 16, 17, 18, 1971,
-  2, 23, 49, 1461, 1, 52, 669, 1, 148, 3, 3, 3, 16, 17, 18, 1973, 2, 23, 49, 1465, 1, 52, 2, 3,
-  3, 16, 17, 18, 1975, 2, 23, 49, 2, 3, 3, 16, 17, 18, 1977, 2, 23, 49, 2, 3, 3, 16, 17, 18,
-  1979, 2, 23, 49, 2, 3, 3, 16, 17, 18, 1981, 2, 23, 49, 30, 1983, 1, 1, 1985, 1, 3, 3, 3, 16,
-  17, 18, 125, 1, 119, 127, 1, 120, 129, 1, 121, 131, 1, 122, 133, 1, 123, 135, 1, 124, 137, 1, 125, 139,
-  1, 126, 141, 1, 127, 143, 1, 128, 145, 1, 129, 147, 1, 130, 149, 1, 131, 151, 1, 132, 153, 1, 133, 155,
-  1, 134, 157, 1, 135, 159, 1, 136, 161, 1, 137, 163, 1, 138, 165, 1, 139, 167, 1, 140, 169, 1, 141, 171,
-  1, 142, 952, 1, 212, 314, 1, 214, 953, 1, 219, 2, 3, 3, 16, 17, 18, 1987, 2, 23, 49, 2, 3, 3,
-  16, 17, 18, 1989, 2, 23, 49, 2, 1991, 18, 1, 15, 44, 71, 72, 76, 77, 78, 79, 80, 81, 82, 83, 88,
-  89, 90, 92, 95, 3, 3, 16, 17, 18, 2, 1993, 44, 1, 3, 15, 44, 71, 72, 76, 77, 78, 79, 80, 81,
-  82, 83, 87, 88, 89, 90, 92, 95, 119, 120, 121, 122, 123, 124, 125, 126, 127, 128, 129, 130, 131, 132, 133, 134,
-  135, 136, 137, 138, 139, 140, 141, 142, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 1995, 1, 44, 18, 3,
-  3, 16, 17, 18, 1997, 1, 66, 759, 1, 70, 761, 1, 97, 763, 1, 98, 765, 1, 105, 767, 1, 106, 769, 1,
+  1, 145, 883, 1, 146, 885, 1, 147, 1156, 1, 163, 506, 1, 164, 507, 1, 166, 508, 1, 167, 509, 1, 213, 510,
+  1, 214, 484, 1, 215, 511, 1, 216, 485, 1, 217, 486, 1, 218, 2, 3, 3, 16, 17, 18, 2581, 1, 68, 2,
+  2583, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2, 2585, 13, 1,
+  15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 2587,
+  1, 44, 2, 2589, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2,
+  3, 3, 16, 17, 18, 2591, 1, 44, 2, 2593, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72,
+  3, 3, 16, 17, 18, 2, 2595, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16,
+  17, 18, 2, 2597, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2,
+  3, 3, 16, 17, 18, 2599, 1, 44, 4, 3, 3, 16, 17, 18, 1267, 1, 43, 2601, 1, 44, 1163, 1, 171, 2,
+  2603, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 4, 3, 3, 16,
+  17, 18, 1267, 1, 43, 2605, 1, 44, 1165, 1, 171, 2, 2607, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69,
+  70, 71, 72, 3, 3, 16, 17, 18, 2, 2609, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72,
+  3, 3, 16, 17, 18, 2, 2611, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16,
+  17, 18, 2, 3, 3, 16, 17, 18, 2613, 1, 44, 2, 2615, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69,
+  70, 71, 72, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 2617, 1, 44, 2, 2619, 13, 1, 15, 37, 40,
+  42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2, 2621, 13, 1, 15, 37, 40, 42, 65, 66,
+  67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 2623, 1, 44, 2, 2625, 13, 1,
+  15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 2627,
+  1, 44, 2, 2629, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2,
+  2631, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2, 2633, 13, 1,
+  15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 2635,
+  1, 44, 4, 3, 3, 16, 17, 18, 1267, 1, 43, 2637, 1, 44, 1172, 1, 171, 2, 2639, 13, 1, 15, 37, 40,
+  42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 4, 3, 3, 16, 17, 18, 1267, 1, 43, 2641,
+  1, 44, 1174, 1, 171, 2, 2643, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16,
+  17, 18, 2, 3, 3, 16, 17, 18, 2645, 12, 20, 38, 39, 53, 55, 56, 57, 58, 59, 60, 61, 62, 2, 2647,
+  1, 15, 3, 3, 16, 17, 18, 3, 3, 3, 16, 17, 18, 2649, 1, 41, 2651, 1, 42, 2, 2653, 36, 1, 15,
+  24, 29, 31, 42, 43, 44, 46, 49, 51, 53, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 71, 72, 76, 77,
+  78, 79, 80, 81, 82, 83, 88, 90, 92, 95, 3, 3, 16, 17, 18, 18, 3, 3, 16, 17, 18, 2655, 1, 52,
+  759, 1, 70, 761, 1, 97, 763, 1, 98, 765, 1, 105, 767, 1, 106, 769, 1, 107, 771, 1, 108, 773, 1, 109,
+  775, 1, 110, 777, 1, 111, 779, 1, 112, 781, 1, 113, 783, 1, 114, 785, 1, 115, 787, 1, 116, 789, 1, 117,
+  43, 877, 1, 1, 3, 3, 16, 17, 18, 25, 1, 47, 27, 1, 50, 125, 1, 119, 127, 1, 120, 129, 1, 121,
+  131, 1, 122, 133, 1, 123, 135, 1, 124, 137, 1, 125, 139, 1, 126, 141, 1, 127, 143, 1, 128, 145, 1, 129,
+  147, 1, 130, 149, 1, 131, 151, 1, 132, 153, 1, 133, 155, 1, 134, 157, 1, 135, 159, 1, 136, 161, 1, 137,
+  163, 1, 138, 165, 1, 139, 167, 1, 140, 169, 1, 141, 171, 1, 142, 879, 1, 143, 881, 1, 144, 925, 1, 145,
+  883, 1, 146, 885, 1, 147, 1178, 1, 163, 506, 1, 164, 507, 1, 166, 508, 1, 167, 509, 1, 213, 510, 1, 214,
+  484, 1, 215, 511, 1, 216, 485, 1, 217, 486, 1, 218, 2, 2657, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68,
+  69, 70, 71, 72, 3, 3, 16, 17, 18, 2, 2659, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71,
+  72, 3, 3, 16, 17, 18, 2, 2661, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3,
+  16, 17, 18, 2, 2663, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18,
+  2, 3, 3, 16, 17, 18, 2665, 1, 44, 2, 2667, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71,
+  72, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 2669, 1, 44, 2, 2671, 13, 1, 15, 37, 40, 42, 65,
+  66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2, 2673, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68,
+  69, 70, 71, 72, 3, 3, 16, 17, 18, 2, 2675, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71,
+  72, 3, 3, 16, 17, 18, 2, 2677, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3,
+  16, 17, 18, 2, 2679, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18,
+  2, 2681, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2, 3, 3,
+  16, 17, 18, 2683, 1, 44, 2, 2685, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3,
+  16, 17, 18, 2, 3, 3, 16, 17, 18, 2687, 1, 44, 2, 3, 3, 16, 17, 18, 2689, 1, 23, 2, 2691, 1,
+  15, 3, 3, 16, 17, 18, 18, 3, 3, 16, 17, 18, 2693, 2, 49, 74, 759, 1, 70, 761, 1, 97, 763, 1,
+  98, 765, 1, 105, 767, 1, 106, 769, 1, 107, 771, 1, 108, 773, 1, 109, 775, 1, 110, 777, 1, 111, 779, 1,
+  112, 781, 1, 113, 783, 1, 114, 785, 1, 115, 787, 1, 116, 789, 1, 117, 2, 2695, 36, 1, 15, 24, 29, 31,
+  42, 43, 44, 46, 49, 51, 53, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 71, 72, 76, 77, 78, 79, 80,
+  81, 82, 83, 88, 90, 92, 95, 3, 3, 16, 17, 18, 2, 2697, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68,
+  69, 70, 71, 72, 3, 3, 16, 17, 18, 2, 2699, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71,
+  72, 3, 3, 16, 17, 18, 2, 2701, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3,
+  16, 17, 18, 2, 2703, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18,
+  35, 877, 1, 1, 3, 3, 16, 17, 18, 125, 1, 119, 127, 1, 120, 129, 1, 121, 131, 1, 122, 133, 1, 123,
+  135, 1, 124, 137, 1, 125, 139, 1, 126, 141, 1, 127, 143, 1, 128, 145, 1, 129, 147, 1, 130, 149, 1, 131,
+  151, 1, 132, 153, 1, 133, 155, 1, 134, 157, 1, 135, 159, 1, 136, 161, 1, 137, 163, 1, 138, 165, 1, 139,
+  167, 1, 140, 169, 1, 141, 171, 1, 142, 879, 1, 143, 881, 1, 144, 883, 1, 146, 885, 1, 147, 1186, 1, 213,
+  483, 1, 214, 484, 1, 215, 485, 1, 217, 486, 1, 218, 2, 3, 3, 16, 17, 18, 2705, 1, 23, 18, 3, 3,
+  16, 17, 18, 2707, 2, 49, 74, 759, 1, 70, 761, 1, 97, 763, 1, 98, 765, 1, 105, 767, 1, 106, 769, 1,
   107, 771, 1, 108, 773, 1, 109, 775, 1, 110, 777, 1, 111, 779, 1, 112, 781, 1, 113, 783, 1, 114, 785, 1,
-  115, 787, 1, 116, 789, 1, 117, 2, 3, 3, 16, 17, 18, 1999, 1, 44, 2, 2001, 18, 1, 15, 44, 71, 72,
-  76, 77, 78, 79, 80, 81, 82, 83, 88, 90, 91, 92, 95, 3, 3, 16, 17, 18, 38, 7, 1, 1, 9, 2,
-  15, 177, 3, 3, 16, 17, 18, 21, 2, 44, 192, 47, 1, 71, 49, 1, 72, 51, 1, 76, 53, 1, 77, 55,
-  1, 78, 57, 1, 79, 59, 1, 80, 61, 1, 81, 63, 1, 82, 65, 1, 83, 67, 1, 88, 69, 1, 90, 2003,
-  1, 91, 71, 1, 92, 73, 1, 95, 957, 1, 175, 8, 1, 176, 10, 1, 178, 11, 1, 179, 192, 1, 180, 12,
-  1, 181, 13, 1, 182, 14, 1, 183, 15, 1, 184, 16, 1, 185, 17, 1, 186, 18, 1, 187, 19, 1, 188, 20,
-  1, 189, 22, 1, 196, 23, 1, 198, 24, 1, 199, 193, 1, 208, 194, 1, 211, 2, 3, 3, 16, 17, 18, 2005,
-  2, 49, 74, 19, 3, 3, 16, 17, 18, 2007, 2, 49, 74, 1503, 1, 50, 759, 1, 70, 761, 1, 97, 763, 1,
-  98, 765, 1, 105, 767, 1, 106, 769, 1, 107, 771, 1, 108, 773, 1, 109, 775, 1, 110, 777, 1, 111, 779, 1,
-  112, 781, 1, 113, 783, 1, 114, 785, 1, 115, 787, 1, 116, 789, 1, 117, 2, 3, 3, 16, 17, 18, 2009, 2,
-  49, 74, 2, 3, 3, 16, 17, 18, 2011, 4, 44, 49, 51, 74, 18, 3, 3, 16, 17, 18, 2013, 1, 51, 759,
-  1, 70, 761, 1, 97, 763, 1, 98, 765, 1, 105, 767, 1, 106, 769, 1, 107, 771, 1, 108, 773, 1, 109, 775,
-  1, 110, 777, 1, 111, 779, 1, 112, 781, 1, 113, 783, 1, 114, 785, 1, 115, 787, 1, 116, 789, 1, 117, 2,
-  3, 3, 16, 17, 18, 2015, 4, 44, 49, 51, 74, 2, 3, 3, 16, 17, 18, 2017, 4, 44, 49, 51, 74, 2,
-  3, 3, 16, 17, 18, 2019, 29, 44, 49, 50, 51, 52, 65, 66, 67, 68, 70, 74, 84, 94, 97, 98, 100, 105,
-  106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 3, 3, 3, 16, 17, 18, 1135, 1, 49, 2021, 1, 51,
-  2, 3, 3, 16, 17, 18, 2023, 29, 44, 49, 50, 51, 52, 65, 66, 67, 68, 70, 74, 84, 94, 97, 98, 100,
-  105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 3, 3, 3, 16, 17, 18, 1135, 1, 49, 2025, 1,
-  51, 2, 2027, 36, 1, 15, 24, 29, 31, 42, 43, 44, 46, 49, 51, 53, 55, 56, 57, 58, 59, 60, 61, 62,
-  63, 64, 71, 72, 76, 77, 78, 79, 80, 81, 82, 83, 88, 90, 92, 95, 3, 3, 16, 17, 18, 2, 2029, 36,
-  1, 15, 24, 29, 31, 42, 43, 44, 46, 49, 51, 53, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 71, 72,
-  76, 77, 78, 79, 80, 81, 82, 83, 88, 90, 92, 95, 3, 3, 16, 17, 18, 2, 2031, 35, 0, 1, 15, 20,
-  22, 25, 32, 34, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 71, 72, 76, 77, 78, 79, 80,
-  81, 82, 83, 88, 90, 92, 95, 3, 3, 16, 17, 18, 2, 2033, 35, 0, 1, 15, 20, 22, 25, 32, 34, 44,
-  45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 71, 72, 76, 77, 78, 79, 80, 81, 82, 83, 88, 90,
-  92, 95, 3, 3, 16, 17, 18, 2, 2035, 29, 1, 15, 27, 28, 30, 44, 53, 55, 56, 57, 58, 59, 60, 61,
-  62, 71, 72, 76, 77, 78, 79, 80, 81, 82, 83, 88, 90, 92, 95, 3, 3, 16, 17, 18, 38, 7, 1, 1,
-  9, 2, 15, 177, 3, 3, 16, 17, 18, 2037, 1, 29, 21, 2, 44, 192, 47, 1, 71, 49, 1, 72, 51, 1,
-  76, 53, 1, 77, 55, 1, 78, 57, 1, 79, 59, 1, 80, 61, 1, 81, 63, 1, 82, 65, 1, 83, 67, 1,
-  88, 69, 1, 90, 71, 1, 92, 73, 1, 95, 762, 1, 175, 8, 1, 176, 10, 1, 178, 11, 1, 179, 192, 1,
-  180, 12, 1, 181, 13, 1, 182, 14, 1, 183, 15, 1, 184, 16, 1, 185, 17, 1, 186, 18, 1, 187, 19, 1,
-  188, 20, 1, 189, 22, 1, 196, 23, 1, 198, 24, 1, 199, 193, 1, 208, 194, 1, 211, 2, 2039, 29, 1, 15,
-  27, 28, 30, 44, 53, 55, 56, 57, 58, 59, 60, 61, 62, 71, 72, 76, 77, 78, 79, 80, 81, 82, 83, 88,
-  90, 92, 95, 3, 3, 16, 17, 18, 2, 2041, 29, 1, 15, 27, 28, 30, 44, 53, 55, 56, 57, 58, 59, 60,
-  61, 62, 71, 72, 76, 77, 78, 79, 80, 81, 82, 83, 88, 90, 92, 95, 3, 3, 16, 17, 18, 2, 2043, 1,
-  1, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 2045, 11, 35, 36, 53, 55, 56, 57, 58, 59, 60, 61,
-  62, 4, 2047, 1, 1, 3, 3, 16, 17, 18, 969, 1, 160, 970, 1, 232, 2, 3, 3, 16, 17, 18, 2049, 12,
-  20, 38, 39, 53, 55, 56, 57, 58, 59, 60, 61, 62, 2, 3, 3, 16, 17, 18, 2051, 12, 20, 38, 39, 53,
-  55, 56, 57, 58, 59, 60, 61, 62, 2, 3, 3, 16, 17, 18, 2053, 12, 20, 38, 39, 53, 55, 56, 57, 58,
-  59, 60, 61, 62, 16, 3, 3, 16, 17, 18, 1801, 1, 20, 2055, 1, 38, 1805, 1, 39, 29, 1, 53, 31, 1,
-  55, 33, 1, 56, 35, 1, 57, 37, 1, 58, 39, 1, 59, 41, 1, 60, 43, 1, 61, 45, 1, 62, 972, 1,
-  159, 973, 1, 161, 974, 1, 168, 2, 2057, 2, 1, 48, 3, 3, 16, 17, 18, 18, 3, 3, 16, 17, 18, 2059,
-  1, 44, 759, 1, 70, 761, 1, 97, 763, 1, 98, 765, 1, 105, 767, 1, 106, 769, 1, 107, 771, 1, 108, 773,
-  1, 109, 775, 1, 110, 777, 1, 111, 779, 1, 112, 781, 1, 113, 783, 1, 114, 785, 1, 115, 787, 1, 116, 789,
-  1, 117, 18, 3, 3, 16, 17, 18, 2061, 2, 49, 51, 759, 1, 70, 761, 1, 97, 763, 1, 98, 765, 1, 105,
-  767, 1, 106, 769, 1, 107, 771, 1, 108, 773, 1, 109, 775, 1, 110, 777, 1, 111, 779, 1, 112, 781, 1, 113,
-  783, 1, 114, 785, 1, 115, 787, 1, 116, 789, 1, 117, 2, 2063, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68,
-  69, 70, 71, 72, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 2065, 1, 44, 4, 3, 3, 16, 17, 18,
-  1259, 1, 43, 2067, 1, 44, 980, 1, 171, 2, 2069, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71,
-  72, 3, 3, 16, 17, 18, 4, 3, 3, 16, 17, 18, 1259, 1, 43, 2071, 1, 44, 982, 1, 171, 2, 2073, 13,
-  1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2, 2075, 1, 15, 3, 3,
-  16, 17, 18, 2, 2077, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18,
-  5, 3, 3, 16, 17, 18, 2079, 1, 42, 1259, 1, 43, 2081, 1, 44, 986, 1, 171, 5, 3, 3, 16, 17, 18,
-  2083, 1, 42, 1259, 1, 43, 2085, 1, 44, 989, 1, 171, 2, 3, 3, 16, 17, 18, 2087, 1, 44, 4, 3, 3,
-  16, 17, 18, 1259, 1, 43, 2089, 1, 44, 992, 1, 171, 2, 2091, 1, 15, 3, 3, 16, 17, 18, 2, 2093, 13,
-  1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18,
-  2095, 1, 44, 2, 2097, 1, 15, 3, 3, 16, 17, 18, 2, 2099, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68,
-  69, 70, 71, 72, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 2101, 1, 44, 2, 2103, 13, 1, 15, 37,
-  40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 7, 3, 3, 16, 17, 18, 2105, 1, 42,
-  1259, 1, 43, 2107, 1, 44, 2109, 1, 63, 2111, 1, 64, 1001, 1, 171, 2, 2113, 13, 1, 15, 37, 40, 42, 65,
-  66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 2115, 1, 44, 4, 3, 3,
-  16, 17, 18, 1259, 1, 43, 2117, 1, 44, 1004, 1, 171, 2, 2119, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68,
-  69, 70, 71, 72, 3, 3, 16, 17, 18, 4, 3, 3, 16, 17, 18, 1259, 1, 43, 2121, 1, 44, 1006, 1, 171,
-  2, 2123, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2, 2125, 1,
-  15, 3, 3, 16, 17, 18, 2, 2127, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3,
-  16, 17, 18, 5, 3, 3, 16, 17, 18, 2129, 1, 42, 1259, 1, 43, 2131, 1, 44, 1010, 1, 171, 5, 3, 3,
-  16, 17, 18, 2133, 1, 42, 1259, 1, 43, 2135, 1, 44, 1013, 1, 171, 2, 3, 3, 16, 17, 18, 2137, 1, 44,
-  2, 2139, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2, 3, 3,
-  16, 17, 18, 2141, 1, 44, 4, 3, 3, 16, 17, 18, 1259, 1, 43, 2143, 1, 44, 1017, 1, 171, 2, 2145, 13,
-  1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 4, 3, 3, 16, 17, 18,
-  1259, 1, 43, 2147, 1, 44, 1019, 1, 171, 2, 2149, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71,
-  72, 3, 3, 16, 17, 18, 2, 2151, 1, 15, 3, 3, 16, 17, 18, 2, 2153, 13, 1, 15, 37, 40, 42, 65,
-  66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 5, 3, 3, 16, 17, 18, 2155, 1, 42, 1259, 1, 43,
-  2157, 1, 44, 1023, 1, 171, 5, 3, 3, 16, 17, 18, 2159, 1, 42, 1259, 1, 43, 2161, 1, 44, 1026, 1, 171,
-  2, 3, 3, 16, 17, 18, 2163, 1, 44, 4, 3, 3, 16, 17, 18, 1259, 1, 43, 2165, 1, 44, 1029, 1, 171,
-  2, 2167, 1, 15, 3, 3, 16, 17, 18, 2, 2169, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71,
-  72, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 2171, 1, 44, 2, 2173, 1, 15, 3, 3, 16, 17, 18,
-  2, 2175, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2, 3, 3,
-  16, 17, 18, 2177, 1, 44, 2, 2179, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3,
-  16, 17, 18, 7, 3, 3, 16, 17, 18, 2181, 1, 42, 1259, 1, 43, 2183, 1, 44, 2185, 1, 63, 2187, 1, 64,
-  1038, 1, 171, 2, 3, 3, 16, 17, 18, 2189, 29, 44, 49, 50, 51, 52, 65, 66, 67, 68, 70, 74, 84, 94,
-  97, 98, 100, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 3, 3, 3, 16, 17, 18, 1135, 1,
-  49, 2191, 1, 51, 2, 3, 3, 16, 17, 18, 2193, 29, 44, 49, 50, 51, 52, 65, 66, 67, 68, 70, 74, 84,
-  94, 97, 98, 100, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 3, 3, 3, 16, 17, 18, 1135,
-  1, 49, 2195, 1, 51, 2, 3, 3, 16, 17, 18, 2197, 29, 44, 49, 50, 51, 52, 65, 66, 67, 68, 70, 74,
-  84, 94, 97, 98, 100, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 3, 3, 3, 16, 17, 18,
-  1135, 1, 49, 2199, 1, 51, 2, 3, 3, 16, 17, 18, 2201, 29, 44, 49, 50, 51, 52, 65, 66, 67, 68, 70,
-  74, 84, 94, 97, 98, 100, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 3, 3, 3, 16, 17,
-  18, 1135, 1, 49, 2203, 1, 51, 2, 3, 3, 16, 17, 18, 2205, 28, 44, 49, 50, 51, 52, 65, 66, 67, 68,
-  70, 74, 84, 94, 97, 98, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 2, 3, 3, 16, 17,
-  18, 2207, 28, 44, 49, 50, 51, 52, 65, 66, 67, 68, 70, 74, 84, 94, 97, 98, 105, 106, 107, 108, 109, 110,
-  111, 112, 113, 114, 115, 116, 117, 2, 3, 3, 16, 17, 18, 2209, 28, 44, 49, 50, 51, 52, 65, 66, 67, 68,
-  70, 74, 84, 94, 97, 98, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 2, 3, 3, 16, 17,
-  18, 2211, 28, 44, 49, 50, 51, 52, 65, 66, 67, 68, 70, 74, 84, 94, 97, 98, 105, 106, 107, 108, 109, 110,
-  111, 112, 113, 114, 115, 116, 117, 18, 3, 3, 16, 17, 18, 2213, 2, 49, 74, 759, 1, 70, 761, 1, 97, 763,
-  1, 98, 765, 1, 105, 767, 1, 106, 769, 1, 107, 771, 1, 108, 773, 1, 109, 775, 1, 110, 777, 1, 111, 779,
-  1, 112, 781, 1, 113, 783, 1, 114, 785, 1, 115, 787, 1, 116, 789, 1, 117, 2, 3, 3, 16, 17, 18, 2215,
-  30, 41, 44, 49, 50, 51, 52, 65, 66, 67, 68, 70, 73, 74, 84, 94, 97, 98, 105, 106, 107, 108, 109, 110,
-  111, 112, 113, 114, 115, 116, 117, 2, 3, 3, 16, 17, 18, 2217, 30, 41, 44, 49, 50, 51, 52, 65, 66, 67,
-  68, 70, 73, 74, 84, 94, 97, 98, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 3, 3, 3,
-  16, 17, 18, 1949, 1, 49, 2219, 1, 74, 2, 2221, 20, 1, 15, 44, 71, 72, 76, 77, 78, 79, 80, 81, 82,
-  83, 85, 86, 87, 88, 90, 92, 95, 3, 3, 16, 17, 18, 38, 7, 1, 1, 9, 2, 15, 177, 3, 3, 16,
-  17, 18, 21, 2, 44, 192, 47, 1, 71, 49, 1, 72, 51, 1, 76, 53, 1, 77, 55, 1, 78, 57, 1, 79,
-  59, 1, 80, 61, 1, 81, 63, 1, 82, 65, 1, 83, 2223, 3, 85, 86, 87, 67, 1, 88, 69, 1, 90, 71,
-  1, 92, 73, 1, 95, 1045, 1, 175, 8, 1, 176, 10, 1, 178, 11, 1, 179, 192, 1, 180, 12, 1, 181, 13,
-  1, 182, 14, 1, 183, 15, 1, 184, 16, 1, 185, 17, 1, 186, 18, 1, 187, 19, 1, 188, 20, 1, 189, 22,
-  1, 196, 23, 1, 198, 24, 1, 199, 193, 1, 208, 194, 1, 211, 2, 3, 3, 16, 17, 18, 2225, 1, 44, 4,
-  3, 3, 16, 17, 18, 2227, 2, 23, 49, 1461, 1, 52, 669, 1, 148, 3, 3, 3, 16, 17, 18, 2229, 2, 23,
-  49, 1465, 1, 52, 2, 3, 3, 16, 17, 18, 2231, 2, 23, 49, 2, 3, 3, 16, 17, 18, 2233, 2, 23, 49,
-  2, 2235, 44, 1, 3, 15, 44, 71, 72, 76, 77, 78, 79, 80, 81, 82, 83, 87, 88, 89, 90, 92, 95, 119,
-  120, 121, 122, 123, 124, 125, 126, 127, 128, 129, 130, 131, 132, 133, 134, 135, 136, 137, 138, 139, 140, 141, 142, 3,
-  3, 16, 17, 18, 39, 7, 1, 1, 9, 2, 15, 177, 3, 3, 16, 17, 18, 21, 2, 44, 192, 47, 1, 71,
-  49, 1, 72, 51, 1, 76, 53, 1, 77, 55, 1, 78, 57, 1, 79, 59, 1, 80, 61, 1, 81, 63, 1, 82,
-  65, 1, 83, 67, 1, 88, 69, 1, 90, 2237, 1, 91, 71, 1, 92, 73, 1, 95, 849, 1, 175, 8, 1, 176,
-  10, 1, 178, 11, 1, 179, 192, 1, 180, 12, 1, 181, 13, 1, 182, 14, 1, 183, 15, 1, 184, 16, 1, 185,
-  17, 1, 186, 18, 1, 187, 19, 1, 188, 20, 1, 189, 22, 1, 196, 23, 1, 198, 24, 1, 199, 193, 1, 208,
-  194, 1, 211, 1047, 1, 249, 2, 3, 3, 16, 17, 18, 2239, 1, 44, 2, 2241, 18, 1, 15, 44, 71, 72, 76,
-  77, 78, 79, 80, 81, 82, 83, 88, 90, 91, 92, 95, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 2243,
-  2, 49, 74, 19, 3, 3, 16, 17, 18, 2245, 2, 49, 74, 1503, 1, 50, 759, 1, 70, 761, 1, 97, 763, 1,
-  98, 765, 1, 105, 767, 1, 106, 769, 1, 107, 771, 1, 108, 773, 1, 109, 775, 1, 110, 777, 1, 111, 779, 1,
-  112, 781, 1, 113, 783, 1, 114, 785, 1, 115, 787, 1, 116, 789, 1, 117, 2, 3, 3, 16, 17, 18, 2247, 2,
-  49, 74, 2, 3, 3, 16, 17, 18, 2249, 2, 49, 74, 2, 3, 3, 16, 17, 18, 2251, 29, 44, 49, 50, 51,
-  52, 65, 66, 67, 68, 70, 74, 84, 94, 97, 98, 100, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116,
-  117, 2, 3, 3, 16, 17, 18, 2253, 29, 44, 49, 50, 51, 52, 65, 66, 67, 68, 70, 74, 84, 94, 97, 98,
-  100, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 2, 2255, 29, 1, 15, 27, 28, 30, 44, 53,
-  55, 56, 57, 58, 59, 60, 61, 62, 71, 72, 76, 77, 78, 79, 80, 81, 82, 83, 88, 90, 92, 95, 3, 3,
-  16, 17, 18, 38, 7, 1, 1, 9, 2, 15, 177, 3, 3, 16, 17, 18, 2257, 1, 29, 21, 2, 44, 192, 47,
-  1, 71, 49, 1, 72, 51, 1, 76, 53, 1, 77, 55, 1, 78, 57, 1, 79, 59, 1, 80, 61, 1, 81, 63,
-  1, 82, 65, 1, 83, 67, 1, 88, 69, 1, 90, 71, 1, 92, 73, 1, 95, 762, 1, 175, 8, 1, 176, 10,
-  1, 178, 11, 1, 179, 192, 1, 180, 12, 1, 181, 13, 1, 182, 14, 1, 183, 15, 1, 184, 16, 1, 185, 17,
-  1, 186, 18, 1, 187, 19, 1, 188, 20, 1, 189, 22, 1, 196, 23, 1, 198, 24, 1, 199, 193, 1, 208, 194,
-  1, 211, 2, 2259, 29, 1, 15, 27, 28, 30, 44, 53, 55, 56, 57, 58, 59, 60, 61, 62, 71, 72, 76, 77,
-  78, 79, 80, 81, 82, 83, 88, 90, 92, 95, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 2261, 1, 23,
-  3, 3, 3, 16, 17, 18, 2263, 1, 41, 1051, 1, 233, 2, 2265, 2, 1, 40, 3, 3, 16, 17, 18, 4, 2047,
-  1, 1, 3, 3, 16, 17, 18, 2267, 1, 40, 1053, 1, 160, 2, 3, 3, 16, 17, 18, 2269, 11, 35, 36, 53,
-  55, 56, 57, 58, 59, 60, 61, 62, 2, 3, 3, 16, 17, 18, 2271, 12, 20, 38, 39, 53, 55, 56, 57, 58,
-  59, 60, 61, 62, 2, 3, 3, 16, 17, 18, 2273, 12, 20, 38, 39, 53, 55, 56, 57, 58, 59, 60, 61, 62,
-  2, 3, 3, 16, 17, 18, 2275, 12, 20, 38, 39, 53, 55, 56, 57, 58, 59, 60, 61, 62, 20, 3, 3, 16,
-  17, 18, 2277, 1, 49, 759, 1, 70, 2279, 1, 74, 761, 1, 97, 763, 1, 98, 765, 1, 105, 767, 1, 106, 769,
-  1, 107, 771, 1, 108, 773, 1, 109, 775, 1, 110, 777, 1, 111, 779, 1, 112, 781, 1, 113, 783, 1, 114, 785,
-  1, 115, 787, 1, 116, 789, 1, 117, 1055, 1, 257, 18, 3, 3, 16, 17, 18, 2281, 1, 51, 759, 1, 70, 761,
-  1, 97, 763, 1, 98, 765, 1, 105, 767, 1, 106, 769, 1, 107, 771, 1, 108, 773, 1, 109, 775, 1, 110, 777,
-  1, 111, 779, 1, 112, 781, 1, 113, 783, 1, 114, 785, 1, 115, 787, 1, 116, 789, 1, 117, 2, 2283, 2, 1,
-  48, 3, 3, 16, 17, 18, 2, 2285, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3,
-  16, 17, 18, 2, 2287, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18,
-  2, 3, 3, 16, 17, 18, 2289, 1, 44, 2, 2291, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71,
-  72, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 2293, 1, 44, 4, 3, 3, 16, 17, 18, 1259, 1, 43,
-  2295, 1, 44, 1060, 1, 171, 2, 2297, 1, 15, 3, 3, 16, 17, 18, 2, 2299, 13, 1, 15, 37, 40, 42, 65,
-  66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 2301, 1, 44, 2, 2303, 1,
-  15, 3, 3, 16, 17, 18, 2, 2305, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3,
-  16, 17, 18, 2, 3, 3, 16, 17, 18, 2307, 1, 44, 2, 2309, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68,
-  69, 70, 71, 72, 3, 3, 16, 17, 18, 2, 2311, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71,
-  72, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 2313, 1, 44, 4, 3, 3, 16, 17, 18, 1259, 1, 43,
-  2315, 1, 44, 1067, 1, 171, 2, 2317, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3,
-  16, 17, 18, 4, 3, 3, 16, 17, 18, 1259, 1, 43, 2319, 1, 44, 1069, 1, 171, 2, 2321, 13, 1, 15, 37,
-  40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2, 2323, 1, 15, 3, 3, 16, 17, 18,
-  2, 2325, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 5, 3, 3,
-  16, 17, 18, 2327, 1, 42, 1259, 1, 43, 2329, 1, 44, 1073, 1, 171, 5, 3, 3, 16, 17, 18, 2331, 1, 42,
-  1259, 1, 43, 2333, 1, 44, 1076, 1, 171, 2, 3, 3, 16, 17, 18, 2335, 1, 44, 2, 2337, 13, 1, 15, 37,
-  40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2, 2339, 13, 1, 15, 37, 40, 42, 65,
-  66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 2341, 1, 44, 2, 2343, 13,
-  1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18,
-  2345, 1, 44, 4, 3, 3, 16, 17, 18, 1259, 1, 43, 2347, 1, 44, 1081, 1, 171, 2, 2349, 1, 15, 3, 3,
-  16, 17, 18, 2, 2351, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18,
-  2, 3, 3, 16, 17, 18, 2353, 1, 44, 2, 2355, 1, 15, 3, 3, 16, 17, 18, 2, 2357, 13, 1, 15, 37,
-  40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 2359, 1, 44,
-  2, 2361, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2, 2363, 13,
-  1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2, 2365, 13, 1, 15, 37,
-  40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 2367, 1, 44,
-  2, 2369, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2, 3, 3,
-  16, 17, 18, 2371, 1, 44, 4, 3, 3, 16, 17, 18, 1259, 1, 43, 2373, 1, 44, 1089, 1, 171, 2, 2375, 1,
-  15, 3, 3, 16, 17, 18, 2, 2377, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3,
-  16, 17, 18, 2, 3, 3, 16, 17, 18, 2379, 1, 44, 2, 2381, 1, 15, 3, 3, 16, 17, 18, 2, 2383, 13,
-  1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18,
-  2385, 1, 44, 2, 2387, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18,
-  2, 2389, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2, 3, 3,
-  16, 17, 18, 2391, 1, 44, 4, 3, 3, 16, 17, 18, 1259, 1, 43, 2393, 1, 44, 1096, 1, 171, 2, 2395, 13,
-  1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 4, 3, 3, 16, 17, 18,
-  1259, 1, 43, 2397, 1, 44, 1098, 1, 171, 2, 2399, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71,
-  72, 3, 3, 16, 17, 18, 2, 2401, 1, 15, 3, 3, 16, 17, 18, 2, 2403, 13, 1, 15, 37, 40, 42, 65,
-  66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 5, 3, 3, 16, 17, 18, 2405, 1, 42, 1259, 1, 43,
-  2407, 1, 44, 1102, 1, 171, 5, 3, 3, 16, 17, 18, 2409, 1, 42, 1259, 1, 43, 2411, 1, 44, 1105, 1, 171,
-  2, 3, 3, 16, 17, 18, 2413, 1, 44, 2, 3, 3, 16, 17, 18, 2415, 29, 44, 49, 50, 51, 52, 65, 66,
-  67, 68, 70, 74, 84, 94, 97, 98, 100, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 2, 3,
-  3, 16, 17, 18, 2417, 29, 44, 49, 50, 51, 52, 65, 66, 67, 68, 70, 74, 84, 94, 97, 98, 100, 105, 106,
-  107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 2, 3, 3, 16, 17, 18, 2419, 29, 44, 49, 50, 51, 52,
-  65, 66, 67, 68, 70, 74, 84, 94, 97, 98, 100, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117,
-  2, 3, 3, 16, 17, 18, 2421, 29, 44, 49, 50, 51, 52, 65, 66, 67, 68, 70, 74, 84, 94, 97, 98, 100,
-  105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 18, 3, 3, 16, 17, 18, 2423, 2, 49, 74, 759,
-  1, 70, 761, 1, 97, 763, 1, 98, 765, 1, 105, 767, 1, 106, 769, 1, 107, 771, 1, 108, 773, 1, 109, 775,
-  1, 110, 777, 1, 111, 779, 1, 112, 781, 1, 113, 783, 1, 114, 785, 1, 115, 787, 1, 116, 789, 1, 117, 2,
-  3, 3, 16, 17, 18, 2425, 30, 41, 44, 49, 50, 51, 52, 65, 66, 67, 68, 70, 73, 74, 84, 94, 97, 98,
-  105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 2, 2427, 20, 1, 15, 44, 71, 72, 76, 77, 78,
-  79, 80, 81, 82, 83, 85, 86, 87, 88, 90, 92, 95, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 2429,
-  1, 44, 38, 7, 1, 1, 9, 2, 15, 177, 3, 3, 16, 17, 18, 21, 2, 44, 192, 47, 1, 71, 49, 1,
-  72, 51, 1, 76, 53, 1, 77, 55, 1, 78, 57, 1, 79, 59, 1, 80, 61, 1, 81, 63, 1, 82, 65, 1,
-  83, 67, 1, 88, 69, 1, 90, 2431, 1, 91, 71, 1, 92, 73, 1, 95, 957, 1, 175, 8, 1, 176, 10, 1,
-  178, 11, 1, 179, 192, 1, 180, 12, 1, 181, 13, 1, 182, 14, 1, 183, 15, 1, 184, 16, 1, 185, 17, 1,
-  186, 18, 1, 187, 19, 1, 188, 20, 1, 189, 22, 1, 196, 23, 1, 198, 24, 1, 199, 193, 1, 208, 194, 1,
-  211, 2, 2433, 29, 1, 15, 27, 28, 30, 44, 53, 55, 56, 57, 58, 59, 60, 61, 62, 71, 72, 76, 77, 78,
-  79, 80, 81, 82, 83, 88, 90, 92, 95, 3, 3, 16, 17, 18, 2, 2435, 1, 1, 3, 3, 16, 17, 18, 2,
-  2437, 1, 1, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 2439, 1, 41, 2, 3, 3, 16, 17, 18, 2441,
-  12, 20, 38, 39, 53, 55, 56, 57, 58, 59, 60, 61, 62, 2, 2443, 2, 1, 40, 3, 3, 16, 17, 18, 2,
-  3, 3, 16, 17, 18, 2445, 1, 68, 3, 3, 3, 16, 17, 18, 2447, 1, 49, 2449, 1, 74, 2, 2451, 36, 1,
-  15, 24, 29, 31, 42, 43, 44, 46, 49, 51, 53, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 71, 72, 76,
-  77, 78, 79, 80, 81, 82, 83, 88, 90, 92, 95, 3, 3, 16, 17, 18, 2, 2453, 13, 1, 15, 37, 40, 42,
-  65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2, 2455, 13, 1, 15, 37, 40, 42, 65, 66, 67,
-  68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2, 2457, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70,
-  71, 72, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 2459, 1, 44, 4, 3, 3, 16, 17, 18, 1259, 1,
-  43, 2461, 1, 44, 1116, 1, 171, 2, 2463, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3,
-  3, 16, 17, 18, 4, 3, 3, 16, 17, 18, 1259, 1, 43, 2465, 1, 44, 1118, 1, 171, 2, 2467, 13, 1, 15,
-  37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2, 2469, 13, 1, 15, 37, 40, 42,
-  65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2, 2471, 13, 1, 15, 37, 40, 42, 65, 66, 67,
-  68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 2473, 1, 44, 2, 2475, 13, 1, 15,
-  37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 2477, 1,
-  44, 4, 3, 3, 16, 17, 18, 1259, 1, 43, 2479, 1, 44, 1122, 1, 171, 2, 2481, 1, 15, 3, 3, 16, 17,
-  18, 2, 2483, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2, 3,
-  3, 16, 17, 18, 2485, 1, 44, 2, 2487, 1, 15, 3, 3, 16, 17, 18, 2, 2489, 13, 1, 15, 37, 40, 42,
-  65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 2491, 1, 44, 2, 2493,
-  13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2, 2495, 13, 1, 15,
-  37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2, 2497, 13, 1, 15, 37, 40, 42,
-  65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2, 2499, 13, 1, 15, 37, 40, 42, 65, 66, 67,
-  68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 2501, 1, 44, 4, 3, 3, 16, 17,
-  18, 1259, 1, 43, 2503, 1, 44, 1129, 1, 171, 2, 2505, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70,
-  71, 72, 3, 3, 16, 17, 18, 4, 3, 3, 16, 17, 18, 1259, 1, 43, 2507, 1, 44, 1131, 1, 171, 2, 2509,
-  13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2, 2511, 13, 1, 15,
-  37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2, 2513, 13, 1, 15, 37, 40, 42,
-  65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2, 2515, 13, 1, 15, 37, 40, 42, 65, 66, 67,
-  68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 2517, 1, 44, 4, 3, 3, 16, 17,
-  18, 1259, 1, 43, 2519, 1, 44, 1134, 1, 171, 2, 2521, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70,
-  71, 72, 3, 3, 16, 17, 18, 4, 3, 3, 16, 17, 18, 1259, 1, 43, 2523, 1, 44, 1136, 1, 171, 2, 2525,
-  13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2, 2527, 13, 1, 15,
-  37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2, 2529, 13, 1, 15, 37, 40, 42,
-  65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 2531, 1, 44, 2, 2533,
-  13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17,
-  18, 2535, 1, 44, 4, 3, 3, 16, 17, 18, 1259, 1, 43, 2537, 1, 44, 1140, 1, 171, 2, 2539, 1, 15, 3,
-  3, 16, 17, 18, 2, 2541, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17,
-  18, 2, 3, 3, 16, 17, 18, 2543, 1, 44, 2, 2545, 1, 15, 3, 3, 16, 17, 18, 2, 2547, 13, 1, 15,
-  37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 2549, 1,
-  44, 2, 2551, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2, 3,
-  3, 16, 17, 18, 2553, 1, 44, 2, 3, 3, 16, 17, 18, 2555, 1, 44, 3, 3, 3, 16, 17, 18, 2557, 1,
-  41, 2559, 1, 42, 2, 2561, 1, 1, 3, 3, 16, 17, 18, 18, 3, 3, 16, 17, 18, 2563, 1, 52, 759, 1,
-  70, 761, 1, 97, 763, 1, 98, 765, 1, 105, 767, 1, 106, 769, 1, 107, 771, 1, 108, 773, 1, 109, 775, 1,
-  110, 777, 1, 111, 779, 1, 112, 781, 1, 113, 783, 1, 114, 785, 1, 115, 787, 1, 116, 789, 1, 117, 43, 877,
-  1, 1, 3, 3, 16, 17, 18, 25, 1, 47, 27, 1, 50, 125, 1, 119, 127, 1, 120, 129, 1, 121, 131, 1,
-  122, 133, 1, 123, 135, 1, 124, 137, 1, 125, 139, 1, 126, 141, 1, 127, 143, 1, 128, 145, 1, 129, 147, 1,
-  130, 149, 1, 131, 151, 1, 132, 153, 1, 133, 155, 1, 134, 157, 1, 135, 159, 1, 136, 161, 1, 137, 163, 1,
-  138, 165, 1, 139, 167, 1, 140, 169, 1, 141, 171, 1, 142, 879, 1, 143, 881, 1, 144, 925, 1, 145, 883, 1,
-  146, 885, 1, 147, 1148, 1, 163, 506, 1, 164, 507, 1, 166, 508, 1, 167, 509, 1, 213, 510, 1, 214, 484, 1,
-  215, 511, 1, 216, 485, 1, 217, 486, 1, 218, 2, 3, 3, 16, 17, 18, 2565, 1, 68, 2, 2567, 13, 1, 15,
-  37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2, 2569, 13, 1, 15, 37, 40, 42,
-  65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 2571, 1, 44, 2, 2573,
-  13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17,
-  18, 2575, 1, 44, 2, 2577, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17,
-  18, 2, 2579, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2, 2581,
-  13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17,
-  18, 2583, 1, 44, 4, 3, 3, 16, 17, 18, 1259, 1, 43, 2585, 1, 44, 1155, 1, 171, 2, 2587, 13, 1, 15,
-  37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 4, 3, 3, 16, 17, 18, 1259, 1,
-  43, 2589, 1, 44, 1157, 1, 171, 2, 2591, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3,
-  3, 16, 17, 18, 2, 2593, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17,
-  18, 2, 2595, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2, 3,
-  3, 16, 17, 18, 2597, 1, 44, 2, 2599, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3,
-  3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 2601, 1, 44, 2, 2603, 13, 1, 15, 37, 40, 42, 65, 66, 67,
-  68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2, 2605, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70,
-  71, 72, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 2607, 1, 44, 2, 2609, 13, 1, 15, 37, 40, 42,
-  65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 2611, 1, 44, 2, 2613,
-  13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2, 2615, 13, 1, 15,
-  37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2, 2617, 13, 1, 15, 37, 40, 42,
-  65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 2619, 1, 44, 4, 3,
-  3, 16, 17, 18, 1259, 1, 43, 2621, 1, 44, 1164, 1, 171, 2, 2623, 13, 1, 15, 37, 40, 42, 65, 66, 67,
-  68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 4, 3, 3, 16, 17, 18, 1259, 1, 43, 2625, 1, 44, 1166, 1,
-  171, 2, 2627, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2, 3,
-  3, 16, 17, 18, 2629, 12, 20, 38, 39, 53, 55, 56, 57, 58, 59, 60, 61, 62, 2, 2631, 1, 15, 3, 3,
-  16, 17, 18, 3, 3, 3, 16, 17, 18, 2633, 1, 41, 2635, 1, 42, 2, 2637, 36, 1, 15, 24, 29, 31, 42,
-  43, 44, 46, 49, 51, 53, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 71, 72, 76, 77, 78, 79, 80, 81,
-  82, 83, 88, 90, 92, 95, 3, 3, 16, 17, 18, 18, 3, 3, 16, 17, 18, 2639, 1, 52, 759, 1, 70, 761,
-  1, 97, 763, 1, 98, 765, 1, 105, 767, 1, 106, 769, 1, 107, 771, 1, 108, 773, 1, 109, 775, 1, 110, 777,
-  1, 111, 779, 1, 112, 781, 1, 113, 783, 1, 114, 785, 1, 115, 787, 1, 116, 789, 1, 117, 43, 877, 1, 1,
-  3, 3, 16, 17, 18, 25, 1, 47, 27, 1, 50, 125, 1, 119, 127, 1, 120, 129, 1, 121, 131, 1, 122, 133,
-  1, 123, 135, 1, 124, 137, 1, 125, 139, 1, 126, 141, 1, 127, 143, 1, 128, 145, 1, 129, 147, 1, 130, 149,
-  1, 131, 151, 1, 132, 153, 1, 133, 155, 1, 134, 157, 1, 135, 159, 1, 136, 161, 1, 137, 163, 1, 138, 165,
-  1, 139, 167, 1, 140, 169, 1, 141, 171, 1, 142, 879, 1, 143, 881, 1, 144, 925, 1, 145, 883, 1, 146, 885,
-  1, 147, 1170, 1, 163, 506, 1, 164, 507, 1, 166, 508, 1, 167, 509, 1, 213, 510, 1, 214, 484, 1, 215, 511,
-  1, 216, 485, 1, 217, 486, 1, 218, 2, 2641, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72,
-  3, 3, 16, 17, 18, 2, 2643, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16,
-  17, 18, 2, 2645, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2,
-  2647, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2, 3, 3, 16,
-  17, 18, 2649, 1, 44, 2, 2651, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16,
-  17, 18, 2, 3, 3, 16, 17, 18, 2653, 1, 44, 2, 2655, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69,
-  70, 71, 72, 3, 3, 16, 17, 18, 2, 2657, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72,
-  3, 3, 16, 17, 18, 2, 2659, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16,
-  17, 18, 2, 2661, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2,
-  2663, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2, 2665, 13, 1,
-  15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 2667,
-  1, 44, 2, 2669, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2,
-  3, 3, 16, 17, 18, 2671, 1, 44, 2, 3, 3, 16, 17, 18, 2673, 1, 23, 2, 2675, 1, 15, 3, 3, 16,
-  17, 18, 18, 3, 3, 16, 17, 18, 2677, 2, 49, 74, 759, 1, 70, 761, 1, 97, 763, 1, 98, 765, 1, 105,
-  767, 1, 106, 769, 1, 107, 771, 1, 108, 773, 1, 109, 775, 1, 110, 777, 1, 111, 779, 1, 112, 781, 1, 113,
-  783, 1, 114, 785, 1, 115, 787, 1, 116, 789, 1, 117, 2, 2679, 36, 1, 15, 24, 29, 31, 42, 43, 44, 46,
-  49, 51, 53, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 71, 72, 76, 77, 78, 79, 80, 81, 82, 83, 88,
-  90, 92, 95, 3, 3, 16, 17, 18, 2, 2681, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72,
-  3, 3, 16, 17, 18, 2, 2683, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16,
-  17, 18, 2, 2685, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 2,
-  2687, 13, 1, 15, 37, 40, 42, 65, 66, 67, 68, 69, 70, 71, 72, 3, 3, 16, 17, 18, 35, 877, 1, 1,
-  3, 3, 16, 17, 18, 125, 1, 119, 127, 1, 120, 129, 1, 121, 131, 1, 122, 133, 1, 123, 135, 1, 124, 137,
-  1, 125, 139, 1, 126, 141, 1, 127, 143, 1, 128, 145, 1, 129, 147, 1, 130, 149, 1, 131, 151, 1, 132, 153,
-  1, 133, 155, 1, 134, 157, 1, 135, 159, 1, 136, 161, 1, 137, 163, 1, 138, 165, 1, 139, 167, 1, 140, 169,
-  1, 141, 171, 1, 142, 879, 1, 143, 881, 1, 144, 883, 1, 146, 885, 1, 147, 1178, 1, 213, 483, 1, 214, 484,
-  1, 215, 485, 1, 217, 486, 1, 218, 2, 3, 3, 16, 17, 18, 2689, 1, 23, 18, 3, 3, 16, 17, 18, 2691,
-  2, 49, 74, 759, 1, 70, 761, 1, 97, 763, 1, 98, 765, 1, 105, 767, 1, 106, 769, 1, 107, 771, 1, 108,
-  773, 1, 109, 775, 1, 110, 777, 1, 111, 779, 1, 112, 781, 1, 113, 783, 1, 114, 785, 1, 115, 787, 1, 116,
-  789, 1, 117, 3, 3, 3, 16, 17, 18, 2693, 1, 43, 2695, 1, 44, 35, 877, 1, 1, 3, 3, 16, 17, 18,
-  125, 1, 119, 127, 1, 120, 129, 1, 121, 131, 1, 122, 133, 1, 123, 135, 1, 124, 137, 1, 125, 139, 1, 126,
-  141, 1, 127, 143, 1, 128, 145, 1, 129, 147, 1, 130, 149, 1, 131, 151, 1, 132, 153, 1, 133, 155, 1, 134,
-  157, 1, 135, 159, 1, 136, 161, 1, 137, 163, 1, 138, 165, 1, 139, 167, 1, 140, 169, 1, 141, 171, 1, 142,
-  879, 1, 143, 881, 1, 144, 883, 1, 146, 885, 1, 147, 1181, 1, 213, 483, 1, 214, 484, 1, 215, 485, 1, 217,
-  486, 1, 218, 2, 2697, 2, 1, 40, 3, 3, 16, 17, 18, 3, 3, 3, 16, 17, 18, 2699, 1, 43, 2701, 1,
-  44, 18, 3, 3, 16, 17, 18, 2703, 1, 44, 759, 1, 70, 761, 1, 97, 763, 1, 98, 765, 1, 105, 767, 1,
-  106, 769, 1, 107, 771, 1, 108, 773, 1, 109, 775, 1, 110, 777, 1, 111, 779, 1, 112, 781, 1, 113, 783, 1,
-  114, 785, 1, 115, 787, 1, 116, 789, 1, 117, 2, 2705, 2, 1, 40, 3, 3, 16, 17, 18, 2, 2707, 2, 1,
-  40, 3, 3, 16, 17, 18, 18, 3, 3, 16, 17, 18, 2709, 1, 44, 759, 1, 70, 761, 1, 97, 763, 1, 98,
-  765, 1, 105, 767, 1, 106, 769, 1, 107, 771, 1, 108, 773, 1, 109, 775, 1, 110, 777, 1, 111, 779, 1, 112,
-  781, 1, 113, 783, 1, 114, 785, 1, 115, 787, 1, 116, 789, 1, 117, 2, 2711, 2, 1, 40, 3, 3, 16, 17,
-  18,
+  115, 787, 1, 116, 789, 1, 117, 3, 3, 3, 16, 17, 18, 2709, 1, 43, 2711, 1, 44, 35, 877, 1, 1, 3,
+  3, 16, 17, 18, 125, 1, 119, 127, 1, 120, 129, 1, 121, 131, 1, 122, 133, 1, 123, 135, 1, 124, 137, 1,
+  125, 139, 1, 126, 141, 1, 127, 143, 1, 128, 145, 1, 129, 147, 1, 130, 149, 1, 131, 151, 1, 132, 153, 1,
+  133, 155, 1, 134, 157, 1, 135, 159, 1, 136, 161, 1, 137, 163, 1, 138, 165, 1, 139, 167, 1, 140, 169, 1,
+  141, 171, 1, 142, 879, 1, 143, 881, 1, 144, 883, 1, 146, 885, 1, 147, 1189, 1, 213, 483, 1, 214, 484, 1,
+  215, 485, 1, 217, 486, 1, 218, 2, 2713, 2, 1, 40, 3, 3, 16, 17, 18, 3, 3, 3, 16, 17, 18, 2715,
+  1, 43, 2717, 1, 44, 18, 3, 3, 16, 17, 18, 2719, 1, 44, 759, 1, 70, 761, 1, 97, 763, 1, 98, 765,
+  1, 105, 767, 1, 106, 769, 1, 107, 771, 1, 108, 773, 1, 109, 775, 1, 110, 777, 1, 111, 779, 1, 112, 781,
+  1, 113, 783, 1, 114, 785, 1, 115, 787, 1, 116, 789, 1, 117, 2, 2721, 2, 1, 40, 3, 3, 16, 17, 18,
+  2, 2723, 2, 1, 40, 3, 3, 16, 17, 18, 18, 3, 3, 16, 17, 18, 2725, 1, 44, 759, 1, 70, 761, 1,
+  97, 763, 1, 98, 765, 1, 105, 767, 1, 106, 769, 1, 107, 771, 1, 108, 773, 1, 109, 775, 1, 110, 777, 1,
+  111, 779, 1, 112, 781, 1, 113, 783, 1, 114, 785, 1, 115, 787, 1, 116, 789, 1, 117, 2, 2727, 2, 1, 40,
+  3, 3, 16, 17, 18,
 };
 
 static const uint32_t ts_small_parse_table_map[] = {
@@ -7182,53 +7225,54 @@ static const uint32_t ts_small_parse_table_map[] = {
   9486, 9539, 9588, 9641, 9690, 9743, 9796, 9845, 9898, 9947, 10000, 10053, 10102, 10155, 10204, 10257,
   10310, 10359, 10412, 10461, 10514, 10567, 10616, 10669, 10718, 10771, 10824, 10873, 10926, 10975, 11028, 11081,
   11130, 11183, 11232, 11285, 11338, 11387, 11440, 11489, 11542, 11579, 11642, 11657, 11714, 11751, 11814, 11829,
-  11886, 11934, 11980, 11995, 12052, 12067, 12103, 12139, 12175, 12190, 12304, 12418, 12532, 12577, 12625, 12762,
-  12873, 12930, 12956, 13078, 13087, 13144, 13153, 13210, 13247, 13259, 13296, 13308, 13351, 13363, 13404, 13445,
-  13508, 13549, 13592, 13627, 13746, 13789, 13815, 13859, 13906, 13953, 13962, 13971, 14011, 14055, 14099, 14143,
-  14186, 14221, 14340, 14383, 14409, 14418, 14461, 14498, 14535, 14572, 14691, 14734, 14760, 14769, 14812, 14831,
-  14850, 14859, 14868, 14912, 14956, 15000, 15044, 15091, 15135, 15147, 15157, 15289, 15298, 15361, 15374, 15383,
-  15436, 15460, 15469, 15480, 15491, 15623, 15632, 15674, 15698, 15707, 15760, 15809, 15862, 15911, 15964, 16017,
-  16070, 16094, 16103, 16235, 16244, 16297, 16350, 16403, 16456, 16509, 16562, 16615, 16668, 16721, 16774, 16827,
-  16880, 16933, 16986, 17039, 17092, 17129, 17141, 17178, 17190, 17199, 17236, 17248, 17285, 17297, 17306, 17363,
-  17400, 17437, 17449, 17485, 17497, 17533, 17542, 17551, 17573, 17582, 17591, 17600, 17609, 17618, 17627, 17665,
-  17709, 17753, 17791, 17829, 17867, 17915, 17963, 18011, 18059, 18115, 18171, 18231, 18291, 18355, 18421, 18433,
-  18475, 18512, 18549, 18558, 18680, 18708, 18719, 18728, 18862, 18883, 18904, 18922, 19044, 19053, 19089, 19098,
-  19107, 19122, 19137, 19245, 19305, 19362, 19371, 19428, 19437, 19463, 19582, 19597, 19663, 19678, 19736, 19794,
-  19852, 19862, 19899, 19936, 19994, 20035, 20076, 20088, 20131, 20263, 20395, 20438, 20557, 20600, 20643, 20762,
-  20870, 20907, 20942, 20968, 21087, 21195, 21238, 21247, 21256, 21266, 21278, 21288, 21341, 21353, 21366, 21375,
-  21396, 21414, 21432, 21441, 21573, 21597, 21606, 21617, 21628, 21637, 21658, 21676, 21694, 21703, 21835, 21888,
-  21941, 21950, 21971, 21989, 22007, 22016, 22148, 22172, 22181, 22218, 22255, 22292, 22329, 22338, 22348, 22406,
-  22415, 22425, 22437, 22473, 22509, 22545, 22581, 22617, 22655, 22693, 22756, 22768, 22825, 22851, 22970, 22979,
-  22988, 23016, 23025, 23046, 23055, 23066, 23075, 23168, 23180, 23192, 23204, 23216, 23242, 23361, 23370, 23382,
-  23394, 23403, 23439, 23448, 23570, 23579, 23588, 23614, 23626, 23638, 23650, 23662, 23674, 23686, 23744, 23754,
-  23791, 23854, 23869, 23927, 23968, 24025, 24082, 24126, 24170, 24213, 24332, 24375, 24418, 24537, 24580, 24617,
-  24652, 24771, 24808, 24834, 24843, 24897, 24954, 24997, 25054, 25111, 25121, 25174, 25232, 25247, 25256, 25313,
-  25322, 25343, 25352, 25361, 25382, 25391, 25412, 25436, 25445, 25466, 25484, 25502, 25511, 25643, 25658, 25667,
-  25688, 25697, 25706, 25727, 25736, 25757, 25781, 25796, 25805, 25826, 25835, 25844, 25865, 25874, 25895, 25919,
-  25928, 25949, 25967, 25985, 25994, 26126, 26163, 26226, 26241, 26278, 26341, 26356, 26366, 26423, 26480, 26537,
-  26594, 26632, 26644, 26682, 26720, 26783, 26907, 26933, 26942, 26951, 26960, 26969, 26985, 26998, 27008, 27018,
-  27028, 27038, 27131, 27141, 27151, 27177, 27229, 27238, 27295, 27304, 27330, 27449, 27459, 27520, 27530, 27542,
-  27599, 27611, 27623, 27660, 27672, 27709, 27721, 27765, 27809, 27852, 27895, 27932, 28051, 28088, 28125, 28134,
-  28153, 28168, 28188, 28208, 28228, 28279, 28289, 28346, 28404, 28425, 28434, 28449, 28470, 28485, 28506, 28515,
-  28536, 28554, 28572, 28581, 28596, 28605, 28626, 28635, 28644, 28665, 28674, 28695, 28719, 28740, 28749, 28764,
-  28785, 28800, 28821, 28830, 28851, 28869, 28887, 28896, 28917, 28926, 28941, 28962, 28977, 28998, 29007, 29028,
-  29046, 29064, 29073, 29088, 29097, 29118, 29127, 29136, 29157, 29166, 29187, 29211, 29248, 29260, 29297, 29309,
-  29346, 29358, 29395, 29407, 29443, 29479, 29515, 29551, 29609, 29647, 29685, 29697, 29725, 29846, 29855, 29871,
-  29884, 29894, 29904, 29956, 30078, 30087, 30113, 30123, 30184, 30194, 30204, 30241, 30278, 30315, 30434, 30471,
-  30480, 30492, 30502, 30517, 30536, 30556, 30576, 30596, 30659, 30716, 30726, 30747, 30768, 30777, 30798, 30807,
-  30822, 30831, 30852, 30861, 30870, 30891, 30900, 30921, 30942, 30951, 30966, 30987, 31002, 31023, 31032, 31053,
-  31071, 31089, 31098, 31119, 31140, 31149, 31170, 31179, 31194, 31203, 31224, 31233, 31242, 31263, 31272, 31293,
-  31314, 31335, 31344, 31365, 31374, 31389, 31398, 31419, 31428, 31437, 31458, 31467, 31488, 31509, 31518, 31533,
-  31554, 31569, 31590, 31599, 31620, 31638, 31656, 31665, 31702, 31739, 31776, 31813, 31871, 31909, 31937, 31946,
-  32065, 32102, 32111, 32120, 32129, 32149, 32159, 32168, 32180, 32224, 32245, 32266, 32287, 32296, 32311, 32332,
-  32347, 32368, 32389, 32410, 32419, 32440, 32449, 32464, 32473, 32494, 32503, 32512, 32533, 32542, 32563, 32584,
-  32605, 32626, 32635, 32650, 32671, 32686, 32707, 32728, 32749, 32770, 32779, 32794, 32815, 32830, 32851, 32872,
-  32893, 32902, 32923, 32932, 32947, 32956, 32977, 32986, 32995, 33016, 33025, 33046, 33055, 33064, 33076, 33085,
-  33142, 33274, 33283, 33304, 33325, 33334, 33355, 33364, 33385, 33406, 33427, 33436, 33451, 33472, 33487, 33508,
-  33529, 33550, 33559, 33580, 33589, 33610, 33631, 33640, 33661, 33670, 33691, 33712, 33733, 33742, 33757, 33778,
-  33793, 33814, 33834, 33843, 33855, 33899, 33956, 34088, 34109, 34130, 34151, 34172, 34181, 34202, 34211, 34232,
-  34253, 34274, 34295, 34316, 34337, 34346, 34367, 34376, 34385, 34394, 34452, 34496, 34517, 34538, 34559, 34580,
-  34688, 34697, 34755, 34767, 34875, 34885, 34897, 34954, 34964, 34974, 35031,
+  11886, 11940, 11986, 12001, 12058, 12073, 12109, 12145, 12181, 12196, 12310, 12424, 12538, 12583, 12637, 12774,
+  12885, 12942, 12968, 13090, 13099, 13156, 13165, 13222, 13259, 13271, 13308, 13320, 13363, 13375, 13416, 13457,
+  13520, 13561, 13604, 13639, 13758, 13801, 13827, 13871, 13918, 13965, 13974, 13983, 14023, 14067, 14111, 14155,
+  14198, 14233, 14352, 14395, 14421, 14430, 14473, 14510, 14547, 14584, 14703, 14746, 14772, 14781, 14824, 14843,
+  14862, 14871, 14880, 14924, 14968, 15012, 15056, 15103, 15147, 15159, 15169, 15301, 15310, 15373, 15386, 15395,
+  15448, 15472, 15481, 15492, 15503, 15635, 15644, 15686, 15710, 15719, 15772, 15821, 15874, 15923, 15976, 16029,
+  16082, 16106, 16115, 16247, 16256, 16309, 16362, 16415, 16468, 16521, 16574, 16627, 16680, 16733, 16786, 16839,
+  16892, 16945, 16998, 17051, 17104, 17141, 17153, 17190, 17202, 17211, 17248, 17260, 17297, 17309, 17318, 17375,
+  17412, 17457, 17502, 17539, 17551, 17587, 17599, 17635, 17644, 17653, 17675, 17684, 17693, 17702, 17711, 17720,
+  17729, 17767, 17811, 17855, 17893, 17931, 17969, 18017, 18065, 18113, 18161, 18217, 18273, 18333, 18393, 18457,
+  18523, 18535, 18577, 18614, 18659, 18704, 18741, 18750, 18872, 18900, 18911, 18920, 19054, 19075, 19096, 19114,
+  19236, 19245, 19281, 19290, 19299, 19314, 19329, 19437, 19497, 19554, 19563, 19620, 19629, 19655, 19774, 19789,
+  19855, 19870, 19928, 19986, 20044, 20054, 20091, 20128, 20186, 20227, 20268, 20280, 20323, 20455, 20587, 20630,
+  20749, 20792, 20835, 20954, 21062, 21099, 21134, 21160, 21279, 21387, 21430, 21439, 21448, 21458, 21470, 21480,
+  21533, 21545, 21558, 21567, 21588, 21606, 21624, 21633, 21765, 21789, 21798, 21809, 21820, 21829, 21850, 21868,
+  21886, 21895, 22027, 22080, 22133, 22142, 22163, 22181, 22199, 22208, 22340, 22364, 22373, 22410, 22447, 22484,
+  22521, 22530, 22567, 22604, 22614, 22672, 22681, 22691, 22703, 22739, 22775, 22811, 22847, 22883, 22921, 22959,
+  23022, 23034, 23071, 23108, 23165, 23191, 23310, 23319, 23328, 23356, 23365, 23386, 23395, 23406, 23415, 23508,
+  23520, 23532, 23544, 23556, 23582, 23701, 23710, 23722, 23734, 23743, 23779, 23788, 23910, 23919, 23928, 23954,
+  23966, 23978, 23990, 24002, 24014, 24026, 24084, 24094, 24131, 24194, 24209, 24267, 24308, 24365, 24422, 24466,
+  24510, 24553, 24672, 24715, 24758, 24877, 24920, 24957, 24992, 25111, 25148, 25174, 25183, 25237, 25294, 25337,
+  25394, 25451, 25461, 25514, 25572, 25587, 25596, 25653, 25662, 25683, 25692, 25701, 25722, 25731, 25752, 25776,
+  25785, 25806, 25824, 25842, 25851, 25983, 25998, 26007, 26028, 26037, 26046, 26067, 26076, 26097, 26121, 26136,
+  26145, 26166, 26175, 26184, 26205, 26214, 26235, 26259, 26268, 26289, 26307, 26325, 26334, 26466, 26503, 26566,
+  26581, 26618, 26681, 26696, 26706, 26763, 26820, 26877, 26934, 26972, 26984, 27022, 27060, 27123, 27247, 27273,
+  27282, 27291, 27300, 27309, 27325, 27338, 27348, 27358, 27368, 27378, 27471, 27481, 27491, 27517, 27569, 27578,
+  27635, 27644, 27670, 27789, 27799, 27860, 27870, 27882, 27939, 27951, 27963, 28000, 28012, 28049, 28061, 28105,
+  28149, 28192, 28235, 28272, 28391, 28428, 28465, 28474, 28493, 28508, 28528, 28548, 28568, 28619, 28629, 28686,
+  28744, 28765, 28774, 28789, 28810, 28825, 28846, 28855, 28876, 28894, 28912, 28921, 28936, 28945, 28966, 28975,
+  28984, 29005, 29014, 29035, 29059, 29080, 29089, 29104, 29125, 29140, 29161, 29170, 29191, 29209, 29227, 29236,
+  29257, 29266, 29281, 29302, 29317, 29338, 29347, 29368, 29386, 29404, 29413, 29428, 29437, 29458, 29467, 29476,
+  29497, 29506, 29527, 29551, 29588, 29600, 29637, 29649, 29686, 29698, 29735, 29747, 29783, 29819, 29855, 29891,
+  29949, 29987, 30025, 30037, 30065, 30186, 30195, 30211, 30224, 30234, 30244, 30296, 30418, 30427, 30453, 30463,
+  30524, 30534, 30544, 30581, 30618, 30655, 30774, 30811, 30820, 30832, 30842, 30857, 30876, 30896, 30916, 30936,
+  30999, 31056, 31066, 31087, 31108, 31117, 31138, 31147, 31162, 31171, 31192, 31201, 31210, 31231, 31240, 31261,
+  31282, 31291, 31306, 31327, 31342, 31363, 31372, 31393, 31411, 31429, 31438, 31459, 31480, 31489, 31510, 31519,
+  31534, 31543, 31564, 31573, 31582, 31603, 31612, 31633, 31654, 31675, 31684, 31705, 31714, 31729, 31738, 31759,
+  31768, 31777, 31798, 31807, 31828, 31849, 31858, 31873, 31894, 31909, 31930, 31939, 31960, 31978, 31996, 32005,
+  32042, 32079, 32116, 32153, 32211, 32249, 32277, 32286, 32405, 32442, 32451, 32460, 32469, 32489, 32499, 32508,
+  32520, 32564, 32585, 32606, 32627, 32636, 32651, 32672, 32687, 32708, 32729, 32750, 32759, 32780, 32789, 32804,
+  32813, 32834, 32843, 32852, 32873, 32882, 32903, 32924, 32945, 32966, 32975, 32990, 33011, 33026, 33047, 33068,
+  33089, 33110, 33119, 33134, 33155, 33170, 33191, 33212, 33233, 33242, 33263, 33272, 33287, 33296, 33317, 33326,
+  33335, 33356, 33365, 33386, 33395, 33404, 33416, 33425, 33482, 33614, 33623, 33644, 33665, 33674, 33695, 33704,
+  33725, 33746, 33767, 33776, 33791, 33812, 33827, 33848, 33869, 33890, 33899, 33920, 33929, 33950, 33971, 33980,
+  34001, 34010, 34031, 34052, 34073, 34082, 34097, 34118, 34133, 34154, 34174, 34183, 34195, 34239, 34296, 34428,
+  34449, 34470, 34491, 34512, 34521, 34542, 34551, 34572, 34593, 34614, 34635, 34656, 34677, 34686, 34707, 34716,
+  34725, 34734, 34792, 34836, 34857, 34878, 34899, 34920, 35028, 35037, 35095, 35107, 35215, 35225, 35237, 35294,
+  35304, 35314, 35371,
 };
 
 static const TSParseActionEntry ts_parse_actions[] = {
@@ -7366,23 +7410,23 @@ static const TSParseActionEntry ts_parse_actions[] = {
   [261] = {.entry = {.count = 1, .reusable = false}}, REDUCE(183, 3),
   [263] = {.entry = {.count = 1, .reusable = false}}, REDUCE(186, 3),
   [265] = {.entry = {.count = 1, .reusable = false}}, REDUCE(188, 3),
-  [267] = {.entry = {.count = 1, .reusable = false}}, SHIFT(642),
-  [269] = {.entry = {.count = 1, .reusable = false}}, SHIFT(645),
-  [271] = {.entry = {.count = 1, .reusable = false}}, SHIFT(647),
-  [273] = {.entry = {.count = 1, .reusable = false}}, SHIFT(648),
-  [275] = {.entry = {.count = 1, .reusable = false}}, SHIFT(743),
-  [277] = {.entry = {.count = 1, .reusable = false}}, SHIFT(752),
-  [279] = {.entry = {.count = 1, .reusable = false}}, SHIFT(755),
-  [281] = {.entry = {.count = 1, .reusable = false}}, SHIFT(758),
-  [283] = {.entry = {.count = 1, .reusable = false}}, SHIFT(813),
-  [285] = {.entry = {.count = 1, .reusable = false}}, SHIFT(816),
+  [267] = {.entry = {.count = 1, .reusable = false}}, SHIFT(646),
+  [269] = {.entry = {.count = 1, .reusable = false}}, SHIFT(649),
+  [271] = {.entry = {.count = 1, .reusable = false}}, SHIFT(651),
+  [273] = {.entry = {.count = 1, .reusable = false}}, SHIFT(652),
+  [275] = {.entry = {.count = 1, .reusable = false}}, SHIFT(751),
+  [277] = {.entry = {.count = 1, .reusable = false}}, SHIFT(760),
+  [279] = {.entry = {.count = 1, .reusable = false}}, SHIFT(763),
+  [281] = {.entry = {.count = 1, .reusable = false}}, SHIFT(766),
+  [283] = {.entry = {.count = 1, .reusable = false}}, SHIFT(821),
+  [285] = {.entry = {.count = 1, .reusable = false}}, SHIFT(824),
   [287] = {.entry = {.count = 1, .reusable = false}}, REDUCE(189, 5, .production_id = 21),
   [289] = {.entry = {.count = 1, .reusable = false}}, REDUCE(192, 5, .production_id = 21),
   [291] = {.entry = {.count = 2, .reusable = false}}, REDUCE(193, 2), SHIFT(152),
   [294] = {.entry = {.count = 1, .reusable = false}}, REDUCE(193, 2),
   [296] = {.entry = {.count = 1, .reusable = false}}, REDUCE(198, 5, .production_id = 25),
   [298] = {.entry = {.count = 1, .reusable = false}}, REDUCE(199, 5, .production_id = 21),
-  [300] = {.entry = {.count = 1, .reusable = false}}, SHIFT(866),
+  [300] = {.entry = {.count = 1, .reusable = false}}, SHIFT(874),
   [302] = {.entry = {.count = 1, .reusable = false}}, REDUCE(189, 6, .production_id = 21),
   [304] = {.entry = {.count = 1, .reusable = false}}, REDUCE(189, 6, .production_id = 21),
   [306] = {.entry = {.count = 1, .reusable = false}}, REDUCE(189, 6, .production_id = 21),
@@ -7392,7 +7436,7 @@ static const TSParseActionEntry ts_parse_actions[] = {
   [315] = {.entry = {.count = 1, .reusable = false}}, REDUCE(192, 6, .production_id = 21),
   [317] = {.entry = {.count = 1, .reusable = false}}, REDUCE(198, 6, .production_id = 26),
   [319] = {.entry = {.count = 1, .reusable = false}}, REDUCE(199, 6, .production_id = 21),
-  [321] = {.entry = {.count = 1, .reusable = false}}, SHIFT(964),
+  [321] = {.entry = {.count = 1, .reusable = false}}, SHIFT(972),
   [323] = {.entry = {.count = 1, .reusable = false}}, REDUCE(189, 7, .production_id = 21),
   [325] = {.entry = {.count = 1, .reusable = false}}, REDUCE(189, 7, .production_id = 21),
   [327] = {.entry = {.count = 1, .reusable = false}}, REDUCE(189, 7, .production_id = 21),
@@ -7772,126 +7816,126 @@ static const TSParseActionEntry ts_parse_actions[] = {
   [1075] = {.entry = {.count = 1, .reusable = false}}, SHIFT(563),
   [1077] = {.entry = {.count = 1, .reusable = false}}, SHIFT(565),
   [1079] = {.entry = {.count = 1, .reusable = false}}, SHIFT(567),
-  [1081] = {.entry = {.count = 1, .reusable = false}}, SHIFT(89),
+  [1081] = {.entry = {.count = 1, .reusable = false}}, SHIFT(568),
   [1083] = {.entry = {.count = 1, .reusable = false}}, SHIFT(569),
-  [1085] = {.entry = {.count = 1, .reusable = false}}, SHIFT(570),
-  [1087] = {.entry = {.count = 1, .reusable = false}}, SHIFT(572),
-  [1089] = {.entry = {.count = 1, .reusable = false}}, REDUCE(202, 2),
-  [1091] = {.entry = {.count = 1, .reusable = false}}, REDUCE(202, 2),
+  [1085] = {.entry = {.count = 1, .reusable = false}}, SHIFT(89),
+  [1087] = {.entry = {.count = 1, .reusable = false}}, SHIFT(571),
+  [1089] = {.entry = {.count = 1, .reusable = false}}, SHIFT(572),
+  [1091] = {.entry = {.count = 1, .reusable = false}}, SHIFT(574),
   [1093] = {.entry = {.count = 1, .reusable = false}}, REDUCE(202, 2),
-  [1095] = {.entry = {.count = 1, .reusable = false}}, SHIFT(575),
-  [1097] = {.entry = {.count = 1, .reusable = false}}, SHIFT(598),
-  [1099] = {.entry = {.count = 1, .reusable = false}}, REDUCE(203, 2),
-  [1101] = {.entry = {.count = 1, .reusable = false}}, SHIFT(90),
-  [1103] = {.entry = {.count = 1, .reusable = false}}, SHIFT(600),
-  [1105] = {.entry = {.count = 1, .reusable = false}}, SHIFT(602),
-  [1107] = {.entry = {.count = 1, .reusable = false}}, SHIFT(91),
+  [1095] = {.entry = {.count = 1, .reusable = false}}, REDUCE(202, 2),
+  [1097] = {.entry = {.count = 1, .reusable = false}}, REDUCE(202, 2),
+  [1099] = {.entry = {.count = 1, .reusable = false}}, SHIFT(577),
+  [1101] = {.entry = {.count = 1, .reusable = false}}, SHIFT(600),
+  [1103] = {.entry = {.count = 1, .reusable = false}}, REDUCE(203, 2),
+  [1105] = {.entry = {.count = 1, .reusable = false}}, SHIFT(90),
+  [1107] = {.entry = {.count = 1, .reusable = false}}, SHIFT(602),
   [1109] = {.entry = {.count = 1, .reusable = false}}, SHIFT(603),
-  [1111] = {.entry = {.count = 1, .reusable = false}}, SHIFT(609),
-  [1113] = {.entry = {.count = 1, .reusable = false}}, SHIFT(610),
-  [1115] = {.entry = {.count = 1, .reusable = false}}, SHIFT(611),
-  [1117] = {.entry = {.count = 1, .reusable = false}}, SHIFT(612),
-  [1119] = {.entry = {.count = 1, .reusable = false}}, SHIFT(621),
-  [1121] = {.entry = {.count = 1, .reusable = false}}, REDUCE(250, 2),
-  [1123] = {.entry = {.count = 1, .reusable = false}}, SHIFT(623),
-  [1125] = {.entry = {.count = 1, .reusable = false}}, REDUCE(180, 3),
-  [1127] = {.entry = {.count = 1, .reusable = false}}, REDUCE(180, 3),
-  [1129] = {.entry = {.count = 1, .reusable = false}}, REDUCE(180, 3),
-  [1131] = {.entry = {.count = 1, .reusable = false}}, REDUCE(180, 3),
-  [1133] = {.entry = {.count = 1, .reusable = false}}, REDUCE(208, 4, .production_id = 31),
-  [1135] = {.entry = {.count = 1, .reusable = false}}, SHIFT(92),
-  [1137] = {.entry = {.count = 1, .reusable = false}}, SHIFT(633),
-  [1139] = {.entry = {.count = 1, .reusable = false}}, REDUCE(208, 4, .production_id = 31),
-  [1141] = {.entry = {.count = 1, .reusable = false}}, SHIFT(634),
-  [1143] = {.entry = {.count = 1, .reusable = false}}, REDUCE(255, 3),
-  [1145] = {.entry = {.count = 1, .reusable = false}}, SHIFT(93),
-  [1147] = {.entry = {.count = 1, .reusable = false}}, SHIFT(94),
-  [1149] = {.entry = {.count = 1, .reusable = false}}, SHIFT(636),
-  [1151] = {.entry = {.count = 1, .reusable = false}}, REDUCE(255, 3, .production_id = 28),
-  [1153] = {.entry = {.count = 1, .reusable = false}}, REDUCE(255, 3, .production_id = 28),
-  [1155] = {.entry = {.count = 1, .reusable = false}}, SHIFT(637),
-  [1157] = {.entry = {.count = 1, .reusable = false}}, REDUCE(151, 4, .production_id = 1),
-  [1159] = {.entry = {.count = 1, .reusable = false}}, REDUCE(222, 2),
-  [1161] = {.entry = {.count = 1, .reusable = false}}, SHIFT(639),
-  [1163] = {.entry = {.count = 1, .reusable = false}}, REDUCE(151, 4, .production_id = 1),
-  [1165] = {.entry = {.count = 1, .reusable = false}}, REDUCE(223, 2),
-  [1167] = {.entry = {.count = 1, .reusable = false}}, REDUCE(213, 1, .production_id = 35),
-  [1169] = {.entry = {.count = 1, .reusable = false}}, REDUCE(215, 1),
-  [1171] = {.entry = {.count = 1, .reusable = false}}, SHIFT(95),
-  [1173] = {.entry = {.count = 1, .reusable = false}}, REDUCE(215, 1),
-  [1175] = {.entry = {.count = 1, .reusable = false}}, SHIFT(96),
-  [1177] = {.entry = {.count = 1, .reusable = false}}, SHIFT(640),
-  [1179] = {.entry = {.count = 1, .reusable = false}}, SHIFT(641),
-  [1181] = {.entry = {.count = 1, .reusable = false}}, REDUCE(213, 1),
-  [1183] = {.entry = {.count = 1, .reusable = false}}, REDUCE(213, 1),
-  [1185] = {.entry = {.count = 1, .reusable = false}}, REDUCE(213, 1),
-  [1187] = {.entry = {.count = 1, .reusable = false}}, REDUCE(213, 1),
-  [1189] = {.entry = {.count = 1, .reusable = false}}, REDUCE(152, 4, .production_id = 1),
-  [1191] = {.entry = {.count = 1, .reusable = false}}, REDUCE(224, 2),
-  [1193] = {.entry = {.count = 1, .reusable = false}}, SHIFT(644),
-  [1195] = {.entry = {.count = 1, .reusable = false}}, REDUCE(152, 4, .production_id = 1),
-  [1197] = {.entry = {.count = 1, .reusable = false}}, REDUCE(225, 2),
-  [1199] = {.entry = {.count = 1, .reusable = false}}, SHIFT(652),
-  [1201] = {.entry = {.count = 1, .reusable = false}}, REDUCE(153, 4, .production_id = 1),
-  [1203] = {.entry = {.count = 1, .reusable = false}}, REDUCE(226, 2),
-  [1205] = {.entry = {.count = 1, .reusable = false}}, REDUCE(226, 2),
-  [1207] = {.entry = {.count = 1, .reusable = false}}, REDUCE(226, 2),
-  [1209] = {.entry = {.count = 1, .reusable = false}}, SHIFT(653),
-  [1211] = {.entry = {.count = 1, .reusable = false}}, REDUCE(153, 4, .production_id = 1),
-  [1213] = {.entry = {.count = 1, .reusable = false}}, REDUCE(227, 2),
-  [1215] = {.entry = {.count = 1, .reusable = false}}, SHIFT(654),
-  [1217] = {.entry = {.count = 1, .reusable = false}}, REDUCE(157, 4, .production_id = 1),
-  [1219] = {.entry = {.count = 1, .reusable = false}}, REDUCE(230, 2),
-  [1221] = {.entry = {.count = 1, .reusable = false}}, REDUCE(230, 2),
-  [1223] = {.entry = {.count = 1, .reusable = false}}, SHIFT(100),
-  [1225] = {.entry = {.count = 1, .reusable = false}}, SHIFT(655),
-  [1227] = {.entry = {.count = 1, .reusable = false}}, REDUCE(163, 1),
-  [1229] = {.entry = {.count = 1, .reusable = false}}, REDUCE(163, 1),
-  [1231] = {.entry = {.count = 1, .reusable = false}}, REDUCE(163, 1),
-  [1233] = {.entry = {.count = 1, .reusable = false}}, REDUCE(163, 1),
-  [1235] = {.entry = {.count = 1, .reusable = false}}, SHIFT(101),
+  [1111] = {.entry = {.count = 1, .reusable = false}}, SHIFT(604),
+  [1113] = {.entry = {.count = 1, .reusable = false}}, SHIFT(606),
+  [1115] = {.entry = {.count = 1, .reusable = false}}, SHIFT(91),
+  [1117] = {.entry = {.count = 1, .reusable = false}}, SHIFT(607),
+  [1119] = {.entry = {.count = 1, .reusable = false}}, SHIFT(613),
+  [1121] = {.entry = {.count = 1, .reusable = false}}, SHIFT(614),
+  [1123] = {.entry = {.count = 1, .reusable = false}}, SHIFT(615),
+  [1125] = {.entry = {.count = 1, .reusable = false}}, SHIFT(616),
+  [1127] = {.entry = {.count = 1, .reusable = false}}, SHIFT(625),
+  [1129] = {.entry = {.count = 1, .reusable = false}}, REDUCE(250, 2),
+  [1131] = {.entry = {.count = 1, .reusable = false}}, SHIFT(627),
+  [1133] = {.entry = {.count = 1, .reusable = false}}, REDUCE(180, 3),
+  [1135] = {.entry = {.count = 1, .reusable = false}}, REDUCE(180, 3),
+  [1137] = {.entry = {.count = 1, .reusable = false}}, REDUCE(180, 3),
+  [1139] = {.entry = {.count = 1, .reusable = false}}, REDUCE(180, 3),
+  [1141] = {.entry = {.count = 1, .reusable = false}}, REDUCE(208, 4, .production_id = 31),
+  [1143] = {.entry = {.count = 1, .reusable = false}}, SHIFT(92),
+  [1145] = {.entry = {.count = 1, .reusable = false}}, SHIFT(637),
+  [1147] = {.entry = {.count = 1, .reusable = false}}, REDUCE(208, 4, .production_id = 31),
+  [1149] = {.entry = {.count = 1, .reusable = false}}, SHIFT(638),
+  [1151] = {.entry = {.count = 1, .reusable = false}}, REDUCE(255, 3),
+  [1153] = {.entry = {.count = 1, .reusable = false}}, SHIFT(93),
+  [1155] = {.entry = {.count = 1, .reusable = false}}, SHIFT(94),
+  [1157] = {.entry = {.count = 1, .reusable = false}}, SHIFT(640),
+  [1159] = {.entry = {.count = 1, .reusable = false}}, REDUCE(255, 3, .production_id = 28),
+  [1161] = {.entry = {.count = 1, .reusable = false}}, REDUCE(255, 3, .production_id = 28),
+  [1163] = {.entry = {.count = 1, .reusable = false}}, SHIFT(641),
+  [1165] = {.entry = {.count = 1, .reusable = false}}, REDUCE(151, 4, .production_id = 1),
+  [1167] = {.entry = {.count = 1, .reusable = false}}, REDUCE(222, 2),
+  [1169] = {.entry = {.count = 1, .reusable = false}}, SHIFT(643),
+  [1171] = {.entry = {.count = 1, .reusable = false}}, REDUCE(151, 4, .production_id = 1),
+  [1173] = {.entry = {.count = 1, .reusable = false}}, REDUCE(223, 2),
+  [1175] = {.entry = {.count = 1, .reusable = false}}, REDUCE(213, 1, .production_id = 35),
+  [1177] = {.entry = {.count = 1, .reusable = false}}, REDUCE(215, 1),
+  [1179] = {.entry = {.count = 1, .reusable = false}}, SHIFT(95),
+  [1181] = {.entry = {.count = 1, .reusable = false}}, REDUCE(215, 1),
+  [1183] = {.entry = {.count = 1, .reusable = false}}, SHIFT(96),
+  [1185] = {.entry = {.count = 1, .reusable = false}}, SHIFT(644),
+  [1187] = {.entry = {.count = 1, .reusable = false}}, SHIFT(645),
+  [1189] = {.entry = {.count = 1, .reusable = false}}, REDUCE(213, 1),
+  [1191] = {.entry = {.count = 1, .reusable = false}}, REDUCE(213, 1),
+  [1193] = {.entry = {.count = 1, .reusable = false}}, REDUCE(213, 1),
+  [1195] = {.entry = {.count = 1, .reusable = false}}, REDUCE(213, 1),
+  [1197] = {.entry = {.count = 1, .reusable = false}}, REDUCE(152, 4, .production_id = 1),
+  [1199] = {.entry = {.count = 1, .reusable = false}}, REDUCE(224, 2),
+  [1201] = {.entry = {.count = 1, .reusable = false}}, SHIFT(648),
+  [1203] = {.entry = {.count = 1, .reusable = false}}, REDUCE(152, 4, .production_id = 1),
+  [1205] = {.entry = {.count = 1, .reusable = false}}, REDUCE(225, 2),
+  [1207] = {.entry = {.count = 1, .reusable = false}}, SHIFT(656),
+  [1209] = {.entry = {.count = 1, .reusable = false}}, REDUCE(153, 4, .production_id = 1),
+  [1211] = {.entry = {.count = 1, .reusable = false}}, REDUCE(226, 2),
+  [1213] = {.entry = {.count = 1, .reusable = false}}, REDUCE(226, 2),
+  [1215] = {.entry = {.count = 1, .reusable = false}}, REDUCE(226, 2),
+  [1217] = {.entry = {.count = 1, .reusable = false}}, SHIFT(657),
+  [1219] = {.entry = {.count = 1, .reusable = false}}, REDUCE(153, 4, .production_id = 1),
+  [1221] = {.entry = {.count = 1, .reusable = false}}, REDUCE(227, 2),
+  [1223] = {.entry = {.count = 1, .reusable = false}}, SHIFT(658),
+  [1225] = {.entry = {.count = 1, .reusable = false}}, REDUCE(157, 4, .production_id = 1),
+  [1227] = {.entry = {.count = 1, .reusable = false}}, REDUCE(230, 2),
+  [1229] = {.entry = {.count = 1, .reusable = false}}, REDUCE(230, 2),
+  [1231] = {.entry = {.count = 1, .reusable = false}}, SHIFT(100),
+  [1233] = {.entry = {.count = 1, .reusable = false}}, SHIFT(659),
+  [1235] = {.entry = {.count = 1, .reusable = false}}, REDUCE(163, 1),
   [1237] = {.entry = {.count = 1, .reusable = false}}, REDUCE(163, 1),
-  [1239] = {.entry = {.count = 1, .reusable = false}}, SHIFT(102),
-  [1241] = {.entry = {.count = 1, .reusable = false}}, SHIFT(656),
-  [1243] = {.entry = {.count = 1, .reusable = false}}, REDUCE(235, 2, .production_id = 1),
-  [1245] = {.entry = {.count = 1, .reusable = false}}, SHIFT(658),
-  [1247] = {.entry = {.count = 1, .reusable = false}}, SHIFT(659),
-  [1249] = {.entry = {.count = 1, .reusable = false}}, SHIFT(103),
-  [1251] = {.entry = {.count = 1, .reusable = false}}, REDUCE(236, 2),
-  [1253] = {.entry = {.count = 1, .reusable = false}}, SHIFT(661),
-  [1255] = {.entry = {.count = 1, .reusable = false}}, REDUCE(166, 4),
-  [1257] = {.entry = {.count = 1, .reusable = false}}, SHIFT(662),
-  [1259] = {.entry = {.count = 1, .reusable = false}}, SHIFT(104),
-  [1261] = {.entry = {.count = 1, .reusable = false}}, SHIFT(663),
-  [1263] = {.entry = {.count = 1, .reusable = false}}, SHIFT(664),
-  [1265] = {.entry = {.count = 1, .reusable = false}}, SHIFT(665),
-  [1267] = {.entry = {.count = 1, .reusable = false}}, SHIFT(667),
-  [1269] = {.entry = {.count = 1, .reusable = false}}, REDUCE(238, 2, .production_id = 1),
-  [1271] = {.entry = {.count = 1, .reusable = false}}, REDUCE(238, 2, .production_id = 1),
+  [1239] = {.entry = {.count = 1, .reusable = false}}, REDUCE(163, 1),
+  [1241] = {.entry = {.count = 1, .reusable = false}}, REDUCE(163, 1),
+  [1243] = {.entry = {.count = 1, .reusable = false}}, SHIFT(101),
+  [1245] = {.entry = {.count = 1, .reusable = false}}, REDUCE(163, 1),
+  [1247] = {.entry = {.count = 1, .reusable = false}}, SHIFT(102),
+  [1249] = {.entry = {.count = 1, .reusable = false}}, SHIFT(660),
+  [1251] = {.entry = {.count = 1, .reusable = false}}, REDUCE(235, 2, .production_id = 1),
+  [1253] = {.entry = {.count = 1, .reusable = false}}, SHIFT(662),
+  [1255] = {.entry = {.count = 1, .reusable = false}}, SHIFT(663),
+  [1257] = {.entry = {.count = 1, .reusable = false}}, SHIFT(103),
+  [1259] = {.entry = {.count = 1, .reusable = false}}, REDUCE(236, 2),
+  [1261] = {.entry = {.count = 1, .reusable = false}}, SHIFT(665),
+  [1263] = {.entry = {.count = 1, .reusable = false}}, REDUCE(166, 4),
+  [1265] = {.entry = {.count = 1, .reusable = false}}, SHIFT(666),
+  [1267] = {.entry = {.count = 1, .reusable = false}}, SHIFT(104),
+  [1269] = {.entry = {.count = 1, .reusable = false}}, SHIFT(667),
+  [1271] = {.entry = {.count = 1, .reusable = false}}, SHIFT(668),
   [1273] = {.entry = {.count = 1, .reusable = false}}, SHIFT(669),
-  [1275] = {.entry = {.count = 1, .reusable = false}}, SHIFT(670),
-  [1277] = {.entry = {.count = 1, .reusable = false}}, SHIFT(672),
-  [1279] = {.entry = {.count = 1, .reusable = false}}, SHIFT(673),
-  [1281] = {.entry = {.count = 1, .reusable = false}}, SHIFT(674),
-  [1283] = {.entry = {.count = 1, .reusable = false}}, SHIFT(675),
-  [1285] = {.entry = {.count = 1, .reusable = false}}, SHIFT(677),
-  [1287] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 4, .production_id = 13),
+  [1275] = {.entry = {.count = 1, .reusable = false}}, SHIFT(671),
+  [1277] = {.entry = {.count = 1, .reusable = false}}, REDUCE(238, 2, .production_id = 1),
+  [1279] = {.entry = {.count = 1, .reusable = false}}, REDUCE(238, 2, .production_id = 1),
+  [1281] = {.entry = {.count = 1, .reusable = false}}, SHIFT(673),
+  [1283] = {.entry = {.count = 1, .reusable = false}}, SHIFT(674),
+  [1285] = {.entry = {.count = 1, .reusable = false}}, SHIFT(676),
+  [1287] = {.entry = {.count = 1, .reusable = false}}, SHIFT(677),
   [1289] = {.entry = {.count = 1, .reusable = false}}, SHIFT(678),
-  [1291] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 4, .production_id = 13),
-  [1293] = {.entry = {.count = 1, .reusable = false}}, SHIFT(679),
+  [1291] = {.entry = {.count = 1, .reusable = false}}, SHIFT(679),
+  [1293] = {.entry = {.count = 1, .reusable = false}}, SHIFT(681),
   [1295] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 4, .production_id = 13),
-  [1297] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 4, .production_id = 12),
-  [1299] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 4, .production_id = 12),
-  [1301] = {.entry = {.count = 1, .reusable = false}}, SHIFT(680),
-  [1303] = {.entry = {.count = 1, .reusable = false}}, SHIFT(681),
-  [1305] = {.entry = {.count = 1, .reusable = false}}, SHIFT(682),
-  [1307] = {.entry = {.count = 1, .reusable = false}}, SHIFT(683),
-  [1309] = {.entry = {.count = 1, .reusable = false}}, SHIFT(685),
-  [1311] = {.entry = {.count = 1, .reusable = false}}, SHIFT(687),
-  [1313] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 4, .production_id = 12),
-  [1315] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 4, .production_id = 12),
-  [1317] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 4, .production_id = 12),
-  [1319] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 4, .production_id = 12),
+  [1297] = {.entry = {.count = 1, .reusable = false}}, SHIFT(682),
+  [1299] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 4, .production_id = 13),
+  [1301] = {.entry = {.count = 1, .reusable = false}}, SHIFT(683),
+  [1303] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 4, .production_id = 13),
+  [1305] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 4, .production_id = 12),
+  [1307] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 4, .production_id = 12),
+  [1309] = {.entry = {.count = 1, .reusable = false}}, SHIFT(684),
+  [1311] = {.entry = {.count = 1, .reusable = false}}, SHIFT(685),
+  [1313] = {.entry = {.count = 1, .reusable = false}}, SHIFT(686),
+  [1315] = {.entry = {.count = 1, .reusable = false}}, SHIFT(687),
+  [1317] = {.entry = {.count = 1, .reusable = false}}, SHIFT(689),
+  [1319] = {.entry = {.count = 1, .reusable = false}}, SHIFT(691),
   [1321] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 4, .production_id = 12),
   [1323] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 4, .production_id = 12),
   [1325] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 4, .production_id = 12),
@@ -7904,36 +7948,36 @@ static const TSParseActionEntry ts_parse_actions[] = {
   [1339] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 4, .production_id = 12),
   [1341] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 4, .production_id = 12),
   [1343] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 4, .production_id = 12),
-  [1345] = {.entry = {.count = 1, .reusable = false}}, REDUCE(208, 4, .production_id = 31),
-  [1347] = {.entry = {.count = 1, .reusable = false}}, SHIFT(688),
-  [1349] = {.entry = {.count = 1, .reusable = false}}, REDUCE(208, 4, .production_id = 31),
-  [1351] = {.entry = {.count = 1, .reusable = false}}, SHIFT(689),
-  [1353] = {.entry = {.count = 1, .reusable = false}}, SHIFT(105),
-  [1355] = {.entry = {.count = 1, .reusable = false}}, REDUCE(208, 4, .production_id = 31),
-  [1357] = {.entry = {.count = 1, .reusable = false}}, SHIFT(690),
-  [1359] = {.entry = {.count = 1, .reusable = false}}, REDUCE(208, 4, .production_id = 31),
-  [1361] = {.entry = {.count = 1, .reusable = false}}, SHIFT(691),
-  [1363] = {.entry = {.count = 1, .reusable = false}}, SHIFT(106),
-  [1365] = {.entry = {.count = 1, .reusable = false}}, SHIFT(692),
-  [1367] = {.entry = {.count = 1, .reusable = false}}, REDUCE(219, 3, .production_id = 36),
-  [1369] = {.entry = {.count = 1, .reusable = false}}, REDUCE(219, 3, .production_id = 36),
-  [1371] = {.entry = {.count = 1, .reusable = false}}, SHIFT(695),
-  [1373] = {.entry = {.count = 1, .reusable = false}}, REDUCE(173, 3, .dynamic_precedence = 1),
-  [1375] = {.entry = {.count = 1, .reusable = false}}, SHIFT(697),
-  [1377] = {.entry = {.count = 1, .reusable = false}}, SHIFT(698),
-  [1379] = {.entry = {.count = 1, .reusable = false}}, REDUCE(201, 3),
-  [1381] = {.entry = {.count = 1, .reusable = false}}, SHIFT(699),
-  [1383] = {.entry = {.count = 1, .reusable = false}}, SHIFT(700),
-  [1385] = {.entry = {.count = 1, .reusable = false}}, SHIFT(701),
-  [1387] = {.entry = {.count = 1, .reusable = false}}, SHIFT(702),
-  [1389] = {.entry = {.count = 1, .reusable = false}}, SHIFT(107),
-  [1391] = {.entry = {.count = 1, .reusable = false}}, SHIFT(108),
-  [1393] = {.entry = {.count = 1, .reusable = false}}, SHIFT(109),
-  [1395] = {.entry = {.count = 1, .reusable = false}}, SHIFT(110),
-  [1397] = {.entry = {.count = 1, .reusable = false}}, REDUCE(207, 3),
-  [1399] = {.entry = {.count = 1, .reusable = false}}, REDUCE(207, 3),
-  [1401] = {.entry = {.count = 1, .reusable = false}}, REDUCE(207, 3),
-  [1403] = {.entry = {.count = 1, .reusable = false}}, REDUCE(207, 3),
+  [1345] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 4, .production_id = 12),
+  [1347] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 4, .production_id = 12),
+  [1349] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 4, .production_id = 12),
+  [1351] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 4, .production_id = 12),
+  [1353] = {.entry = {.count = 1, .reusable = false}}, REDUCE(208, 4, .production_id = 31),
+  [1355] = {.entry = {.count = 1, .reusable = false}}, SHIFT(692),
+  [1357] = {.entry = {.count = 1, .reusable = false}}, REDUCE(208, 4, .production_id = 31),
+  [1359] = {.entry = {.count = 1, .reusable = false}}, SHIFT(693),
+  [1361] = {.entry = {.count = 1, .reusable = false}}, SHIFT(105),
+  [1363] = {.entry = {.count = 1, .reusable = false}}, REDUCE(208, 4, .production_id = 31),
+  [1365] = {.entry = {.count = 1, .reusable = false}}, SHIFT(694),
+  [1367] = {.entry = {.count = 1, .reusable = false}}, REDUCE(208, 4, .production_id = 31),
+  [1369] = {.entry = {.count = 1, .reusable = false}}, SHIFT(695),
+  [1371] = {.entry = {.count = 1, .reusable = false}}, SHIFT(106),
+  [1373] = {.entry = {.count = 1, .reusable = false}}, SHIFT(696),
+  [1375] = {.entry = {.count = 1, .reusable = false}}, REDUCE(219, 3, .production_id = 36),
+  [1377] = {.entry = {.count = 1, .reusable = false}}, REDUCE(219, 3, .production_id = 36),
+  [1379] = {.entry = {.count = 1, .reusable = false}}, SHIFT(701),
+  [1381] = {.entry = {.count = 1, .reusable = false}}, REDUCE(173, 3, .dynamic_precedence = 1),
+  [1383] = {.entry = {.count = 1, .reusable = false}}, SHIFT(703),
+  [1385] = {.entry = {.count = 1, .reusable = false}}, SHIFT(704),
+  [1387] = {.entry = {.count = 1, .reusable = false}}, REDUCE(201, 3),
+  [1389] = {.entry = {.count = 1, .reusable = false}}, SHIFT(705),
+  [1391] = {.entry = {.count = 1, .reusable = false}}, SHIFT(706),
+  [1393] = {.entry = {.count = 1, .reusable = false}}, SHIFT(707),
+  [1395] = {.entry = {.count = 1, .reusable = false}}, SHIFT(708),
+  [1397] = {.entry = {.count = 1, .reusable = false}}, SHIFT(107),
+  [1399] = {.entry = {.count = 1, .reusable = false}}, SHIFT(108),
+  [1401] = {.entry = {.count = 1, .reusable = false}}, SHIFT(109),
+  [1403] = {.entry = {.count = 1, .reusable = false}}, SHIFT(110),
   [1405] = {.entry = {.count = 1, .reusable = false}}, REDUCE(207, 3),
   [1407] = {.entry = {.count = 1, .reusable = false}}, REDUCE(207, 3),
   [1409] = {.entry = {.count = 1, .reusable = false}}, REDUCE(207, 3),
@@ -7946,648 +7990,656 @@ static const TSParseActionEntry ts_parse_actions[] = {
   [1423] = {.entry = {.count = 1, .reusable = false}}, REDUCE(207, 3),
   [1425] = {.entry = {.count = 1, .reusable = false}}, REDUCE(207, 3),
   [1427] = {.entry = {.count = 1, .reusable = false}}, REDUCE(207, 3),
-  [1429] = {.entry = {.count = 1, .reusable = false}}, SHIFT(703),
-  [1431] = {.entry = {.count = 1, .reusable = false}}, SHIFT(704),
-  [1433] = {.entry = {.count = 1, .reusable = false}}, SHIFT(706),
-  [1435] = {.entry = {.count = 1, .reusable = false}}, REDUCE(203, 3, .production_id = 30),
-  [1437] = {.entry = {.count = 1, .reusable = false}}, SHIFT(111),
-  [1439] = {.entry = {.count = 1, .reusable = false}}, REDUCE(219, 3, .production_id = 36),
-  [1441] = {.entry = {.count = 1, .reusable = false}}, REDUCE(219, 3, .production_id = 36),
-  [1443] = {.entry = {.count = 1, .reusable = false}}, SHIFT(112),
-  [1445] = {.entry = {.count = 1, .reusable = false}}, REDUCE(191, 1),
-  [1447] = {.entry = {.count = 1, .reusable = false}}, REDUCE(241, 1),
-  [1449] = {.entry = {.count = 1, .reusable = false}}, REDUCE(242, 1),
-  [1451] = {.entry = {.count = 1, .reusable = false}}, SHIFT(710),
-  [1453] = {.entry = {.count = 1, .reusable = false}}, SHIFT(711),
-  [1455] = {.entry = {.count = 1, .reusable = false}}, SHIFT(715),
-  [1457] = {.entry = {.count = 1, .reusable = false}}, REDUCE(194, 1),
+  [1429] = {.entry = {.count = 1, .reusable = false}}, REDUCE(207, 3),
+  [1431] = {.entry = {.count = 1, .reusable = false}}, REDUCE(207, 3),
+  [1433] = {.entry = {.count = 1, .reusable = false}}, REDUCE(207, 3),
+  [1435] = {.entry = {.count = 1, .reusable = false}}, REDUCE(207, 3),
+  [1437] = {.entry = {.count = 1, .reusable = false}}, SHIFT(709),
+  [1439] = {.entry = {.count = 1, .reusable = false}}, SHIFT(710),
+  [1441] = {.entry = {.count = 1, .reusable = false}}, SHIFT(712),
+  [1443] = {.entry = {.count = 1, .reusable = false}}, REDUCE(203, 3, .production_id = 30),
+  [1445] = {.entry = {.count = 1, .reusable = false}}, SHIFT(111),
+  [1447] = {.entry = {.count = 1, .reusable = false}}, REDUCE(219, 3, .production_id = 36),
+  [1449] = {.entry = {.count = 1, .reusable = false}}, REDUCE(219, 3, .production_id = 36),
+  [1451] = {.entry = {.count = 1, .reusable = false}}, SHIFT(112),
+  [1453] = {.entry = {.count = 1, .reusable = false}}, REDUCE(191, 1),
+  [1455] = {.entry = {.count = 1, .reusable = false}}, REDUCE(241, 1),
+  [1457] = {.entry = {.count = 1, .reusable = false}}, REDUCE(242, 1),
   [1459] = {.entry = {.count = 1, .reusable = false}}, SHIFT(718),
   [1461] = {.entry = {.count = 1, .reusable = false}}, SHIFT(719),
-  [1463] = {.entry = {.count = 1, .reusable = false}}, REDUCE(194, 1),
-  [1465] = {.entry = {.count = 1, .reusable = false}}, SHIFT(721),
-  [1467] = {.entry = {.count = 1, .reusable = false}}, REDUCE(195, 1),
-  [1469] = {.entry = {.count = 1, .reusable = false}}, SHIFT(113),
-  [1471] = {.entry = {.count = 1, .reusable = false}}, REDUCE(245, 1),
-  [1473] = {.entry = {.count = 1, .reusable = false}}, SHIFT(114),
-  [1475] = {.entry = {.count = 1, .reusable = false}}, SHIFT(725),
-  [1477] = {.entry = {.count = 1, .reusable = false}}, REDUCE(194, 1),
-  [1479] = {.entry = {.count = 1, .reusable = false}}, REDUCE(194, 1),
-  [1481] = {.entry = {.count = 1, .reusable = false}}, SHIFT(728),
-  [1483] = {.entry = {.count = 1, .reusable = false}}, SHIFT(115),
-  [1485] = {.entry = {.count = 1, .reusable = false}}, SHIFT(731),
-  [1487] = {.entry = {.count = 1, .reusable = false}}, REDUCE(197, 3, .production_id = 24),
-  [1489] = {.entry = {.count = 1, .reusable = false}}, SHIFT(116),
-  [1491] = {.entry = {.count = 1, .reusable = false}}, SHIFT(732),
-  [1493] = {.entry = {.count = 1, .reusable = false}}, SHIFT(117),
-  [1495] = {.entry = {.count = 1, .reusable = false}}, REDUCE(251, 1),
-  [1497] = {.entry = {.count = 1, .reusable = false}}, SHIFT(733),
-  [1499] = {.entry = {.count = 1, .reusable = false}}, SHIFT(118),
-  [1501] = {.entry = {.count = 1, .reusable = false}}, SHIFT(735),
-  [1503] = {.entry = {.count = 1, .reusable = false}}, SHIFT(119),
-  [1505] = {.entry = {.count = 1, .reusable = false}}, SHIFT(737),
-  [1507] = {.entry = {.count = 1, .reusable = false}}, SHIFT(739),
-  [1509] = {.entry = {.count = 1, .reusable = false}}, REDUCE(209, 3, .production_id = 32),
-  [1511] = {.entry = {.count = 1, .reusable = false}}, REDUCE(209, 3, .production_id = 32),
-  [1513] = {.entry = {.count = 1, .reusable = false}}, REDUCE(254, 2),
-  [1515] = {.entry = {.count = 1, .reusable = false}}, REDUCE(254, 2),
-  [1517] = {.entry = {.count = 1, .reusable = false}}, REDUCE(208, 5, .production_id = 31),
-  [1519] = {.entry = {.count = 1, .reusable = false}}, REDUCE(208, 5, .production_id = 31),
-  [1521] = {.entry = {.count = 1, .reusable = false}}, REDUCE(256, 2),
-  [1523] = {.entry = {.count = 1, .reusable = false}}, REDUCE(255, 4),
-  [1525] = {.entry = {.count = 1, .reusable = false}}, REDUCE(255, 4, .production_id = 29),
-  [1527] = {.entry = {.count = 1, .reusable = false}}, SHIFT(747),
-  [1529] = {.entry = {.count = 1, .reusable = false}}, REDUCE(151, 5, .production_id = 1),
-  [1531] = {.entry = {.count = 1, .reusable = false}}, REDUCE(152, 5, .production_id = 2),
-  [1533] = {.entry = {.count = 1, .reusable = false}}, SHIFT(754),
-  [1535] = {.entry = {.count = 1, .reusable = false}}, REDUCE(152, 5, .production_id = 1),
-  [1537] = {.entry = {.count = 1, .reusable = false}}, REDUCE(153, 5, .production_id = 3),
-  [1539] = {.entry = {.count = 1, .reusable = false}}, SHIFT(757),
-  [1541] = {.entry = {.count = 1, .reusable = false}}, REDUCE(154, 3, .production_id = 1),
-  [1543] = {.entry = {.count = 1, .reusable = false}}, REDUCE(228, 1),
-  [1545] = {.entry = {.count = 1, .reusable = false}}, REDUCE(229, 1),
-  [1547] = {.entry = {.count = 1, .reusable = false}}, SHIFT(761),
-  [1549] = {.entry = {.count = 1, .reusable = false}}, REDUCE(153, 5, .production_id = 1),
-  [1551] = {.entry = {.count = 1, .reusable = false}}, SHIFT(764),
-  [1553] = {.entry = {.count = 1, .reusable = false}}, SHIFT(766),
-  [1555] = {.entry = {.count = 1, .reusable = false}}, REDUCE(165, 4, .production_id = 10),
-  [1557] = {.entry = {.count = 1, .reusable = false}}, SHIFT(121),
-  [1559] = {.entry = {.count = 1, .reusable = false}}, SHIFT(769),
-  [1561] = {.entry = {.count = 1, .reusable = false}}, REDUCE(235, 3, .production_id = 9),
-  [1563] = {.entry = {.count = 1, .reusable = false}}, REDUCE(166, 5),
-  [1565] = {.entry = {.count = 1, .reusable = false}}, SHIFT(770),
-  [1567] = {.entry = {.count = 1, .reusable = false}}, SHIFT(122),
-  [1569] = {.entry = {.count = 1, .reusable = false}}, REDUCE(236, 3),
-  [1571] = {.entry = {.count = 1, .reusable = false}}, SHIFT(772),
-  [1573] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 4, .production_id = 14),
-  [1575] = {.entry = {.count = 1, .reusable = false}}, SHIFT(775),
-  [1577] = {.entry = {.count = 1, .reusable = false}}, SHIFT(776),
-  [1579] = {.entry = {.count = 1, .reusable = false}}, SHIFT(778),
-  [1581] = {.entry = {.count = 1, .reusable = false}}, SHIFT(779),
-  [1583] = {.entry = {.count = 1, .reusable = false}}, SHIFT(781),
-  [1585] = {.entry = {.count = 1, .reusable = false}}, SHIFT(783),
-  [1587] = {.entry = {.count = 1, .reusable = false}}, SHIFT(784),
-  [1589] = {.entry = {.count = 1, .reusable = false}}, SHIFT(785),
-  [1591] = {.entry = {.count = 1, .reusable = false}}, SHIFT(786),
-  [1593] = {.entry = {.count = 1, .reusable = false}}, SHIFT(788),
-  [1595] = {.entry = {.count = 1, .reusable = false}}, REDUCE(238, 3, .production_id = 9),
-  [1597] = {.entry = {.count = 1, .reusable = false}}, REDUCE(238, 3, .production_id = 9),
-  [1599] = {.entry = {.count = 1, .reusable = false}}, SHIFT(789),
-  [1601] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 4, .production_id = 18),
-  [1603] = {.entry = {.count = 1, .reusable = false}}, SHIFT(790),
-  [1605] = {.entry = {.count = 1, .reusable = false}}, SHIFT(791),
-  [1607] = {.entry = {.count = 1, .reusable = false}}, SHIFT(793),
-  [1609] = {.entry = {.count = 1, .reusable = false}}, SHIFT(794),
-  [1611] = {.entry = {.count = 1, .reusable = false}}, SHIFT(796),
-  [1613] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 5, .production_id = 13),
-  [1615] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 5, .production_id = 13),
-  [1617] = {.entry = {.count = 1, .reusable = false}}, SHIFT(798),
-  [1619] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 4, .production_id = 14),
-  [1621] = {.entry = {.count = 1, .reusable = false}}, SHIFT(799),
-  [1623] = {.entry = {.count = 1, .reusable = false}}, SHIFT(800),
-  [1625] = {.entry = {.count = 1, .reusable = false}}, SHIFT(802),
-  [1627] = {.entry = {.count = 1, .reusable = false}}, SHIFT(803),
-  [1629] = {.entry = {.count = 1, .reusable = false}}, SHIFT(805),
-  [1631] = {.entry = {.count = 1, .reusable = false}}, SHIFT(807),
-  [1633] = {.entry = {.count = 1, .reusable = false}}, SHIFT(808),
-  [1635] = {.entry = {.count = 1, .reusable = false}}, SHIFT(809),
-  [1637] = {.entry = {.count = 1, .reusable = false}}, SHIFT(810),
-  [1639] = {.entry = {.count = 1, .reusable = false}}, SHIFT(812),
-  [1641] = {.entry = {.count = 1, .reusable = false}}, REDUCE(208, 5, .production_id = 31),
-  [1643] = {.entry = {.count = 1, .reusable = false}}, REDUCE(208, 5, .production_id = 31),
-  [1645] = {.entry = {.count = 1, .reusable = false}}, REDUCE(208, 5, .production_id = 31),
-  [1647] = {.entry = {.count = 1, .reusable = false}}, REDUCE(208, 5, .production_id = 31),
-  [1649] = {.entry = {.count = 1, .reusable = false}}, REDUCE(174, 3, .production_id = 20),
-  [1651] = {.entry = {.count = 1, .reusable = false}}, REDUCE(174, 3, .production_id = 20),
-  [1653] = {.entry = {.count = 1, .reusable = false}}, REDUCE(240, 2),
-  [1655] = {.entry = {.count = 1, .reusable = false}}, REDUCE(173, 4, .dynamic_precedence = 1),
-  [1657] = {.entry = {.count = 1, .reusable = false}}, REDUCE(204, 4),
-  [1659] = {.entry = {.count = 1, .reusable = false}}, REDUCE(204, 4),
-  [1661] = {.entry = {.count = 1, .reusable = false}}, REDUCE(205, 4),
-  [1663] = {.entry = {.count = 1, .reusable = false}}, REDUCE(205, 4),
-  [1665] = {.entry = {.count = 1, .reusable = false}}, REDUCE(252, 2, .production_id = 27),
-  [1667] = {.entry = {.count = 1, .reusable = false}}, REDUCE(252, 2, .production_id = 27),
-  [1669] = {.entry = {.count = 1, .reusable = false}}, SHIFT(123),
-  [1671] = {.entry = {.count = 1, .reusable = false}}, SHIFT(824),
-  [1673] = {.entry = {.count = 1, .reusable = false}}, SHIFT(826),
-  [1675] = {.entry = {.count = 1, .reusable = false}}, SHIFT(827),
-  [1677] = {.entry = {.count = 1, .reusable = false}}, SHIFT(829),
-  [1679] = {.entry = {.count = 1, .reusable = false}}, REDUCE(244, 1),
-  [1681] = {.entry = {.count = 1, .reusable = false}}, REDUCE(191, 2),
-  [1683] = {.entry = {.count = 1, .reusable = false}}, SHIFT(124),
-  [1685] = {.entry = {.count = 1, .reusable = false}}, SHIFT(125),
-  [1687] = {.entry = {.count = 1, .reusable = false}}, REDUCE(241, 2),
-  [1689] = {.entry = {.count = 1, .reusable = false}}, SHIFT(831),
-  [1691] = {.entry = {.count = 1, .reusable = false}}, SHIFT(832),
-  [1693] = {.entry = {.count = 1, .reusable = false}}, SHIFT(126),
-  [1695] = {.entry = {.count = 1, .reusable = false}}, REDUCE(242, 2),
-  [1697] = {.entry = {.count = 1, .reusable = false}}, SHIFT(834),
-  [1699] = {.entry = {.count = 1, .reusable = false}}, SHIFT(835),
-  [1701] = {.entry = {.count = 1, .reusable = false}}, SHIFT(836),
-  [1703] = {.entry = {.count = 1, .reusable = false}}, SHIFT(839),
-  [1705] = {.entry = {.count = 1, .reusable = false}}, SHIFT(840),
-  [1707] = {.entry = {.count = 1, .reusable = false}}, REDUCE(194, 2),
-  [1709] = {.entry = {.count = 1, .reusable = false}}, SHIFT(841),
-  [1711] = {.entry = {.count = 1, .reusable = false}}, SHIFT(842),
-  [1713] = {.entry = {.count = 1, .reusable = false}}, SHIFT(843),
-  [1715] = {.entry = {.count = 1, .reusable = false}}, REDUCE(194, 2),
-  [1717] = {.entry = {.count = 1, .reusable = false}}, REDUCE(248, 1),
-  [1719] = {.entry = {.count = 1, .reusable = false}}, REDUCE(195, 2),
-  [1721] = {.entry = {.count = 1, .reusable = false}}, SHIFT(128),
+  [1463] = {.entry = {.count = 1, .reusable = false}}, SHIFT(723),
+  [1465] = {.entry = {.count = 1, .reusable = false}}, REDUCE(194, 1),
+  [1467] = {.entry = {.count = 1, .reusable = false}}, SHIFT(726),
+  [1469] = {.entry = {.count = 1, .reusable = false}}, SHIFT(727),
+  [1471] = {.entry = {.count = 1, .reusable = false}}, REDUCE(194, 1),
+  [1473] = {.entry = {.count = 1, .reusable = false}}, SHIFT(729),
+  [1475] = {.entry = {.count = 1, .reusable = false}}, REDUCE(195, 1),
+  [1477] = {.entry = {.count = 1, .reusable = false}}, SHIFT(113),
+  [1479] = {.entry = {.count = 1, .reusable = false}}, REDUCE(245, 1),
+  [1481] = {.entry = {.count = 1, .reusable = false}}, SHIFT(114),
+  [1483] = {.entry = {.count = 1, .reusable = false}}, SHIFT(733),
+  [1485] = {.entry = {.count = 1, .reusable = false}}, REDUCE(194, 1),
+  [1487] = {.entry = {.count = 1, .reusable = false}}, REDUCE(194, 1),
+  [1489] = {.entry = {.count = 1, .reusable = false}}, SHIFT(736),
+  [1491] = {.entry = {.count = 1, .reusable = false}}, SHIFT(115),
+  [1493] = {.entry = {.count = 1, .reusable = false}}, SHIFT(739),
+  [1495] = {.entry = {.count = 1, .reusable = false}}, REDUCE(197, 3, .production_id = 24),
+  [1497] = {.entry = {.count = 1, .reusable = false}}, SHIFT(116),
+  [1499] = {.entry = {.count = 1, .reusable = false}}, SHIFT(740),
+  [1501] = {.entry = {.count = 1, .reusable = false}}, SHIFT(117),
+  [1503] = {.entry = {.count = 1, .reusable = false}}, REDUCE(251, 1),
+  [1505] = {.entry = {.count = 1, .reusable = false}}, SHIFT(741),
+  [1507] = {.entry = {.count = 1, .reusable = false}}, SHIFT(118),
+  [1509] = {.entry = {.count = 1, .reusable = false}}, SHIFT(743),
+  [1511] = {.entry = {.count = 1, .reusable = false}}, SHIFT(119),
+  [1513] = {.entry = {.count = 1, .reusable = false}}, SHIFT(745),
+  [1515] = {.entry = {.count = 1, .reusable = false}}, SHIFT(747),
+  [1517] = {.entry = {.count = 1, .reusable = false}}, REDUCE(209, 3, .production_id = 32),
+  [1519] = {.entry = {.count = 1, .reusable = false}}, REDUCE(209, 3, .production_id = 32),
+  [1521] = {.entry = {.count = 1, .reusable = false}}, REDUCE(254, 2),
+  [1523] = {.entry = {.count = 1, .reusable = false}}, REDUCE(254, 2),
+  [1525] = {.entry = {.count = 1, .reusable = false}}, REDUCE(208, 5, .production_id = 31),
+  [1527] = {.entry = {.count = 1, .reusable = false}}, REDUCE(208, 5, .production_id = 31),
+  [1529] = {.entry = {.count = 1, .reusable = false}}, REDUCE(256, 2),
+  [1531] = {.entry = {.count = 1, .reusable = false}}, REDUCE(255, 4),
+  [1533] = {.entry = {.count = 1, .reusable = false}}, REDUCE(255, 4, .production_id = 29),
+  [1535] = {.entry = {.count = 1, .reusable = false}}, SHIFT(755),
+  [1537] = {.entry = {.count = 1, .reusable = false}}, REDUCE(151, 5, .production_id = 1),
+  [1539] = {.entry = {.count = 1, .reusable = false}}, REDUCE(152, 5, .production_id = 2),
+  [1541] = {.entry = {.count = 1, .reusable = false}}, SHIFT(762),
+  [1543] = {.entry = {.count = 1, .reusable = false}}, REDUCE(152, 5, .production_id = 1),
+  [1545] = {.entry = {.count = 1, .reusable = false}}, REDUCE(153, 5, .production_id = 3),
+  [1547] = {.entry = {.count = 1, .reusable = false}}, SHIFT(765),
+  [1549] = {.entry = {.count = 1, .reusable = false}}, REDUCE(154, 3, .production_id = 1),
+  [1551] = {.entry = {.count = 1, .reusable = false}}, REDUCE(228, 1),
+  [1553] = {.entry = {.count = 1, .reusable = false}}, REDUCE(229, 1),
+  [1555] = {.entry = {.count = 1, .reusable = false}}, SHIFT(769),
+  [1557] = {.entry = {.count = 1, .reusable = false}}, REDUCE(153, 5, .production_id = 1),
+  [1559] = {.entry = {.count = 1, .reusable = false}}, SHIFT(772),
+  [1561] = {.entry = {.count = 1, .reusable = false}}, SHIFT(774),
+  [1563] = {.entry = {.count = 1, .reusable = false}}, REDUCE(165, 4, .production_id = 10),
+  [1565] = {.entry = {.count = 1, .reusable = false}}, SHIFT(121),
+  [1567] = {.entry = {.count = 1, .reusable = false}}, SHIFT(777),
+  [1569] = {.entry = {.count = 1, .reusable = false}}, REDUCE(235, 3, .production_id = 9),
+  [1571] = {.entry = {.count = 1, .reusable = false}}, REDUCE(166, 5),
+  [1573] = {.entry = {.count = 1, .reusable = false}}, SHIFT(778),
+  [1575] = {.entry = {.count = 1, .reusable = false}}, SHIFT(122),
+  [1577] = {.entry = {.count = 1, .reusable = false}}, REDUCE(236, 3),
+  [1579] = {.entry = {.count = 1, .reusable = false}}, SHIFT(780),
+  [1581] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 4, .production_id = 14),
+  [1583] = {.entry = {.count = 1, .reusable = false}}, SHIFT(783),
+  [1585] = {.entry = {.count = 1, .reusable = false}}, SHIFT(784),
+  [1587] = {.entry = {.count = 1, .reusable = false}}, SHIFT(786),
+  [1589] = {.entry = {.count = 1, .reusable = false}}, SHIFT(787),
+  [1591] = {.entry = {.count = 1, .reusable = false}}, SHIFT(789),
+  [1593] = {.entry = {.count = 1, .reusable = false}}, SHIFT(791),
+  [1595] = {.entry = {.count = 1, .reusable = false}}, SHIFT(792),
+  [1597] = {.entry = {.count = 1, .reusable = false}}, SHIFT(793),
+  [1599] = {.entry = {.count = 1, .reusable = false}}, SHIFT(794),
+  [1601] = {.entry = {.count = 1, .reusable = false}}, SHIFT(796),
+  [1603] = {.entry = {.count = 1, .reusable = false}}, REDUCE(238, 3, .production_id = 9),
+  [1605] = {.entry = {.count = 1, .reusable = false}}, REDUCE(238, 3, .production_id = 9),
+  [1607] = {.entry = {.count = 1, .reusable = false}}, SHIFT(797),
+  [1609] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 4, .production_id = 18),
+  [1611] = {.entry = {.count = 1, .reusable = false}}, SHIFT(798),
+  [1613] = {.entry = {.count = 1, .reusable = false}}, SHIFT(799),
+  [1615] = {.entry = {.count = 1, .reusable = false}}, SHIFT(801),
+  [1617] = {.entry = {.count = 1, .reusable = false}}, SHIFT(802),
+  [1619] = {.entry = {.count = 1, .reusable = false}}, SHIFT(804),
+  [1621] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 5, .production_id = 13),
+  [1623] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 5, .production_id = 13),
+  [1625] = {.entry = {.count = 1, .reusable = false}}, SHIFT(806),
+  [1627] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 4, .production_id = 14),
+  [1629] = {.entry = {.count = 1, .reusable = false}}, SHIFT(807),
+  [1631] = {.entry = {.count = 1, .reusable = false}}, SHIFT(808),
+  [1633] = {.entry = {.count = 1, .reusable = false}}, SHIFT(810),
+  [1635] = {.entry = {.count = 1, .reusable = false}}, SHIFT(811),
+  [1637] = {.entry = {.count = 1, .reusable = false}}, SHIFT(813),
+  [1639] = {.entry = {.count = 1, .reusable = false}}, SHIFT(815),
+  [1641] = {.entry = {.count = 1, .reusable = false}}, SHIFT(816),
+  [1643] = {.entry = {.count = 1, .reusable = false}}, SHIFT(817),
+  [1645] = {.entry = {.count = 1, .reusable = false}}, SHIFT(818),
+  [1647] = {.entry = {.count = 1, .reusable = false}}, SHIFT(820),
+  [1649] = {.entry = {.count = 1, .reusable = false}}, REDUCE(208, 5, .production_id = 31),
+  [1651] = {.entry = {.count = 1, .reusable = false}}, REDUCE(208, 5, .production_id = 31),
+  [1653] = {.entry = {.count = 1, .reusable = false}}, REDUCE(208, 5, .production_id = 31),
+  [1655] = {.entry = {.count = 1, .reusable = false}}, REDUCE(208, 5, .production_id = 31),
+  [1657] = {.entry = {.count = 1, .reusable = false}}, REDUCE(219, 4, .production_id = 37),
+  [1659] = {.entry = {.count = 1, .reusable = false}}, REDUCE(219, 4, .production_id = 37),
+  [1661] = {.entry = {.count = 1, .reusable = false}}, REDUCE(174, 3, .production_id = 20),
+  [1663] = {.entry = {.count = 1, .reusable = false}}, REDUCE(174, 3, .production_id = 20),
+  [1665] = {.entry = {.count = 1, .reusable = false}}, REDUCE(240, 2),
+  [1667] = {.entry = {.count = 1, .reusable = false}}, REDUCE(173, 4, .dynamic_precedence = 1),
+  [1669] = {.entry = {.count = 1, .reusable = false}}, REDUCE(204, 4),
+  [1671] = {.entry = {.count = 1, .reusable = false}}, REDUCE(204, 4),
+  [1673] = {.entry = {.count = 1, .reusable = false}}, REDUCE(205, 4),
+  [1675] = {.entry = {.count = 1, .reusable = false}}, REDUCE(205, 4),
+  [1677] = {.entry = {.count = 1, .reusable = false}}, REDUCE(252, 2, .production_id = 27),
+  [1679] = {.entry = {.count = 1, .reusable = false}}, REDUCE(252, 2, .production_id = 27),
+  [1681] = {.entry = {.count = 1, .reusable = false}}, SHIFT(123),
+  [1683] = {.entry = {.count = 1, .reusable = false}}, SHIFT(832),
+  [1685] = {.entry = {.count = 1, .reusable = false}}, SHIFT(834),
+  [1687] = {.entry = {.count = 1, .reusable = false}}, SHIFT(835),
+  [1689] = {.entry = {.count = 1, .reusable = false}}, REDUCE(219, 4, .production_id = 37),
+  [1691] = {.entry = {.count = 1, .reusable = false}}, REDUCE(219, 4, .production_id = 37),
+  [1693] = {.entry = {.count = 1, .reusable = false}}, SHIFT(837),
+  [1695] = {.entry = {.count = 1, .reusable = false}}, REDUCE(244, 1),
+  [1697] = {.entry = {.count = 1, .reusable = false}}, REDUCE(191, 2),
+  [1699] = {.entry = {.count = 1, .reusable = false}}, SHIFT(124),
+  [1701] = {.entry = {.count = 1, .reusable = false}}, SHIFT(125),
+  [1703] = {.entry = {.count = 1, .reusable = false}}, REDUCE(241, 2),
+  [1705] = {.entry = {.count = 1, .reusable = false}}, SHIFT(839),
+  [1707] = {.entry = {.count = 1, .reusable = false}}, SHIFT(840),
+  [1709] = {.entry = {.count = 1, .reusable = false}}, SHIFT(126),
+  [1711] = {.entry = {.count = 1, .reusable = false}}, REDUCE(242, 2),
+  [1713] = {.entry = {.count = 1, .reusable = false}}, SHIFT(842),
+  [1715] = {.entry = {.count = 1, .reusable = false}}, SHIFT(843),
+  [1717] = {.entry = {.count = 1, .reusable = false}}, SHIFT(844),
+  [1719] = {.entry = {.count = 1, .reusable = false}}, SHIFT(847),
+  [1721] = {.entry = {.count = 1, .reusable = false}}, SHIFT(848),
   [1723] = {.entry = {.count = 1, .reusable = false}}, REDUCE(194, 2),
-  [1725] = {.entry = {.count = 1, .reusable = false}}, REDUCE(194, 2),
-  [1727] = {.entry = {.count = 1, .reusable = false}}, SHIFT(129),
-  [1729] = {.entry = {.count = 1, .reusable = false}}, REDUCE(245, 2),
-  [1731] = {.entry = {.count = 1, .reusable = false}}, SHIFT(846),
-  [1733] = {.entry = {.count = 1, .reusable = false}}, SHIFT(848),
-  [1735] = {.entry = {.count = 1, .reusable = false}}, SHIFT(130),
-  [1737] = {.entry = {.count = 1, .reusable = false}}, SHIFT(131),
-  [1739] = {.entry = {.count = 1, .reusable = false}}, REDUCE(251, 2),
-  [1741] = {.entry = {.count = 1, .reusable = false}}, REDUCE(172, 3),
-  [1743] = {.entry = {.count = 1, .reusable = false}}, SHIFT(132),
-  [1745] = {.entry = {.count = 1, .reusable = false}}, SHIFT(854),
-  [1747] = {.entry = {.count = 1, .reusable = false}}, REDUCE(172, 3),
+  [1725] = {.entry = {.count = 1, .reusable = false}}, SHIFT(849),
+  [1727] = {.entry = {.count = 1, .reusable = false}}, SHIFT(850),
+  [1729] = {.entry = {.count = 1, .reusable = false}}, SHIFT(851),
+  [1731] = {.entry = {.count = 1, .reusable = false}}, REDUCE(194, 2),
+  [1733] = {.entry = {.count = 1, .reusable = false}}, REDUCE(248, 1),
+  [1735] = {.entry = {.count = 1, .reusable = false}}, REDUCE(195, 2),
+  [1737] = {.entry = {.count = 1, .reusable = false}}, SHIFT(128),
+  [1739] = {.entry = {.count = 1, .reusable = false}}, REDUCE(194, 2),
+  [1741] = {.entry = {.count = 1, .reusable = false}}, REDUCE(194, 2),
+  [1743] = {.entry = {.count = 1, .reusable = false}}, SHIFT(129),
+  [1745] = {.entry = {.count = 1, .reusable = false}}, REDUCE(245, 2),
+  [1747] = {.entry = {.count = 1, .reusable = false}}, SHIFT(854),
   [1749] = {.entry = {.count = 1, .reusable = false}}, SHIFT(856),
-  [1751] = {.entry = {.count = 1, .reusable = false}}, REDUCE(172, 3),
-  [1753] = {.entry = {.count = 1, .reusable = false}}, SHIFT(857),
-  [1755] = {.entry = {.count = 1, .reusable = false}}, REDUCE(254, 3),
-  [1757] = {.entry = {.count = 1, .reusable = false}}, REDUCE(254, 3),
-  [1759] = {.entry = {.count = 1, .reusable = false}}, REDUCE(208, 6, .production_id = 31),
-  [1761] = {.entry = {.count = 1, .reusable = false}}, SHIFT(858),
-  [1763] = {.entry = {.count = 1, .reusable = false}}, SHIFT(860),
-  [1765] = {.entry = {.count = 1, .reusable = false}}, REDUCE(256, 3),
-  [1767] = {.entry = {.count = 1, .reusable = false}}, REDUCE(255, 5, .production_id = 29),
-  [1769] = {.entry = {.count = 1, .reusable = false}}, SHIFT(862),
-  [1771] = {.entry = {.count = 1, .reusable = false}}, SHIFT(863),
-  [1773] = {.entry = {.count = 1, .reusable = false}}, REDUCE(217, 3),
-  [1775] = {.entry = {.count = 1, .reusable = false}}, REDUCE(218, 3),
-  [1777] = {.entry = {.count = 1, .reusable = false}}, REDUCE(152, 6, .production_id = 2),
-  [1779] = {.entry = {.count = 1, .reusable = false}}, SHIFT(864),
-  [1781] = {.entry = {.count = 1, .reusable = false}}, REDUCE(152, 6, .production_id = 2),
-  [1783] = {.entry = {.count = 1, .reusable = false}}, REDUCE(153, 6, .production_id = 3),
-  [1785] = {.entry = {.count = 1, .reusable = false}}, SHIFT(865),
-  [1787] = {.entry = {.count = 1, .reusable = false}}, REDUCE(153, 6, .production_id = 3),
-  [1789] = {.entry = {.count = 1, .reusable = false}}, REDUCE(154, 4, .production_id = 1),
-  [1791] = {.entry = {.count = 1, .reusable = false}}, REDUCE(228, 2),
-  [1793] = {.entry = {.count = 1, .reusable = false}}, SHIFT(868),
-  [1795] = {.entry = {.count = 1, .reusable = false}}, REDUCE(154, 4, .production_id = 1),
-  [1797] = {.entry = {.count = 1, .reusable = false}}, REDUCE(229, 2),
-  [1799] = {.entry = {.count = 1, .reusable = false}}, SHIFT(869),
-  [1801] = {.entry = {.count = 1, .reusable = false}}, SHIFT(870),
-  [1803] = {.entry = {.count = 1, .reusable = false}}, SHIFT(871),
-  [1805] = {.entry = {.count = 1, .reusable = false}}, SHIFT(872),
-  [1807] = {.entry = {.count = 1, .reusable = false}}, SHIFT(134),
-  [1809] = {.entry = {.count = 1, .reusable = false}}, REDUCE(162, 6, .production_id = 1),
-  [1811] = {.entry = {.count = 1, .reusable = false}}, SHIFT(135),
-  [1813] = {.entry = {.count = 1, .reusable = false}}, SHIFT(877),
-  [1815] = {.entry = {.count = 1, .reusable = false}}, REDUCE(165, 5, .production_id = 11),
-  [1817] = {.entry = {.count = 1, .reusable = false}}, REDUCE(166, 6),
-  [1819] = {.entry = {.count = 1, .reusable = false}}, REDUCE(236, 4),
+  [1751] = {.entry = {.count = 1, .reusable = false}}, SHIFT(130),
+  [1753] = {.entry = {.count = 1, .reusable = false}}, SHIFT(131),
+  [1755] = {.entry = {.count = 1, .reusable = false}}, REDUCE(251, 2),
+  [1757] = {.entry = {.count = 1, .reusable = false}}, REDUCE(172, 3),
+  [1759] = {.entry = {.count = 1, .reusable = false}}, SHIFT(132),
+  [1761] = {.entry = {.count = 1, .reusable = false}}, SHIFT(862),
+  [1763] = {.entry = {.count = 1, .reusable = false}}, REDUCE(172, 3),
+  [1765] = {.entry = {.count = 1, .reusable = false}}, SHIFT(864),
+  [1767] = {.entry = {.count = 1, .reusable = false}}, REDUCE(172, 3),
+  [1769] = {.entry = {.count = 1, .reusable = false}}, SHIFT(865),
+  [1771] = {.entry = {.count = 1, .reusable = false}}, REDUCE(254, 3),
+  [1773] = {.entry = {.count = 1, .reusable = false}}, REDUCE(254, 3),
+  [1775] = {.entry = {.count = 1, .reusable = false}}, REDUCE(208, 6, .production_id = 31),
+  [1777] = {.entry = {.count = 1, .reusable = false}}, SHIFT(866),
+  [1779] = {.entry = {.count = 1, .reusable = false}}, SHIFT(868),
+  [1781] = {.entry = {.count = 1, .reusable = false}}, REDUCE(256, 3),
+  [1783] = {.entry = {.count = 1, .reusable = false}}, REDUCE(255, 5, .production_id = 29),
+  [1785] = {.entry = {.count = 1, .reusable = false}}, SHIFT(870),
+  [1787] = {.entry = {.count = 1, .reusable = false}}, SHIFT(871),
+  [1789] = {.entry = {.count = 1, .reusable = false}}, REDUCE(217, 3),
+  [1791] = {.entry = {.count = 1, .reusable = false}}, REDUCE(218, 3),
+  [1793] = {.entry = {.count = 1, .reusable = false}}, REDUCE(152, 6, .production_id = 2),
+  [1795] = {.entry = {.count = 1, .reusable = false}}, SHIFT(872),
+  [1797] = {.entry = {.count = 1, .reusable = false}}, REDUCE(152, 6, .production_id = 2),
+  [1799] = {.entry = {.count = 1, .reusable = false}}, REDUCE(153, 6, .production_id = 3),
+  [1801] = {.entry = {.count = 1, .reusable = false}}, SHIFT(873),
+  [1803] = {.entry = {.count = 1, .reusable = false}}, REDUCE(153, 6, .production_id = 3),
+  [1805] = {.entry = {.count = 1, .reusable = false}}, REDUCE(154, 4, .production_id = 1),
+  [1807] = {.entry = {.count = 1, .reusable = false}}, REDUCE(228, 2),
+  [1809] = {.entry = {.count = 1, .reusable = false}}, SHIFT(876),
+  [1811] = {.entry = {.count = 1, .reusable = false}}, REDUCE(154, 4, .production_id = 1),
+  [1813] = {.entry = {.count = 1, .reusable = false}}, REDUCE(229, 2),
+  [1815] = {.entry = {.count = 1, .reusable = false}}, SHIFT(877),
+  [1817] = {.entry = {.count = 1, .reusable = false}}, SHIFT(878),
+  [1819] = {.entry = {.count = 1, .reusable = false}}, SHIFT(879),
   [1821] = {.entry = {.count = 1, .reusable = false}}, SHIFT(880),
-  [1823] = {.entry = {.count = 1, .reusable = false}}, REDUCE(171, 2),
-  [1825] = {.entry = {.count = 1, .reusable = false}}, REDUCE(171, 2),
-  [1827] = {.entry = {.count = 1, .reusable = false}}, SHIFT(882),
-  [1829] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 5, .production_id = 14),
-  [1831] = {.entry = {.count = 1, .reusable = false}}, SHIFT(883),
-  [1833] = {.entry = {.count = 1, .reusable = false}}, SHIFT(884),
-  [1835] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 5, .production_id = 14),
-  [1837] = {.entry = {.count = 1, .reusable = false}}, SHIFT(885),
-  [1839] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 5, .production_id = 14),
-  [1841] = {.entry = {.count = 1, .reusable = false}}, SHIFT(886),
-  [1843] = {.entry = {.count = 1, .reusable = false}}, SHIFT(887),
-  [1845] = {.entry = {.count = 1, .reusable = false}}, SHIFT(888),
-  [1847] = {.entry = {.count = 1, .reusable = false}}, SHIFT(889),
-  [1849] = {.entry = {.count = 1, .reusable = false}}, SHIFT(891),
-  [1851] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 5, .production_id = 16),
-  [1853] = {.entry = {.count = 1, .reusable = false}}, SHIFT(892),
-  [1855] = {.entry = {.count = 1, .reusable = false}}, SHIFT(893),
-  [1857] = {.entry = {.count = 1, .reusable = false}}, SHIFT(895),
-  [1859] = {.entry = {.count = 1, .reusable = false}}, SHIFT(896),
-  [1861] = {.entry = {.count = 1, .reusable = false}}, SHIFT(898),
-  [1863] = {.entry = {.count = 1, .reusable = false}}, SHIFT(900),
-  [1865] = {.entry = {.count = 1, .reusable = false}}, SHIFT(902),
-  [1867] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 5, .production_id = 18),
-  [1869] = {.entry = {.count = 1, .reusable = false}}, SHIFT(903),
-  [1871] = {.entry = {.count = 1, .reusable = false}}, SHIFT(904),
-  [1873] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 5, .production_id = 18),
-  [1875] = {.entry = {.count = 1, .reusable = false}}, SHIFT(905),
-  [1877] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 5, .production_id = 18),
-  [1879] = {.entry = {.count = 1, .reusable = false}}, SHIFT(906),
-  [1881] = {.entry = {.count = 1, .reusable = false}}, SHIFT(907),
-  [1883] = {.entry = {.count = 1, .reusable = false}}, SHIFT(908),
-  [1885] = {.entry = {.count = 1, .reusable = false}}, SHIFT(909),
-  [1887] = {.entry = {.count = 1, .reusable = false}}, SHIFT(911),
-  [1889] = {.entry = {.count = 1, .reusable = false}}, SHIFT(913),
-  [1891] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 5, .production_id = 14),
-  [1893] = {.entry = {.count = 1, .reusable = false}}, SHIFT(914),
-  [1895] = {.entry = {.count = 1, .reusable = false}}, SHIFT(915),
-  [1897] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 5, .production_id = 14),
+  [1823] = {.entry = {.count = 1, .reusable = false}}, SHIFT(134),
+  [1825] = {.entry = {.count = 1, .reusable = false}}, REDUCE(162, 6, .production_id = 1),
+  [1827] = {.entry = {.count = 1, .reusable = false}}, SHIFT(135),
+  [1829] = {.entry = {.count = 1, .reusable = false}}, SHIFT(885),
+  [1831] = {.entry = {.count = 1, .reusable = false}}, REDUCE(165, 5, .production_id = 11),
+  [1833] = {.entry = {.count = 1, .reusable = false}}, REDUCE(166, 6),
+  [1835] = {.entry = {.count = 1, .reusable = false}}, REDUCE(236, 4),
+  [1837] = {.entry = {.count = 1, .reusable = false}}, SHIFT(888),
+  [1839] = {.entry = {.count = 1, .reusable = false}}, REDUCE(171, 2),
+  [1841] = {.entry = {.count = 1, .reusable = false}}, REDUCE(171, 2),
+  [1843] = {.entry = {.count = 1, .reusable = false}}, SHIFT(890),
+  [1845] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 5, .production_id = 14),
+  [1847] = {.entry = {.count = 1, .reusable = false}}, SHIFT(891),
+  [1849] = {.entry = {.count = 1, .reusable = false}}, SHIFT(892),
+  [1851] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 5, .production_id = 14),
+  [1853] = {.entry = {.count = 1, .reusable = false}}, SHIFT(893),
+  [1855] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 5, .production_id = 14),
+  [1857] = {.entry = {.count = 1, .reusable = false}}, SHIFT(894),
+  [1859] = {.entry = {.count = 1, .reusable = false}}, SHIFT(895),
+  [1861] = {.entry = {.count = 1, .reusable = false}}, SHIFT(896),
+  [1863] = {.entry = {.count = 1, .reusable = false}}, SHIFT(897),
+  [1865] = {.entry = {.count = 1, .reusable = false}}, SHIFT(899),
+  [1867] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 5, .production_id = 16),
+  [1869] = {.entry = {.count = 1, .reusable = false}}, SHIFT(900),
+  [1871] = {.entry = {.count = 1, .reusable = false}}, SHIFT(901),
+  [1873] = {.entry = {.count = 1, .reusable = false}}, SHIFT(903),
+  [1875] = {.entry = {.count = 1, .reusable = false}}, SHIFT(904),
+  [1877] = {.entry = {.count = 1, .reusable = false}}, SHIFT(906),
+  [1879] = {.entry = {.count = 1, .reusable = false}}, SHIFT(908),
+  [1881] = {.entry = {.count = 1, .reusable = false}}, SHIFT(910),
+  [1883] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 5, .production_id = 18),
+  [1885] = {.entry = {.count = 1, .reusable = false}}, SHIFT(911),
+  [1887] = {.entry = {.count = 1, .reusable = false}}, SHIFT(912),
+  [1889] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 5, .production_id = 18),
+  [1891] = {.entry = {.count = 1, .reusable = false}}, SHIFT(913),
+  [1893] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 5, .production_id = 18),
+  [1895] = {.entry = {.count = 1, .reusable = false}}, SHIFT(914),
+  [1897] = {.entry = {.count = 1, .reusable = false}}, SHIFT(915),
   [1899] = {.entry = {.count = 1, .reusable = false}}, SHIFT(916),
-  [1901] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 5, .production_id = 14),
-  [1903] = {.entry = {.count = 1, .reusable = false}}, SHIFT(917),
-  [1905] = {.entry = {.count = 1, .reusable = false}}, SHIFT(918),
-  [1907] = {.entry = {.count = 1, .reusable = false}}, SHIFT(919),
-  [1909] = {.entry = {.count = 1, .reusable = false}}, SHIFT(920),
-  [1911] = {.entry = {.count = 1, .reusable = false}}, SHIFT(922),
-  [1913] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 5, .production_id = 16),
-  [1915] = {.entry = {.count = 1, .reusable = false}}, SHIFT(923),
-  [1917] = {.entry = {.count = 1, .reusable = false}}, SHIFT(924),
-  [1919] = {.entry = {.count = 1, .reusable = false}}, SHIFT(926),
-  [1921] = {.entry = {.count = 1, .reusable = false}}, SHIFT(927),
-  [1923] = {.entry = {.count = 1, .reusable = false}}, SHIFT(929),
-  [1925] = {.entry = {.count = 1, .reusable = false}}, REDUCE(208, 6, .production_id = 31),
-  [1927] = {.entry = {.count = 1, .reusable = false}}, SHIFT(931),
-  [1929] = {.entry = {.count = 1, .reusable = false}}, SHIFT(933),
-  [1931] = {.entry = {.count = 1, .reusable = false}}, REDUCE(208, 6, .production_id = 31),
-  [1933] = {.entry = {.count = 1, .reusable = false}}, SHIFT(935),
-  [1935] = {.entry = {.count = 1, .reusable = false}}, SHIFT(937),
-  [1937] = {.entry = {.count = 1, .reusable = false}}, REDUCE(240, 3),
-  [1939] = {.entry = {.count = 1, .reusable = false}}, SHIFT(939),
-  [1941] = {.entry = {.count = 1, .reusable = false}}, SHIFT(940),
-  [1943] = {.entry = {.count = 1, .reusable = false}}, SHIFT(941),
-  [1945] = {.entry = {.count = 1, .reusable = false}}, SHIFT(942),
-  [1947] = {.entry = {.count = 1, .reusable = false}}, REDUCE(252, 3),
-  [1949] = {.entry = {.count = 1, .reusable = false}}, SHIFT(136),
-  [1951] = {.entry = {.count = 1, .reusable = false}}, SHIFT(944),
-  [1953] = {.entry = {.count = 1, .reusable = false}}, REDUCE(252, 3, .production_id = 28),
-  [1955] = {.entry = {.count = 1, .reusable = false}}, REDUCE(252, 3, .production_id = 28),
-  [1957] = {.entry = {.count = 1, .reusable = false}}, SHIFT(945),
-  [1959] = {.entry = {.count = 1, .reusable = false}}, REDUCE(190, 3, .production_id = 21),
-  [1961] = {.entry = {.count = 1, .reusable = false}}, REDUCE(244, 2),
-  [1963] = {.entry = {.count = 1, .reusable = false}}, SHIFT(137),
-  [1965] = {.entry = {.count = 1, .reusable = false}}, SHIFT(138),
-  [1967] = {.entry = {.count = 1, .reusable = false}}, SHIFT(949),
-  [1969] = {.entry = {.count = 1, .reusable = false}}, SHIFT(139),
-  [1971] = {.entry = {.count = 1, .reusable = false}}, REDUCE(247, 2),
-  [1973] = {.entry = {.count = 1, .reusable = false}}, REDUCE(247, 2),
-  [1975] = {.entry = {.count = 1, .reusable = false}}, REDUCE(247, 2),
-  [1977] = {.entry = {.count = 1, .reusable = false}}, REDUCE(247, 2),
-  [1979] = {.entry = {.count = 1, .reusable = false}}, REDUCE(212, 3),
-  [1981] = {.entry = {.count = 1, .reusable = false}}, REDUCE(212, 3),
-  [1983] = {.entry = {.count = 1, .reusable = false}}, SHIFT(950),
-  [1985] = {.entry = {.count = 1, .reusable = false}}, SHIFT(951),
-  [1987] = {.entry = {.count = 1, .reusable = false}}, REDUCE(212, 3),
-  [1989] = {.entry = {.count = 1, .reusable = false}}, REDUCE(212, 3),
-  [1991] = {.entry = {.count = 1, .reusable = false}}, REDUCE(248, 2),
-  [1993] = {.entry = {.count = 1, .reusable = false}}, REDUCE(246, 1),
-  [1995] = {.entry = {.count = 1, .reusable = false}}, SHIFT(140),
-  [1997] = {.entry = {.count = 1, .reusable = false}}, SHIFT(955),
-  [1999] = {.entry = {.count = 1, .reusable = false}}, SHIFT(141),
-  [2001] = {.entry = {.count = 1, .reusable = false}}, REDUCE(249, 1),
-  [2003] = {.entry = {.count = 1, .reusable = false}}, SHIFT(956),
-  [2005] = {.entry = {.count = 1, .reusable = false}}, REDUCE(239, 2),
-  [2007] = {.entry = {.count = 1, .reusable = false}}, REDUCE(239, 2),
-  [2009] = {.entry = {.count = 1, .reusable = false}}, REDUCE(239, 2),
-  [2011] = {.entry = {.count = 1, .reusable = false}}, REDUCE(172, 4),
-  [2013] = {.entry = {.count = 1, .reusable = false}}, SHIFT(961),
-  [2015] = {.entry = {.count = 1, .reusable = false}}, REDUCE(172, 4),
-  [2017] = {.entry = {.count = 1, .reusable = false}}, REDUCE(172, 4),
-  [2019] = {.entry = {.count = 1, .reusable = false}}, REDUCE(208, 7, .production_id = 31),
-  [2021] = {.entry = {.count = 1, .reusable = false}}, SHIFT(962),
-  [2023] = {.entry = {.count = 1, .reusable = false}}, REDUCE(208, 7, .production_id = 31),
-  [2025] = {.entry = {.count = 1, .reusable = false}}, SHIFT(963),
-  [2027] = {.entry = {.count = 1, .reusable = false}}, REDUCE(215, 4),
-  [2029] = {.entry = {.count = 1, .reusable = false}}, REDUCE(215, 4),
-  [2031] = {.entry = {.count = 1, .reusable = false}}, REDUCE(152, 7, .production_id = 2),
-  [2033] = {.entry = {.count = 1, .reusable = false}}, REDUCE(153, 7, .production_id = 3),
-  [2035] = {.entry = {.count = 1, .reusable = false}}, REDUCE(154, 5, .production_id = 2),
-  [2037] = {.entry = {.count = 1, .reusable = false}}, SHIFT(966),
-  [2039] = {.entry = {.count = 1, .reusable = false}}, REDUCE(154, 5, .production_id = 1),
-  [2041] = {.entry = {.count = 1, .reusable = false}}, REDUCE(155, 5, .production_id = 4),
-  [2043] = {.entry = {.count = 1, .reusable = false}}, SHIFT(967),
-  [2045] = {.entry = {.count = 1, .reusable = false}}, REDUCE(158, 5, .production_id = 5),
-  [2047] = {.entry = {.count = 1, .reusable = false}}, SHIFT(968),
-  [2049] = {.entry = {.count = 1, .reusable = false}}, REDUCE(231, 1),
-  [2051] = {.entry = {.count = 1, .reusable = false}}, REDUCE(231, 1),
-  [2053] = {.entry = {.count = 1, .reusable = false}}, REDUCE(231, 1),
-  [2055] = {.entry = {.count = 1, .reusable = false}}, SHIFT(971),
-  [2057] = {.entry = {.count = 1, .reusable = false}}, REDUCE(165, 6, .production_id = 10),
-  [2059] = {.entry = {.count = 1, .reusable = false}}, SHIFT(977),
-  [2061] = {.entry = {.count = 1, .reusable = false}}, REDUCE(236, 5),
-  [2063] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 6, .production_id = 14),
-  [2065] = {.entry = {.count = 1, .reusable = false}}, SHIFT(978),
-  [2067] = {.entry = {.count = 1, .reusable = false}}, SHIFT(979),
-  [2069] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 6, .production_id = 14),
-  [2071] = {.entry = {.count = 1, .reusable = false}}, SHIFT(981),
-  [2073] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 6, .production_id = 14),
-  [2075] = {.entry = {.count = 1, .reusable = false}}, SHIFT(983),
-  [2077] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 6, .production_id = 15),
-  [2079] = {.entry = {.count = 1, .reusable = false}}, SHIFT(984),
-  [2081] = {.entry = {.count = 1, .reusable = false}}, SHIFT(985),
+  [1901] = {.entry = {.count = 1, .reusable = false}}, SHIFT(917),
+  [1903] = {.entry = {.count = 1, .reusable = false}}, SHIFT(919),
+  [1905] = {.entry = {.count = 1, .reusable = false}}, SHIFT(921),
+  [1907] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 5, .production_id = 14),
+  [1909] = {.entry = {.count = 1, .reusable = false}}, SHIFT(922),
+  [1911] = {.entry = {.count = 1, .reusable = false}}, SHIFT(923),
+  [1913] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 5, .production_id = 14),
+  [1915] = {.entry = {.count = 1, .reusable = false}}, SHIFT(924),
+  [1917] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 5, .production_id = 14),
+  [1919] = {.entry = {.count = 1, .reusable = false}}, SHIFT(925),
+  [1921] = {.entry = {.count = 1, .reusable = false}}, SHIFT(926),
+  [1923] = {.entry = {.count = 1, .reusable = false}}, SHIFT(927),
+  [1925] = {.entry = {.count = 1, .reusable = false}}, SHIFT(928),
+  [1927] = {.entry = {.count = 1, .reusable = false}}, SHIFT(930),
+  [1929] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 5, .production_id = 16),
+  [1931] = {.entry = {.count = 1, .reusable = false}}, SHIFT(931),
+  [1933] = {.entry = {.count = 1, .reusable = false}}, SHIFT(932),
+  [1935] = {.entry = {.count = 1, .reusable = false}}, SHIFT(934),
+  [1937] = {.entry = {.count = 1, .reusable = false}}, SHIFT(935),
+  [1939] = {.entry = {.count = 1, .reusable = false}}, SHIFT(937),
+  [1941] = {.entry = {.count = 1, .reusable = false}}, REDUCE(208, 6, .production_id = 31),
+  [1943] = {.entry = {.count = 1, .reusable = false}}, SHIFT(939),
+  [1945] = {.entry = {.count = 1, .reusable = false}}, SHIFT(941),
+  [1947] = {.entry = {.count = 1, .reusable = false}}, REDUCE(208, 6, .production_id = 31),
+  [1949] = {.entry = {.count = 1, .reusable = false}}, SHIFT(943),
+  [1951] = {.entry = {.count = 1, .reusable = false}}, SHIFT(945),
+  [1953] = {.entry = {.count = 1, .reusable = false}}, REDUCE(240, 3),
+  [1955] = {.entry = {.count = 1, .reusable = false}}, SHIFT(947),
+  [1957] = {.entry = {.count = 1, .reusable = false}}, SHIFT(948),
+  [1959] = {.entry = {.count = 1, .reusable = false}}, SHIFT(949),
+  [1961] = {.entry = {.count = 1, .reusable = false}}, SHIFT(950),
+  [1963] = {.entry = {.count = 1, .reusable = false}}, REDUCE(252, 3),
+  [1965] = {.entry = {.count = 1, .reusable = false}}, SHIFT(136),
+  [1967] = {.entry = {.count = 1, .reusable = false}}, SHIFT(952),
+  [1969] = {.entry = {.count = 1, .reusable = false}}, REDUCE(252, 3, .production_id = 28),
+  [1971] = {.entry = {.count = 1, .reusable = false}}, REDUCE(252, 3, .production_id = 28),
+  [1973] = {.entry = {.count = 1, .reusable = false}}, SHIFT(953),
+  [1975] = {.entry = {.count = 1, .reusable = false}}, REDUCE(190, 3, .production_id = 21),
+  [1977] = {.entry = {.count = 1, .reusable = false}}, REDUCE(244, 2),
+  [1979] = {.entry = {.count = 1, .reusable = false}}, SHIFT(137),
+  [1981] = {.entry = {.count = 1, .reusable = false}}, SHIFT(138),
+  [1983] = {.entry = {.count = 1, .reusable = false}}, SHIFT(957),
+  [1985] = {.entry = {.count = 1, .reusable = false}}, SHIFT(139),
+  [1987] = {.entry = {.count = 1, .reusable = false}}, REDUCE(247, 2),
+  [1989] = {.entry = {.count = 1, .reusable = false}}, REDUCE(247, 2),
+  [1991] = {.entry = {.count = 1, .reusable = false}}, REDUCE(247, 2),
+  [1993] = {.entry = {.count = 1, .reusable = false}}, REDUCE(247, 2),
+  [1995] = {.entry = {.count = 1, .reusable = false}}, REDUCE(212, 3),
+  [1997] = {.entry = {.count = 1, .reusable = false}}, REDUCE(212, 3),
+  [1999] = {.entry = {.count = 1, .reusable = false}}, SHIFT(958),
+  [2001] = {.entry = {.count = 1, .reusable = false}}, SHIFT(959),
+  [2003] = {.entry = {.count = 1, .reusable = false}}, REDUCE(212, 3),
+  [2005] = {.entry = {.count = 1, .reusable = false}}, REDUCE(212, 3),
+  [2007] = {.entry = {.count = 1, .reusable = false}}, REDUCE(248, 2),
+  [2009] = {.entry = {.count = 1, .reusable = false}}, REDUCE(246, 1),
+  [2011] = {.entry = {.count = 1, .reusable = false}}, SHIFT(140),
+  [2013] = {.entry = {.count = 1, .reusable = false}}, SHIFT(963),
+  [2015] = {.entry = {.count = 1, .reusable = false}}, SHIFT(141),
+  [2017] = {.entry = {.count = 1, .reusable = false}}, REDUCE(249, 1),
+  [2019] = {.entry = {.count = 1, .reusable = false}}, SHIFT(964),
+  [2021] = {.entry = {.count = 1, .reusable = false}}, REDUCE(239, 2),
+  [2023] = {.entry = {.count = 1, .reusable = false}}, REDUCE(239, 2),
+  [2025] = {.entry = {.count = 1, .reusable = false}}, REDUCE(239, 2),
+  [2027] = {.entry = {.count = 1, .reusable = false}}, REDUCE(172, 4),
+  [2029] = {.entry = {.count = 1, .reusable = false}}, SHIFT(969),
+  [2031] = {.entry = {.count = 1, .reusable = false}}, REDUCE(172, 4),
+  [2033] = {.entry = {.count = 1, .reusable = false}}, REDUCE(172, 4),
+  [2035] = {.entry = {.count = 1, .reusable = false}}, REDUCE(208, 7, .production_id = 31),
+  [2037] = {.entry = {.count = 1, .reusable = false}}, SHIFT(970),
+  [2039] = {.entry = {.count = 1, .reusable = false}}, REDUCE(208, 7, .production_id = 31),
+  [2041] = {.entry = {.count = 1, .reusable = false}}, SHIFT(971),
+  [2043] = {.entry = {.count = 1, .reusable = false}}, REDUCE(215, 4),
+  [2045] = {.entry = {.count = 1, .reusable = false}}, REDUCE(215, 4),
+  [2047] = {.entry = {.count = 1, .reusable = false}}, REDUCE(152, 7, .production_id = 2),
+  [2049] = {.entry = {.count = 1, .reusable = false}}, REDUCE(153, 7, .production_id = 3),
+  [2051] = {.entry = {.count = 1, .reusable = false}}, REDUCE(154, 5, .production_id = 2),
+  [2053] = {.entry = {.count = 1, .reusable = false}}, SHIFT(974),
+  [2055] = {.entry = {.count = 1, .reusable = false}}, REDUCE(154, 5, .production_id = 1),
+  [2057] = {.entry = {.count = 1, .reusable = false}}, REDUCE(155, 5, .production_id = 4),
+  [2059] = {.entry = {.count = 1, .reusable = false}}, SHIFT(975),
+  [2061] = {.entry = {.count = 1, .reusable = false}}, REDUCE(158, 5, .production_id = 5),
+  [2063] = {.entry = {.count = 1, .reusable = false}}, SHIFT(976),
+  [2065] = {.entry = {.count = 1, .reusable = false}}, REDUCE(231, 1),
+  [2067] = {.entry = {.count = 1, .reusable = false}}, REDUCE(231, 1),
+  [2069] = {.entry = {.count = 1, .reusable = false}}, REDUCE(231, 1),
+  [2071] = {.entry = {.count = 1, .reusable = false}}, SHIFT(979),
+  [2073] = {.entry = {.count = 1, .reusable = false}}, REDUCE(165, 6, .production_id = 10),
+  [2075] = {.entry = {.count = 1, .reusable = false}}, SHIFT(985),
+  [2077] = {.entry = {.count = 1, .reusable = false}}, REDUCE(236, 5),
+  [2079] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 6, .production_id = 14),
+  [2081] = {.entry = {.count = 1, .reusable = false}}, SHIFT(986),
   [2083] = {.entry = {.count = 1, .reusable = false}}, SHIFT(987),
-  [2085] = {.entry = {.count = 1, .reusable = false}}, SHIFT(988),
-  [2087] = {.entry = {.count = 1, .reusable = false}}, SHIFT(990),
-  [2089] = {.entry = {.count = 1, .reusable = false}}, SHIFT(991),
-  [2091] = {.entry = {.count = 1, .reusable = false}}, SHIFT(993),
-  [2093] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 6, .production_id = 16),
-  [2095] = {.entry = {.count = 1, .reusable = false}}, SHIFT(994),
-  [2097] = {.entry = {.count = 1, .reusable = false}}, SHIFT(995),
-  [2099] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 6, .production_id = 16),
+  [2085] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 6, .production_id = 14),
+  [2087] = {.entry = {.count = 1, .reusable = false}}, SHIFT(989),
+  [2089] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 6, .production_id = 14),
+  [2091] = {.entry = {.count = 1, .reusable = false}}, SHIFT(991),
+  [2093] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 6, .production_id = 15),
+  [2095] = {.entry = {.count = 1, .reusable = false}}, SHIFT(992),
+  [2097] = {.entry = {.count = 1, .reusable = false}}, SHIFT(993),
+  [2099] = {.entry = {.count = 1, .reusable = false}}, SHIFT(995),
   [2101] = {.entry = {.count = 1, .reusable = false}}, SHIFT(996),
-  [2103] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 6, .production_id = 16),
-  [2105] = {.entry = {.count = 1, .reusable = false}}, SHIFT(997),
-  [2107] = {.entry = {.count = 1, .reusable = false}}, SHIFT(998),
-  [2109] = {.entry = {.count = 1, .reusable = false}}, SHIFT(999),
-  [2111] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1000),
-  [2113] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 6, .production_id = 18),
-  [2115] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1002),
-  [2117] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1003),
-  [2119] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 6, .production_id = 18),
+  [2103] = {.entry = {.count = 1, .reusable = false}}, SHIFT(998),
+  [2105] = {.entry = {.count = 1, .reusable = false}}, SHIFT(999),
+  [2107] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1001),
+  [2109] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 6, .production_id = 16),
+  [2111] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1002),
+  [2113] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1003),
+  [2115] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 6, .production_id = 16),
+  [2117] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1004),
+  [2119] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 6, .production_id = 16),
   [2121] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1005),
-  [2123] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 6, .production_id = 18),
+  [2123] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1006),
   [2125] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1007),
-  [2127] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 6, .production_id = 19),
-  [2129] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1008),
-  [2131] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1009),
+  [2127] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1008),
+  [2129] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 6, .production_id = 18),
+  [2131] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1010),
   [2133] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1011),
-  [2135] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1012),
-  [2137] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1014),
-  [2139] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 6, .production_id = 14),
+  [2135] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 6, .production_id = 18),
+  [2137] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1013),
+  [2139] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 6, .production_id = 18),
   [2141] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1015),
-  [2143] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1016),
-  [2145] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 6, .production_id = 14),
-  [2147] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1018),
-  [2149] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 6, .production_id = 14),
+  [2143] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 6, .production_id = 19),
+  [2145] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1016),
+  [2147] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1017),
+  [2149] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1019),
   [2151] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1020),
-  [2153] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 6, .production_id = 15),
-  [2155] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1021),
-  [2157] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1022),
+  [2153] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1022),
+  [2155] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 6, .production_id = 14),
+  [2157] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1023),
   [2159] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1024),
-  [2161] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1025),
-  [2163] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1027),
-  [2165] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1028),
-  [2167] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1030),
-  [2169] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 6, .production_id = 16),
-  [2171] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1031),
-  [2173] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1032),
-  [2175] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 6, .production_id = 16),
+  [2161] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 6, .production_id = 14),
+  [2163] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1026),
+  [2165] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 6, .production_id = 14),
+  [2167] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1028),
+  [2169] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 6, .production_id = 15),
+  [2171] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1029),
+  [2173] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1030),
+  [2175] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1032),
   [2177] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1033),
-  [2179] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 6, .production_id = 16),
-  [2181] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1034),
-  [2183] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1035),
-  [2185] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1036),
-  [2187] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1037),
-  [2189] = {.entry = {.count = 1, .reusable = false}}, REDUCE(208, 7, .production_id = 31),
-  [2191] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1039),
-  [2193] = {.entry = {.count = 1, .reusable = false}}, REDUCE(208, 7, .production_id = 31),
-  [2195] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1040),
-  [2197] = {.entry = {.count = 1, .reusable = false}}, REDUCE(208, 7, .production_id = 31),
-  [2199] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1041),
-  [2201] = {.entry = {.count = 1, .reusable = false}}, REDUCE(208, 7, .production_id = 31),
-  [2203] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1042),
-  [2205] = {.entry = {.count = 1, .reusable = false}}, REDUCE(206, 6),
-  [2207] = {.entry = {.count = 1, .reusable = false}}, REDUCE(206, 6),
-  [2209] = {.entry = {.count = 1, .reusable = false}}, REDUCE(206, 6),
-  [2211] = {.entry = {.count = 1, .reusable = false}}, REDUCE(206, 6),
-  [2213] = {.entry = {.count = 1, .reusable = false}}, REDUCE(253, 2),
-  [2215] = {.entry = {.count = 1, .reusable = false}}, REDUCE(252, 4),
-  [2217] = {.entry = {.count = 1, .reusable = false}}, REDUCE(252, 4, .production_id = 29),
-  [2219] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1044),
-  [2221] = {.entry = {.count = 1, .reusable = false}}, REDUCE(243, 1),
-  [2223] = {.entry = {.count = 1, .reusable = false}}, REDUCE(190, 4, .production_id = 21),
-  [2225] = {.entry = {.count = 1, .reusable = false}}, SHIFT(142),
-  [2227] = {.entry = {.count = 1, .reusable = false}}, REDUCE(247, 3),
-  [2229] = {.entry = {.count = 1, .reusable = false}}, REDUCE(247, 3),
-  [2231] = {.entry = {.count = 1, .reusable = false}}, REDUCE(247, 3),
-  [2233] = {.entry = {.count = 1, .reusable = false}}, REDUCE(247, 3),
-  [2235] = {.entry = {.count = 1, .reusable = false}}, REDUCE(246, 2),
-  [2237] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1046),
-  [2239] = {.entry = {.count = 1, .reusable = false}}, SHIFT(143),
-  [2241] = {.entry = {.count = 1, .reusable = false}}, REDUCE(249, 2),
-  [2243] = {.entry = {.count = 1, .reusable = false}}, REDUCE(239, 3),
-  [2245] = {.entry = {.count = 1, .reusable = false}}, REDUCE(239, 3),
-  [2247] = {.entry = {.count = 1, .reusable = false}}, REDUCE(239, 3),
-  [2249] = {.entry = {.count = 1, .reusable = false}}, REDUCE(210, 4),
-  [2251] = {.entry = {.count = 1, .reusable = false}}, REDUCE(208, 8, .production_id = 31),
-  [2253] = {.entry = {.count = 1, .reusable = false}}, REDUCE(208, 8, .production_id = 31),
-  [2255] = {.entry = {.count = 1, .reusable = false}}, REDUCE(154, 6, .production_id = 2),
-  [2257] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1048),
-  [2259] = {.entry = {.count = 1, .reusable = false}}, REDUCE(154, 6, .production_id = 2),
-  [2261] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1049),
-  [2263] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1050),
-  [2265] = {.entry = {.count = 1, .reusable = false}}, REDUCE(232, 1),
-  [2267] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1052),
-  [2269] = {.entry = {.count = 1, .reusable = false}}, REDUCE(158, 6, .production_id = 5),
-  [2271] = {.entry = {.count = 1, .reusable = false}}, REDUCE(231, 2),
-  [2273] = {.entry = {.count = 1, .reusable = false}}, REDUCE(231, 2),
-  [2275] = {.entry = {.count = 1, .reusable = false}}, REDUCE(231, 2),
-  [2277] = {.entry = {.count = 1, .reusable = false}}, SHIFT(144),
-  [2279] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1054),
-  [2281] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1056),
-  [2283] = {.entry = {.count = 1, .reusable = false}}, REDUCE(165, 7, .production_id = 11),
-  [2285] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 7, .production_id = 14),
-  [2287] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 7, .production_id = 14),
-  [2289] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1057),
-  [2291] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 7, .production_id = 14),
-  [2293] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1058),
-  [2295] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1059),
-  [2297] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1061),
-  [2299] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 7, .production_id = 15),
-  [2301] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1062),
-  [2303] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1063),
-  [2305] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 7, .production_id = 15),
-  [2307] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1064),
-  [2309] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 7, .production_id = 15),
-  [2311] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 7, .production_id = 16),
-  [2313] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1065),
-  [2315] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1066),
-  [2317] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 7, .production_id = 16),
-  [2319] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1068),
-  [2321] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 7, .production_id = 16),
-  [2323] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1070),
-  [2325] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 7, .production_id = 17),
-  [2327] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1071),
-  [2329] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1072),
+  [2179] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1035),
+  [2181] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1036),
+  [2183] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1038),
+  [2185] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 6, .production_id = 16),
+  [2187] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1039),
+  [2189] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1040),
+  [2191] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 6, .production_id = 16),
+  [2193] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1041),
+  [2195] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 6, .production_id = 16),
+  [2197] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1042),
+  [2199] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1043),
+  [2201] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1044),
+  [2203] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1045),
+  [2205] = {.entry = {.count = 1, .reusable = false}}, REDUCE(208, 7, .production_id = 31),
+  [2207] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1047),
+  [2209] = {.entry = {.count = 1, .reusable = false}}, REDUCE(208, 7, .production_id = 31),
+  [2211] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1048),
+  [2213] = {.entry = {.count = 1, .reusable = false}}, REDUCE(208, 7, .production_id = 31),
+  [2215] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1049),
+  [2217] = {.entry = {.count = 1, .reusable = false}}, REDUCE(208, 7, .production_id = 31),
+  [2219] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1050),
+  [2221] = {.entry = {.count = 1, .reusable = false}}, REDUCE(206, 6),
+  [2223] = {.entry = {.count = 1, .reusable = false}}, REDUCE(206, 6),
+  [2225] = {.entry = {.count = 1, .reusable = false}}, REDUCE(206, 6),
+  [2227] = {.entry = {.count = 1, .reusable = false}}, REDUCE(206, 6),
+  [2229] = {.entry = {.count = 1, .reusable = false}}, REDUCE(253, 2),
+  [2231] = {.entry = {.count = 1, .reusable = false}}, REDUCE(252, 4),
+  [2233] = {.entry = {.count = 1, .reusable = false}}, REDUCE(252, 4, .production_id = 29),
+  [2235] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1052),
+  [2237] = {.entry = {.count = 1, .reusable = false}}, REDUCE(243, 1),
+  [2239] = {.entry = {.count = 1, .reusable = false}}, REDUCE(190, 4, .production_id = 21),
+  [2241] = {.entry = {.count = 1, .reusable = false}}, SHIFT(142),
+  [2243] = {.entry = {.count = 1, .reusable = false}}, REDUCE(247, 3),
+  [2245] = {.entry = {.count = 1, .reusable = false}}, REDUCE(247, 3),
+  [2247] = {.entry = {.count = 1, .reusable = false}}, REDUCE(247, 3),
+  [2249] = {.entry = {.count = 1, .reusable = false}}, REDUCE(247, 3),
+  [2251] = {.entry = {.count = 1, .reusable = false}}, REDUCE(246, 2),
+  [2253] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1054),
+  [2255] = {.entry = {.count = 1, .reusable = false}}, SHIFT(143),
+  [2257] = {.entry = {.count = 1, .reusable = false}}, REDUCE(249, 2),
+  [2259] = {.entry = {.count = 1, .reusable = false}}, REDUCE(239, 3),
+  [2261] = {.entry = {.count = 1, .reusable = false}}, REDUCE(239, 3),
+  [2263] = {.entry = {.count = 1, .reusable = false}}, REDUCE(239, 3),
+  [2265] = {.entry = {.count = 1, .reusable = false}}, REDUCE(210, 4),
+  [2267] = {.entry = {.count = 1, .reusable = false}}, REDUCE(208, 8, .production_id = 31),
+  [2269] = {.entry = {.count = 1, .reusable = false}}, REDUCE(208, 8, .production_id = 31),
+  [2271] = {.entry = {.count = 1, .reusable = false}}, REDUCE(154, 6, .production_id = 2),
+  [2273] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1056),
+  [2275] = {.entry = {.count = 1, .reusable = false}}, REDUCE(154, 6, .production_id = 2),
+  [2277] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1057),
+  [2279] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1058),
+  [2281] = {.entry = {.count = 1, .reusable = false}}, REDUCE(232, 1),
+  [2283] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1060),
+  [2285] = {.entry = {.count = 1, .reusable = false}}, REDUCE(158, 6, .production_id = 5),
+  [2287] = {.entry = {.count = 1, .reusable = false}}, REDUCE(231, 2),
+  [2289] = {.entry = {.count = 1, .reusable = false}}, REDUCE(231, 2),
+  [2291] = {.entry = {.count = 1, .reusable = false}}, REDUCE(231, 2),
+  [2293] = {.entry = {.count = 1, .reusable = false}}, SHIFT(144),
+  [2295] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1062),
+  [2297] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1064),
+  [2299] = {.entry = {.count = 1, .reusable = false}}, REDUCE(165, 7, .production_id = 11),
+  [2301] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 7, .production_id = 14),
+  [2303] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 7, .production_id = 14),
+  [2305] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1065),
+  [2307] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 7, .production_id = 14),
+  [2309] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1066),
+  [2311] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1067),
+  [2313] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1069),
+  [2315] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 7, .production_id = 15),
+  [2317] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1070),
+  [2319] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1071),
+  [2321] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 7, .production_id = 15),
+  [2323] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1072),
+  [2325] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 7, .production_id = 15),
+  [2327] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 7, .production_id = 16),
+  [2329] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1073),
   [2331] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1074),
-  [2333] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1075),
-  [2335] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1077),
-  [2337] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 7, .production_id = 18),
-  [2339] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 7, .production_id = 18),
-  [2341] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1078),
-  [2343] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 7, .production_id = 18),
-  [2345] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1079),
-  [2347] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1080),
-  [2349] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1082),
-  [2351] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 7, .production_id = 19),
-  [2353] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1083),
-  [2355] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1084),
-  [2357] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 7, .production_id = 19),
-  [2359] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1085),
-  [2361] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 7, .production_id = 19),
-  [2363] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 7, .production_id = 14),
-  [2365] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 7, .production_id = 14),
-  [2367] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1086),
-  [2369] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 7, .production_id = 14),
-  [2371] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1087),
-  [2373] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1088),
-  [2375] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1090),
-  [2377] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 7, .production_id = 15),
-  [2379] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1091),
-  [2381] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1092),
-  [2383] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 7, .production_id = 15),
-  [2385] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1093),
-  [2387] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 7, .production_id = 15),
-  [2389] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 7, .production_id = 16),
-  [2391] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1094),
-  [2393] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1095),
-  [2395] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 7, .production_id = 16),
-  [2397] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1097),
-  [2399] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 7, .production_id = 16),
-  [2401] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1099),
-  [2403] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 7, .production_id = 17),
-  [2405] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1100),
-  [2407] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1101),
+  [2333] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 7, .production_id = 16),
+  [2335] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1076),
+  [2337] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 7, .production_id = 16),
+  [2339] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1078),
+  [2341] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 7, .production_id = 17),
+  [2343] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1079),
+  [2345] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1080),
+  [2347] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1082),
+  [2349] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1083),
+  [2351] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1085),
+  [2353] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 7, .production_id = 18),
+  [2355] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 7, .production_id = 18),
+  [2357] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1086),
+  [2359] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 7, .production_id = 18),
+  [2361] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1087),
+  [2363] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1088),
+  [2365] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1090),
+  [2367] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 7, .production_id = 19),
+  [2369] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1091),
+  [2371] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1092),
+  [2373] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 7, .production_id = 19),
+  [2375] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1093),
+  [2377] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 7, .production_id = 19),
+  [2379] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 7, .production_id = 14),
+  [2381] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 7, .production_id = 14),
+  [2383] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1094),
+  [2385] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 7, .production_id = 14),
+  [2387] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1095),
+  [2389] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1096),
+  [2391] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1098),
+  [2393] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 7, .production_id = 15),
+  [2395] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1099),
+  [2397] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1100),
+  [2399] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 7, .production_id = 15),
+  [2401] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1101),
+  [2403] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 7, .production_id = 15),
+  [2405] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 7, .production_id = 16),
+  [2407] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1102),
   [2409] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1103),
-  [2411] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1104),
-  [2413] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1106),
-  [2415] = {.entry = {.count = 1, .reusable = false}}, REDUCE(208, 8, .production_id = 31),
-  [2417] = {.entry = {.count = 1, .reusable = false}}, REDUCE(208, 8, .production_id = 31),
-  [2419] = {.entry = {.count = 1, .reusable = false}}, REDUCE(208, 8, .production_id = 31),
-  [2421] = {.entry = {.count = 1, .reusable = false}}, REDUCE(208, 8, .production_id = 31),
-  [2423] = {.entry = {.count = 1, .reusable = false}}, REDUCE(253, 3),
-  [2425] = {.entry = {.count = 1, .reusable = false}}, REDUCE(252, 5, .production_id = 29),
-  [2427] = {.entry = {.count = 1, .reusable = false}}, REDUCE(243, 2),
-  [2429] = {.entry = {.count = 1, .reusable = false}}, SHIFT(145),
-  [2431] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1107),
-  [2433] = {.entry = {.count = 1, .reusable = false}}, REDUCE(154, 7, .production_id = 2),
-  [2435] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1108),
-  [2437] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1109),
-  [2439] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1110),
-  [2441] = {.entry = {.count = 1, .reusable = false}}, REDUCE(159, 3),
-  [2443] = {.entry = {.count = 1, .reusable = false}}, REDUCE(232, 2),
-  [2445] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1112),
-  [2447] = {.entry = {.count = 1, .reusable = false}}, SHIFT(146),
-  [2449] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1113),
-  [2451] = {.entry = {.count = 1, .reusable = false}}, REDUCE(167, 6),
-  [2453] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 8, .production_id = 14),
-  [2455] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 8, .production_id = 14),
-  [2457] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 8, .production_id = 15),
-  [2459] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1114),
-  [2461] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1115),
-  [2463] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 8, .production_id = 15),
-  [2465] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1117),
-  [2467] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 8, .production_id = 15),
-  [2469] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 8, .production_id = 16),
-  [2471] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 8, .production_id = 16),
-  [2473] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1119),
-  [2475] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 8, .production_id = 16),
-  [2477] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1120),
-  [2479] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1121),
-  [2481] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1123),
-  [2483] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 8, .production_id = 17),
-  [2485] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1124),
-  [2487] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1125),
-  [2489] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 8, .production_id = 17),
-  [2491] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1126),
-  [2493] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 8, .production_id = 17),
-  [2495] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 8, .production_id = 18),
-  [2497] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 8, .production_id = 18),
-  [2499] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 8, .production_id = 19),
-  [2501] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1127),
-  [2503] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1128),
-  [2505] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 8, .production_id = 19),
-  [2507] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1130),
-  [2509] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 8, .production_id = 19),
-  [2511] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 8, .production_id = 14),
-  [2513] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 8, .production_id = 14),
-  [2515] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 8, .production_id = 15),
-  [2517] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1132),
-  [2519] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1133),
-  [2521] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 8, .production_id = 15),
-  [2523] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1135),
-  [2525] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 8, .production_id = 15),
-  [2527] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 8, .production_id = 16),
-  [2529] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 8, .production_id = 16),
-  [2531] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1137),
-  [2533] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 8, .production_id = 16),
-  [2535] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1138),
-  [2537] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1139),
-  [2539] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1141),
-  [2541] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 8, .production_id = 17),
-  [2543] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1142),
-  [2545] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1143),
-  [2547] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 8, .production_id = 17),
-  [2549] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1144),
-  [2551] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 8, .production_id = 17),
-  [2553] = {.entry = {.count = 1, .reusable = false}}, SHIFT(147),
-  [2555] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1145),
-  [2557] = {.entry = {.count = 1, .reusable = false}}, REDUCE(233, 2),
-  [2559] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1146),
-  [2561] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1147),
-  [2563] = {.entry = {.count = 1, .reusable = false}}, SHIFT(148),
-  [2565] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1150),
-  [2567] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 9, .production_id = 15),
-  [2569] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 9, .production_id = 15),
-  [2571] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1151),
-  [2573] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 9, .production_id = 15),
-  [2575] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1152),
-  [2577] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 9, .production_id = 16),
-  [2579] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 9, .production_id = 16),
-  [2581] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 9, .production_id = 17),
-  [2583] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1153),
-  [2585] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1154),
-  [2587] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 9, .production_id = 17),
-  [2589] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1156),
-  [2591] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 9, .production_id = 17),
-  [2593] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 9, .production_id = 19),
-  [2595] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 9, .production_id = 19),
-  [2597] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1158),
-  [2599] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 9, .production_id = 19),
-  [2601] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1159),
-  [2603] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 9, .production_id = 15),
-  [2605] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 9, .production_id = 15),
-  [2607] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1160),
-  [2609] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 9, .production_id = 15),
-  [2611] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1161),
-  [2613] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 9, .production_id = 16),
-  [2615] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 9, .production_id = 16),
-  [2617] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 9, .production_id = 17),
-  [2619] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1162),
-  [2621] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1163),
-  [2623] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 9, .production_id = 17),
-  [2625] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1165),
-  [2627] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 9, .production_id = 17),
-  [2629] = {.entry = {.count = 1, .reusable = false}}, REDUCE(161, 5, .production_id = 8),
-  [2631] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1167),
-  [2633] = {.entry = {.count = 1, .reusable = false}}, REDUCE(233, 3),
-  [2635] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1168),
-  [2637] = {.entry = {.count = 1, .reusable = false}}, REDUCE(216, 8),
-  [2639] = {.entry = {.count = 1, .reusable = false}}, SHIFT(149),
-  [2641] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 10, .production_id = 15),
-  [2643] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 10, .production_id = 15),
-  [2645] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 10, .production_id = 17),
-  [2647] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 10, .production_id = 17),
-  [2649] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1171),
-  [2651] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 10, .production_id = 17),
-  [2653] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1172),
-  [2655] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 10, .production_id = 19),
-  [2657] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 10, .production_id = 19),
+  [2411] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 7, .production_id = 16),
+  [2413] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1105),
+  [2415] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 7, .production_id = 16),
+  [2417] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1107),
+  [2419] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 7, .production_id = 17),
+  [2421] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1108),
+  [2423] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1109),
+  [2425] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1111),
+  [2427] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1112),
+  [2429] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1114),
+  [2431] = {.entry = {.count = 1, .reusable = false}}, REDUCE(208, 8, .production_id = 31),
+  [2433] = {.entry = {.count = 1, .reusable = false}}, REDUCE(208, 8, .production_id = 31),
+  [2435] = {.entry = {.count = 1, .reusable = false}}, REDUCE(208, 8, .production_id = 31),
+  [2437] = {.entry = {.count = 1, .reusable = false}}, REDUCE(208, 8, .production_id = 31),
+  [2439] = {.entry = {.count = 1, .reusable = false}}, REDUCE(253, 3),
+  [2441] = {.entry = {.count = 1, .reusable = false}}, REDUCE(252, 5, .production_id = 29),
+  [2443] = {.entry = {.count = 1, .reusable = false}}, REDUCE(243, 2),
+  [2445] = {.entry = {.count = 1, .reusable = false}}, SHIFT(145),
+  [2447] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1115),
+  [2449] = {.entry = {.count = 1, .reusable = false}}, REDUCE(154, 7, .production_id = 2),
+  [2451] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1116),
+  [2453] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1117),
+  [2455] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1118),
+  [2457] = {.entry = {.count = 1, .reusable = false}}, REDUCE(159, 3),
+  [2459] = {.entry = {.count = 1, .reusable = false}}, REDUCE(232, 2),
+  [2461] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1120),
+  [2463] = {.entry = {.count = 1, .reusable = false}}, SHIFT(146),
+  [2465] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1121),
+  [2467] = {.entry = {.count = 1, .reusable = false}}, REDUCE(167, 6),
+  [2469] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 8, .production_id = 14),
+  [2471] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 8, .production_id = 14),
+  [2473] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 8, .production_id = 15),
+  [2475] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1122),
+  [2477] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1123),
+  [2479] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 8, .production_id = 15),
+  [2481] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1125),
+  [2483] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 8, .production_id = 15),
+  [2485] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 8, .production_id = 16),
+  [2487] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 8, .production_id = 16),
+  [2489] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1127),
+  [2491] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 8, .production_id = 16),
+  [2493] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1128),
+  [2495] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1129),
+  [2497] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1131),
+  [2499] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 8, .production_id = 17),
+  [2501] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1132),
+  [2503] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1133),
+  [2505] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 8, .production_id = 17),
+  [2507] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1134),
+  [2509] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 8, .production_id = 17),
+  [2511] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 8, .production_id = 18),
+  [2513] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 8, .production_id = 18),
+  [2515] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 8, .production_id = 19),
+  [2517] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1135),
+  [2519] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1136),
+  [2521] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 8, .production_id = 19),
+  [2523] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1138),
+  [2525] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 8, .production_id = 19),
+  [2527] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 8, .production_id = 14),
+  [2529] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 8, .production_id = 14),
+  [2531] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 8, .production_id = 15),
+  [2533] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1140),
+  [2535] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1141),
+  [2537] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 8, .production_id = 15),
+  [2539] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1143),
+  [2541] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 8, .production_id = 15),
+  [2543] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 8, .production_id = 16),
+  [2545] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 8, .production_id = 16),
+  [2547] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1145),
+  [2549] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 8, .production_id = 16),
+  [2551] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1146),
+  [2553] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1147),
+  [2555] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1149),
+  [2557] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 8, .production_id = 17),
+  [2559] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1150),
+  [2561] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1151),
+  [2563] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 8, .production_id = 17),
+  [2565] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1152),
+  [2567] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 8, .production_id = 17),
+  [2569] = {.entry = {.count = 1, .reusable = false}}, SHIFT(147),
+  [2571] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1153),
+  [2573] = {.entry = {.count = 1, .reusable = false}}, REDUCE(233, 2),
+  [2575] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1154),
+  [2577] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1155),
+  [2579] = {.entry = {.count = 1, .reusable = false}}, SHIFT(148),
+  [2581] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1158),
+  [2583] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 9, .production_id = 15),
+  [2585] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 9, .production_id = 15),
+  [2587] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1159),
+  [2589] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 9, .production_id = 15),
+  [2591] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1160),
+  [2593] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 9, .production_id = 16),
+  [2595] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 9, .production_id = 16),
+  [2597] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 9, .production_id = 17),
+  [2599] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1161),
+  [2601] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1162),
+  [2603] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 9, .production_id = 17),
+  [2605] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1164),
+  [2607] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 9, .production_id = 17),
+  [2609] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 9, .production_id = 19),
+  [2611] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 9, .production_id = 19),
+  [2613] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1166),
+  [2615] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 9, .production_id = 19),
+  [2617] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1167),
+  [2619] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 9, .production_id = 15),
+  [2621] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 9, .production_id = 15),
+  [2623] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1168),
+  [2625] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 9, .production_id = 15),
+  [2627] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1169),
+  [2629] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 9, .production_id = 16),
+  [2631] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 9, .production_id = 16),
+  [2633] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 9, .production_id = 17),
+  [2635] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1170),
+  [2637] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1171),
+  [2639] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 9, .production_id = 17),
+  [2641] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1173),
+  [2643] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 9, .production_id = 17),
+  [2645] = {.entry = {.count = 1, .reusable = false}}, REDUCE(161, 5, .production_id = 8),
+  [2647] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1175),
+  [2649] = {.entry = {.count = 1, .reusable = false}}, REDUCE(233, 3),
+  [2651] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1176),
+  [2653] = {.entry = {.count = 1, .reusable = false}}, REDUCE(216, 8),
+  [2655] = {.entry = {.count = 1, .reusable = false}}, SHIFT(149),
+  [2657] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 10, .production_id = 15),
   [2659] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 10, .production_id = 15),
-  [2661] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 10, .production_id = 15),
+  [2661] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 10, .production_id = 17),
   [2663] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 10, .production_id = 17),
-  [2665] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 10, .production_id = 17),
-  [2667] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1173),
-  [2669] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 10, .production_id = 17),
-  [2671] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1174),
-  [2673] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1175),
-  [2675] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1176),
-  [2677] = {.entry = {.count = 1, .reusable = false}}, REDUCE(257, 4),
-  [2679] = {.entry = {.count = 1, .reusable = false}}, REDUCE(216, 9),
-  [2681] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 11, .production_id = 17),
-  [2683] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 11, .production_id = 17),
-  [2685] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 11, .production_id = 17),
-  [2687] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 11, .production_id = 17),
-  [2689] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1179),
-  [2691] = {.entry = {.count = 1, .reusable = false}}, REDUCE(257, 5),
-  [2693] = {.entry = {.count = 1, .reusable = false}}, SHIFT(150),
-  [2695] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1180),
-  [2697] = {.entry = {.count = 1, .reusable = false}}, REDUCE(160, 8, .production_id = 6),
-  [2699] = {.entry = {.count = 1, .reusable = false}}, SHIFT(151),
-  [2701] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1183),
-  [2703] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1184),
-  [2705] = {.entry = {.count = 1, .reusable = false}}, REDUCE(160, 9, .production_id = 7),
-  [2707] = {.entry = {.count = 1, .reusable = false}}, REDUCE(160, 10, .production_id = 6),
-  [2709] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1186),
-  [2711] = {.entry = {.count = 1, .reusable = false}}, REDUCE(160, 11, .production_id = 7),
+  [2665] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1179),
+  [2667] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 10, .production_id = 17),
+  [2669] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1180),
+  [2671] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 10, .production_id = 19),
+  [2673] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 10, .production_id = 19),
+  [2675] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 10, .production_id = 15),
+  [2677] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 10, .production_id = 15),
+  [2679] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 10, .production_id = 17),
+  [2681] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 10, .production_id = 17),
+  [2683] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1181),
+  [2685] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 10, .production_id = 17),
+  [2687] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1182),
+  [2689] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1183),
+  [2691] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1184),
+  [2693] = {.entry = {.count = 1, .reusable = false}}, REDUCE(257, 4),
+  [2695] = {.entry = {.count = 1, .reusable = false}}, REDUCE(216, 9),
+  [2697] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 11, .production_id = 17),
+  [2699] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 11, .production_id = 17),
+  [2701] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 11, .production_id = 17),
+  [2703] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 11, .production_id = 17),
+  [2705] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1187),
+  [2707] = {.entry = {.count = 1, .reusable = false}}, REDUCE(257, 5),
+  [2709] = {.entry = {.count = 1, .reusable = false}}, SHIFT(150),
+  [2711] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1188),
+  [2713] = {.entry = {.count = 1, .reusable = false}}, REDUCE(160, 8, .production_id = 6),
+  [2715] = {.entry = {.count = 1, .reusable = false}}, SHIFT(151),
+  [2717] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1191),
+  [2719] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1192),
+  [2721] = {.entry = {.count = 1, .reusable = false}}, REDUCE(160, 9, .production_id = 7),
+  [2723] = {.entry = {.count = 1, .reusable = false}}, REDUCE(160, 10, .production_id = 6),
+  [2725] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1194),
+  [2727] = {.entry = {.count = 1, .reusable = false}}, REDUCE(160, 11, .production_id = 7),
 };
 
 #ifdef _WIN32

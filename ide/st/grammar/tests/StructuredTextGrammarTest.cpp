@@ -172,6 +172,11 @@ TEST_F(StructuredTextGrammar, EdgeCasesGiveTheirTrees)
                   "(date)) (date_and_time)) (date_and_time))")},
         {"x := int#5 + Dint#1;", assigned("(binary_expression (typed_literal type: (basic_data_type) value: (integer)) "
                                            "(typed_literal type: (basic_data_type) value: (integer)))")},
+        // A typed literal's number carries its sign, as the compiler takes it.
+        {"x := SINT#-5 + int#+3 - REAL#-1.5;",
+         assigned("(binary_expression (binary_expression (typed_literal type: (basic_data_type) value: (integer)) "
+                  "(typed_literal type: (basic_data_type) value: (integer))) "
+                  "(typed_literal type: (basic_data_type) value: (floating_point)))")},
         {"x := true and not False;", assigned("(binary_expression (boolean) (unary_expression (boolean)))")},
         {"x := D#2024-01-01 + TOD#1:2:3 + DT#2024-01-01-12:30:00.5;",
          assigned("(binary_expression (binary_expression (date) (time_of_day)) (date_and_time))")},
