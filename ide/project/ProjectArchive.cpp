@@ -407,6 +407,14 @@ bool noWiderMode(const QString &previous, const QString &from)
     return (wanted.st_mode & kOthersBits) != 0 || (held.st_mode & kOthersBits) == 0;
 }
 
+// The failure of a save through a folder link whose folder is gone.
+QString linkLeadsNowhere(const QString &link, const QString &leadsTo)
+{
+    return ProjectMag::tr("The folder %1 is a link to %2, which is not there, so nothing can be written through it. Put "
+                          "the folder it leads to back, or remove the link, and save again.")
+        .arg(QDir::toNativeSeparators(link), QDir::toNativeSeparators(leadsTo));
+}
+
 // What a save writes where a link of the project leads (a shared HMI, a block folder out of the project folder,
 // a top-level link to a folder inside it): held in the staging folder while the save is checked, written only
 // once every check passed, just before the swap, and put back as it was when the write or the swap fails, so
@@ -785,6 +793,9 @@ bool carryOverUnwritten(const QString &target, const QString &staging, const QSt
             // link lies (its text may be relative), and the link goes into the staging folder as it is. A link
             // stays a link wherever it leads: where nothing can be written through it the save fails, named.
             const QFileInfo stagedEntry(staged);
+            // The save put the link there itself, leading where the project found it leading.
+            if (info.isSymLink() && stagedEntry.isSymLink() && linkWrites->paths().contains(relative))
+                continue;
             if (info.isSymLink() && stagedEntry.isDir() && !stagedEntry.isSymLink()) {
                 const QString destination = info.canonicalFilePath();
                 const bool written = info.isDir()
@@ -801,10 +812,7 @@ bool carryOverUnwritten(const QString &target, const QString &staging, const QSt
                                                                    "nothing can be written through it. Make it a folder of its own, "
                                                                    "or a link to one beside the project's own, and save again.")
                                                         .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(destination))
-                                                  : ProjectMag::tr("The folder %1 is a link to %2, which is not there, so nothing "
-                                                                   "can be written through it. Put the folder it leads to back, or "
-                                                                   "remove the link, and save again.")
-                                                        .arg(QDir::toNativeSeparators(path), info.symLinkTarget());
+                                                  : linkLeadsNowhere(path, info.symLinkTarget());
                     return false;
                 }
                 if (!linkWrites->hold(relative, path, destination) || !carryEntry(path, staged)) {
@@ -916,6 +924,45 @@ private:
     bool m_made = false;
 };
 
+// The project's folder links as it found them (a shared HMI), where the save staged a folder: the folder goes
+// where the link led, and the link is staged in its place, its text as it was where that still leads there
+// from the folder saved into, else one that does (the project saved one level deeper), told in notes. A link
+// the user made a real folder since is no link any more.
+bool holdFolderLinks(const QString &target, const QString &staging, const ProjectMag::FolderSave &save,
+                     ProjectMag::SaveNotes *notes, LinkWrites *linkWrites)
+{
+    const QString root = QFileInfo(target).canonicalFilePath();
+    for (auto it = save.folderLinks.cbegin(); it != save.folderLinks.cend(); ++it) {
+        const QString &relative = it.key();
+        const QString stagedPath = staging + QLatin1Char('/') + relative;
+        const QFileInfo stagedEntry(stagedPath);
+        const QFileInfo entry(target + QLatin1Char('/') + relative);
+        if (!stagedEntry.isDir() || stagedEntry.isSymLink() || (presentEntry(entry.filePath()) && !entry.isSymLink())
+            || reachedThroughLink(target, relative))
+            continue;
+        const QString leadsTo = it.value().leadsTo;
+        const QString now = entry.isSymLink() ? QFile::decodeName(ProjectInventory::linkText(entry.filePath()).value_or(QByteArray()))
+                                              : it.value().text;
+        if (!QFileInfo(leadsTo).isDir()) {
+            notes->failure = linkLeadsNowhere(entry.filePath(), leadsTo);
+            return false;
+        }
+        const QString parent = root + QLatin1Char('/') + relative.section(QLatin1Char('/'), 0, -2);
+        QString text = now;
+        if (QFileInfo(QDir(parent).absoluteFilePath(now)).canonicalFilePath() != leadsTo) {
+            text = QDir::isAbsolutePath(now) ? leadsTo : QDir(parent).relativeFilePath(leadsTo);
+            notes->linksRetargeted.append(QStringLiteral("%1 -> %2").arg(relative, text));
+        }
+        if (!linkWrites->hold(relative, entry.filePath(), leadsTo)
+            || ::symlink(QFile::encodeName(text).constData(), QFile::encodeName(stagedPath).constData()) != 0) {
+            notes->failure = ProjectMag::tr("Cannot write through the link %1 to %2.")
+                                 .arg(QDir::toNativeSeparators(entry.filePath()), QDir::toNativeSeparators(leadsTo));
+            return false;
+        }
+    }
+    return true;
+}
+
 bool swapInStaged(const QString &target, const QString &staging, const ProjectMag::FolderSave &save,
                   ProjectMag::SaveNotes *notes,
                   const std::function<bool(const QStringList &linked)> &stagingWhole = {})
@@ -935,6 +982,8 @@ bool swapInStaged(const QString &target, const QString &staging, const ProjectMa
             return false;
         }
     }
+    if (save.writesThroughLinks && !holdFolderLinks(target, staging, save, notes, &linkWrites))
+        return false;
     QStringList staged = QDir(staging).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     staged.removeAll(QFileInfo(ProjectSaveSwap::linkWritesFolder(staging)).fileName());
     // A staged entry also replaces a folder left by a device the project no longer has.
@@ -1431,7 +1480,8 @@ ProjectMag::FolderSave ProjectMag::folderSave() const
 ProjectMag::FolderSave ProjectMag::folderSaveWithoutUsersFiles() const
 {
     FolderSave save{folder,          password,           publishInfoJson(), ownEntryNames(), m_inventory.ownFiles(),
-                    m_entriesOnDisk, QSet<QString>(), m_archivePassword, QSet<QString>(), true, std::nullopt};
+                    m_entriesOnDisk, QSet<QString>(), m_archivePassword, QSet<QString>(), true, std::nullopt,
+                    m_inventory.folderLinks()};
     if (m_folderMark && m_folderMark->path == withoutSlash(folder))
         save.mark = m_folderMark;
     // The names every project has are never the user's.
@@ -1717,6 +1767,10 @@ QStringList ProjectMag::swapNotices(const SaveNotes &notes)
         notices.append(tr("These files of the project were links; the saved files were written in their place, and "
                           "what the links led to is as it was:\n%1")
                            .arg(notes.replacedFileLinks.join(QLatin1Char('\n'))));
+    if (!notes.linksRetargeted.isEmpty())
+        notices.append(tr("These folders of the project are links that lead out of it; they were written with another "
+                          "text, so that they lead to the folder they led to before:\n%1")
+                           .arg(notes.linksRetargeted.join(QLatin1Char('\n'))));
     if (!notes.linksLeftAlone.isEmpty())
         notices.append(tr("These folders of the project are links that lead out of it now; they were left as they "
                           "are, and nothing was written where they lead:\n%1")

@@ -118,6 +118,7 @@ void ProjectInventory::begin(const QString &folder)
     m_unreadMarks.clear();
     m_restored.clear();
     m_heldFolderModes.clear();
+    m_folderLinks.clear();
     m_projectFolder.clear();
     m_besideArchive.clear();
 }
@@ -165,8 +166,9 @@ void ProjectInventory::refresh()
 
 namespace {
 
-// Every file and link below folder by its path there, but the IDE's machinery.
-QSet<QString> filesBelow(const QString &folder)
+// Every file and link below folder by its path there, but the IDE's machinery; the links to folders out of it
+// that lead somewhere land in folderLinks.
+QSet<QString> filesBelow(const QString &folder, QHash<QString, ProjectInventory::FolderLink> *folderLinks = nullptr)
 {
     QSet<QString> files;
     // A project that was never read has no folder yet: an empty path would be the process's working folder.
@@ -188,6 +190,9 @@ QSet<QString> filesBelow(const QString &folder)
             const QFileInfo entry = it.fileInfo();
             if (entry.isSymLink() || !entry.isDir())
                 files.insert(root.relativeFilePath(entry.filePath()));
+            const std::optional<QByteArray> text = entry.isSymLink() ? ProjectInventory::linkText(entry.filePath()) : std::nullopt;
+            if (folderLinks && text && entry.isDir() && !isInsideFolder(folder, entry.canonicalFilePath()))
+                folderLinks->insert(root.relativeFilePath(entry.filePath()), {QFile::decodeName(*text), entry.canonicalFilePath()});
         }
     }
     return files;
@@ -197,14 +202,19 @@ QSet<QString> filesBelow(const QString &folder)
 
 void ProjectInventory::scan()
 {
-    m_files = filesBelow(m_folder);
+    Scan found;
+    found.files = filesBelow(m_folder, &found.folderLinks);
+    takeScan(found);
 }
 
 ProjectInventory::Scan ProjectInventory::scanned() const
 {
-    if (!m_held)
-        return {filesBelow(m_folder), false};
-    Scan beside{filesBelow(m_projectFolder), true};
+    if (!m_held) {
+        Scan found;
+        found.files = filesBelow(m_folder, &found.folderLinks);
+        return found;
+    }
+    Scan beside{filesBelow(m_projectFolder), true, {}};
     beside.files.remove(QStringLiteral("prj.data"));
     return beside;
 }
@@ -212,6 +222,15 @@ ProjectInventory::Scan ProjectInventory::scanned() const
 void ProjectInventory::takeScan(const Scan &scan)
 {
     (scan.besideArchive ? m_besideArchive : m_files) = scan.files;
+    if (scan.besideArchive)
+        return;
+    // A link still there that leads nowhere now (its folder moved) keeps where it led.
+    QHash<QString, FolderLink> links = scan.folderLinks;
+    for (auto it = m_folderLinks.cbegin(); it != m_folderLinks.cend(); ++it) {
+        if (!links.contains(it.key()) && scan.files.contains(it.key()))
+            links.insert(it.key(), it.value());
+    }
+    m_folderLinks = links;
 }
 
 QString ProjectInventory::folder() const
@@ -469,6 +488,10 @@ void ProjectInventory::carry(const QString &copy, Carried *carried, const QStrin
         QString name = file;
         if (sameRegularFiles(from, copy + QLatin1Char('/') + file))
             continue; // the project wrote it itself (a library import's block)
+        // A folder link whose folder the copy holds: the save puts the link there and writes through it.
+        const QFileInfo written(copy + QLatin1Char('/') + file);
+        if (i < held && m_folderLinks.contains(file) && written.isDir() && !written.isSymLink())
+            continue;
         if (presentEntry(copy + QLatin1Char('/') + file)) {
             name = keptName(file, {copy, source});
             carried->keptAside.append(file + QStringLiteral(" -> ") + name);

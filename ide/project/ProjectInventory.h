@@ -39,10 +39,18 @@ public:
     void refresh();
     // The two halves of refresh, so that a save's worker walks the folder and the project takes what it found:
     // the walk, which changes nothing here (any thread), and the taking of what it found.
+    // A folder of the project the user made a link to another folder out of the project (a shared HMI): its
+    // text and the folder it led to when it was found.
+    struct FolderLink
+    {
+        QString text;
+        QString leadsTo;
+    };
     struct Scan
     {
         QSet<QString> files;
         bool besideArchive = false; // those beside a protected project's archive, not the folder's
+        QHash<QString, FolderLink> folderLinks;
     };
     Scan scanned() const;
     void takeScan(const Scan &scan);
@@ -55,6 +63,9 @@ public:
     QSet<QString> ownFiles() const;
     QStringList unreadFiles() const;
     QStringList usersFiles() const;
+    // Those links by their paths in the folder: where each led stays where the project's files go through it,
+    // wherever the project goes and whatever the link leads to now (the folder moved one level deeper).
+    QHash<QString, FolderLink> folderLinks() const { return m_folderLinks; }
     // The marks of what could not be read, files and folders ("HMI0/" for a whole folder).
     QStringList unreadMarks() const;
 
@@ -163,6 +174,7 @@ private:
     // The modes of the project's own folders when its kept files were held, which the held copy does not hold:
     // each copy's folder of that path takes it.
     QHash<QString, FolderMode> m_heldFolderModes;
+    QHash<QString, FolderLink> m_folderLinks;
     // A held project's folder and the files there beside its archive.
     QString m_projectFolder;
     QSet<QString> m_besideArchive;

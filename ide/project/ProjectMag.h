@@ -301,6 +301,9 @@ public:
         bool writesThroughLinks = true;
         // The project's folder by its mark: the folder is written only while it is that one.
         std::optional<FolderMark> mark;
+        // Those links as the project found them, by their paths: the project's files go where each led,
+        // wherever the project is saved.
+        QHash<QString, ProjectInventory::FolderLink> folderLinks;
     };
     // What a save of a folder has to tell: top-level links replaced by real folders, the user's entries
     // kept under new names where the project's took their names, and why it failed.
@@ -313,6 +316,7 @@ public:
         QStringList oneEntryNames; // "path -> new path": an entry the folder's disk takes for another name
         QStringList replacedFileLinks; // "path -> where it led": a project's file that was a link
         QStringList linksLeftAlone; // "path -> where it leads": a folder of a restored archive that is a link now
+        QStringList linksRetargeted; // "path -> new text": a folder link written so that it leads where it led
         QString failure;
     };
     // What a swap did that the user must hear of, one text each: links replaced by the project's own entries

@@ -2006,6 +2006,25 @@ private:
     SwapHold m_hold;
 };
 
+// File > Open of folder in a window of its own, which says nothing and opens the project: its block
+// folder's blocks, for the caller to look into.
+QStringList blocksOpened(const QString &folder)
+{
+    MainWindow reopened;
+    reopened.show();
+    EXPECT_EQ(openThroughMenu(reopened, folder), QStringList());
+    if (!reopened.project())
+        return {QStringLiteral("(not opened)")};
+    QStringList blocks;
+    SubsManager *fbs = reopened.project()->plcs.front()->getFBs();
+    for (const QString &name : {QStringLiteral("E9"), QStringLiteral("Pump"), QStringLiteral("Edit1"), QStringLiteral("Edit2")}) {
+        if (fbs->findBlockByPath(QStringLiteral("PLC_0/FB/") + name))
+            blocks.append(name);
+    }
+    EXPECT_TRUE(reopened.closeProject(false));
+    return blocks;
+}
+
 // A lamp more on the first screen of the HMI of PLC_0.
 bool addLamp(MainWindow &window, const QString &id)
 {
@@ -2149,13 +2168,7 @@ TEST_F(ProjectFolderRoads, ASaveThroughALinkedBlockFolderKeepsTheUsersFilesAsThe
         }
         EXPECT_EQ(saveLeftovers(folder), QStringList());
         EXPECT_TRUE(window.closeProject(false));
-        MainWindow reopened;
-        reopened.show();
-        EXPECT_EQ(openThroughMenu(reopened, folder), QStringList());
-        ASSERT_TRUE(reopened.project());
-        EXPECT_TRUE(reopened.project()->plcs.front()->getFBs()->findBlockByPath(QStringLiteral("PLC_0/FB/E9")));
-        EXPECT_FALSE(reopened.project()->plcs.front()->getFBs()->findBlockByPath(QStringLiteral("PLC_0/FB/Pump")));
-        EXPECT_TRUE(reopened.closeProject(false));
+        EXPECT_EQ(blocksOpened(folder), QStringList{"E9"});
     }
 }
 
@@ -2211,11 +2224,45 @@ TEST_F(ProjectFolderRoads, AFolderLinkOfTheProjectStaysALinkWhereverItLeads)
         EXPECT_TRUE(bytesOf(screen).contains("lamp_kept"));
         EXPECT_EQ(saveLeftovers(folder), QStringList());
         EXPECT_TRUE(window.closeProject(false));
-        MainWindow reopened;
-        reopened.show();
-        EXPECT_EQ(openThroughMenu(reopened, folder), QStringList());
-        ASSERT_TRUE(reopened.project());
-        EXPECT_TRUE(reopened.closeProject(false));
+        EXPECT_EQ(blocksOpened(folder), QStringList{"Pump"});
+    }
+}
+
+// Save As and Project Settings' move one level deeper of a project whose PLC_0/HMI is a relative link to a
+// shared HMI (../../shared): the project there holds a link again, to the same shared folder (its text says
+// one more "../", and the save says so), written through with the edits; no PLC_0/HMI.kept, no real folder.
+TEST_F(ProjectFolderRoads, SaveAsAndAMoveOneLevelDeeperKeepTheLinkToTheSharedHmi)
+{
+    for (const CopyingRoad &road : kCopyingRoads) {
+        SCOPED_TRACE(road.road);
+        const QString root = box.filePath(QStringLiteral("deeper-%1").arg(road.name ? "copy" : "move"));
+        const QString folder = root + QStringLiteral("/project/");
+        const QString shared = root + QStringLiteral("/shared");
+        ASSERT_TRUE(copyFolderFiles(m_original, folder));
+        ASSERT_TRUE(QDir().rename(folder + QStringLiteral("PLC_0/HMI"), shared));
+        ASSERT_EQ(::symlink("../../shared", QFile::encodeName(folder + QStringLiteral("PLC_0/HMI")).constData()), 0);
+        const QString screen = shared + QLatin1Char('/') + m_screenFile.mid(int(qstrlen("PLC_0/HMI/")));
+        MainWindow window;
+        window.resize(1280, 800);
+        window.show();
+        ASSERT_EQ(openThroughMenu(window, folder), QStringList());
+        ASSERT_TRUE(addLamp(window, QStringLiteral("lamp_deeper")));
+        ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/deeper")));
+        const QString target = copyingRoadTarget(road, root + QStringLiteral("/deeper"));
+        const QStringList told = takeCopyingRoad(window, road, target);
+        ASSERT_EQ(window.project()->folder, target + QLatin1Char('/')) << told.join(" | ").toStdString();
+        EXPECT_EQ(told, QStringList{"Save Project|These folders of the project are links that lead out of it; they were "
+                                    "written with another text, so that they lead to the folder they led to before:\n"
+                                    "PLC_0/HMI -> ../../../shared"});
+        EXPECT_EQ(linkText(target + QStringLiteral("/PLC_0/HMI")), QStringLiteral("../../../shared"));
+        EXPECT_FALSE(QFileInfo(target + QStringLiteral("/PLC_0/HMI.kept")).isSymLink() || QFileInfo::exists(target + QStringLiteral("/PLC_0/HMI.kept")));
+        EXPECT_TRUE(bytesOf(screen).contains("lamp_deeper"));
+        ASSERT_TRUE(addLamp(window, QStringLiteral("lamp_deeper2")));
+        EXPECT_EQ(saveWithCtrlS(window), QStringList());
+        EXPECT_TRUE(bytesOf(screen).contains("lamp_deeper2"));
+        EXPECT_EQ(linkText(target + QStringLiteral("/PLC_0/HMI")), QStringLiteral("../../../shared"));
+        EXPECT_EQ(saveLeftovers(target), QStringList());
+        EXPECT_TRUE(window.closeProject(false));
     }
 }
 
