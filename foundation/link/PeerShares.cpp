@@ -49,16 +49,17 @@ QString PeerShares::mostHolding(const QHash<QString, int> &held, bool (*counts)(
 namespace {
 
 // The widths of network an IPv6 peer counts by at the total, the narrowest first: its routed site (/56), then
-// the organisation the sites are routed to (/48). Any other peer counts as its key at each.
-constexpr int kNetworkBits[] = {56, 48};
+// the organisation the sites are routed to (/48), then the provider's allocation the organisations lie in (/32).
+// Any other peer counts as its key at each.
+constexpr int kNetworkBits[] = {56, 48, 32};
 
-// A network of many hosts, or an account of this machine: where a newcomer of another holds nothing, such a
-// group gives up a place though it holds no more than its share. One host's places (a site's displays behind one
-// address) stay within its share.
+// A network of many hosts, or an account of this machine: such a group gives up a place to a newcomer of another
+// that holds kGiveWayMargin fewer, though it holds no more than its share, so that groups come to hold alike. One
+// host's places (a site's displays behind one address) stay within its share.
 bool isNetworkOrAccount(const QString &group)
 {
     return group.endsWith(QLatin1String("/56")) || group.endsWith(QLatin1String("/48"))
-           || group.startsWith(QLatin1String("local|"));
+           || group.endsWith(QLatin1String("/32")) || group.startsWith(QLatin1String("local|"));
 }
 
 QString groupAt(const QString &key, int bits)
@@ -78,10 +79,10 @@ QString PeerShares::overShare(const QHash<QString, int> &heldByOthers, const Pee
         if (newcomer.own)
             return mostHolding(held);
         const int heldByMine = held.take(groupAt(newcomer.key, bits));
-        // A newcomer whose network or account holds nothing takes a place of the network or account holding the
-        // most; else only one holding far more than the newcomer's, and more than its share, gives one up.
+        // A newcomer takes a place of the network or account holding the most when that holds far more than the
+        // newcomer's; else only a host holding far more than the newcomer's, and more than its share, gives one up.
         const QString mostNetwork = mostHolding(held, isNetworkOrAccount);
-        if (heldByMine == 0 && held.value(mostNetwork) >= kGiveWayMargin)
+        if (!mostNetwork.isEmpty() && held.value(mostNetwork) >= heldByMine + kGiveWayMargin)
             return mostNetwork;
         const QString most = mostHolding(held);
         const int mostHeld = held.value(most);

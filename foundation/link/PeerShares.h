@@ -12,9 +12,10 @@
 // the machine's own), the account that owns the connection. Each peer holds at most its share of the
 // places; the runtime's own account has places no other peer may take. When a newcomer finds no room, a
 // place gives way before anyone is refused: at its share one of its peer's that yields (unauthenticated,
-// silent, idle). At the total, where an IPv6 peer counts by its /56 (one routed site holds many /64s) and
-// then by its /48 (the sites of one organisation), one that yields first; else one of the network or local
-// account that holds the most, where the newcomer's holds none; else one of the peer that holds the most places,
+// silent, idle). At the total, where an IPv6 peer counts by its /56 (one routed site holds many /64s), then by
+// its /48 (the sites of one organisation) and then by its /32 (a provider's), one that yields first; else one of
+// the network or local account that holds the most, where that holds kGiveWayMargin more than the newcomer's;
+// else one of the peer that holds the most places,
 // when that is more than its share and at least kGiveWayMargin more than the newcomer's peer (any, for the own
 // account's newcomer); else one still starting (a request within its grace). A place in use of a peer within its
 // share is kept, and so are the places of one host within its share.
@@ -77,10 +78,10 @@ public:
     // Who the far end of a connection is.
     static Peer peerOf(const QHostAddress &peer, quint16 peerPort, const QHostAddress &local, quint16 localPort);
     // Who gives a place up at the total for a newcomer, from the places each peer but the own account holds (by
-    // its key, as peerOf tells it): counted by network, an IPv6 peer by its /56 and then by its /48, the one
-    // holding the most, when the newcomer's network or account holds nothing and that one at least
-    // kGiveWayMargin, or when that is above share and kGiveWayMargin more than the newcomer's network (any for
-    // the own account's newcomer); empty for none. A place whose peer lies in it (inNetwork) gives way.
+    // its key, as peerOf tells it): counted by network, an IPv6 peer by its /56, then by its /48 and its /32, the
+    // network or account holding the most when that holds at least kGiveWayMargin more than the newcomer's, else
+    // the peer holding the most when that is above share and kGiveWayMargin more than the newcomer's network (any
+    // for the own account's newcomer); empty for none. A place whose peer lies in it (inNetwork) gives way.
     static QString overShare(const QHash<QString, int> &heldByOthers, const Peer &newcomer, int share = 0);
     static bool inNetwork(const QString &peer, const QString &network);
 

@@ -839,8 +839,12 @@ void NetGateway::onViewSnapshot(const ViewSnapshot &snapshot)
     m_drawings.follow(channel, snapshot);
     const bool full = m_resyncChannels.remove(channel) || hello;
     const auto link = m_wsLinks.find(socket);
-    // What it is still owed comes whole with a patch that is not bounded.
-    deliver(socket, m_patches.message(channel, snapshot, full, link == m_wsLinks.end() ? 0 : link->patchBudget(m_clock.elapsed())), unread);
+    // What it is still owed comes whole with a patch that is not bounded; a view in which nothing changed for it
+    // gives no patch.
+    const QString patch =
+        m_patches.message(channel, snapshot, full, link == m_wsLinks.end() ? 0 : link->patchBudget(m_clock.elapsed()));
+    if (!patch.isEmpty())
+        deliver(socket, patch, unread);
     if (link != m_wsLinks.end())
         link->catchingUp = false;
     // The rest of what it missed follows once this part has gone, shared as its catching up is.
@@ -850,7 +854,11 @@ void NetGateway::onViewSnapshot(const ViewSnapshot &snapshot)
     socket->flush();
     QJsonObject session = snapshot.sessionInfo;
     session.insert(t("t"), t("session"));
-    sendTo(socket, session, unread);
+    const QString sessionText = QString::fromUtf8(QJsonDocument(session).toJson(QJsonDocument::Compact));
+    if (link != m_wsLinks.end() && link->session != sessionText) {
+        link->session = sessionText;
+        deliver(socket, sessionText, unread);
+    }
     noteViewSent(socket, unread);
 }
 

@@ -322,6 +322,8 @@ private:
         bool catchingUp = false;
         // The bytes its socket took for it since it connected.
         qint64 takenBytes = 0;
+        // The session message it was sent last: the same one is not sent again.
+        QString session;
         // The ping after a view that it has not answered yet (0: none), when it went and the count of
         // bytes sent before it; the count it is known to have read, how long its last answer took and
         // how fast it read meanwhile.

@@ -50,10 +50,18 @@ QString PatchBuilder::message(const QString &channel, const ViewSnapshot &snapsh
     full = full || sent->screenIds != m_screen.ids || sent->popupIds != m_popup.ids || sent->screenId != m_screenId;
     if (full)
         sent->owed.clear();
-    const QString text = full                                            ? fullText()
-                         : budgetBytes > 0 || !sent->owed.isEmpty() ? boundedText(*sent, budgetBytes)
-                                                                         : deltaText(*sent);
+    const bool owedBefore = !sent->owed.isEmpty();
+    const bool sameFrame = sent->screenWidth == m_screenWidth && sent->screenHeight == m_screenHeight
+                           && sent->screenBackground == m_screenBackground;
+    QString text;
+    if (full || !sameFrame || owedBefore || m_lastChangeAt > sent->encoded)
+        text = full                                   ? fullText()
+               : budgetBytes > 0 || owedBefore ? boundedText(*sent, budgetBytes)
+                                                      : deltaText(*sent);
     sent->encoded = m_encoded;
+    sent->screenWidth = m_screenWidth;
+    sent->screenHeight = m_screenHeight;
+    sent->screenBackground = m_screenBackground;
     sent->screenId = m_screenId;
     sent->screenIds = m_screen.ids;
     sent->popupIds = m_popup.ids;
@@ -89,6 +97,8 @@ void PatchBuilder::encode(const ViewSnapshot &snapshot)
         m_changedNow.resize(count);
         std::iota(m_changedNow.begin(), m_changedNow.end(), 0);
     }
+    if (!m_changedNow.isEmpty())
+        m_lastChangeAt = m_encoded;
     m_screenId = snapshot.screen.value(QStringLiteral("screenId")).toString();
     m_screenWidth = snapshot.screen.value(QStringLiteral("width")).toInt();
     m_screenHeight = snapshot.screen.value(QStringLiteral("height")).toInt();

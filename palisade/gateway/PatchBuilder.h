@@ -21,7 +21,7 @@ namespace Hmi {
 class PatchBuilder
 {
 public:
-    // budgetBytes: 0 for no bound; a full patch is never bounded.
+    // budgetBytes: 0 for no bound; a full patch is never bounded. Empty when nothing changed for the channel.
     QString message(const QString &channel, const ViewSnapshot &snapshot, bool full, int budgetBytes = 0);
     void forget(const QString &channel) { m_sent.remove(channel); }
     // Whether elements that changed are still owed to the channel.
@@ -33,6 +33,9 @@ private:
     {
         quint64 encoded = 0;
         QString screenId;
+        int screenWidth = 0;
+        int screenHeight = 0;
+        QString screenBackground;
         QStringList screenIds;
         QStringList popupIds;
         // Positions that changed and were left out of a bounded patch.
@@ -76,6 +79,8 @@ private:
     ElementTexts m_popup;
     Source m_screenSource;
     Source m_popupSource;
+    // The latest encode in which a form changed.
+    quint64 m_lastChangeAt = 0;
     // By position: the encode in which the element's form last changed; the positions changed in the latest.
     QVector<quint64> m_changedAt;
     // By position: the element's form before its last change, and the encode in which that one came (none for an

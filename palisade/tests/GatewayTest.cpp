@@ -31,6 +31,7 @@
 #include <QRegularExpression>
 #include <QSemaphore>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -1332,8 +1333,9 @@ TEST_F(Gateway, WebSocketChannelsGreetAndRefreshByTheirTags)
         gateway->flushPending();
     }
     EXPECT_EQ(snapshots.count(), 1);
-    const int patches = two.count("patch");
-    ASSERT_TRUE(waitFor([&]() { return two.count("patch") >= patches + 2; }));
+    // Nothing changed in the view: it brings the display nothing, and the next one is asked for once it came.
+    ASSERT_TRUE(waitFor([&]() { return snapshotsFor(snapshots, QStringLiteral("net-2")) >= 2; }));
+    QTest::qWait(300);
     gateway->flushPending();
     EXPECT_EQ(snapshotsFor(snapshots, QStringLiteral("net-2")), 2);
 
@@ -1346,7 +1348,10 @@ TEST_F(Gateway, WebSocketChannelsGreetAndRefreshByTheirTags)
         ASSERT_TRUE(waitFor([&]() { return snapshots.count() == 2; }));
         EXPECT_EQ(snapshotsFor(snapshots, QStringLiteral("net-1")), 1);
         EXPECT_EQ(snapshotsFor(snapshots, QStringLiteral("net-2")), 1);
-        EXPECT_TRUE(waitFor([&]() { return one.count("patch") > before1 && two.count("patch") > before2; }));
+        // Their views changed nothing the displays show: no patch comes.
+        QTest::qWait(300);
+        EXPECT_EQ(one.count("patch"), before1);
+        EXPECT_EQ(two.count("patch"), before2);
     }
 
     // A popup's elements come marked as its layer, the page's as theirs.
@@ -1842,6 +1847,39 @@ TEST_F(Gateway, AnInputThatCameAfterItsPagesTimeIsRefused)
         QStringLiteral(R"(WS action input from 127\.0\.0\.1 into num not carried out: it came [0-9.]+ s after the time its page gave it)"));
     EXPECT_TRUE(waitFor([&]() { return !box.logLines().filter(told).isEmpty(); }))
         << box.logLines().join(QLatin1Char('\n')).right(3000).toStdString();
+}
+
+// A display watching a trend is sent a view several times a second: one in which nothing it shows changed sends it
+// no patch, and its session message goes again only once the session changed (a login).
+TEST_F(Gateway, AViewInWhichNothingChangedSendsNothing)
+{
+    start(QStringLiteral("{}"),
+          QStringLiteral(R"(,{"id":"tr","type":"Trend","props":{"pens":"HMI_B","capacity":30,"intervalMs":600000}})"));
+    WsClient client;
+    ASSERT_TRUE(client.open(gateway->wsPort()));
+    ASSERT_TRUE(client.waitCount("session", 1));
+    ASSERT_TRUE(client.waitCount("patch", 1));
+    // Views of the trend come every 200 ms.
+    QTest::qWait(2000);
+    const auto emptyPatches = [&]() {
+        return std::count_if(client.messages.cbegin(), client.messages.cend(), [](const QJsonObject &m) {
+            return m.value(QStringLiteral("t")).toString() == QLatin1String("patch")
+                   && m.value(QStringLiteral("elements")).toArray().isEmpty();
+        });
+    };
+    EXPECT_EQ(emptyPatches(), 0) << client.raw.right(2000).toStdString();
+    EXPECT_EQ(client.count("session"), 1) << client.raw.right(2000).toStdString();
+    // A change it shows is sent.
+    onEngine([this]() { engine->tagBus().set(QStringLiteral("HMI_A"), 17); });
+    ASSERT_TRUE(waitFor([&]() { return client.raw.contains(QStringLiteral("\"value\":17")); })) << client.raw.right(2000).toStdString();
+    EXPECT_EQ(client.count("session"), 1);
+    const QByteArray own = "Origin: http://127.0.0.1:" + QByteArray::number(port) + "\r\n";
+    httpRequest(port, "/api/login", "POST", R"({"user":"op","pin":"1234"})", own);
+    ASSERT_TRUE(client.waitCount("session", 2)) << client.raw.right(2000).toStdString();
+    EXPECT_TRUE(client.last("session").value(QStringLiteral("loggedIn")).toBool());
+    QTest::qWait(1000);
+    EXPECT_EQ(client.count("session"), 2);
+    EXPECT_EQ(emptyPatches(), 0);
 }
 
 // A web client's held button goes off however its hold ends: the release, a

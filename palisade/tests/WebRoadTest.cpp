@@ -220,10 +220,14 @@ TEST_F(WebRoad, APlcValueReachesTheBrowserAndAnEntryReachesThePlc)
         EXPECT_EQ(page.command("text t1", 90000), "text 1234");
         ASSERT_EQ(plc.command("set 0 4321"), "ok");
         EXPECT_EQ(page.command("wait t1 4321 30000", 40000), "ok");
-        // 12.5 typed in the page arrives in the two registers through the engine's checked write.
+        // 12.5 typed in the page arrives in the two registers through the engine's checked write; confirmed, the
+        // field never goes back to the value before it meanwhile.
+        ASSERT_EQ(page.command("watch sp", 30000), "ok");
         ASSERT_EQ(page.command("enter sp 12.5", 90000), "ok");
         EXPECT_TRUE(waitFor([&] { return plc.registers(10, 2) == QList<int>({0x4148, 0}); }, 30000))
             << logLines(dir, "ui |write|SP|driver|plc").toStdString();
+        EXPECT_EQ(page.command("field sp 12.5 - 30000", 40000), "ok 12.5 -");
+        EXPECT_FALSE(page.command("sets", 10000).contains("\"0.0\"")) << page.command("sets", 10000).constData();
     }
 
     // Read-only for the network: the same entry is refused and the page is told.
@@ -270,6 +274,8 @@ TEST_F(WebRoad, APageThatLosesItsRuntimeMarksItsValuesStaleAndWritesNoEntryLater
     ASSERT_EQ(page.command("text t1", 90000), "text 1234");
 
     const QString pid = QString::number(runtime.process.processId());
+    // The wall clock set back as the runtime goes silent: the page's silence is counted on a clock of its own.
+    ASSERT_EQ(page.command("clockback 60000", 10000), "ok");
     ASSERT_TRUE(QProcess::execute(QStringLiteral("kill"), {QStringLiteral("-STOP"), pid}) == 0);
     EXPECT_EQ(page.command("stale 15000", 20000), "ok");
     if (!QuorvantisTest::screenshotFolder().isEmpty())
@@ -278,10 +284,13 @@ TEST_F(WebRoad, APageThatLosesItsRuntimeMarksItsValuesStaleAndWritesNoEntryLater
     ASSERT_EQ(page.command("enter sp 55", 90000), "ok");
     const QByteArray told = page.command("toast 10000", 15000);
     EXPECT_TRUE(told.startsWith("toast Not sent: no connection to the runtime")) << told.constData();
+    // The field gives the entry up and shows the runtime's value, marked.
+    EXPECT_EQ(page.command("field sp 0.0 unsent 5000", 10000), "ok 0.0 unsent");
     ASSERT_TRUE(QProcess::execute(QStringLiteral("kill"), {QStringLiteral("-CONT"), pid}) == 0);
 
     // Back: live again on the screen it was on, and the entry typed meanwhile never reaches the PLC.
     EXPECT_EQ(page.command("fresh 60000", 70000), "ok");
+    EXPECT_EQ(page.command("field sp 0.0 - 10000", 20000), "ok 0.0 -");
     EXPECT_EQ(page.command("text t1", 90000), "text 1234") << "the page is back on the screen it was on";
     ASSERT_EQ(plc.command("set 0 4321"), "ok");
     EXPECT_EQ(page.command("wait t1 4321 30000", 40000), "ok");

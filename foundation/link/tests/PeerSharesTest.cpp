@@ -51,6 +51,15 @@ QStringList sitesOfOneOrganisation(int count)
     return keys;
 }
 
+// The keys of count IPv6 hosts, each in a /48 of its own, all of one provider's /32 (2001:db8::/32).
+QStringList organisationsOfOneProvider(int count)
+{
+    QStringList keys;
+    for (int i = 0; i < count; ++i)
+        keys.append(QStringLiteral("2001:db8:%1::/64").arg(i + 1, 0, 16));
+    return keys;
+}
+
 // The displays of count accounts of this machine, each holding perAccount places.
 QStringList displaysOfAccounts(int count, int perAccount)
 {
@@ -100,9 +109,12 @@ TEST(PeerShares, WhoGivesWayToANewcomer)
          true, 0},
         {"at the total, /64s of one /56 above its share, to a newcomer of the same /56", networksOfOneSite(5)
          + QStringList{"b", "me!", "me!"}, "2001:db8:0:1ff::/64", false, false, -1},
-        {"at the total, /64s of distinct /48s are peers of their own",
+        {"at the total, /64s of distinct /48s of distinct /32s are peers of their own",
+         QStringList{"2001:db8:1:100::/64", "2001:db9:2:200::/64", "2001:dba:3:300::/64", "2001:dbb:4:400::/64",
+                     "2001:dbc:5:500::/64", "b", "me!", "me!"}, "c", false, false, -1},
+        {"at the total, /48s of one /32 holding one each give a place to a new host",
          QStringList{"2001:db8:1:100::/64", "2001:db8:2:200::/64", "2001:db8:3:300::/64", "2001:db8:4:400::/64",
-                     "2001:db8:5:500::/64", "b", "me!", "me!"}, "c", false, false, -1},
+                     "2001:db8:5:500::/64", "b", "me!", "me!"}, "c", false, true, 0},
         {"at the total, /56s of one /48 holding one each give a place to a new host",
          sitesOfOneOrganisation(5) + QStringList{"b", "me!", "me!"}, "c", false, true, 0},
         {"at the total, /56s of one /48 holding one each, to a new site of the same /48",
@@ -160,13 +172,20 @@ TEST(PeerShares, WhoGivesUpAPlaceAtTheTotal)
          "c", false, "2001:db8:0:100::/56", 5},
         {"to a newcomer of the same /56 nobody gives way", networksOfOneSite(5) + QStringList{"b"}, "2001:db8:0:1ff::/64",
          false, "", 0},
-        {"/64s of distinct /48s holding one each keep theirs",
-         QStringList{"2001:db8:1:100::/64", "2001:db8:2:200::/64", "2001:db8:3:300::/64"}, "c", false, "", 0},
+        {"/64s of distinct /32s holding one each keep theirs",
+         QStringList{"2001:db8:1:100::/64", "2001:db9:2:200::/64", "2001:dba:3:300::/64"}, "c", false, "", 0},
         {"/56s of one /48 holding one each are one network holding the most", sitesOfOneOrganisation(3), "c", false,
          "2001:db8::/48", 3},
         {"to a newcomer of the same /48 nobody gives way", sitesOfOneOrganisation(3), "2001:db8:0:ff00::/64", false, "", 0},
         {"a local account holding none takes the most's", displaysOfAccounts(3, 2) + QStringList{"b"}, "local|uid 1009",
          false, "local|uid 1001", 2},
+        {"a local account holding one takes the most's that holds two more",
+         displaysOfAccounts(2, 3) + QStringList{"local|uid 1009"}, "local|uid 1009", false, "local|uid 1001", 3},
+        {"a local account holding one above the newcomer's keeps its places",
+         displaysOfAccounts(1, 2) + QStringList{"local|uid 1009"}, "local|uid 1009", false, "", 0},
+        {"/48s of one /32 holding one each are one network holding the most", organisationsOfOneProvider(3), "3fff::/64",
+         false, "2001:db8::/32", 3},
+        {"to a newcomer of the same /32 nobody gives way", organisationsOfOneProvider(3), "2001:db8:ff::/64", false, "", 0},
         {"an IPv4 host two above the newcomer's", QStringList{"a", "a", "a", "b"}, "b", false, "a", 3},
         {"one above is no reason", QStringList{"a", "a", "b"}, "b", false, "", 0},
         {"the own account's newcomer takes the most's", networksOfOneSite(2) + QStringList{"b"}, "me", true,
@@ -251,6 +270,13 @@ TEST(PeerShares, ACrowdOfManyPeersOfOnePlace)
          "local|uid 1009", false, true, displaysOfAccounts(4, 16)},
         {"four accounts of this machine at their share: one of them waits", displaysOfAccounts(4, 16), "local|uid 1002",
          false, false, {}},
+        {"four accounts of this machine and a fifth holding one: the fifth gets another",
+         displaysOfAccounts(3, 16) + repeated(QStringLiteral("local|uid 1004"), 15) + QStringList{"local|uid 1009"},
+         "local|uid 1009", false, true, displaysOfAccounts(3, 16)},
+        {"five accounts holding alike: none takes another's", displaysOfAccounts(4, 13) + repeated(QStringLiteral("local|uid 1009"), 12),
+         "local|uid 1009", false, false, {}},
+        {"64 /48s of one /32: a new host of another /32 gets in", organisationsOfOneProvider(64), "3fff::/64", false, true,
+         organisationsOfOneProvider(64)},
     };
     for (const CrowdCase &c : cases) {
         SCOPED_TRACE(c.name);

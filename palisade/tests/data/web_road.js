@@ -12,6 +12,9 @@
 //   toast <ms>                             "toast <text>" once a toast shows, else "fail"
 //   tries                                  "tries <json>": when (ms since the page opened) each connection it
 //                                          began to the runtime's WebSocket began
+//   clockback <ms>                         sets the page's wall clock (Date.now) that far back: "ok"
+//   watch <elementId>                      from now on keeps every text the page puts into the element's input: "ok"
+//   sets                                   "sets <json>": the texts kept since the last watch
 //   toasts <ms>                            "toasts <json>": the texts of the toasts shown since the page opened or
 //                                          the last "toasts", once there is one or the time is up
 //   cells <elementId> <text> <#rrggbb> <ms>
@@ -316,6 +319,23 @@ const puppeteer = require(path.join(process.env.NPM_PEERS || '', 'puppeteer-core
         console.log((ok ? 'ok ' : 'fail ') + (await state()));
       } else if (parts[0] === 'tries') {
         console.log('tries ' + JSON.stringify(socketsBegun));
+      } else if (parts[0] === 'clockback') {
+        await page.evaluate((ms) => { const real = Date.now; Date.now = () => real() - ms; }, Number(parts[1]));
+        console.log('ok');
+      } else if (parts[0] === 'watch') {
+        await page.waitForSelector('#el-' + parts[1] + ' input', { timeout: 60000 });
+        await page.$eval('#el-' + parts[1] + ' input', (input) => {
+          const value = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value');
+          window.fieldSets = [];
+          Object.defineProperty(input, 'value', {
+            configurable: true,
+            get() { return value.get.call(this); },
+            set(text) { window.fieldSets.push(String(text)); value.set.call(this, text); },
+          });
+        });
+        console.log('ok');
+      } else if (parts[0] === 'sets') {
+        console.log('sets ' + JSON.stringify(await page.evaluate(() => window.fieldSets || [])));
       } else if (parts[0] === 'toasts') {
         await until(() => page.evaluate(() => window.toastsShown.length > 0), Number(parts[1]));
         console.log('toasts ' + JSON.stringify(await page.evaluate(() => window.toastsShown.splice(0))));
