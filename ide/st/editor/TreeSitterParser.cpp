@@ -22,6 +22,11 @@ namespace {
 
 const char *const kBlockStatements[] = {"if_statement", "for_statement", "while_statement", "case_statement",
                                         "repeat_statement"};
+// The nodes a variable's declaration may stand in (recovery's ERROR among them).
+const char *const kDeclarationHolders[] = {"source_file", "program_definition", "function_definition",
+                                           "function_block_definition", "method_definition",
+                                           "configuration_declaration", "resource_declaration",
+                                           "var_declaration_block", "variable_declaration", "ERROR"};
 const char *const kEndKeywords[] = {"END_IF", "END_CASE", "END_FOR", "END_WHILE", "END_REPEAT"};
 const char *const kStepStatements[] = {"assignment_statement", "call_statement", "if_statement",
                                        "case_statement", "for_statement", "while_statement",
@@ -67,14 +72,15 @@ std::vector<TSNode> childrenOf(TSNode node)
     return out;
 }
 
-// Visits every node below and including the root in pre-order.
-template <typename F>
-void walkTree(TSNode root, F visit)
+// Visits the nodes below and including the root in pre-order, the children of those `enter` takes.
+template <typename F, typename E>
+void walkTree(TSNode root, F visit, E enter)
 {
     TSTreeCursor cursor = ts_tree_cursor_new(root);
     for (;;) {
-        visit(ts_tree_cursor_current_node(&cursor));
-        if (ts_tree_cursor_goto_first_child(&cursor) || ts_tree_cursor_goto_next_sibling(&cursor))
+        const TSNode node = ts_tree_cursor_current_node(&cursor);
+        visit(node);
+        if ((enter(node) && ts_tree_cursor_goto_first_child(&cursor)) || ts_tree_cursor_goto_next_sibling(&cursor))
             continue;
         bool climbed = false;
         while (ts_tree_cursor_goto_parent(&cursor)) {
@@ -87,6 +93,13 @@ void walkTree(TSNode root, F visit)
             break;
     }
     ts_tree_cursor_delete(&cursor);
+}
+
+// Visits every node below and including the root in pre-order.
+template <typename F>
+void walkTree(TSNode root, F visit)
+{
+    walkTree(root, visit, [](TSNode) { return true; });
 }
 
 int skipBlanksAndComments(const QByteArray &b, int i)
@@ -556,16 +569,19 @@ QString TreeSitterParser::nodeText(TSNode node) const
 }
 
 // A keyword written where a declaration names a variable is refused there, as the compiler does.
+// Declarations stand only in a POU's sections, so the walk enters no statement: its cost follows
+// the declarations and the count of top-level nodes, not the whole tree of a long body.
 void TreeSitterParser::collectKeywordNames(TSNode top)
 {
-    walkTree(top, [&](TSNode node) {
+    const auto visit = [&](TSNode node) {
         if (!typeIs(node, "keyword_name"))
             return;
         const TSPoint start = ts_node_start_point(node);
         m_diagnostics.append({int(start.row) + 1, int(start.column) + 1,
                               int(ts_node_end_byte(node) - ts_node_start_byte(node)), keywordAsNameMessage(nodeText(node)),
                               QStringLiteral("error")});
-    });
+    };
+    walkTree(top, visit, [](TSNode node) { return typeIn(node, kDeclarationHolders); });
 }
 
 void TreeSitterParser::collectSyntaxDiagnostics(TSNode top)

@@ -2,12 +2,14 @@
 // repair, word queries, vocabulary, completions and breakpoints.
 #include <st/editor/TreeSitterParser.h>
 #include <st/editor/tests/ParseAnswers.h>
+#include <st/grammar/StructuredTextLanguage.h>
 
 #include <PrintQt.h>
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
 
+#include <cstring>
 #include <random>
 
 TEST(TreeSitterParser, EmptyTextParsesCleanAndSignalsInOrder)
@@ -304,4 +306,73 @@ TEST(TreeSitterParser, RandomEditsAnswerAsAParseFromNothing)
             << "edit " << n << " at " << start << ", " << removed << " removed";
     }
     EXPECT_EQ(warnings.all(), "");
+}
+
+namespace {
+
+// Where a full walk of a parse from nothing finds a keyword written as a variable's name: the
+// editor's own walk enters declarations only and must find each of them.
+QStringList keywordNamesOfEveryNode(const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    TSParser *parser = ts_parser_new();
+    ts_parser_set_language(parser, tree_sitter_structured_text());
+    TSTree *tree = ts_parser_parse_string(parser, nullptr, utf8.constData(), uint32_t(utf8.size()));
+    QStringList found;
+    std::vector<TSNode> stack{ts_tree_root_node(tree)};
+    while (!stack.empty()) {
+        const TSNode node = stack.back();
+        stack.pop_back();
+        if (std::strcmp(ts_node_type(node), "keyword_name") == 0) {
+            const TSPoint at = ts_node_start_point(node);
+            found << QStringLiteral("%1:%2").arg(at.row + 1).arg(at.column + 1);
+        }
+        for (uint32_t i = 0; i < ts_node_child_count(node); ++i)
+            stack.push_back(ts_node_child(node, i));
+    }
+    ts_tree_delete(tree);
+    ts_parser_delete(parser);
+    found.sort();
+    return found;
+}
+
+} // namespace
+
+// Texts of declarations (keywords among their names), statements, POUs and broken pieces in a
+// random order: the service refuses every keyword a full walk of the tree finds as a name, and
+// no other. Fixed seeds.
+TEST(TreeSitterParser, EveryKeywordNamingAVariableIsRefusedWhereverItStands)
+{
+    const QString pieces[] = {
+        QStringLiteral("VAR on : BOOL; x, By : INT; END_VAR\n"),
+        QStringLiteral("VAR_INPUT a : INT; do : REAL; END_VAR\n"),
+        QStringLiteral("x := x + 1;\n"),
+        QStringLiteral("IF x > 1 THEN\n    x := 0;\nEND_IF;\n"),
+        QStringLiteral("FOR i := 0 TO 3 BY 1 DO\n    x := i;\nEND_FOR;\n"),
+        QStringLiteral("FUNCTION_BLOCK Fb\nVAR TO : INT; END_VAR\nx := 1;\nEND_FUNCTION_BLOCK\n"),
+        QStringLiteral("PROGRAM P\nVAR of, y : WORD; END_VAR\nEND_PROGRAM\n"),
+        QStringLiteral("x := ;\n"),
+        QStringLiteral("VAR at : INT\n"),
+        QStringLiteral("IF x THEN VAR mod : INT; END_VAR END_IF;\n"),
+        QStringLiteral("END_VAR\n"),
+    };
+    std::mt19937 random(20270103);
+    int refused = 0;
+    for (int n = 0; n < 300; ++n) {
+        QString text;
+        for (int k = int(random() % 8); k >= 0; --k)
+            text += pieces[random() % std::size(pieces)];
+        TreeSitterParser p;
+        p.parseDocument(text);
+        QStringList told;
+        for (const SyntaxDiagnostic &d : p.diagnostics()) {
+            if (d.message.contains(QLatin1String("is a keyword of Structured Text and names no variable")))
+                told << QStringLiteral("%1:%2").arg(d.line).arg(d.column);
+        }
+        told.sort();
+        refused += told.size();
+        EXPECT_EQ(told.join(' ').toStdString(), keywordNamesOfEveryNode(text).join(' ').toStdString())
+            << text.toStdString();
+    }
+    EXPECT_GT(refused, 300);
 }
