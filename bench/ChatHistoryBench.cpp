@@ -10,7 +10,9 @@
 
 #include "BenchStats.h"
 #include "ChatBenchWorkspace.h"
+#include "WindowPause.h"
 
+#include <agent/chat/ChartSessionChat.h>
 #include <agent/chat/ChartSessionPane.h>
 #include <agent/chat/ChartTranscriptRebuild.h>
 #include <agent/chat/ChartTurnBackup.h>
@@ -18,6 +20,7 @@
 #include <agent/runtime/AgentChart.h>
 #include <agent/session/AgentSession.h>
 #include <agent/session/ChartSessionBackup.h>
+#include <agent/session/ProjectChatIdentity.h>
 #include <agent/backup/ProjectArchiveRestore.h>
 #include <agent/backup/SessionSnapshot.h>
 
@@ -72,6 +75,66 @@ bool waitForHistory(const ChartSessionPane &pane)
         QApplication::processEvents(QEventLoop::AllEvents, 5);
     return !pane.historyLoading;
 }
+
+// The chat window's first open beside 1,000 chats on disk: 960 small ones and 40 of 2 MB of another project, and
+// three of the open project's own. From the making of the window until its first paint, the window's longest pause
+// (the longest gap between ticks of a 5 ms timer). Target: under 100 ms.
+void BM_FirstOpenBesideAThousandChats(benchmark::State &state)
+{
+    ChatBenchWorkspace &space = chatBenchWorkspace();
+    ChatBenchProject &own = space.projectOf(2);
+    space.current = &own;
+    // The folder of the user the window signs in itself.
+    const QString sessions = ChartSessionChat().userRegistry()->ensureSessionsDir();
+    const QString folder = normalizeProjectFolder(own.project->folder);
+    const QString projectId = ProjectChatIdentity::resolve(folder).id();
+    const auto store = [&](const QString &id, const QString &project, const QString &projectFolder, int turns,
+                           int replyBytes) {
+        ChartSessionBackup::ensureSessionDir(sessions, id);
+        AgentSession session;
+        session.setId(id);
+        session.setTitle(id);
+        session.setProjectId(project);
+        session.setProjectFolder(projectFolder);
+        session.setStorageFile(ChartSessionBackup::sessionFilePath(sessions, id));
+        for (int turn = 0; turn < turns; ++turn) {
+            session.appendUserMessage(QStringLiteral("Explain block %1").arg(turn), QJsonObject());
+            session.appendAssistantText(QString(replyBytes, QLatin1Char('r')));
+        }
+        session.save();
+    };
+    for (int i = 0; i < 1000; ++i)
+        store(QStringLiteral("other-%1").arg(i), QStringLiteral("another-project"), QStringLiteral("/elsewhere"),
+              i < 40 ? 100 : 2, i < 40 ? 20000 : 200);
+    for (int i = 0; i < 3; ++i)
+        store(QStringLiteral("own-%1").arg(i), projectId, folder, 4, 200);
+    std::vector<double> pauses;
+    int listed = 0;
+    for (auto _ : state) {
+        WindowPause pause;
+        std::unique_ptr<ChartSessionChat> chat;
+        bool painted = false;
+        QTimer::singleShot(0, [&] {
+            pause.start();
+            chat = std::make_unique<ChartSessionChat>();
+            chat->resize(920, 780);
+            chat->show();
+            QTimer::singleShot(0, [&] { painted = true; });
+        });
+        QElapsedTimer bound;
+        bound.start();
+        while ((!painted || bound.elapsed() < 200) && bound.elapsed() < 20000)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        listed = chat ? chat->sessionCount() : 0;
+        pauses.push_back(pause.longestMs());
+        state.SetIterationTime(pause.longestMs() / 1e3);
+        chat.reset();
+    }
+    state.counters["chats_on_disk"] = 1003;
+    state.counters["listed"] = listed;
+    reportMinMedianMax(state, "longest_pause_ms", pauses);
+}
+BENCHMARK(BM_FirstOpenBesideAThousandChats)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Answers every message box of the revert: Yes to the question, OK to the result.
 class BoxAnswerer

@@ -1,4 +1,5 @@
 #include "QtBenchMain.h"
+#include "WindowPause.h"
 
 #include <dunmeretool/link/FirmwareDialog.h>
 #include <dunmeretool/link/ModuleLink.h>
@@ -213,13 +214,7 @@ void firmwareDownloadOfSixtyFourRows(benchmark::State &state)
         for (int row = 0; row < table->rowCount(); ++row)
             table->cellWidget(row, 3)->findChild<QLineEdit *>(QStringLiteral("lineEdit"))->setText(file.fileName());
         QCoreApplication::processEvents();
-        QElapsedTimer sinceTick;
-        double longest = 0;
-        QTimer tick;
-        QObject::connect(&tick, &QTimer::timeout, [&] {
-            longest = std::max(longest, sinceTick.nsecsElapsed() / 1e6);
-            sinceTick.restart();
-        });
+        WindowPause pause;
         QEventLoop done;
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -227,8 +222,7 @@ void firmwareDownloadOfSixtyFourRows(benchmark::State &state)
                 done.quit();
         });
         QTimer::singleShot(0, [&] {
-            sinceTick.start();
-            tick.start(5);
+            pause.start();
             dialog.findChild<QPushButton *>(QStringLiteral("pushButton"))->click();
             poll.start(5);
         });
@@ -236,8 +230,8 @@ void firmwareDownloadOfSixtyFourRows(benchmark::State &state)
         done.exec();
         if (dialog.isUpgrading())
             state.SkipWithError("the download did not end");
-        state.SetIterationTime(longest / 1e3);
-        pauses.push_back(longest);
+        state.SetIterationTime(pause.longestMs() / 1e3);
+        pauses.push_back(pause.longestMs());
         dialog.hide();
     }
     state.counters["rows"] = 64;

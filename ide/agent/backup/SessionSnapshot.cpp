@@ -260,6 +260,8 @@ SnapshotCopy::Written SnapshotCopy::write()
         QFile::remove(treePathsFilePath(archive));
         return Written::NotPacked;
     }
+    // The project's copy is the user's alone, as the chat beside it is.
+    QFile::setPermissions(archive, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     // Best effort: a snapshot without its AI views still restores the project.
     writeJson(aiLdSidecarPath(archive), parts.aiLd, QJsonDocument::Compact);
     writeJson(aiJsonSidecarPath(archive), parts.aiJson, QJsonDocument::Compact);

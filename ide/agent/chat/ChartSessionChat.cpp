@@ -9,6 +9,7 @@
 #include <agent/backup/SessionSnapshot.h>
 #include <agent/session/AgentSession.h>
 #include <agent/session/ChartSessionBackup.h>
+#include <agent/session/SessionFileTail.h>
 #include <agent/session/SessionJournal.h>
 #include <agent/session/ProjectChatIdentity.h>
 #include <agent/settings/ChartUserRegistry.h>
@@ -31,6 +32,7 @@
 #include <QTimer>
 #include <QUuid>
 #include <QVBoxLayout>
+#include <QtConcurrent>
 
 #include <algorithm>
 
@@ -167,6 +169,8 @@ ChartSessionChat::ChartSessionChat(QWidget *parent) : QWidget(parent)
     connect(m_list, &QListWidget::currentRowChanged, this, &ChartSessionChat::switchToSession);
     connect(newButton, &QPushButton::clicked, this, &ChartSessionChat::newChat);
     connect(m_registry, &ChartUserRegistry::userContextChanged, this, &ChartSessionChat::reloadSessions);
+    connect(&m_storageCount, &QFutureWatcher<QHash<QString, qint64>>::finished, this,
+            &ChartSessionChat::tellSessionStorage);
 
     reloadSessions();
     QTimer::singleShot(0, this, &ChartSessionChat::relayoutSessionItems);
@@ -207,7 +211,12 @@ void ChartSessionChat::reloadSessions()
     QVector<SessionListEntry> entries;
     for (const QString &id : ChartSessionBackup::listSessionIds(folder)) {
         const QString file = ChartSessionBackup::sessionFilePath(folder, id);
-        const QJsonObject root = readSessionFile(file);
+        // Whose chat it is and its title, from the file's last bytes where they tell it: the chats of other projects
+        // are not read whole.
+        QJsonObject session;
+        const QJsonObject root = readSessionObjectFromTail(file, &session)
+                                     ? QJsonObject{{QStringLiteral("session"), session}}
+                                     : readSessionFile(file);
         // A chat belongs to its project's folder, moved or renamed: a copy of the folder starts without its chats.
         if (!project.isEmpty() && !identity.owns(root))
             continue;
@@ -430,14 +439,33 @@ QString ChartSessionChat::rowToolTip(int row, const QString &title) const
 
 void ChartSessionChat::showSessionStorage()
 {
-    const QString folder = m_registry->sessionsDirPath();
-    m_sessionBytes.clear();
-    qint64 total = 0;
-    for (const QString &id : qAsConst(m_ids)) {
-        const qint64 bytes = ChartSessionBackup::sessionDiskSize(folder, id);
-        m_sessionBytes.insert(id, bytes);
-        total += bytes;
+    // The chats' folders with every turn's archive are walked on a worker; a count asked for while one runs
+    // follows it.
+    if (m_storageCount.isRunning()) {
+        m_storageAgain = true;
+        return;
     }
+    m_storageAgain = false;
+    const QString folder = m_registry->sessionsDirPath();
+    const QStringList ids = m_ids;
+    m_storageCount.setFuture(QtConcurrent::run([folder, ids] {
+        QHash<QString, qint64> sizes;
+        for (const QString &id : ids)
+            sizes.insert(id, ChartSessionBackup::sessionDiskSize(folder, id));
+        return sizes;
+    }));
+}
+
+void ChartSessionChat::tellSessionStorage()
+{
+    if (m_storageAgain) {
+        showSessionStorage();
+        return;
+    }
+    m_sessionBytes = m_storageCount.result();
+    qint64 total = 0;
+    for (const QString &id : qAsConst(m_ids))
+        total += m_sessionBytes.value(id);
     relayoutSessionItems();
     // Each turn archives the whole project beside its chat: a long chat on a large project takes room.
     m_storageNote->setText(tr("These chats take %1 on disk. Deleting a chat (\u00d7) frees its project backups, "

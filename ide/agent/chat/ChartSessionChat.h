@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFutureWatcher>
 #include <QHash>
 #include <QJsonObject>
 #include <QStringList>
@@ -67,8 +68,10 @@ private:
     void relayoutSessionItems();
     void clearSessions();
     void selectQuietly(int row);
-    // The disk space of the listed chats under the list, and how to free it; each row's own in its tooltip.
+    // The disk space of the listed chats under the list, and how to free it; each row's own in its tooltip. Counted
+    // on a worker, told when counted.
     void showSessionStorage();
+    void tellSessionStorage();
     QString rowToolTip(int row, const QString &title) const;
 
     ChartUserRegistry *m_registry = nullptr;
@@ -76,6 +79,8 @@ private:
     QListWidget *m_list = nullptr;
     QLabel *m_storageNote = nullptr;
     QHash<QString, qint64> m_sessionBytes;
+    QFutureWatcher<QHash<QString, qint64>> m_storageCount;
+    bool m_storageAgain = false; // asked again while a count ran
     QStackedWidget *m_stack = nullptr;
     QVector<ChartSessionPane *> m_panes;
     QStringList m_ids;

@@ -1,6 +1,7 @@
 #include "ChartSessionBackup.h"
 
 #include <foundation/files/ConfinedPath.h>
+#include <foundation/files/FileBytes.h>
 
 #include <QDebug>
 #include <QDir>
@@ -48,7 +49,8 @@ bool ensureSessionDir(const QString &sessionsFolder, const QString &sessionId)
 {
     if (sessionsFolder.trimmed().isEmpty() || sessionId.trimmed().isEmpty())
         return false;
-    return QDir().mkpath(sessionDirPath(sessionsFolder, sessionId));
+    // The chat's text and every turn's archive of the project are the user's alone.
+    return makeOwnerOnlyFolder(sessionDirPath(sessionsFolder, sessionId));
 }
 
 QString legacySessionFilePath(const QString &sessionsFolder, const QString &sessionId)

@@ -127,7 +127,8 @@ void SessionFileWriter::drain()
 bool SessionFileWriter::writeWhole(const QString &path, const QJsonObject &content, QString *error)
 {
     const QByteArray bytes = QJsonDocument(content).toJson(QJsonDocument::Indented);
-    if (!writeFileBytes(path, bytes, error))
+    // The chat's text is the user's alone, as its journal is.
+    if (!writeOwnerOnlyFileBytes(path, bytes, error))
         return false;
     // A journal left here follows the file's former bytes: a reader leaves it out even where its removal fails.
     QFile::remove(SessionJournal::pathOf(path));

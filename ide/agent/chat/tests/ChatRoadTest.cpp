@@ -20,6 +20,7 @@
 #include <agent/runtime/AgentChart.h>
 #include <agent/session/AgentSession.h>
 #include <agent/session/ChartSessionBackup.h>
+#include <agent/session/ProjectChatIdentity.h>
 #include <agent/session/SessionJournal.h>
 #include <agent/settings/ChartUserRegistry.h>
 #include <agent/tools/ToolContext.h>
@@ -1814,6 +1815,62 @@ TEST_F(ChatRoadTurns, AWriteCheckedWithErrorsIsReportedWithItsErrors)
         << reply.toStdString();
 }
 
+// The chat window opened beside sixty chats of another project lists only the project's own: the one of its turn,
+// one whose title a journal beside it changed and one written before sessions named their project (its project is
+// in its messages only); the other project's chats, told apart by their files' last bytes, are not listed.
+TEST_F(ChatRoadTurns, TheChatWindowListsOnlyTheProjectsOwnChatsBesideManyOfAnotherProject)
+{
+    const QString own = sessionOfOneNotedTurn("mine", "Remember the pump of line 1");
+    ASSERT_FALSE(own.isEmpty());
+    const QString folder = QDir::cleanPath(projectFolder);
+    const auto writeChat = [this](const QString &id, const QJsonObject &session, const QJsonArray &messages) {
+        const QString file = ChartSessionBackup::sessionFilePath(sessionsFolder, id);
+        EXPECT_TRUE(ChartSessionBackup::ensureSessionDir(sessionsFolder, id));
+        QJsonObject root{{"session", session}, {"messages", messages}};
+        QFile out(file);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(QJsonDocument(root).toJson(QJsonDocument::Indented));
+        return file;
+    };
+    const QJsonArray long_{QJsonObject{{"role", "user"}, {"content", QString(100000, QLatin1Char('w'))}}};
+    for (int i = 0; i < 60; ++i) {
+        const QString id = QStringLiteral("other-%1").arg(i);
+        writeChat(id, {{"id", id}, {"title", QStringLiteral("Other %1").arg(i)}, {"project_id", "another-project"},
+                       {"project_fold", "/elsewhere"}}, long_);
+    }
+    const QJsonObject renamedSession{{"id", "renamed"}, {"title", "Before the journal"},
+                                     {"project_id", ProjectChatIdentity::resolve(folder).id()}, {"project_fold", folder}};
+    const QString renamed = writeChat("renamed", renamedSession, {});
+    QFile stored(renamed);
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    const QByteArray renamedBytes = stored.readAll();
+    stored.close();
+    QJsonObject after = QJsonDocument::fromJson(renamedBytes).object();
+    QJsonObject afterSession = renamedSession;
+    afterSession.insert("title", "Renamed by the journal");
+    after.insert("session", afterSession);
+    QFile journal(SessionJournal::pathOf(renamed));
+    ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+    journal.write(SessionJournal::headerLine(renamedBytes)
+                  + SessionJournal::stepLine(QJsonDocument::fromJson(renamedBytes).object(), after));
+    journal.close();
+    writeChat("older", {{"id", "older"}, {"title", "Written before sessions named their project"}},
+              {QJsonObject{{"role", "user"}, {"content", "hi"},
+                           {"project_backup", QJsonObject{{"project_fold", folder}}}}});
+
+    ASSERT_TRUE(reopenChat(projectFolder));
+    auto *list = dialog->findChild<QListWidget *>("ChartSessionHistoryList");
+    QStringList titles;
+    for (int row = 0; row < list->count(); ++row)
+        titles << list->item(row)->text();
+    titles.sort();
+    QStringList expected{readSessionTitle(ChartSessionBackup::sessionFilePath(sessionsFolder, own)),
+                         "Renamed by the journal", "Written before sessions named their project"};
+    expected.sort();
+    EXPECT_EQ(titles, expected);
+    QuorvantisTest::keepScreenshot(dialog->grab().toImage(), "ai-chat/beside-chats-of-another-project.png");
+}
+
 // A chat belongs to its project folder: a copy of the folder starts without the original's chat, the turns of
 // the copy stay out of the original, and the original, opened in its own folder, keeps its history, also from a
 // session file written before sessions named their project.
@@ -2319,11 +2376,22 @@ TEST_F(ChatRoadTurns, TheChatListSaysHowMuchRoomTheChatsTakeAndHowToFreeIt)
     }
     const QJsonObject user = pane->session()->lastUserMessage();
     ASSERT_GT(bytes, QFileInfo(ChartSessionBackup::projectBackupPath(user)).size()) << "the turn's archive is there";
+    // The chat, its folder and the turn's archive of the project are the user's alone.
+    const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
+    EXPECT_EQ(QFile::permissions(ChartSessionBackup::projectBackupPath(user)) & 0x7077, ownerOnly);
+    EXPECT_EQ(QFile::permissions(ChartSessionBackup::sessionFilePath(sessionsFolder, pane->sessionId())) & 0x7077,
+              ownerOnly);
+    EXPECT_EQ(QFile::permissions(ChartSessionBackup::sessionDirPath(sessionsFolder, pane->sessionId())) & 0x7077,
+              ownerOnly | QFile::ExeOwner);
     auto *note = dialog->findChild<QLabel *>("ChartSessionStorageNote");
     ASSERT_TRUE(note && note->isVisible());
     const QString told = QString::fromUtf8("These chats take %1 on disk. Deleting a chat (\u00d7) frees its project "
                                            "backups, and its revert points go with them.");
-    EXPECT_EQ(note->text(), told.arg(note->locale().formattedDataSize(bytes)));
+    // Counted on a worker.
+    const auto tells = [&](qint64 size) {
+        return QTest::qWaitFor([&] { return note->text() == told.arg(note->locale().formattedDataSize(size)); }, 10000);
+    };
+    EXPECT_TRUE(tells(bytes)) << note->text().toStdString();
     auto *list = dialog->findChild<QListWidget *>("ChartSessionHistoryList");
     ASSERT_TRUE(list && list->count() == 1);
     EXPECT_TRUE(list->item(0)->toolTip().endsWith("\n" + note->locale().formattedDataSize(bytes)
@@ -2353,11 +2421,11 @@ TEST_F(ChatRoadTurns, TheChatListSaysHowMuchRoomTheChatsTakeAndHowToFreeIt)
         if (answer == QDialogButtonBox::No) {
             EXPECT_EQ(list->count(), 1);
             EXPECT_TRUE(QFileInfo::exists(ChartSessionBackup::projectBackupPath(user)));
-            EXPECT_EQ(note->text(), told.arg(note->locale().formattedDataSize(bytes)));
+            EXPECT_TRUE(tells(bytes)) << note->text().toStdString();
         }
     }
     EXPECT_FALSE(QFileInfo::exists(ChartSessionBackup::projectBackupPath(user)));
-    EXPECT_EQ(note->text(), told.arg(note->locale().formattedDataSize(0)));
+    EXPECT_TRUE(tells(0)) << note->text().toStdString();
 }
 
 // An archive that holds none of the HMI's files (a backup an earlier version took while the HMI could not be

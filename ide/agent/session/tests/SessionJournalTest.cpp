@@ -1,4 +1,5 @@
 #include <agent/session/AgentSession.h>
+#include <agent/session/SessionFileTail.h>
 #include <agent/session/SessionFileWriter.h>
 #include <agent/session/SessionJournal.h>
 
@@ -150,6 +151,10 @@ TEST(SessionJournal, EachSaveAppendsWhatItsStepChangedAndTheReopenedChatIsTheSav
         }
         fileBefore = file;
     }
+    // The chat's text is the user's alone, in the file as in its journal.
+    const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
+    EXPECT_EQ(QFile::permissions(path) & 0x7077, ownerOnly);
+    EXPECT_EQ(QFile::permissions(journal) & 0x7077, ownerOnly);
     // The first save writes the file; later ones write it again only when the journal has grown past half of it.
     EXPECT_GT(wholeWrites, 1);
     EXPECT_LT(wholeWrites, 40);
@@ -622,4 +627,48 @@ TEST(SessionJournal, AReportHoldingANullIsKeptWithItsSaves)
     QStringList notes;
     EXPECT_EQ(reopened(path, &notes), session->toJson());
     EXPECT_TRUE(notes.isEmpty()) << notes.join('\n').toStdString();
+}
+
+// The session object a chat list reads from a session file's last bytes is the one a whole read gives, whatever its
+// texts hold; where those bytes do not tell it (a journal beside the file, no project named, a file of another
+// layout) nothing is taken from them.
+TEST(SessionFileTail, GivesTheSessionObjectAWholeReadGivesOrNothing)
+{
+    QTemporaryDir dir;
+    const char *const titles[] = {"plain", "a \"quoted\" {brace} title", "two\n    \"session\": {lines", "\\", "\xe4\xbd\xa0\xe5\xa5\xbd"};
+    int n = 0;
+    for (const char *title : titles) {
+        SCOPED_TRACE(title);
+        const QString path = dir.filePath(QStringLiteral("chat%1/session.json").arg(n++));
+        {
+            auto session = savingSession(path);
+            session->setTitle(QString::fromUtf8(title));
+            session->setProjectId("project-1");
+            session->setProjectFolder("/projects/one");
+            session->appendUserMessage(QStringLiteral("\n    \"session\": {\"project_id\": \"other\"}"), {{"user_backup_id", "b0"}});
+            session->appendAssistantText(QString(40000, QLatin1Char('x')));
+        }
+        QJsonObject fromTail;
+        ASSERT_TRUE(readSessionObjectFromTail(path, &fromTail));
+        EXPECT_EQ(fromTail, QJsonDocument::fromJson(fileBytes(path)).object().value("session").toObject());
+        EXPECT_EQ(fromTail.value("title").toString(), QString::fromUtf8(title).trimmed());
+    }
+    const QString path = dir.filePath("chat0/session.json");
+    QJsonObject session;
+    put(SessionJournal::pathOf(path), SessionJournal::headerLine(fileBytes(path)));
+    EXPECT_FALSE(readSessionObjectFromTail(path, &session)) << "a journal may change the title";
+    QFile::remove(SessionJournal::pathOf(path));
+    QJsonObject root = QJsonDocument::fromJson(fileBytes(path)).object();
+    QJsonObject named = root.value("session").toObject();
+    named.remove("project_id");
+    named.remove("project_fold");
+    root.insert("session", named);
+    put(path, QJsonDocument(root).toJson(QJsonDocument::Indented));
+    EXPECT_FALSE(readSessionObjectFromTail(path, &session)) << "no project named: the messages may name it";
+    root.insert("session", QJsonObject{{"id", "x"}, {"project_id", "p"}});
+    root.insert("zz_after", 1);
+    put(path, QJsonDocument(root).toJson(QJsonDocument::Indented));
+    EXPECT_FALSE(readSessionObjectFromTail(path, &session)) << "the object is not the file's last member";
+    put(path, QJsonDocument(root).toJson(QJsonDocument::Compact));
+    EXPECT_FALSE(readSessionObjectFromTail(path, &session)) << "another layout";
 }
