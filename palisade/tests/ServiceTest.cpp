@@ -30,6 +30,7 @@
 #include <MissingPeer.h>
 #include <OtherAccount.h>
 
+#include <iostream>
 #include <thread>
 
 #include <services/mqtt/tests/MosquittoBroker.h>
@@ -587,6 +588,8 @@ TEST_F(ServiceWrites, OpcUaAndMqttServeThePack)
                && QJsonDocument::fromJson(l.section(QLatin1Char(' '), 1).toUtf8())["tags"]["T1"]["v"].toInt() == 33;
     }));
     thread.stop();
+    // The service's stop does not wait for the broker: the offline status follows it.
+    EXPECT_TRUE(sub.waitForLine([](const QString &l) { return l == QLatin1String("hmi/road7/status offline"); }));
     EXPECT_EQ(broker.receive(QStringLiteral("hmi/road7/status"), 1), QStringList{QStringLiteral("hmi/road7/status offline")});
 }
 
@@ -1136,18 +1139,21 @@ TEST_F(ServiceWrites, SignedUploadsReloadBesideReaders)
     thread.stop();
 }
 
-// Signed uploads a fifth of a second apart with the MQTT service on: each reload stops the service, often while its
-// client connects or its connection is cut, and starts it anew. The library's own thread stops before a client is
-// destroyed and one client lives at a time; after the uploads the service connects and publishes what was written.
+// Signed uploads a fifth of a second apart with the MQTT service on, beside floods of commands to it and a restart
+// of the broker every fifteen uploads: each reload stops the service, often while its client connects, takes
+// commands or its connection is cut, and starts it anew. After the uploads the service connects and publishes what
+// was written. Run under AddressSanitizer for longer by scripts/mqtt-soak.sh (MQTT_SOAK_SECONDS); here 8 s.
 TEST_F(ServiceWrites, UploadsAFifthOfASecondApartBesideABroker)
 {
     if (!MqttTest::MosquittoBroker::missing().isEmpty())
         QUORVANTIS_MISSING_PEER(MqttTest::MosquittoBroker::missing().toStdString());
+    const int seconds = qEnvironmentVariableIsSet("MQTT_SOAK_SECONDS") ? qEnvironmentVariableIntValue("MQTT_SOAK_SECONDS") : 8;
     MqttTest::MosquittoBroker broker;
     ASSERT_TRUE(broker.start(false));
     ScopedEnv panel("HMI_PANEL_ID", QByteArray("soak"));
     startEngine(QStringLiteral(R"({"mqtt":{"enabled":true,"host":"127.0.0.1","port":%1,"clientId":"soak",
-        "topicPrefix":"hmi/{panelId}","publish":{"intervalMs":100},"tags":[{"tag":"HMI_INT"}]}})")
+        "topicPrefix":"hmi/{panelId}","publish":{"intervalMs":100},"commands":{"enabled":true,"allowLevel":9},
+        "tags":[{"tag":"HMI_INT","writable":true}]}})")
                     .arg(broker.port)
                     .toUtf8(),
                 true);
@@ -1158,17 +1164,38 @@ TEST_F(ServiceWrites, UploadsAFifthOfASecondApartBesideABroker)
     ASSERT_TRUE(QFile::copy(box.path(QStringLiteral("HMI.zip")), sent));
     const auto mqttConnected = [this] { return serviceFlag("mqtt", "connected"); };
     ASSERT_TRUE(waitFor(mqttConnected));
+    std::atomic<bool> flooding{true};
+    std::atomic<int> floods{0};
+    std::thread flood([&] {
+        for (int round = 0; flooding; ++round) {
+            if (broker.publishWrites(QStringLiteral("hmi/soak"), "f", 300, "HMI_INT", QByteArray::number(round % 1000)))
+                ++floods;
+            else
+                QThread::msleep(50);
+        }
+    });
     QElapsedTimer soak;
     soak.start();
     int uploads = 0;
-    while (!soak.hasExpired(8000)) {
+    int restarts = 0;
+    while (!soak.hasExpired(seconds * 1000LL)) {
         QElapsedTimer apart;
         apart.start();
         const QStringList out = uploadSigned(transfer.serverPort(), sent);
         ASSERT_EQ(out.value(out.size() - 1), packAckHex(0x24, 0)) << uploads << " " << out.join(' ').toStdString();
         ++uploads;
+        if (uploads % 15 == 0) {
+            broker.stop();
+            ASSERT_TRUE(broker.startOn(broker.port));
+            ++restarts;
+        }
         waitFor([&] { return apart.hasExpired(200); });
     }
+    flooding = false;
+    flood.join();
+    EXPECT_GT(floods.load(), 0);
+    std::cout << uploads << " uploads, " << restarts << " broker restarts, " << floods.load()
+              << " floods of 300 commands\n";
     ASSERT_TRUE(waitFor([&] { return reloads.load() >= uploads; })) << reloads.load() << " of " << uploads;
     MqttTest::Subscriber sub;
     ASSERT_TRUE(sub.start(broker.port, QStringLiteral("hmi/soak/tags")));

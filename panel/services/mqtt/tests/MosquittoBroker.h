@@ -164,6 +164,26 @@ public:
                        dir.path());
     }
 
+    // Commands writing value to tag under the ids idPrefix0 to idPrefix(count-1) on prefix/cmd/write, one message
+    // each at QoS 1 from one mosquitto_pub; true once it has published them all. One caller at a time.
+    bool publishWrites(const QString &prefix, const QByteArray &idPrefix, int count, const QByteArray &tag = "T1",
+                       const QByteArray &value = "1") const
+    {
+        QFile lines(dir.filePath(QStringLiteral("commands.txt")));
+        if (!lines.open(QIODevice::WriteOnly))
+            return false;
+        for (int i = 0; i < count; ++i)
+            lines.write(R"({"id":")" + idPrefix + QByteArray::number(i) + R"(","tag":")" + tag + R"(","value":)" + value
+                        + "}\n");
+        lines.close();
+        QProcess feeder;
+        feeder.setStandardInputFile(lines.fileName());
+        feeder.start(QStringLiteral("mosquitto_pub"), {"-h", "127.0.0.1", "-p", QString::number(port), "-t",
+                                                      prefix + QStringLiteral("/cmd/write"), "-q", "1", "-l", "-i",
+                                                      "feeder"});
+        return feeder.waitForFinished(15000) && feeder.exitCode() == 0;
+    }
+
     // The first count messages on the topic filter as "topic payload" lines, waiting at most waitSec.
     QStringList receive(const QString &filter, int count, int waitSec = 10) const
     {

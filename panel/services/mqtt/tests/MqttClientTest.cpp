@@ -119,23 +119,6 @@ QStringList results(Subscriber &sub, const QString &prefix)
     return out;
 }
 
-// Commands writing 1 to T1 under the ids prefix0 to prefix(count-1), one message each at QoS 1 from
-// mosquitto_pub; true once it has published them all.
-bool publishWrites(const MosquittoBroker &broker, const char *topicPrefix, const char *idPrefix, int count)
-{
-    QFile lines(broker.folder() + "/commands.txt");
-    if (!lines.open(QIODevice::WriteOnly))
-        return false;
-    for (int i = 0; i < count; ++i)
-        lines.write(QByteArray(R"({"id":")") + idPrefix + QByteArray::number(i) + R"(","tag":"T1","value":1})" + "\n");
-    lines.close();
-    QProcess feeder;
-    feeder.setStandardInputFile(lines.fileName());
-    feeder.start("mosquitto_pub", {"-h", "127.0.0.1", "-p", QString::number(broker.port), "-t",
-                                   QLatin1String(topicPrefix) + QStringLiteral("/cmd/write"), "-q", "1", "-l", "-i", "feeder"});
-    return feeder.waitForFinished(15000) && feeder.exitCode() == 0;
-}
-
 #define SKIP_WITHOUT_BROKER()                                                                                   \
     if (!MosquittoBroker::missing().isEmpty())                                                                  \
         QUORVANTIS_MISSING_PEER(MosquittoBroker::missing().toStdString());
@@ -241,7 +224,7 @@ TEST(MqttClient, EveryCommandOfABurstHearsUnderItsOwnId)
     Subscriber sub;
     ASSERT_TRUE(sub.start(broker.port, "hmi/p9/cmd/result"));
     constexpr int kBurst = 2000;
-    ASSERT_TRUE(publishWrites(broker, "hmi/p9", "b", kBurst));
+    ASSERT_TRUE(broker.publishWrites("hmi/p9", "b", kBurst));
     // How many answers each id of the burst heard.
     const auto answers = [&] {
         QHash<QString, int> byId;
@@ -282,7 +265,7 @@ TEST(MqttClient, FullQueueAnswersEveryDroppedCommandByItsIdAndDropsAreDiscarded)
         QMutexLocker lock(&host.mutex);
         return host.inWrite;
     }));
-    ASSERT_TRUE(publishWrites(broker, "hmi/p3", "r", 100));
+    ASSERT_TRUE(broker.publishWrites("hmi/p3", "r", 100));
     // The broker has sent all 100 once the client acknowledged them.
     ASSERT_TRUE(waitUntil([&] { return broker.brokerLog().count("Received PUBACK from panel-p3") >= 100; }));
     host.release();
@@ -940,7 +923,7 @@ TEST(MqttClient, ReloadsBesideCommandFloodsAndBrokerRestarts)
     std::atomic<int> floods{0};
     std::thread flood([&] {
         while (flooding) {
-            if (publishWrites(broker, "hmi/p15", "f", 300))
+            if (broker.publishWrites("hmi/p15", "f", 300))
                 ++floods;
             else
                 QThread::msleep(50);
