@@ -297,6 +297,8 @@ public:
     QString moveInstruction(const PLC_VAR_PTR &source, const PLC_VAR_PTR &destination, int stLine);
     QString operandText(const PLC_VAR_PTR &variable, int stLine);
     QString argumentOperand(const PLC_VAR_PTR &variable, const PLC_DataType &parameterType, int stLine);
+    // The same as an operand of a block's or function's call, which the call binds to its parameter.
+    QString parameterOperand(const PLC_VAR_PTR &variable, const PLC_DataType &parameterType, int stLine);
 
     // Set by the caller after construction: 1 main program, 3 function block, 4 function.
     int programType = 0;

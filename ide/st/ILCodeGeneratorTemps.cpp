@@ -284,3 +284,17 @@ QString ILCodeGenerator::argumentOperand(const PLC_VAR_PTR &variable, const PLC_
         return variable->address();
     return operandText(variable, stLine);
 }
+
+// A block call's binding reads no pointer that a variable of the unit holds (*#n): that pointer goes
+// through a temporary of its own (*SDn), which the binding reads as the place it points to.
+QString ILCodeGenerator::parameterOperand(const PLC_VAR_PTR &variable, const PLC_DataType &parameterType, int stLine)
+{
+    const QString operand = argumentOperand(variable, parameterType, stLine);
+    if (!operand.startsWith(QLatin1String("*#")))
+        return operand;
+    const PLC_VAR_PTR pointer = allocTempOfKind(PLC_TypeKind::Dint, stLine);
+    if (!pointer)
+        return QString();
+    emitLine(QStringLiteral("DMOV %1 %2").arg(operand.mid(1), pointer->address()), stLine);
+    return QStringLiteral("*") + pointer->address();
+}

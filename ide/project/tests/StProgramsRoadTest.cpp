@@ -456,8 +456,9 @@ TEST_F(StProgramsRoad, PointersWideNotsAndLiteralFormsRunAsWritten)
 // function and on through another instance, as an output (written through from outside too) and
 // an in-out; a block's pointer, in VAR
 // or VAR_OUTPUT, to its own SINT, USINT and last INT, to a VAR_TEMP declared last and inside a
-// nested instance to that instance's last INT. Read and written through, on the simulated PLC,
-// with no operation error.
+// nested instance to that instance's last INT; a value read through a block's pointer input given to
+// a function, and a result written through a pointer, then another call of the same function. Read
+// and written through, on the simulated PLC, with no operation error.
 TEST_F(StProgramsRoad, APointerIsOneValueInEveryPlaceAndCall)
 {
     IdeSimulator sim;
@@ -493,14 +494,19 @@ TEST_F(StProgramsRoad, APointerIsOneValueInEveryPlaceAndCall)
          "last := 31; q := ADR(last);\no := q^;\nq^ := 40;\nw := last;"},
         {false, "Outer", "VAR_OUTPUT\n    v : INT;\n    w : INT;\nEND_VAR\nVAR\n    n1 : Inner;\nEND_VAR",
          "n1();\nv := n1.o; w := n1.w;"},
-        {false, "Pass", "VAR_INPUT\n    pin : POINTER TO INT;\nEND_VAR\nVAR_OUTPUT\n    g1 : INT;\n    g2 : INT;\nEND_VAR\n"
-                        "VAR\n    z : INT;\nEND_VAR",
-         "g1 := Rd(pt := pin);\ng2 := pin^;\nz := Wr(pt := pin, v := 321);"},
+        {false, "Pass", "VAR_INPUT\n    pin : POINTER TO INT;\nEND_VAR\nVAR_OUTPUT\n    g1 : INT;\n    g2 : INT;\n"
+                        "    g3 : INT;\nEND_VAR\nVAR\n    z : INT;\n    own : INT;\nEND_VAR",
+         "g1 := Rd(pt := pin);\ng2 := pin^;\nz := Wr(pt := ADR(own), v := pin^);\ng3 := own;\n"
+         "z := Wr(pt := pin, v := 321);"},
         {false, "Relay", "VAR_INPUT\n    pin : POINTER TO INT;\nEND_VAR\nVAR_OUTPUT\n    g : INT;\nEND_VAR\nVAR\n"
                          "    mine : POINTER TO INT;\n    ps : Pass;\nEND_VAR",
          "mine := pin;\nps(pin := mine);\ng := ps.g1;"},
         {false, "Give", "VAR_OUTPUT\n    po : POINTER TO INT;\nEND_VAR\nVAR\n    mine : INT;\nEND_VAR",
          "mine := 88;\npo := ADR(mine);"},
+        // A result written through a pointer to the in-out's element, then another call of the function.
+        {false, "Fill", "VAR_IN_OUT\n    arr : ARRAY[0..2] OF INT;\nEND_VAR\nVAR\n    q : POINTER TO INT;\n"
+                        "    q2 : POINTER TO INT;\n    a1 : INT;\n    a2 : INT;\nEND_VAR",
+         "a1 := 5; a2 := 0; q := ADR(a1); q2 := ADR(a2);\narr[1] := Rd(pt := q);\na2 := Rd(pt := q2);"},
     };
     for (const auto &b : blocks) {
         ProgramEditorFrame *frame =
@@ -514,7 +520,7 @@ TEST_F(StProgramsRoad, APointerIsOneValueInEveryPlaceAndCall)
         "\nVAR\n    cnt : INT;\n    x : INT;\n    p : POINTER TO INT;\n    arr : ARRAY[0..2] OF INT;\n"
         "    pa : POINTER TO ARRAY[0..2] OF INT;\n    t1 : Take;\n    o1 : OwnBytes;\n    o2 : OwnTemp;\n"
         "    ou : Outer;\n    n : INT;\n    ps : Pass;\n    y : INT;\n    pp : POINTER TO INT;\n    rl : Relay;\n"
-        "    gv : Give;\n    pg : POINTER TO INT;\nEND_VAR");
+        "    gv : Give;\n    pg : POINTER TO INT;\n    fl : Fill;\n    a3 : ARRAY[0..2] OF INT;\nEND_VAR");
     const QString body = QStringLiteral(
         "b := a;\ncnt := cnt + 1;\n"
         "x := 11; p := ADR(x);\nD200 := Rd(pt := p);\nD201 := Wr(pt := p, v := 21);\nD202 := x;\n"
@@ -527,12 +533,12 @@ TEST_F(StProgramsRoad, APointerIsOneValueInEveryPlaceAndCall)
         "n := 123;\nps(pin := ADR(n));\nD218 := ps.g1; D219 := ps.g2; D220 := n;\n"
         "y := 77; pp := ADR(y);\nrl(pin := pp);\nD221 := rl.g; D222 := y;\n"
         "gv(po => pg);\nD223 := pg^;\nD224 := Rd(pt := gv.po);\ngv.po^ := 44;\nD227 := pg^;\n"
-        "x := 5;\nD225 := Bump(pt := p);\nD226 := x;");
+        "x := 5;\nD225 := Bump(pt := p);\nD226 := x;\nD228 := ps.g3;\nfl(arr := a3);\nD229 := a3[1];");
     const std::map<int, qint16> expected = {
         {200, 11}, {201, 21},  {202, 21},  {203, 12}, {204, 12}, {205, 30}, {206, 1030}, {207, -5},
         {208, 7},  {209, 200}, {210, 9},   {211, 1234}, {212, 99}, {213, 7}, {214, 55}, {215, 66},
         {216, 31}, {217, 40},  {218, 123}, {219, 123}, {220, 321}, {221, 77}, {222, 321}, {223, 88},
-        {224, 88}, {225, 6},   {226, 6},   {227, 44}};
+        {224, 88}, {225, 6},   {226, 6},   {227, 44},  {228, 123}, {229, 5}};
     expectCalcComputes(plc, window, declarations, body, expected);
 }
 

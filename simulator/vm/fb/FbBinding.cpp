@@ -84,6 +84,12 @@ bool bindPointer(VmContext &ctx, ProgramVariable *v, quint16 value)
     const quint32 p = plcReadU32(at);
     if (p >= quint32(Device::kInstanceMemorySize) * 8)
         return fail(ctx);
+    // An output keeps its own value and copies it to the place at the return, as it does to a
+    // device: re-pointed, it would go on writing there after a later call bound it elsewhere.
+    if (isOutput(v->storageClass())) {
+        bindAddress(v, v->kind() == IecKind::Bool ? p : p / 8);
+        return true;
+    }
     if (v->storageClass() != 0) {
         repoint(v, vmImage() + p / 8, quint8(p % 8));
         return true;

@@ -468,6 +468,28 @@ TEST_F(Calls, BlockCallBindsRunsAndCommits)
     expectNoError();
 }
 
+// An output bound to the place a held pointer designates gets the block's value there at the
+// return; bound to a register by the next call, it writes that register alone.
+TEST_F(Calls, AnOutputBoundThroughAPointerLeavesThatPlaceToTheNextBinding)
+{
+    userBlock();
+    load(Program{w({LD, SM(0), FB}), imm(1), imm(1), imm(500), imm(500), imm(0), imm(0), imm(3), D(0),
+                 op(OperandKind::WordPointer, 2 * 100), D(20), w({FB}), imm(1), imm(1), imm(500), imm(500), imm(0),
+                 imm(0), imm(3), D(4), D(2), D(22), w({END}),
+                 // body at word 45
+                 w({0xB901, LD, SM(0), ADD}), var(0), k(1), var(1), w({0x0028}), k(9), var(2), w({FBRET})});
+    ctx->fbEntries[1] = ctx->programBegin + 45;
+    setBit(SM(0), true);
+    setD32(100, (Device::kDataBytes + 2 * 30) * 8);  // *D100 is D30
+    setD(0, 41);
+    setD(4, 7);
+    ctx->accumulator = 0b100;
+    scan();
+    EXPECT_EQ(d(30), 42);
+    EXPECT_EQ(d(2), 8);
+    expectNoError();
+}
+
 TEST_F(Calls, BlockCallNotRunSkipsByTheCachedLength)
 {
     FbInstance *rec = userBlock();
