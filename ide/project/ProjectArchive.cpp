@@ -1741,6 +1741,13 @@ bool ProjectMag::finishSave(const SaveOutcome &outcome)
                                      "project's files among them, such as a repository's history, is not protected "
                                      "either):\n%1")
                                       .arg(inClear.join(QLatin1Char('\n'))));
+    const QStringList linkedInClear = protectedNow ? foldersLinkedInClear() : QStringList();
+    if (!linkedInClear.isEmpty())
+        ModernMessageBox::warning(nullptr, tr("Save Project"),
+                                  tr("The project is protected now, but these folders out of its folder, which folders of "
+                                     "the project were links to, still hold its files in clear, unprotected; its archive "
+                                     "holds them too:\n%1")
+                                      .arg(linkedInClear.join(QLatin1Char('\n'))));
     for (const QString &notice : swapNotices(outcome.notes))
         ModernMessageBox::information(nullptr, tr("Save Project"), notice);
     if (!outcome.notes.notCarried.isEmpty())
@@ -1754,6 +1761,23 @@ bool ProjectMag::finishSave(const SaveOutcome &outcome)
                                          "for one entry; these were put there under other names:\n%2")
                                           .arg(QDir::toNativeSeparators(folder), outcome.notes.oneEntryNames.join(QLatin1Char('\n'))));
     return true;
+}
+
+QStringList ProjectMag::foldersLinkedInClear() const
+{
+    const QSet<QString> own = m_inventory.ownFiles();
+    const QHash<QString, ProjectInventory::FolderLink> links = m_inventory.folderLinks();
+    QStringList named;
+    for (auto it = links.cbegin(); it != links.cend(); ++it) {
+        const QString prefix = it.key() + QLatin1Char('/');
+        if (QFileInfo(it->leadsTo).isDir()
+            && std::any_of(own.cbegin(), own.cend(), [&prefix](const QString &file) { return file.startsWith(prefix); }))
+            named.append(tr("%1 (%2 led there; a folder of %3 files)")
+                             .arg(QDir::toNativeSeparators(it->leadsTo), QDir::toNativeSeparators(it.key()))
+                             .arg(filesBelowCount(it->leadsTo)));
+    }
+    named.sort();
+    return named;
 }
 
 QStringList ProjectMag::swapNotices(const SaveNotes &notes)

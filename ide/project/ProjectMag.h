@@ -322,6 +322,9 @@ public:
     // What a swap did that the user must hear of, one text each: links replaced by the project's own entries
     // or left as they lie, the user's entries kept under new names.
     static QStringList swapNotices(const SaveNotes &notes);
+    // The folders out of the project that its folder links led to and that hold its files, each named with its
+    // link and how many files it holds: what a protection leaves in clear there.
+    QStringList foldersLinkedInClear() const;
     FolderSave folderSave() const;
     // The folder for such a copy: memory-backed where the system has one with room for it, else the
     // usual temporary folder.

@@ -3197,6 +3197,45 @@ TEST_F(ProjectFolderRoads, ProtectingAProjectPacksEveryFileItKeeps)
     EXPECT_TRUE(reopened.closeProject(false));
 }
 
+// The tree's Change password/encrypt of a project whose block folder is a relative link to a shared one
+// (PLC_0/FB -> ../../sharedFB): the archive holds the blocks, and a box names the shared folder, which still
+// holds them in clear, with the link that led there and its count of files; opened with the password the project
+// has its blocks.
+TEST_F(ProjectFolderRoads, AProtectionNamesTheSharedBlockFolderThatStaysInClear)
+{
+    const QString root = box.filePath(QStringLiteral("protect-linked"));
+    const QString folder = root + QStringLiteral("/project/");
+    const QString shared = root + QStringLiteral("/sharedFB");
+    ASSERT_TRUE(copyFolderFiles(m_original, folder));
+    ASSERT_TRUE(QDir().rename(folder + QStringLiteral("PLC_0/FB"), shared));
+    ASSERT_EQ(::symlink("../../sharedFB", QFile::encodeName(folder + QStringLiteral("PLC_0/FB")).constData()), 0);
+    const std::map<QString, QByteArray> blocks = filesOf(shared);
+    ASSERT_TRUE(blocks.count(QStringLiteral("Pump.info")));
+    {
+        MainWindow window;
+        window.resize(1280, 800);
+        window.show();
+        ASSERT_EQ(openThroughMenu(window, folder), QStringList());
+        const QStringList told = triggerProjectMenuEntry(window, QStringLiteral("Change password/encrypt"), passwordAnswer(QStringLiteral("secret")));
+        EXPECT_EQ(told, QStringList{QStringLiteral("Save Project|The project is protected now, but these folders out of its "
+                                                   "folder, which folders of the project were links to, still hold its files "
+                                                   "in clear, unprotected; its archive holds them too:\n%1 (PLC_0/FB led there; "
+                                                   "a folder of %2 files)")
+                                        .arg(shared)
+                                        .arg(blocks.size())});
+        const std::map<QString, QByteArray> archived = filesOfArchive(folder + QStringLiteral("prj.data"), QStringLiteral("secret"));
+        for (const auto &[file, bytes] : blocks)
+            EXPECT_TRUE(archived.count(QStringLiteral("PLC_0/FB/") + file) && archived.at(QStringLiteral("PLC_0/FB/") + file) == bytes) << file.toStdString();
+        EXPECT_EQ(filesOf(shared), blocks);
+        EXPECT_TRUE(window.closeProject(false));
+    }
+    MainWindow reopened;
+    const QStringList opened = openWithPassword(reopened, folder, QStringLiteral("secret"));
+    ASSERT_TRUE(reopened.project()) << said(opened);
+    EXPECT_TRUE(reopened.project()->plcs.front()->getFBs()->findBlockByPath(QStringLiteral("PLC_0/FB/Pump")));
+    EXPECT_TRUE(reopened.closeProject(false));
+}
+
 // A protection round trip through the window: the tree's Change password/encrypt, the project closed, File > Open
 // with the password, then Decrypt, or Save As into another folder and Decrypt there. Every entry of the folder comes
 // back with its kind, mode, owner, bytes and link text: the user's private file of another account, a script with
