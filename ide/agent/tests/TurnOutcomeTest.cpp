@@ -104,6 +104,18 @@ TEST(TurnOutcomeRecord, ChangesAndArtifactsOfATurn)
           call("Rename", {{"path", "PLC_0/FB/B"}}, true, {{"ok", true}, {"path", "PLC_0/FB/C"}, {"old_path", "PLC_0/FB/B"}}),
           call("Delete", {{"path", "plc_0/fb/c"}})},
          {"deleted FB PLC_0/FB/A"}, {}, {}},
+        {"Rename there and back",
+         {call("Rename", {{"path", "PLC_0/FB/A"}}, true, {{"ok", true}, {"path", "PLC_0/FB/B"}, {"old_path", "PLC_0/FB/A"}}),
+          call("Rename", {{"path", "PLC_0/FB/B"}}, true, {{"ok", true}, {"path", "PLC_0/FB/A"}, {"old_path", "PLC_0/FB/B"}})},
+         {}, {"PLC_0/FB/A"}, {}},
+        {"Write, then Rename there and back",
+         {call("Write", {{"path", "PLC_0/FB/A"}}),
+          call("Rename", {{"path", "PLC_0/FB/A"}}, true, {{"ok", true}, {"path", "PLC_0/FB/B"}, {"old_path", "PLC_0/FB/A"}}),
+          call("Rename", {{"path", "PLC_0/FB/B"}}, true, {{"ok", true}, {"path", "PLC_0/FB/A"}, {"old_path", "PLC_0/FB/B"}})},
+         {"modified FB PLC_0/FB/A"}, {"PLC_0/FB/A"}, {}},
+        {"Rename to another case",
+         {call("Rename", {{"path", "PLC_0/FB/A"}}, true, {{"ok", true}, {"path", "PLC_0/FB/a"}, {"old_path", "PLC_0/FB/A"}})},
+         {"renamed FB PLC_0/FB/a"}, {"PLC_0/FB/a"}, {}},
     };
     for (const auto &c : cases) {
         const QJsonObject record = turnRecord(c.calls, QString(), c.intent);

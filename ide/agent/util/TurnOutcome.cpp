@@ -106,26 +106,40 @@ void recordRename(TurnChanges &turn, const QString &from, const QString &to, con
 {
     QString action = QStringLiteral("renamed");
     QString original = from;
+    bool modified = false; // written before a rename that took its change in
     for (int i = turn.changes.size() - 1; i >= 0; --i) {
         const QJsonObject earlier = turn.changes.at(i).toObject();
         if (earlier.value(QStringLiteral("path")).toString().compare(from, Qt::CaseInsensitive) != 0)
             continue;
         // Added in this turn, it is still an addition; renamed before, it is renamed from where it was.
         const QString done = earlier.value(QStringLiteral("action")).toString();
-        if (done == QLatin1String("added"))
+        if (done == QLatin1String("added")) {
             action = done;
-        else if (done == QLatin1String("renamed"))
+        } else if (done == QLatin1String("renamed")) {
             original = earlier.value(QStringLiteral("old_path")).toString();
+            modified = modified || earlier.value(QStringLiteral("modified")).toBool();
+        } else if (done == QLatin1String("modified")) {
+            modified = true;
+        }
         turn.changes.removeAt(i);
     }
     const QString kind = changeKind(to, taskFbNames);
-    QJsonObject change{{QStringLiteral("action"), action}, {QStringLiteral("kind"), kind},
-                       {QStringLiteral("path"), to}, {QStringLiteral("tool"), name}};
-    if (action == QLatin1String("renamed"))
-        change.insert(QStringLiteral("old_path"), original);
-    turn.changes.append(change);
     turn.artifacts.remove(from.toLower());
     turn.artifacts.insert(to.toLower(), artifactOf(kind, to));
+    // Renamed back to the name it had: no rename is left to tell, only what was written into it.
+    if (action == QLatin1String("renamed") && original == to) {
+        if (!modified)
+            return;
+        action = QStringLiteral("modified");
+    }
+    QJsonObject change{{QStringLiteral("action"), action}, {QStringLiteral("kind"), kind},
+                       {QStringLiteral("path"), to}, {QStringLiteral("tool"), name}};
+    if (action == QLatin1String("renamed")) {
+        change.insert(QStringLiteral("old_path"), original);
+        if (modified)
+            change.insert(QStringLiteral("modified"), true);
+    }
+    turn.changes.append(change);
 }
 
 void recordWrite(TurnChanges &turn, const QJsonObject &record, const QString &name, const QSet<QString> &taskFbNames)
