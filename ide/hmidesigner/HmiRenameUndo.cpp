@@ -223,9 +223,20 @@ void HmiRenameUndo::turn(bool back, const HmiRenameStep *from)
     std::vector<Follower> left;
     left.swap(followers);
     const HmiRename::Of of = part.rename().of;
+    QSet<HmiScreenEditor *> followed;
     for (const Follower &follower : left) {
+        followed.insert(follower.editor);
         if (follower.editor && hmiRenamePlaces(follower.editor->currentDocument(), of) == follower.leftAs)
             turnScreen(follower.editor, back);
+    }
+    // An editor the rename never reached (one made again since, by a deletion undone) is turned while it names
+    // what this turn takes away: nothing is left naming a tag, screen or picture that is no longer there.
+    const HmiRename turning = back ? part.rename().reversed() : part.rename();
+    const QList<HmiScreenEditor *> editors = frame->openEditors().values();
+    for (HmiScreenEditor *editor : editors) {
+        HmiDocument probe = editor ? editor->currentDocument() : HmiDocument();
+        if (editor && !followed.contains(editor) && hmiCarryRename(&probe, turning) > 0)
+            turnScreen(editor, back);
     }
     frame->followRename(back ? part.rename().reversed() : part.rename());
     frame->flushOpenEditors();

@@ -33,6 +33,7 @@
 #include <QMenu>
 #include <QAction>
 #include <QSettings>
+#include <QTabWidget>
 
 void HmiDesignerFixture::SetUp()
 {
@@ -154,6 +155,31 @@ void clickLater(QDialog *dialog, const QString &text)
         }
     }
     ADD_FAILURE() << "no button " << text.toStdString();
+}
+
+void treeMenu(HmiManagerFrame *frame, const QString &screenId, const QString &text)
+{
+    std::unique_ptr<QMenu> menu(frame->buildScreenMenu(screenId));
+    QAction *chosen = entry(menu.get(), text);
+    ASSERT_NE(chosen, nullptr) << text.toStdString();
+    ASSERT_TRUE(chosen->isEnabled()) << text.toStdString();
+    chosen->trigger();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
+
+void newScreenFromThePage(HmiManagerFrame *frame)
+{
+    ModalAnswerer answerer([](QWidget *modal) {
+        auto *dialog = qobject_cast<QDialog *>(modal);
+        if (auto *buttons = dialog ? dialog->findChild<QDialogButtonBox *>() : nullptr)
+            buttons->button(QDialogButtonBox::Ok)->click();
+        else
+            modal->close();
+    });
+    ASSERT_TRUE(pressPageButton(frame->pageTabs()->widget(0), QStringLiteral("New screen")));
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
 }
 
 bool pressPageButton(QWidget *page, const QString &text)

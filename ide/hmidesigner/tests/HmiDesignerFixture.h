@@ -35,6 +35,11 @@ QAction *entry(const QMenu *menu, const QString &text);
 // texts, triggers the entry choose (when given) while it is open, then closes it.
 QStringList runPopupMenu(const std::function<void()> &open, const QString &choose = QString());
 
+// The project tree's menu of the screen, its entry of that text chosen (it must be there and enabled).
+void treeMenu(HmiManagerFrame *frame, const QString &screenId, const QString &text);
+// "New screen" on the Screens page, its window accepted with the id it proposes.
+void newScreenFromThePage(HmiManagerFrame *frame);
+
 // Clicks the page's push button of that text; false when it has none.
 bool pressPageButton(QWidget *page, const QString &text);
 

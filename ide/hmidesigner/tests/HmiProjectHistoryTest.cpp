@@ -50,17 +50,6 @@ HmiElement bound(int n, const QString &var)
     return element;
 }
 
-// The project tree's menu of the screen, its entry of that text chosen.
-void treeMenu(HmiManagerFrame *frame, const QString &screenId, const QString &text)
-{
-    std::unique_ptr<QMenu> menu(frame->buildScreenMenu(screenId));
-    QAction *chosen = entry(menu.get(), text);
-    ASSERT_NE(chosen, nullptr) << text.toStdString();
-    ASSERT_TRUE(chosen->isEnabled()) << text.toStdString();
-    chosen->trigger();
-    settle();
-}
-
 // The frame's own Undo or Redo, pressed; the warnings it brought.
 QStringList pressFrame(HmiManagerFrame *frame, bool undo)
 {
@@ -70,20 +59,6 @@ QStringList pressFrame(HmiManagerFrame *frame, bool undo)
     action->trigger();
     settle();
     return boxes.texts;
-}
-
-// "New screen" on the Screens page with the id it proposes.
-void newScreenFromThePage(HmiManagerFrame *frame)
-{
-    ModalAnswerer answerer([](QWidget *modal) {
-        auto *dialog = qobject_cast<QDialog *>(modal);
-        if (auto *buttons = dialog ? dialog->findChild<QDialogButtonBox *>() : nullptr)
-            buttons->button(QDialogButtonBox::Ok)->click();
-        else
-            modal->close();
-    });
-    ASSERT_TRUE(pressPageButton(frame->pageTabs()->widget(0), QStringLiteral("New screen")));
-    settle();
 }
 
 } // namespace

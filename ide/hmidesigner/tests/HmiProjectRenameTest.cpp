@@ -112,16 +112,6 @@ void pressKey(HmiScreenEditor *editor, Qt::Key key, Qt::KeyboardModifiers modifi
     settle();
 }
 
-// The project tree's menu of the screen, its entry of that text chosen.
-void treeMenu(HmiManagerFrame *frame, const QString &screenId, const QString &text)
-{
-    std::unique_ptr<QMenu> menu(frame->buildScreenMenu(screenId));
-    QAction *chosen = entry(menu.get(), text);
-    ASSERT_NE(chosen, nullptr) << text.toStdString();
-    chosen->trigger();
-    settle();
-}
-
 } // namespace
 
 class HmiProjectRenameTest : public HmiDesignerFixture
