@@ -1287,6 +1287,24 @@ TEST_F(BuildBothWays, ProjectsTheIdeSavedBuildTheSameProgram)
          R"("networks":[{"network":"Network_1","logic_st":"held := set OR X4;"}]})",
          QStringLiteral("GLOBAL/FB/Latch"),
          {"LD #0", "OR X4", "OUT #1"}},
+        // Its declarations' own refusal is the first message, and the call names the block.
+        {"a ladder main calling an ST function block whose declarations are refused",
+         [](PLC_Project &plc) {
+             newBlock(plc.getFBs(), "Top", 1)
+                 ->setProgramLines({"FUNCTION_BLOCK Top", "VAR_INPUT", "    a : INT;", "END_VAR", "VAR_OUTPUT",
+                                    "    b : INT;", "END_VAR", "VAR", "    ON : REAL;", "END_VAR", "", "b := a;",
+                                    "END_FUNCTION_BLOCK"});
+         },
+         {},
+         mainCalls({{1, 0, "PLC_0/FB/Top", "t1", 60}}),
+         "PLC_0 | PLC_0/FB/Top | Error: Syntax error PLC_0/FB/Top: Variable Edit line:8 :5 \"ON\" is a keyword of "
+         "Structured Text and names no variable: choose another name\nPLC_0 | PLC_0/Main | Error: "
+         "call_site_out_of_sync at network Network_1 row 0 col 1 [USERFB_TYPE]: Top cannot be called: its "
+         "declarations do not parse; mend the declarations of Top first",
+         {},
+         {},
+         {},
+         "port ''"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
