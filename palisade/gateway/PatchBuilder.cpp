@@ -1,13 +1,10 @@
 #include "PatchBuilder.h"
 
-#include "TrendStep.h"
-
 #include <foundation/json/JsonText.h>
 
 #include <QSet>
 
 #include <algorithm>
-#include <limits>
 #include <numeric>
 
 namespace Hmi {
@@ -35,6 +32,11 @@ bool sameText(const ElementText &a, const ElementText &b)
     return a.layerAt == b.layerAt && (a.json.isSharedWith(b.json) || a.json == b.json);
 }
 
+bool isTrendForm(const QByteArray &form)
+{
+    return form.contains("\"type\":\"Trend\"");
+}
+
 } // namespace
 
 QString PatchBuilder::message(const QString &channel, const ViewSnapshot &snapshot, bool full, int budgetBytes)
@@ -54,10 +56,23 @@ QString PatchBuilder::message(const QString &channel, const ViewSnapshot &snapsh
     const bool sameFrame = sent->screenWidth == m_screenWidth && sent->screenHeight == m_screenHeight
                            && sent->screenBackground == m_screenBackground;
     QString text;
-    if (full || !sameFrame || owedBefore || m_lastChangeAt > sent->encoded)
-        text = full                                   ? fullText()
-               : budgetBytes > 0 || owedBefore ? boundedText(*sent, budgetBytes)
-                                                      : deltaText(*sent);
+    if (full) {
+        text = fullText();
+        sent->trends.clear();
+        holdTrends(*sent, m_trends);
+    } else if (!sameFrame || owedBefore || m_lastChangeAt > sent->encoded) {
+        if (budgetBytes > 0 || owedBefore) {
+            text = boundedText(*sent, budgetBytes);
+        } else {
+            text = deltaText(*sent);
+            QVector<int> changed;
+            for (int i : qAsConst(m_trends)) {
+                if (m_changedAt.at(i) > sent->encoded)
+                    changed.append(i);
+            }
+            holdTrends(*sent, changed);
+        }
+    }
     sent->encoded = m_encoded;
     sent->screenWidth = m_screenWidth;
     sent->screenHeight = m_screenHeight;
@@ -92,13 +107,20 @@ void PatchBuilder::encode(const ViewSnapshot &snapshot)
         take(popup, m_popup, m_popupSource);
         const int count = m_screen.elements.size() + m_popup.elements.size();
         m_changedAt = QVector<quint64>(count, m_encoded);
-        m_before = QVector<ElementText>(count);
-        m_beforeAt = QVector<quint64>(count, std::numeric_limits<quint64>::max());
+        m_isTrend = QVector<bool>(count);
         m_changedNow.resize(count);
         std::iota(m_changedNow.begin(), m_changedNow.end(), 0);
     }
-    if (!m_changedNow.isEmpty())
+    if (!m_changedNow.isEmpty()) {
         m_lastChangeAt = m_encoded;
+        for (int i : qAsConst(m_changedNow))
+            m_isTrend[i] = isTrendForm(formAt(i).json);
+        m_trends.clear();
+        for (int i = 0; i < m_isTrend.size(); ++i) {
+            if (m_isTrend.at(i))
+                m_trends.append(i);
+        }
+    }
     m_screenId = snapshot.screen.value(QStringLiteral("screenId")).toString();
     m_screenWidth = snapshot.screen.value(QStringLiteral("width")).toInt();
     m_screenHeight = snapshot.screen.value(QStringLiteral("height")).toInt();
@@ -108,12 +130,11 @@ void PatchBuilder::encode(const ViewSnapshot &snapshot)
     m_fullText.clear();
     m_deltas.clear();
     m_steps.clear();
+    forgetForms();
 }
 
-void PatchBuilder::changedAt(int position, const ElementText &before)
+void PatchBuilder::changedAt(int position)
 {
-    m_before[position] = before;
-    m_beforeAt[position] = m_changedAt.at(position);
     m_changedAt[position] = m_encoded;
     m_changedNow.append(position);
 }
@@ -125,7 +146,7 @@ void PatchBuilder::follow(const ElementTexts &now, ElementTexts &kept, Source &s
     if (follows) {
         if (now.revision == source.revision + 1) {
             for (int i : now.changed) {
-                changedAt(first + i, kept.elements.at(i));
+                changedAt(first + i);
                 kept.elements[i] = now.elements.at(i);
             }
         }
@@ -133,7 +154,7 @@ void PatchBuilder::follow(const ElementTexts &now, ElementTexts &kept, Source &s
         for (int i = 0; i < now.elements.size(); ++i) {
             if (sameText(now.elements.at(i), kept.elements.at(i)))
                 continue;
-            changedAt(first + i, kept.elements.at(i));
+            changedAt(first + i);
             kept.elements[i] = now.elements.at(i);
         }
     }
@@ -168,30 +189,66 @@ QString PatchBuilder::deltaText(const Sent &sent)
     if (known != m_deltas.constEnd())
         return *known;
     const QVector<int> changed = changedSince(sent.encoded);
-    const QString text = wrap(changed, true, false, trendSteps(changed, sent.encoded));
+    const QString text = wrap(changed, true, false, trendSteps(changed, sent));
     m_deltas.insert(sent.encoded, text);
     return text;
 }
 
-QHash<int, ElementText> PatchBuilder::trendSteps(const QVector<int> &elements, quint64 encoded)
+QHash<int, ElementText> PatchBuilder::trendSteps(const QVector<int> &elements, const Sent &sent)
 {
-    const int screenCount = m_screen.elements.size();
     QHash<int, ElementText> steps;
     for (int i : elements) {
-        // The channel holds the form from before the last change only when that one came by its last patch.
-        if (m_beforeAt.at(i) > encoded)
+        const auto held = sent.trends.constFind(i);
+        if (!m_isTrend.at(i) || held == sent.trends.constEnd())
             continue;
-        auto step = m_steps.find(i);
+        // Channels that hold the same form share its step.
+        const QPair<int, quint64> from(i, held->at);
+        auto step = m_steps.find(from);
         if (step == m_steps.end()) {
             ElementText text;
-            text.json = trendStep(m_before.at(i).json,
-                                  (i < screenCount ? m_screen.elements.at(i) : m_popup.elements.at(i - screenCount)).json);
-            step = m_steps.insert(i, text);
+            text.json = trendStep(takenApart(i, held->at, held->form), takenApart(i, m_changedAt.at(i), formAt(i).json));
+            step = m_steps.insert(from, text);
         }
         if (!step->json.isEmpty())
             steps.insert(i, *step);
     }
     return steps;
+}
+
+void PatchBuilder::holdTrends(Sent &sent, const QVector<int> &elements) const
+{
+    for (int i : elements) {
+        if (m_isTrend.at(i))
+            sent.trends.insert(i, HeldTrend{m_changedAt.at(i), formAt(i).json});
+    }
+}
+
+const TrendForm &PatchBuilder::takenApart(int position, quint64 at, const QByteArray &form)
+{
+    const QPair<int, quint64> key(position, at);
+    auto taken = m_taken.find(key);
+    if (taken == m_taken.end())
+        taken = m_taken.insert(key, trendForm(form));
+    return *taken;
+}
+
+void PatchBuilder::forgetForms()
+{
+    QSet<QPair<int, quint64>> kept;
+    for (int i : qAsConst(m_trends))
+        kept.insert(qMakePair(i, m_changedAt.at(i)));
+    for (const Sent &sent : qAsConst(m_sent)) {
+        for (auto held = sent.trends.cbegin(); held != sent.trends.cend(); ++held)
+            kept.insert(qMakePair(held.key(), held->at));
+    }
+    for (auto it = m_taken.begin(); it != m_taken.end();)
+        it = kept.contains(it.key()) ? std::next(it) : m_taken.erase(it);
+}
+
+const ElementText &PatchBuilder::formAt(int position) const
+{
+    const int screenCount = m_screen.elements.size();
+    return position < screenCount ? m_screen.elements.at(position) : m_popup.elements.at(position - screenCount);
 }
 
 QString PatchBuilder::boundedText(Sent &sent, int budgetBytes)
@@ -201,10 +258,7 @@ QString PatchBuilder::boundedText(Sent &sent, int budgetBytes)
     const QVector<int> owed = sent.owed;
     QVector<int> latest = changedSince(sent.encoded);
     std::stable_sort(latest.begin(), latest.end(), [this](int a, int b) { return m_changedAt.at(a) > m_changedAt.at(b); });
-    const int screenCount = m_screen.elements.size();
-    const auto sizeAt = [&](int i) {
-        return (i < screenCount ? m_screen.elements.at(i) : m_popup.elements.at(i - screenCount)).json.size();
-    };
+    const auto sizeAt = [&](int i) { return formAt(i).json.size(); };
     QSet<int> taken;
     sent.owed.clear();
     qint64 size = 0;
@@ -234,7 +288,9 @@ QString PatchBuilder::boundedText(Sent &sent, int budgetBytes)
     sent.owed = unique;
     QVector<int> elements(taken.cbegin(), taken.cend());
     std::sort(elements.begin(), elements.end());
-    return wrap(elements, true, !sent.owed.isEmpty());
+    const QString text = wrap(elements, true, !sent.owed.isEmpty(), trendSteps(elements, sent));
+    holdTrends(sent, elements);
+    return text;
 }
 
 QString PatchBuilder::wrap(const QVector<int> &elements, bool delta, bool held, const QHash<int, ElementText> &steps) const
@@ -242,9 +298,7 @@ QString PatchBuilder::wrap(const QVector<int> &elements, bool delta, bool held, 
     const int screenCount = m_screen.elements.size();
     const auto textAt = [&](int i) -> const ElementText & {
         const auto step = steps.constFind(i);
-        if (step != steps.constEnd())
-            return *step;
-        return i < screenCount ? m_screen.elements.at(i) : m_popup.elements.at(i - screenCount);
+        return step != steps.constEnd() ? *step : formAt(i);
     };
     int size = (m_screenId.size() + m_screenBackground.size()) * 3 + 128;
     for (int i : elements)

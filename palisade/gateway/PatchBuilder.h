@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TrendStep.h"
+
 #include <palisade/engine/ViewSnapshot.h>
 
 #include <QHash>
@@ -16,8 +18,8 @@ namespace Hmi {
 // message is composed once per view for every channel it suits. A channel
 // given a budget gets what changed up to about that many bytes, the latest
 // changes first, marked "held": the rest is owed to its next patches. A trend
-// whose channel holds its form from before its latest change is sent as the
-// step from that form (TrendStep).
+// is sent to a channel as the step from the form that channel holds, however
+// many changes it missed (TrendStep); the forms are taken apart once each.
 class PatchBuilder
 {
 public:
@@ -28,6 +30,12 @@ public:
     bool owes(const QString &channel) const { return !m_sent.value(channel).owed.isEmpty(); }
 
 private:
+    // A trend's form as a channel holds it: the encode in which it came, and its text.
+    struct HeldTrend
+    {
+        quint64 at = 0;
+        QByteArray form;
+    };
     // What a channel was last sent: the encode it came from, and the view's layers.
     struct Sent
     {
@@ -40,6 +48,8 @@ private:
         QStringList popupIds;
         // Positions that changed and were left out of a bounded patch.
         QVector<int> owed;
+        // The trends' forms it holds, by position.
+        QHash<int, HeldTrend> trends;
     };
     // The engine's list and revision a layer's forms were last taken from.
     struct Source
@@ -52,7 +62,7 @@ private:
     // Takes the layer's changed forms into `kept`, the layer's elements sitting from `first` on. When
     // the engine tells which forms changed since the revision taken last, only those are looked at.
     void follow(const ElementTexts &now, ElementTexts &kept, Source &source, int first);
-    void changedAt(int position, const ElementText &before);
+    void changedAt(int position);
     QString fullText();
     QString deltaText(const Sent &sent);
     QVector<int> changedSince(quint64 encoded) const;
@@ -63,8 +73,15 @@ private:
     // elements' forms.
     QString wrap(const QVector<int> &elements, bool delta, bool held = false,
                  const QHash<int, ElementText> &steps = QHash<int, ElementText>()) const;
-    // The trend steps for a channel sent the view of that encode, of the elements at these positions.
-    QHash<int, ElementText> trendSteps(const QVector<int> &elements, quint64 encoded);
+    const ElementText &formAt(int position) const;
+    // The trend steps for the channel, of the elements at these positions, from the forms it holds.
+    QHash<int, ElementText> trendSteps(const QVector<int> &elements, const Sent &sent);
+    // The channel now holds the forms of the trends among these positions, as encoded last.
+    void holdTrends(Sent &sent, const QVector<int> &elements) const;
+    // A trend's form taken apart, kept while a channel holds it.
+    const TrendForm &takenApart(int position, quint64 at, const QByteArray &form);
+    // Forgets the forms taken apart that neither a channel holds nor the view has.
+    void forgetForms();
 
     // Encodes so far; the view encoded last.
     quint64 m_encoded = 0;
@@ -83,12 +100,14 @@ private:
     quint64 m_lastChangeAt = 0;
     // By position: the encode in which the element's form last changed; the positions changed in the latest.
     QVector<quint64> m_changedAt;
-    // By position: the element's form before its last change, and the encode in which that one came (none for an
-    // element new in its layout).
-    QVector<ElementText> m_before;
-    QVector<quint64> m_beforeAt;
-    // The trend steps of the view encoded last, by position; an empty form for none.
-    QHash<int, ElementText> m_steps;
+    // By position: whether the element is a trend; the positions of the view's trends.
+    QVector<bool> m_isTrend;
+    QVector<int> m_trends;
+    // The trend steps of the view encoded last, by position and the encode the form they start from came in; an
+    // empty form for none.
+    QHash<QPair<int, quint64>, ElementText> m_steps;
+    // The trends' forms taken apart, by position and the encode they came in.
+    QHash<QPair<int, quint64>, TrendForm> m_taken;
     QVector<int> m_changedNow;
     QString m_fullText;
     // Deltas of the view encoded last, by the encode a channel was sent before.

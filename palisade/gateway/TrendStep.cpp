@@ -66,21 +66,30 @@ QJsonArray tail(const QJsonArray &all, int from)
 
 } // namespace
 
-QByteArray trendStep(const QByteArray &before, const QByteArray &now)
+TrendForm trendForm(const QByteArray &form)
 {
-    if (!isTrend(before) || !isTrend(now))
+    TrendForm taken;
+    taken.size = form.size();
+    if (!isTrend(form))
+        return taken;
+    taken.element = QJsonDocument::fromJson(form).object();
+    taken.samples = taken.element.take(QStringLiteral("samples"));
+    taken.times = taken.element.take(QStringLiteral("sampleTimes"));
+    taken.trend = !taken.element.isEmpty();
+    return taken;
+}
+
+QByteArray trendStep(const TrendForm &before, const TrendForm &now)
+{
+    if (!before.trend || !now.trend)
         return QByteArray();
-    const QJsonObject held = QJsonDocument::fromJson(before).object();
-    QJsonObject element = QJsonDocument::fromJson(now).object();
-    const QJsonObject heldSamples = held.value(QStringLiteral("samples")).toObject();
-    const QJsonObject heldTimes = held.value(QStringLiteral("sampleTimes")).toObject();
-    const QJsonValue samplesValue = element.take(QStringLiteral("samples"));
-    const QJsonValue timesValue = element.take(QStringLiteral("sampleTimes"));
     // Only samples and times by pen are followed.
-    if (!samplesValue.isObject() || (!timesValue.isUndefined() && !timesValue.isObject()))
+    if (!now.samples.isObject() || (!now.times.isUndefined() && !now.times.isObject()))
         return QByteArray();
-    const QJsonObject samples = samplesValue.toObject();
-    const QJsonObject times = timesValue.toObject();
+    const QJsonObject heldSamples = before.samples.toObject();
+    const QJsonObject heldTimes = before.times.toObject();
+    const QJsonObject samples = now.samples.toObject();
+    const QJsonObject times = now.times.toObject();
     QJsonObject drops;
     QJsonObject added;
     QJsonObject addedTimes;
@@ -88,11 +97,11 @@ QByteArray trendStep(const QByteArray &before, const QByteArray &now)
         const bool timed = times.contains(pen.key());
         const QJsonArray values = pen.value().toArray();
         const QJsonArray stamps = times.value(pen.key()).toArray();
-        const int drop = dropOf(heldSamples.value(pen.key()).toArray(), heldTimes.value(pen.key()).toArray(), values,
-                                stamps, timed);
+        const QJsonArray heldValues = heldSamples.value(pen.key()).toArray();
+        const int drop = dropOf(heldValues, heldTimes.value(pen.key()).toArray(), values, stamps, timed);
         if (drop < 0)
             return QByteArray();
-        const int kept = heldSamples.value(pen.key()).toArray().size() - drop;
+        const int kept = heldValues.size() - drop;
         drops.insert(pen.key(), drop);
         added.insert(pen.key(), tail(values, kept));
         if (timed)
@@ -104,11 +113,12 @@ QByteArray trendStep(const QByteArray &before, const QByteArray &now)
             return QByteArray();
     }
     QJsonObject step{{QStringLiteral("drop"), drops}, {QStringLiteral("samples"), added}};
-    if (!timesValue.isUndefined())
+    if (!now.times.isUndefined())
         step.insert(QStringLiteral("sampleTimes"), addedTimes);
+    QJsonObject element = now.element;
     element.insert(QStringLiteral("sampleStep"), step);
     const QByteArray text = QJsonDocument(element).toJson(QJsonDocument::Compact);
-    return text.size() < now.size() ? text : QByteArray();
+    return text.size() < now.size ? text : QByteArray();
 }
 
 } // namespace Hmi

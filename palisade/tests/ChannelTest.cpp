@@ -917,9 +917,41 @@ Hmi::ViewSnapshot trendSnapshot(const QVariantMap &trend, int label)
 
 } // namespace
 
-// A trend's window that moves on is sent as a step from the form a display holds: a display sent every view, one
+// Whether the window `now` continues the one held: the same pens (some), with times or without alike, each pen's samples
+// (and times) those held less some first ones, followed by new ones, the kept ones (ten at least) most of the new window; and the
+// held ones many enough that a step of them is smaller than the window.
+bool continuesWindow(const QJsonObject &held, const QJsonObject &now)
+{
+    const auto pens = [](const QJsonObject &trend, const char *key) { return trend.value(QLatin1String(key)).toObject(); };
+    if (pens(now, "samples").isEmpty() || pens(held, "samples").keys() != pens(now, "samples").keys()
+        || held.contains(QStringLiteral("sampleTimes")) != now.contains(QStringLiteral("sampleTimes")))
+        return false;
+    for (const QString &pen : pens(now, "samples").keys()) {
+        for (const char *key : {"samples", "sampleTimes"}) {
+            const QJsonArray before = pens(held, key).value(pen).toArray();
+            const QJsonArray after = pens(now, key).value(pen).toArray();
+            if (!now.contains(QLatin1String(key)))
+                continue;
+            if (before.size() < 20)
+                return false;
+            // What is kept of the held ones is most of the new window.
+            bool found = false;
+            for (int drop = 0; before.size() - drop >= 10 && 2 * (before.size() - drop) > after.size() && !found; ++drop) {
+                found = before.size() - drop <= after.size();
+                for (int i = drop; found && i < before.size(); ++i)
+                    found = before.at(i) == after.at(i - drop);
+            }
+            if (!found)
+                return false;
+        }
+    }
+    return true;
+}
+
+// A trend's window that moves on is sent as a step from the form a display holds: a display sent every view, ones
 // sent a view now and then, and one whose patches are bounded each keep the trend the view has, however its window
-// moved, jumped, gained or lost pens or times. An hour's window moved by one sample is a step of that sample.
+// moved, jumped, gained or lost pens or times, and none is sent the window whole where it continues the one the
+// display holds. An hour's window moved by one sample is a step of that sample.
 TEST(ChannelViews, ATrendIsSentAsTheStepFromTheFormTheDisplayHolds)
 {
     for (const quint32 seed : {1u, 7u, 42u}) {
@@ -932,7 +964,7 @@ TEST(ChannelViews, ATrendIsSentAsTheStepFromTheFormTheDisplayHolds)
             int every;
             int budget;
             KeptElements kept;
-        } displays[] = {{"net-1", 1, 0, {}}, {"net-2", 3, 0, {}}, {"net-3", 2, 600, {}}};
+        } displays[] = {{"net-1", 1, 0, {}}, {"net-2", 3, 0, {}}, {"net-3", 2, 600, {}}, {"net-4", 7, 0, {}}};
         for (int n = 0; n < 300; ++n) {
             const QVariantMap trend = window.next();
             const Hmi::ViewSnapshot snapshot = trendSnapshot(trend, n % 5 == 0 ? n : 0);
@@ -941,6 +973,11 @@ TEST(ChannelViews, ATrendIsSentAsTheStepFromTheFormTheDisplayHolds)
                 if (n % display.every != 0)
                     continue;
                 const QString message = patches.message(QLatin1String(display.channel), snapshot, false, display.budget);
+                const QJsonObject held = display.kept.element(QStringLiteral("trend"));
+                if (!held.isEmpty() && !message.contains(QLatin1String("\"sampleStep\""))
+                    && message.contains(QLatin1String("\"id\":\"trend\""))) {
+                    EXPECT_FALSE(continuesWindow(held, expected)) << display.channel << " sent the window whole at view " << n;
+                }
                 display.kept.take(message);
                 // A bounded patch marked held leaves the rest of what changed owed to the next ones.
                 if (message.contains(QLatin1String("\"held\":true")))
