@@ -109,11 +109,12 @@ bool ProjectMag::openProject(const QString &projectFolder)
     const QString target = withSlash(projectFolder);
     const ProjectSaveSwap::Leftovers leftovers = ProjectSaveSwap::finishInterruptedSaves(withoutSlash(target));
     tellLeftovers(leftovers, target);
-    // A save cut short whose folders name a process that runs now (its id given again) left no project file.
+    // A save that runs now in another process (another IDE, in another container too) holds its folders: it
+    // may have moved the project file aside.
     if (!leftovers.running.isEmpty() && !holdsSavedProject(target)) {
         ModernMessageBox::warning(nullptr, tr("Open Project"),
-                                  tr("The project folder %1 holds no project file. These folders of a save in it name "
-                                     "a process that is running, so they are left alone while it runs:\n%2\nIf that "
+                                  tr("The project folder %1 holds no project file. These folders of a save in it are "
+                                     "held by a process that is running, so they are left alone while it runs:\n%2\nIf that "
                                      "process is not an IDE saving this project, end it and open the project again.")
                                       .arg(QDir::toNativeSeparators(target), leftovers.running.join(QLatin1Char('\n'))));
         return false;
@@ -1009,7 +1010,7 @@ bool swapInStaged(const QString &target, const QString &staging, const ProjectMa
         return linkWrites.write(&notes->failure, &notes->keptAside);
     };
     if (readied()) {
-        if (ProjectSaveSwap::swapIn(target, staging, replaced, &notes->failure))
+        if (ProjectSaveSwap::swapIn(target, staging, replaced, &notes->failure, &notes->previousKept))
             return true;
         linkWrites.undo();
     }
@@ -1460,7 +1461,12 @@ bool ProjectMag::swapInSavedProject(const QString &staging, SaveNotes *notes)
     save.writesThroughLinks = false;
     const QSet<QString> restored = filesBelow(staging, QString());
     keepModesOfTheFolder(withoutSlash(folder), staging, save.ownNames);
-    (void)ProjectSaveSwap::markStaging(staging);
+    const ProjectSaveSwap::HeldFolder held(staging, ProjectSaveSwap::HeldFolder::Kind::Staging);
+    if (!held.held()) {
+        if (notes)
+            notes->failure = held.problem();
+        return false;
+    }
     if (!swapInStaged(withoutSlash(folder), staging, save, notes))
         return false;
     m_inventory.noteRestored(restored);
@@ -1518,14 +1524,9 @@ bool ProjectMag::writeSavedCopy(const FolderSave &save, const QString &copyFolde
     }
     if (save.password.isEmpty() && folderHoldsCopy(withoutSlash(copyFolder), target, save.ownNames, save.ownFiles))
         return true;
-    QTemporaryDir staging(ProjectSaveSwap::stagingTemplate(target));
-    if (!staging.isValid()) {
-        told.failure = tr("The project folder %1 takes no new files: %2").arg(QDir::toNativeSeparators(target), staging.errorString());
-        return false;
-    }
-    const ProjectSaveSwap::HeldHere held(staging.path());
-    if (!ProjectSaveSwap::markStaging(staging.path())) {
-        told.failure = tr("The project folder %1 takes no new files.").arg(QDir::toNativeSeparators(target));
+    const ProjectSaveSwap::HeldTemporaryDir staging(ProjectSaveSwap::stagingTemplate(target), ProjectSaveSwap::HeldFolder::Kind::Staging);
+    if (!staging.held()) {
+        told.failure = tr("The project folder %1 takes no new files: %2").arg(QDir::toNativeSeparators(target), staging.problem());
         return false;
     }
     const StagingMark mark(staging.path());
@@ -1640,9 +1641,10 @@ std::optional<ProjectMag::SavedCopy> ProjectMag::makeSavedCopy(bool holdFiles, b
         copy.save.usersFiles = usersFilesOf(m_inventory);
     else
         copy.walkLeft = rescan ? SavedCopy::WalkLeft::FolderAndUsersFiles : SavedCopy::WalkLeft::UsersFiles;
-    copy.folder =
-        std::make_shared<QTemporaryDir>(ProjectSaveSwap::copyTemplate(savedCopyParent(copy.save), QStringLiteral("saving")));
-    bool ok = copy.folder->isValid();
+    const auto folder = std::make_shared<ProjectSaveSwap::HeldTemporaryDir>(
+        ProjectSaveSwap::copyTemplate(savedCopyParent(copy.save), QStringLiteral("saving")), ProjectSaveSwap::HeldFolder::Kind::Copy);
+    copy.folder = folder;
+    bool ok = folder->held();
     if (ok) {
         const ScratchWriteScope scratch(copy.folder->path(), holdFiles ? copy.heldFiles.get() : nullptr);
         ok = saveProjectFile(copy.folder->path() + QLatin1Char('/'));
@@ -1653,8 +1655,7 @@ std::optional<ProjectMag::SavedCopy> ProjectMag::makeSavedCopy(bool holdFiles, b
             m_inventory.refresh();
         if (std::exchange(m_heldForSave, false))
             m_inventory.releaseHeld();
-        warnSaveFailed(copy.folder->isValid() ? saveProblems()
-                                              : tr("The save's copy could not be made: %1").arg(copy.folder->errorString()));
+        warnSaveFailed(folder->held() ? saveProblems() : tr("The save's copy could not be made: %1").arg(folder->problem()));
         return std::nullopt;
     }
     return copy;
@@ -1711,7 +1712,7 @@ bool ProjectMag::finishSave(const SaveOutcome &outcome)
     if (std::exchange(m_heldForSave, false) && !outcome.written)
         m_inventory.releaseHeld();
     if (!outcome.written) {
-        warnSaveFailed(outcome.notes.failure);
+        warnSaveFailed(outcome.notes.failure, outcome.notes.previousKept);
         return false;
     }
     // What went into the archive from beside the old one is the project's to pack from now on.
@@ -1895,9 +1896,13 @@ bool ProjectMag::backgroundSaveRunning() const
     return m_backgroundSave;
 }
 
-void ProjectMag::warnSaveFailed(const QString &cause)
+void ProjectMag::warnSaveFailed(const QString &cause, bool previousKept)
 {
-    const QString text = tr("The project could not be saved. The project folder keeps its previous content.");
+    const QString text = previousKept ? tr("The project could not be saved. The project folder keeps its previous content.")
+                                      : tr("The project could not be saved, and the project folder does not hold its previous "
+                                           "content whole: what of it did not come back lies in the folder's "
+                                           ".qv-previous- folder with the save's journal, which the next open of the "
+                                           "project follows.");
     ModernMessageBox::warning(nullptr, tr("Save Project"), cause.isEmpty() ? text : text + QLatin1Char('\n') + cause);
 }
 

@@ -318,6 +318,8 @@ public:
         QStringList linksLeftAlone; // "path -> where it leads": a folder of a restored archive that is a link now
         QStringList linksRetargeted; // "path -> new text": a folder link written so that it leads where it led
         QString failure;
+        // After a failure: the folder was found, by the journal of the swap, to hold its old entries again.
+        bool previousKept = true;
     };
     // What a swap did that the user must hear of, one text each: links replaced by the project's own entries
     // or left as they lie, the user's entries kept under new names.
@@ -381,8 +383,8 @@ public:
     void saveProjectInBackground();
     // From the start of such a save until its outcome was told.
     bool backgroundSaveRunning() const;
-    // The save's failure, with its cause where one is known.
-    static void warnSaveFailed(const QString &cause = QString());
+    // The save's failure, with its cause where one is known, and whether the folder holds what it held.
+    static void warnSaveFailed(const QString &cause = QString(), bool previousKept = true);
     // What an export did: the package written, the kept files that could not go into it, why it failed.
     struct ExportOutcome
     {

@@ -16,10 +16,12 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <csignal>
 #include <filesystem>
 #include <system_error>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace ProjectSaveSwap {
@@ -50,49 +52,125 @@ bool isStagingName(const QString &name)
     return !stagingPrefixOf(name).isEmpty();
 }
 
+// The file a process holds locked while it uses an aside folder or a copy (a staging folder's is its mark).
+const QString kLiveMark = QStringLiteral(".qv-live");
+
 QMutex &heldMutex()
 {
     static QMutex mutex;
     return mutex;
 }
 
-// The names of the leftovers this process makes and still uses.
-QSet<QString> &heldNames()
+// The folders this process holds: a network share's locks are the process's, so its own sweep would get them.
+QSet<QString> &heldFolders()
 {
-    static QSet<QString> names;
-    return names;
+    static QSet<QString> folders;
+    return folders;
 }
 
-bool heldHere(const QString &name)
+bool heldHere(const QString &folder)
 {
     const QMutexLocker lock(&heldMutex());
-    return heldNames().contains(name);
+    return heldFolders().contains(QDir::cleanPath(folder));
 }
 
-// Whether the process a leftover's name gives ("<pid>-XXXXXX" after its
-// prefix) still runs; an older IDE's "XXXXXX" names none. A restarted
-// container gives this process the id of the one that was killed: a
-// leftover naming it is this process's only while it holds it.
-bool madeByLiveProcess(const QString &name, const QString &rest)
+// Where the mark of a save's folder lies: in a staging or aside folder, beside a copy.
+QString markPath(const QString &folder, HeldFolder::Kind kind)
 {
-    const QStringList parts = rest.split(QLatin1Char('-'));
-    bool numbered = false;
-    const qint64 pid = parts.size() == 2 ? parts.at(0).toLongLong(&numbered) : 0;
-    if (!numbered || pid <= 0)
-        return false;
-    if (pid == QCoreApplication::applicationPid())
-        return heldHere(name);
-    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+    switch (kind) {
+    case HeldFolder::Kind::Staging:
+        return folder + QLatin1Char('/') + kStagingMark;
+    case HeldFolder::Kind::Aside:
+        return folder + QLatin1Char('/') + kLiveMark;
+    case HeldFolder::Kind::Copy:
+        break;
+    }
+    return QDir::cleanPath(folder) + kLiveMark;
 }
 
-// "name (process id, its program)" of a leftover whose name gives a running process.
-QString runningProcessNote(const QString &name, const QString &rest)
+// The process this system shows holding a lock on the open file: "process <id>, <program>"; empty where the
+// holder is in another PID namespace or on another machine.
+QString lockHolder(int descriptor)
 {
-    const QString pid = rest.section(QLatin1Char('-'), 0, 0);
-    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
-    const QString program = comm.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(comm.readAll()).trimmed() : QString();
-    return program.isEmpty() ? QStringLiteral("%1 (process %2)").arg(name, pid)
-                             : QStringLiteral("%1 (process %2, %3)").arg(name, pid, program);
+    struct stat status {};
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (::fstat(descriptor, &status) != 0 || !locks.open(QIODevice::ReadOnly))
+        return QString();
+    const QString file = QStringLiteral("%1:%2:%3")
+                             .arg(major(status.st_dev), 2, 16, QLatin1Char('0'))
+                             .arg(minor(status.st_dev), 2, 16, QLatin1Char('0'))
+                             .arg(quint64(status.st_ino));
+    for (const QByteArray &line : locks.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() < 6 || QString::fromLatin1(fields.at(5)) != file)
+            continue;
+        const qint64 pid = fields.at(4).toLongLong();
+        if (pid <= 0)
+            continue;
+        QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+        const QString program = comm.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(comm.readAll()).trimmed() : QString();
+        return program.isEmpty() ? QStringLiteral("process %1").arg(pid) : QStringLiteral("process %1, %2").arg(pid).arg(program);
+    }
+    return QString();
+}
+
+// A save's folder as a sweep finds it: without a mark, held by a running process (this one too), or taken by
+// the sweep, which holds the lock while it follows or removes the folder.
+class FolderLock
+{
+public:
+    enum class State { Unmarked, Live, Taken };
+
+    FolderLock(const QString &folder, HeldFolder::Kind kind)
+    {
+        if (heldHere(folder)) {
+            m_state = State::Live;
+            m_own = true;
+            return;
+        }
+        const QByteArray mark = QFile::encodeName(markPath(folder, kind));
+        struct stat status {};
+        if (::lstat(mark.constData(), &status) != 0 || !S_ISREG(status.st_mode)) {
+            m_state = State::Unmarked;
+            return;
+        }
+        // A network share takes a lock only on a file open for writing.
+        m_descriptor = ::open(mark.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+        if (m_descriptor >= 0 && ::flock(m_descriptor, LOCK_EX | LOCK_NB) == 0) {
+            m_state = State::Taken;
+            return;
+        }
+        m_state = State::Live;
+        if (m_descriptor >= 0)
+            m_holder = lockHolder(m_descriptor);
+    }
+    ~FolderLock()
+    {
+        if (m_descriptor >= 0)
+            ::close(m_descriptor);
+    }
+    FolderLock(const FolderLock &) = delete;
+    FolderLock &operator=(const FolderLock &) = delete;
+
+    State state() const { return m_state; }
+    bool live() const { return m_state == State::Live; }
+    // Held by this process.
+    bool own() const { return m_own; }
+    QString holder() const { return m_holder; }
+
+private:
+    State m_state = State::Unmarked;
+    bool m_own = false;
+    int m_descriptor = -1;
+    QString m_holder;
+};
+
+// "name (process id, its program)" of a leftover a running process holds.
+QString runningProcessNote(const QString &name, const FolderLock &lock)
+{
+    return lock.holder().isEmpty()
+               ? QCoreApplication::translate("ProjectMag", "%1 (held by a process this system does not show: another container or machine)").arg(name)
+               : QStringLiteral("%1 (%2)").arg(name, lock.holder());
 }
 
 StepHook &stepHook()
@@ -448,7 +526,8 @@ public:
     bool onlyMachineryLeft() const
     {
         const QDir::Filters all = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System;
-        const QStringList aside = QDir(m_aside).entryList(all);
+        QStringList aside = QDir(m_aside).entryList(all);
+        aside.removeAll(kLiveMark);
         const QStringList staged = present(m_staging) ? QDir(m_staging).entryList(all) : QStringList();
         return aside == QStringList{kJournal} && (staged.isEmpty() || staged == QStringList{kStagingMark});
     }
@@ -459,13 +538,14 @@ public:
         QDir folder(m_aside);
         const QStringList held = folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
         for (const QString &name : held) {
-            if (name != kJournal && !m_journal.aside.contains(name))
+            if (name != kJournal && name != kLiveMark && !m_journal.aside.contains(name))
                 return false;
         }
         for (const QString &name : held) {
-            if (name != kJournal && !removeEntry(child(m_aside, name)))
+            if (name != kJournal && name != kLiveMark && !removeEntry(child(m_aside, name)))
                 return false;
         }
+        QFile::remove(child(m_aside, kLiveMark));
         return QFile::remove(child(m_aside, kJournal)) && QDir().rmdir(m_aside);
     }
 
@@ -531,23 +611,26 @@ public:
     Leftovers run()
     {
         for (const QString &name : entriesNamed(m_target, kAsidePrefix)) {
-            if (!madeByLiveProcess(name, name.mid(kAsidePrefix.size())))
-                followAside(name);
+            // Held while it is followed: a second IDE's open at the same time leaves it to this one.
+            const FolderLock lock(child(m_target, name), HeldFolder::Kind::Aside);
+            if (lock.live())
+                leaveRunning(name, lock);
             else
-                noteRunning(name, name.mid(kAsidePrefix.size()));
+                followAside(name);
         }
         for (const QString &prefix : kStagingPrefixes) {
             for (const QString &name : entriesNamed(m_target, prefix)) {
-                if (madeByLiveProcess(name, name.mid(prefix.size())))
-                    noteRunning(name, name.mid(prefix.size()));
+                const FolderLock lock(child(m_target, name), HeldFolder::Kind::Staging);
+                if (lock.live())
+                    noteRunning(name, lock);
                 // Kept for a journal that could not be read, which may name it: named as well.
                 else if (m_keepStagings && !m_inUse.contains(name))
                     m_outcome.kept.append(name);
-                if (m_keepStagings || m_outcome.kept.contains(name) || m_inUse.contains(name)
-                    || madeByLiveProcess(name, name.mid(prefix.size())) || !ownFolder(child(m_target, name)))
+                if (m_keepStagings || m_outcome.kept.contains(name) || m_inUse.contains(name) || lock.live()
+                    || !ownFolder(child(m_target, name)))
                     continue;
                 // A folder of the user's that only bears such a name stays, and is named.
-                if (!marked(child(m_target, name))) {
+                if (lock.state() == FolderLock::State::Unmarked) {
                     m_outcome.kept.append(name);
                     continue;
                 }
@@ -559,17 +642,21 @@ public:
     }
 
 private:
-    static bool marked(const QString &staging)
+    // This process's own are no other's.
+    void noteRunning(const QString &name, const FolderLock &lock)
     {
-        struct stat status {};
-        return lstatPath(child(staging, kStagingMark), &status) && S_ISREG(status.st_mode);
+        if (!lock.own())
+            m_outcome.running.append(runningProcessNote(name, lock));
     }
 
-    // This process's own are no other's.
-    void noteRunning(const QString &name, const QString &rest)
+    // An aside folder a running save (or another IDE's open following it) holds: the staging folder its journal
+    // names is that save's too.
+    void leaveRunning(const QString &name, const FolderLock &lock)
     {
-        if (!heldHere(name))
-            m_outcome.running.append(runningProcessNote(name, rest));
+        noteRunning(name, lock);
+        Journal journal;
+        if (Journal::read(child(m_target, name), &journal) != Journal::Read::NotUnderstood)
+            m_inUse.append(journal.staging);
     }
 
     void keep(const QString &aside, const QString &staging = QString())
@@ -656,6 +743,7 @@ private:
             m_outcome.rolledBack = true;
         if (back && follower.onlyMachineryLeft() && syncFolder(m_target)) {
             QFile::remove(child(child(m_target, name), kJournal));
+            QFile::remove(child(child(m_target, name), kLiveMark));
             if (QDir().rmdir(child(m_target, name))) {
                 QFile::remove(child(child(m_target, staging), kStagingMark));
                 QDir().rmdir(child(m_target, staging));
@@ -686,8 +774,9 @@ private:
         const QString aside = child(m_target, name);
         const QStringList held =
             QDir(aside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
-        const bool copies = std::all_of(held.cbegin(), held.cend(),
-                                        [this](const QString &entry) { return present(child(m_target, entry)); });
+        const bool copies = std::all_of(held.cbegin(), held.cend(), [this](const QString &entry) {
+            return entry == kLiveMark || present(child(m_target, entry));
+        });
         if (copies && QDir(aside).isReadable())
             QDir(aside).removeRecursively();
         else
@@ -702,16 +791,63 @@ private:
 
 } // namespace
 
-HeldHere::HeldHere(const QString &path) : m_name(QFileInfo(path).fileName())
+namespace {
+
+// The folder holds the old entries a journal names, by their marks, and none of the new ones it brought.
+bool holdsOldEntries(const QString &target, const Journal &journal)
 {
-    const QMutexLocker lock(&heldMutex());
-    heldNames().insert(m_name);
+    return std::all_of(journal.aside.cbegin(), journal.aside.cend(),
+                       [&](const QString &name) { return entryMark(child(target, name)) == journal.marks.value(name); })
+           && std::none_of(journal.in.cbegin(), journal.in.cend(), [&](const QString &name) {
+                  return !journal.aside.contains(name) && present(child(target, name));
+              });
 }
 
-HeldHere::~HeldHere()
+} // namespace
+
+HeldFolder::HeldFolder(const QString &folder, Kind kind)
+    : m_folder(QDir::cleanPath(folder)), m_mark(markPath(folder, kind)), m_markBeside(kind == Kind::Copy)
 {
+    QByteArray draft = QFile::encodeName(m_mark) + ".XXXXXX";
+    const int descriptor = ::mkostemp(draft.data(), O_CLOEXEC);
+    // Locked before it has its name: no sweep finds the mark of a live folder unlocked.
+    if (descriptor < 0 || ::flock(descriptor, LOCK_EX | LOCK_NB) != 0
+        || ::rename(draft.constData(), QFile::encodeName(m_mark).constData()) != 0) {
+        m_problem = cannotWrite(m_mark, QString::fromLocal8Bit(std::strerror(errno)));
+        if (descriptor >= 0) {
+            ::unlink(draft.constData());
+            ::close(descriptor);
+        }
+        return;
+    }
+    m_descriptor = descriptor;
     const QMutexLocker lock(&heldMutex());
-    heldNames().remove(m_name);
+    heldFolders().insert(m_folder);
+}
+
+HeldFolder::~HeldFolder()
+{
+    if (m_descriptor < 0)
+        return;
+    {
+        const QMutexLocker lock(&heldMutex());
+        heldFolders().remove(m_folder);
+    }
+    // A copy's mark lies beside it: it goes while still held, before the copy does.
+    if (m_markBeside)
+        QFile::remove(m_mark);
+    ::close(m_descriptor);
+}
+
+HeldTemporaryDir::HeldTemporaryDir(const QString &folderTemplate, HeldFolder::Kind kind) : QTemporaryDir(folderTemplate)
+{
+    if (isValid())
+        m_held = std::make_unique<HeldFolder>(path(), kind);
+}
+
+QString HeldTemporaryDir::problem() const
+{
+    return !isValid() ? errorString() : m_held ? m_held->problem() : QString();
 }
 
 void setStepHook(StepHook hook)
@@ -725,22 +861,24 @@ void reachedStaged()
         stepHook()(-1);
 }
 
-bool swapIn(const QString &target, const QString &staging, const QStringList &replaced, QString *why)
+bool swapIn(const QString &target, const QString &staging, const QStringList &replaced, QString *why, bool *previousWhole)
 {
+    if (previousWhole)
+        *previousWhole = true;
     // The step that failed with the system's reason, told once everything went back.
     QString reason;
     const auto failedWriting = [&reason](const QString &path) { reason = cannotWrite(path, QString::fromLocal8Bit(std::strerror(errno))); };
-    QTemporaryDir asideFolder(
-        QStringLiteral("%1/%2%3-XXXXXX").arg(target, kAsidePrefix).arg(QCoreApplication::applicationPid()));
-    if (!asideFolder.isValid()) {
+    HeldTemporaryDir asideFolder(
+        QStringLiteral("%1/%2%3-XXXXXX").arg(target, kAsidePrefix).arg(QCoreApplication::applicationPid()),
+        HeldFolder::Kind::Aside);
+    // Removed here only once nothing of the project is left in it.
+    asideFolder.setAutoRemove(!asideFolder.held());
+    if (!asideFolder.held()) {
         if (why)
-            *why = cannotWrite(target, asideFolder.errorString());
+            *why = asideFolder.isValid() ? asideFolder.problem() : cannotWrite(target, asideFolder.problem());
         return false;
     }
-    // Removed here only once nothing of the project is left in it.
-    asideFolder.setAutoRemove(false);
     const QString aside = asideFolder.path();
-    const HeldHere held(aside);
     Journal journal;
     journal.staging = QFileInfo(staging).fileName();
     for (const QString &name : replaced) {
@@ -765,8 +903,12 @@ bool swapIn(const QString &target, const QString &staging, const QStringList &re
         // An entry that did not come back stays with its journal for the next open.
         if (back) {
             QFile::remove(child(aside, kJournal));
+            QFile::remove(child(aside, kLiveMark));
             QDir().rmdir(aside);
         }
+        // What the folder holds is told as the journal's marks find it, not as the moves went.
+        if (previousWhole)
+            *previousWhole = holdsOldEntries(target, journal);
         if (why)
             *why = reason;
         return false;
@@ -840,8 +982,19 @@ void sweepLeftCopies(const QStringList &parents)
                                                              QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
             for (const QString &name : names) {
                 const QString path = child(parent, name);
-                if (ownFolder(path) && !madeByLiveProcess(name, name.mid(kind.size())))
-                    QDir(path).removeRecursively();
+                const FolderLock lock(path, HeldFolder::Kind::Copy);
+                // Without a mark: being made (empty still) or an earlier IDE's, which marked none.
+                const bool left = lock.state() == FolderLock::State::Taken
+                                  || (lock.state() == FolderLock::State::Unmarked && !QDir(path).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System));
+                if (left && ownFolder(path) && QDir(path).removeRecursively())
+                    QFile::remove(markPath(path, HeldFolder::Kind::Copy));
+            }
+            // The marks of copies that went, or that a process killed before it made them.
+            for (const QString &name : QDir(parent).entryList({kind + QLatin1Char('*') + kLiveMark}, QDir::Files | QDir::Hidden)) {
+                const QString copy = child(parent, name.chopped(kLiveMark.size()));
+                const FolderLock lock(copy, HeldFolder::Kind::Copy);
+                if (lock.state() == FolderLock::State::Taken && !present(copy))
+                    QFile::remove(child(parent, name));
             }
         }
     }

@@ -2,8 +2,10 @@
 
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <functional>
+#include <memory>
 
 // The last step of a project folder's save: the staged top-level entries
 // (".qv-saving-<pid>-XXXXXX") take the place of the old ones, which go aside
@@ -18,9 +20,10 @@ namespace ProjectSaveSwap {
 // staging in; on a failed rename everything goes back and false is returned,
 // with why naming the step that failed and the system's reason. A folder the
 // system renames no further than its own layer (an overlay's lower one) is
-// moved by a copy.
+// moved by a copy. After a failure previousWhole says whether the folder was
+// found, by the journal's marks, to hold its old entries again.
 [[nodiscard]] bool swapIn(const QString &target, const QString &staging, const QStringList &replaced,
-                          QString *why = nullptr);
+                          QString *why = nullptr, bool *previousWhole = nullptr);
 
 // What a journal notes of an entry it moves (names, kinds, sizes, bytes and link texts of everything below it,
 // as any copy keeps them, no times): a journal is followed only while its entries still bear their marks.
@@ -48,40 +51,61 @@ using StepHook = std::function<void(int step)>;
 void setStepHook(StepHook hook);
 void reachedStaged();
 
-// The template of a save's (or a restore's) staging folder inside the project
-// folder: it names the process, so that another IDE's open leaves a save that
-// still runs alone.
+// The template of a save's (or a restore's) staging folder inside the project folder; the process's id in its
+// name is for the user to read, nothing is judged by it.
 enum class Staging { Save, Restore };
 QString stagingTemplate(const QString &target, Staging kind = Staging::Save);
 
-// Marks a staging folder as a save's or a restore's own: a leftover staging folder of a process that is gone
-// is removed only with that mark (a user's folder may bear such a name). The mark never moves in.
+// Marks a staging folder as a save's or a restore's own, held by no process: a leftover staging folder is
+// removed only with that mark (a user's folder may bear such a name). The mark never moves in.
 bool markStaging(const QString &staging);
 
 // The folder of a staging folder that holds what a save writes where a link of the project leads, until it is
 // written there: like the mark, it never moves in.
 QString linkWritesFolder(const QString &staging);
 
-// The folder template of a save's private copy below parent ("saving" or
-// "snapshot"): it names the process, so that a later start can tell a copy
-// a killed IDE left from one a running IDE still writes.
+// The folder template of a save's private copy below parent ("saving" or "snapshot").
 QString copyTemplate(const QString &parent, const QString &kind);
-// Removes this user's copies below the parents whose process is gone.
+// Removes this user's copies below the parents that no running process holds.
 void sweepLeftCopies(const QStringList &parents);
 
-// A staging or aside folder this process makes, named as this process's own
-// while it is held: a leftover naming this process's id that is not held is
-// a killed process's (a restarted container reuses ids), and is followed.
-class HeldHere
+// A folder of a save that this process uses (a staging folder, an aside folder, a private copy), known as live
+// to every process that sees it: a mark file of the folder (in it, or beside a copy, whose every file is the
+// project's) is locked before it has its name and stays locked while this lives. The system releases the lock
+// at any end of the process, and a process in another PID namespace or on another machine over a network
+// share sees it: a sweep touches only a folder whose mark it can lock.
+class HeldFolder
 {
 public:
-    explicit HeldHere(const QString &path);
-    ~HeldHere();
-    HeldHere(const HeldHere &) = delete;
-    HeldHere &operator=(const HeldHere &) = delete;
+    enum class Kind { Staging, Aside, Copy };
+    HeldFolder(const QString &folder, Kind kind);
+    ~HeldFolder();
+    HeldFolder(const HeldFolder &) = delete;
+    HeldFolder &operator=(const HeldFolder &) = delete;
+
+    bool held() const { return m_descriptor >= 0; }
+    // Why the mark could not be made; empty while held.
+    QString problem() const { return m_problem; }
 
 private:
-    QString m_name;
+    QString m_folder;
+    QString m_mark;
+    bool m_markBeside = false;
+    int m_descriptor = -1;
+    QString m_problem;
+};
+
+// A temporary folder held as a save's own while it lasts (released just before the folder goes).
+class HeldTemporaryDir : public QTemporaryDir
+{
+public:
+    HeldTemporaryDir(const QString &folderTemplate, HeldFolder::Kind kind);
+    bool held() const { return m_held && m_held->held(); }
+    // Why the folder could not be made or held.
+    QString problem() const;
+
+private:
+    std::unique_ptr<HeldFolder> m_held;
 };
 
 // Whether a top-level entry of a project folder is a save's or a restore's own (staging, aside).

@@ -216,8 +216,8 @@ bool ProjectArchiveRestore::restoreWholeProjectFromArchiveFile(const QString &ar
 
     // Extracted and checked beside the project before anything of it changes.
     const QString target = withoutSlash(m_project->folder);
+    // Marked and held as a save's once it holds what the restore swaps in.
     QTemporaryDir staging(ProjectSaveSwap::stagingTemplate(target, ProjectSaveSwap::Staging::Restore));
-    const ProjectSaveSwap::HeldHere held(staging.path());
     QDomDocument document;
     if (!staging.isValid())
         return fail(text, code, QStringLiteral("restore_failed"),

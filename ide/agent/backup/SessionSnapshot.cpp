@@ -172,12 +172,13 @@ std::unique_ptr<SnapshotCopy> SnapshotCopy::take(ProjectMag *project, const QStr
     const ProjectMag::FolderSave save = project->folderSave();
     parts.saved = ProjectMag::SavedCopy{
         save,
-        std::make_shared<QTemporaryDir>(
-            ProjectSaveSwap::copyTemplate(ProjectMag::savedCopyParent(save), QStringLiteral("snapshot"))),
+        std::make_shared<ProjectSaveSwap::HeldTemporaryDir>(
+            ProjectSaveSwap::copyTemplate(ProjectMag::savedCopyParent(save), QStringLiteral("snapshot")),
+            ProjectSaveSwap::HeldFolder::Kind::Copy),
         std::make_shared<HeldScratchFiles>(), project->inventory()};
     parts.treePaths =
         treePathsDocument(collectProjectTreePathKeys(project), collectPlcObjectIds(project), project->folder);
-    if (!parts.saved.folder->isValid())
+    if (!static_cast<const ProjectSaveSwap::HeldTemporaryDir &>(*parts.saved.folder).held())
         return nullptr;
     bool saved = false;
     {

@@ -59,6 +59,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSemaphore>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolBar>
@@ -450,30 +451,49 @@ private:
     bool m_set;
 };
 
-// A killed save's folders named with the id of a process that runs now (another program took the id): File >
+// A save's folders that another process holds (a save running in another IDE, whatever its id says here): File >
 // Open leaves them alone and says which folders and which process keep the project file, instead of a bare
-// "open file fail"; once that process is gone, the open completes the save.
-TEST_F(ProjectSaveLeftovers, AKilledSavesFoldersNamingARunningProcessAreNamedWithIt)
+// "open file fail"; once that process is gone, the open completes the save. Folders named with the id of a
+// process that runs now, which no process holds, are a killed save's: the open completes it at once.
+TEST_F(ProjectSaveLeftovers, ASavesFoldersAnotherProcessHoldsAreLeftAloneAndNamedWithIt)
 {
     const QString folder = box.filePath(QStringLiteral("taken-id"));
     ASSERT_TRUE(saveMotorProject(folder));
-    QProcess other;
-    other.start(QStringLiteral("sleep"), {QStringLiteral("600")});
-    ASSERT_TRUE(other.waitForStarted());
-    const QString pid = QString::number(other.processId());
+    const QString pid = QString::number(QCoreApplication::applicationPid());
     const QString staging = QStringLiteral(".qv-saving-%1-killed").arg(pid);
     const QString aside = QStringLiteral(".qv-previous-%1-killed").arg(pid);
-    ASSERT_TRUE(writeBytes(projectFile(folder + QLatin1Char('/') + staging), bytesOf(projectFile(folder)) + kLaterSave));
-    ASSERT_TRUE(QDir().mkpath(folder + QLatin1Char('/') + aside));
-    ASSERT_TRUE(QDir().rename(folder + QStringLiteral("/PRJ"), folder + QLatin1Char('/') + aside + QStringLiteral("/PRJ")));
-    ASSERT_TRUE(writeBytes(folder + QLatin1Char('/') + aside + QStringLiteral("/.qv-swap"),
-                           markedJournal(folder, aside, staging, {QStringLiteral("PRJ")}, {QStringLiteral("PRJ")})));
+    const auto plantKilledSave = [&] {
+        return writeBytes(projectFile(folder + QLatin1Char('/') + staging), bytesOf(projectFile(folder)) + kLaterSave)
+               && ProjectSaveSwap::markStaging(folder + QLatin1Char('/') + staging) && QDir().mkpath(folder + QLatin1Char('/') + aside)
+               && writeBytes(folder + QLatin1Char('/') + aside + QStringLiteral("/.qv-live"), QByteArray())
+               && QDir().rename(folder + QStringLiteral("/PRJ"), folder + QLatin1Char('/') + aside + QStringLiteral("/PRJ"))
+               && writeBytes(folder + QLatin1Char('/') + aside + QStringLiteral("/.qv-swap"),
+                             markedJournal(folder, aside, staging, {QStringLiteral("PRJ")}, {QStringLiteral("PRJ")}));
+    };
+    ASSERT_TRUE(plantKilledSave());
+    {
+        MainWindow window;
+        EXPECT_TRUE(toldAs(openThroughMenu(window, folder + QLatin1Char('/')), Told::Completed));
+        ASSERT_TRUE(window.project()) << "this process's id, held by no one: a killed save";
+        EXPECT_TRUE(window.closeProject(false));
+    }
+    ASSERT_TRUE(plantKilledSave());
+    QProcess other;
+    other.start(QStringLiteral("flock"), {QStringLiteral("--no-fork"), folder + QLatin1Char('/') + aside + QStringLiteral("/.qv-live"),
+                                          QStringLiteral("flock"), QStringLiteral("--no-fork"), folder + QLatin1Char('/') + staging + QStringLiteral("/.qv-staging"),
+                                          QStringLiteral("sleep"), QStringLiteral("600")});
+    ASSERT_TRUE(other.waitForStarted());
+    const auto holds = [](const QString &holder) {
+        QFile locks(QStringLiteral("/proc/locks"));
+        return locks.open(QIODevice::ReadOnly) && locks.readAll().count(" " + holder.toLatin1() + " ") == 2;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return holds(QString::number(other.processId())); }, 10000));
     {
         MainWindow window;
         const QString told = openThroughMenu(window, folder + QLatin1Char('/')).join(QLatin1Char('\n'));
         EXPECT_FALSE(window.project());
         EXPECT_TRUE(told.contains(QLatin1String("holds no project file")) && told.contains(aside) && told.contains(staging)
-                    && told.contains(QStringLiteral("process %1, sleep").arg(pid)))
+                    && told.contains(QStringLiteral("process %1, sleep").arg(other.processId())))
             << told.toStdString();
         EXPECT_FALSE(told.contains(QLatin1String("open file fail"))) << told.toStdString();
         EXPECT_EQ(saveLeftovers(folder).size(), 2);
@@ -1379,6 +1399,119 @@ protected:
 
 } // namespace
 
+namespace {
+
+std::string said(const QStringList &texts);
+
+const char kOpenedProject[] = "QUORVANTIS_TEST_OPENED_PROJECT";
+
+// The second IDE of the test below, run in a PID namespace of its own: what File > Open told it, and whether
+// the project opened.
+struct SecondIde
+{
+    bool ran = false;
+    bool opened = false;
+    QString told;
+};
+
+SecondIde startAndOpenInAnotherPidNamespace(const QString &folder)
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kOpenedProject), folder);
+    child.setProcessEnvironment(env);
+    child.start(QStringLiteral("unshare"), {QStringLiteral("--pid"), QStringLiteral("--fork"), QStringLiteral("--mount-proc"),
+                                            QCoreApplication::applicationFilePath(), QStringLiteral("--gtest_also_run_disabled_tests"),
+                                            QStringLiteral("--gtest_filter=ProjectSaveLeftovers.DISABLED_ChildStartsAndOpensTheProject")});
+    SecondIde second;
+    if (!child.waitForFinished(180000))
+        return second;
+    const QString output = QString::fromLocal8Bit(child.readAllStandardOutput());
+    const QRegularExpressionMatch line = QRegularExpression(QStringLiteral("^OPENED ([01]) (.*)$"), QRegularExpression::MultilineOption).match(output);
+    second.ran = line.hasMatch() && child.exitCode() == 0;
+    second.opened = line.captured(1) == QLatin1String("1");
+    second.told = line.captured(2);
+    if (!second.ran)
+        second.told = output + QString::fromLocal8Bit(child.readAllStandardError());
+    return second;
+}
+
+} // namespace
+
+// An IDE's start and File > Open of the project named to it, as the second IDE of the test below: it sweeps
+// the saves' copies as the start does, and prints what it was told.
+TEST_F(ProjectSaveLeftovers, DISABLED_ChildStartsAndOpensTheProject)
+{
+    const QString folder = qEnvironmentVariable(kOpenedProject);
+    ASSERT_FALSE(folder.isEmpty());
+    ProjectMag::sweepLeftSavedCopies();
+    MainWindow window;
+    const QString told = openThroughMenu(window, folder).join(QStringLiteral(" | "));
+    std::printf("OPENED %d %s\n", window.project() ? 1 : 0, qPrintable(QString(told).replace(QLatin1Char('\n'), QLatin1Char(' '))));
+    std::fflush(stdout);
+    if (window.project())
+        EXPECT_TRUE(window.closeProject(false));
+}
+
+// Two IDEs over one project folder and one /dev/shm in two PID namespaces (a container sharing them, as the same
+// user): the second, started and opening the project at spread moments of the first one's Ctrl+S and Save As,
+// leaves that save's copy, staging and aside folders alone, says nothing of an interrupted save (where the
+// project file is aside at that moment, it names the folders as held by a process it cannot see), and the
+// first save goes through and says nothing.
+TEST_F(ProjectSaveLeftovers, ASecondIdeInAnotherPidNamespaceLeavesARunningSaveAlone)
+{
+    if (::geteuid() != 0 || QStandardPaths::findExecutable(QStringLiteral("unshare")).isEmpty())
+        QUORVANTIS_MISSING_PEER("unshare --pid (util-linux) as root");
+    const struct
+    {
+        bool saveAs;
+        int step; // the step of the swap the first save is held at; -1: its copy staged, before the swap
+    } cases[] = {{false, -1}, {false, 0}, {false, 1}, {false, 2}, {true, -1}, {true, 1}};
+    int number = 0;
+    for (const auto &c : cases) {
+        const std::string at = (c.saveAs ? "Save As held at step " : "Ctrl+S held at step ") + std::to_string(c.step);
+        const QString folder = box.filePath(QStringLiteral("namespaces-%1").arg(++number));
+        ASSERT_TRUE(saveMotorProject(folder)) << at;
+        MainWindow first;
+        first.show();
+        ASSERT_EQ(openThroughMenu(first, folder + QLatin1Char('/')), QStringList()) << at;
+        SubsManager *fbs = first.project()->plcs.front()->getFBs();
+        ASSERT_TRUE(fbs->newBlock(QStringLiteral("Added"), fbs->pathPrefix(), 1, QString())) << at;
+        // The second IDE runs while the first one's save waits at that step on its worker.
+        SecondIde second;
+        ProjectSaveSwap::setStepHook([&](int step) {
+            if (step == c.step && !second.ran)
+                second = startAndOpenInAnotherPidNamespace(folder + QLatin1Char('/'));
+        });
+        const QString written = c.saveAs ? folder + QStringLiteral("-copy") : folder;
+        QStringList told;
+        {
+            ModalAnswerer answerer(projectDialogAnswer(box.path(), QFileInfo(written).fileName()));
+            QApplication::setActiveWindow(&first);
+            if (c.saveAs) {
+                first.findChild<QAction *>(QStringLiteral("actionSaveAsPrj"))->trigger();
+            } else {
+                QTest::keyClick(&first, Qt::Key_S, Qt::ControlModifier);
+                EXPECT_TRUE(waitForBackgroundSave(first)) << at;
+            }
+            told = answerer.texts;
+        }
+        ProjectSaveSwap::setStepHook({});
+        ASSERT_TRUE(second.ran) << at << ": " << second.told.toStdString();
+        EXPECT_FALSE(second.told.contains(QStringLiteral("interrupted"))) << at << ": " << second.told.toStdString();
+        if (!second.opened) {
+            EXPECT_TRUE(second.told.contains(QStringLiteral("holds no project file"))
+                        && second.told.contains(QStringLiteral("held by a process this system does not show")))
+                << at << ": " << second.told.toStdString();
+        }
+        EXPECT_EQ(told, QStringList()) << at << ": " << said(told);
+        EXPECT_EQ(first.project()->folder, written + QLatin1Char('/')) << at;
+        EXPECT_TRUE(QFileInfo::exists(written + QStringLiteral("/PLC_0/FB/Added.info"))) << at;
+        EXPECT_EQ(saveLeftovers(written), QStringList()) << at;
+        EXPECT_TRUE(first.closeProject(false)) << at;
+    }
+}
+
 // Project Settings with a new name moves the project with everything its folder holds: a rename where the
 // disk allows it, else a save into the new folder that carries every kept file, after which only what went
 // is removed from the old one.
@@ -1624,10 +1757,6 @@ TEST_F(ProjectFolderRoads, CtrlSLeavesAnotherProjectAtThePathAsItIs)
         EXPECT_TRUE(window.closeProject(false));
     }
 }
-
-namespace {
-std::string said(const QStringList &texts);
-} // namespace
 
 // Two sticks taking turns at one mount point, each holding a project the IDE made on it apart from the other,
 // with the same PLC and block names (their project files alike byte for byte, their folders the first of a

@@ -15,7 +15,11 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <vector>
+
 #include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace {
@@ -102,36 +106,48 @@ TEST(IdeProgram, StartsOffscreenAndEndsCleanlyOnTermination)
 
 // The build's program folder is laid out as an installation: the IDE started from it loads every
 // fieldbus plug-in of its plug-in folder, and the PLC node offers the EtherNet/IP master.
-// The private copies of saves live in the runtime folder, else the temporary one; those whose IDE was killed
-// go at the next start, those of a running IDE and other folders stay.
+// The private copies of saves live in the runtime folder, else the temporary one; those no running process
+// holds (a killed IDE's, an earlier IDE's that held none) go at the next start with their marks, those a running
+// IDE holds (one in another PID namespace too, whatever its id names here) and other folders stay.
 TEST(IdeProgram, StartSweepsTheCopiesOfSavesAKilledIdeLeft)
 {
     QTemporaryDir box;
     ASSERT_TRUE(box.isValid());
     const QString runtime = box.filePath(QStringLiteral("run"));
     const QString shared = box.filePath(QStringLiteral("tmp"));
-    QProcess gone;
-    gone.start(QStringLiteral("true"), QStringList());
-    ASSERT_TRUE(gone.waitForStarted(10000));
-    const QString dead = QString::number(gone.processId());
-    ASSERT_TRUE(gone.waitForFinished(10000));
     const QString live = QString::number(QCoreApplication::applicationPid());
-    const QStringList swept = {runtime + "/qv-saving-" + dead + "-aB3dE9/PRJ/Project.xml",
-                               runtime + "/qv-snapshot-" + dead + "-Zz81Qa/PLC_0/Main.xml",
-                               runtime + "/qv-saving-xY12ab/PRJ/Project.xml", // an older IDE's name
-                               shared + "/qv-saving-" + dead + "-Qw12Er/PRJ/Project.xml"};
-    const QStringList kept = {runtime + "/qv-saving-" + live + "-Ab12Cd/PRJ/Project.xml",
-                              runtime + "/qv-notes/a.txt", shared + "/qv-saving-report.txt"};
-    for (const QString &file : swept + kept)
+    const QStringList swept = {runtime + "/qv-saving-" + live + "-aB3dE9/PRJ/Project.xml",
+                               runtime + "/qv-snapshot-1-Zz81Qa/PLC_0/Main.xml",
+                               runtime + "/qv-saving-xY12ab/PRJ/Project.xml", // an earlier IDE's, without a mark
+                               shared + "/qv-saving-" + live + "-Qw12Er/PRJ/Project.xml"};
+    const QStringList held = {runtime + "/qv-saving-1-Ab12Cd/PRJ/Project.xml", runtime + "/qv-snapshot-" + live + "-Cd34Ef/PRJ/Project.xml"};
+    const QStringList kept = held + QStringList{runtime + "/qv-notes/a.txt", shared + "/qv-saving-report.txt"};
+    const QStringList marksSwept = {runtime + "/qv-saving-" + live + "-aB3dE9.qv-live", runtime + "/qv-snapshot-1-Zz81Qa.qv-live",
+                                    shared + "/qv-saving-" + live + "-Qw12Er.qv-live", runtime + "/qv-saving-1-gone99.qv-live"};
+    for (const QString &file : swept + kept + marksSwept)
         ASSERT_TRUE(makeFile(file)) << file.toStdString();
+    // What a running save holds: the lock on its copy's mark, which this process takes.
+    std::vector<int> locks;
+    for (const QString &file : held) {
+        const QString mark = QFileInfo(file).path().section(QLatin1Char('/'), 0, -2) + QStringLiteral(".qv-live");
+        ASSERT_TRUE(makeFile(mark));
+        const int descriptor = ::open(QFile::encodeName(mark).constData(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE(descriptor, 0) << mark.toStdString();
+        ASSERT_EQ(::flock(descriptor, LOCK_EX | LOCK_NB), 0);
+        locks.push_back(descriptor);
+    }
     QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
     QProcess ide;
     QByteArray output = startIde(ide, box.path(), runtime, shared, QStringLiteral(QUORVANTIS_PROGRAM));
     ASSERT_TRUE(output.contains("main window shown")) << output.constData();
     output += endIde(ide);
+    for (const int descriptor : locks)
+        ::close(descriptor);
     for (const QString &file : swept)
         EXPECT_FALSE(QDir(QFileInfo(file).path()).exists()) << file.toStdString();
+    for (const QString &file : marksSwept)
+        EXPECT_FALSE(QFile::exists(file)) << file.toStdString();
     for (const QString &file : kept)
         EXPECT_TRUE(QFile::exists(file)) << file.toStdString();
 }

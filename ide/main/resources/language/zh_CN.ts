@@ -6796,10 +6796,10 @@ What would you like to do?</source>
         <translation>文件夹 %1 已不再是项目文件夹：项目打开期间，项目文件夹被重命名或移走，或其磁盘被移除，而现在那里的文件夹中是另一个项目，保存会将其覆盖。</translation>
     </message>
     <message>
-        <source>The project folder %1 holds no project file. These folders of a save in it name a process that is running, so they are left alone while it runs:
+        <source>The project folder %1 holds no project file. These folders of a save in it are held by a process that is running, so they are left alone while it runs:
 %2
 If that process is not an IDE saving this project, end it and open the project again.</source>
-        <translation>项目文件夹 %1 中没有项目文件。其中一次保存留下的以下文件夹指向一个正在运行的进程，因此在它运行期间不会被处理：
+        <translation>项目文件夹 %1 中没有项目文件。其中一次保存的以下文件夹由一个正在运行的进程占用，因此在它运行期间不会被处理：
 %2
 如果该进程不是正在保存此项目的 IDE，请结束它后重新打开项目。</translation>
     </message>
@@ -7032,6 +7032,14 @@ are already exists, Do you need to cover?</source>
     <message>
         <source>The project could not be saved. The project folder keeps its previous content.</source>
         <translation>无法保存项目。项目文件夹保留原有内容。</translation>
+    </message>
+    <message>
+        <source>The project could not be saved, and the project folder does not hold its previous content whole: what of it did not come back lies in the folder&apos;s .qv-previous- folder with the save&apos;s journal, which the next open of the project follows.</source>
+        <translation>无法保存项目，且项目文件夹未完整保留原有内容：未能移回的部分连同保存日志位于该文件夹的 .qv-previous- 文件夹中，下次打开项目时将按日志处理。</translation>
+    </message>
+    <message>
+        <source>%1 (held by a process this system does not show: another container or machine)</source>
+        <translation>%1（由本系统看不到的进程占用：另一个容器或另一台计算机）</translation>
     </message>
     <message>
         <source>The PLC device element &quot;%1&quot; was left out: it is not a plain name.</source>
