@@ -7,6 +7,7 @@
 // 100 ms), and the same PLC with 500 blocks and 50 screens.
 #include "IdeBenchStart.h"
 #include "QtBenchMain.h"
+#include "WindowPause.h"
 
 #include <app/Global.h>
 #include <hardware/frame/Hardwareconfig.h>
@@ -20,12 +21,15 @@
 #include <project/SubsManager.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QListWidget>
 #include <QTest>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -109,7 +113,9 @@ struct WalkProject
     bool saved = false;
 };
 
-// A click on the project's entry in the welcome page's recent list, to the window's next turn.
+// A click on the project's entry in the welcome page's recent list, pressed from the window's event loop: the
+// window's longest pause from the click until the opened project's window has been quiet for half a second (what
+// the opening leaves for later turns of the event loop counted with it), beside the click's own handler.
 void openFromTheRecentList(benchmark::State &state)
 {
     WalkProject project(int(state.range(0)), int(state.range(1)));
@@ -117,6 +123,7 @@ void openFromTheRecentList(benchmark::State &state)
         state.SkipWithError("the project could not be made");
         return;
     }
+    std::vector<double> handlers, pauses;
     for (auto _ : state) {
         MainWindow window;
         window.resize(1200, 800);
@@ -133,16 +140,30 @@ void openFromTheRecentList(benchmark::State &state)
             return;
         }
         QCoreApplication::processEvents();
-        const auto start = std::chrono::steady_clock::now();
-        QTest::mouseClick(recent->viewport(), Qt::LeftButton, Qt::NoModifier, recent->visualItemRect(entry).center());
-        QCoreApplication::processEvents();
-        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        state.SetIterationTime(ms / 1000.0);
+        WindowPause pause;
+        double handler = 0;
+        QTimer::singleShot(0, [&] {
+            pause.start();
+            const auto start = std::chrono::steady_clock::now();
+            QTest::mouseClick(recent->viewport(), Qt::LeftButton, Qt::NoModifier, recent->visualItemRect(entry).center());
+            handler = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        });
+        QElapsedTimer quiet;
+        quiet.start();
+        while (quiet.elapsed() < 500)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        state.SetIterationTime(pause.longestMs() / 1000.0);
+        handlers.push_back(handler);
+        pauses.push_back(pause.longestMs());
         if (!window.project() || window.project()->plcs.size() != 1) {
             state.SkipWithError("the project did not open");
             return;
         }
         window.closeProject(false);
+    }
+    if (!pauses.empty()) {
+        state.counters["longest_pause_ms_max"] = *std::max_element(pauses.begin(), pauses.end());
+        state.counters["click_handler_ms_max"] = *std::max_element(handlers.begin(), handlers.end());
     }
 }
 BENCHMARK(openFromTheRecentList)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3)
