@@ -24,6 +24,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <linux/serial.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -391,13 +392,28 @@ void ModbusWorker::onClientReady(ModbusTcpLink *link)
         it->answeredAt = std::chrono::steady_clock::now();
         if (!it->asksBackToBack || it->answeredAt >= turnEnds)
             return;
-        // Its next request is waited for awake: the thread's sleep and wake-up would cost more than the answer.
-        received = link->receiveWithin(&it->rxBuffer, kBackToBackWait);
+        // Its next request is waited for awake: the thread's sleep and wake-up would cost more than the answer. Not
+        // while another client has asked: one client's turn holds no other.
+        const auto othersAsked = [this, link]() { return othersHaveAsked(link); };
+        if (othersAsked())
+            return;
+        received = link->receiveWithin(&it->rxBuffer, kBackToBackWait, othersAsked);
         if (received == ModbusTcpLink::Received::Nothing) {
-            it->asksBackToBack = false;
+            it->asksBackToBack = othersAsked();
             return;
         }
     }
+}
+
+bool ModbusWorker::othersHaveAsked(const ModbusTcpLink *link) const
+{
+    std::vector<pollfd> others;
+    others.reserve(clients.size());
+    for (const MbClient &client : clients) {
+        if (client.socket != link)
+            others.push_back(pollfd{client.socket->descriptor(), POLLIN, 0});
+    }
+    return !others.empty() && ::poll(others.data(), nfds_t(others.size()), 0) > 0;
 }
 
 bool ModbusWorker::answerWholeRequests(ModbusTcpLink *link, MbClient *client)

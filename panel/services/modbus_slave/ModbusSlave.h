@@ -83,6 +83,8 @@ private:
     void setSerialError(const QString &text);
     // Answers each whole request the client's buffer holds; false when the client was dropped.
     bool answerWholeRequests(ModbusTcpLink *link, MbClient *client);
+    // Whether a client other than the link's has bytes to be received.
+    bool othersHaveAsked(const ModbusTcpLink *link) const;
 
     ModbusSlaveConfig config;
     ModbusMapIndex map;

@@ -93,11 +93,14 @@ ModbusTcpLink::Received ModbusTcpLink::receive(QByteArray *buffer)
     return n < 0 && transient(errno) ? Received::Nothing : Received::Closed;
 }
 
-ModbusTcpLink::Received ModbusTcpLink::receiveWithin(QByteArray *buffer, std::chrono::microseconds wait)
+ModbusTcpLink::Received ModbusTcpLink::receiveWithin(QByteArray *buffer, std::chrono::microseconds wait,
+                                                     const std::function<bool()> &giveWay)
 {
     const auto until = std::chrono::steady_clock::now() + wait;
     Received received = receive(buffer);
     while (received == Received::Nothing && std::chrono::steady_clock::now() < until) {
+        if (giveWay())
+            return Received::Nothing;
         // The peer woken by the last send may be waiting for this very processor.
         sched_yield();
         received = receive(buffer);

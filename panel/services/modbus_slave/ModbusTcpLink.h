@@ -6,6 +6,7 @@
 #include <QTcpServer>
 
 #include <chrono>
+#include <functional>
 
 class QSocketNotifier;
 
@@ -42,8 +43,9 @@ public:
 
     // One receive onto the buffer's end. Closed: the peer ended the connection or it failed.
     Received receive(QByteArray *buffer);
-    // Receives what comes within the wait, asking again and again rather than sleeping: Nothing when nothing came.
-    Received receiveWithin(QByteArray *buffer, std::chrono::microseconds wait);
+    // Receives what comes within the wait, asking again and again rather than sleeping: Nothing when nothing came,
+    // or once giveWay says another is to be served first.
+    Received receiveWithin(QByteArray *buffer, std::chrono::microseconds wait, const std::function<bool()> &giveWay);
     // False when the connection failed or its waiting output grew past the bound.
     bool send(const QByteArray &bytes) { return send(nullptr, 0, bytes); }
     // The head and then the body, sent from where each lies: no copy into one array for the kernel.
@@ -51,6 +53,7 @@ public:
     // Closes the descriptor at once; the object stays until deleted.
     void close();
 
+    int descriptor() const { return fd; }
     QHostAddress localAddress() const { return local; }
     quint16 localPort() const { return ownPort; }
     // Null for a connection reset before it was taken: the system names no peer then.

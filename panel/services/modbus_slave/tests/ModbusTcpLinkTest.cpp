@@ -137,19 +137,27 @@ TEST(ModbusTcpLink, ReceivesWhatCameAndSeesThePeerClose)
 }
 
 // Waiting awake for what comes: bytes sent from another thread meanwhile are taken, a close ends the wait, and a
-// wait in which nothing comes gives Nothing and leaves the buffer as it was.
+// wait in which nothing comes gives Nothing and leaves the buffer as it was; one for which another is to be served
+// (another client asked) ends at once, with Nothing.
 TEST(ModbusTcpLink, ReceivesWhatComesWithinAWait)
 {
     LinkPair pair;
     ASSERT_TRUE(pair.ok);
+    const auto never = []() { return false; };
     QByteArray buffer("x");
-    EXPECT_EQ(pair.link->receiveWithin(&buffer, std::chrono::milliseconds(2)), Hmi::ModbusTcpLink::Received::Nothing);
+    EXPECT_EQ(pair.link->receiveWithin(&buffer, std::chrono::milliseconds(2), never), Hmi::ModbusTcpLink::Received::Nothing);
     EXPECT_EQ(buffer, QByteArray("x"));
+    int looks = 0;
+    const auto elapsed = std::chrono::steady_clock::now();
+    EXPECT_EQ(pair.link->receiveWithin(&buffer, std::chrono::seconds(20), [&looks]() { return ++looks == 3; }),
+              Hmi::ModbusTcpLink::Received::Nothing);
+    EXPECT_EQ(looks, 3);
+    EXPECT_LT(std::chrono::steady_clock::now() - elapsed, std::chrono::seconds(10));
     std::thread sender([&pair]() { ::send(pair.peer, "abc", 3, 0); });
-    EXPECT_EQ(pair.link->receiveWithin(&buffer, std::chrono::seconds(20)), Hmi::ModbusTcpLink::Received::Data);
+    EXPECT_EQ(pair.link->receiveWithin(&buffer, std::chrono::seconds(20), never), Hmi::ModbusTcpLink::Received::Data);
     sender.join();
     EXPECT_EQ(buffer, QByteArray("xabc"));
     std::thread closer([&pair]() { ::shutdown(pair.peer, SHUT_WR); });
-    EXPECT_EQ(pair.link->receiveWithin(&buffer, std::chrono::seconds(20)), Hmi::ModbusTcpLink::Received::Closed);
+    EXPECT_EQ(pair.link->receiveWithin(&buffer, std::chrono::seconds(20), never), Hmi::ModbusTcpLink::Received::Closed);
     closer.join();
 }
