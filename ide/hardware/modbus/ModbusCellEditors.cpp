@@ -11,29 +11,35 @@
 #include <QSignalBlocker>
 #include <QValidator>
 
-IpCellEntry::IpCellEntry(QLineEdit *holder, QAbstractItemView *view)
-    : QObject(holder), m_holder(holder), m_view(view), m_entry(new IpAddressEdit(holder))
+IpCellEntry::IpCellEntry(QLineEdit *holder, QAbstractItemView *view) : QObject(holder), m_holder(holder), m_view(view)
 {
-    m_entry->setObjectName(QStringLiteral("ipCellEntry"));
-    m_entry->setBorderRadius(0);
-    m_entry->hide();
     holder->installEventFilter(this);
-    const QList<QLineEdit *> parts = m_entry->findChildren<QLineEdit *>();
-    for (QLineEdit *part : parts)
-        part->installEventFilter(this);
     // The cell, sized to its editor, is wide enough for the entry to show 255.255.255.255 whole: four parts of
     // three digits with a line edit's margins, three dots of 15 pixels and the frame.
-    const int partWidth = parts.value(0)->fontMetrics().horizontalAdvance(QStringLiteral("255")) + 8;
+    const int partWidth = holder->fontMetrics().horizontalAdvance(QStringLiteral("255")) + 8;
     holder->setMinimumWidth(4 * partWidth + 3 * 15 + 2);
-    connect(m_entry, &IpAddressEdit::editingFinished, this, &IpCellEntry::take);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { closeUnlessFocused(now); });
+}
+
+// Made when the cell is first edited: a table of many rows opens without an entry of four parts in each.
+IpAddressEdit *IpCellEntry::madeEntry()
+{
+    if (m_entry)
+        return m_entry;
+    m_entry = new IpAddressEdit(m_holder);
+    m_entry->setObjectName(QStringLiteral("ipCellEntry"));
+    m_entry->setBorderRadius(0);
+    for (QLineEdit *part : m_entry->findChildren<QLineEdit *>())
+        part->installEventFilter(this);
+    connect(m_entry, &IpAddressEdit::editingFinished, this, &IpCellEntry::take);
+    return m_entry;
 }
 
 bool IpCellEntry::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_holder && event->type() == QEvent::FocusIn) {
         open();
-    } else if (watched == m_holder && event->type() == QEvent::Resize) {
+    } else if (watched == m_holder && event->type() == QEvent::Resize && m_entry) {
         m_entry->setGeometry(m_holder->rect());
     } else if (watched != m_holder && event->type() == QEvent::KeyPress) {
         // As a cell's own editor does: the table takes the focus, ending the entry, and moves on from the cell.
@@ -53,6 +59,7 @@ void IpCellEntry::open()
 {
     if (!m_holder->isVisible())
         return;
+    madeEntry();
     m_entry->clear();
     m_entry->setIP(m_holder->text());
     m_entry->setGeometry(m_holder->rect());
@@ -76,7 +83,7 @@ void IpCellEntry::take()
 // A part's own menu keeps the entry open; the focus leaving the window leaves it shown until it comes back.
 void IpCellEntry::closeUnlessFocused(QWidget *now)
 {
-    if (!m_entry->isVisible() || !now || QApplication::activePopupWidget())
+    if (!m_entry || !m_entry->isVisible() || !now || QApplication::activePopupWidget())
         return;
     if (now != m_holder && !m_entry->isAncestorOf(now))
         m_entry->hide();

@@ -28,7 +28,6 @@ class IpCellEntry : public QObject
     Q_OBJECT
 public:
     IpCellEntry(QLineEdit *holder, QAbstractItemView *view);
-    IpAddressEdit *entry() const { return m_entry; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -37,10 +36,11 @@ private:
     void open();
     void take();
     void closeUnlessFocused(QWidget *now);
+    IpAddressEdit *madeEntry();
 
     QLineEdit *m_holder;
     QAbstractItemView *m_view;
-    IpAddressEdit *m_entry;
+    IpAddressEdit *m_entry = nullptr;
 };
 
 // Empty text: plain and not valid; acceptable to the validator: plain and

@@ -171,12 +171,12 @@ TEST_F(ModbusMenusAtADesktop, TheTcpMastersIpCellRefusesAnAddressShortOfItsParts
     ModebusCommamdTableView *table = master.commandTable();
     auto *ip = qobject_cast<QLineEdit *>(table->cellWidget(0, Ip));
     ASSERT_NE(ip, nullptr);
-    auto *entry = ip->findChild<IpAddressEdit *>();
-    ASSERT_NE(entry, nullptr);
     ASSERT_EQ(ip->text(), "192.168.0.1");
-    EXPECT_FALSE(entry->isVisible()) << "the line edit shows the address while the cell is not edited";
+    EXPECT_EQ(ip->findChild<IpAddressEdit *>(), nullptr) << "the line edit shows the address while the cell is not edited";
+    // The four-part entry, made when the cell is first edited.
+    IpAddressEdit *entry = nullptr;
     // What the entry or one of its parts told last.
-    const auto told = [entry] {
+    const auto told = [&entry] {
         QString text = entry->property("refusal").toString();
         for (const QLineEdit *part : entry->findChildren<QLineEdit *>())
             if (text.isEmpty())
@@ -197,11 +197,14 @@ TEST_F(ModbusMenusAtADesktop, TheTcpMastersIpCellRefusesAnAddressShortOfItsParts
                  {"10.0.0.7", "10.0.0.7", "", ""}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed);
-        entry->setProperty("refusal", QVariant());
-        for (QLineEdit *part : entry->findChildren<QLineEdit *>())
-            part->setProperty("refusal", QVariant());
+        if (entry) {
+            entry->setProperty("refusal", QVariant());
+            for (QLineEdit *part : entry->findChildren<QLineEdit *>())
+                part->setProperty("refusal", QVariant());
+        }
         typeIntoCell(table, 0, Ip, QString::fromLatin1(c.typed));
-        EXPECT_TRUE(entry->isVisible()) << "the address is edited in the four-part entry";
+        entry = ip->findChild<IpAddressEdit *>();
+        ASSERT_TRUE(entry && entry->isVisible()) << "the address is edited in the four-part entry";
         ASSERT_TRUE(QTest::qWaitFor([&] { return entry->getIP() == QLatin1String(c.kept); }, 5000))
             << "shows " << entry->getIP().toStdString();
         EXPECT_EQ(ip->text(), QLatin1String(c.kept));

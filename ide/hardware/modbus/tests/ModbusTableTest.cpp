@@ -787,9 +787,9 @@ TEST_F(ModbusTable, TheIpCellsEntryEndsOnEveryRoadAsOneUndoStep)
     ModebusCommamdTableView *table = master->commandTable();
     ValivdLineEdit *holder = table->lineEdit(0, Ip);
     ASSERT_NE(holder, nullptr);
-    auto *entry = holder->findChild<IpAddressEdit *>();
-    ASSERT_NE(entry, nullptr);
-    const auto inEntry = [entry] { return entry->isAncestorOf(QApplication::focusWidget()); };
+    // The four-part entry is made when the cell is first edited.
+    IpAddressEdit *entry = nullptr;
+    const auto inEntry = [&entry] { return entry && entry->isAncestorOf(QApplication::focusWidget()); };
     const struct
     {
         const char *road;
@@ -803,7 +803,8 @@ TEST_F(ModbusTable, TheIpCellsEntryEndsOnEveryRoadAsOneUndoStep)
     for (const auto &road : roads) {
         SCOPED_TRACE(road.road);
         QTest::mouseClick(holder, Qt::LeftButton);
-        ASSERT_TRUE(entry->isVisible());
+        entry = holder->findChild<IpAddressEdit *>();
+        ASSERT_TRUE(entry && entry->isVisible());
         ASSERT_TRUE(inEntry()) << "the entry begins at its first part";
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
         typeIntoFocus(QString::fromLatin1(road.typed));
@@ -843,9 +844,10 @@ TEST_F(ModbusTable, TheIpCellsEntryEndsOnEveryRoadAsOneUndoStep)
     // Shift+Tab leaves a second row's address for the table, as a cell's own editor does.
     table->addRow();
     ValivdLineEdit *second = table->lineEdit(1, Ip);
-    auto *secondEntry = second->findChild<IpAddressEdit *>();
+    EXPECT_EQ(second->findChild<IpAddressEdit *>(), nullptr) << "no entry before the cell is edited";
     QTest::mouseClick(second, Qt::LeftButton);
-    ASSERT_TRUE(secondEntry->isAncestorOf(QApplication::focusWidget()));
+    auto *secondEntry = second->findChild<IpAddressEdit *>();
+    ASSERT_TRUE(secondEntry && secondEntry->isAncestorOf(QApplication::focusWidget()));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
     QWidget *focus = QApplication::focusWidget();
     ASSERT_NE(focus, nullptr);
