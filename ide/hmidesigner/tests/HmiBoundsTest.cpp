@@ -17,6 +17,7 @@
 #include <online/link/PLCConnect.h>
 #include <online/link/tests/SimulatorInstall.h>
 #include <project/PLC_Project.h>
+#include <project/ProjectIdentity.h>
 #include <tavrel/editor/HmiCanvasView.h>
 
 #include <QCoreApplication>
@@ -477,6 +478,9 @@ TEST_F(HmiBoundsTest, TheProjectsSaveOntoAFullDiskGivesTheSystemsReason)
     const QByteArray screen = savedScreen(temp.path(), QStringLiteral("Main"));
     const QByteArray projectFile = readText(temp.path() + QStringLiteral("/PRJ/Project.xml"));
     ASSERT_FALSE(projectFile.isEmpty());
+    const QString markName = QLatin1Char('/') + ProjectIdentity::fileName();
+    const QByteArray projectMark = readText(temp.path() + markName);
+    ASSERT_FALSE(projectMark.isEmpty());
     const QRegularExpression told(QStringLiteral("^Save Project\\|The project could not be saved\\. The project folder "
                                                  "keeps its previous content\\.\\nCannot write %1/\\S+: No space left "
                                                  "on device$")
@@ -488,14 +492,16 @@ TEST_F(HmiBoundsTest, TheProjectsSaveOntoAFullDiskGivesTheSystemsReason)
             SmallDisk disk(size, temp.path());
             if (!disk.mounted())
                 GTEST_SKIP() << "a disk of its own needs root";
-            // The disk mounted over the folder stands for the project's own, holding the project file it saved
-            // last: a folder that holds no project, or another one, is one the project lost, which a save refuses
-            // before it writes.
+            // The disk mounted over the folder stands for the project's own, holding its mark and the project
+            // file it saved last: a folder that holds no project, or another one, is one the project lost, which
+            // a save refuses before it writes.
             ASSERT_TRUE(QDir().mkpath(temp.path() + QStringLiteral("/PRJ")));
-            QFile mark(temp.path() + QStringLiteral("/PRJ/Project.xml"));
-            ASSERT_TRUE(mark.open(QIODevice::WriteOnly));
-            ASSERT_EQ(mark.write(projectFile), projectFile.size());
-            mark.close();
+            for (const auto &[name, bytes] : {std::pair(QStringLiteral("/PRJ/Project.xml"), projectFile),
+                                              std::pair(markName, projectMark)}) {
+                QFile file(temp.path() + name);
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                ASSERT_EQ(file.write(bytes), bytes.size());
+            }
             EXPECT_FALSE(project->saveProject());
         }
         ASSERT_EQ(boxes.texts.size(), 1);
