@@ -29,6 +29,7 @@
 // so the check of the same screens a simulation's start makes. The 50,000-element screen and the eight screens of
 // 30,000 run with --largest.
 #include "LargestSizes.h"
+#include "ResidentBytes.h"
 #include <tavrel/tests/HmiProjectStoreTestAccess.h>
 #include "QtBenchMain.h"
 
@@ -972,6 +973,29 @@ void upsertingTagsIntoTenThousand(benchmark::State &state)
     }
 }
 BENCHMARK(upsertingTagsIntoTenThousand)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A hundred edits of one INT tag's unit among 50,000, each a step of the project's history as the tag dialog
+// makes it: the time of one edit, and what the process grew by over the hundred (the history keeps its bound).
+void editingOneTagsUnitAmongFiftyThousand(benchmark::State &state)
+{
+    Designer designer;
+    fillTags(designer, 50000);
+    HmiManagerFrame *frame = designer.frame;
+    int edit = 0;
+    const long before = residentBytes();
+    for (auto _ : state) {
+        const QString unit = QStringLiteral("u%1").arg(++edit);
+        if (!frame->writeProject({QStringLiteral("Edit tags.json"),
+                                  [&](HmiProjectEdit &project) { project.tags()[1].unit = unit; }})) {
+            state.SkipWithError("the edit was refused");
+            return;
+        }
+    }
+    state.counters["grownMB"] = double(residentBytes() - before) / (1024.0 * 1024.0);
+    state.counters["historyMB"] = double(frame->store.historyBytes()) / (1024.0 * 1024.0);
+    state.counters["steps"] = frame->store.undoCount();
+}
+BENCHMARK(editingOneTagsUnitAmongFiftyThousand)->Unit(benchmark::kMillisecond)->Iterations(100);
 
 void parsingAndSerialisingTheSameTagsWithQJsonDocument(benchmark::State &state)
 {

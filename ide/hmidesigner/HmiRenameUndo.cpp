@@ -18,10 +18,12 @@
 class HmiRenameStep : public HmiScreenStep
 {
 public:
+    // reversed: the step took the rename back in its screen (a turn back made from another history), so that
+    // undoing it turns the rename forth again.
     HmiRenameStep(std::shared_ptr<HmiRenameUndo> rename, HmiScreenEditor *editor,
-                  std::unique_ptr<HmiSnapshotCommand> screen)
+                  std::unique_ptr<HmiSnapshotCommand> screen, bool reversed)
         : HmiScreenStep(screen->text()), m_rename(std::move(rename)), m_editor(editor), m_screen(std::move(screen)),
-          m_leftAs(hmiRenamePlaces(editor->currentDocument(), m_rename->part.rename().of))
+          m_reversed(reversed), m_leftAs(hmiRenamePlaces(editor->currentDocument(), m_rename->part.rename().of))
     {
         m_rename->steps.push_back(this);
     }
@@ -41,7 +43,7 @@ public:
         // A step the rename let go is its screen's step alone.
         if (!m_rename || !m_editor)
             return m_screen->copyInPlace();
-        auto copy = std::make_unique<HmiRenameStep>(m_rename, m_editor, m_screen->copyInPlace());
+        auto copy = std::make_unique<HmiRenameStep>(m_rename, m_editor, m_screen->copyInPlace(), m_reversed);
         copy->m_leftAs = m_leftAs;
         // This step goes with the history made anew: the copy stands in its place.
         const_cast<HmiRenameStep *>(this)->leave();
@@ -56,14 +58,14 @@ public:
         m_screen->undo();
         noteLeftAs();
         if (m_rename)
-            m_rename->turn(true, this);
+            m_rename->turn(!m_reversed, this);
     }
     void redo() override
     {
         const bool pushed = m_skip.passRedo();
         // A redo onto a name another has taken since would leave two holders of one name: it changes
         // nothing, and the history steps back once it has ended.
-        const QString refusal = pushed || !m_rename ? QString() : m_rename->turnRefusal(false);
+        const QString refusal = pushed || !m_rename ? QString() : m_rename->turnRefusal(m_reversed);
         if (!refusal.isEmpty()) {
             m_skip.refuseRedo();
             refuseLater(refusal);
@@ -72,7 +74,7 @@ public:
         m_screen->redo();
         noteLeftAs();
         if (m_rename && !pushed)
-            m_rename->turn(false, this);
+            m_rename->turn(m_reversed, this);
     }
     // Another screen turned the rename: this screen follows through its history while the rename is its
     // last step that way, else by a new step of the rename.
@@ -81,9 +83,11 @@ public:
         QUndoStack *history = m_editor ? m_editor->undoStack() : nullptr;
         if (!history)
             return;
-        const int next = back ? history->index() - 1 : history->index();
+        // A reversed step turns the rename back by its redo.
+        const bool undo = back != m_reversed;
+        const int next = undo ? history->index() - 1 : history->index();
         if (history->command(next) == this) {
-            back ? history->undo() : history->redo();
+            undo ? history->undo() : history->redo();
             return;
         }
         // Its new step lets this one go (it may be in the history's redo part).
@@ -121,6 +125,7 @@ private:
     std::shared_ptr<HmiRenameUndo> m_rename;
     QPointer<HmiScreenEditor> m_editor;
     std::unique_ptr<HmiSnapshotCommand> m_screen;
+    bool m_reversed = false;
     // The screen's places as this step left them last.
     QStringList m_leftAs;
     // Pushed after the rename was made everywhere.
@@ -169,7 +174,7 @@ HmiRenameResult HmiRenameUndo::start(const HmiRename &rename, const HmiTag *tagA
     const QList<HmiScreenEditor *> editors = frame->openEditors().values();
     for (HmiScreenEditor *editor : editors) {
         if (editor)
-            carryInto(editor, rename);
+            carryInto(editor, rename, false);
     }
     frame->followRename(rename);
     // The document holds every open screen as its editor now does.
@@ -177,14 +182,14 @@ HmiRenameResult HmiRenameUndo::start(const HmiRename &rename, const HmiTag *tagA
     return {QString(), part.references()};
 }
 
-void HmiRenameUndo::carryInto(HmiScreenEditor *editor, const HmiRename &rename)
+void HmiRenameUndo::carryInto(HmiScreenEditor *editor, const HmiRename &rename, bool reversed)
 {
     const std::shared_ptr<HmiRenameUndo> self = shared_from_this();
     // A step of the rename: undoing or redoing it there turns the whole rename.
     editor->editDocument(
         stepText(rename.of), [&](HmiDocument &document) { hmiCarryRename(&document, rename); },
         [&](std::unique_ptr<HmiSnapshotCommand> screen) -> std::unique_ptr<QUndoCommand> {
-            return std::make_unique<HmiRenameStep>(self, editor, std::move(screen));
+            return std::make_unique<HmiRenameStep>(self, editor, std::move(screen), reversed);
         });
 }
 
@@ -249,5 +254,5 @@ void HmiRenameUndo::follow(HmiScreenEditor *editor, const QStringList &leftAs)
 
 void HmiRenameUndo::turnScreen(HmiScreenEditor *editor, bool back)
 {
-    carryInto(editor, back ? part.rename().reversed() : part.rename());
+    carryInto(editor, back ? part.rename().reversed() : part.rename(), back);
 }

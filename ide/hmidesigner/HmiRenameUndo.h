@@ -50,7 +50,7 @@ private:
     void follow(HmiScreenEditor *editor, const QStringList &leftAs);
     // The screen turned by a new step of the rename in its history.
     void turnScreen(HmiScreenEditor *editor, bool back);
-    void carryInto(HmiScreenEditor *editor, const HmiRename &rename);
+    void carryInto(HmiScreenEditor *editor, const HmiRename &rename, bool reversed);
     static QString stepText(HmiRename::Of of);
     QPointer<HmiManagerFrame> frame;
     HmiStoreRename part;

@@ -474,8 +474,8 @@ protected:
         ASSERT_TRUE(reopened->openProject(folder));
         auto *again = qobject_cast<HmiManagerFrame *>(reopened->findPlc(QStringLiteral("PLC_1"))->hmiFrame());
         ASSERT_NE(again, nullptr);
-        EXPECT_EQ(shownBy(again).text(), expected.text()) << trail.join('\n').toStdString();
-        EXPECT_EQ(danglingReferences(again), QStringList()) << trail.join('\n').toStdString();
+        EXPECT_EQ(shownBy(again).text().toStdString(), expected.text().toStdString()) << trail.join('\n').toStdString();
+        EXPECT_EQ(danglingReferences(again).join('\n').toStdString(), std::string()) << trail.join('\n').toStdString();
     }
 
     void runSequences(bool editorHistories)
@@ -494,10 +494,10 @@ protected:
                     continue;
                 trail << road;
                 HmiManagerFrame *f = frame();
-                EXPECT_EQ(f->flushOpenEditors(), QString()) << trail.join('\n').toStdString();
-                EXPECT_EQ(danglingReferences(f), QStringList()) << trail.join('\n').toStdString();
+                EXPECT_EQ(f->flushOpenEditors().toStdString(), std::string()) << trail.join('\n').toStdString();
+                EXPECT_EQ(danglingReferences(f).join('\n').toStdString(), std::string()) << trail.join('\n').toStdString();
                 if (modelKept) {
-                    EXPECT_EQ(shownBy(f).text(), model.now.text()) << trail.join('\n').toStdString();
+                    EXPECT_EQ(shownBy(f).text().toStdString(), model.now.text().toStdString()) << trail.join('\n').toStdString();
                 }
                 // A box shown later, outside its road (a refused turn says why once its history has ended).
                 if (!later.texts.isEmpty())

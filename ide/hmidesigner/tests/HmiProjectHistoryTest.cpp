@@ -9,6 +9,7 @@
 #include <hmidesigner/HmiManagerFrame.h>
 #include <hmidesigner/HmiProjectHistory.h>
 #include <hmidesigner/HmiScreenEditor.h>
+#include <tavrel/editor/HmiCanvasView.h>
 
 #include <frames/tests/ModalAnswerer.h>
 #include <project/PLC_Project.h>
@@ -23,6 +24,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
+#include <QUndoStack>
 
 #include <memory>
 
@@ -319,4 +322,37 @@ TEST_F(HmiProjectHistoryTest, AUnitEditedBeforeARenameIsUndoneAfterIt)
     EXPECT_EQ(f->store.tags().first().id, QStringLiteral("HMI_T7"));
     EXPECT_EQ(f->store.tags().first().unit, QString());
     EXPECT_EQ(elementsBoundTo(main->currentDocument(), QStringLiteral("HMI_T7")), 10);
+}
+
+// A tag's rename, an edit of the screen after it, then the frame's Undo, which takes the rename back in the
+// screen by a step of its own: the screen's Undo of that step brings the rename forth again everywhere, and
+// its Redo takes it back, so no binding names a tag the project no longer holds.
+TEST_F(HmiProjectHistoryTest, AScreensUndoOfARenameTakenBackElsewhereTurnsTheRenameForthAgain)
+{
+    HmiManagerFrame *f = frame();
+    HmiScreenEditor *main = boundToOneTag();
+    ASSERT_NE(main, nullptr);
+    {
+        DialogSteps dialogs({typeAndAccept("tagId", QStringLiteral("HMI_S"))});
+        dialogs.replies = QStringList{QStringLiteral("Yes")};
+        ASSERT_TRUE(f->editTagById(QStringLiteral("HMI_T7")));
+    }
+    main->canvasView()->selectIds({QStringLiteral("numeric_1")});
+    QTest::keyClick(main->canvasView(), Qt::Key_Right);
+    settle();
+    EXPECT_TRUE(pressFrame(f, true).isEmpty());
+    const auto expectTag = [&](const QString &id) {
+        SCOPED_TRACE(id.toStdString());
+        EXPECT_EQ(f->store.tags().first().id, id);
+        EXPECT_EQ(elementsBoundTo(main->currentDocument(), id), 10);
+        EXPECT_EQ(f->flushOpenEditors(), QString());
+    };
+    expectTag(QStringLiteral("HMI_T7"));
+    main->undoStack()->undo();
+    settle();
+    expectTag(QStringLiteral("HMI_S"));
+    main->undoStack()->redo();
+    settle();
+    expectTag(QStringLiteral("HMI_T7"));
+    EXPECT_EQ(main->currentDocument().elements.first().x, 41) << "the edit after the rename stays";
 }
