@@ -1,5 +1,7 @@
 #include "ModernMessageBox.h"
 
+#include "DesktopCompositing.h"
+
 #include <foundation/widgets/FramelessWindowDrag.h>
 
 #include <QDesktopServices>
@@ -104,20 +106,25 @@ void ModernMessageBox::build(int kind, const QString &title, const QString &text
 {
     setModal(true);
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_TranslucentBackground);
+    // The panel's shadow lies on see-through margins; a desktop that composes no window would draw them black.
+    const bool seeThrough = desktopComposites();
+    setAttribute(Qt::WA_TranslucentBackground, seeThrough);
     setMinimumWidth(kMinWidth);
     setWindowTitle(title);
 
     auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(16, 16, 16, 16);
+    const int margin = seeThrough ? 16 : 0;
+    outer->setContentsMargins(margin, margin, margin, margin);
     m_panel = new QWidget(this);
     m_panel->setObjectName(QStringLiteral("modernMessagePanel"));
     m_panel->setStyleSheet(QLatin1String(kPanelStyle));
-    auto *shadow = new QGraphicsDropShadowEffect(m_panel);
-    shadow->setBlurRadius(28);
-    shadow->setOffset(0, 8);
-    shadow->setColor(QColor(0, 0, 0, 45));
-    m_panel->setGraphicsEffect(shadow);
+    if (seeThrough) {
+        auto *shadow = new QGraphicsDropShadowEffect(m_panel);
+        shadow->setBlurRadius(28);
+        shadow->setOffset(0, 8);
+        shadow->setColor(QColor(0, 0, 0, 45));
+        m_panel->setGraphicsEffect(shadow);
+    }
     outer->addWidget(m_panel);
 
     auto *panelLayout = new QVBoxLayout(m_panel);
