@@ -32,11 +32,6 @@ bool sameText(const ElementText &a, const ElementText &b)
     return a.layerAt == b.layerAt && (a.json.isSharedWith(b.json) || a.json == b.json);
 }
 
-bool isTrendForm(const QByteArray &form)
-{
-    return form.contains("\"type\":\"Trend\"");
-}
-
 } // namespace
 
 QString PatchBuilder::message(const QString &channel, const ViewSnapshot &snapshot, bool full, int budgetBytes)

@@ -784,6 +784,9 @@ class KeptElements
 public:
     void take(const QString &message)
     {
+        // No patch: nothing changed for the display.
+        if (message.isEmpty())
+            return;
         const QJsonObject patch = QJsonDocument::fromJson(message.toUtf8()).object();
         if (message.contains(QLatin1String("\"sampleStep\"")))
             ++steps;
