@@ -201,8 +201,6 @@ struct MqttWorkerState
     QByteArray caFile;
     // The last connect failure written to the log: a broker that stays away is logged once.
     QString loggedFailure;
-    // What the broker's refusal of the last connect means; guarded by the status mutex.
-    QString refusal;
     QByteArray offlineText = QByteArrayLiteral("offline");
     QByteArray onlineText = QByteArrayLiteral("online");
 
@@ -303,7 +301,7 @@ void markConnected(MqttWorkerState *w)
     w->connectedEvent = true;
 }
 
-// refusal: what the broker's refusal code means, for the log.
+// refusal: what the broker's refusal code means, told after the text in the status and the log.
 void markConnectFailed(MqttWorkerState *w, const QString &text, const QString &refusal = QString())
 {
     w->connected = false;
@@ -311,8 +309,7 @@ void markConnectFailed(MqttWorkerState *w, const QString &text, const QString &r
     w->connectFailed = true;
     QMutexLocker lock(&w->status->mutex);
     w->status->connected = false;
-    w->status->lastError = text;
-    w->refusal = refusal;
+    w->status->lastError = refusal.isEmpty() ? text : text + QStringLiteral(": ") + refusal;
     ++w->status->errors;
 }
 
@@ -648,11 +645,9 @@ bool MqttThread::publish(const QByteArray &topic, const QByteArray &payload, int
 void MqttThread::reportConnectFailure()
 {
     QString text;
-    QString refusal;
     {
         QMutexLocker lock(&w->status->mutex);
         text = w->status->lastError;
-        refusal = w->refusal;
     }
     if (w->config.tls && !text.startsWith(QLatin1String("CA file"))) {
         const QString reason = mqttTlsFailure(w->config.host, w->config.port, QString::fromUtf8(w->caFile), 3000);
@@ -662,8 +657,6 @@ void MqttThread::reportConnectFailure()
             w->status->lastError = text;
         }
     }
-    if (!refusal.isEmpty())
-        text += QStringLiteral(": ") + refusal;
     if (text == w->loggedFailure)
         return;
     w->loggedFailure = text;

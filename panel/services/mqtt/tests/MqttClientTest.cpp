@@ -440,7 +440,7 @@ TEST(MqttClient, TlsFailuresNameTheirReason)
     Hmi::setServicePluginLog(nullptr);
 }
 
-// A broker that refuses the login: the status keeps the reason's number, the log says what it means.
+// A broker that refuses the login: the status and the log give the reason's number and what it means.
 TEST(MqttClient, ARefusedLoginIsLoggedByWhatItMeans)
 {
     SKIP_WITHOUT_BROKER();
@@ -461,11 +461,10 @@ TEST(MqttClient, ARefusedLoginIsLoggedByWhatItMeans)
         config.password = QStringLiteral("wrong-pass");
         Hmi::MqttClient client;
         client.start(config, host.hooks());
-        const QString text = QStringLiteral("connect failed (reason %1)").arg(c.reason);
+        const QString text = QStringLiteral("connect failed (reason %1): %2").arg(c.reason).arg(QLatin1String(c.meaning));
         EXPECT_TRUE(waitUntil([&] { return client.statusJson().value("lastError").toString() == text; }))
             << client.statusJson().value("lastError").toString().toStdString();
-        const QString line = QStringLiteral("mqtt connect tcp://127.0.0.1:%1 failed: %2: %3")
-                                 .arg(broker.port).arg(text, QLatin1String(c.meaning));
+        const QString line = QStringLiteral("mqtt connect tcp://127.0.0.1:%1 failed: %2").arg(broker.port).arg(text);
         EXPECT_TRUE(waitUntil([&] { return loggedCount(line) == 1; })) << line.toStdString();
         client.stop();
     }
