@@ -687,9 +687,10 @@ TEST_F(ReferenceAsBlocks, ComputeWhatTheReferenceDoes)
     for (quint64 seed = first; seed < first + programs; ++seed)
         seeds.push_back(seed);
     // In the suite also seeds that found faults: one after another (1402871, 1403127 each after the
-    // program before it), and a check of a REAL below the smallest normal one.
+    // program before it), a check of a REAL below the smallest normal one, and quotients after a
+    // read outside an array, which that read stops first.
     if (!qEnvironmentVariableIsSet("ST_REFERENCE_BLOCK_SEED"))
-        seeds.insert(seeds.end(), {1402870, 1402871, 1403126, 1403127, 2027011771});
+        seeds.insert(seeds.end(), {1402870, 1402871, 1403126, 1403127, 2027011771, 827656432, 827657875, 246926596});
     int failed = 0;
     for (const quint64 seed : seeds) {
         const ReferenceProgram program = ReferenceGenerator(seed).generate(16);

@@ -42,10 +42,12 @@ std::optional<Value> fail(Outcome *why, Outcome outcome = Outcome::Undefined)
 
 // A quotient by zero computed at run time: the machine reports the operation error of `code` and
 // the quotient has no value. The statement reads on for its types with `standIn`, of the
-// quotient's type, and its target is not judged.
-Value dividedByZero(const ReferenceState &state, int code, Value standIn)
+// quotient's type, and its target is not judged. A quotient after a read outside an array that
+// `stopped` the statement is never computed: the read's error is the statement's last.
+Value dividedByZero(const ReferenceState &state, int code, Value standIn, bool stopped)
 {
-    state.divisionByZero = code;
+    if (!stopped)
+        state.divisionByZero = code;
     return standIn;
 }
 
@@ -125,9 +127,9 @@ std::optional<qint64> arithmetic(const QString &op, qint64 a, qint64 b)
 }
 
 // REAL operands on both sides, computed in single precision; a result that is no finite
-// number has no value.
+// number has no value. `stopped`: a read outside an array stopped the statement before.
 std::optional<Value> realBinary(const QString &op, const Value &l, const Value &r, bool constantsAlone,
-                                const ReferenceState &state, Outcome *why)
+                                bool stopped, const ReferenceState &state, Outcome *why)
 {
     if (l.type != IecType::Real || r.type != IecType::Real)
         return refuse(why, state, ReferenceForm::RefusedRealMix);
@@ -160,7 +162,7 @@ std::optional<Value> realBinary(const QString &op, const Value &l, const Value &
     else if (op == QLatin1String("*"))
         result = a * b;
     else if (op == QLatin1String("/") && b == 0 && !constantsAlone)
-        return dividedByZero(state, kBadOperandError, Value{iec::ofReal(0.0f), IecType::Real});
+        return dividedByZero(state, kBadOperandError, Value{iec::ofReal(0.0f), IecType::Real}, stopped);
     else if (op == QLatin1String("/") && b != 0)
         result = a / b;
     else if (op == QLatin1String("MOD") && b != 0)
@@ -425,7 +427,7 @@ std::optional<Value> IecEvaluation::overloadArithmetic(const QString &op, const 
                                  : wideUnsigned(r, rConstant) ? r.type
                                                               : IecType::Udint;
         if (!q && op == QLatin1String("/") && !rConstant)
-            return dividedByZero(state, kDivisionByZeroError, Value{0, quotient});
+            return dividedByZero(state, kDivisionByZeroError, Value{0, quotient}, m_outside);
         if (!q)
             return unsignedModuloByZero(op, rConstant, quotient, state, why);
         return Value{*q, quotient};
@@ -447,7 +449,7 @@ std::optional<Value> IecEvaluation::overloadArithmetic(const QString &op, const 
         const std::optional<qint64> q = unsignedQuotient(op, quint64(l.value), quint64(r.value));
         const IecType quotient = iec::bits(b) > iec::bits(a) ? b : a;
         if (!q && op == QLatin1String("/") && !rConstant)
-            return dividedByZero(state, kDivisionByZeroError, Value{0, quotient});
+            return dividedByZero(state, kDivisionByZeroError, Value{0, quotient}, m_outside);
         if (!q)
             return unsignedModuloByZero(op, rConstant, quotient, state, why);
         return Value{*q, quotient};
@@ -478,7 +480,7 @@ std::optional<Value> IecEvaluation::overloadArithmetic(const QString &op, const 
     if (b == 0 && op == QLatin1String("MOD"))
         return Value{0, type};
     if (b == 0)
-        return rConstant ? fail(why) : dividedByZero(state, kDivisionByZeroError, Value{0, type});
+        return rConstant ? fail(why) : dividedByZero(state, kDivisionByZeroError, Value{0, type}, m_outside);
     // The one quotient past the width wraps.
     const qint64 result = op == QLatin1String("/") ? (b == -1 ? -a : a / b) : (b == -1 ? 0 : a % b);
     return Value{iec::wrap(type, result), type};
@@ -884,7 +886,8 @@ std::optional<Value> IecEvaluation::binary(const ReferenceExpression &e, IecType
                                                           : ReferenceForm::IntegerBesideReal);
             return Value{iec::ofReal(float(v.value)), IecType::Real};
         };
-        return realBinary(e.op, asReal(*l, e.args[0]), asReal(*r, e.args[1]), constantsAlone, state, why);
+        return realBinary(e.op, asReal(*l, e.args[0]), asReal(*r, e.args[1]), constantsAlone, m_outside, state,
+                          why);
     }
     if (isComparison(e.op)) {
         // No overload orders two BOOLs; constants alone fold, FALSE less than TRUE.
@@ -988,7 +991,7 @@ std::optional<Value> IecEvaluation::binary(const ReferenceExpression &e, IecType
     if (!exact) {
         // Only the one quotient past the type wraps; a division by zero has no value.
         if (e.op == QLatin1String("/") && rv.value == 0 && !rConstant)
-            return dividedByZero(state, kDivisionByZeroError, Value{0, *common});
+            return dividedByZero(state, kDivisionByZeroError, Value{0, *common}, m_outside);
         if (e.op != QLatin1String("/") || rv.value != -1)
             return fail(why);
         return Value{iec::wrap(*common, -lv.value), *common};
