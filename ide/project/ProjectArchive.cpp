@@ -1,6 +1,7 @@
 #include "ProjectMag.h"
 
 #include "HmiDevice.h"
+#include "LinkWritesLog.h"
 #include "PLC_Project.h"
 #include "PasswordDialogs.h"
 #include "ProjectIdentity.h"
@@ -236,6 +237,10 @@ void ProjectMag::tellLeftovers(const ProjectSaveSwap::Leftovers &leftovers, cons
     if (leftovers.rolledBack)
         told.append(tr("The last save of this project was interrupted before all of it was there; the project is "
                        "opened as it was before that save."));
+    if (!leftovers.changedSince.isEmpty())
+        told.append(tr("That save had written these files where links of the project lead, and they changed since, so "
+                       "they were left as they are:\n%1")
+                        .arg(QDir::toNativeSeparators(leftovers.changedSince.join(QLatin1Char('\n')))));
     if (!leftovers.kept.isEmpty()) {
         QStringList paths;
         // Which of them holds what, and how the user gets it back.
@@ -418,15 +423,16 @@ QString linkLeadsNowhere(const QString &link, const QString &leadsTo)
 
 // What a save writes where a link of the project leads (a shared HMI, a block folder out of the project folder,
 // a top-level link to a folder inside it): held in the staging folder while the save is checked, written only
-// once every check passed, just before the swap, and put back as it was when the write or the swap fails, so
-// that a refused save leaves the link's folder as it found it. The link itself stays, its text as it was. The
-// rules of the project folder hold there too: a file of the user's whose name a new file takes is kept under a
-// new name, and the project's own files this save does not write (a removed block's) go.
+// once every check passed, just before the swap, and put back as it was when the write or the swap fails, or
+// when the save is killed before its swap was whole (each step is noted first), so that a refused save leaves
+// the link's folder as it found it. The link itself stays, its text as it was. The rules of the project folder
+// hold there too: a file of the user's whose name a new file takes is kept under a new name, and the project's
+// own files this save does not write (a removed block's) go.
 class LinkWrites
 {
 public:
     LinkWrites(const QString &staging, const QSet<QString> &ownFiles)
-        : m_staging(staging), m_held(ProjectSaveSwap::linkWritesFolder(staging)), m_ownFiles(ownFiles)
+        : m_staging(staging), m_held(ProjectSaveSwap::linkWritesFolder(staging)), m_log(m_held), m_ownFiles(ownFiles)
     {
     }
     LinkWrites(const LinkWrites &) = delete;
@@ -469,24 +475,7 @@ public:
 
     // What was written goes back: the files replaced or removed get their bytes, mode and owner again, the
     // user's files kept aside their names, the files and folders made go.
-    void undo()
-    {
-        for (auto it = m_replaced.crbegin(); it != m_replaced.crend(); ++it) {
-            const QByteArray name = QFile::encodeName(it->path);
-            if (!it->keptAs.isEmpty()) {
-                (void)::rename(QFile::encodeName(it->keptAs).constData(), name.constData());
-            } else if (!it->bytes) {
-                QFile::remove(it->path);
-            } else if (writeFileBytes(it->path, *it->bytes)) {
-                (void)::lchown(name.constData(), it->status.st_uid, it->status.st_gid);
-                (void)::chmod(name.constData(), it->status.st_mode & 07777);
-            }
-        }
-        for (auto it = m_madeFolders.crbegin(); it != m_madeFolders.crend(); ++it)
-            QDir().rmdir(*it);
-        m_replaced.clear();
-        m_madeFolders.clear();
-    }
+    void undo() { LinkWritesLog::undo(m_held); }
 
 private:
     struct Pending
@@ -496,27 +485,6 @@ private:
         QString link;
         QString destination;
     };
-
-    // One step to take back: a file replaced or removed (its bytes), made (none), or kept aside (its new name).
-    struct Replaced
-    {
-        QString path;
-        std::optional<QByteArray> bytes;
-        struct stat status;
-        QString keptAs;
-    };
-
-    bool remember(const QString &path, bool there)
-    {
-        Replaced replaced{path, std::nullopt, {}, QString()};
-        QByteArray bytes;
-        if (there && (::stat(QFile::encodeName(path).constData(), &replaced.status) != 0 || !readFileBytes(path, bytes)))
-            return false;
-        if (there)
-            replaced.bytes = bytes;
-        m_replaced.push_back(replaced);
-        return true;
-    }
 
     // Written as the staged file lies, with its mode, as a save writes into the folder: a file that already
     // holds the bytes is left as it is unless it lets others read what the save writes owner-only; a file of
@@ -529,7 +497,7 @@ private:
         if (!readFileBytes(from, bytes))
             return false;
         const QFileInfo entry(to);
-        bool there = entry.isFile() && !entry.isSymLink();
+        const bool there = entry.isFile() && !entry.isSymLink();
         if (there && !readFileBytes(to, held))
             return false;
         if (there && held == bytes && noWiderMode(to, from))
@@ -537,13 +505,12 @@ private:
         if ((there && !m_ownFiles.contains(relative) && held != bytes) || entry.isSymLink()) {
             const QString kept = ProjectInventory::keptName(entry.fileName(), {entry.path()});
             const QString keptPath = entry.path() + QLatin1Char('/') + kept;
-            if (!QDir().rename(to, keptPath))
+            if (!m_log.keepingAside(to, keptPath) || !QDir().rename(to, keptPath))
                 return false;
-            m_replaced.push_back(Replaced{to, std::nullopt, {}, keptPath});
             keptAside->append(relative + QStringLiteral(" -> ") + relative.left(relative.lastIndexOf(QLatin1Char('/')) + 1) + kept);
-            there = false;
         }
-        if (!remember(to, there) || !writeFileBytes(to, bytes))
+        ProjectSaveSwap::reachedLinkWrite();
+        if (!m_log.replacing(to, from) || !writeFileBytes(to, bytes))
             return false;
         ProjectInventory::keepModeAndOwner(from, to);
         return true;
@@ -554,9 +521,8 @@ private:
     {
         if (QFileInfo(path).isDir())
             return true;
-        if (!makeFolder(QFileInfo(path).absolutePath()) || !QDir().mkdir(path))
+        if (!makeFolder(QFileInfo(path).absolutePath()) || !QDir().mkdir(path) || !m_log.madeFolder(path))
             return false;
-        m_madeFolders.append(path);
         if (!staged.isEmpty())
             ProjectInventory::keepModeAndOwner(staged, path);
         return true;
@@ -588,7 +554,7 @@ private:
             const QFileInfo entry(path);
             if (!entry.isFile() || entry.isSymLink() || reachedThroughLink(pending.destination, own.mid(prefix.size())))
                 continue;
-            if (!remember(path, true) || !QFile::remove(path))
+            if (!m_log.removing(path) || !QFile::remove(path))
                 return false;
         }
         return true;
@@ -596,10 +562,9 @@ private:
 
     QString m_staging;
     QString m_held;
+    LinkWritesLog m_log;
     QSet<QString> m_ownFiles;
     QList<Pending> m_pending;
-    std::vector<Replaced> m_replaced;
-    QStringList m_madeFolders;
 };
 
 // The files below the folder below of root, by their paths below root.

@@ -1,5 +1,7 @@
 #include "ProjectSaveSwap.h"
 
+#include "LinkWritesLog.h"
+
 #include <foundation/files/FileBytes.h>
 #include <foundation/files/LinkFreeFile.h>
 
@@ -634,6 +636,11 @@ public:
                     m_outcome.kept.append(name);
                     continue;
                 }
+                // A save killed before its swap (its staged entries still there) takes back what it wrote
+                // through links.
+                if (holdsStagedEntries(child(m_target, name))
+                    && LinkWritesLog::undo(child(child(m_target, name), kLinkWrites), &m_outcome.changedSince))
+                    m_outcome.rolledBack = true;
                 QDir(child(m_target, name)).removeRecursively();
             }
         }
@@ -642,6 +649,14 @@ public:
     }
 
 private:
+    static bool holdsStagedEntries(const QString &staging)
+    {
+        QStringList entries = QDir(staging).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+        entries.removeAll(kStagingMark);
+        entries.removeAll(kLinkWrites);
+        return !entries.isEmpty();
+    }
+
     // This process's own are no other's.
     void noteRunning(const QString &name, const FolderLock &lock)
     {
@@ -719,10 +734,11 @@ private:
             keep(name, journal.staging);
             return;
         }
-        // A journal that moved nothing back changed nothing to speak of.
+        // A journal that moved nothing back changed nothing to speak of; what the save wrote through links
+        // goes back with it.
         if (forward)
             m_outcome.completed = true;
-        else if (follower.moves() > 0)
+        else if (LinkWritesLog::undo(child(staging, kLinkWrites), &m_outcome.changedSince) || follower.moves() > 0)
             m_outcome.rolledBack = true;
         // Completed, the staging folder is empty but for its mark and what waited for a link; undone, it holds only that save's new entries.
         if (forward) {
@@ -859,6 +875,12 @@ void reachedStaged()
 {
     if (stepHook())
         stepHook()(-1);
+}
+
+void reachedLinkWrite()
+{
+    if (stepHook())
+        stepHook()(-2);
 }
 
 bool swapIn(const QString &target, const QString &staging, const QStringList &replaced, QString *why, bool *previousWhole)

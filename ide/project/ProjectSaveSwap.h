@@ -34,6 +34,7 @@ struct Leftovers
 {
     bool completed = false;  // an interrupted swap was completed: the folder holds that save
     bool rolledBack = false; // an interrupted swap was undone: the folder holds what it held before it
+    QStringList changedSince; // files that save wrote through links and that changed since: left as they are
     QStringList kept;        // the folder's entries left as found, as they could not be followed safely
     QStringList running;     // entries left alone as another running process's: "name (process id, its name)"
 };
@@ -45,11 +46,13 @@ struct Leftovers
 Leftovers finishInterruptedSaves(const QString &target);
 
 // Called before each step of a swap (the journal written, each rename, the
-// journal removed) with its number from 0, and with -1 once the staged
-// folder is complete, before it is checked: the tests stop a save there.
+// journal removed) with its number from 0, with -1 once the staged
+// folder is complete, before it is checked, and with -2 before each file a
+// save writes where a link leads: the tests stop a save there.
 using StepHook = std::function<void(int step)>;
 void setStepHook(StepHook hook);
 void reachedStaged();
+void reachedLinkWrite();
 
 // The template of a save's (or a restore's) staging folder inside the project folder; the process's id in its
 // name is for the user to read, nothing is judged by it.

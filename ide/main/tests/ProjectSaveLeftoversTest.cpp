@@ -2395,6 +2395,109 @@ TEST_F(ProjectFolderRoads, SaveAsAndAMoveOneLevelDeeperKeepTheLinkToTheSharedHmi
     }
 }
 
+namespace {
+
+const char kLinkedKillFolder[] = "QUORVANTIS_TEST_LINKED_SAVE_FOLDER";
+const char kLinkedKillStep[] = "QUORVANTIS_TEST_LINKED_SAVE_KILL_STEP";
+
+} // namespace
+
+// Run as a child by the test below: opens the project, adds a block and a lamp on the HMI, which is a link to
+// a shared one, and presses Ctrl+S, killed at the step of the save it is told (-1: its staged copy complete,
+// nothing written through the link yet; "w3": before its third file written through the link; 0: written
+// through the link, its swap not begun).
+TEST_F(ProjectSaveLeftovers, DISABLED_ChildSavesThroughALinkAndIsKilledAtAStep)
+{
+    const QString folder = qEnvironmentVariable(kLinkedKillFolder);
+    const QString told = qEnvironmentVariable(kLinkedKillStep);
+    const bool inLinkWrites = told.startsWith(QLatin1Char('w'));
+    const int killStep = told.mid(inLinkWrites ? 1 : 0).toInt();
+    ASSERT_FALSE(folder.isEmpty());
+    installHmiDesigner();
+    auto linkWrites = std::make_shared<int>(0);
+    ProjectSaveSwap::setStepHook([=](int step) {
+        if (inLinkWrites ? step == -2 && ++*linkWrites == killStep : step == killStep)
+            ::raise(SIGKILL);
+    });
+    MainWindow window;
+    window.resize(1280, 800);
+    window.show();
+    ASSERT_EQ(openThroughMenu(window, folder), QStringList());
+    SubsManager *fbs = window.project()->plcs.front()->getFBs();
+    ASSERT_TRUE(fbs->newBlock(QStringLiteral("Added"), fbs->pathPrefix(), 1, QString()));
+    ASSERT_TRUE(addLamp(window, QStringLiteral("lamp_killed")));
+    EXPECT_EQ(saveWithCtrlS(window), QStringList());
+    ProjectSaveSwap::setStepHook({});
+}
+
+// Ctrl+S of a project whose HMI is a relative link to a shared one (../../shared), killed at each step: before
+// it wrote through the link, between its files written there, after it did and before its swap, and at each
+// step of the swap. The next File >
+// Open finds the project and the shared HMI alike as they were before that save (what went through the link
+// is taken back, and the open says the save was undone) or both as the save wrote them (it says the save was
+// completed); the link stays with its text, and no leftover of the save stays.
+TEST_F(ProjectFolderRoads, ASaveThroughALinkKilledAtEachStepLeavesTheProjectAndTheSharedHmiAlike)
+{
+    int kills = 0;
+    bool finished = false;
+    QStringList steps{QStringLiteral("-1"), QStringLiteral("w1"), QStringLiteral("w2"), QStringLiteral("w3")};
+    for (int step = 0; step < 40; ++step)
+        steps.append(QString::number(step));
+    for (const QString &at : qAsConst(steps)) {
+        if (finished)
+            break;
+        SCOPED_TRACE(QStringLiteral("killed at step %1").arg(at).toStdString());
+        const int step = at.startsWith(QLatin1Char('w')) ? -1 : at.toInt();
+        const QString root = box.filePath(QStringLiteral("linked-kill-%1").arg(at));
+        const QString folder = root + QStringLiteral("/project");
+        const QString shared = root + QStringLiteral("/shared");
+        ASSERT_TRUE(copyFolderFiles(m_original, folder));
+        ASSERT_TRUE(QDir().rename(folder + QStringLiteral("/PLC_0/HMI"), shared));
+        ASSERT_EQ(::symlink("../../shared", QFile::encodeName(folder + QStringLiteral("/PLC_0/HMI")).constData()), 0);
+        const std::map<QString, QString> sharedBefore = folderShapes(shared);
+        const QString runtime = root + QStringLiteral("/runtime");
+        ASSERT_TRUE(QDir().mkpath(runtime));
+        QProcessEnvironment env;
+        env.insert(QString::fromLatin1(kLinkedKillFolder), folder + QLatin1Char('/'));
+        env.insert(QString::fromLatin1(kLinkedKillStep), at);
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        const bool killed = childTestKilled(QStringLiteral("ProjectSaveLeftovers.DISABLED_ChildSavesThroughALinkAndIsKilledAtAStep"),
+                                            env, at);
+        ASSERT_FALSE(::testing::Test::HasFailure());
+        // A save that writes fewer files through the link than a step counts goes on to its end.
+        finished = !killed && !at.startsWith(QLatin1Char('w'));
+        kills += killed ? 1 : 0;
+        MainWindow window;
+        window.resize(1280, 800);
+        const QStringList told = openThroughMenu(window, folder + QLatin1Char('/'));
+        ASSERT_TRUE(window.project());
+        // The project and the shared HMI hold that save alike, or alike do not.
+        const bool saved = window.project()->plcs.front()->getFBs()->findBlockByPath(QStringLiteral("PLC_0/FB/Added"));
+        EXPECT_TRUE(saved || killed);
+        const QString screen = shared + QLatin1Char('/') + m_screenFile.mid(int(qstrlen("PLC_0/HMI/")));
+        EXPECT_EQ(bytesOf(screen).contains("lamp_killed"), saved);
+        if (!saved) {
+            const std::map<QString, QString> sharedNow = folderShapes(shared);
+            for (const auto &[path, shape] : sharedBefore)
+                EXPECT_EQ((sharedNow.count(path) ? sharedNow.at(path) : QStringLiteral("absent")).toStdString(), shape.toStdString()) << path.toStdString();
+            EXPECT_EQ(sharedNow.size(), sharedBefore.size());
+        }
+        // Killed before anything went through the link, the save left nothing to speak of.
+        QStringList expected;
+        if (killed && (step >= 0 || at != QLatin1String("-1")) && at != QLatin1String("w1"))
+            expected.append(saved ? QStringLiteral("Open Project|The last save of this project was interrupted; it was completed now.")
+                                  : QStringLiteral("Open Project|The last save of this project was interrupted before all of it "
+                                                   "was there; the project is opened as it was before that save."));
+        EXPECT_EQ(told.join(" | ").toStdString(), expected.join(" | ").toStdString());
+        EXPECT_EQ(linkText(folder + QStringLiteral("/PLC_0/HMI")), QStringLiteral("../../shared"));
+        EXPECT_EQ(saveLeftovers(folder), QStringList());
+        EXPECT_TRUE(window.closeProject(false));
+    }
+    EXPECT_TRUE(finished);
+    // Before the writes through the link, between two of them, after them, the journal and each rename.
+    EXPECT_GE(kills, 6);
+}
+
 // A project in an overlay file system's merged folder, its files in the lower layer (a container image, a live
 // system), where the system renames none of its folders: Ctrl+S saves it by copies, the lower layer stays as it
 // was, and the project opens again with the edit.
