@@ -3953,6 +3953,8 @@ struct HostCrowdRow
     int tries;
     int getIn;
     bool sitesOfOneOrganisation = false;
+    // The crowd's hosts each in a /48 of its own, all of one /32; the new host of another /32.
+    bool organisationsOfOneProvider = false;
 };
 
 void PrintTo(const HostCrowdRow &row, std::ostream *out)
@@ -3967,7 +3969,8 @@ protected:
     {
         QStringList addresses;
         for (int i = 0; i < row.count; ++i)
-            addresses << (row.sitesOfOneOrganisation ? QStringLiteral("2001:db8:1:%1::2").arg((i + 1) << 8, 0, 16)
+            addresses << (row.organisationsOfOneProvider ? QStringLiteral("2001:db8:%1::2").arg(0x100 + i, 0, 16)
+                          : row.sitesOfOneOrganisation   ? QStringLiteral("2001:db8:1:%1::2").arg((i + 1) << 8, 0, 16)
                           : row.ipv6             ? QStringLiteral("2001:db8:1:1%1::2").arg(i, 2, 16, QLatin1Char('0'))
                                                  : QStringLiteral("192.0.2.%1").arg(10 + i));
         return addresses;
@@ -3978,7 +3981,9 @@ protected:
     }
     static QString newHost(const HostCrowdRow &row)
     {
-        return row.ipv6 ? QStringLiteral("2001:db8:3::2") : QStringLiteral("192.0.2.250");
+        return row.organisationsOfOneProvider ? QStringLiteral("3fff::2")
+               : row.ipv6                     ? QStringLiteral("2001:db8:3::2")
+                                              : QStringLiteral("192.0.2.250");
     }
     // Starts a crowd_peer.py on the other hosts and waits until it holds its connections.
     bool startCrowd(const QuorvantisTest::OtherHosts &hosts, QProcess *crowd, const QString &kind, int count,
@@ -4068,6 +4073,8 @@ INSTANTIATE_TEST_SUITE_P(
                                    true, 10, 5, 5},
                       HostCrowdRow{"displays of 64 /56s of one /48: a new host's 5 get in", "ws", "keeper", 64, true, 0, 5,
                                    5, true},
+                      HostCrowdRow{"displays of 64 /48s of one /32: a new host of another /32's 5 get in", "ws", "keeper", 64,
+                                   true, 0, 5, 5, false, true},
                       HostCrowdRow{"displays of 60 IPv4 hosts and a site's 4: the site keeps them, a new host waits", "ws",
                                    "keeper", 60, false, 4, 3, 0},
                       HostCrowdRow{"64 IPv4 hosts each keeping a request young: a new host's 12 are answered", "http",
@@ -4178,19 +4185,18 @@ TEST_P(AccountCrowd, AFifthAccountGetsInAtTheTotal)
         crowds[i].waitForFinished(5000);
     }
     ASSERT_TRUE(held);
-    // Its first takes the least used place of an account holding the most; its second waits, as every account
-    // then holds no more than its share.
-    EXPECT_TRUE(probed.contains("greeted=1\n")) << probed.constData();
+    // Each of its two takes the least used place of an account holding the most, which holds far more than it.
+    EXPECT_TRUE(probed.contains("greeted=2\n")) << probed.constData();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     FourAccounts, AccountCrowd,
     ::testing::Values(
-        AccountCrowdRow{"four accounts' displays from 127.0.0.1: a fifth account's first gets in", "127.0.0.1",
+        AccountCrowdRow{"four accounts' displays from 127.0.0.1: a fifth account's two get in", "127.0.0.1",
                         {{"127.0.0.1", "127.0.0.1"}, {"127.0.0.1", "127.0.0.1"}, {"127.0.0.1", "127.0.0.1"},
                          {"127.0.0.1", "127.0.0.1"}},
                         {"127.0.0.1", "127.0.0.1"}},
-        AccountCrowdRow{"four accounts' displays from 127.0.0.x and ::1 on both stacks: a fifth account's first gets in", "::",
+        AccountCrowdRow{"four accounts' displays from 127.0.0.x and ::1 on both stacks: a fifth account's two get in", "::",
                         {{"127.0.0.1", "127.0.0.2+"}, {"::1", "::1"}, {"127.0.0.1", "127.0.0.1,127.0.0.40"},
                          {"::1", "::1"}},
                         {"::1", "::1"}}));

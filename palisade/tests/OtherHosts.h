@@ -12,8 +12,8 @@
 
 // Hosts of another machine, for a test that runs in a network of its own (runInPrivateNetwork): a second network
 // namespace joined to the test's by a veth pair, holding every address asked for. The test's end is 192.0.2.1/24
-// and 2001:db8:ffff::1/64, and every address of 192.0.2.0/24 and 2001:db8::/32 lies beyond the pair: a socket
-// there is no socket of the test's machine.
+// and 2001:db8:ffff::1/64, and every address of 192.0.2.0/24, 2001:db8::/32 and 3fff::/20 (another provider's)
+// lies beyond the pair: a socket there is no socket of the test's machine.
 namespace QuorvantisTest {
 
 class OtherHosts
@@ -47,6 +47,7 @@ public:
             && ip(QStringLiteral("addr add %1/24 dev qvh0").arg(QLatin1String(kTestV4)))
             && ip(QStringLiteral("addr add %1/64 dev qvh0 nodad").arg(QLatin1String(kTestV6)))
             && ip(QStringLiteral("link set qvh0 up")) && ip(QStringLiteral("route add 2001:db8::/32 dev qvh0"))
+            && ip(QStringLiteral("route add 3fff::/20 dev qvh0"))
             && batchInHosts(hosts);
         if (!made)
             m_problem = QStringLiteral("the other hosts' network could not be made");
