@@ -18,11 +18,6 @@ constexpr int kUncounted = std::numeric_limits<int>::max();
 // Each line of an element lies 8 spaces deeper in the file than in a file of its own.
 constexpr qint64 kElementIndent = 8;
 
-HmiScreenWeigher::Weight weightOfText(const QByteArray &text)
-{
-    const Hmi::JsonTokenCounts counts = Hmi::jsonTokenCounts(text, kUncounted, kUncounted);
-    return {qint64(text.size()), counts.values, counts.containers};
-}
 
 // The bytes of a whole number as the file writes it: its sign and decimal digits.
 qint64 numberBytes(int number)
@@ -185,12 +180,18 @@ int HmiScreenWeigher::weighedIndexOf(const HmiElement &element, int at)
     return m_indexById.value(element.id, -1);
 }
 
+HmiScreenWeigher::Weight hmiWeightOfText(const QByteArray &text)
+{
+    const Hmi::JsonTokenCounts counts = Hmi::jsonTokenCounts(text, kUncounted, kUncounted);
+    return {qint64(text.size()), counts.values, counts.containers};
+}
+
 HmiScreenWeigher::Weight HmiScreenWeigher::weigh(const HmiDocument &document, const HmiElementsChange *change)
 {
     // The screen with no elements, whose empty list "[\n    ]" the elements' lines then fill.
     HmiDocument head = document;
     head.elements = QVector<HmiElement>();
-    Weight total = weightOfText(QJsonDocument(head.toJson()).toJson(QJsonDocument::Indented));
+    Weight total = hmiWeightOfText(QJsonDocument(head.toJson()).toJson(QJsonDocument::Indented));
 
     const bool unchanged = !m_elements.isEmpty() && m_elements.isSharedWith(document.elements);
     if (!unchanged && !takeLastWeighing(document.elements)) {

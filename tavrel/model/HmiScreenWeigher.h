@@ -75,3 +75,6 @@ private:
     QHash<QString, int> m_indexById;
     bool m_indexed = false;
 };
+
+// A pack file's text weighed: its bytes, and its values and containers as the panel counts them.
+TAVREL_MODEL_EXPORT HmiScreenWeigher::Weight hmiWeightOfText(const QByteArray &text);

@@ -182,9 +182,15 @@ QStringList HmiProjectStore::writtenRootFiles() const
 QString HmiProjectStore::tableBoundRefusal(const QStringList &files) const
 {
     for (const QString &file : files) {
-        // Serialised as the pack writes it; the users' form of the project holds their hashes alike.
-        const QString fault =
-            Hmi::packJsonBoundFault(QJsonDocument(rootFileJson(file, true)).toJson(QJsonDocument::Indented));
+        // Serialised as the pack writes it; the users' form of the project holds their hashes alike. The tags
+        // weighed by the tags changed since their last weighing.
+        QString fault;
+        if (file == QLatin1String("tags.json")) {
+            const HmiTagsWeigher::Weight weight = m_tagsWeigher.weigh(m.tags);
+            fault = Hmi::packJsonBoundFault(weight.bytes, weight.containers, weight.values);
+        } else {
+            fault = Hmi::packJsonBoundFault(QJsonDocument(rootFileJson(file, true)).toJson(QJsonDocument::Indented));
+        }
         if (!fault.isEmpty())
             return QCoreApplication::translate("HmiProjectStore",
                                                "%1 would hold %2, past what the panel reads of one file.")

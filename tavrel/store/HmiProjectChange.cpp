@@ -228,6 +228,7 @@ HmiApplied HmiProjectStore::take(const HmiChange &change)
     trial.sourceFolder = sourceFolder;
     trial.readFindings = readFindings;
     trial.m_weighers = m_weighers;
+    trial.m_tagsWeigher = m_tagsWeigher;
     HmiProjectEdit edit(trial);
     if (change.edit)
         change.edit(edit);
@@ -263,6 +264,7 @@ HmiApplied HmiProjectStore::take(const HmiChange &change)
     const QString bound = trial.boundRefusal(applied.files, applied.screens, edit.m_toldChanges);
     // A weighing holds whether or not the change is taken.
     m_weighers = std::move(trial.m_weighers);
+    m_tagsWeigher = std::move(trial.m_tagsWeigher);
     if (!bound.isEmpty()) {
         applied.refusal = storeText("Not changed: %1").arg(bound);
         return applied;
@@ -295,14 +297,16 @@ bool HmiProjectStore::writtenAlike(const HmiProjectStore &after, const QString &
                         || (file == QLatin1String("recipes.json") && a.recipes.isSharedWith(m.recipes)
                             && a.currentRecipeId == m.currentRecipeId)
                         || (file == QLatin1String("trends.json") && a.trends.isSharedWith(m.trends))
-                        || (file == QLatin1String("tags.json") && a.tags.isSharedWith(m.tags))
                         || (file == QLatin1String("connections.json") && a.connections.isSharedWith(m.connections)
-                            && a.tags.isSharedWith(m.tags))
+                            && hmiSameConnectionMaps(a.tags, m.tags))
                         || (file == QLatin1String("tasks.json") && a.tasks.isSharedWith(m.tasks))
                         || (file == QLatin1String("scripts.json") && a.scripts.isSharedWith(m.scripts))
                         || (file == QLatin1String("alarm-history.json") && a.alarmHistory.isSharedWith(m.alarmHistory));
     if (shared)
         return true;
+    // Tags told apart member by member: the table is the largest, and a tag that differs is written anew.
+    if (file == QLatin1String("tags.json"))
+        return hmiSameTags(a.tags, m.tags);
     // Else alike when the pack would write the same file.
     return hmiPackRootFiles().contains(file) && rootFileJson(file, true) == after.rootFileJson(file, true);
 }

@@ -3,6 +3,7 @@
 #include <tavrel/TavrelModelExport.h>
 #include <tavrel/model/HmiModel.h>
 #include <tavrel/model/HmiScreenWeigher.h>
+#include <tavrel/store/HmiTagsWeigher.h>
 #include <hmi-schema/HmiSchema.h>
 #include <hmi-schema/script/ScriptAnalyzer.h>
 #include <hmi-schema/script/ScriptRecords.h>
@@ -304,6 +305,8 @@ private:
     HmiProjectContent m;
     // Each screen's last weighing, so that the next weighs only the elements changed since.
     mutable QHash<QString, HmiScreenWeigher> m_weighers;
+    // The tags' last weighing, so that the next weighs only the tags changed since.
+    mutable HmiTagsWeigher m_tagsWeigher;
     std::vector<Step> m_done;
     std::vector<Step> m_undone;
     HmiProjectListeners m_listeners;
