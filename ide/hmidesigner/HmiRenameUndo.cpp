@@ -190,7 +190,10 @@ void HmiRenameUndo::carryInto(HmiScreenEditor *editor, const HmiRename &rename, 
         stepText(rename.of), [&](HmiDocument &document) { hmiCarryRename(&document, rename); },
         [&](std::unique_ptr<HmiSnapshotCommand> screen) -> std::unique_ptr<QUndoCommand> {
             return std::make_unique<HmiRenameStep>(self, editor, std::move(screen), reversed);
-        });
+        },
+        // Every open screen holds the rename as a step, one that names nothing of it among them: an undo there of
+        // an edit before the rename takes the rename back first, and brings back nothing under the old name.
+        true);
 }
 
 QString HmiRenameUndo::turnRefusal(bool back) const

@@ -784,14 +784,14 @@ void HmiScreenEditor::nudgeSelected(int dx, int dy)
 }
 
 void HmiScreenEditor::editDocument(const QString &undoText, const std::function<void(HmiDocument &)> &change,
-                                   const StepWrap &wrap)
+                                   const StepWrap &wrap, bool evenUnchanged)
 {
     const HmiDocument before = hmiSnapshotBase(document);
     const QStringList selected = canvas->selectedIds();
     change(document);
     // No step when the JSON did not change: nothing is refreshed either.
     std::unique_ptr<HmiSnapshotCommand> step =
-        hmiSnapshotStep(&document, before, undoStack(), snapshotRefresh(), undoText);
+        hmiSnapshotStep(&document, before, undoStack(), snapshotRefresh(), undoText, evenUnchanged);
     if (!step)
         return;
     if (wrap)

@@ -107,11 +107,11 @@ public:
     // A copy of the weighing kept for the bound check, as the next check starts from it.
     HmiScreenWeigher panelWeigher() const { return boundWeigher; }
 
-    // One undo step of a change the caller makes to the whole document; none when it changes nothing.
-    // wrap, when given, makes the step recorded of the screen's own.
+    // One undo step of a change the caller makes to the whole document; none when it changes nothing, unless
+    // evenUnchanged. wrap, when given, makes the step recorded of the screen's own.
     using StepWrap = std::function<std::unique_ptr<QUndoCommand>(std::unique_ptr<HmiSnapshotCommand>)>;
     void editDocument(const QString &undoText, const std::function<void(HmiDocument &)> &change,
-                      const StepWrap &wrap = {});
+                      const StepWrap &wrap = {}, bool evenUnchanged = false);
     void alignSelected(int mode);
     void arrangeSelected(int mode);
     void nudgeSelected(int dx, int dy);

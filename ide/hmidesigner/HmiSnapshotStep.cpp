@@ -28,7 +28,7 @@ HmiDocument hmiSnapshotBase(const HmiDocument &document)
 
 std::unique_ptr<HmiSnapshotCommand> hmiSnapshotStep(HmiDocument *document, const HmiDocument &before,
                                                     const QUndoStack *history, std::function<void()> onApplied,
-                                                    const QString &text)
+                                                    const QString &text, bool evenUnchanged)
 {
     // An edit usually starts where the step before ended; either way both
     // sides share with that step every element they have in common.
@@ -59,7 +59,7 @@ std::unique_ptr<HmiSnapshotCommand> hmiSnapshotStep(HmiDocument *document, const
     // those where the document differs from `before`.
     QVector<int> changed;
     HmiScreenSnapshot end = HmiScreenSnapshot::of(*document, &start, &unchanged, &changed);
-    if (unchanged)
+    if (unchanged && !evenUnchanged)
         return nullptr;
     // The document holds the step's list, as a redo of the step would give it: the next edit's start is then
     // known to continue this step without comparing its elements.

@@ -29,8 +29,9 @@ private:
 HmiDocument hmiSnapshotBase(const HmiDocument &document);
 
 // The undo step of an edit that took the document from `before` (its snapshot base) to what it holds now;
-// null when its JSON did not change. Both sides share every element they have in common with the snapshot
+// null when its JSON did not change, unless evenUnchanged (a step of a change of the project that reached the
+// screen without changing it). Both sides share every element they have in common with the snapshot
 // step on top of `history`.
 std::unique_ptr<HmiSnapshotCommand> hmiSnapshotStep(HmiDocument *document, const HmiDocument &before,
                                                     const QUndoStack *history, std::function<void()> onApplied,
-                                                    const QString &text);
+                                                    const QString &text, bool evenUnchanged = false);

@@ -356,3 +356,31 @@ TEST_F(HmiProjectHistoryTest, AScreensUndoOfARenameTakenBackElsewhereTurnsTheRen
     expectTag(QStringLiteral("HMI_T7"));
     EXPECT_EQ(main->currentDocument().elements.first().x, 41) << "the edit after the rename stays";
 }
+
+// A screen that no longer uses a tag (its bound element deleted) when the tag is renamed: its Undo takes the
+// rename back first, everywhere, and only then brings the element back, bound to the tag the project holds.
+TEST_F(HmiProjectHistoryTest, AnUndoOfAnEditBeforeARenameBringsBackNothingUnderTheOldName)
+{
+    HmiManagerFrame *f = frame();
+    HmiScreenEditor *main = boundToOneTag();
+    HmiScreenEditor *other = shown(QStringLiteral("Other"), {bound(1, QStringLiteral("HMI_T7"))});
+    ASSERT_TRUE(main && other);
+    other->canvasView()->selectIds({QStringLiteral("numeric_1")});
+    QTest::keyClick(other->canvasView(), Qt::Key_Delete);
+    settle();
+    ASSERT_TRUE(other->currentDocument().elements.isEmpty());
+    {
+        DialogSteps dialogs({typeAndAccept("tagId", QStringLiteral("HMI_S"))});
+        dialogs.replies = QStringList{QStringLiteral("Yes")};
+        ASSERT_TRUE(f->editTagById(QStringLiteral("HMI_T7")));
+    }
+    EXPECT_EQ(other->undoStack()->undoText(), QStringLiteral("Rename tag"));
+    other->undoStack()->undo();
+    settle();
+    EXPECT_EQ(f->store.tags().first().id, QStringLiteral("HMI_T7"));
+    EXPECT_EQ(elementsBoundTo(main->currentDocument(), QStringLiteral("HMI_T7")), 10);
+    other->undoStack()->undo();
+    settle();
+    EXPECT_EQ(elementsBoundTo(other->currentDocument(), QStringLiteral("HMI_T7")), 1);
+    EXPECT_EQ(f->flushOpenEditors(), QString());
+}
