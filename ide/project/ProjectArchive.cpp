@@ -901,6 +901,14 @@ bool holdFolderLinks(const QString &target, const QString &staging, const Projec
     for (auto it = save.folderLinks.cbegin(); it != save.folderLinks.cend(); ++it) {
         const QString &relative = it.key();
         const QString stagedPath = staging + QLatin1Char('/') + relative;
+        // A save that writes no file there (its last block removed) still drops what it wrote there before.
+        const QString prefix = relative + QLatin1Char('/');
+        if (!presentEntry(stagedPath) && QFileInfo(QFileInfo(stagedPath).path()).isDir() && !reachedThroughLink(staging, relative)
+            && std::any_of(save.ownFiles.cbegin(), save.ownFiles.cend(), [&prefix](const QString &file) { return file.startsWith(prefix); })
+            && !QDir().mkdir(stagedPath)) {
+            notes->failure = cannotWrite(stagedPath);
+            return false;
+        }
         const QFileInfo stagedEntry(stagedPath);
         const QFileInfo entry(target + QLatin1Char('/') + relative);
         if (!stagedEntry.isDir() || stagedEntry.isSymLink() || (presentEntry(entry.filePath()) && !entry.isSymLink())

@@ -4312,6 +4312,20 @@ QByteArray systemBytes(const QByteArray &path)
     return bytes;
 }
 
+// The entry at path as status gives it, with its bytes or a link's text.
+EntryState entryStateOf(const QByteArray &path, const struct stat &status)
+{
+    EntryState state{QByteArray(), mode_t(status.st_mode & 07777), status.st_uid, S_ISLNK(status.st_mode)};
+    if (state.link) {
+        QByteArray target(4096, '\0');
+        const ssize_t length = ::readlink(path.constData(), target.data(), size_t(target.size()));
+        state.bytes = target.left(length >= 0 ? int(length) : 0);
+    } else if (S_ISREG(status.st_mode)) {
+        state.bytes = systemBytes(path);
+    }
+    return state;
+}
+
 // Every entry but the folders below folder, by the bytes of its path there, read with the system's own calls
 // so that a name that is no UTF-8 is read as it is.
 std::map<QByteArray, EntryState> entriesOf(const QByteArray &folder)
@@ -4334,18 +4348,7 @@ std::map<QByteArray, EntryState> entriesOf(const QByteArray &folder)
                 walk(child);
                 continue;
             }
-            EntryState state;
-            state.mode = status.st_mode & 07777;
-            state.owner = status.st_uid;
-            state.link = S_ISLNK(status.st_mode);
-            if (state.link) {
-                QByteArray target(4096, '\0');
-                const ssize_t length = ::readlink(path.constData(), target.data(), size_t(target.size()));
-                state.bytes = target.left(length >= 0 ? int(length) : 0);
-            } else if (S_ISREG(status.st_mode)) {
-                state.bytes = systemBytes(path);
-            }
-            entries[child] = state;
+            entries[child] = entryStateOf(path, status);
         }
         ::closedir(dir);
     };
@@ -4386,6 +4389,25 @@ struct FolderModel
     QStringList blocks;
     QStringList saved;
     std::map<QString, QStringList> removedFiles;
+    // The block folder made a relative link to a shared folder beside the project (road w): what the user
+    // keeps there lies in that folder whatever becomes of the link (a protection takes the link away).
+    QByteArray linkedFolder;
+    QString shared;
+
+    // A kept entry below the linked folder, as it lies in the shared folder; none elsewhere.
+    std::optional<EntryState> inShared(const QByteArray &path) const
+    {
+        if (linkedFolder.isEmpty() || !path.startsWith(linkedFolder + '/'))
+            return std::nullopt;
+        const QByteArray there = QFile::encodeName(shared) + path.mid(linkedFolder.size());
+        struct stat status {};
+        if (::lstat(there.constData(), &status) != 0)
+            return std::nullopt;
+        EntryState state = entryStateOf(there, status);
+        if (S_ISDIR(status.st_mode))
+            state.bytes = "folder";
+        return state;
+    }
 
     // The kept files that the folder (or, for a protected project, its archive) lacks or holds otherwise,
     // each with how.
@@ -4401,7 +4423,10 @@ struct FolderModel
                                  && found->second.link == file.state.link
                                  && found->second.mode == file.state.mode && found->second.owner == file.state.owner;
             const auto packed = archived.find(QString::fromUtf8(path));
-            if (inClear || (packed != archived.end() && packed->second == file.state.bytes && !file.state.link))
+            const std::optional<EntryState> shared = inShared(path);
+            const bool throughLink = shared && shared->bytes == file.state.bytes && shared->link == file.state.link
+                                     && shared->mode == file.state.mode && shared->owner == file.state.owner;
+            if (inClear || throughLink || (packed != archived.end() && packed->second == file.state.bytes && !file.state.link))
                 continue;
             QString how = QStringLiteral("absent");
             if (found != clear.end() && found->second.bytes != file.state.bytes)
@@ -4421,7 +4446,9 @@ struct FolderModel
         for (const auto &[path, state] : emptyFolders) {
             struct stat status {};
             const bool there = ::lstat((QFile::encodeName(folder) + path).constData(), &status) == 0;
+            const std::optional<EntryState> shared = inShared(path);
             if ((there && S_ISDIR(status.st_mode) && (status.st_mode & 07777) == state.mode && status.st_uid == state.owner)
+                || (shared && shared->bytes == "folder" && shared->mode == state.mode && shared->owner == state.owner)
                 || archivedFolders.contains(QString::fromUtf8(path) + QLatin1Char('/')))
                 continue;
             lost.append(QStringLiteral("%1/ (%2)").arg(QString::fromUtf8(path),
@@ -4452,18 +4479,31 @@ struct FolderModel
                                            const QFileInfo top(folder + entry.section(QLatin1Char(' '), 0, 0));
                                            return top.exists() || top.isSymLink();
                                        });
-            if (!onlyLinks && !besideArchive)
+            // A protection names the shared folder the linked block folder led to, which keeps the blocks in
+            // clear; a save out of the folder the link was read in gives the link a text that leads there still.
+            // A link that leads where the project writes nothing (its last block removed) is the user's entry:
+            // a protected archive holds no link, and names it.
+            const bool linked = !linkedFolder.isEmpty() && named.size() == 2
+                                && ((text.startsWith(QStringLiteral("Save Project|The project is protected now, but these folders out of its folder"))
+                                     && named.at(1).startsWith(shared + QLatin1Char(' ')))
+                                    || (text.startsWith(QStringLiteral("Save Project|These folders of the project are links that lead out of it; "
+                                                                       "they were written with another text"))
+                                        && named.at(1).startsWith(QString::fromUtf8(linkedFolder) + QStringLiteral(" -> "))
+                                        && named.at(1).endsWith(QLatin1Char('/') + QFileInfo(shared).fileName()))
+                                    || (text.startsWith(linksNamed) && named.at(1) == QString::fromUtf8(linkedFolder)));
+            if (!onlyLinks && !besideArchive && !linked)
                 others.append(text);
         }
         return said(others);
     }
 
     // Whether a kept file's name is no UTF-8 and lies where a save refuses it: anywhere, or below the
-    // project's own folders, which an in-place save's swap replaces.
-    static bool refusedName(const QByteArray &path, const Kept &file, bool anywhere)
+    // project's own folders, which an in-place save's swap replaces; never in the shared folder a link leads to,
+    // which no save carries.
+    bool refusedName(const QByteArray &path, const Kept &file, bool anywhere) const
     {
         const QByteArray top = path.left(path.indexOf('/'));
-        return !file.nameIsText && (anywhere || top == "GLOBAL" || top.startsWith("PLC_"));
+        return !file.nameIsText && !inShared(path) && (anywhere || top == "GLOBAL" || top.startsWith("PLC_"));
     }
 
     // Those names as the save names them: a byte that is no text as \xNN.
@@ -4532,10 +4572,13 @@ struct FolderModel
 // byte); the assistant's turn backup and its revert, another disk mounted at the project's path, empty or
 // holding another project of the same shape (Ctrl+S writes nothing onto it), and the project moved into an
 // overlay's lower layer and opened from its merged folder (the two skipped where nothing can be mounted), and
-// an empty folder of the user's (at times a hidden one) at a random place with a random mode.
+// an empty folder of the user's (at times a hidden one) at a random place with a random mode, and the block
+// folder made a relative link to a shared folder beside the project, which every road writes through from then
+// on (the blocks made, the files of those removed dropped there, the user's files there kept).
 // After each step the folder (its archive while protected, an unpacked package, which keeps each file's mode
-// too) holds every kept file byte for byte with its mode and owner, and every empty folder with its mode and
-// owner (in the archive, its entry); at the end the project opens again with every block it last saved.
+// too; the shared folder for what the user keeps there) holds every kept file byte for byte with its mode and
+// owner, and every empty folder with its mode and owner (in the archive, its entry); at the end the project opens
+// again with every block it last saved.
 TEST_F(ProjectFolderRoads, TheFolderKeepsWhatItMustThroughRandomRoads)
 {
     const QStringList places{QString(), QStringLiteral("GLOBAL/"), QStringLiteral("GLOBAL/FB/"), QStringLiteral("PLC_0/"),
@@ -4544,7 +4587,7 @@ TEST_F(ProjectFolderRoads, TheFolderKeepsWhatItMustThroughRandomRoads)
     // files planted of any mode and some of another account unless QUORVANTIS_FOLDER_MODEL_MODES is "plain"
     // (0644, this account's).
     const QString roadsAsked = QString::fromLatin1(qgetenv("QUORVANTIS_FOLDER_MODEL_ROADS"));
-    const QString roads = roadsAsked.isEmpty() ? QStringLiteral("eeksbsarxuutlnpohdgvmyfi") : roadsAsked;
+    const QString roads = roadsAsked.isEmpty() ? QStringLiteral("eeksbsarxuutlnpohdgvmyfiw") : roadsAsked;
     const auto shell = [](const QString &command) { return QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"), command}) == 0; };
     const bool anyMode = qgetenv("QUORVANTIS_FOLDER_MODEL_MODES") != "plain";
     const std::vector<mode_t> modes = anyMode ? std::vector<mode_t>{0644, 0600, 0755, 0640} : std::vector<mode_t>{0644};
@@ -4593,7 +4636,12 @@ TEST_F(ProjectFolderRoads, TheFolderKeepsWhatItMustThroughRandomRoads)
             } else if (step == QLatin1Char('k') && !model.blocks.isEmpty()) {
                 const QString block = model.blocks.at(pick(model.blocks.size()));
                 const QRegularExpression ofBlock(QStringLiteral("^PLC_0/FB/%1[._]").arg(block));
-                const QStringList files = model.protectedNow ? QStringList() : pathsOf(filesOf(model.folder)).filter(ofBlock);
+                QStringList files = model.protectedNow ? QStringList() : pathsOf(filesOf(model.folder)).filter(ofBlock);
+                if (!model.protectedNow && QFileInfo(model.folder + QString::fromUtf8(model.linkedFolder)).isSymLink()) {
+                    for (const QString &file : pathsOf(filesOf(model.shared)))
+                        files.append(QString::fromUtf8(model.linkedFolder) + QLatin1Char('/') + file);
+                    files = files.filter(ofBlock);
+                }
                 ASSERT_TRUE(fbs->removeBlock(fbs->findBlockByPath(fbs->pathPrefix() + QLatin1Char('/') + block))) << at;
                 QStringList told = saveWithCtrlS(window);
                 const bool refused = model.refusedForNames(told, false, false, at);
@@ -4650,6 +4698,11 @@ TEST_F(ProjectFolderRoads, TheFolderKeepsWhatItMustThroughRandomRoads)
                     if (file.state.link)
                         links.append(QString::fromUtf8(path) + QStringLiteral(" (a link)"));
                 }
+                // The linked block folder with no block of the project to write there is the user's link.
+                if (QFileInfo(model.folder + QString::fromUtf8(model.linkedFolder)).isSymLink() && model.blocks.isEmpty()) {
+                    links.append(QString::fromUtf8(model.linkedFolder) + QStringLiteral(" (a link)"));
+                    links.sort();
+                }
                 for (const QString &name : model.namesNotText(true))
                     links.append(name + QStringLiteral(" (its name is no text of this system's encoding)"));
                 const QStringList told = links.isEmpty()
@@ -4662,7 +4715,8 @@ TEST_F(ProjectFolderRoads, TheFolderKeepsWhatItMustThroughRandomRoads)
                 const std::map<QString, QByteArray> inPackage = filesOf(unpacked);
                 for (const auto &[path, file] : model.kept) {
                     const auto found = inPackage.find(QString::fromUtf8(path));
-                    if (!file.state.link && file.nameIsText) {
+                    // What the user keeps in the shared folder is not the project's to pack.
+                    if (!file.state.link && file.nameIsText && !model.inShared(path)) {
                         EXPECT_TRUE(found != inPackage.end() && found->second == file.state.bytes)
                             << at << ": the package lacks " << path.constData();
                         struct stat status {};
@@ -4677,7 +4731,7 @@ TEST_F(ProjectFolderRoads, TheFolderKeepsWhatItMustThroughRandomRoads)
                 }
                 for (const auto &[path, state] : model.emptyFolders) {
                     // A package holds no hidden entry.
-                    if (path.startsWith('.') || path.contains("/."))
+                    if (path.startsWith('.') || path.contains("/.") || model.inShared(path))
                         continue;
                     struct stat status {};
                     const QByteArray unpackedFolder = QFile::encodeName(unpacked + QLatin1Char('/')) + path;
@@ -4796,6 +4850,11 @@ TEST_F(ProjectFolderRoads, TheFolderKeepsWhatItMustThroughRandomRoads)
                         restored = ProjectArchiveRestore(window.project()).restoreWholeProjectFromArchiveFile(turn, &text, &code, false);
                         told = answerer.texts;
                     }
+                    // A revert writes nothing where the linked block folder leads, and says so.
+                    const QString linkLeftAlone = QStringLiteral("Information|These folders of the project are links that lead out of it now; they "
+                                                                 "were left as they are, and nothing was written where they lead:\n%1 -> %2")
+                                                      .arg(QString::fromUtf8(model.linkedFolder), linkText(model.folder + QString::fromUtf8(model.linkedFolder)));
+                    told.removeAll(linkLeftAlone);
                     EXPECT_EQ(said(told), std::string()) << at;
                     const QString outcome = code + QStringLiteral(": ") + text;
                     if (!model.namesNotText(false).isEmpty()) {
@@ -4836,6 +4895,20 @@ TEST_F(ProjectFolderRoads, TheFolderKeepsWhatItMustThroughRandomRoads)
                             << at << ": the other disk is written";
                     }
                 }
+            } else if (step == QLatin1Char('w') && model.linkedFolder.isEmpty() && !model.protectedNow
+                       && !(overlay && model.folder.startsWith(overlay->merged()))) {
+                // The block folder made a relative link to a shared folder beside the project (as a checkout of
+                // a repository holding such a link gives), the project closed and opened again: every road
+                // writes its blocks through the link from then on.
+                ASSERT_TRUE(window.closeProject(false)) << at;
+                model.blocks = model.saved;
+                model.linkedFolder = "PLC_0/FB";
+                model.shared = QFileInfo(QDir::cleanPath(model.folder)).path() + QStringLiteral("/sharedFB-") + name;
+                ASSERT_TRUE(QDir().rename(model.folder + QStringLiteral("PLC_0/FB"), model.shared)) << at;
+                ASSERT_EQ(::symlink(QFile::encodeName(QStringLiteral("../../sharedFB-") + name).constData(),
+                                    QFile::encodeName(model.folder + QStringLiteral("PLC_0/FB")).constData()), 0) << at;
+                openThroughMenu(window, model.folder);
+                ASSERT_TRUE(window.project()) << at;
             } else if (step == QLatin1Char('y') && !overlay) {
                 // The project closed, put into an overlay's lower layer (a container image) and opened from its
                 // merged folder: Ctrl+S there copies what it writes up, and every road goes on from there.
@@ -4844,9 +4917,16 @@ TEST_F(ProjectFolderRoads, TheFolderKeepsWhatItMustThroughRandomRoads)
                 ASSERT_TRUE(window.closeProject(false)) << at;
                 model.blocks = model.saved;
                 ASSERT_TRUE(shell(QStringLiteral("cp -a '%1' '%2'").arg(QDir::cleanPath(model.folder), lower))) << at;
+                // The shared block folder goes along, beside the project as the link finds it.
+                const QString sharedName = QFileInfo(model.shared).fileName();
+                if (!model.shared.isEmpty()) {
+                    ASSERT_TRUE(shell(QStringLiteral("cp -a '%1' '%2'").arg(model.shared, made->lower() + QLatin1Char('/') + sharedName))) << at;
+                }
                 const bool mounted = made->mount();
                 if (mounted)
                     model.folder = made->merged() + QStringLiteral("/received/");
+                if (mounted && !model.shared.isEmpty())
+                    model.shared = made->merged() + QLatin1Char('/') + sharedName;
                 else
                     std::fprintf(stderr, "folder model: road y skipped, no overlay could be mounted (root, overlayfs)\n");
                 if (model.protectedNow)
