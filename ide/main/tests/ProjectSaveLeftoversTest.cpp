@@ -4470,9 +4470,11 @@ struct FolderModel
         QStringList others;
         for (const QString &text : texts) {
             QStringList named = text.split(QLatin1Char('\n'));
+            // The linked block folder where the project writes nothing (its last block removed) is the user's link.
             const bool onlyLinks = text.startsWith(linksNamed) && std::all_of(named.cbegin() + 1, named.cend(), [this](const QString &path) {
                                        const auto found = kept.find(path.toUtf8());
-                                       return found != kept.end() && found->second.state.link;
+                                       return (found != kept.end() && found->second.state.link)
+                                              || (!linkedFolder.isEmpty() && path == QString::fromUtf8(linkedFolder));
                                    });
             // A protection names the user's entries it leaves beside its archive: each lies at the folder's top.
             const bool besideArchive = text.startsWith(kInClear) && std::all_of(named.cbegin() + 1, named.cend(), [this](const QString &entry) {
@@ -4481,16 +4483,13 @@ struct FolderModel
                                        });
             // A protection names the shared folder the linked block folder led to, which keeps the blocks in
             // clear; a save out of the folder the link was read in gives the link a text that leads there still.
-            // A link that leads where the project writes nothing (its last block removed) is the user's entry:
-            // a protected archive holds no link, and names it.
             const bool linked = !linkedFolder.isEmpty() && named.size() == 2
                                 && ((text.startsWith(QStringLiteral("Save Project|The project is protected now, but these folders out of its folder"))
                                      && named.at(1).startsWith(shared + QLatin1Char(' ')))
                                     || (text.startsWith(QStringLiteral("Save Project|These folders of the project are links that lead out of it; "
                                                                        "they were written with another text"))
                                         && named.at(1).startsWith(QString::fromUtf8(linkedFolder) + QStringLiteral(" -> "))
-                                        && named.at(1).endsWith(QLatin1Char('/') + QFileInfo(shared).fileName()))
-                                    || (text.startsWith(linksNamed) && named.at(1) == QString::fromUtf8(linkedFolder)));
+                                        && named.at(1).endsWith(QLatin1Char('/') + QFileInfo(shared).fileName())));
             if (!onlyLinks && !besideArchive && !linked)
                 others.append(text);
         }
