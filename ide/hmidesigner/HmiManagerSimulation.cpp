@@ -63,9 +63,11 @@ HmiManagerFrame::ProjectFindings HmiManagerFrame::projectFindingsWithWindowDrawn
     flushOpenEditors();
     // Every screen written out as text and the whole project reviewed grow with the project: not on the window's
     // thread.
-    return waitWithWindowDrawn(QtConcurrent::run([copy = store, vars = bindableVarNames(), types = catalog.types()] {
-        return ProjectFindings{packBoundFindingsOf(copy), hmiFindingsOfScreen(copy.validateWarnings(vars, types), QString())};
-    }));
+    const QFuture<ProjectFindings> found =
+        QtConcurrent::run([copy = store, vars = bindableVarNames(), types = catalog.types()] {
+            return ProjectFindings{packBoundFindingsOf(copy), hmiFindingsOfScreen(copy.validateWarnings(vars, types), QString())};
+        });
+    return waitWithWindowDrawn(found, tr("HMI Simulation"), tr("Checking the project's screens…"));
 }
 
 bool HmiManagerFrame::simulationContractBlocks(QString *error)

@@ -258,11 +258,13 @@ bool ProjectSession::relocateNow(const QString &folder, const QString &descripti
     rememberProject();
     if (move && !sameFolder && !oldPath.isEmpty()) {
         // On a worker as the save was: thousands of files go one by one.
-        const QStringList left = waitWithWindowDrawn(QtConcurrent::run(
+        const QFuture<QStringList> removed = QtConcurrent::run(
             [oldPath, newPath = QFileInfo(newFolder).canonicalFilePath(), inventory = m_project->inventory(),
              placed = m_project->placedUnderOtherNames()] {
                 return removeWhatWent(oldPath, newPath, inventory, placed);
-            }));
+            });
+        const QStringList left =
+            waitWithWindowDrawn(removed, tr("Project Settings"), tr("Removing what went to the new folder from the old one…"));
         if (leftBehind)
             *leftBehind = left;
     }

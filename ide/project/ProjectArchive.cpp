@@ -1807,11 +1807,13 @@ bool ProjectMag::saveProjectOnWorker()
     std::optional<SavedCopy> copy = makeSavedCopy(true, true);
     if (!copy)
         return false;
+    WorkerWait wait(tr("Save Project"), tr("Writing the project…"), tr("Writing the project: %1 of %2 files…"));
     // The copy goes with the worker: its thousands of files are removed there once written, not on the
     // window's thread.
-    const QFuture<SaveOutcome> written = QtConcurrent::run([copy = std::move(*copy)] { return writeCopyIntoFolder(copy); });
+    const QFuture<SaveOutcome> written = QtConcurrent::run(
+        [copy = std::move(*copy), staged = wait.counter()] { return writeCopyIntoFolder(copy, staged); });
     m_heldSave = written;
-    return finishSave(waitWithWindowDrawn(written));
+    return finishSave(wait.result(written));
 }
 
 void ProjectMag::saveProjectInBackground()
