@@ -216,7 +216,7 @@ bool HmiManagerFrame::resolveBindingVar(HmiProjectEdit &store, const QString &ra
     if (!resolved)
         return false;
     const QString name = rawName.trimmed();
-    if (name.isEmpty() || hmiFindTag(store.tags(), name)) {
+    if (name.isEmpty() || hmiFindTag(store.project().tags(), name)) {
         *resolved = name;
         return true;
     }

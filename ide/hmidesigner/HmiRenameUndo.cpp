@@ -23,18 +23,11 @@ public:
     HmiRenameStep(std::shared_ptr<HmiRenameUndo> rename, HmiScreenEditor *editor,
                   std::unique_ptr<HmiSnapshotCommand> screen, bool reversed)
         : HmiScreenStep(screen->text()), m_rename(std::move(rename)), m_editor(editor), m_screen(std::move(screen)),
-          m_reversed(reversed), m_leftAs(hmiRenamePlaces(editor->currentDocument(), m_rename->part.rename().of))
+          m_reversed(reversed)
     {
         m_rename->steps.push_back(this);
     }
-    // A step whose history lets it go (an edit of the screen while the rename was undone) hands its
-    // screen to the rename, which goes on turning it while its places stand as the rename left them.
-    ~HmiRenameStep() override
-    {
-        if (m_rename && m_editor)
-            m_rename->follow(m_editor, m_leftAs);
-        leave();
-    }
+    ~HmiRenameStep() override { leave(); }
 
     qint64 bytes() const override { return m_screen->bytes(); }
     const HmiSnapshotCommand &screen() const override { return *m_screen; }
@@ -44,7 +37,6 @@ public:
         if (!m_rename || !m_editor)
             return m_screen->copyInPlace();
         auto copy = std::make_unique<HmiRenameStep>(m_rename, m_editor, m_screen->copyInPlace(), m_reversed);
-        copy->m_leftAs = m_leftAs;
         // This step goes with the history made anew: the copy stands in its place.
         const_cast<HmiRenameStep *>(this)->leave();
         return copy;
@@ -56,7 +48,6 @@ public:
         if (m_skip.passUndo())
             return;
         m_screen->undo();
-        noteLeftAs();
         if (m_rename)
             m_rename->turn(!m_reversed, this);
     }
@@ -72,7 +63,6 @@ public:
             return;
         }
         m_screen->redo();
-        noteLeftAs();
         if (m_rename && !pushed)
             m_rename->turn(m_reversed, this);
     }
@@ -108,11 +98,6 @@ private:
             ModernMessageBox::warning(editor, QStringLiteral("HMI"), refusal, QMessageBox::Ok);
         });
     }
-    void noteLeftAs()
-    {
-        if (m_editor && m_rename)
-            m_leftAs = hmiRenamePlaces(m_editor->currentDocument(), m_rename->part.rename().of);
-    }
     void leave()
     {
         if (!m_rename)
@@ -126,8 +111,6 @@ private:
     QPointer<HmiScreenEditor> m_editor;
     std::unique_ptr<HmiSnapshotCommand> m_screen;
     bool m_reversed = false;
-    // The screen's places as this step left them last.
-    QStringList m_leftAs;
     // Pushed after the rename was made everywhere.
     UndoStepSkip m_skip = UndoStepSkip::firstRedo();
 };
@@ -227,32 +210,19 @@ void HmiRenameUndo::turn(bool back, const HmiRenameStep *from)
         if (step != from)
             step->follow(back);
     }
-    // A screen whose step its history let go is turned while its places stand as the rename left them.
-    std::vector<Follower> left;
-    left.swap(followers);
-    const HmiRename::Of of = part.rename().of;
-    QSet<HmiScreenEditor *> followed;
-    for (const Follower &follower : left) {
-        followed.insert(follower.editor);
-        if (follower.editor && hmiRenamePlaces(follower.editor->currentDocument(), of) == follower.leftAs)
-            turnScreen(follower.editor, back);
-    }
-    // An editor the rename never reached (one made again since, by a deletion undone) is turned while it names
-    // what this turn takes away: nothing is left naming a tag, screen or picture that is no longer there.
+    // Every other open screen that names what this turn takes away is turned by a new step of the rename: one
+    // whose step its history let go (an edit made while the rename stood the other way), one made again since
+    // (a deletion undone), one made after the rename. Nothing is left naming a tag, screen or picture that is
+    // no longer there.
     const HmiRename turning = back ? part.rename().reversed() : part.rename();
     const QList<HmiScreenEditor *> editors = frame->openEditors().values();
     for (HmiScreenEditor *editor : editors) {
         HmiDocument probe = editor ? editor->currentDocument() : HmiDocument();
-        if (editor && !followed.contains(editor) && hmiCarryRename(&probe, turning) > 0)
+        if (editor && hmiCarryRename(&probe, turning) > 0)
             turnScreen(editor, back);
     }
     frame->followRename(back ? part.rename().reversed() : part.rename());
     frame->flushOpenEditors();
-}
-
-void HmiRenameUndo::follow(HmiScreenEditor *editor, const QStringList &leftAs)
-{
-    followers.push_back({editor, leftAs});
 }
 
 void HmiRenameUndo::turnScreen(HmiScreenEditor *editor, bool back)

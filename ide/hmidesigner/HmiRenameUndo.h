@@ -14,12 +14,11 @@ class HmiManagerFrame;
 class HmiScreenEditor;
 
 // A rename across the HMI project (a tag, a screen, a picture) made on the frame's document, which makes it
-// whole or not at all, as one undo step of the project: each open screen it reaches gets one step in its
-// history, and undoing or redoing any of them takes the whole rename back or forth: the document's part
+// whole or not at all, as one undo step of the project: the project's history and each open screen's hold a
+// step of it, and undoing or redoing any of them takes the whole rename back or forth: the document's part
 // (tables, index, pictures, the screens without an editor) and the other open screens (through their own
-// history while the rename is their last step, else by a new step of the rename; a screen whose history
-// let its step go, by an edit made while the rename was undone, while its places stand as the rename left
-// them).
+// history while the rename is their last step, else by a new step of the rename, which every open screen
+// naming what the turn takes away gets).
 struct [[nodiscard]] HmiRenameResult
 {
     // Empty when made; else why not, and nothing changed.
@@ -46,8 +45,6 @@ private:
     friend class HmiRenameStep;
     // The document's part and the other screens, once per turn; back is an undo.
     void turn(bool back, const HmiRenameStep *from);
-    // A screen no step of the rename stands in any more, with its places as the rename left them.
-    void follow(HmiScreenEditor *editor, const QStringList &leftAs);
     // The screen turned by a new step of the rename in its history.
     void turnScreen(HmiScreenEditor *editor, bool back);
     void carryInto(HmiScreenEditor *editor, const HmiRename &rename, bool reversed);
@@ -55,10 +52,4 @@ private:
     QPointer<HmiManagerFrame> frame;
     HmiStoreRename part;
     std::vector<HmiRenameStep *> steps;
-    struct Follower
-    {
-        QPointer<HmiScreenEditor> editor;
-        QStringList leftAs;
-    };
-    std::vector<Follower> followers;
 };

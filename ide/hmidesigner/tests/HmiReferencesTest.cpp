@@ -159,7 +159,8 @@ TEST_F(HmiReferencesTest, APasteIntoAnotherProjectSaysWhichTagsItLacks)
 
 // A tag rename undone in one screen (Ctrl+Z there), another screen edited (one lamp moved by an arrow key),
 // then redone (Ctrl+Y in the first): the edited screen's ten bindings follow too, as do those of a third
-// screen left alone, and none names the old tag; a screen whose bindings were changed since keeps them.
+// screen left alone, and none names the old tag; a screen one of whose bindings was changed to another tag
+// since keeps that one, and its others follow the rename.
 TEST_F(HmiReferencesTest, ARedoneTagRenameReachesEveryScreenWhoseBindingsStandAsItLeftThem)
 {
     HmiManagerFrame *f = frame();
@@ -206,11 +207,12 @@ TEST_F(HmiReferencesTest, ARedoneTagRenameReachesEveryScreenWhoseBindingsStandAs
         EXPECT_EQ(elementsBoundTo(document, QStringLiteral("Level")), 0) << id;
     }
     EXPECT_EQ(screens.value("B")->currentDocument().elementById(QStringLiteral("numeric_1"))->x, movedTo) << "the move stays";
-    EXPECT_EQ(elementsBoundTo(screens.value("D")->currentDocument(), QStringLiteral("Level")), 9)
-        << "a screen whose bindings changed since is left as its user made it";
+    EXPECT_EQ(elementsBoundTo(screens.value("D")->currentDocument(), QStringLiteral("Tank")), 9)
+        << "nothing is left naming the tag gone";
+    EXPECT_EQ(elementsBoundTo(screens.value("D")->currentDocument(), QStringLiteral("Other")), 1)
+        << "the binding its user changed keeps the tag it names";
     for (const QString &warning : f->validationWarnings(QString()))
-        EXPECT_TRUE(warning.startsWith(QLatin1String("D:")) || !warning.contains(QStringLiteral("unknown variable")))
-            << warning.toStdString();
+        EXPECT_FALSE(warning.contains(QStringLiteral("unknown variable"))) << warning.toStdString();
     // And undone again from B: every screen that followed goes back.
     screens.value("B")->undoStack()->undo();
     for (const char *id : {"A", "B", "C"})
