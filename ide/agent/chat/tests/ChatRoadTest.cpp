@@ -92,15 +92,17 @@ namespace {
 
 const QString accountKey = QStringLiteral("sk-road-account-7f3e9a1c-RECOGNISABLE");
 
-// The project's files; the assistant's own folder in it (.corvid: its rules, the chats' identity of the folder) is
-// no project data, which the turn backups hold and a revert restores.
+// The project's files; the assistant's own folder in it (.corvid: its rules, the chats' identity of the folder)
+// and the project's mark, which stays the folder's whatever is restored into it, are no project data, which the
+// turn backups hold and a revert restores.
 QMap<QString, QByteArray> filesUnder(const QString &folder)
 {
     QMap<QString, QByteArray> files;
     QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
-        if (QDir(folder).relativeFilePath(path).startsWith(QLatin1String(".corvid/")))
+        const QString relative = QDir(folder).relativeFilePath(path);
+        if (relative.startsWith(QLatin1String(".corvid/")) || ProjectInventory::isMachineryEntry(relative))
             continue;
         QFile file(path);
         if (file.open(QIODevice::ReadOnly))
