@@ -201,7 +201,9 @@ QString ProjectMag::folderNotTheProjects(const QString &path, const FolderMark &
             .arg(QDir::toNativeSeparators(path));
     const QString held = ProjectIdentity::read(path);
     const QByteArray projectFile = projectFileDigest(path);
-    if (mark.marked ? held == mark.id : held.isEmpty() && projectFile == mark.projectFile) {
+    // A mark not yet written (Save As's new folder) is the project's own once a save wrote it there: a write
+    // that waited for that save finds the folder it wrote.
+    if ((!held.isEmpty() && held == mark.id) || (!mark.marked && held.isEmpty() && projectFile == mark.projectFile)) {
         // Another IDE protected the folder or took its protection away since: a save here would undo that.
         const auto kindOf = [](const QByteArray &digest) { return digest.left(digest.indexOf(' ')); };
         const QByteArray kind = kindOf(mark.projectFile);
