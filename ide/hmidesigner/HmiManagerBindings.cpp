@@ -316,20 +316,38 @@ bool HmiManagerFrame::resolveElementBindings(HmiProjectEdit &store, QVector<HmiE
                    return read.props.value(key).toString().trimmed().isEmpty();
                }))
             continue;
-        HmiElement &element = (*elements)[i];
-        const QString label = tr("element %1").arg(element.id.isEmpty() ? element.type : element.id);
-        for (HmiBinding &binding : element.bindings) {
-            ok &= resolveNameInPlace(store, &binding.var, tr("%1 / %2").arg(label, binding.prop), messages);
-            ok &= resolveNameInPlace(store, &binding.quality, tr("%1 / %2 quality").arg(label, binding.prop), messages);
+        // Resolved on copies: an element is written, and its list copied, only where a name changes.
+        const QString label = tr("element %1").arg(read.id.isEmpty() ? read.type : read.id);
+        for (int b = 0; b < elements->at(i).bindings.size(); ++b) {
+            const HmiBinding &binding = elements->at(i).bindings.at(b);
+            QString var = binding.var;
+            QString quality = binding.quality;
+            ok &= resolveNameInPlace(store, &var, tr("%1 / %2").arg(label, binding.prop), messages);
+            ok &= resolveNameInPlace(store, &quality, tr("%1 / %2 quality").arg(label, binding.prop), messages);
+            if (var != binding.var || quality != binding.quality) {
+                HmiBinding &written = (*elements)[i].bindings[b];
+                written.var = var;
+                written.quality = quality;
+            }
         }
-        for (HmiAction &action : element.actions) {
-            if (writing.contains(action.cmd))
-                ok &= resolveNameInPlace(store, &action.var, tr("%1 / action %2").arg(label, action.cmd), messages);
+        for (int a = 0; a < elements->at(i).actions.size(); ++a) {
+            const HmiAction &action = elements->at(i).actions.at(a);
+            if (!writing.contains(action.cmd))
+                continue;
+            QString var = action.var;
+            ok &= resolveNameInPlace(store, &var, tr("%1 / action %2").arg(label, action.cmd), messages);
+            if (var != action.var)
+                (*elements)[i].actions[a].var = var;
         }
         for (const QString &key : pairKeys) {
+            if (elements->at(i).props.value(key).toString().trimmed().isEmpty())
+                continue;
             const QString place = tr("%1 / %2").arg(label, key);
+            QJsonObject props = elements->at(i).props;
             ok &= resolvePairsText([&](QString *name) { return resolveNameInPlace(store, name, place, messages); },
-                                   &element.props, key);
+                                   &props, key);
+            if (props != elements->at(i).props)
+                (*elements)[i].props = props;
         }
     }
     return ok;
