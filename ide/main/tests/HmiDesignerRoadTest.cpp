@@ -492,6 +492,19 @@ QJsonObject savedScreen(const QString &folder, const QString &screenId)
     return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
 }
 
+// The pages in the index's order and in the tree's, "Main Second | Main Second".
+QString screenOrder(HmiManagerFrame *frame)
+{
+    QStringList inIndex;
+    for (const HmiScreenRef &ref : frame->store.index().screens)
+        inIndex.append(ref.screenId);
+    QStringList inTree;
+    QTreeWidgetItem *group = frame->screenTreeItem(QStringLiteral("Main"))->parent();
+    for (int i = 0; group && i < group->childCount(); ++i)
+        inTree.append(group->child(i)->text(0));
+    return inIndex.join(' ') + QStringLiteral(" | ") + inTree.join(' ');
+}
+
 } // namespace
 
 // A screen renamed from the project tree, then Ctrl+Z in its editor, its lamp moved by an arrow key and
@@ -732,16 +745,7 @@ TEST_F(HmiDesignerRoad, AScreenMovedInTheTreeIsUndoneByCtrlZInTheTree)
     ASSERT_TRUE(mainScreenWithALamp(window, folder, &frame));
     bool created = false;
     ASSERT_TRUE(frame->ensureScreenEditorObject(QStringLiteral("Second"), &created, QStringLiteral("page")));
-    const auto order = [frame] {
-        QStringList inIndex;
-        for (const HmiScreenRef &ref : frame->store.index().screens)
-            inIndex.append(ref.screenId);
-        QStringList inTree;
-        QTreeWidgetItem *group = frame->screenTreeItem(QStringLiteral("Main"))->parent();
-        for (int i = 0; group && i < group->childCount(); ++i)
-            inTree.append(group->child(i)->text(0));
-        return inIndex.join(' ') + QStringLiteral(" | ") + inTree.join(' ');
-    };
+    const auto order = [frame] { return screenOrder(frame); };
     ASSERT_EQ(order(), QStringLiteral("Main Second | Main Second"));
     {
         std::unique_ptr<QMenu> menu(frame->buildScreenMenu(QStringLiteral("Main")));
@@ -759,6 +763,48 @@ TEST_F(HmiDesignerRoad, AScreenMovedInTheTreeIsUndoneByCtrlZInTheTree)
     ASSERT_TRUE(menuRedo);
     menuRedo->trigger();
     EXPECT_EQ(order(), QStringLiteral("Second Main | Second Main"));
+    EXPECT_TRUE(window.closeProject(false));
+}
+
+// A screen moved in the tree, then another duplicated from the tree: with the focus in the project tree,
+// Ctrl+Z takes the duplicate back first (its editor closes with it), then the move; Ctrl+Y brings both back,
+// and Ctrl+S saves every screen the tree shows, the duplicate with its lamp.
+TEST_F(HmiDesignerRoad, ADuplicateAfterAMoveInTheTreeIsUndoneFirstAndCtrlSSavesEveryScreen)
+{
+    MainWindow window;
+    const QString folder = box.filePath(QStringLiteral("TreeDuplicate")) + QLatin1Char('/');
+    HmiManagerFrame *frame = nullptr;
+    ASSERT_TRUE(mainScreenWithALamp(window, folder, &frame));
+    bool created = false;
+    ASSERT_TRUE(frame->ensureScreenEditorObject(QStringLiteral("Second"), &created, QStringLiteral("page")));
+    const auto order = [frame] { return screenOrder(frame); };
+    const auto choose = [frame](const QString &screenId, const QString &text) {
+        std::unique_ptr<QMenu> menu(frame->buildScreenMenu(screenId));
+        QAction *chosen = nullptr;
+        for (QAction *action : menu->actions())
+            chosen = action->text() == text ? action : chosen;
+        ASSERT_TRUE(chosen);
+        chosen->trigger();
+        QCoreApplication::processEvents();
+    };
+    choose(QStringLiteral("Main"), QStringLiteral("Move later"));
+    ASSERT_EQ(order(), QStringLiteral("Second Main | Second Main"));
+    choose(QStringLiteral("Main"), QStringLiteral("Duplicate"));
+    ASSERT_EQ(order(), QStringLiteral("Second Main Main_2 | Second Main Main_2"));
+
+    pressOnFrame(window, frame, window.projectTreeOfProject(), QKeySequence::Undo);
+    EXPECT_EQ(order(), QStringLiteral("Second Main | Second Main"));
+    EXPECT_FALSE(frame->openEditors().value(QStringLiteral("Main_2")));
+    pressOnFrame(window, frame, window.projectTreeOfProject(), QKeySequence::Undo);
+    EXPECT_EQ(order(), QStringLiteral("Main Second | Main Second"));
+    EXPECT_EQ(saveWithCtrlS(window), QStringList());
+    pressOnFrame(window, frame, window.projectTreeOfProject(), QKeySequence::Redo);
+    pressOnFrame(window, frame, window.projectTreeOfProject(), QKeySequence::Redo);
+    EXPECT_EQ(order(), QStringLiteral("Second Main Main_2 | Second Main Main_2"));
+    EXPECT_EQ(saveWithCtrlS(window), QStringList());
+    const QJsonArray saved = savedScreen(folder, QStringLiteral("Main_2")).value(QStringLiteral("elements")).toArray();
+    ASSERT_EQ(saved.size(), 1);
+    EXPECT_EQ(saved.first().toObject().value(QStringLiteral("id")).toString(), QStringLiteral("lamp_1"));
     EXPECT_TRUE(window.closeProject(false));
 }
 
