@@ -205,6 +205,14 @@ TEST_F(ProgramBlockFixture, ReferenceProgramsOverUserVariablesWithoutAddresses)
         const QString checks = program.checks(due, 5000, &checked);
         // The checks follow the program in the block's body, and a RETURN runs them first.
         program.returnChecks = checks;
+        // The functions the program calls, written by the assistant as it writes the block.
+        for (const ReferenceFunction &f : program.functions()) {
+            ASSERT_TRUE(addBlock(plc->getFCs(), f.name, 1));
+            const QJsonObject called = write("PLC0/FC/" + f.name, "FUNCTION " + f.name + " : " + iec::name(f.result)
+                                                                      + "\n" + f.declarations + "\n" + f.body
+                                                                      + "END_FUNCTION");
+            ASSERT_TRUE(called["ok"].toBool()) << compact(called).toStdString();
+        }
         stBlock("Calc", QString());
         const QJsonObject calc = write("PLC0/FB/Calc", "FUNCTION_BLOCK Calc\nVAR_INPUT\n    a : INT;\nEND_VAR\n"
                                                        + program.body() + checks + "END_FUNCTION_BLOCK");
