@@ -47,6 +47,14 @@ public:
         // The undo that takes a refused turn back out of the history: nothing was changed.
         if (m_skip.passUndo())
             return;
+        // An undo onto a name another has taken since would leave two holders of one name: it changes
+        // nothing, and the history steps forth again once it has ended.
+        const QString refusal = m_rename ? m_rename->turnRefusal(!m_reversed) : QString();
+        if (!refusal.isEmpty()) {
+            m_skip.refuseUndo();
+            refuseLater(refusal, false);
+            return;
+        }
         m_screen->undo();
         if (m_rename)
             m_rename->turn(!m_reversed, this);
@@ -59,7 +67,7 @@ public:
         const QString refusal = pushed || !m_rename ? QString() : m_rename->turnRefusal(m_reversed);
         if (!refusal.isEmpty()) {
             m_skip.refuseRedo();
-            refuseLater(refusal);
+            refuseLater(refusal, true);
             return;
         }
         m_screen->redo();
@@ -88,13 +96,14 @@ public:
     }
 
 private:
-    void refuseLater(const QString &refusal)
+    // back: the refused step was a redo, which the history takes back by an undo.
+    void refuseLater(const QString &refusal, bool back)
     {
         HmiScreenEditor *editor = m_editor;
         if (!editor)
             return;
-        QTimer::singleShot(0, editor, [editor, refusal] {
-            editor->undoStack()->undo();
+        QTimer::singleShot(0, editor, [editor, refusal, back] {
+            back ? editor->undoStack()->undo() : editor->undoStack()->redo();
             ModernMessageBox::warning(editor, QStringLiteral("HMI"), refusal, QMessageBox::Ok);
         });
     }

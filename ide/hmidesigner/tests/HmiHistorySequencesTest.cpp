@@ -469,7 +469,8 @@ protected:
     void expectSavedAndReopenedAs(const ModelState &expected, const QStringList &trail)
     {
         ModalAnswerer boxes;
-        ASSERT_TRUE(project->saveProject()) << trail.join('\n').toStdString();
+        ASSERT_TRUE(project->saveProject()) << boxes.texts.join('\n').toStdString() << '\n'
+                                            << trail.join('\n').toStdString();
         auto reopened = std::make_unique<ProjectMag>(static_cast<QWidget *>(nullptr));
         ASSERT_TRUE(reopened->openProject(folder));
         auto *again = qobject_cast<HmiManagerFrame *>(reopened->findPlc(QStringLiteral("PLC_1"))->hmiFrame());

@@ -384,3 +384,33 @@ TEST_F(HmiProjectHistoryTest, AnUndoOfAnEditBeforeARenameBringsBackNothingUnderT
     EXPECT_EQ(elementsBoundTo(other->currentDocument(), QStringLiteral("HMI_T7")), 1);
     EXPECT_EQ(f->flushOpenEditors(), QString());
 }
+
+// A screen renamed, a new screen made under the freed id, then the rename undone in the renamed screen's
+// editor: the undo is refused with the reason and the history steps forth again, so no two screens hold one
+// id and the project saves.
+TEST_F(HmiProjectHistoryTest, ARenameUndoneOntoAnIdANewScreenTookIsRefused)
+{
+    HmiManagerFrame *f = frame();
+    HmiScreenEditor *main = shown(QStringLiteral("Main"), labels(2));
+    ASSERT_NE(main, nullptr);
+    {
+        DialogSteps steps({answerInput(QStringLiteral("Start"))});
+        treeMenu(f, QStringLiteral("Main"), QStringLiteral("Rename"));
+    }
+    ASSERT_EQ(main->currentDocument().screenId, QStringLiteral("Start"));
+    shown(QStringLiteral("Main"), labels(1));
+    {
+        DialogSteps steps({});
+        main->undoStack()->undo();
+        settle();
+        EXPECT_EQ(steps.answerer.texts,
+                  QStringList{QStringLiteral("HMI|Not changed: the screen id Main is taken by another screen since.")});
+    }
+    EXPECT_EQ(main->currentDocument().screenId, QStringLiteral("Start"));
+    EXPECT_EQ(main->undoStack()->undoText(), QStringLiteral("Rename screen"));
+    EXPECT_EQ(f->screenIds(), (QStringList{QStringLiteral("Start"), QStringLiteral("Main")}));
+    EXPECT_EQ(f->flushOpenEditors(), QString());
+    HmiManagerFrame *again = savedAndReopened();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(screensOf(again), (QStringList{QStringLiteral("Start:2"), QStringLiteral("Main:1")}));
+}
