@@ -1300,7 +1300,9 @@ bool MainWindow::confirmWritingLostProject(const QString &title)
     QStringList unread = inventory.unreadFiles();
     users.sort();
     unread.sort();
-    QStringList behind = inventory.holdsKeptFiles() ? QStringList() : users + unread;
+    QStringList behind = inventory.holdsKeptFiles() ? QStringList()
+                                                    : ProjectMag::namedWithHiddenFoldersCounted(users)
+                                                          + ProjectMag::namedWithHiddenFoldersCounted(unread);
     constexpr int kNamed = 20;
     const int more = int(behind.size()) - kNamed;
     if (more > 0) {
@@ -1324,9 +1326,10 @@ bool MainWindow::relocateProject(const QString &folder, const QString &name, con
         return false;
     const QString oldFolder = project()->folder;
     QStringList leftBehind;
-    if (!m_session.relocate(folder, description, move, &leftBehind)) {
-        ModernMessageBox::warning(this, tr("Warning"),
-                                  tr("The project could not be saved into %1.").arg(ProjectSession::projectFolderPath(folder)));
+    QString why;
+    if (!m_session.relocate(folder, description, move, &leftBehind, &why)) {
+        const QString text = tr("The project could not be saved into %1.").arg(ProjectSession::projectFolderPath(folder));
+        ModernMessageBox::warning(this, tr("Warning"), why.isEmpty() ? text : text + QLatin1Char('\n') + why);
         return false;
     }
     if (!leftBehind.isEmpty())

@@ -205,7 +205,8 @@ void ProjectSession::setRemovalStepHook(RemovalStepHook hook)
     removalStepHook() = std::move(hook);
 }
 
-bool ProjectSession::relocate(const QString &folder, const QString &description, bool move, QStringList *leftBehind)
+bool ProjectSession::relocate(const QString &folder, const QString &description, bool move, QStringList *leftBehind,
+                              QString *why)
 {
     if (!m_project || m_backupRunning || m_relocating)
         return false;
@@ -214,12 +215,13 @@ bool ProjectSession::relocate(const QString &folder, const QString &description,
     // A Ctrl+S still writing the old folder ends, and its outcome is told, before the folder changes under it.
     while (m_project->backgroundSaveRunning())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    const bool moved = relocateNow(folder, description, move, leftBehind);
+    const bool moved = relocateNow(folder, description, move, leftBehind, why);
     m_relocating = false;
     return moved;
 }
 
-bool ProjectSession::relocateNow(const QString &folder, const QString &description, bool move, QStringList *leftBehind)
+bool ProjectSession::relocateNow(const QString &folder, const QString &description, bool move, QStringList *leftBehind,
+                                 QString *why)
 {
     const QString oldFolder = m_project->folder;
     const QString newFolder = projectFolderPath(folder);
@@ -247,7 +249,10 @@ bool ProjectSession::relocateNow(const QString &folder, const QString &descripti
     // no other project: moved, the project keeps its mark; Save As makes another project.
     if (!sameFolder)
         m_project->markNewFolder(move);
-    if (!QDir().mkpath(newFolder) || !m_project->saveProjectOnWorker() || !holdsSavedProject(newFolder)) {
+    const QString notMade = ProjectMag::makeProjectFolder(newFolder);
+    if (why)
+        *why = notMade;
+    if (!notMade.isEmpty() || !m_project->saveProjectOnWorker() || !holdsSavedProject(newFolder)) {
         // The project stays where it was; nothing of the old folder is touched.
         m_project->folder = oldFolder;
         m_project->setFolderMark(oldMark);

@@ -50,10 +50,11 @@ public:
     // folder keeps. A move renames the folder where it can; otherwise it
     // removes from the old folder, after a verified save, only what the new
     // one holds by the same path: leftBehind names what stayed there. False,
-    // with the project where it was, when the save failed.
+    // with the project where it was, when the save failed; why says it where the folder could not be made.
     // Whether Save As or a move is writing the project's folder now.
     bool relocating() const { return m_relocating; }
-    bool relocate(const QString &folder, const QString &description, bool move, QStringList *leftBehind = nullptr);
+    bool relocate(const QString &folder, const QString &description, bool move, QStringList *leftBehind = nullptr,
+                  QString *why = nullptr);
     // Called before each step of a move's removal from the old folder (the project file first, then each
     // entry) with its number from 0: the tests stop a move there.
     using RemovalStepHook = std::function<void(int step)>;
@@ -77,7 +78,7 @@ signals:
 
 private:
     void adopt(ProjectMag *project);
-    bool relocateNow(const QString &folder, const QString &description, bool move, QStringList *leftBehind);
+    bool relocateNow(const QString &folder, const QString &description, bool move, QStringList *leftBehind, QString *why);
     void rememberProject();
 
     QWidget *m_window;

@@ -33,6 +33,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -77,6 +78,11 @@ QStringList hiddenFoldersCounted(const QStringList &files, const std::function<Q
 }
 
 } // namespace
+
+QStringList ProjectMag::namedWithHiddenFoldersCounted(const QStringList &files)
+{
+    return hiddenFoldersCounted(files, [](const QString &file) { return QDir::toNativeSeparators(file); });
+}
 
 QString ProjectMag::publishInfoJson() const
 {
@@ -136,6 +142,15 @@ bool ProjectMag::openProject(const QString &projectFolder)
     if (opened)
         markFolder();
     return opened;
+}
+
+QString ProjectMag::makeProjectFolder(const QString &folder)
+{
+    std::error_code error;
+    std::filesystem::create_directories(QFile::encodeName(folder).toStdString(), error);
+    return error ? tr("Can't create the project folder: %1")
+                       .arg(QStringLiteral("%1 (%2)").arg(QDir::toNativeSeparators(folder), QString::fromLocal8Bit(error.message().c_str())))
+                 : QString();
 }
 
 bool ProjectMag::holdsSavedProject(const QString &folder)
@@ -985,7 +1000,13 @@ bool swapInStaged(const QString &target, const QString &staging, const ProjectMa
         return linkWrites.write(&notes->failure, &notes->keptAside);
     };
     if (readied()) {
-        if (ProjectSaveSwap::swapIn(target, staging, replaced, &notes->failure, &notes->previousKept))
+        ProjectSaveSwap::SwapReport report;
+        const bool swapped = ProjectSaveSwap::swapIn(target, staging, replaced, &report);
+        notes->failure = report.why;
+        notes->previousKept = report.previousWhole;
+        if (!report.leftAside.isEmpty())
+            notes->leftAside.append(QDir(target).relativeFilePath(report.leftAside));
+        if (swapped)
             return true;
         linkWrites.undo();
     }
@@ -1591,8 +1612,9 @@ std::optional<ProjectMag::SavedCopy> ProjectMag::makeSavedCopy(bool holdFiles, b
         return std::nullopt;
     }
     // Only a project never saved makes its folder.
-    if (!QDir().mkpath(target)) {
-        ModernMessageBox::warning(nullptr, tr("Save Project"), tr("Can't create the project folder: %1").arg(target));
+    const QString notMade = makeProjectFolder(target);
+    if (!notMade.isEmpty()) {
+        ModernMessageBox::warning(nullptr, tr("Save Project"), notMade);
         return std::nullopt;
     }
     // A copy for another folder carries what the user put into this one since it was read.
@@ -1706,9 +1728,7 @@ bool ProjectMag::finishSave(const SaveOutcome &outcome)
         ModernMessageBox::warning(nullptr, tr("Save Project"),
                                   tr("A protected project's archive holds no hidden files nor links: these files of "
                                      "the project are not in it and lie beside it in clear, unprotected:\n%1")
-                                      .arg(hiddenFoldersCounted(outcome.notes.notPacked, [](const QString &file) {
-                                               return QDir::toNativeSeparators(file);
-                                           }).join(QLatin1Char('\n'))));
+                                      .arg(namedWithHiddenFoldersCounted(outcome.notes.notPacked).join(QLatin1Char('\n'))));
     const QStringList inClear = protectedNow ? entriesBesideArchive(withoutSlash(folder), ownEntryNames()) : QStringList();
     if (!inClear.isEmpty())
         ModernMessageBox::warning(nullptr, tr("Save Project"),
@@ -1779,6 +1799,11 @@ QStringList ProjectMag::swapNotices(const SaveNotes &notes)
         notices.append(tr("The project's new entries took the names of entries it had not written; those were kept "
                           "under new names:\n%1")
                            .arg(notes.keptAside.join(QLatin1Char('\n'))));
+    if (!notes.leftAside.isEmpty())
+        notices.append(tr("The project was saved, but what the save replaced could not all be removed (an entry of it "
+                          "may not be changed, as an immutable folder): it lies in %1 of the project folder. Remove it "
+                          "by hand once it may be changed.")
+                           .arg(notes.leftAside.join(QStringLiteral(", "))));
     return notices;
 }
 

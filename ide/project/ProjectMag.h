@@ -237,6 +237,11 @@ public:
     bool folderHoldsProject();
     // Whether a folder holds a saved project: its project file or a protected project's archive.
     static bool holdsSavedProject(const QString &folder);
+    // Makes the folder with the folders it lies in; empty on success, else why not with the system's reason.
+    static QString makeProjectFolder(const QString &folder);
+    // Files by their paths for a message: those below a hidden folder (a repository's history holds thousands)
+    // by that folder and how many files it holds.
+    static QStringList namedWithHiddenFoldersCounted(const QStringList &files);
     // The folder the project was read from or last saved into, known by the project's own mark it holds: a
     // save into its path writes only while the folder there holds that mark. One the mark was never written
     // into (a read-only disk's at the open, Save As's new folder) is the project's while it holds no mark and
@@ -320,6 +325,9 @@ public:
         QString failure;
         // After a failure: the folder was found, by the journal of the swap, to hold its old entries again.
         bool previousKept = true;
+        // After a success: the folders of the project folder that hold what the save replaced and could not
+        // remove.
+        QStringList leftAside;
     };
     // What a swap did that the user must hear of, one text each: links replaced by the project's own entries
     // or left as they lie, the user's entries kept under new names.

@@ -154,6 +154,15 @@ public:
     FolderLock(const FolderLock &) = delete;
     FolderLock &operator=(const FolderLock &) = delete;
 
+    // The lock let go before the folder (and the mark in it) is removed: a FUSE disk keeps an open file that is
+    // removed as a hidden one, and its folder then cannot go.
+    void release()
+    {
+        if (m_descriptor >= 0)
+            ::close(m_descriptor);
+        m_descriptor = -1;
+    }
+
     State state() const { return m_state; }
     bool live() const { return m_state == State::Live; }
     // Held by this process.
@@ -614,15 +623,15 @@ public:
     {
         for (const QString &name : entriesNamed(m_target, kAsidePrefix)) {
             // Held while it is followed: a second IDE's open at the same time leaves it to this one.
-            const FolderLock lock(child(m_target, name), HeldFolder::Kind::Aside);
+            FolderLock lock(child(m_target, name), HeldFolder::Kind::Aside);
             if (lock.live())
                 leaveRunning(name, lock);
             else
-                followAside(name);
+                followAside(name, lock);
         }
         for (const QString &prefix : kStagingPrefixes) {
             for (const QString &name : entriesNamed(m_target, prefix)) {
-                const FolderLock lock(child(m_target, name), HeldFolder::Kind::Staging);
+                FolderLock lock(child(m_target, name), HeldFolder::Kind::Staging);
                 if (lock.live())
                     noteRunning(name, lock);
                 // Kept for a journal that could not be read, which may name it: named as well.
@@ -641,6 +650,7 @@ public:
                 if (holdsStagedEntries(child(m_target, name))
                     && LinkWritesLog::undo(child(child(m_target, name), kLinkWrites), &m_outcome.changedSince))
                     m_outcome.rolledBack = true;
+                lock.release();
                 QDir(child(m_target, name)).removeRecursively();
             }
         }
@@ -681,7 +691,7 @@ private:
             m_outcome.kept.append(staging);
     }
 
-    void followAside(const QString &name)
+    void followAside(const QString &name, FolderLock &lock)
     {
         const QString aside = child(m_target, name);
         Journal journal;
@@ -700,6 +710,7 @@ private:
             return;
         }
         if (!hasJournal) {
+            lock.release();
             removeOldCopies(name);
             return;
         }
@@ -718,7 +729,7 @@ private:
         }
         const JournalFollower follower(m_target, aside, journal);
         if (!journal.marked()) {
-            followUnproven(follower, name, journal.staging);
+            followUnproven(follower, name, journal.staging, lock);
             return;
         }
         if (follower.oldEntryChanged() || follower.stagedEntryChanged()) {
@@ -730,6 +741,8 @@ private:
         // A completion that stopped puts back what it moved: the folder keeps its old entries, named.
         if (forward && !moved)
             (void)follower.rollBack();
+        if (moved)
+            lock.release();
         if (!moved || !syncFolder(m_target) || !follower.removeAside()) {
             keep(name, journal.staging);
             return;
@@ -752,12 +765,13 @@ private:
     // A journal without marks to prove its entries the save's own: never completed, and nothing of the folder
     // goes into its staging folder (which a sweep would remove); what it moved aside comes back where nothing
     // took its place. Its folders go only when nothing but the journal and the mark is left in them.
-    void followUnproven(const JournalFollower &follower, const QString &name, const QString &staging)
+    void followUnproven(const JournalFollower &follower, const QString &name, const QString &staging, FolderLock &lock)
     {
         const bool back = follower.putBack();
         if (follower.moves() > 0)
             m_outcome.rolledBack = true;
         if (back && follower.onlyMachineryLeft() && syncFolder(m_target)) {
+            lock.release();
             QFile::remove(child(child(m_target, name), kJournal));
             QFile::remove(child(child(m_target, name), kLiveMark));
             if (QDir().rmdir(child(m_target, name))) {
@@ -849,10 +863,10 @@ HeldFolder::~HeldFolder()
         const QMutexLocker lock(&heldMutex());
         heldFolders().remove(m_folder);
     }
-    // A copy's mark lies beside it: it goes while still held, before the copy does.
+    ::close(m_descriptor);
+    // A copy's mark lies beside it: it goes before the copy does.
     if (m_markBeside)
         QFile::remove(m_mark);
-    ::close(m_descriptor);
 }
 
 HeldTemporaryDir::HeldTemporaryDir(const QString &folderTemplate, HeldFolder::Kind kind) : QTemporaryDir(folderTemplate)
@@ -883,10 +897,11 @@ void reachedLinkWrite()
         stepHook()(-2);
 }
 
-bool swapIn(const QString &target, const QString &staging, const QStringList &replaced, QString *why, bool *previousWhole)
+bool swapIn(const QString &target, const QString &staging, const QStringList &replaced, SwapReport *report)
 {
-    if (previousWhole)
-        *previousWhole = true;
+    SwapReport ignored;
+    SwapReport &told = report ? *report : ignored;
+    QString *why = &told.why;
     // The step that failed with the system's reason, told once everything went back.
     QString reason;
     const auto failedWriting = [&reason](const QString &path) { reason = cannotWrite(path, QString::fromLocal8Bit(std::strerror(errno))); };
@@ -896,8 +911,7 @@ bool swapIn(const QString &target, const QString &staging, const QStringList &re
     // Removed here only once nothing of the project is left in it.
     asideFolder.setAutoRemove(!asideFolder.held());
     if (!asideFolder.held()) {
-        if (why)
-            *why = asideFolder.isValid() ? asideFolder.problem() : cannotWrite(target, asideFolder.problem());
+        *why = asideFolder.isValid() ? asideFolder.problem() : cannotWrite(target, asideFolder.problem());
         return false;
     }
     const QString aside = asideFolder.path();
@@ -925,14 +939,13 @@ bool swapIn(const QString &target, const QString &staging, const QStringList &re
         // An entry that did not come back stays with its journal for the next open.
         if (back) {
             QFile::remove(child(aside, kJournal));
+            asideFolder.release();
             QFile::remove(child(aside, kLiveMark));
             QDir().rmdir(aside);
         }
         // What the folder holds is told as the journal's marks find it, not as the moves went.
-        if (previousWhole)
-            *previousWhole = holdsOldEntries(target, journal);
-        if (why)
-            *why = reason;
+        told.previousWhole = holdsOldEntries(target, journal);
+        *why = reason;
         return false;
     };
     int number = 0;
@@ -965,7 +978,9 @@ bool swapIn(const QString &target, const QString &staging, const QStringList &re
     }
     step(number);
     QFile::remove(child(aside, kJournal));
-    QDir(aside).removeRecursively();
+    asideFolder.release();
+    if (!QDir(aside).removeRecursively() && present(aside))
+        told.leftAside = aside;
     return true;
 }
 
@@ -1004,19 +1019,24 @@ void sweepLeftCopies(const QStringList &parents)
                                                              QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
             for (const QString &name : names) {
                 const QString path = child(parent, name);
-                const FolderLock lock(path, HeldFolder::Kind::Copy);
+                FolderLock lock(path, HeldFolder::Kind::Copy);
                 // Without a mark: being made (empty still) or an earlier IDE's, which marked none.
                 const bool left = lock.state() == FolderLock::State::Taken
                                   || (lock.state() == FolderLock::State::Unmarked && !QDir(path).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System));
-                if (left && ownFolder(path) && QDir(path).removeRecursively())
+                if (!left || !ownFolder(path))
+                    continue;
+                lock.release();
+                if (QDir(path).removeRecursively())
                     QFile::remove(markPath(path, HeldFolder::Kind::Copy));
             }
             // The marks of copies that went, or that a process killed before it made them.
             for (const QString &name : QDir(parent).entryList({kind + QLatin1Char('*') + kLiveMark}, QDir::Files | QDir::Hidden)) {
                 const QString copy = child(parent, name.chopped(kLiveMark.size()));
-                const FolderLock lock(copy, HeldFolder::Kind::Copy);
-                if (lock.state() == FolderLock::State::Taken && !present(copy))
-                    QFile::remove(child(parent, name));
+                FolderLock lock(copy, HeldFolder::Kind::Copy);
+                if (lock.state() != FolderLock::State::Taken || present(copy))
+                    continue;
+                lock.release();
+                QFile::remove(child(parent, name));
             }
         }
     }

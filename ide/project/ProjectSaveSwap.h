@@ -20,10 +20,17 @@ namespace ProjectSaveSwap {
 // staging in; on a failed rename everything goes back and false is returned,
 // with why naming the step that failed and the system's reason. A folder the
 // system renames no further than its own layer (an overlay's lower one) is
-// moved by a copy. After a failure previousWhole says whether the folder was
-// found, by the journal's marks, to hold its old entries again.
+// moved by a copy.
+struct SwapReport
+{
+    QString why;
+    // After a failure: the folder was found, by the journal's marks, to hold its old entries again.
+    bool previousWhole = true;
+    // After a success: the aside folder, where what went aside could not all be removed (an immutable entry).
+    QString leftAside;
+};
 [[nodiscard]] bool swapIn(const QString &target, const QString &staging, const QStringList &replaced,
-                          QString *why = nullptr, bool *previousWhole = nullptr);
+                          SwapReport *report = nullptr);
 
 // What a journal notes of an entry it moves (names, kinds, sizes, bytes and link texts of everything below it,
 // as any copy keeps them, no times): a journal is followed only while its entries still bear their marks.
@@ -106,6 +113,9 @@ public:
     bool held() const { return m_held && m_held->held(); }
     // Why the folder could not be made or held.
     QString problem() const;
+    // Lets the folder go before it is removed (a FUSE disk keeps a removed file that is open, and then the
+    // folder): no process may take it for live from then on.
+    void release() { m_held.reset(); }
 
 private:
     std::unique_ptr<HeldFolder> m_held;

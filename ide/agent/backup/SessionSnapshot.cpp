@@ -140,6 +140,7 @@ struct SnapshotCopy::Parts
     QFuture<void> runningWrite;
     QSet<QString> savedFiles;   // what write() put into the project folder as the project's own
     QString failure;            // why write() did not save the folder or wrote no archive
+    bool previousKept = true;   // the folder a failed save of write() left holds what it held
     QStringList linksLeftOut;   // what the archive left out
     QStringList notInArchive;   // the user's files the archive could not take, each with why
     QStringList savedNotices;   // what write()'s save of the folder has to tell
@@ -221,6 +222,7 @@ SnapshotCopy::Written SnapshotCopy::write()
     parts.savedNotices = outcome.written ? ProjectMag::swapNotices(outcome.notes) : QStringList();
     if (!outcome.written || !outcome.notes.notCarried.isEmpty()) {
         parts.failure = outcome.notes.failure;
+        parts.previousKept = outcome.notes.previousKept;
         return Written::FolderNotSaved;
     }
     parts.savedFiles = outcome.files;
@@ -289,6 +291,11 @@ QString SnapshotCopy::saveFailure() const
     return m->failure;
 }
 
+bool SnapshotCopy::folderKeptItsContent() const
+{
+    return m->previousKept;
+}
+
 void SnapshotCopy::noteSavedFiles(const QPointer<ProjectMag> &project) const
 {
     if (!project || m->savedFiles.isEmpty())
@@ -314,6 +321,6 @@ bool snapshotToArchive(ProjectMag *project, const QString &archivePath)
     const SnapshotCopy::Written written = snapshot->write();
     snapshot->noteSavedFiles(QPointer<ProjectMag>(project));
     if (written == SnapshotCopy::Written::FolderNotSaved)
-        ProjectMag::warnSaveFailed(snapshot->saveFailure());
+        ProjectMag::warnSaveFailed(snapshot->saveFailure(), snapshot->folderKeptItsContent());
     return written == SnapshotCopy::Written::Whole;
 }

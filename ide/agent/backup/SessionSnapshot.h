@@ -70,6 +70,8 @@ public:
     QStringList savedNotices() const;
     // After a write() that did not save the folder or wrote no archive: why, where it is known.
     QString saveFailure() const;
+    // After a failed save of the folder: whether the folder holds what it held, as the swap's journal finds it.
+    bool folderKeptItsContent() const;
     // After write(), on any thread: the files it put into the project folder become the project's own in the
     // project's inventory, on the project's thread, unless the project lies elsewhere by then.
     void noteSavedFiles(const QPointer<ProjectMag> &project) const;

@@ -198,6 +198,21 @@ bool chownTree(const QString &folder, uid_t uid)
     });
 }
 
+std::string said(const QStringList &texts);
+
+// The motor project made in folder, opened through File > Open with nothing to tell, and a block "Added" made
+// in its PLC, as an edit to save.
+bool madeAndOpenedWithABlockAdded(MainWindow &window, const QString &folder)
+{
+    if (!saveMotorProject(folder))
+        return false;
+    window.show();
+    if (!openThroughMenu(window, folder + QLatin1Char('/')).isEmpty() || !window.project())
+        return false;
+    SubsManager *fbs = window.project()->plcs.front()->getFBs();
+    return fbs->newBlock(QStringLiteral("Added"), fbs->pathPrefix(), 1, QString());
+}
+
 enum class Told { Nothing, Completed, RolledBack, Kept };
 
 const char kCompleted[] = "The last save of this project was interrupted; it was completed now.";
@@ -557,17 +572,38 @@ TEST_F(ProjectSaveLeftovers, ACompletionWhoseOldEntryCannotGoAsideMovesNothingIn
     EXPECT_TRUE(window.closeProject(false));
 }
 
+// A block folder the user made immutable: Ctrl+S saves, and says that what it replaced could not all be removed
+// and where it lies, rather than leaving it there unnamed with "saved".
+TEST_F(ProjectSaveLeftovers, CtrlSNamesWhatItReplacedAndCouldNotRemove)
+{
+    const QString folder = box.filePath(QStringLiteral("immutable"));
+    MainWindow window;
+    ASSERT_TRUE(madeAndOpenedWithABlockAdded(window, folder));
+    QStringList told;
+    {
+        const Immutable stuck(folder + QStringLiteral("/PLC_0/FB"));
+        if (!stuck.set())
+            QUORVANTIS_MISSING_PEER("chattr +i on the test's folder (an ext2/3/4 file system and CAP_LINUX_IMMUTABLE)");
+        told = saveWithCtrlS(window);
+        const QStringList asides = saveLeftovers(folder).filter(QStringLiteral(".qv-previous-"));
+        ASSERT_EQ(asides.size(), 1) << said(told);
+        // The replaced folder, immutable still, is the test's to free.
+        (void)QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), folder + QLatin1Char('/') + asides.first() + QStringLiteral("/PLC_0/FB")});
+        ASSERT_EQ(told.size(), 1) << said(told);
+        EXPECT_TRUE(told.first().contains(QStringLiteral("could not all be removed")) && told.first().contains(asides.first()))
+            << said(told);
+    }
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/PLC_0/FB/Added.info")));
+    EXPECT_TRUE(window.closeProject(false));
+}
+
 // A second IDE opens the project while the first one's Ctrl+S is at its swap: the second open leaves that
 // save's folders alone, and the first save goes through.
 TEST_F(ProjectSaveLeftovers, ASecondIdesOpenLeavesASaveThatStillRuns)
 {
     const QString folder = box.filePath(QStringLiteral("busy"));
-    ASSERT_TRUE(saveMotorProject(folder));
     MainWindow first;
-    first.show();
-    ASSERT_EQ(openThroughMenu(first, folder + QLatin1Char('/')), QStringList());
-    SubsManager *fbs = first.project()->plcs.front()->getFBs();
-    ASSERT_TRUE(fbs->newBlock(QStringLiteral("Added"), fbs->pathPrefix(), 1, QString()));
+    ASSERT_TRUE(madeAndOpenedWithABlockAdded(first, folder));
     SwapHold hold;
     QApplication::setActiveWindow(&first);
     QTest::keyClick(&first, Qt::Key_S, Qt::ControlModifier);
@@ -592,12 +628,8 @@ TEST_F(ProjectSaveLeftovers, ASecondIdesOpenLeavesASaveThatStillRuns)
 TEST_F(ProjectSaveLeftovers, ASaveWhoseFolderWasRenamedMeanwhileFailsAndSaysSo)
 {
     const QString folder = box.filePath(QStringLiteral("renamed"));
-    ASSERT_TRUE(saveMotorProject(folder));
     MainWindow window;
-    window.show();
-    ASSERT_EQ(openThroughMenu(window, folder + QLatin1Char('/')), QStringList());
-    SubsManager *fbs = window.project()->plcs.front()->getFBs();
-    ASSERT_TRUE(fbs->newBlock(QStringLiteral("Added"), fbs->pathPrefix(), 1, QString()));
+    ASSERT_TRUE(madeAndOpenedWithABlockAdded(window, folder));
     SwapHold hold(-1);
     QApplication::setActiveWindow(&window);
     QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
@@ -1401,8 +1433,6 @@ protected:
 
 namespace {
 
-std::string said(const QStringList &texts);
-
 const char kOpenedProject[] = "QUORVANTIS_TEST_OPENED_PROJECT";
 
 // The second IDE of the test below, run in a PID namespace of its own: what File > Open told it, and whether
@@ -1471,12 +1501,8 @@ TEST_F(ProjectSaveLeftovers, ASecondIdeInAnotherPidNamespaceLeavesARunningSaveAl
     for (const auto &c : cases) {
         const std::string at = (c.saveAs ? "Save As held at step " : "Ctrl+S held at step ") + std::to_string(c.step);
         const QString folder = box.filePath(QStringLiteral("namespaces-%1").arg(++number));
-        ASSERT_TRUE(saveMotorProject(folder)) << at;
         MainWindow first;
-        first.show();
-        ASSERT_EQ(openThroughMenu(first, folder + QLatin1Char('/')), QStringList()) << at;
-        SubsManager *fbs = first.project()->plcs.front()->getFBs();
-        ASSERT_TRUE(fbs->newBlock(QStringLiteral("Added"), fbs->pathPrefix(), 1, QString())) << at;
+        ASSERT_TRUE(madeAndOpenedWithABlockAdded(first, folder)) << at;
         // The second IDE runs while the first one's save waits at that step on its worker.
         SecondIde second;
         ProjectSaveSwap::setStepHook([&](int step) {
@@ -1945,6 +1971,9 @@ TEST_F(ProjectFolderRoads, SaveAsAndProjectSettingsOfALostFolderNameWhatStaysBeh
     for (const auto &c : cases) {
         const QString source = receivedProject(QStringLiteral("renamed-away-%1").arg(++number));
         const QString path = QDir::cleanPath(source);
+        // A repository's history beside the project: named as one folder with its count, not file by file.
+        for (int file = 0; file < 30; ++file)
+            ASSERT_TRUE(writeBytes(source + QStringLiteral(".git/objects/%1/object").arg(file), "history"));
         MainWindow window;
         openReceived(window, source);
         ASSERT_EQ(QProcess::execute(QStringLiteral("mv"), {path, path + QStringLiteral("-away")}), 0);
@@ -1968,7 +1997,8 @@ TEST_F(ProjectFolderRoads, SaveAsAndProjectSettingsOfALostFolderNameWhatStaysBeh
             ASSERT_FALSE(asked.isEmpty()) << c.name;
             const QString told = asked.first();
             EXPECT_TRUE(told.contains(QStringLiteral("is no longer there")) && told.contains(QStringLiteral("stays behind"))
-                        && told.contains(QStringLiteral("notes.txt")) && told.contains(QStringLiteral("PLC_0/FB/Pump.st.orig")))
+                        && told.contains(QStringLiteral("notes.txt")) && told.contains(QStringLiteral("PLC_0/FB/Pump.st.orig"))
+                        && told.contains(QStringLiteral(".git/ (a hidden folder of 30 files)")) && !told.contains(QStringLiteral(".git/objects")))
                 << c.name << ": " << told.toStdString();
             if (!go) {
                 EXPECT_EQ(asked.size(), 1) << c.name << ": " << asked.join(" | ").toStdString();
@@ -3202,6 +3232,15 @@ TEST_F(ProjectSaveLeftovers, ASaveOrAnExportIntoAReadOnlyFolderSaysTheSystemsRea
         const QString exported = exportThroughMenu(window, package).join(QLatin1Char('\n'));
         EXPECT_TRUE(exported.contains(QStringLiteral("Failed to export the project package: ")) && exported.contains(reason))
             << exported.toStdString();
+        QString savedAs;
+        {
+            ModalAnswerer answerer(projectDialogAnswer(out, QStringLiteral("Copy")));
+            window.findChild<QAction *>(QStringLiteral("actionSaveAsPrj"))->trigger();
+            savedAs = answerer.texts.join(QLatin1Char('\n'));
+        }
+        EXPECT_TRUE(savedAs.contains(QStringLiteral("Can't create the project folder: ")) && savedAs.contains(reason))
+            << savedAs.toStdString();
+        EXPECT_EQ(window.project()->folder, folder);
     }
     EXPECT_EQ(filesOf(folder), before);
     EXPECT_TRUE(window.closeProject(false));

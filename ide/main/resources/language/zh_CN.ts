@@ -7038,6 +7038,10 @@ are already exists, Do you need to cover?</source>
         <translation>无法保存项目，且项目文件夹未完整保留原有内容：未能移回的部分连同保存日志位于该文件夹的 .qv-previous- 文件夹中，下次打开项目时将按日志处理。</translation>
     </message>
     <message>
+        <source>The project was saved, but what the save replaced could not all be removed (an entry of it may not be changed, as an immutable folder): it lies in %1 of the project folder. Remove it by hand once it may be changed.</source>
+        <translation>项目已保存，但保存所替换的内容未能全部删除（其中有不可更改的条目，例如不可变文件夹）：它位于项目文件夹的 %1 中。待其可以更改后请手动删除。</translation>
+    </message>
+    <message>
         <source>%1 (held by a process this system does not show: another container or machine)</source>
         <translation>%1（由本系统看不到的进程占用：另一个容器或另一台计算机）</translation>
     </message>
