@@ -449,12 +449,12 @@ void ProjectInventory::prepareCopy(const QString &copy, const QString &target, C
     if (!m_held && isInsideFolder(m_folder, into))
         skipped = QDir(QFileInfo(m_folder).canonicalFilePath()).relativeFilePath(here);
     // Into its own folder a protected project leaves what lies beside its archive as it lies.
-    carry(copy, carried, skipped, !m_held || here != QFileInfo(m_projectFolder).canonicalFilePath());
+    carry(copy, carried, skipped, !m_held || here != QFileInfo(m_projectFolder).canonicalFilePath(), !m_held);
 }
 
 void ProjectInventory::carryInto(const QString &copy, Carried *carried, const QString &skipped) const
 {
-    carry(copy, carried, skipped, true);
+    carry(copy, carried, skipped, true, false);
 }
 
 QString ProjectInventory::Carried::pathInFolder(const QString &inCopy) const
@@ -467,8 +467,10 @@ QString ProjectInventory::Carried::pathInFolder(const QString &inCopy) const
     return inCopy;
 }
 
-void ProjectInventory::carry(const QString &copy, Carried *carried, const QString &skipped, bool besideArchive) const
+void ProjectInventory::carry(const QString &copy, Carried *carried, const QString &skipped, bool besideArchive,
+                             bool linksInside) const
 {
+    QStringList insideLinks;
     dropUnreadFrom(copy);
     QStringList files = unreadFiles() + usersFiles();
     const int held = files.size();
@@ -492,6 +494,12 @@ void ProjectInventory::carry(const QString &copy, Carried *carried, const QStrin
         const QFileInfo written(copy + QLatin1Char('/') + file);
         if (i < held && m_folderLinks.contains(file) && written.isDir() && !written.isSymLink())
             continue;
+        const QFileInfo entry(from);
+        if (linksInside && i < held && written.isDir() && !written.isSymLink() && entry.isSymLink() && entry.isDir()
+            && isInsideFolder(source, entry.canonicalFilePath())) {
+            insideLinks.append(file);
+            continue;
+        }
         if (presentEntry(copy + QLatin1Char('/') + file)) {
             name = keptName(file, {copy, source});
             carried->keptAside.append(file + QStringLiteral(" -> ") + name);
@@ -511,6 +519,8 @@ void ProjectInventory::carry(const QString &copy, Carried *carried, const QStrin
             carried->notCarried.append(tr("%1 (%2)").arg(QDir::toNativeSeparators(file), why));
         }
     }
+    for (const QString &file : qAsConst(insideLinks))
+        linkInside(copy, file, carried);
     carryFolders(folder(), copy, skipped);
     for (auto it = m_heldFolderModes.cbegin(); it != m_heldFolderModes.cend(); ++it) {
         const QFileInfo made(copy + QLatin1Char('/') + it.key());
@@ -522,6 +532,26 @@ void ProjectInventory::carry(const QString &copy, Carried *carried, const QStrin
         for (const QString &folder : carryFolders(m_projectFolder, copy, skipped))
             carried->besideArchive.append(folder + QStringLiteral("/ -> ") + folder + QLatin1Char('/'));
     }
+}
+
+void ProjectInventory::linkInside(const QString &copy, const QString &file, Carried *carried) const
+{
+    const QString from = m_folder + QLatin1Char('/') + file;
+    const QString into = QDir(QFileInfo(m_folder).canonicalFilePath()).relativeFilePath(QFileInfo(from).canonicalFilePath());
+    const QString written = copy + QLatin1Char('/') + file;
+    const std::optional<QByteArray> text = linkText(from);
+    bool ok = text && into != file && !into.startsWith(file + QLatin1Char('/')) && !file.startsWith(into + QLatin1Char('/'));
+    // The project's files there take the place of the user's copies of them carried before.
+    for (QDirIterator it(written, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories); ok && it.hasNext();) {
+        const QString relative = into + QLatin1Char('/') + QDir(written).relativeFilePath(it.next());
+        QFile::remove(copy + QLatin1Char('/') + relative);
+        ok = makeParentFolders(copy, relative) && QFile::rename(it.filePath(), copy + QLatin1Char('/') + relative);
+        carried->files.remove(relative);
+    }
+    if (ok && QDir(written).removeRecursively() && ::symlink(text->constData(), QFile::encodeName(written).constData()) == 0)
+        carried->files.insert(file);
+    else
+        carried->notCarried.append(tr("%1 (%2)").arg(QDir::toNativeSeparators(file), tr("a link whose folder the copy could not hold")));
 }
 
 QStringList ProjectInventory::carryFolders(const QString &source, const QString &copy, const QString &skipped,

@@ -147,7 +147,10 @@ private:
     // The mark of a path given to markUnread; empty for one outside the folder.
     QString markOf(const QString &path) const;
     void scan();
-    void carry(const QString &copy, Carried *carried, const QString &skipped, bool besideArchive) const;
+    // With linksInside (a copy for a folder elsewhere) a folder link to another folder of the project goes into
+    // the copy as a link, and what the copy holds at its path goes where it leads.
+    void carry(const QString &copy, Carried *carried, const QString &skipped, bool besideArchive, bool linksInside) const;
+    void linkInside(const QString &copy, const QString &file, Carried *carried) const;
     // The copy's version of every file and folder marked unread.
     void dropUnreadFrom(const QString &copy) const;
     bool isMarkedUnread(const QString &relative) const;

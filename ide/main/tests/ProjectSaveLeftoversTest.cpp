@@ -2332,7 +2332,7 @@ TEST_F(ProjectFolderRoads, ASaveThroughALinkedBlockFolderKeepsTheUsersFilesAsThe
 }
 
 // A folder link of the project stays a link wherever it leads: PLC_0/HMI -> ../HMI-common, a folder beside the
-// project's own in it, is written through by Ctrl+S; a link to a shared HMI that is gone while the project is open
+// project's own in it, is written through by Ctrl+S, and Save As gives the copy the link and its folder; a link to a shared HMI that is gone while the project is open
 // fails Ctrl+S naming the link and where it led, with nothing moved aside nor written in its place, and once the
 // shared folder is back the next Ctrl+S writes through it.
 TEST_F(ProjectFolderRoads, AFolderLinkOfTheProjectStaysALinkWhereverItLeads)
@@ -2382,8 +2382,29 @@ TEST_F(ProjectFolderRoads, AFolderLinkOfTheProjectStaysALinkWhereverItLeads)
         EXPECT_FALSE(QFileInfo(folder + QStringLiteral("PLC_0/HMI.kept")).isSymLink() || QFileInfo::exists(folder + QStringLiteral("PLC_0/HMI.kept")));
         EXPECT_TRUE(bytesOf(screen).contains("lamp_kept"));
         EXPECT_EQ(saveLeftovers(folder), QStringList());
+        if (!c.gone) {
+            // Save As: the copy holds the link as it was and the folder it leads to, with the HMI.
+            ASSERT_TRUE(addLamp(window, QStringLiteral("lamp_copied")));
+            {
+                ModalAnswerer answerer(projectDialogAnswer(root, QStringLiteral("Copy")));
+                window.findChild<QAction *>(QStringLiteral("actionSaveAsPrj"))->trigger();
+                EXPECT_EQ(answerer.texts, QStringList());
+            }
+            const QString copy = root + QStringLiteral("/Copy/");
+            ASSERT_EQ(window.project()->folder, copy);
+            EXPECT_EQ(linkText(copy + QStringLiteral("PLC_0/HMI")), QLatin1String(c.linkText));
+            EXPECT_FALSE(QFileInfo(copy + QStringLiteral("PLC_0/HMI.kept")).isSymLink() || QFileInfo::exists(copy + QStringLiteral("PLC_0/HMI.kept")));
+            const QString copiedScreen = copy + QStringLiteral("HMI-common/") + m_screenFile.mid(int(qstrlen("PLC_0/HMI/")));
+            EXPECT_TRUE(bytesOf(copiedScreen).contains("lamp_copied"));
+            EXPECT_FALSE(bytesOf(screen).contains("lamp_copied")) << "the first project's folder is as it was";
+            ASSERT_TRUE(addLamp(window, QStringLiteral("lamp_copy_saved")));
+            EXPECT_EQ(saveWithCtrlS(window), QStringList());
+            EXPECT_TRUE(bytesOf(copiedScreen).contains("lamp_copy_saved"));
+            EXPECT_EQ(linkText(copy + QStringLiteral("PLC_0/HMI")), QLatin1String(c.linkText));
+        }
+        const QString opened = window.project()->folder;
         EXPECT_TRUE(window.closeProject(false));
-        EXPECT_EQ(blocksOpened(folder), QStringList{"Pump"});
+        EXPECT_EQ(blocksOpened(opened), QStringList{"Pump"});
     }
 }
 
