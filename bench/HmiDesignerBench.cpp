@@ -26,8 +26,9 @@
 // 1,000 well under 200 ms. Forty arrow keys at each size report the window's longest pause and the bytes
 // the undo history holds (within its bound, 64 MiB), and the pack of eight screens of 1,000, 10,000 and 30,000
 // labels built for a download the window's longest pause while it is built (on a worker: the window goes on), and
-// so the check of the same screens a simulation's start makes. The 50,000-element screen and the eight screens of
-// 30,000 run with --largest.
+// so the check of the same screens a simulation's start makes. The assistant's Create of a screen of 10,000 and
+// 50,000 labels, and of 50,001 which is refused naming the bound: the window's longest pause (under a second at
+// 50,000). The 50,000-element screens and the eight screens of 30,000 run with --largest.
 #include "LargestSizes.h"
 #include "ResidentBytes.h"
 #include <tavrel/tests/HmiProjectStoreTestAccess.h>
@@ -43,6 +44,8 @@
 #include <plcmodel/PlcHostServices.h>
 #include <project/PLC_Project.h>
 #include <project/ProjectMag.h>
+#include <project/ProjectToolPaths.h>
+#include <hmi-schema/HmiPackBounds.h>
 #include <tavrel/editor/HmiCanvasView.h>
 #include <tavrel/model/HmiTableSheets.h>
 
@@ -749,6 +752,8 @@ HMI_SCALE_BENCHMARK(undoingADuplicateOfALargeSelection);
 HMI_SCALE_BENCHMARK(redoingAnUndonePasteOfALargeSelection);
 #undef HMI_SCALE_BENCHMARK
 
+void creatingAScreenOfLabelsByTheAssistant(benchmark::State &state);
+
 void registerLargestScreens()
 {
     using Case = void (*)(benchmark::State &);
@@ -775,6 +780,8 @@ void registerLargestScreens()
         ->Arg(30000)->Unit(benchmark::kMillisecond)->Iterations(1);
     benchmark::RegisterBenchmark("checkingEightLargeScreensBeforeASimulation", checkingEightLargeScreensBeforeASimulation)
         ->Arg(30000)->Unit(benchmark::kMillisecond)->Iterations(1);
+    benchmark::RegisterBenchmark("creatingAScreenOfLabelsByTheAssistant", creatingAScreenOfLabelsByTheAssistant)
+        ->Arg(Hmi::kMaxScreenElements)->Arg(Hmi::kMaxScreenElements + 1)->Unit(benchmark::kMillisecond)->Iterations(1);
 }
 
 // ---------------------------------------------------------------- lists, sheets and thumbnails
@@ -1033,6 +1040,48 @@ void upsertingFiftyElementsIntoThreeHundred(benchmark::State &state)
     }
 }
 BENCHMARK(upsertingFiftyElementsIntoThreeHundred)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The assistant's Create of a screen of n labels, as its tool calls it: the screen made, its content written
+// through the project's checks and shown in its editor. The window's longest pause while it runs, and for
+// one label past the panel's bound the refusal and its time.
+void creatingAScreenOfLabelsByTheAssistant(benchmark::State &state)
+{
+    Designer designer;
+    const int n = int(state.range(0));
+    QJsonArray elements;
+    for (int e = 0; e < n; ++e) {
+        elements.append(QJsonObject{{QStringLiteral("id"), QStringLiteral("label_%1").arg(e + 1)},
+                                    {QStringLiteral("type"), QStringLiteral("Label")},
+                                    {QStringLiteral("x"), (e % 40) * 20},
+                                    {QStringLiteral("y"), (e / 40) % 24 * 20},
+                                    {QStringLiteral("w"), 16},
+                                    {QStringLiteral("h"), 16},
+                                    {QStringLiteral("props"), QJsonObject{{QStringLiteral("text"), QString::number(e)}}}});
+    }
+    AiCreateRequest request;
+    request.content = QString::fromUtf8(
+        QJsonDocument(QJsonObject{{QStringLiteral("elements"), elements}}).toJson(QJsonDocument::Compact));
+    const bool pastBound = n > Hmi::kMaxScreenElements;
+    double longest = 0;
+    int screen = 0;
+    AiCreateResult result;
+    for (auto _ : state) {
+        request.path = QStringLiteral("PLC_1/HMI/screens/Labels%1").arg(++screen);
+        longest = std::max(longest, longestPauseWhile([&] { result = designer.project->createByPath(request); }));
+        if (result.ok == pastBound) {
+            state.SkipWithError(QStringLiteral("the Create came out %1: %2 %3")
+                                    .arg(result.ok ? QStringLiteral("taken") : QStringLiteral("refused"),
+                                         result.error, result.message)
+                                    .toUtf8()
+                                    .constData());
+            return;
+        }
+    }
+    state.counters["longest_pause_ms"] = longest;
+    if (pastBound)
+        state.SetLabel(result.message.toStdString());
+}
+BENCHMARK(creatingAScreenOfLabelsByTheAssistant)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSet>
 
 namespace {
 
@@ -278,13 +279,17 @@ HmiScreenWriteOutcome HmiScreenWrite::apply(const HmiDocument &current, const Hm
             project->prepareElement(&element);
     }
 
-    QStringList seenIds;
+    // One pool and one set of folded ids for the whole screen: a screen of 50,000 elements is one pass.
+    HmiElementIdPool pool(work);
+    QSet<QString> seenIds;
+    seenIds.reserve(work.elements.size());
     for (HmiElement &element : work.elements) {
         if (element.id.trimmed().isEmpty())
-            element.id = work.nextElementId(element.type);
-        if (seenIds.contains(element.id, Qt::CaseInsensitive))
+            element.id = pool.take(element.type);
+        const QString folded = element.id.toCaseFolded();
+        if (seenIds.contains(folded))
             return failure(QStringLiteral("duplicate_element_id"), tr("Duplicate element id %1.").arg(element.id));
-        seenIds.append(element.id);
+        seenIds.insert(folded);
     }
 
     const QString folder = hmiScreenFolder(work.kind);
@@ -337,8 +342,12 @@ HmiScreenWriteOutcome HmiScreenWrite::apply(const HmiDocument &current, const Hm
             details.insert(QStringLiteral("attempted_created"), counts.created);
             details.insert(QStringLiteral("attempted_updated"), counts.updated);
             details.insert(QStringLiteral("attempted_deleted"), counts.deleted);
-            const QString message =
-                hard.size() == 1 ? hard.first() : tr("HMI validation failed with %1 issues.").arg(hard.size());
+            // The first issue is named: a bound the screen passes comes first, and is what to change.
+            const QString message = hard.size() == 1
+                                        ? hard.first()
+                                        : tr("HMI validation failed with %1 issues, the first: %2")
+                                              .arg(hard.size())
+                                              .arg(hard.first());
             return failure(QStringLiteral("hmi_validate_failed"), message, HmiAiTexts::validationHint().arg(root),
                            details, hard + soft);
         }

@@ -4,6 +4,7 @@
 #include <tavrel/tests/HmiProjectStoreTestAccess.h>
 #include "HmiTransferSupport.h"
 
+#include <hmi-schema/HmiPackBounds.h>
 #include <hmidesigner/HmiAiFacade.h>
 #include <hmidesigner/HmiAiTable.h>
 #include <hmidesigner/HmiManagerFrame.h>
@@ -1217,4 +1218,61 @@ TEST_F(HmiAiFacadeTest, AWriteOfTagsTheSaveWouldRefuseIsRefusedWithItsReason)
     }
     EXPECT_EQ(frame()->store.tags().size(), tags + 1);
     EXPECT_EQ(frame()->store.index().toJson(), before);
+}
+
+// The assistant's Create of a screen as large as the panel shows is taken; one element more is refused naming
+// the bound, ids that differ only in case are refused by name, and neither leaves a screen. Elements it sends
+// without ids get ids of their own, none taken twice.
+TEST_F(HmiAiFacadeTest, TheAssistantsCreateOfAScreenAtThePanelsBoundIsTakenAndPastItRefusedNamingTheBound)
+{
+    auto labels = [](int n, const QJsonArray &more = QJsonArray()) {
+        QJsonArray elements;
+        for (int e = 0; e < n; ++e)
+            elements.append(QJsonObject{{"id", QStringLiteral("label_%1").arg(e + 1)}, {"type", "Label"},
+                                        {"x", (e % 40) * 20}, {"y", (e / 40) % 24 * 20}, {"w", 16}, {"h", 16}});
+        for (const QJsonValue &element : more)
+            elements.append(element);
+        return compact(QJsonObject{{"elements", elements}});
+    };
+    const QJsonObject unnamed{{"type", "Label"}, {"w", 16}, {"h", 16}};
+    const struct
+    {
+        const char *screen;
+        QString content;
+        QString refusal; // empty: taken
+        QStringList ids;  // of the taken screen, in order; empty: not looked at
+    } cases[] = {
+        {"Full", labels(Hmi::kMaxScreenElements), QString(), {}},
+        {"Past", labels(Hmi::kMaxScreenElements + 1),
+         QStringLiteral("50001 elements, more than the 50000 the panel shows on one screen"), {}},
+        {"Twice", labels(2, {QJsonObject{{"id", "LABEL_2"}, {"type", "Label"}}}),
+         QStringLiteral("Duplicate element id LABEL_2."), {}},
+        {"Unnamed", labels(1, {unnamed, unnamed, QJsonObject{{"id", "label_3"}, {"type", "Label"}}}), QString(),
+         {"label_1", "label_2", "label_4", "label_3"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.screen);
+        AiCreateRequest request;
+        request.path = root() + QStringLiteral("/screens/") + QLatin1String(c.screen);
+        request.content = c.content;
+        const AiCreateResult result = project->createByPath(request);
+        if (!c.refusal.isEmpty()) {
+            EXPECT_FALSE(result.ok);
+            EXPECT_TRUE(result.message.contains(c.refusal)) << result.message.toStdString();
+            EXPECT_FALSE(frame()->screenIds().contains(QLatin1String(c.screen)));
+            continue;
+        }
+        ASSERT_TRUE(result.ok) << result.error.toStdString() << " " << result.message.toStdString();
+        auto *editor = qobject_cast<HmiScreenEditor *>(frame()->openEditorForScreen(QLatin1String(c.screen)));
+        ASSERT_NE(editor, nullptr);
+        const QVector<HmiElement> &elements = editor->currentDocument().elements;
+        const QJsonArray sent = QJsonDocument::fromJson(c.content.toUtf8()).object().value("elements").toArray();
+        ASSERT_EQ(elements.size(), sent.size());
+        if (!c.ids.isEmpty()) {
+            QStringList ids;
+            for (const HmiElement &element : elements)
+                ids.append(element.id);
+            EXPECT_EQ(ids, c.ids);
+        }
+    }
 }
