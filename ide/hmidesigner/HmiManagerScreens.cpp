@@ -812,6 +812,8 @@ void HmiManagerFrame::followRename(const HmiRename &rename)
         if (QTreeWidgetItem *item = screenTreeItems.take(rename.from)) {
             item->setText(0, rename.to);
             screenTreeItems.insert(rename.to, item);
+            // The project's notice of the index came while the item went by its old id: it takes its place now.
+            reorderScreenGroup(screenKind(rename.to));
         }
         refreshAllViews();
         if (kindIs(store.documents().value(rename.to).kind, "template"))

@@ -414,3 +414,4 @@ TEST_F(HmiProjectHistoryTest, ARenameUndoneOntoAnIdANewScreenTookIsRefused)
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(screensOf(again), (QStringList{QStringLiteral("Start:2"), QStringLiteral("Main:1")}));
 }
+

@@ -499,7 +499,8 @@ QString screenOrder(HmiManagerFrame *frame)
     for (const HmiScreenRef &ref : frame->store.index().screens)
         inIndex.append(ref.screenId);
     QStringList inTree;
-    QTreeWidgetItem *group = frame->screenTreeItem(QStringLiteral("Main"))->parent();
+    QTreeWidgetItem *first = inIndex.isEmpty() ? nullptr : frame->screenTreeItem(inIndex.first());
+    QTreeWidgetItem *group = first ? first->parent() : nullptr;
     for (int i = 0; group && i < group->childCount(); ++i)
         inTree.append(group->child(i)->text(0));
     return inIndex.join(' ') + QStringLiteral(" | ") + inTree.join(' ');
@@ -805,6 +806,30 @@ TEST_F(HmiDesignerRoad, ADuplicateAfterAMoveInTheTreeIsUndoneFirstAndCtrlSSavesE
     const QJsonArray saved = savedScreen(folder, QStringLiteral("Main_2")).value(QStringLiteral("elements")).toArray();
     ASSERT_EQ(saved.size(), 1);
     EXPECT_EQ(saved.first().toObject().value(QStringLiteral("id")).toString(), QStringLiteral("lamp_1"));
+    EXPECT_TRUE(window.closeProject(false));
+}
+
+// A screen renamed from the tree after the screens were reordered, then the rename undone and redone in its
+// editor: the tree lists the screens in the index's order each time.
+TEST_F(HmiDesignerRoad, TheTreeKeepsTheIndexsOrderThroughARenamesUndoAndRedo)
+{
+    MainWindow window;
+    const QString folder = box.filePath(QStringLiteral("TreeRenameOrder")) + QLatin1Char('/');
+    HmiManagerFrame *frame = nullptr;
+    HmiScreenEditor *main = mainScreenWithALamp(window, folder, &frame);
+    ASSERT_TRUE(main);
+    bool created = false;
+    ASSERT_TRUE(frame->ensureScreenEditorObject(QStringLiteral("Other"), &created, QStringLiteral("page")));
+    frame->moveScreen(QStringLiteral("Other"), 0);
+    ASSERT_EQ(screenOrder(frame), QStringLiteral("Other Main | Other Main"));
+    ASSERT_TRUE(frame->renameScreen(QStringLiteral("Main"), QStringLiteral("Start"), nullptr));
+    EXPECT_EQ(screenOrder(frame), QStringLiteral("Other Start | Other Start"));
+    main->undoStack()->undo();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(screenOrder(frame), QStringLiteral("Other Main | Other Main"));
+    main->undoStack()->redo();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(screenOrder(frame), QStringLiteral("Other Start | Other Start"));
     EXPECT_TRUE(window.closeProject(false));
 }
 
