@@ -1484,7 +1484,8 @@ TEST_F(ProjectSaveLeftovers, DISABLED_ChildStartsAndOpensTheProject)
 }
 
 // Two IDEs over one project folder and one /dev/shm in two PID namespaces (a container sharing them, as the same
-// user): the second, started and opening the project at spread moments of the first one's Ctrl+S and Save As,
+// user): the second, started and opening the project at spread moments of the first one's Ctrl+S, Save As and
+// move by Project Settings,
 // leaves that save's copy, staging and aside folders alone, says nothing of an interrupted save (where the
 // project file is aside at that moment, it names the folders as held by a process it cannot see), and the
 // first save goes through and says nothing.
@@ -1494,28 +1495,32 @@ TEST_F(ProjectSaveLeftovers, ASecondIdeInAnotherPidNamespaceLeavesARunningSaveAl
         QUORVANTIS_MISSING_PEER("unshare --pid (util-linux) as root");
     const struct
     {
-        bool saveAs;
-        int step; // the step of the swap the first save is held at; -1: its copy staged, before the swap
-    } cases[] = {{false, -1}, {false, 0}, {false, 1}, {false, 2}, {true, -1}, {true, 1}};
+        const char *road; // the action; none: Ctrl+S
+        int step;         // the step of the swap the first save is held at; -1: its copy staged, before the swap
+    } cases[] = {{nullptr, -1}, {nullptr, 0}, {nullptr, 1}, {nullptr, 2}, {"actionSaveAsPrj", -1},
+                 {"actionSaveAsPrj", 1}, {"actionProject_Settings", -1}, {"actionProject_Settings", 1}};
     int number = 0;
     for (const auto &c : cases) {
-        const std::string at = (c.saveAs ? "Save As held at step " : "Ctrl+S held at step ") + std::to_string(c.step);
+        const std::string at = (c.road ? c.road : "Ctrl+S") + std::string(" held at step ") + std::to_string(c.step);
         const QString folder = box.filePath(QStringLiteral("namespaces-%1").arg(++number));
         MainWindow first;
         ASSERT_TRUE(madeAndOpenedWithABlockAdded(first, folder)) << at;
+        // Save As writes a new folder beside; a move renames the folder, then saves there.
+        const QString written = c.road ? folder + QStringLiteral("-written") : folder;
+        const bool moves = c.road && QLatin1String(c.road) == QLatin1String("actionProject_Settings");
         // The second IDE runs while the first one's save waits at that step on its worker.
         SecondIde second;
         ProjectSaveSwap::setStepHook([&](int step) {
             if (step == c.step && !second.ran)
-                second = startAndOpenInAnotherPidNamespace(folder + QLatin1Char('/'));
+                second = startAndOpenInAnotherPidNamespace((moves ? written : folder) + QLatin1Char('/'));
         });
-        const QString written = c.saveAs ? folder + QStringLiteral("-copy") : folder;
         QStringList told;
         {
-            ModalAnswerer answerer(projectDialogAnswer(box.path(), QFileInfo(written).fileName()));
+            ModalAnswerer answerer(moves ? projectDialogAnswer(written, QString())
+                                         : projectDialogAnswer(box.path(), QFileInfo(written).fileName()));
             QApplication::setActiveWindow(&first);
-            if (c.saveAs) {
-                first.findChild<QAction *>(QStringLiteral("actionSaveAsPrj"))->trigger();
+            if (c.road) {
+                first.findChild<QAction *>(QLatin1String(c.road))->trigger();
             } else {
                 QTest::keyClick(&first, Qt::Key_S, Qt::ControlModifier);
                 EXPECT_TRUE(waitForBackgroundSave(first)) << at;
