@@ -6682,6 +6682,36 @@ What would you like to do?</source>
 <context>
     <name>ProjectMag</name>
     <message>
+        <source>The folder %1 is a link into %2, which this save writes anew, so nothing can be written through it. Make it a folder of its own, or a link to one beside the project&apos;s own, and save again.</source>
+        <translation>文件夹 %1 是指向 %2 内部的链接，而本次保存会重新写入 %2，因此无法通过它写入任何内容。请将其改为独立的文件夹，或改为指向项目自身文件夹之外的文件夹的链接，然后再次保存。</translation>
+    </message>
+    <message>
+        <source>The folder %1 is a link to %2, which is not there, so nothing can be written through it. Put the folder it leads to back, or remove the link, and save again.</source>
+        <translation>文件夹 %1 是指向 %2 的链接，但该位置不存在，因此无法通过它写入任何内容。请恢复其指向的文件夹，或删除该链接，然后再次保存。</translation>
+    </message>
+    <message>
+        <source>These folders of the project are links that lead out of it; they were written with another text, so that they lead to the folder they led to before:
+%1</source>
+        <translation>项目的这些文件夹是指向项目之外的链接；已用另一链接文本写入，使其仍指向原来的文件夹：
+%1</translation>
+    </message>
+    <message>
+        <source>The project is protected now, but these folders out of its folder, which folders of the project were links to, still hold its files in clear, unprotected; its archive holds them too:
+%1</source>
+        <translation>项目现已受保护，但项目文件夹之外的这些文件夹（项目中的文件夹曾是指向它们的链接）仍以明文保存项目的文件，未受保护；项目的归档中也包含这些文件：
+%1</translation>
+    </message>
+    <message>
+        <source>%1 (%2 led there; a folder of %3 files)</source>
+        <translation>%1（%2 曾指向此处；包含 %3 个文件的文件夹）</translation>
+    </message>
+    <message>
+        <source>That save had written these files where links of the project lead, and they changed since, so they were left as they are:
+%1</source>
+        <translation>那次保存已将这些文件写入项目链接所指向的位置，且它们此后已被更改，因此保持原样：
+%1</translation>
+    </message>
+    <message>
         <source>These folders of the project are links that lead out of it now; they were left as they are, and nothing was written where they lead:
 %1</source>
         <translation>项目的这些文件夹现在是指向项目之外的链接；它们保持原样，且未向其指向的位置写入任何内容：
@@ -25831,6 +25861,10 @@ Its files are kept as they are: saving the project does not write them.</source>
 </context>
 <context>
     <name>ProjectInventory</name>
+    <message>
+        <source>a link whose folder the copy could not hold</source>
+        <translation>副本无法容纳其文件夹的链接</translation>
+    </message>
     <message>
         <source>its folder cannot be made in the copy</source>
         <translation>无法在副本中创建其文件夹</translation>
