@@ -27,6 +27,13 @@ std::unique_ptr<IProgramEditor> EditorCreatorRegistry::createEditor(int language
     return it->second->createEditor(frame);
 }
 
+std::unique_ptr<ProgramContent> EditorCreatorRegistry::readContent(int language, const QByteArray &program, int fcReturn,
+                                                                   ProgramEditorFrame *frame)
+{
+    const auto it = m_creators.find(language);
+    return it == m_creators.end() ? nullptr : it->second->readContent(program, fcReturn, frame);
+}
+
 bool EditorCreatorRegistry::hasCreator(int language) const
 {
     return m_creators.count(language) != 0;

@@ -17,6 +17,9 @@ public:
     void registerCreator(int language, std::unique_ptr<IEditorCreator> creator);
     // Null, with a log line, when no creator serves the language.
     std::unique_ptr<IProgramEditor> createEditor(int language, ProgramEditorFrame *frame);
+    // Null where no creator serves the language or it reads no content without an editor.
+    std::unique_ptr<ProgramContent> readContent(int language, const QByteArray &program, int fcReturn,
+                                                ProgramEditorFrame *frame);
     bool hasCreator(int language) const;
 
 private:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AiFrameAccess.h"
+#include "ProgramContent.h"
 #include "ProgramDocument.h"
 #include "ProgramEditorReadResult.h"
 #include "CallBoxSite.h"
@@ -21,6 +22,7 @@
 class PLC;
 class PLCFun;
 class PLC_Project;
+class ProgramEditorFrame;
 class ProjectMag;
 class QUndoStack;
 class QWidget;
@@ -235,6 +237,15 @@ class IEditorCreator
 public:
     virtual ~IEditorCreator() = default;
     virtual std::unique_ptr<IProgramEditor> createEditor(QWidget *frame) = 0;
+    // The block's content from the program file's bytes a load read, for the readers of a block whose editor is
+    // not built; null for a language whose editor is never put off.
+    virtual std::unique_ptr<ProgramContent> readContent(const QByteArray &program, int fcReturn, ProgramEditorFrame *frame)
+    {
+        (void)program;
+        (void)fcReturn;
+        (void)frame;
+        return nullptr;
+    }
     virtual int languageType() const = 0;
     virtual QString name() const = 0;
     virtual QString description() const = 0;

@@ -75,7 +75,11 @@ bool ProgramEditorFrame::writeInfoFile(const QString &baseFolder)
     root.setAttribute(QStringLiteral("Language"), m_language);
     root.setAttribute(QStringLiteral("comment"), comment);
     root.setAttribute(QStringLiteral("locked"), m_locked ? QStringLiteral("1") : QStringLiteral("0"));
-    if (editor()) {
+    if (const ProgramContent *content = deferredContent()) {
+        root.setAttribute(QStringLiteral("FC_ReturnDataType"), content->fcReturnType());
+        if (content->hasVarPanel())
+            root.setAttribute(QStringLiteral("varIndex"), m_deferredLoad->varIndex);
+    } else if (editor()) {
         root.setAttribute(QStringLiteral("FC_ReturnDataType"), editor()->fcReturnType());
         if (editor()->hasVarPanel())
             root.setAttribute(QStringLiteral("varIndex"), editor()->varPanelIndex());
@@ -98,8 +102,12 @@ bool ProgramEditorFrame::saveToFolder(const QString &baseFolder, bool omitUnbuil
     if (!writeInfoFile(baseFolder))
         return false;
     const QString base = withSlash(baseFolder);
-    if (editor() && !editor()->save(base + filePath(), omitUnbuilt))
+    if (deferredContent()) {
+        if (!saveDeferredProgram(base + filePath()))
+            return false;
+    } else if (editor() && !editor()->save(base + filePath(), omitUnbuilt)) {
         return false;
+    }
     if (!isPasswordProtected())
         return true;
     const QString key = passwordFromDigestText(passwordHash);
@@ -113,6 +121,16 @@ bool ProgramEditorFrame::saveToFolder(const QString &baseFolder, bool omitUnbuil
         }
     }
     return true;
+}
+
+// The program file of a block whose editor is put off, written as its editor writes it.
+bool ProgramEditorFrame::saveDeferredProgram(const QString &path) const
+{
+    makeDirForFile(path);
+    if (writeFileBytes(path, deferredContent()->programBytes()))
+        return true;
+    ModernMessageBox::warning(nullptr, tr("File Open"), tr("Can't open: %1").arg(path));
+    return false;
 }
 
 // A protected block's program files are deciphered into a private temporary
@@ -200,6 +218,7 @@ bool ProgramEditorFrame::loadFromFile(const QString &baseFolder, LoadFailure fai
     QByteArray program;
     if (!m_editor && m_language == 1 && !isPasswordProtected()
         && readRegularFile(base + filePath(), kMostBlockFileBytes, &program) == RegularFileRead::Read) {
+        m_deferredContent.reset();
         m_deferredLoad = DeferredLoad{program, fcReturn, varIndex};
         return true;
     }

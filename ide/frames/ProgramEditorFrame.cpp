@@ -73,7 +73,7 @@ QWidget *ProgramEditorFrame::editorWidget() const
 
 void ProgramEditorFrame::initializeEditor()
 {
-    m_deferredLoad.reset();
+    dropDeferredLoad();
     auto *stack = new QUndoStack(this);
     stack->setUndoLimit(100);
     setUndoStack(stack);
@@ -104,6 +104,29 @@ IProgramEditor *ProgramEditorFrame::editor() const
     if (m_deferredLoad)
         const_cast<ProgramEditorFrame *>(this)->buildDeferredEditor();
     return m_editor.get();
+}
+
+ProgramDocument *ProgramEditorFrame::document() const
+{
+    if (ProgramContent *content = deferredContent())
+        return content->document();
+    return editor() ? editor()->document() : nullptr;
+}
+
+ProgramContent *ProgramEditorFrame::deferredContent() const
+{
+    if (!m_deferredLoad)
+        return nullptr;
+    if (!m_deferredContent)
+        m_deferredContent = EditorCreatorRegistry::instance().readContent(
+            m_language, m_deferredLoad->program, m_deferredLoad->fcReturn, const_cast<ProgramEditorFrame *>(this));
+    return m_deferredContent.get();
+}
+
+void ProgramEditorFrame::dropDeferredLoad()
+{
+    m_deferredLoad.reset();
+    m_deferredContent.reset();
 }
 
 void ProgramEditorFrame::buildDeferredEditor()
@@ -144,6 +167,8 @@ void ProgramEditorFrame::setVisible(bool visible)
 QString ProgramEditorFrame::compile(bool *error, PLC_Project *plc, int mode)
 {
     PLC_Project *target = plc ? plc : plcProject();
+    if (ProgramContent *content = target ? deferredContent() : nullptr)
+        return content->compile(error, target, mode);
     if (!editor() || !target) {
         if (error)
             *error = true;
@@ -157,7 +182,7 @@ int ProgramEditorFrame::downloadToDevice() { return editor() ? editor()->downloa
 
 void ProgramEditorFrame::releaseResources()
 {
-    m_deferredLoad.reset();
+    dropDeferredLoad();
     std::unique_ptr<IProgramEditor> editor = std::move(m_editor);
     editor.reset();
 }
@@ -214,6 +239,8 @@ std::vector<PLC_VAR_PTR> ProgramEditorFrame::variables() const
     if (type == 1 || type == 2 || type == 5) {
         if (m_plc)
             source = m_plc->globalVars;
+    } else if (ProgramContent *content = deferredContent()) {
+        source = content->variables();
     } else if (editor()) {
         source = editor()->panelVariables();
     }
@@ -269,6 +296,8 @@ std::vector<PLC_VAR_PTR> ProgramEditorFrame::interfaceOrder(const std::vector<PL
 
 QList<BlockCall> ProgramEditorFrame::blockCalls() const
 {
+    if (ProgramContent *content = deferredContent())
+        return content->blockCalls();
     return editor() ? editor()->blockCalls() : QList<BlockCall>();
 }
 
@@ -312,7 +341,11 @@ void ProgramEditorFrame::showStepMarker(int line) { if (editor()) editor()->show
 
 int ProgramEditorFrame::fcReturnType() const
 {
-    return programType() == 4 && editor() ? editor()->fcReturnType() : 0xFFFF;
+    if (programType() != 4)
+        return 0xFFFF;
+    if (ProgramContent *content = deferredContent())
+        return content->fcReturnType();
+    return editor() ? editor()->fcReturnType() : 0xFFFF;
 }
 
 void ProgramEditorFrame::setFcReturnType(int kind)

@@ -30,8 +30,9 @@ public:
     IProgramEditor *editor() const;
     // Whether the editor exists, without building one a load left to its first use.
     bool editorBuilt() const { return m_editor != nullptr; }
-    // The content the build compiles: the editor's document; null without one.
-    ProgramDocument *document() const { return editor() ? editor()->document() : nullptr; }
+    // The content the build compiles: the editor's document, or the one read without an editor for a block
+    // whose editor the open put off; null without either.
+    ProgramDocument *document() const;
     PLC_Project *plcProject() const;
     void setOwnerPlc(PLC *plc);
     QWidget *editorWidget() const;
@@ -162,6 +163,10 @@ private:
 
     void buildDeferredEditor();
     void applyInfo(int fcReturn, int varIndex);
+    // The content of a block whose editor is put off, read at its first reader; null once the editor is built.
+    ProgramContent *deferredContent() const;
+    bool saveDeferredProgram(const QString &path) const;
+    void dropDeferredLoad();
 
     // What a load left for the editor to read when it is first built.
     struct DeferredLoad
@@ -171,6 +176,7 @@ private:
         int varIndex = 0;
     };
     std::optional<DeferredLoad> m_deferredLoad;
+    mutable std::unique_ptr<ProgramContent> m_deferredContent;
     std::unique_ptr<IProgramEditor> m_editor;
     bool m_locked = false;
     bool m_monitoring = false;

@@ -3,6 +3,7 @@
 // variable tables sized then), and what was set in one meanwhile is shown and saved.
 #include <main/IdeStartup.h>
 #include <main/MainWindow.h>
+#include <plcmodel/TypeTable.h>
 #include <frames/FunForm.h>
 #include <frames/FunTabForm.h>
 #include <frames/ProgramEditorFrame.h>
@@ -17,6 +18,8 @@
 #include <variables/tables/FBVarTreeView.h>
 
 #include "IdeFixture.h"
+
+#include <online/debug/tests/LadderNetworks.h>
 
 #include <gtest/gtest.h>
 
@@ -321,8 +324,8 @@ TEST_F(BlockEditorsOutOfView, AreStyledWhenOpenedAndShowAndSaveWhatWasWrittenMea
     uninstallBuildParts();
 }
 
-// A project of many blocks opens without making any block's editor; the build and Ctrl+S make them from the
-// block files and write those files back byte for byte, and a block opened from the tree of the project
+// A project of many blocks opens without making any block's editor; the build and Ctrl+S make none of them,
+// the save writing the block files back byte for byte, and a block opened from the tree of the project
 // opened again shows its own text, the one edited before the save its edit.
 TEST_F(BlockEditorsOutOfView, AreMadeAtTheirFirstUseAndWriteTheirFilesBackAsTheyWere)
 {
@@ -346,9 +349,13 @@ TEST_F(BlockEditorsOutOfView, AreMadeAtTheirFirstUseAndWriteTheirFilesBackAsThey
         QAction *compile = menuEntry(window, QStringLiteral("Projcet"), QStringLiteral("Compile"));
         ASSERT_TRUE(compile && compile->isEnabled());
         compile->trigger();
-        EXPECT_EQ(unbuiltBlocks(window, kMany).join(QLatin1Char(' ')), QString()) << "the build compiles every block's text";
+        EXPECT_EQ(unbuiltBlocks(window, kMany).join(QLatin1Char(' ')), all.join(QLatin1Char(' ')))
+            << "the build compiles every block's text without its editor";
         block(window, 7)->setProgramLines(blockText(7, kWrittenBody).split(QLatin1Char('\n')));
         EXPECT_EQ(saveWithCtrlS(window), QStringList());
+        all.removeOne(QStringLiteral("Block7"));
+        EXPECT_EQ(unbuiltBlocks(window, kMany).join(QLatin1Char(' ')), all.join(QLatin1Char(' ')))
+            << "Ctrl+S writes the blocks no one edited without their editors";
         std::map<QString, QByteArray> expected = written;
         const std::map<QString, QByteArray> saved = filesBelow(blockFolder);
         ASSERT_TRUE(saved.count(QStringLiteral("Block7.st")));
@@ -375,5 +382,98 @@ TEST_F(BlockEditorsOutOfView, AreMadeAtTheirFirstUseAndWriteTheirFilesBackAsThey
         << "the window shows the block's tool bar";
     EXPECT_EQ(stEditor(block(again, 7))->editForm()->toPlainText(), kWrittenBody);
     EXPECT_TRUE(again.closeProject(false));
+    uninstallBuildParts();
+}
+
+// Blocks that call one another through instances, read after the open without their editors by the first build,
+// the palette of the block opened from the tree and Ctrl+S: the build's program is the one it gives with every
+// editor built, the palette offers the blocks each text allows, and only the opened block's editor is made.
+TEST_F(BlockEditorsOutOfView, TheFirstBuildPaletteAndSaveReadTheTextsAsTheEditorsWould)
+{
+    constexpr int kCalling = 6;
+    installBuildParts();
+    const QString folder = box.filePath(QStringLiteral("calling")) + QLatin1Char('/');
+    {
+        MainWindow writer;
+        ASSERT_TRUE(QDir().mkpath(folder) && writer.createProject(folder));
+        PLC_Project *plc =
+            writer.project()->addPlc(QStringLiteral("PLC_0"), QStringLiteral("QV100"), QStringLiteral("QV110"), 0x110);
+        SubsManager *fbs = plc->getFBs();
+        // A function with its return type, which the first block calls.
+        SubsManager *fcs = plc->getFCs();
+        ProgramEditorFrame *twice = fcs->newBlock(QStringLiteral("Twice"), fcs->pathPrefix(), 1, QString());
+        ASSERT_TRUE(twice);
+        twice->setFcReturnType(findTypeByName(QStringLiteral("INT")).kind());
+        twice->setProgramLines(
+            QStringLiteral("FUNCTION Twice : INT\nVAR_INPUT\n    x : INT;\nEND_VAR\nTwice := x * 2;\nEND_FUNCTION").split(QLatin1Char('\n')));
+        ProgramEditorFrame *frame = nullptr;
+        for (int number = 0; number < kCalling; ++number) {
+            // Each block but the first holds an instance of the block before it.
+            const bool calls = number > 0;
+            const QString text =
+                QStringLiteral("FUNCTION_BLOCK Block%1\nVAR_INPUT\n    a : INT;\nEND_VAR\nVAR_OUTPUT\n    b : INT;\n"
+                               "END_VAR\nVAR\n    count : INT;\n%2END_VAR\ncount := count + %1;\n%3\nEND_FUNCTION_BLOCK")
+                    .arg(number)
+                    .arg(calls ? QStringLiteral("    inner : Block%1;\n").arg(number - 1) : QString())
+                    .arg(calls ? QStringLiteral("inner(a := a);\nb := inner.b + count;") : QStringLiteral("b := Twice(x := a) + count;"));
+            frame = fbs->newBlock(QStringLiteral("Block%1").arg(number), fbs->pathPrefix(), 1, QString());
+            ASSERT_TRUE(frame);
+            frame->setProgramLines(text.split(QLatin1Char('\n')));
+        }
+        // Main calls the last, which reaches every block.
+        ASSERT_TRUE(callFromMain(frame, plc->mainFrame(), 0));
+        ASSERT_TRUE(writer.project()->saveProject());
+        ASSERT_TRUE(writer.closeProject(false));
+    }
+    const std::map<QString, QByteArray> written = filesBelow(folder + QStringLiteral("PLC_0"));
+    const auto twiceBuilt = [](MainWindow &window) {
+        SubsManager *fcs = window.project()->plcs.front()->getFCs();
+        return fcs->findBlockByPath(fcs->pathPrefix() + QStringLiteral("/Twice"))->editorBuilt();
+    };
+    QStringList all;
+    for (int number = 0; number < kCalling; ++number)
+        all << QStringLiteral("Block%1").arg(number);
+
+    QString builtWithEditors;
+    {
+        MainWindow window;
+        window.show();
+        ASSERT_TRUE(window.openProject(folder));
+        for (int number = 0; number < kCalling; ++number)
+            ASSERT_TRUE(block(window, number)->editor());
+        SubsManager *fcs = window.project()->plcs.front()->getFCs();
+        ASSERT_TRUE(fcs->findBlockByPath(fcs->pathPrefix() + QStringLiteral("/Twice"))->editor());
+        PLC_Project *plc = window.project()->plcs.front();
+        ASSERT_EQ(plc->convert(), QString());
+        builtWithEditors = plc->ilText;
+        ASSERT_TRUE(window.closeProject(false));
+    }
+
+    MainWindow window;
+    window.resize(1280, 800);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(window.openProject(folder));
+    QAction *compile = menuEntry(window, QStringLiteral("Projcet"), QStringLiteral("Compile"));
+    ASSERT_TRUE(compile && compile->isEnabled());
+    compile->trigger();
+    EXPECT_EQ(unbuiltBlocks(window, kCalling), all);
+    EXPECT_TRUE(builtWithEditors.contains(QStringLiteral("Block0")) && builtWithEditors.contains(QStringLiteral("Twice")))
+        << builtWithEditors.toStdString();
+    EXPECT_EQ(window.project()->plcs.front()->ilText, builtWithEditors) << "the build's program as with every editor built";
+    EXPECT_FALSE(twiceBuilt(window));
+    EXPECT_EQ(unbuiltBlocks(window, kCalling), all);
+
+    openFromTree(window, block(window, 2));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return block(window, 2)->isVisible(); }, 10000));
+    EXPECT_EQ(offeredBlocks(window), QStringList({"Block0", "Block1"}));
+    all.removeOne(QStringLiteral("Block2"));
+    EXPECT_EQ(unbuiltBlocks(window, kCalling), all) << "the palette asks the other blocks without their editors";
+
+    EXPECT_EQ(saveWithCtrlS(window), QStringList());
+    EXPECT_TRUE(filesBelow(folder + QStringLiteral("PLC_0")) == written);
+    EXPECT_FALSE(twiceBuilt(window));
+    EXPECT_EQ(unbuiltBlocks(window, kCalling), all);
+    EXPECT_TRUE(window.closeProject(false));
     uninstallBuildParts();
 }

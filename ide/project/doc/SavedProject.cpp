@@ -208,19 +208,7 @@ public:
     {
         if (m_ladder)
             return m_ladder->blockCalls();
-        if (!m_text)
-            return {};
-        const QString source = m_text->fullSourceText();
-        const bool parsed = !source.isEmpty() && m_outline.update(programType(), source);
-        const QStringList called = parsed ? m_outline.calledNames() : QStringList();
-        const auto instances = parsed ? functionBlockInstances(m_outline, m_projectMag, m_plc)
-                                      : std::vector<std::tuple<QString, QString, QString>>();
-        std::list<std::shared_ptr<userFunInfo>> entries;
-        const QList<BlockCall> calls =
-            stBlockCalls(m_projectMag, m_plc, instances, std::list<QString>(called.cbegin(), called.cend()),
-                         m_plc ? m_plc->name : QStringLiteral("Global"), fullPath(true), entries);
-        m_text->setCallInfos(entries);
-        return calls;
+        return m_text ? stTextBlockCalls(*m_text, m_outline, m_projectMag, m_plc) : QList<BlockCall>();
     }
 
 private:

@@ -1,4 +1,6 @@
 #include "StEditor.h"
+
+#include "StBlockContent.h"
 #include "StBlockCalls.h"
 
 #include "StEditFindReplaceBar.h"
@@ -853,6 +855,10 @@ public:
         auto editor = std::make_unique<StEditor>(frame);
         editor->initialize(frame->plcProject(), frame->projectMag(), frame->programType());
         return editor;
+    }
+    std::unique_ptr<ProgramContent> readContent(const QByteArray &program, int fcReturn, ProgramEditorFrame *frame) override
+    {
+        return std::make_unique<StBlockContent>(program, fcReturn, frame);
     }
     int languageType() const override { return 1; }
     QString name() const override { return StEditor::tr("ST Editor"); }

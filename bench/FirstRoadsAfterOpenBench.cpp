@@ -1,0 +1,180 @@
+// The first road a user takes after opening a project of 500 Structured Text blocks in the real main window,
+// each in a window of its own that opened the project and settled: Project > Compile, a package export, the
+// double-click on a block's node of the project tree, and Ctrl+S after an edit of one block. Measured: the
+// road's longest pause of a 5 ms timer of the window, from its start until the window has been quiet for a while
+// (the window paints only between such ticks). Three rounds of each.
+// Target: each as short as the same road once every block's editor is built.
+
+#include "BenchStats.h"
+#include "CounterBlocks.h"
+#include "IdeBenchStart.h"
+#include "QtBenchMain.h"
+
+#include <frames/ProgramEditorFrame.h>
+#include <main/MainWindow.h>
+#include <project/PLC_Project.h>
+#include <project/ProjectMag.h>
+#include <project/ProjectTree.h>
+#include <project/SubsManager.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <string>
+
+namespace {
+
+constexpr int kBlocks = 500;
+constexpr int kRounds = 3;
+
+qint64 nowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+struct FirstRoads
+{
+    FirstRoads()
+    {
+        startIdeParts(box);
+        folder = writeCounterProject(box.filePath(QStringLiteral("project")) + QLatin1Char('/'), kBlocks);
+    }
+    QTemporaryDir box;
+    QString folder;
+};
+
+// The longest pause of a 5 ms timer of the window from the road's start until the window has been quiet for half
+// a second (or ten seconds have passed).
+double longestPauseOf(const std::function<void()> &road)
+{
+    constexpr qint64 kQuietNs = 500'000'000;
+    constexpr qint64 kBoundNs = 10'000'000'000;
+    double longest = 0;
+    qint64 lastTick = nowNs();
+    qint64 lastLongTick = lastTick;
+    QTimer ticker;
+    ticker.setInterval(5);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const qint64 now = nowNs();
+        const double pause = double(now - lastTick) / 1e6;
+        longest = std::max(longest, pause);
+        if (pause > 20)
+            lastLongTick = now;
+        lastTick = now;
+    });
+    ticker.start();
+    const qint64 start = nowNs();
+    lastTick = start;
+    road();
+    longest = std::max(longest, double(nowNs() - lastTick) / 1e6);
+    lastTick = lastLongTick = nowNs();
+    while (nowNs() - lastLongTick < kQuietNs && nowNs() - start < kBoundNs)
+        QTest::qWait(5);
+    return longest;
+}
+
+ProgramEditorFrame *counterBlock(MainWindow &window, int number)
+{
+    SubsManager *fbs = window.project()->plcs.front()->getFBs();
+    return fbs->findBlockByPath(fbs->pathPrefix() + QStringLiteral("/Block%1").arg(number));
+}
+
+// The road taken in the window; false when it could not be taken.
+using Road = std::function<bool(MainWindow &window, const QString &box)>;
+
+bool compileAll(MainWindow &window, const QString &)
+{
+    auto *compile = window.findChild<QAction *>(QStringLiteral("actionChangle"));
+    if (!compile || !compile->isEnabled())
+        return false;
+    compile->trigger();
+    return true;
+}
+
+bool exportPackage(MainWindow &window, const QString &box)
+{
+    const QString target = box + QStringLiteral("/first-export.QvProjzip");
+    QFuture<ProjectMag::ExportOutcome> exported = window.project()->exportArchiveInBackground(target);
+    while (!exported.isFinished())
+        QTest::qWait(5);
+    QFile::remove(target);
+    return bool(exported.result());
+}
+
+bool doubleClickBlock(MainWindow &window, const QString &)
+{
+    ProgramEditorFrame *block = counterBlock(window, 7);
+    QTreeWidgetItem *node = block ? ProjectTree::findItemOfFrame(window.projectTreeOfProject(), block) : nullptr;
+    if (!node)
+        return false;
+    emit window.projectTreeOfProject()->itemDoubleClicked(node, 0);
+    return block->isVisible();
+}
+
+bool editAndSave(MainWindow &window, const QString &)
+{
+    ProgramEditorFrame *block = counterBlock(window, 1);
+    if (!block)
+        return false;
+    block->setProgramLines(counterBlockText(1, 70).split(QLatin1Char('\n')));
+    QApplication::setActiveWindow(&window);
+    QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+    while (window.project()->backgroundSaveRunning())
+        QTest::qWait(1);
+    return true;
+}
+
+void BM_FirstRoadAfterOpen(benchmark::State &state)
+{
+    static const std::map<int, std::pair<std::string, Road>> roads = {
+        {0, {"build", compileAll}}, {1, {"export", exportPackage}}, {2, {"double_click", doubleClickBlock}},
+        {3, {"save", editAndSave}}};
+    const auto &[name, road] = roads.at(int(state.range(0)));
+    FirstRoads &first = madeInsideTheApplication<FirstRoads>();
+    if (first.folder.isEmpty()) {
+        state.SkipWithError("the project could not be written");
+        return;
+    }
+    std::vector<double> pauses;
+    for (auto _ : state) {
+        for (int round = 0; round < kRounds; ++round) {
+            MainWindow window;
+            window.resize(1280, 800);
+            window.show();
+            if (!window.openProject(first.folder)) {
+                state.SkipWithError("the project could not be opened");
+                return;
+            }
+            // The open's own follow-up is not the road's.
+            (void)longestPauseOf([] {});
+            bool taken = false;
+            pauses.push_back(longestPauseOf([&] { taken = road(window, first.box.path()); }));
+            window.closeProject(false);
+            if (!taken) {
+                state.SkipWithError("the road could not be taken");
+                return;
+            }
+            std::fprintf(stderr, "round %d, first %s after the open of %d blocks: longest pause %.1f ms\n", round,
+                         name.c_str(), kBlocks, pauses.back());
+        }
+    }
+    reportMinMedianMax(state, "pause_ms_first_" + name, pauses);
+}
+BENCHMARK(BM_FirstRoadAfterOpen)->ArgName("road")->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return runIdeWindowBenchmarks(argc, argv, "firstroads");
+}
