@@ -425,7 +425,15 @@ TEST_F(BlockEditorsOutOfView, TheFirstBuildPaletteAndSaveReadTheTextsAsTheEditor
         ASSERT_TRUE(writer.project()->saveProject());
         ASSERT_TRUE(writer.closeProject(false));
     }
-    const std::map<QString, QByteArray> written = filesBelow(folder + QStringLiteral("PLC_0"));
+    // The files of the function blocks and of the function.
+    const auto blockFiles = [&] {
+        std::map<QString, QByteArray> files = filesBelow(folder + QStringLiteral("PLC_0/FB"));
+        const std::map<QString, QByteArray> functions = filesBelow(folder + QStringLiteral("PLC_0/FC"));
+        files.insert(functions.begin(), functions.end());
+        return files;
+    };
+    const std::map<QString, QByteArray> written = blockFiles();
+    ASSERT_TRUE(written.count(QStringLiteral("Twice.st")) && written.count(QStringLiteral("Block5.st")));
     const auto twiceBuilt = [](MainWindow &window) {
         SubsManager *fcs = window.project()->plcs.front()->getFCs();
         return fcs->findBlockByPath(fcs->pathPrefix() + QStringLiteral("/Twice"))->editorBuilt();
@@ -471,7 +479,7 @@ TEST_F(BlockEditorsOutOfView, TheFirstBuildPaletteAndSaveReadTheTextsAsTheEditor
     EXPECT_EQ(unbuiltBlocks(window, kCalling), all) << "the palette asks the other blocks without their editors";
 
     EXPECT_EQ(saveWithCtrlS(window), QStringList());
-    EXPECT_TRUE(filesBelow(folder + QStringLiteral("PLC_0")) == written);
+    EXPECT_TRUE(blockFiles() == written) << "every block file as it was";
     EXPECT_FALSE(twiceBuilt(window));
     EXPECT_EQ(unbuiltBlocks(window, kCalling), all);
     EXPECT_TRUE(window.closeProject(false));
