@@ -415,3 +415,49 @@ TEST_F(HmiProjectHistoryTest, ARenameUndoneOntoAnIdANewScreenTookIsRefused)
     EXPECT_EQ(screensOf(again), (QStringList{QStringLiteral("Start:2"), QStringLiteral("Main:1")}));
 }
 
+
+// A picture added from the Resources page's gallery, then the assistant's rename of the picture 20 Images
+// show: the frame's Undo takes the rename back first (the file and the 20 elements), then the added
+// picture; every Image names a picture the project holds after each, and in the saved and reopened project.
+TEST_F(HmiProjectHistoryTest, APictureAddedBeforeTheAssistantsRenameIsUndoneAfterIt)
+{
+    HmiManagerFrame *f = frame();
+    const QString picture = QStringLiteral("resources/a.svg");
+    hmiTestContent(f->store).assets.insert(picture, "<svg xmlns=\"http://www.w3.org/2000/svg\"/>");
+    QVector<HmiElement> images;
+    for (int n = 1; n <= 20; ++n) {
+        HmiElement image = testElement(QStringLiteral("image_%1").arg(n), QStringLiteral("Image"), n * 20, 0, 16, 16);
+        image.props.insert(QStringLiteral("src"), picture);
+        images.append(image);
+    }
+    HmiScreenEditor *main = shown(QStringLiteral("Main"), images);
+    ASSERT_NE(main, nullptr);
+    EXPECT_TRUE(addFromSceneGallery(f, QStringLiteral("pump.svg")).isEmpty());
+    const QString pump = QStringLiteral("resources/scenes/builtin/pump.svg");
+    ASSERT_TRUE(f->store.assets().contains(pump));
+    const AiFrameRenameResult renamed =
+        project->renameByPath(plc->name + QStringLiteral("/HMI/") + picture, QStringLiteral("b"));
+    ASSERT_TRUE(renamed.ok) << renamed.message.toStdString();
+    const QString now = QStringLiteral("resources/b.svg");
+    const auto expectShown = [&](const QString &src, bool pumpHeld) {
+        SCOPED_TRACE(src.toStdString());
+        int showing = 0;
+        for (const HmiElement &element : main->currentDocument().elements)
+            showing += element.propString(QStringLiteral("src")) == src ? 1 : 0;
+        EXPECT_EQ(showing, 20);
+        EXPECT_TRUE(f->store.assets().contains(src));
+        EXPECT_EQ(f->store.assets().contains(pump), pumpHeld);
+        EXPECT_EQ(f->flushOpenEditors(), QString());
+    };
+    expectShown(now, true);
+    EXPECT_EQ(f->history()->undoAction()->text(), QStringLiteral("Undo Rename picture"));
+    EXPECT_TRUE(pressFrame(f, true).isEmpty());
+    expectShown(picture, true);
+    EXPECT_TRUE(pressFrame(f, true).isEmpty());
+    expectShown(picture, false);
+    HmiManagerFrame *again = savedAndReopened();
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(again->store.assets().contains(picture));
+    for (const HmiElement &element : again->store.documents().value(QStringLiteral("Main")).elements)
+        EXPECT_EQ(element.propString(QStringLiteral("src")), picture);
+}
