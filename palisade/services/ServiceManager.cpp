@@ -11,10 +11,10 @@
 namespace Hmi {
 
 ServiceManager::ServiceManager()
-    : m_slots{{{"modbus-slave", "modbusSlave", nullptr, QString()},
+    : m_config(std::make_shared<const ServicesConfig>()),
+      m_slots{{{"modbus-slave", "modbusSlave", nullptr, QString()},
                {"opcua-server", "opcuaServer", nullptr, QString()},
-               {"mqtt-client", "mqtt", nullptr, QString()}}},
-      m_config(std::make_shared<const ServicesConfig>())
+               {"mqtt-client", "mqtt", nullptr, QString()}}}
 {
 }
 
