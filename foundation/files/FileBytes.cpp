@@ -13,6 +13,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+QString fileFaultText(const QFileDevice &file)
+{
+    const int code = errno;
+    // Qt tells a fault it kept no reason for by its device's default text.
+    const QString text = file.errorString();
+    if (text != QIODevice::tr("Unknown error") || code == 0)
+        return text;
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+
 namespace {
 
 // The reason is taken before a cancel, which replaces it with its own.
@@ -21,7 +31,7 @@ void noteFailure(const QFileDevice &file, QString *error)
     if (!error)
         return;
     *error = file.error() != QFileDevice::NoError
-                 ? file.errorString()
+                 ? fileFaultText(file)
                  : QCoreApplication::translate("FileBytes", "the file was not written whole");
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 class QFile;
+class QFileDevice;
 class QSaveFile;
 
 // Whole-file reads and writes. A write goes to a temporary file that is
@@ -84,6 +85,10 @@ private:
 // enter (mode 0700), or makes an existing one so. It must be a real folder of
 // this user, not a link: otherwise nothing is changed, and error says why.
 [[nodiscard]] bool makeOwnerOnlyFolder(const QString &folder, QString *error = nullptr);
+// Why the file's last read or write failed. A write cut short and then
+// refused (a full disk, a file size limit) leaves Qt no reason of its own:
+// the system's reason for the refusal is given, read at once after the call.
+QString fileFaultText(const QFileDevice &file);
 // Moves a file written through a QSaveFile into place only when all
 // expectedSize bytes reached the disk; otherwise the writing is cancelled and
 // the previous file stays. commit() alone reports success after a short

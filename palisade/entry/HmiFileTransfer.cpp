@@ -82,7 +82,7 @@ void HmiFileTransfer::PackWriter::write(const QByteArray &chunk)
     if (!m_file || !m_error.isEmpty())
         return;
     if (m_file->write(chunk) != chunk.size()) {
-        m_error = m_file->errorString();
+        m_error = fileFaultText(*m_file);
         return;
     }
     m_md5.addData(chunk);
@@ -111,10 +111,7 @@ bool HmiFileTransfer::PackWriter::finish(quint32 expectedSize, const QByteArray 
         *error = QStringLiteral("MD5 mismatch expected=%1 actual=%2")
                      .arg(QString::fromLatin1(expectedMd5.toHex()), QString::fromLatin1(m_md5.result().toHex()));
     } else {
-        const bool committed = commitSaveFile(*m_file, m_written);
-        if (!committed)
-            *error = m_file->errorString().isEmpty() ? QStringLiteral("cannot write the pack")
-                                                     : m_file->errorString();
+        const bool committed = commitSaveFile(*m_file, m_written, error);
         *unstored = !committed;
         m_file.reset();
         return committed;

@@ -23,6 +23,8 @@
 #include <QTcpServer>
 #include <QTimer>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -146,25 +148,32 @@ TEST_F(Transfer, PackIsCommittedBeforeTheEndIsAcknowledged)
     EXPECT_EQ(server.state(), HmiFileTransfer::Idle);
 }
 
-// The pack fits the buffer of the file device, so only the size on disk shows
-// that the disk was full; the panel keeps the pack it has and tells why it refused the new one.
-TEST_F(Transfer, AFullDiskKeepsThePreviousPack)
+// A small pack fits the buffer of the file device, so only the size on disk shows that the disk was full; a large
+// one fails in a write. Either way the panel keeps the pack it has and tells why it refused the new one: the
+// system's reason for the write it refused.
+TEST_F(Transfer, AFullDiskKeepsThePreviousPackAndTellsTheSystemsReason)
 {
-    writeText(target, "previous pack");
-    QSignalSpy ready(&server, &HmiFileTransfer::packReady);
-    QStringList out;
-    {
-        const FileSizeLimit full(1024);
-        out = runClient(port, {connect(), info(pack), recv(), sendFile(pack), frame(0x24), recv()});
+    const QString large = box.path(QStringLiteral("pack-large.zip"));
+    writeText(large, patterned(100000, 3));
+    const QByteArray reason =
+        QByteArray("the pack could not be stored: ") + QString::fromLocal8Bit(std::strerror(EFBIG)).toUtf8();
+    for (const QString &sent : {pack, large}) {
+        SCOPED_TRACE(sent.toStdString());
+        writeText(target, "previous pack");
+        QSignalSpy ready(&server, &HmiFileTransfer::packReady);
+        QStringList out;
+        {
+            const FileSizeLimit full(1024);
+            out = runClient(port, {connect(), info(sent), recv(), sendFile(sent), frame(0x24), recv()});
+        }
+        ASSERT_EQ(out.size(), 3) << out.join('|').toStdString();
+        EXPECT_TRUE(out[1].startsWith(QStringLiteral("file acks="))) << out[1].toStdString();
+        EXPECT_NE(out[2], QStringLiteral("ack 228000240000000100ff39"));
+        // Refused with the reason, not a bare failure the sender would take for one to try again.
+        EXPECT_TRUE(out[2].contains(QString::fromLatin1(reason.toHex()))) << out[2].toStdString();
+        EXPECT_EQ(readText(target), QByteArray("previous pack"));
+        EXPECT_EQ(ready.count(), 0);
     }
-    ASSERT_EQ(out.size(), 3) << out.join('|').toStdString();
-    EXPECT_EQ(out[1], QStringLiteral("file acks=3 bad=0"));
-    EXPECT_NE(out[2], QStringLiteral("ack 228000240000000100ff39"));
-    // Refused with the reason, not a bare failure the sender would take for one to try again.
-    EXPECT_TRUE(out[2].contains(QString::fromLatin1(QByteArray("the pack could not be stored: ").toHex())))
-        << out[2].toStdString();
-    EXPECT_EQ(readText(target), QByteArray("previous pack"));
-    EXPECT_EQ(ready.count(), 0);
 }
 
 TEST_F(Transfer, DigestDecidesOnlyWhenAnnounced)

@@ -97,6 +97,17 @@ TEST(FileBytes, AFailedWriteSaysWhy)
              return commitSaveFile(file, large.size(), error);
          },
          QStringLiteral("the file was not written whole")},
+        // Qt keeps no reason for a flush cut short and then refused: the system's is told.
+        {"a save file whose buffer is cut short at its commit", kept,
+         [](const QString &path, QString *error) {
+             QSaveFile file(path);
+             if (!file.open(QIODevice::WriteOnly))
+                 return false;
+             FileSizeLimit full(1024);
+             file.write(QByteArray(2000, 'b'));
+             return commitSaveFile(file, 2000, error);
+         },
+         QStringLiteral("File too large")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
