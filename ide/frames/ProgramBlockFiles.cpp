@@ -75,9 +75,10 @@ bool ProgramEditorFrame::writeInfoFile(const QString &baseFolder)
     root.setAttribute(QStringLiteral("Language"), m_language);
     root.setAttribute(QStringLiteral("comment"), comment);
     root.setAttribute(QStringLiteral("locked"), m_locked ? QStringLiteral("1") : QStringLiteral("0"));
-    if (const ProgramContent *content = deferredContent()) {
-        root.setAttribute(QStringLiteral("FC_ReturnDataType"), content->fcReturnType());
-        if (content->hasVarPanel())
+    if (m_deferredLoad) {
+        // As the block's editor writes them: a function's return type, the page of a block's variable panel.
+        root.setAttribute(QStringLiteral("FC_ReturnDataType"), fcReturnType());
+        if (programType() == 3 || programType() == 4)
             root.setAttribute(QStringLiteral("varIndex"), m_deferredLoad->varIndex);
     } else if (editor()) {
         root.setAttribute(QStringLiteral("FC_ReturnDataType"), editor()->fcReturnType());
@@ -102,7 +103,7 @@ bool ProgramEditorFrame::saveToFolder(const QString &baseFolder, bool omitUnbuil
     if (!writeInfoFile(baseFolder))
         return false;
     const QString base = withSlash(baseFolder);
-    if (deferredContent()) {
+    if (m_deferredLoad) {
         if (!saveDeferredProgram(base + filePath()))
             return false;
     } else if (editor() && !editor()->save(base + filePath(), omitUnbuilt)) {
@@ -123,11 +124,12 @@ bool ProgramEditorFrame::saveToFolder(const QString &baseFolder, bool omitUnbuil
     return true;
 }
 
-// The program file of a block whose editor is put off, written as its editor writes it.
+// The program file of a block whose editor is put off: no one changed it since it was read, and it is written
+// as it was read, its name and path being those it was read under (a rename or a move builds the editor).
 bool ProgramEditorFrame::saveDeferredProgram(const QString &path) const
 {
     makeDirForFile(path);
-    if (writeFileBytes(path, deferredContent()->programBytes()))
+    if (writeFileBytes(path, m_deferredLoad->program))
         return true;
     ModernMessageBox::warning(nullptr, tr("File Open"), tr("Can't open: %1").arg(path));
     return false;
@@ -220,6 +222,8 @@ bool ProgramEditorFrame::loadFromFile(const QString &baseFolder, LoadFailure fai
         && readRegularFile(base + filePath(), kMostBlockFileBytes, &program) == RegularFileRead::Read) {
         m_deferredContent.reset();
         m_deferredLoad = DeferredLoad{program, fcReturn, varIndex};
+        // Read now, its calls parsed on a worker meanwhile: the first showing of a block asks every block for them.
+        (void)deferredContent();
         return true;
     }
     if (!openProgram(baseFolder))

@@ -343,8 +343,8 @@ int ProgramEditorFrame::fcReturnType() const
 {
     if (programType() != 4)
         return 0xFFFF;
-    if (ProgramContent *content = deferredContent())
-        return content->fcReturnType();
+    if (m_deferredLoad)
+        return m_deferredLoad->fcReturn;
     return editor() ? editor()->fcReturnType() : 0xFFFF;
 }
 

@@ -208,7 +208,13 @@ public:
     {
         if (m_ladder)
             return m_ladder->blockCalls();
-        return m_text ? stTextBlockCalls(*m_text, m_outline, m_projectMag, m_plc) : QList<BlockCall>();
+        if (!m_text)
+            return {};
+        std::list<std::shared_ptr<userFunInfo>> entries;
+        const QList<BlockCall> calls =
+            stSourceBlockCalls(m_text->fullSourceText(), programType(), m_outline, m_projectMag, m_plc, fullPath(true), entries);
+        m_text->setCallInfos(entries);
+        return calls;
     }
 
 private:

@@ -6,7 +6,6 @@
 #include <plcmodel/PLCFun.h>
 #include <plcmodel/userfunbase.h>
 #include <project/ProjectMag.h>
-#include <st/doc/StTextDocument.h>
 #include <st/widget/StCallOutline.h>
 
 #include <QCoreApplication>
@@ -91,17 +90,13 @@ QList<BlockCall> stBlockCalls(ProjectMag *project, PLC *plc,
     return result;
 }
 
-QList<BlockCall> stTextBlockCalls(StTextDocument &document, StCallOutline &outline, ProjectMag *project, PLC *plc)
+QList<BlockCall> stSourceBlockCalls(const QString &source, int programType, StCallOutline &outline, ProjectMag *project,
+                                    PLC *plc, const QString &path, std::list<std::shared_ptr<userFunInfo>> &entries)
 {
-    const QString source = document.fullSourceText();
-    const bool parsed = !source.isEmpty() && outline.update(document.programType(), source);
+    const bool parsed = !source.isEmpty() && outline.update(programType, source);
     const QStringList called = parsed ? outline.calledNames() : QStringList();
     const auto instances = parsed ? functionBlockInstances(outline, project, plc)
                                   : std::vector<std::tuple<QString, QString, QString>>();
-    std::list<std::shared_ptr<userFunInfo>> entries;
-    const QList<BlockCall> calls =
-        stBlockCalls(project, plc, instances, std::list<QString>(called.cbegin(), called.cend()),
-                     plc ? plc->name : QStringLiteral("Global"), document.blockPath(), entries);
-    document.setCallInfos(entries);
-    return calls;
+    return stBlockCalls(project, plc, instances, std::list<QString>(called.cbegin(), called.cend()),
+                        plc ? plc->name : QStringLiteral("Global"), path, entries);
 }

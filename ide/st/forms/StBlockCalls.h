@@ -13,7 +13,6 @@
 class PLC;
 class ProjectMag;
 class StCallOutline;
-class StTextDocument;
 struct userFunInfo;
 
 // The calls of an ST block as the build collects them: the function block instances its declarations name
@@ -25,6 +24,7 @@ QList<BlockCall> stBlockCalls(ProjectMag *project, PLC *plc,
                               const std::list<QString> &functions, const QString &plcName, const QString &path,
                               std::list<std::shared_ptr<userFunInfo>> &entries);
 
-// The calls of a block's text document read without an editor, resolved as its editor resolves them (the outline
-// parses the text again only when it changed); the call records the build numbers go to the document.
-QList<BlockCall> stTextBlockCalls(StTextDocument &document, StCallOutline &outline, ProjectMag *project, PLC *plc);
+// The calls of an ST block's source read without an editor, resolved as its editor resolves them (the outline
+// parses the source again only when it changed); the call records the build numbers go to entries.
+QList<BlockCall> stSourceBlockCalls(const QString &source, int programType, StCallOutline &outline, ProjectMag *project,
+                                    PLC *plc, const QString &path, std::list<std::shared_ptr<userFunInfo>> &entries);

@@ -8,30 +8,34 @@
 #include <project/ProjectMag.h>
 
 StBlockContent::StBlockContent(const QByteArray &program, int fcReturn, ProgramEditorFrame *frame)
-    : m_frame(frame), m_document(frame->programType())
+    : m_frame(frame), m_source(pouFileText(program)), m_fcReturn(fcReturn)
 {
-    m_document.setServices(&stEditorTextServices());
-    m_document.setLookup(frame->projectMag());
-    if (frame->programType() == 4)
-        m_document.setReturnType(fcReturn);
-    // As the editor's compile: the frame's variables in the order its callers number them, the calls resolved
-    // for a compile of the calls alone.
-    m_document.setVariableSource([frame] { return frame->variables(); });
-    m_document.setPreparation([this](int mode) {
-        if (mode == 1)
-            (void)blockCalls();
-        return QString();
-    });
-    current();
-    (void)m_document.importText(pouFileText(program));
-    m_document.readDeclarations();
+    m_outline.prepare(frame->programType(), m_source);
 }
 
 StTextDocument *StBlockContent::current() const
 {
-    m_document.setBlock(m_frame->plc() ? m_frame->plc()->name : QStringLiteral("Global"), m_frame->fullPath(true),
-                        m_frame->name());
-    return &m_document;
+    if (!m_document) {
+        m_document = std::make_unique<StTextDocument>(m_frame->programType());
+        m_document->setServices(&stEditorTextServices());
+        m_document->setLookup(m_frame->projectMag());
+        if (m_frame->programType() == 4)
+            m_document->setReturnType(m_fcReturn);
+        // As the editor's compile: the frame's variables in the order its callers number them, the calls resolved
+        // for a compile of the calls alone.
+        m_document->setVariableSource([frame = m_frame] { return frame->variables(); });
+        m_document->setPreparation([this](int mode) {
+            if (mode == 1)
+                (void)blockCalls();
+            return QString();
+        });
+        (void)m_document->importText(m_source);
+        m_document->readDeclarations();
+        m_document->setCallInfos(m_callInfos);
+    }
+    m_document->setBlock(m_frame->plc() ? m_frame->plc()->name : QStringLiteral("Global"), m_frame->fullPath(true),
+                         m_frame->name());
+    return m_document.get();
 }
 
 QString StBlockContent::compile(bool *error, PLC_Project *plc, int mode)
@@ -41,15 +45,14 @@ QString StBlockContent::compile(bool *error, PLC_Project *plc, int mode)
 
 std::vector<PLC_VAR_PTR> StBlockContent::variables() const
 {
-    return m_document.programType() == 1 ? std::vector<PLC_VAR_PTR>() : current()->readVariables(m_frame->plc());
+    return m_frame->programType() == 1 ? std::vector<PLC_VAR_PTR>() : current()->readVariables(m_frame->plc());
 }
 
 QList<BlockCall> StBlockContent::blockCalls() const
 {
-    return stTextBlockCalls(*current(), m_outline, m_frame->projectMag(), m_frame->plcProject());
-}
-
-QByteArray StBlockContent::programBytes() const
-{
-    return pouFileBytes(current()->fullSourceText());
+    const QList<BlockCall> calls = stSourceBlockCalls(m_source, m_frame->programType(), m_outline, m_frame->projectMag(),
+                                                      m_frame->plcProject(), m_frame->fullPath(true), m_callInfos);
+    if (m_document)
+        m_document->setCallInfos(m_callInfos);
+    return calls;
 }
