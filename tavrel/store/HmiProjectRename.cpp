@@ -270,6 +270,31 @@ QString HmiStoreRename::turn(HmiProjectStore *store, bool back)
     return applied.refusal;
 }
 
+void HmiStoreRename::carryIntoTables(HmiProjectEdit *store, const HmiRename &rename)
+{
+    const auto names = [&rename](const QString &var) {
+        QString probe = var;
+        return hmiRenameVar(&probe, rename.from, rename.to);
+    };
+    const HmiProjectStore &project = store->project();
+    for (int i = 0; i < project.alarms().size(); ++i) {
+        if (names(project.alarms().at(i).var))
+            hmiRenameVar(&store->alarms()[i].var, rename.from, rename.to);
+    }
+    for (int i = 0; i < project.trends().size(); ++i) {
+        for (int pen = 0; pen < project.trends().at(i).pens.size(); ++pen) {
+            if (names(project.trends().at(i).pens.at(pen).var))
+                hmiRenameVar(&store->trends()[i].pens[pen].var, rename.from, rename.to);
+        }
+    }
+    for (int i = 0; i < project.recipes().size(); ++i) {
+        for (int param = 0; param < project.recipes().at(i).params.size(); ++param) {
+            if (names(project.recipes().at(i).params.at(param).var))
+                hmiRenameVar(&store->recipes()[i].params[param].var, rename.from, rename.to);
+        }
+    }
+}
+
 void HmiStoreRename::turnOn(HmiProjectEdit *store, bool back) const
 {
     const HmiRename r = back ? m_rename.reversed() : m_rename;
@@ -285,6 +310,10 @@ void HmiStoreRename::turnOn(HmiProjectEdit *store, bool back) const
             if (var && *var == (back ? place.now : place.was))
                 *var = back ? place.was : place.now;
         }
+        // A use of the name this turn takes away made since (an alarm added while the rename stood) follows
+        // too: nothing is left naming a tag the project no longer holds.
+        if (hmiIndexOfId(store->project().tags(), r.from) < 0)
+            carryIntoTables(store, r);
         break;
     }
     case HmiRename::Of::Screen:

@@ -80,6 +80,8 @@ private:
     // Makes the rename on the change; why not, when it cannot be made.
     QString makeOn(HmiProjectEdit &trial, const QSet<QString> &carried, const HmiTag *tagAfter);
     void turnOn(HmiProjectEdit *store, bool back) const;
+    // Every place of the alarms, trends and recipes that names rename.from, renamed.
+    static void carryIntoTables(HmiProjectEdit *store, const HmiRename &rename);
     QString *varAt(HmiProjectEdit *store, const TablePlace &place) const;
     // A screen's rename: its index entry, the startup screen and the default template; its document.
     void turnEntry(HmiProjectEdit *store, bool back) const;

@@ -461,3 +461,34 @@ TEST_F(HmiProjectHistoryTest, APictureAddedBeforeTheAssistantsRenameIsUndoneAfte
     for (const HmiElement &element : again->store.documents().value(QStringLiteral("Main")).elements)
         EXPECT_EQ(element.propString(QStringLiteral("src")), picture);
 }
+
+// An alarm added on its page while a tag's rename stands, then the rename undone in a screen's editor: the
+// new alarm follows the tag back with the others, and redone it follows forth again.
+TEST_F(HmiProjectHistoryTest, AnAlarmAddedAfterARenameFollowsTheRenamesUndo)
+{
+    HmiManagerFrame *f = frame();
+    HmiScreenEditor *main = boundToOneTag();
+    ASSERT_NE(main, nullptr);
+    f->resize(1000, 700);
+    f->show();
+    settle();
+    {
+        DialogSteps dialogs({typeAndAccept("tagId", QStringLiteral("HMI_S"))});
+        dialogs.replies = QStringList{QStringLiteral("Yes")};
+        ASSERT_TRUE(f->editTagById(QStringLiteral("HMI_T7")));
+    }
+    {
+        DialogSteps steps({fillAndAccept({{"alarmMessage", QStringLiteral("high")}, {"alarmVariable", QStringLiteral("HMI_S")}})});
+        ASSERT_TRUE(pressPageButton(f->alarmTable->parentWidget(), QStringLiteral("Add")));
+    }
+    ASSERT_EQ(f->store.alarms().size(), 1);
+    ASSERT_EQ(f->store.alarms().first().var, QStringLiteral("HMI_S"));
+    main->undoStack()->undo();
+    settle();
+    EXPECT_EQ(f->store.tags().first().id, QStringLiteral("HMI_T7"));
+    EXPECT_EQ(f->store.alarms().first().var, QStringLiteral("HMI_T7"));
+    main->undoStack()->redo();
+    settle();
+    EXPECT_EQ(f->store.tags().first().id, QStringLiteral("HMI_S"));
+    EXPECT_EQ(f->store.alarms().first().var, QStringLiteral("HMI_S"));
+}
