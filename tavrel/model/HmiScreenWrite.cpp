@@ -21,11 +21,25 @@ QString tr(const char *text)
     return QCoreApplication::translate("HmiScreenEditor", text);
 }
 
-void appendOnce(QStringList *list, const QString &id)
+// The ids of a list told apart in any case, each kept once in the order first given.
+class IdsOnce
 {
-    if (!list->contains(id, Qt::CaseInsensitive))
-        list->append(id);
-}
+public:
+    void append(const QString &id)
+    {
+        const QString folded = id.toCaseFolded();
+        if (seen.contains(folded))
+            return;
+        seen.insert(folded);
+        ids.append(id);
+    }
+    bool contains(const QString &id) const { return seen.contains(id.toCaseFolded()); }
+
+    QStringList ids;
+
+private:
+    QSet<QString> seen;
+};
 
 QStringList deduplicated(const QStringList &texts)
 {
@@ -57,7 +71,7 @@ struct UpsertCounts
     int created = 0;
     int updated = 0;
     int deleted = 0;
-    QStringList ids;
+    IdsOnce ids;
 };
 
 HmiScreenWriteOutcome failure(const QString &code, const QString &message, const QString &hint = QString(),
@@ -148,24 +162,33 @@ HmiScreenWriteOutcome merged(const HmiDocument &current, const QJsonObject &payl
     const QJsonValue deleteValue = payload.value(QLatin1String("delete")).isArray()
                                        ? payload.value(QLatin1String("delete"))
                                        : payload.value(QLatin1String("delete_elements"));
-    QStringList deleteIds;
+    IdsOnce deleteIds;
     for (const QJsonValue &entry : deleteValue.toArray()) {
         const QString id = entry.toVariant().toString().trimmed();
         if (!id.isEmpty())
-            appendOnce(&deleteIds, id);
+            deleteIds.append(id);
     }
-    for (const QString &id : deleteIds) {
-        const int at = work->indexOfId(id);
-        if (at >= 0) {
-            work->elements.removeAt(at);
-            ++counts->deleted;
+    // Each id named takes the first element of that id away; the screen is passed over once.
+    if (!deleteIds.ids.isEmpty()) {
+        IdsOnce deleted;
+        QVector<HmiElement> kept;
+        kept.reserve(work->elements.size());
+        for (const HmiElement &element : qAsConst(work->elements)) {
+            if (deleteIds.contains(element.id) && !deleted.contains(element.id))
+                deleted.append(element.id);
+            else
+                kept.append(element);
         }
+        counts->deleted = deleted.ids.size();
+        work->elements = kept;
     }
 
     const QJsonValue elementsValue = payload.value(QLatin1String("elements"));
     QJsonArray entries = elementsValue.isArray() ? elementsValue.toArray() : QJsonArray();
     if (elementsValue.isObject())
         entries.append(elementsValue);
+    // The elements' places by their folded ids, the first of an id kept, as indexOfId finds it.
+    QHash<QString, int> places = work->idIndex();
     for (const QJsonValue &entryValue : entries) {
         if (!entryValue.isObject())
             continue;
@@ -173,8 +196,8 @@ HmiScreenWriteOutcome merged(const HmiDocument &current, const QJsonObject &payl
         const QString id = entry.value(QLatin1String("id")).toString().trimmed();
         if (id.isEmpty())
             return failure(QStringLiteral("missing_element_id"), tr("Upsert elements must include id."), upsertGuide);
-        appendOnce(&counts->ids, id);
-        const int at = work->indexOfId(id);
+        counts->ids.append(id);
+        const int at = places.value(id.toCaseFolded(), -1);
         if (at >= 0) {
             HmiElement patched;
             QString wrongKey;
@@ -204,6 +227,8 @@ HmiScreenWriteOutcome merged(const HmiDocument &current, const QJsonObject &payl
                            HmiAiTexts::newElementHint() + upsertGuide, details);
         }
         work->elements.append(element);
+        if (!places.contains(element.id.toCaseFolded()))
+            places.insert(element.id.toCaseFolded(), work->elements.size() - 1);
         ++counts->created;
     }
 
@@ -338,7 +363,7 @@ HmiScreenWriteOutcome HmiScreenWrite::apply(const HmiDocument &current, const Hm
             details.insert(QStringLiteral("screenId"), current.screenId);
             details.insert(QStringLiteral("rolled_back"), true);
             details.insert(QStringLiteral("elements_index"), hmiScreenElementsIndex(current));
-            details.insert(QStringLiteral("attempted_ids"), QJsonArray::fromStringList(counts.ids));
+            details.insert(QStringLiteral("attempted_ids"), QJsonArray::fromStringList(counts.ids.ids));
             details.insert(QStringLiteral("attempted_created"), counts.created);
             details.insert(QStringLiteral("attempted_updated"), counts.updated);
             details.insert(QStringLiteral("attempted_deleted"), counts.deleted);
@@ -369,7 +394,7 @@ HmiScreenWriteOutcome HmiScreenWrite::apply(const HmiDocument &current, const Hm
         outcome.data.insert(QStringLiteral("created"), counts.created);
         outcome.data.insert(QStringLiteral("updated"), counts.updated);
         outcome.data.insert(QStringLiteral("deleted"), counts.deleted);
-        outcome.data.insert(QStringLiteral("upserted_ids"), QJsonArray::fromStringList(counts.ids));
+        outcome.data.insert(QStringLiteral("upserted_ids"), QJsonArray::fromStringList(counts.ids.ids));
         outcome.hint = HmiAiTexts::upsertGuide();
     }
     return outcome;

@@ -1275,4 +1275,26 @@ TEST_F(HmiAiFacadeTest, TheAssistantsCreateOfAScreenAtThePanelsBoundIsTakenAndPa
             EXPECT_EQ(ids, c.ids);
         }
     }
+
+    // An Upsert into the full screen finds its ids in any case, the first of each once.
+    auto *full = qobject_cast<HmiScreenEditor *>(frame()->openEditorForScreen(QStringLiteral("Full")));
+    ASSERT_NE(full, nullptr);
+    const AiFrameWriteResult upserted = full->aiWriteContent(
+        R"({"delete":["LABEL_1","label_1","label_3"],"elements":[{"id":"Label_4","x":400},)"
+        R"({"id":"extra_1","type":"Label"},{"id":"EXTRA_1","x":8}]})",
+        context(QString(), true));
+    ASSERT_TRUE(upserted.ok) << upserted.errorCode.toStdString() << " " << upserted.message.toStdString();
+    EXPECT_EQ(upserted.data.value("deleted").toInt(), 2);
+    EXPECT_EQ(upserted.data.value("updated").toInt(), 2);
+    EXPECT_EQ(upserted.data.value("created").toInt(), 1);
+    EXPECT_EQ(upserted.data.value("upserted_ids").toArray(), QJsonArray({"Label_4", "extra_1"}));
+    const HmiDocument &after = full->currentDocument();
+    EXPECT_EQ(after.elements.size(), Hmi::kMaxScreenElements - 1);
+    EXPECT_EQ(after.indexOfId(QStringLiteral("label_1")), -1);
+    EXPECT_EQ(after.indexOfId(QStringLiteral("label_2")), 0);
+    EXPECT_EQ(after.indexOfId(QStringLiteral("label_3")), -1);
+    ASSERT_GE(after.indexOfId(QStringLiteral("label_4")), 0);
+    EXPECT_EQ(after.elementById(QStringLiteral("label_4"))->x, 400);
+    EXPECT_EQ(after.indexOfId(QStringLiteral("extra_1")), after.elements.size() - 1);
+    EXPECT_EQ(after.elements.last().x, 8);
 }
