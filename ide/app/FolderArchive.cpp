@@ -144,8 +144,10 @@ QString giveRecord(const QString &file, const ZipHelper::EntryRecord &record, bo
     QStringList missed;
     if (giveOwners && record.owner && record.group) {
         struct stat status {};
+        // An owner this account may not give (it is not root: a project received from another account) leaves
+        // the file this account's, as a package's import does, with no word; only a failure beside that is told.
         if (::lstat(name.constData(), &status) == 0 && (status.st_uid != *record.owner || status.st_gid != *record.group)
-            && ::lchown(name.constData(), *record.owner, *record.group) != 0)
+            && ::lchown(name.constData(), *record.owner, *record.group) != 0 && errno != EPERM)
             missed.append(QCoreApplication::translate("FolderArchive", "it is this account's, not owned by %1:%2 as it was")
                               .arg(*record.owner)
                               .arg(*record.group));

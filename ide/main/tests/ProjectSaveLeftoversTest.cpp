@@ -1141,19 +1141,36 @@ TEST_F(ProjectSaveLeftovers, DISABLED_ChildSavesASharedProject)
 
 namespace {
 
-// The child above run as the other account from program, its copy in reachable, on folder, with its home
-// and runtime folder home; what it printed.
-QString saveAsOtherAccount(const QuorvantisTest::OtherAccount &other, const QuorvantisTest::OtherAccountFolder &reachable,
-                           const QString &program, const QString &home, const QString &folder)
+// A temporary folder both accounts reach (0755).
+class SharedFolder : public QTemporaryDir
+{
+public:
+    SharedFolder() : QTemporaryDir(QDir::tempPath() + QStringLiteral("/qv-shared-XXXXXX"))
+    {
+        if (isValid() && ::chmod(QFile::encodeName(path()).constData(), 0755) != 0)
+            remove();
+    }
+};
+
+// A child test of this program (its name after "ProjectSaveLeftovers.DISABLED_") run as the other account from
+// program, its copy in reachable, on folder, with its home and runtime folder home; what it printed.
+QString childAsOtherAccount(const QuorvantisTest::OtherAccount &other, const QuorvantisTest::OtherAccountFolder &reachable,
+                            const QString &program, const QString &home, const QString &folder, const QString &child)
 {
     return QString::fromLocal8Bit(other.run(
         QStringLiteral("/usr/bin/env"),
         {QStringLiteral("HOME=") + home, QStringLiteral("XDG_RUNTIME_DIR=") + home,
          QStringLiteral("LD_LIBRARY_PATH=") + reachable.libraryPath(),
          QString::fromLatin1(kSharedProject) + QLatin1Char('=') + folder + QLatin1Char('/'), program,
-         QStringLiteral("--gtest_also_run_disabled_tests"),
-         QStringLiteral("--gtest_filter=ProjectSaveLeftovers.DISABLED_ChildSavesASharedProject")},
+         QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=ProjectSaveLeftovers.DISABLED_") + child},
         180000));
+}
+
+// The child above run so.
+QString saveAsOtherAccount(const QuorvantisTest::OtherAccount &other, const QuorvantisTest::OtherAccountFolder &reachable,
+                           const QString &program, const QString &home, const QString &folder)
+{
+    return childAsOtherAccount(other, reachable, program, home, folder, QStringLiteral("ChildSavesASharedProject"));
 }
 
 } // namespace
@@ -1168,9 +1185,8 @@ TEST_F(ProjectSaveLeftovers, CtrlSNamesWhatThisAccountCannotReadAndKeepsIt)
         QUORVANTIS_MISSING_PEER(other.problem().toStdString());
     const QString original = box.filePath(QStringLiteral("original"));
     ASSERT_TRUE(saveMotorProject(original));
-    QTemporaryDir shared(QDir::tempPath() + QStringLiteral("/qv-shared-XXXXXX"));
+    const SharedFolder shared;
     ASSERT_TRUE(shared.isValid());
-    ASSERT_EQ(::chmod(QFile::encodeName(shared.path()).constData(), 0755), 0);
     const QString home = shared.filePath(QStringLiteral("home"));
     ASSERT_TRUE(QDir().mkpath(home) && chownTree(home, other.uid()));
     QuorvantisTest::OtherAccountFolder reachable(other);
@@ -1216,9 +1232,8 @@ TEST_F(ProjectSaveLeftovers, ATypeFileTheAccountCannotReadIsNamedByTheOpenAndKep
     const QuorvantisTest::OtherAccount other;
     if (!other.available())
         QUORVANTIS_MISSING_PEER(other.problem().toStdString());
-    QTemporaryDir shared(QDir::tempPath() + QStringLiteral("/qv-shared-XXXXXX"));
+    const SharedFolder shared;
     ASSERT_TRUE(shared.isValid());
-    ASSERT_EQ(::chmod(QFile::encodeName(shared.path()).constData(), 0755), 0);
     const QString folder = shared.filePath(QStringLiteral("typed"));
     ASSERT_TRUE(saveMotorProject(folder));
     QByteArray declared = bytesOf(projectFile(folder));
@@ -1444,6 +1459,16 @@ struct SecondIde
     QString told;
 };
 
+// What a child's File > Open did, for the test that runs it: "OPENED <1 if the project opened> <texts told>".
+void printOpened(MainWindow &window, const QStringList &told)
+{
+    const QString texts = told.join(QStringLiteral(" | "));
+    std::printf("OPENED %d %s\n", window.project() ? 1 : 0, qPrintable(QString(texts).replace(QLatin1Char('\n'), QLatin1Char(' '))));
+    std::fflush(stdout);
+    if (window.project())
+        EXPECT_TRUE(window.closeProject(false));
+}
+
 SecondIde startAndOpenInAnotherPidNamespace(const QString &folder)
 {
     QProcess child;
@@ -1476,11 +1501,7 @@ TEST_F(ProjectSaveLeftovers, DISABLED_ChildStartsAndOpensTheProject)
     ASSERT_FALSE(folder.isEmpty());
     ProjectMag::sweepLeftSavedCopies();
     MainWindow window;
-    const QString told = openThroughMenu(window, folder).join(QStringLiteral(" | "));
-    std::printf("OPENED %d %s\n", window.project() ? 1 : 0, qPrintable(QString(told).replace(QLatin1Char('\n'), QLatin1Char(' '))));
-    std::fflush(stdout);
-    if (window.project())
-        EXPECT_TRUE(window.closeProject(false));
+    printOpened(window, openThroughMenu(window, folder));
 }
 
 // Two IDEs over one project folder and one /dev/shm in two PID namespaces (a container sharing them, as the same
@@ -3438,6 +3459,44 @@ protected:
 };
 
 } // namespace
+
+// File > Open with the password "secret" of the protected project a test names to it as to the child above:
+// what it was told. Run as another account by the test below.
+TEST_F(ProjectSaveLeftovers, DISABLED_ChildOpensAProtectedProject)
+{
+    const QString folder = qEnvironmentVariable(kSharedProject);
+    ASSERT_FALSE(folder.isEmpty());
+    MainWindow window;
+    printOpened(window, openWithPassword(window, folder, QStringLiteral("secret")));
+}
+
+// A protected project received from another account, its archive keeping that account's owners: File > Open with
+// its password reads it as this account's files, as the import of a package does, with no word of each file's
+// owner, which this account may not give.
+TEST_F(ProjectSaveLeftovers, AProtectedProjectOfAnotherAccountOpensWithoutAWordPerFile)
+{
+    const QuorvantisTest::OtherAccount other;
+    if (!other.available())
+        QUORVANTIS_MISSING_PEER(other.problem().toStdString());
+    const SharedFolder shared;
+    ASSERT_TRUE(shared.isValid());
+    const QString plain = box.filePath(QStringLiteral("plain"));
+    ASSERT_TRUE(saveMotorProject(plain));
+    const QString folder = shared.filePath(QStringLiteral("received"));
+    ASSERT_TRUE(protectInto(plain, folder, QStringLiteral("secret")));
+    const QString home = shared.filePath(QStringLiteral("home"));
+    ASSERT_TRUE(QDir().mkpath(home) && chownTree(home, other.uid()) && chownTree(folder, other.uid()));
+    QuorvantisTest::OtherAccountFolder reachable(other);
+    const QString program = reachable.copyProgram(QCoreApplication::applicationFilePath());
+    ASSERT_TRUE(reachable.problem().isEmpty());
+    const QString output = childAsOtherAccount(other, reachable, program, home, folder, QStringLiteral("ChildOpensAProtectedProject"));
+    const QString opened = output.section(QStringLiteral("OPENED "), 1).section(QLatin1Char('\n'), 0, 0);
+    // The copy of this program the other account runs finds no device list of the installation beside it: that
+    // box is the copy's, not the project's.
+    EXPECT_TRUE(opened.startsWith(QLatin1String("1")) && !opened.contains(QStringLiteral("not owned by"))
+                && !opened.contains(QStringLiteral("without all that it keeps")))
+        << output.toStdString();
+}
 
 // The tree's Change password/encrypt of a project whose HMI could not be read: its archive takes the HMI as
 // it lies, the unread block and the user's files inside the project's folders, and none of them is left in
