@@ -6682,6 +6682,14 @@ What would you like to do?</source>
 <context>
     <name>ProjectMag</name>
     <message>
+        <source>Writing the project…</source>
+        <translation>正在写入项目…</translation>
+    </message>
+    <message>
+        <source>Writing the project: %1 of %2 files…</source>
+        <translation>正在写入项目：第 %1 个文件，共 %2 个…</translation>
+    </message>
+    <message>
         <source>The folder %1 is a link into %2, which this save writes anew, so nothing can be written through it. Make it a folder of its own, or a link to one beside the project&apos;s own, and save again.</source>
         <translation>文件夹 %1 是指向 %2 内部的链接，而本次保存会重新写入 %2，因此无法通过它写入任何内容。请将其改为独立的文件夹，或改为指向项目自身文件夹之外的文件夹的链接，然后再次保存。</translation>
     </message>
@@ -7082,6 +7090,17 @@ are already exists, Do you need to cover?</source>
     <message>
         <source>The project archive was refused: %1</source>
         <translation>项目存档被拒绝：%1</translation>
+    </message>
+</context>
+<context>
+    <name>ProjectSession</name>
+    <message>
+        <source>Project Settings</source>
+        <translation>项目设置</translation>
+    </message>
+    <message>
+        <source>Removing what went to the new folder from the old one…</source>
+        <translation>正在从旧文件夹中删除已移到新文件夹的内容…</translation>
     </message>
 </context>
 <context>
@@ -9222,6 +9241,10 @@ Do you want to reload from disk?</source>
 </context>
 <context>
     <name>HmiManagerFrame</name>
+    <message>
+        <source>Checking the project&apos;s screens…</source>
+        <translation>正在检查项目的画面…</translation>
+    </message>
     <message>
         <source>Assistant&apos;s write of the HMI</source>
         <translation>助手对 HMI 的写入</translation>
