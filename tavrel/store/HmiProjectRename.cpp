@@ -303,8 +303,11 @@ void HmiStoreRename::turnOn(HmiProjectEdit *store, bool back) const
         // Only what still stands as this rename left it turns: a later edit of a place is kept.
         const HmiTag &leftAs = back ? m_tagAfter : m_tagBefore;
         const int tag = hmiIndexOfId(store->tags(), leftAs.id);
+        // A tag edited since keeps that edit and takes the id alone, as every place naming it turns.
         if (tag >= 0 && store->tags().at(tag).toJson() == leftAs.toJson())
             store->tags()[tag] = back ? m_tagBefore : m_tagAfter;
+        else if (tag >= 0)
+            store->tags()[tag].id = back ? m_tagBefore.id : m_tagAfter.id;
         for (const TablePlace &place : m_places) {
             QString *var = varAt(store, place);
             if (var && *var == (back ? place.now : place.was))

@@ -492,3 +492,32 @@ TEST_F(HmiProjectHistoryTest, AnAlarmAddedAfterARenameFollowsTheRenamesUndo)
     EXPECT_EQ(f->store.tags().first().id, QStringLiteral("HMI_S"));
     EXPECT_EQ(f->store.alarms().first().var, QStringLiteral("HMI_S"));
 }
+
+// A tag renamed with its uses, its unit edited after, then the rename undone in the screen's editor: the tag
+// takes its old id back and keeps the unit, and every binding and alarm names it.
+TEST_F(HmiProjectHistoryTest, ARenameUndoneAfterTheTagWasEditedTurnsItsIdAndKeepsTheEdit)
+{
+    HmiManagerFrame *f = frame();
+    HmiAlarmDef high;
+    high.id = QStringLiteral("high");
+    high.var = QStringLiteral("HMI_T7");
+    hmiTestContent(f->store).alarms = {high};
+    HmiScreenEditor *main = boundToOneTag();
+    ASSERT_NE(main, nullptr);
+    {
+        DialogSteps dialogs({typeAndAccept("tagId", QStringLiteral("HMI_S"))});
+        dialogs.replies = QStringList{QStringLiteral("Yes")};
+        ASSERT_TRUE(f->editTagById(QStringLiteral("HMI_T7")));
+    }
+    {
+        DialogSteps dialogs({typeAndAccept("tagUnit", QStringLiteral("bar"))});
+        ASSERT_TRUE(f->editTagById(QStringLiteral("HMI_S")));
+    }
+    main->undoStack()->undo();
+    settle();
+    ASSERT_EQ(f->store.tags().size(), 1);
+    EXPECT_EQ(f->store.tags().first().id, QStringLiteral("HMI_T7"));
+    EXPECT_EQ(f->store.tags().first().unit, QStringLiteral("bar"));
+    EXPECT_EQ(f->store.alarms().first().var, QStringLiteral("HMI_T7"));
+    EXPECT_EQ(elementsBoundTo(main->currentDocument(), QStringLiteral("HMI_T7")), 10);
+}
