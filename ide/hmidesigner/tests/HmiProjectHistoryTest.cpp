@@ -91,6 +91,13 @@ protected:
             numerics.append(bound(n, QStringLiteral("HMI_T7")));
         return shown(QStringLiteral("Main"), numerics);
     }
+    // The tag renamed in its dialog, its uses with it (Yes to the question).
+    bool renamedWithItsUses(const QString &from, const QString &to)
+    {
+        DialogSteps dialogs({typeAndAccept("tagId", to)});
+        dialogs.replies = QStringList{QStringLiteral("Yes")};
+        return frame()->editTagById(from);
+    }
     // Ctrl+S of the project, then File > Open of it: the reopened HMI's frame.
     HmiManagerFrame *savedAndReopened()
     {
@@ -256,11 +263,7 @@ TEST_F(HmiProjectHistoryTest, ATableStepUndoneAcrossATagRenameLeavesNoReferenceT
         ASSERT_TRUE(pressPageButton(f->alarmTable->parentWidget(), QStringLiteral("Add")));
     }
     ASSERT_EQ(f->store.alarms().size(), 2);
-    {
-        DialogSteps dialogs({typeAndAccept("tagId", QStringLiteral("HMI_S"))});
-        dialogs.replies = QStringList{QStringLiteral("Yes")};
-        ASSERT_TRUE(f->editTagById(QStringLiteral("HMI_T7")));
-    }
+    ASSERT_TRUE(renamedWithItsUses(QStringLiteral("HMI_T7"), QStringLiteral("HMI_S")));
     const auto expectNamed = [&](const QString &name, int alarms) {
         SCOPED_TRACE(name.toStdString());
         ASSERT_EQ(f->store.tags().size(), 1);
@@ -308,11 +311,7 @@ TEST_F(HmiProjectHistoryTest, AUnitEditedBeforeARenameIsUndoneAfterIt)
         EXPECT_TRUE(dialogs.answerer.texts.isEmpty()) << dialogs.answerer.texts.join('\n').toStdString();
     }
     ASSERT_EQ(f->store.tags().first().unit, QStringLiteral("bar"));
-    {
-        DialogSteps dialogs({typeAndAccept("tagId", QStringLiteral("HMI_S"))});
-        dialogs.replies = QStringList{QStringLiteral("Yes")};
-        ASSERT_TRUE(f->editTagById(QStringLiteral("HMI_T7")));
-    }
+    ASSERT_TRUE(renamedWithItsUses(QStringLiteral("HMI_T7"), QStringLiteral("HMI_S")));
     ASSERT_EQ(f->store.tags().first().id, QStringLiteral("HMI_S"));
     pressFrame(f, true);
     EXPECT_EQ(f->store.tags().first().id, QStringLiteral("HMI_T7"));
@@ -332,11 +331,7 @@ TEST_F(HmiProjectHistoryTest, AScreensUndoOfARenameTakenBackElsewhereTurnsTheRen
     HmiManagerFrame *f = frame();
     HmiScreenEditor *main = boundToOneTag();
     ASSERT_NE(main, nullptr);
-    {
-        DialogSteps dialogs({typeAndAccept("tagId", QStringLiteral("HMI_S"))});
-        dialogs.replies = QStringList{QStringLiteral("Yes")};
-        ASSERT_TRUE(f->editTagById(QStringLiteral("HMI_T7")));
-    }
+    ASSERT_TRUE(renamedWithItsUses(QStringLiteral("HMI_T7"), QStringLiteral("HMI_S")));
     main->canvasView()->selectIds({QStringLiteral("numeric_1")});
     QTest::keyClick(main->canvasView(), Qt::Key_Right);
     settle();
@@ -369,11 +364,7 @@ TEST_F(HmiProjectHistoryTest, AnUndoOfAnEditBeforeARenameBringsBackNothingUnderT
     QTest::keyClick(other->canvasView(), Qt::Key_Delete);
     settle();
     ASSERT_TRUE(other->currentDocument().elements.isEmpty());
-    {
-        DialogSteps dialogs({typeAndAccept("tagId", QStringLiteral("HMI_S"))});
-        dialogs.replies = QStringList{QStringLiteral("Yes")};
-        ASSERT_TRUE(f->editTagById(QStringLiteral("HMI_T7")));
-    }
+    ASSERT_TRUE(renamedWithItsUses(QStringLiteral("HMI_T7"), QStringLiteral("HMI_S")));
     EXPECT_EQ(other->undoStack()->undoText(), QStringLiteral("Rename tag"));
     other->undoStack()->undo();
     settle();
@@ -472,11 +463,7 @@ TEST_F(HmiProjectHistoryTest, AnAlarmAddedAfterARenameFollowsTheRenamesUndo)
     f->resize(1000, 700);
     f->show();
     settle();
-    {
-        DialogSteps dialogs({typeAndAccept("tagId", QStringLiteral("HMI_S"))});
-        dialogs.replies = QStringList{QStringLiteral("Yes")};
-        ASSERT_TRUE(f->editTagById(QStringLiteral("HMI_T7")));
-    }
+    ASSERT_TRUE(renamedWithItsUses(QStringLiteral("HMI_T7"), QStringLiteral("HMI_S")));
     {
         DialogSteps steps({fillAndAccept({{"alarmMessage", QStringLiteral("high")}, {"alarmVariable", QStringLiteral("HMI_S")}})});
         ASSERT_TRUE(pressPageButton(f->alarmTable->parentWidget(), QStringLiteral("Add")));
@@ -504,11 +491,7 @@ TEST_F(HmiProjectHistoryTest, ARenameUndoneAfterTheTagWasEditedTurnsItsIdAndKeep
     hmiTestContent(f->store).alarms = {high};
     HmiScreenEditor *main = boundToOneTag();
     ASSERT_NE(main, nullptr);
-    {
-        DialogSteps dialogs({typeAndAccept("tagId", QStringLiteral("HMI_S"))});
-        dialogs.replies = QStringList{QStringLiteral("Yes")};
-        ASSERT_TRUE(f->editTagById(QStringLiteral("HMI_T7")));
-    }
+    ASSERT_TRUE(renamedWithItsUses(QStringLiteral("HMI_T7"), QStringLiteral("HMI_S")));
     {
         DialogSteps dialogs({typeAndAccept("tagUnit", QStringLiteral("bar"))});
         ASSERT_TRUE(f->editTagById(QStringLiteral("HMI_S")));
