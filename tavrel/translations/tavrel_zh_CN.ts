@@ -59,6 +59,14 @@
 <context>
     <name>HmiProjectStore</name>
     <message>
+        <source>Nothing to undo.</source>
+        <translation>没有可撤销的操作。</translation>
+    </message>
+    <message>
+        <source>Nothing to redo.</source>
+        <translation>没有可重做的操作。</translation>
+    </message>
+    <message>
         <source>Not changed.</source>
         <translation>未更改。</translation>
     </message>
@@ -1103,6 +1111,10 @@ Connection: %3 (%4)</source>
 <context>
     <name>HmiScreenEditor</name>
     <message>
+        <source>HMI validation failed with %1 issues, the first: %2</source>
+        <translation>HMI 校验失败，共 %1 个问题，第一个：%2</translation>
+    </message>
+    <message>
         <source>Write screen %1</source>
         <translation>写入画面 %1</translation>
     </message>
@@ -1750,6 +1762,10 @@ Connection: %3 (%4)</source>
 </context>
 <context>
     <name>HmiScreenWrite</name>
+    <message>
+        <source>HMI validation failed with %1 issues, the first: %2</source>
+        <translation>HMI 校验失败，共 %1 个问题，第一个：%2</translation>
+    </message>
     <message>
         <source>kind must be page, popup, or template.</source>
         <translation>kind 必须为 page、popup 或 template。</translation>

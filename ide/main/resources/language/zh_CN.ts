@@ -9242,6 +9242,14 @@ Do you want to reload from disk?</source>
 <context>
     <name>HmiManagerFrame</name>
     <message>
+        <source>New screen %1</source>
+        <translation>新建画面 %1</translation>
+    </message>
+    <message>
+        <source>Delete screen %1</source>
+        <translation>删除画面 %1</translation>
+    </message>
+    <message>
         <source>Checking the project&apos;s screens…</source>
         <translation>正在检查项目的画面…</translation>
     </message>
@@ -15519,6 +15527,14 @@ Description: %2</source>
 </context>
 <context>
     <name>ILCodeGenerator</name>
+    <message>
+        <source>Initial value of %1: %2</source>
+        <translation>%1 的初始值：%2</translation>
+    </message>
+    <message>
+        <source>A pointer moves by an integer of at most 32 bits, its offset in bytes: %1 is %2</source>
+        <translation>指针只能按最多 32 位的整数移动，偏移以字节计：%1 是 %2</translation>
+    </message>
     <message>
         <source>Initial value %1 of %2 is out of range for target type %3 (%4..%5)</source>
         <translation>%2 的初始值 %1 超出目标类型 %3 的范围（%4..%5）</translation>
