@@ -475,7 +475,11 @@ protected:
         ASSERT_TRUE(reopened->openProject(folder));
         auto *again = qobject_cast<HmiManagerFrame *>(reopened->findPlc(QStringLiteral("PLC_1"))->hmiFrame());
         ASSERT_NE(again, nullptr);
-        EXPECT_EQ(shownBy(again).text().toStdString(), expected.text().toStdString()) << trail.join('\n').toStdString();
+        // An HMI of no screens opens with an empty Home page, as the designer makes one for it.
+        ModelState reopenedAs = expected;
+        if (reopenedAs.screens.isEmpty())
+            reopenedAs.screens.append({0, QStringLiteral("Home"), {}});
+        EXPECT_EQ(shownBy(again).text().toStdString(), reopenedAs.text().toStdString()) << trail.join('\n').toStdString();
         EXPECT_EQ(danglingReferences(again).join('\n').toStdString(), std::string()) << trail.join('\n').toStdString();
     }
 
