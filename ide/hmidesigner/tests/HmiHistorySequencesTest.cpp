@@ -493,7 +493,12 @@ protected:
             QStringList trail;
             modelKept = true;
             ModalAnswerer later;
-            for (int i = 0; i < 30 && !HasFailure(); ++i) {
+            // A seed's sequence ends at its first failure; the next seed runs whole.
+            const auto failures = [] {
+                return ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
+            };
+            const int failuresBefore = failures();
+            for (int i = 0; i < 30 && failures() == failuresBefore; ++i) {
                 const QString road = oneRoad(random, editorHistories);
                 if (road.isEmpty())
                     continue;
@@ -512,7 +517,7 @@ protected:
                 if (trail.size() % 10 == 0)
                     expectSavedAndReopenedAs(shownBy(f), trail);
             }
-            if (!HasFailure())
+            if (failures() == failuresBefore)
                 expectSavedAndReopenedAs(shownBy(frame()), trail);
             ++ran;
         }
