@@ -30,13 +30,6 @@ bool samePlace(const HmiElement &a, const HmiElement &b)
     return a.x == b.x && a.y == b.y;
 }
 
-// Whether two elements are written out alike: member by member first, which costs next to nothing for
-// copies of one element, then as JSON (a missing and a null value are written alike).
-bool writtenAlike(const HmiElement &a, const HmiElement &b)
-{
-    return (samePlace(a, b) && hmiSameButPlace(a, b)) || a.toJson() == b.toJson();
-}
-
 } // namespace
 
 HmiScreenSnapshot HmiScreenSnapshot::of(const HmiDocument &document, const HmiScreenSnapshot *share,
@@ -100,7 +93,7 @@ bool HmiScreenSnapshot::sameAs(const HmiDocument &document) const
     if (elements.isSharedWith(document.elements))
         return headOf(document) == head;
     for (int i = 0; i < elements.size(); ++i) {
-        if (!writtenAlike(elements.at(i), document.elements.at(i)))
+        if (!hmiWrittenAlike(elements.at(i), document.elements.at(i)))
             return false;
     }
     return headOf(document) == head;
@@ -130,6 +123,9 @@ std::unique_ptr<HmiSnapshotCommand> HmiSnapshotCommand::copyInPlace() const
 void HmiSnapshotCommand::turn(const HmiScreenSnapshot &from, const HmiScreenSnapshot &to)
 {
     if (!m_target)
+        return;
+    // The push's redo finds the edit's own list in place: the screen already stands as the step left it.
+    if (m_target->elements.isSharedWith(to.elements) && to.sameAs(*m_target))
         return;
     // A screen another road changed since (the project's history, the assistant) keeps what that change made.
     if (from.sameAs(*m_target))

@@ -138,6 +138,9 @@ TAVREL_MODEL_EXPORT bool operator==(const HmiAction &a, const HmiAction &b);
 TAVREL_MODEL_EXPORT bool hmiSameButPlace(const HmiElement &a, const HmiElement &b);
 // The same but for their place, stacking, id and group: what the canvas draws of an element.
 TAVREL_MODEL_EXPORT bool hmiSameButPlaceAndName(const HmiElement &a, const HmiElement &b);
+// Whether two elements are written out alike: member by member first, which costs next to nothing for
+// copies of one element, then as JSON (a missing and a null value are written alike).
+TAVREL_MODEL_EXPORT bool hmiWrittenAlike(const HmiElement &a, const HmiElement &b);
 // Whether two texts hold the same characters: copies of one text share its buffer and are told alike without
 // reading it (a screen's elements, compared with the copies an edit started from, are mostly such copies).
 inline bool hmiSameCharacters(const QString &a, const QString &b)

@@ -259,6 +259,11 @@ bool hmiSameButPlace(const HmiElement &a, const HmiElement &b)
            && hmiSameButPlaceAndName(a, b);
 }
 
+bool hmiWrittenAlike(const HmiElement &a, const HmiElement &b)
+{
+    return (a.x == b.x && a.y == b.y && hmiSameButPlace(a, b)) || a.toJson() == b.toJson();
+}
+
 bool hmiSameButPlaceAndName(const HmiElement &a, const HmiElement &b)
 {
     return a.w == b.w && a.h == b.h && hmiSameCharacters(a.type, b.type)

@@ -56,6 +56,11 @@ bool sameRow(const T &a, const T &b)
 {
     return rowJson(a) == rowJson(b);
 }
+// The elements a step left alone are copies of one another, told alike without writing them out.
+bool sameRow(const HmiElement &a, const HmiElement &b)
+{
+    return hmiWrittenAlike(a, b);
+}
 
 // The rows' places by their keys; false when two rows share a key.
 template <class T>
@@ -210,8 +215,9 @@ void rebaseKeyed(V *current, const V &from, const V &to)
 QJsonObject headJson(const HmiDocument &document)
 {
     HmiDocument head = document;
-    head.elements.clear();
-    head.scripts.clear();
+    // Assigned, not cleared: clearing a shared list would copy it first.
+    head.elements = QVector<HmiElement>();
+    head.scripts = QVector<HmiScript>();
     return head.toJson();
 }
 
