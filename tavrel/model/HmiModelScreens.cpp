@@ -261,7 +261,11 @@ bool hmiSameButPlace(const HmiElement &a, const HmiElement &b)
 
 bool hmiWrittenAlike(const HmiElement &a, const HmiElement &b)
 {
-    return (a.x == b.x && a.y == b.y && hmiSameButPlace(a, b)) || a.toJson() == b.toJson();
+    // The members always written out tell most changed elements apart without writing them out.
+    if (a.x != b.x || a.y != b.y || a.w != b.w || a.h != b.h || a.z != b.z || !hmiSameCharacters(a.id, b.id)
+        || !hmiSameCharacters(a.type, b.type))
+        return false;
+    return hmiSameButPlace(a, b) || a.toJson() == b.toJson();
 }
 
 bool hmiSameButPlaceAndName(const HmiElement &a, const HmiElement &b)
