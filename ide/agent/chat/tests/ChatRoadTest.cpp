@@ -1614,7 +1614,8 @@ TEST_F(ChatRoadTurns, AWriteOfTheTurnWaitsForItsBackup)
 
 // A turn begun while Save As writes a project of 500 blocks into its new folder: the window answers while the
 // write is held (its timer ticks ten times), the turn's backup follows the write and is written from the new
-// folder, holding the project as the turn found it.
+// folder, holding the project as the turn found it. The keys typed meanwhile are dropped; the message typed
+// before goes out by its button's press that no input brings (as the attachment gate's held send does).
 TEST_F(ChatRoadTurns, ATurnBegunDuringSaveAsLeavesTheWindowAnswering)
 {
     ChartSessionPane *pane = openChat("during-save-as");
@@ -1622,6 +1623,7 @@ TEST_F(ChatRoadTurns, ATurnBegunDuringSaveAsLeavesTheWindowAnswering)
     addStBlocks(window->project(), window->project()->plcs.front(), 500);
     ASSERT_TRUE(window->project()->saveProject());
     ASSERT_TRUE(server.push(streamed({"Noted."}, 0)));
+    QTest::keyClicks(pane->composer(), "Explain Block1");
     const QString target = box.filePath("saved-as");
     QTimer ticker;
     ticker.setInterval(5);
@@ -1633,6 +1635,7 @@ TEST_F(ChatRoadTurns, ATurnBegunDuringSaveAsLeavesTheWindowAnswering)
     });
     std::atomic<bool> begun{false};
     std::atomic<bool> answeredWhileHeld{false};
+    QString typedWhileHeld;
     // The Save As's staged folder is whole: the turn begins on the window's thread while the write waits for
     // ten ticks of its timer (at most 20 s).
     ProjectSaveSwap::setStepHook([&](int step) {
@@ -1640,8 +1643,9 @@ TEST_F(ChatRoadTurns, ATurnBegunDuringSaveAsLeavesTheWindowAnswering)
             return;
         QMetaObject::invokeMethod(pane, [&] {
             ticker.start();
-            QTest::keyClicks(pane->composer(), "Explain Block1");
-            sendWithEnter(pane);
+            QTest::keyClicks(pane->composer(), " now");
+            typedWhileHeld = pane->composer()->toPlainText();
+            pane->actionButton()->click();
         }, Qt::QueuedConnection);
         answeredWhileHeld = answered.tryAcquire(1, 20000);
     });
@@ -1664,6 +1668,7 @@ TEST_F(ChatRoadTurns, ATurnBegunDuringSaveAsLeavesTheWindowAnswering)
     ticker.stop();
     EXPECT_TRUE(begun);
     EXPECT_TRUE(answeredWhileHeld) << "the window's timer ticked " << ticks << " times in all";
+    EXPECT_EQ(typedWhileHeld.toStdString(), "Explain Block1");
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
     EXPECT_EQ(normalizeProjectFolder(window->project()->folder).toStdString(), target.toStdString());
     ASSERT_TRUE(waitFor([pane] { return !pane->agentChart()->isBusy(); }, 30000));
@@ -1676,6 +1681,7 @@ TEST_F(ChatRoadTurns, ATurnBegunDuringSaveAsLeavesTheWindowAnswering)
     EXPECT_EQ(backup.value("project_fold").toString().toStdString(), target.toStdString());
     EXPECT_EQ(backup.value("md5").toString(), fileMd5Hex(archive));
     EXPECT_TRUE(archiveHolds(archive, "FUNCTION_BLOCK Block499"));
+    EXPECT_EQ(pane->session()->lastUserMessage().value("user_plain").toString().toStdString(), "Explain Block1");
     EXPECT_TRUE(pane->findChildren<QLabel *>("ChartSessionTurnNotice").isEmpty());
 }
 
