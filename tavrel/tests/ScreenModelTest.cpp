@@ -1,8 +1,11 @@
+#include "RandomHmiElements.h"
 #include "TestJson.h"
 
 #include <tavrel/model/HmiModel.h>
 
 #include <gtest/gtest.h>
+
+#include <QJsonDocument>
 
 #include <functional>
 
@@ -127,6 +130,72 @@ TEST(ScreenModel, ElementReadingRulesAndWrittenForm)
             EXPECT_EQ(compact(e.toJson()), QString::fromUtf8(c.written));
         }
     }
+}
+
+// Elements are told written alike exactly when their files' texts are: an element against its copy with one
+// member taken from another element (often the same value, as empty texts and small numbers repeat), and
+// against the element read back from its own JSON, whose texts and objects share nothing with it.
+TEST(ScreenModel, ElementsAreWrittenAlikeExactlyWhenTheirTextsAre)
+{
+    const auto text = [](const HmiElement &element) {
+        return QJsonDocument(element.toJson()).toJson(QJsonDocument::Compact);
+    };
+    QString HmiElement::*const texts[] = {&HmiElement::id, &HmiElement::type, &HmiElement::description,
+                                          &HmiElement::groupId};
+    int HmiElement::*const numbers[] = {&HmiElement::x, &HmiElement::y, &HmiElement::w, &HmiElement::h, &HmiElement::z};
+    QJsonObject HmiElement::*const objects[] = {&HmiElement::props, &HmiElement::params};
+    // One member of b taken from the other element.
+    const auto takeOne = [&](QRandomGenerator &rng, HmiElement &b, const HmiElement &other) {
+        switch (rng.bounded(5)) {
+        case 0: {
+            QString HmiElement::*const text = texts[rng.bounded(int(std::size(texts)))];
+            b.*text = other.*text;
+            break;
+        }
+        case 1: {
+            int HmiElement::*const number = numbers[rng.bounded(int(std::size(numbers)))];
+            b.*number = other.*number;
+            break;
+        }
+        case 2: {
+            QJsonObject HmiElement::*const object = objects[rng.bounded(int(std::size(objects)))];
+            b.*object = other.*object;
+            break;
+        }
+        case 3:
+            b.bindings = other.bindings;
+            break;
+        default:
+            b.actions = other.actions;
+        }
+    };
+    int alike = 0;
+    int apart = 0;
+    for (const quint32 seed : {3u, 77u, 2024u}) {
+        QRandomGenerator rng(seed);
+        for (int round = 0; round < 400; ++round) {
+            const HmiElement a = hmitest::randomElement(rng, round);
+            HmiElement b = a;
+            if (rng.bounded(4) != 0) {
+                // Small numbers and empty texts from the other element make many changes that write alike.
+                HmiElement other = hmitest::randomElement(rng, rng.bounded(3) ? round : round + 1);
+                if (rng.bounded(2))
+                    other.x = other.y = other.w = other.h = other.z = rng.bounded(2);
+                takeOne(rng, b, other);
+            }
+            HmiElement read = HmiElement::fromJson(b.toJson());
+            for (const HmiElement *c : {&b, &read}) {
+                const bool expected = text(a) == text(*c);
+                ASSERT_EQ(hmiWrittenAlike(a, *c), expected)
+                    << "seed " << seed << " round " << round << ": " << text(a).constData() << " against "
+                    << text(*c).constData();
+                ++(expected ? alike : apart);
+            }
+        }
+    }
+    // Both answers were asked for often.
+    EXPECT_GT(alike, 500);
+    EXPECT_GT(apart, 500);
 }
 
 TEST(ScreenModel, LookupsPropReadersAndPairs)
