@@ -1518,8 +1518,10 @@ bool ProjectMag::writeSavedCopy(const FolderSave &save, const QString &copyFolde
         if (!told.failure.isEmpty())
             return false;
     }
-    if (save.password.isEmpty() && folderHoldsCopy(withoutSlash(copyFolder), target, save.ownNames, save.ownFiles))
+    if (save.password.isEmpty() && folderHoldsCopy(withoutSlash(copyFolder), target, save.ownNames, save.ownFiles)) {
+        markWrittenFolder(save);
         return true;
+    }
     const ProjectSaveSwap::HeldTemporaryDir staging(ProjectSaveSwap::stagingTemplate(target), ProjectSaveSwap::HeldFolder::Kind::Staging);
     if (!staging.held()) {
         told.failure = tr("The project folder %1 takes no new files: %2").arg(QDir::toNativeSeparators(target), staging.problem());
@@ -1563,8 +1565,21 @@ bool ProjectMag::writeSavedCopy(const FolderSave &save, const QString &copyFolde
                 expected.insert(file);
         }
     }
-    return staged
-           && swapInStaged(target, staging.path(), swapped, &told, [&mark, &expected](const QStringList &linked) { return mark.holds(expected, linked); });
+    const bool written = staged
+                         && swapInStaged(target, staging.path(), swapped, &told,
+                                         [&mark, &expected](const QStringList &linked) { return mark.holds(expected, linked); });
+    if (written)
+        markWrittenFolder(save);
+    return written;
+}
+
+void ProjectMag::markWrittenFolder(const FolderSave &save)
+{
+    // A folder that is to take the project's mark (Save As's new one) takes it with the files, on the writer's
+    // thread: a write that waited for this one (a turn's backup) finds the folder the project's at once, not only
+    // once the window's thread has heard of the save.
+    if (save.mark && !save.mark->marked)
+        (void)ProjectIdentity::markIfNone(withoutSlash(save.folder), save.mark->id);
 }
 
 QString ProjectMag::placedAt(const QString &relative, const QStringList &placedUnderOtherNames)

@@ -349,6 +349,8 @@ public:
     using StagedFiles = std::function<void(int done, int total)>;
     static bool writeSavedCopy(const FolderSave &save, const QString &copyFolder, SaveNotes *notes = nullptr,
                                const StagedFiles &progress = {});
+    // After a folder was written: the mark it is to take, where it holds none yet.
+    static void markWrittenFolder(const FolderSave &save);
     // A save's private copy: its folder, and the editors' files held for the writer to put there.
     struct SavedCopy
     {
