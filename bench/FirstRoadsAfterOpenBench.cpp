@@ -9,6 +9,7 @@
 #include "CounterBlocks.h"
 #include "IdeBenchStart.h"
 #include "QtBenchMain.h"
+#include "WindowPause.h"
 
 #include <frames/ProgramEditorFrame.h>
 #include <main/MainWindow.h>
@@ -25,7 +26,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -35,12 +35,6 @@ namespace {
 
 constexpr int kBlocks = 500;
 constexpr int kRounds = 3;
-
-qint64 nowNs()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 struct FirstRoads
 {
@@ -53,35 +47,6 @@ struct FirstRoads
     QString folder;
 };
 
-// The longest pause of a 5 ms timer of the window from the road's start until the window has been quiet for half
-// a second (or ten seconds have passed).
-double longestPauseOf(const std::function<void()> &road)
-{
-    constexpr qint64 kQuietNs = 500'000'000;
-    constexpr qint64 kBoundNs = 10'000'000'000;
-    double longest = 0;
-    qint64 lastTick = nowNs();
-    qint64 lastLongTick = lastTick;
-    QTimer ticker;
-    ticker.setInterval(5);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        const qint64 now = nowNs();
-        const double pause = double(now - lastTick) / 1e6;
-        longest = std::max(longest, pause);
-        if (pause > 20)
-            lastLongTick = now;
-        lastTick = now;
-    });
-    ticker.start();
-    const qint64 start = nowNs();
-    lastTick = start;
-    road();
-    longest = std::max(longest, double(nowNs() - lastTick) / 1e6);
-    lastTick = lastLongTick = nowNs();
-    while (nowNs() - lastLongTick < kQuietNs && nowNs() - start < kBoundNs)
-        QTest::qWait(5);
-    return longest;
-}
 
 ProgramEditorFrame *counterBlock(MainWindow &window, int number)
 {
@@ -156,9 +121,9 @@ void BM_FirstRoadAfterOpen(benchmark::State &state)
                 return;
             }
             // The open's own follow-up is not the road's.
-            (void)longestPauseOf([] {});
+            (void)longestPauseUntilQuiet([] {});
             bool taken = false;
-            pauses.push_back(longestPauseOf([&] { taken = road(window, first.box.path()); }));
+            pauses.push_back(longestPauseUntilQuiet([&] { taken = road(window, first.box.path()); }));
             window.closeProject(false);
             if (!taken) {
                 state.SkipWithError("the road could not be taken");

@@ -24,6 +24,7 @@
 #include "IdeBenchStart.h"
 #include "LargestSizes.h"
 #include "QtBenchMain.h"
+#include "WindowPause.h"
 
 #include <app/FolderOps.h>
 #include <foundation/files/FileBytes.h>
@@ -129,36 +130,6 @@ struct SaveTimes
     double settledEditPauseMs = 0;
 };
 
-// The longest pause of a 5 ms timer of the window while the editors follow up
-// a change of a block's text (its checks over the project's blocks), until
-// they have been quiet for a while or the bound has passed.
-double longestPauseAfterEdit(const std::function<void()> &edit)
-{
-    constexpr qint64 kQuietNs = 500'000'000;
-    constexpr qint64 kBoundNs = 10'000'000'000;
-    double longest = 0;
-    qint64 lastTick = nowNs();
-    qint64 lastLongTick = lastTick;
-    QTimer ticker;
-    ticker.setInterval(5);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        const qint64 now = nowNs();
-        const double pause = double(now - lastTick) / 1e6;
-        longest = std::max(longest, pause);
-        if (pause > 20)
-            lastLongTick = now;
-        lastTick = now;
-    });
-    ticker.start();
-    const qint64 start = nowNs();
-    lastTick = start;
-    edit();
-    longest = std::max(longest, double(nowNs() - lastTick) / 1e6);
-    lastTick = lastLongTick = nowNs();
-    while (nowNs() - lastLongTick < kQuietNs && nowNs() - start < kBoundNs)
-        QTest::qWait(5);
-    return longest;
-}
 
 // The window shown with the project of folder open in it.
 bool openShown(MainWindow &window, const QString &folder)
@@ -178,10 +149,10 @@ SaveTimes saveOnce(MainWindow &window, int round)
         return times;
     QApplication::setActiveWindow(&window);
     // The editors' own follow-up of the edit is measured on its own: it is not the save's.
-    times.editPauseMs = longestPauseAfterEdit(
+    times.editPauseMs = longestPauseUntilQuiet(
         [&] { block->setProgramLines(counterBlockText(1, 60 + round).split(QLatin1Char('\n'))); });
     // The measure above waited until the window was quiet: this edit is the block's alone.
-    times.settledEditPauseMs = longestPauseAfterEdit(
+    times.settledEditPauseMs = longestPauseUntilQuiet(
         [&] { block->setProgramLines(counterBlockText(1, 80 + round).split(QLatin1Char('\n'))); });
     QTimer ticker;
     qint64 lastTick = 0;
@@ -277,11 +248,11 @@ void BM_PackageExport(benchmark::State &state)
                     return;
                 }
                 // The open's own follow-up is not the export's.
-                (void)longestPauseAfterEdit([] {});
+                (void)longestPauseUntilQuiet([] {});
                 const QString target = road.box.filePath(QStringLiteral("export-%1.QvProjzip").arg(blocks));
                 QFuture<ProjectMag::ExportOutcome> exported;
                 pauses[blocks].push_back(
-                    longestPauseAfterEdit([&] { exported = window.project()->exportArchiveInBackground(target); }));
+                    longestPauseUntilQuiet([&] { exported = window.project()->exportArchiveInBackground(target); }));
                 exported.waitForFinished();
                 window.closeProject(false);
                 QFile::remove(target);
@@ -325,10 +296,10 @@ void BM_ProjectSettingsMove(benchmark::State &state)
                     state.SkipWithError("the project could not be opened");
                     return;
                 }
-                (void)longestPauseAfterEdit([] {});
+                (void)longestPauseUntilQuiet([] {});
                 bool moved = false;
                 const std::string key = across ? "onto_another_disk" : "rename";
-                pauses[key].push_back(longestPauseAfterEdit(
+                pauses[key].push_back(longestPauseUntilQuiet(
                     [&] { moved = window.relocateProject(target, QStringLiteral("Moved"), QString(), true); }));
                 window.closeProject(false);
                 QDir(target).removeRecursively();
@@ -381,10 +352,10 @@ void BM_SaveAsAndMoveOntoAnotherRealDisk(benchmark::State &state)
                     state.SkipWithError("the project could not be opened");
                     return;
                 }
-                (void)longestPauseAfterEdit([] {});
+                (void)longestPauseUntilQuiet([] {});
                 bool written = false;
                 const std::string key = move ? "project_settings" : "save_as";
-                pauses[key].push_back(longestPauseAfterEdit(
+                pauses[key].push_back(longestPauseUntilQuiet(
                     [&] { written = window.relocateProject(target, QFileInfo(target).fileName(), QString(), move); }));
                 window.closeProject(false);
                 QDir(target).removeRecursively();
@@ -420,7 +391,7 @@ void BM_FirstShowOfABlock(benchmark::State &state)
             state.SkipWithError("the project could not be written or opened");
             return;
         }
-        (void)longestPauseAfterEdit([] {});
+        (void)longestPauseUntilQuiet([] {});
         SubsManager *fbs = window.project()->plcs.front()->getFBs();
         for (int round = 0; round < roundsOfEach; ++round) {
             const ProgramEditorFrame *block =
@@ -430,7 +401,7 @@ void BM_FirstShowOfABlock(benchmark::State &state)
                 state.SkipWithError("the block's node is missing");
                 return;
             }
-            pauses.push_back(longestPauseAfterEdit([&] { emit window.projectTreeOfProject()->itemDoubleClicked(node, 0); }));
+            pauses.push_back(longestPauseUntilQuiet([&] { emit window.projectTreeOfProject()->itemDoubleClicked(node, 0); }));
             if (!block->isVisible()) {
                 state.SkipWithError("the block did not show");
                 return;
@@ -512,7 +483,7 @@ void BM_PackageExportWithHmi(benchmark::State &state)
             return;
         for (int round = 0; round < roundsOfEach; ++round) {
             writeNewCharacter(hmi);
-            (void)longestPauseAfterEdit([] {});
+            (void)longestPauseUntilQuiet([] {});
             const QString target = road.box.filePath(QStringLiteral("export-hmi.QvProjzip"));
             QFuture<ProjectMag::ExportOutcome> exported;
             {
@@ -520,7 +491,7 @@ void BM_PackageExportWithHmi(benchmark::State &state)
                 if (busy)
                     loops = std::make_unique<BusyLoops>();
                 pause.push_back(
-                    longestPauseAfterEdit([&] { exported = window.project()->exportArchiveInBackground(target); }));
+                    longestPauseUntilQuiet([&] { exported = window.project()->exportArchiveInBackground(target); }));
                 exported.waitForFinished();
             }
             QFile::remove(target);

@@ -3,7 +3,10 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include <QTest>
+
 #include <algorithm>
+#include <functional>
 
 // The window's longest pause: the longest gap between ticks of a 5 ms timer of the window's thread since start().
 class WindowPause
@@ -29,3 +32,35 @@ private:
     QElapsedTimer m_sinceTick;
     double m_longest = 0;
 };
+
+// The longest pause of a 5 ms timer of the window's thread from the road's start until the window has been quiet
+// (no pause over 20 ms) for half a second, or ten seconds have passed: what a road leaves the window to follow up
+// counts too.
+inline double longestPauseUntilQuiet(const std::function<void()> &road)
+{
+    constexpr qint64 kQuietMs = 500;
+    constexpr qint64 kBoundMs = 10'000;
+    double longest = 0;
+    QElapsedTimer sinceTick;
+    QElapsedTimer sinceLongTick;
+    QTimer ticker;
+    ticker.setInterval(5);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const double pause = sinceTick.nsecsElapsed() / 1e6;
+        longest = std::max(longest, pause);
+        if (pause > 20)
+            sinceLongTick.restart();
+        sinceTick.restart();
+    });
+    ticker.start();
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    sinceTick.start();
+    road();
+    longest = std::max(longest, sinceTick.nsecsElapsed() / 1e6);
+    sinceTick.restart();
+    sinceLongTick.start();
+    while (sinceLongTick.elapsed() < kQuietMs && sinceStart.elapsed() < kBoundMs)
+        QTest::qWait(5);
+    return longest;
+}
