@@ -206,7 +206,7 @@ void ChartSessionPane::settleTurnBackup()
     if (current)
         m_agentChart->clearTurnBackup();
     if (written.folderNotSaved)
-        ProjectMag::warnSaveFailed();
+        ProjectMag::warnSaveFailed(written.saveFailure, written.folderKeptItsContent);
     if (QWidget *turn = m_liveTurn->turnContainer())
         addTurnNotice(turn, tr("The project backup of this message failed (%1): it cannot be reverted, so the turn "
                                "was stopped.")

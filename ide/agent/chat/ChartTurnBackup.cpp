@@ -85,6 +85,8 @@ TurnBackupStart startTurnBackup(ToolExecutor *executor, AgentChart *chart, Agent
         const SnapshotCopy::Written outcome = snapshot->write();
         snapshot->noteSavedFiles(owner);
         result.folderNotSaved = outcome == SnapshotCopy::Written::FolderNotSaved;
+        result.saveFailure = snapshot->saveFailure();
+        result.folderKeptItsContent = snapshot->folderKeptItsContent();
         if (outcome == SnapshotCopy::Written::NotPacked && !snapshot->saveFailure().isEmpty())
             result.error = notSavedBecause.arg(snapshot->saveFailure());
         else if (outcome != SnapshotCopy::Written::Whole)
@@ -130,7 +132,7 @@ QJsonObject backupProjectForTurn(ToolExecutor *executor, AgentChart *chart, Agen
     executor->toolContext()->setTurnBackupWait({});
     const TurnBackupWritten written = started.written.result();
     if (written.folderNotSaved)
-        ProjectMag::warnSaveFailed();
+        ProjectMag::warnSaveFailed(written.saveFailure, written.folderKeptItsContent);
     if (!written.error.isEmpty())
         return failed(error, written.error);
     return withArchiveMd5(started.fields, written.md5);

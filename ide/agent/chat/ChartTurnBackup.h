@@ -26,8 +26,11 @@ struct TurnBackupWritten
 {
     QString md5;
     QString error;
-    // The project folder keeps its previous content (the save's warning is the caller's to show).
+    // The project folder was not saved (the save's warning is the caller's to show, with why and whether the
+    // folder keeps its previous content).
     bool folderNotSaved = false;
+    QString saveFailure;
+    bool folderKeptItsContent = true;
     // The links of the project folder the archive left out, for the turn to tell.
     QStringList linksLeftOut;
     // The user's files of the project folder the archive could not take, each with why, for the turn to tell.

@@ -35,6 +35,7 @@
 #include <foundation/files/tests/FolderFiles.h>
 #include <foundation/widgets/ModernMessageBox.h>
 #include <project/NewProjectDialog.h>
+#include <project/ProjectIdentity.h>
 #include <project/ProjectInventory.h>
 #include <project/ProjectSaveSwap.h>
 #include <project/SubsManager.h>
@@ -1683,6 +1684,35 @@ TEST_F(ChatRoadTurns, ATurnBegunDuringSaveAsLeavesTheWindowAnswering)
     EXPECT_TRUE(archiveHolds(archive, "FUNCTION_BLOCK Block499"));
     EXPECT_EQ(pane->session()->lastUserMessage().value("user_plain").toString().toStdString(), "Explain Block1");
     EXPECT_TRUE(pane->findChildren<QLabel *>("ChartSessionTurnNotice").isEmpty());
+}
+
+// A folder that another project took between the backup's copy and its write is not written: the save's box says
+// why, as Ctrl+S's does, and the turn stops.
+TEST_F(ChatRoadTurns, ABackupWhoseFolderAnotherProjectTookSaysWhy)
+{
+    ChartSessionPane *pane = openChat("backup-folder-taken");
+    ASSERT_TRUE(pane);
+    const QString mark = projectFolder + QLatin1Char('/') + ProjectIdentity::fileName();
+    ASSERT_FALSE(ProjectIdentity::read(projectFolder).isEmpty());
+    ChartSessionBackup::setBackupWorkerHook([mark](const QString &) {
+        QFile other(mark);
+        if (other.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            other.write(ProjectIdentity::newId().toLatin1() + '\n');
+    });
+    ASSERT_TRUE(server.push(writeCall(R"({"networks":[{"network":"Network_1","logic_st":"","note":"never written"}]})")));
+    ASSERT_TRUE(server.push(streamed({"Written."}, 0)));
+    ModalAnswerer boxes;
+    QTest::keyClicks(pane->composer(), "Rewrite Main");
+    sendWithEnter(pane);
+    const bool told = waitFor([&] { return !pane->findChildren<QLabel *>("ChartSessionTurnNotice").isEmpty(); }, 20000);
+    ChartSessionBackup::setBackupWorkerHook({});
+    ASSERT_TRUE(told);
+    ASSERT_TRUE(waitFor([&] { return !boxes.texts.isEmpty(); }, 5000));
+    EXPECT_TRUE(boxes.texts.first().contains("is not the project folder any more")) << boxes.texts.first().toStdString();
+    ASSERT_TRUE(waitFor([pane] { return !pane->agentChart()->isBusy(); }, 20000));
+    EXPECT_FALSE(pane->agentChart()->toolExecutor()->toolContext()->turnChanged());
+    for (auto it : filesUnder(projectFolder).toStdMap())
+        EXPECT_FALSE(it.second.contains("never written")) << it.first.toStdString();
 }
 
 // A backup that fails on its worker stops the turn with its message: the Write the model would ask for never
