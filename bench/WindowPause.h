@@ -1,9 +1,8 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTimer>
-
-#include <QTest>
 
 #include <algorithm>
 #include <functional>
@@ -60,7 +59,10 @@ inline double longestPauseUntilQuiet(const std::function<void()> &road)
     longest = std::max(longest, sinceTick.nsecsElapsed() / 1e6);
     sinceTick.restart();
     sinceLongTick.start();
-    while (sinceLongTick.elapsed() < kQuietMs && sinceStart.elapsed() < kBoundMs)
-        QTest::qWait(5);
+    while (sinceLongTick.elapsed() < kQuietMs && sinceStart.elapsed() < kBoundMs) {
+        QEventLoop wait;
+        QTimer::singleShot(5, &wait, &QEventLoop::quit);
+        wait.exec();
+    }
     return longest;
 }
