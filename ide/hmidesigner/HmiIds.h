@@ -1,5 +1,6 @@
 #pragma once
 
+#include <tavrel/model/HmiFreshIds.h>
 #include <tavrel/model/HmiModel.h>
 
 #include <QString>
@@ -10,21 +11,8 @@
 
 class QTableWidget;
 
-// The id rule of every HMI project item: not empty, and made only of
-// letters, digits (Unicode counts) and '_'. Nothing is trimmed.
-bool isValidHmiId(const QString &id);
-
 // A component type that stands for one of the built-in scene drawings.
 bool isBuiltinSceneType(const QString &type);
-
-// A fresh id for a new item: the base when it is a valid id, else the
-// kind's prefix; then the first of stem, stem_2, stem_3, ... not in use.
-QString hmiFreshId(const QString &base, const QString &prefix, const std::function<bool(const QString &)> &inUse);
-
-// A fresh screen id: the base when the panel takes it, else "Screen"; then the
-// first of stem, stem_2, stem_3, ... not in use, the stem cut at a character
-// so that the number fits the id's byte bound.
-QString hmiFreshScreenId(const QString &base, const std::function<bool(const QString &)> &inUse);
 
 // The text of column 0 of the table's current row; empty without one.
 QString selectedRowId(const QTableWidget *table);

@@ -565,7 +565,7 @@ void HmiManagerFrame::showStore(HmiProjectStore &&loaded)
         HmiDocument document = store.documents().value(ref.screenId);
         if (document.screenId.isEmpty())
             document.screenId = ref.screenId;
-        const bool taken = !screenIdInUse(ref.screenId) && createScreenEditor(ref.screenId, document, true);
+        const bool taken = store.index().indexOfScreen(ref.screenId) < 0 && createScreenEditor(ref.screenId, document, true);
         if (!taken)
             untaken.append(ref.screenId);
     }

@@ -11,6 +11,7 @@
 #include <tavrel/model/HmiPlcVarTags.h>
 #include <tavrel/store/HmiProjectRename.h>
 #include <tavrel/store/HmiProjectStore.h>
+#include <tavrel/store/HmiScreenCommands.h>
 
 #include <QFuture>
 #include <QHash>
@@ -387,6 +388,8 @@ public:
     HmiScreenEditor *createScreenEditor(const QString &screenId, const HmiDocument &document, bool exactId);
     // The editor of a screen the project lists, made with its tree item.
     HmiScreenEditor *showScreenEditor(const HmiDocument &document);
+    // The editor of the screen a command made; none, with its refusal shown, when it refused.
+    HmiScreenEditor *shownScreen(const HmiScreenCommandResult &made);
     void closeScreenEditor(const QString &screenId);
     // The screens a turn of the project's history changed, shown as the project holds them.
     void showTurnedScreens(const QStringList &screens);
@@ -408,14 +411,8 @@ public:
     // The same for the project model, which does not know the editor class.
     Q_INVOKABLE QObject *ensureScreenEditorObject(const QString &screenId, bool *created, const QString &kind,
                                                   QString *refusal = nullptr);
-    // The runtime's default template and every page naming oldId as its template name newId.
-    static void retargetTemplate(HmiProjectEdit &edit, const QString &oldId, const QString &newId);
     bool setStartupScreen(const QString &id);
     void setDefaultTemplate(const QString &id);
-    QStringList screensUsingTemplate(const QString &templateId) const;
-    // "<screen>/<element>" of each element whose action goes to or opens the screen, and "navigation bar"
-    // for each of its items that does.
-    QStringList referencesTo(const QString &screenId) const;
     bool applySceneComponent(HmiElement *element, bool copyBuiltin);
     void showNavMenu(const QPoint &pos);
     void moveNavRow(int delta);
@@ -425,7 +422,6 @@ public:
     QString newAlarmId(const QString &base) const;
     QString newConnectionId(const QString &base) const;
     QString newRecipeId(const QString &base) const;
-    QString newScreenId(const QString &base) const;
     QString newScriptId(const QString &base) const;
     QString newTagId(const QString &base) const;
     QString newTaskId(const QString &base) const;
@@ -634,7 +630,6 @@ private:
     void ensureFolderItems();
     QTreeWidgetItem *makeFolderItem(const QString &text, const std::function<void()> &action);
     void addScreenTreeItem(HmiScreenEditor *editor);
-    bool screenIdInUse(const QString &id) const;
     void activateEditor(HmiScreenEditor *editor);
     int currentConnectionIndex();
     bool editTagAt(int index);

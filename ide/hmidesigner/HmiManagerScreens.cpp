@@ -405,11 +405,6 @@ void HmiManagerFrame::activateEditor(HmiScreenEditor *editor)
 
 // ---------------------------------------------------------------- ids
 
-bool HmiManagerFrame::screenIdInUse(const QString &id) const
-{
-    return screenEditors.contains(id) || store.index().indexOfScreen(id) >= 0;
-}
-
 namespace {
 
 template <typename List>
@@ -445,11 +440,6 @@ QString HmiManagerFrame::newConnectionId(const QString &base) const
 QString HmiManagerFrame::newRecipeId(const QString &base) const
 {
     return hmiFreshId(base, QStringLiteral("Recipe"), listUses(store.recipes()));
-}
-
-QString HmiManagerFrame::newScreenId(const QString &base) const
-{
-    return hmiFreshScreenId(base, [this](const QString &id) { return screenIdInUse(id); });
 }
 
 QString HmiManagerFrame::newScriptId(const QString &base) const
@@ -499,22 +489,12 @@ HmiScreenEditor *HmiManagerFrame::createScreenEditor(const QString &screenId, co
 {
     if (!plcProject && !device)
         return nullptr;
-    const QString id = exactId ? screenId : newScreenId(screenId);
-    HmiDocument document = source;
-    document.screenId = id;
-    if (document.name.isEmpty())
-        document.name = id;
     // No editor shows a screen the HMI's document set would not list.
-    if (!store.screenRefusal(id).isEmpty())
+    if (exactId && !store.screenRefusal(screenId).isEmpty())
         return nullptr;
     // A screen made by the user is a step of the project's history; one a load lists is not.
-    const QString label = creatingLoadedEditors ? QString() : tr("New screen %1").arg(id);
-    QString refusal;
-    if (!store.addScreen(document, &refusal, label)) {
-        showWarning(refusal);
-        return nullptr;
-    }
-    return showScreenEditor(document);
+    const HmiScreenCommandResult made = HmiScreenCommands(store).make(screenId, source, exactId, !creatingLoadedEditors);
+    return shownScreen(made);
 }
 
 HmiScreenEditor *HmiManagerFrame::showScreenEditor(const HmiDocument &document)
@@ -556,18 +536,21 @@ void HmiManagerFrame::showTurnedScreens(const QStringList &screens)
         rebuildEditorCanvases();
 }
 
+HmiScreenEditor *HmiManagerFrame::shownScreen(const HmiScreenCommandResult &made)
+{
+    if (!made.taken()) {
+        showWarning(made.refusal);
+        return nullptr;
+    }
+    return showScreenEditor(store.documents().value(made.screenId));
+}
+
 HmiScreenEditor *HmiManagerFrame::createTemplateScreen(const QString &screenId, const HmiDocument &source,
                                                        bool makeDefault)
 {
-    HmiDocument copy = source;
-    if (source.screenId.isEmpty() && source.elements.isEmpty())
-        copy = HmiDocument::makeEmpty(screenId, store.runtime().deviceWidth, store.runtime().deviceHeight);
-    copy.screenId = screenId;
-    if (copy.name.isEmpty() || copy.name == source.screenId)
-        copy.name = screenId;
-    copy.kind = QStringLiteral("template");
-    copy.templateScreenId.clear();
-    HmiScreenEditor *editor = createScreenEditor(screenId, copy, false);
+    if (!plcProject && !device)
+        return nullptr;
+    HmiScreenEditor *editor = shownScreen(HmiScreenCommands(store).makeTemplate(screenId, source));
     if (editor && makeDefault)
         setDefaultTemplate(editor->name());
     return editor;
@@ -575,10 +558,10 @@ HmiScreenEditor *HmiManagerFrame::createTemplateScreen(const QString &screenId, 
 
 HmiScreenEditor *HmiManagerFrame::saveScreenAsTemplate(const QString &screenId)
 {
-    const HmiDocument document = screenDocument(screenId);
-    if (document.screenId.isEmpty())
+    flushOpenEditors();
+    if (!store.documents().contains(screenId))
         return nullptr;
-    HmiScreenEditor *editor = createTemplateScreen(newScreenId(screenId + QStringLiteral("_tpl")), document, false);
+    HmiScreenEditor *editor = shownScreen(HmiScreenCommands(store).saveAsTemplate(screenId));
     if (editor)
         activateEditor(editor);
     return editor;
@@ -586,13 +569,10 @@ HmiScreenEditor *HmiManagerFrame::saveScreenAsTemplate(const QString &screenId)
 
 HmiScreenEditor *HmiManagerFrame::duplicateScreen(const QString &screenId)
 {
-    HmiDocument copy = screenDocument(screenId);
-    if (copy.screenId.isEmpty())
+    flushOpenEditors();
+    if (!store.documents().contains(screenId))
         return nullptr;
-    const QString id = newScreenId(copy.screenId);
-    copy.screenId = id;
-    copy.name = id;
-    HmiScreenEditor *editor = createScreenEditor(id, copy, false);
+    HmiScreenEditor *editor = shownScreen(HmiScreenCommands(store).duplicate(screenId));
     if (editor)
         activateEditor(editor);
     return editor;
@@ -610,40 +590,6 @@ void HmiManagerFrame::duplicateSelectedScreen()
     duplicateScreen(id);
 }
 
-QStringList HmiManagerFrame::screensUsingTemplate(const QString &templateId) const
-{
-    QStringList users;
-    if (templateId.isEmpty())
-        return users;
-    for (const QString &id : screenIds()) {
-        if (hmiResolveTemplateScreenId(screenDocument(id), store.runtime()).compare(templateId, Qt::CaseInsensitive) == 0)
-            users.append(id);
-    }
-    return users;
-}
-
-QStringList HmiManagerFrame::referencesTo(const QString &screenId) const
-{
-    QStringList found;
-    for (const QString &id : screenIds()) {
-        if (id.compare(screenId, Qt::CaseInsensitive) == 0)
-            continue;
-        for (const HmiElement &element : screenDocument(id).elements) {
-            const bool goes = std::any_of(element.actions.cbegin(), element.actions.cend(), [&screenId](const HmiAction &a) {
-                return (a.cmd == QLatin1String("gotoScreen") || a.cmd == QLatin1String("openPopup"))
-                       && a.screenId.compare(screenId, Qt::CaseInsensitive) == 0;
-            });
-            if (goes)
-                found.append(id + QLatin1Char('/') + element.id);
-        }
-    }
-    for (const HmiNavItem &item : store.nav().items) {
-        if (item.screenId.compare(screenId, Qt::CaseInsensitive) == 0)
-            found.append(tr("navigation bar"));
-    }
-    return found;
-}
-
 void HmiManagerFrame::confirmDeleteScreen(const QString &rawId)
 {
     if (refusedWhileReadOnly())
@@ -652,15 +598,16 @@ void HmiManagerFrame::confirmDeleteScreen(const QString &rawId)
     if (id.isEmpty())
         return;
     const HmiDocument document = screenDocument(id);
+    const HmiScreenCommands commands(store);
     QString question = tr("Delete screen %1?").arg(id);
     if (kindIs(document.kind, "template")) {
-        const QStringList users = screensUsingTemplate(id);
+        const QStringList users = commands.screensUsingTemplate(id);
         question = users.isEmpty() ? tr("Delete template %1?").arg(id)
                                    : tr("Delete template %1? These pages use it: %2").arg(id, users.join(QStringLiteral(", ")));
     } else if (kindIs(document.kind, "popup")) {
         question = tr("Delete dialog %1?").arg(id);
     }
-    const QStringList references = referencesTo(id);
+    const QStringList references = commands.referencesTo(id);
     if (!references.isEmpty()) {
         constexpr int kListed = 5;
         QString listed = QStringList(references.mid(0, kListed)).join(QStringLiteral(", "));
@@ -710,21 +657,12 @@ void HmiManagerFrame::openSelectedDialog()
 
 bool HmiManagerFrame::deleteScreen(const QString &screenId)
 {
-    HmiScreenEditor *editor = screenEditors.value(screenId);
-    const HmiDocument document = editor ? editor->currentDocument() : store.documents().value(screenId);
-    const bool wasTemplate = kindIs(document.kind, "template");
-    // The screen, its index entry and the pages that named it as their template are one step of the project.
-    writeProject({tr("Delete screen %1").arg(screenId), [&](HmiProjectEdit &edit) {
-        edit.documents().remove(screenId);
-        const int index = edit.project().index().indexOfScreen(screenId);
-        if (index >= 0)
-            edit.index().screens.removeAt(index);
-        if (edit.project().index().startupScreenId == screenId)
-            edit.index().startupScreenId =
-                edit.project().index().screens.isEmpty() ? QString() : edit.project().index().screens.first().screenId;
-        if (wasTemplate)
-            retargetTemplate(edit, screenId, QString());
-    }});
+    const bool wasTemplate = kindIs(screenDocument(screenId).kind, "template");
+    const HmiScreenCommandResult deleted = HmiScreenCommands(store).remove(screenId);
+    if (!deleted.taken()) {
+        showWarning(deleted.refusal);
+        return false;
+    }
     closeScreenEditor(screenId);
     if (wasTemplate) {
         for (HmiScreenEditor *user : qAsConst(screenEditors)) {
@@ -758,16 +696,6 @@ void HmiManagerFrame::closeScreenEditor(const QString &screenId)
             delete item;
     }
     forgetThumbnail(screenId);
-}
-
-void HmiManagerFrame::retargetTemplate(HmiProjectEdit &edit, const QString &oldId, const QString &newId)
-{
-    if (edit.project().runtime().templateScreenId.compare(oldId, Qt::CaseInsensitive) == 0)
-        edit.runtime().templateScreenId = newId;
-    for (auto it = edit.project().documents().cbegin(); it != edit.project().documents().cend(); ++it) {
-        if (it->templateScreenId.compare(oldId, Qt::CaseInsensitive) == 0)
-            edit.document(it.key()).templateScreenId = newId;
-    }
 }
 
 void HmiManagerFrame::renameScreenDialog(const QString &screenId)
@@ -887,38 +815,15 @@ void HmiManagerFrame::importScreenTriggered()
 
 bool HmiManagerFrame::importScreenFile(const QString &path, QString *error, QString *notice)
 {
-    // Only a regular file, opened without blocking and within what the panel reads.
-    QJsonObject json;
-    if (!hmiReadJsonFile(path, &json, error))
-        return false;
-    const QString bound = hmiScreenBoundFault(json);
-    if (!bound.isEmpty()) {
+    const HmiScreenCommandResult imported = HmiScreenCommands(store).importFile(path);
+    if (!imported.taken()) {
         if (error)
-            *error = tr("Cannot import %1: %2").arg(path, bound);
+            *error = imported.refusal;
         return false;
     }
-    HmiDocument document = HmiDocument::fromJson(json);
-    QString candidate = document.screenId;
-    if (candidate.isEmpty())
-        candidate = QFileInfo(path).completeBaseName();
-    if (candidate.isEmpty())
-        candidate = QStringLiteral("Screen");
-    const QString id = newScreenId(candidate);
-    const QString fault = hmiScreenIdFault(candidate);
-    const int holder = store.index().indexOfScreen(candidate);
-    if (!fault.isEmpty() && notice)
-        *notice = tr("The screen id %1 cannot be taken: %2 The screen was imported as %3.").arg(candidate, fault, id);
-    // Ids compare as the index compares them: an id held in another case is taken too.
-    else if (holder >= 0 && store.index().screens.at(holder).screenId != candidate && notice)
-        *notice = tr("The screen id %1 differs from the screen %2 only in case: the screen was imported as %3.")
-                      .arg(candidate, store.index().screens.at(holder).screenId, id);
-    document.snapGeometry(8);
-    HmiScreenEditor *editor = createScreenEditor(id, document, false);
-    if (!editor) {
-        if (error)
-            *error = tr("Failed to import screen.");
-        return false;
-    }
+    if (notice)
+        *notice = imported.notice;
+    HmiScreenEditor *editor = showScreenEditor(store.documents().value(imported.screenId));
     activateEditor(editor);
     return true;
 }
@@ -988,7 +893,7 @@ bool HmiManagerFrame::runNewScreenDialog(const QString &title, const QString &id
     QDialog dialog(dialogParent());
     dialog.setWindowTitle(title);
     auto *form = new QFormLayout(&dialog);
-    auto *idEdit = new QLineEdit(newScreenId(seed), &dialog);
+    auto *idEdit = new QLineEdit(HmiScreenCommands(store).freshScreenId(seed), &dialog);
     form->addRow(idLabel, idEdit);
     auto *descriptionEdit = new QLineEdit(&dialog);
     form->addRow(tr("Description"), descriptionEdit);
@@ -1011,7 +916,7 @@ bool HmiManagerFrame::runNewScreenDialog(const QString &title, const QString &id
         showWarning(fault);
         return false;
     }
-    if (screenIdInUse(*id)) {
+    if (store.index().indexOfScreen(*id) >= 0) {
         showWarning(tr("A screen with this id already exists."));
         return false;
     }
@@ -1402,7 +1307,7 @@ void HmiManagerFrame::refreshTemplatesPage()
         templateTable->setItem(row, 0, new QTableWidgetItem(id));
         templateTable->setItem(row, 1, new QTableWidgetItem(document.name.isEmpty() ? id : document.name));
         templateTable->setItem(row, 2, new QTableWidgetItem(document.description));
-        templateTable->setItem(row, 3, new QTableWidgetItem(screensUsingTemplate(id).join(QStringLiteral(", "))));
+        templateTable->setItem(row, 3, new QTableWidgetItem(HmiScreenCommands(store).screensUsingTemplate(id).join(QStringLiteral(", "))));
         const bool isDefault = !defaultId.isEmpty() && defaultId.compare(id, Qt::CaseInsensitive) == 0;
         templateTable->setItem(row, 4, new QTableWidgetItem(isDefault ? tr("Yes") : QString()));
         if (!remembered.isEmpty() && remembered.compare(id, Qt::CaseInsensitive) == 0)

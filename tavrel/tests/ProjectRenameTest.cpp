@@ -2,6 +2,7 @@
 // turned back and forth to exactly what stood before and after.
 #include <hmi-schema/HmiPackBounds.h>
 #include <tavrel/tests/HmiProjectStoreTestAccess.h>
+#include <tavrel/tests/HmiWrittenProject.h>
 #include <tavrel/store/HmiProjectRename.h>
 #include <tavrel/store/HmiProjectStore.h>
 
@@ -50,20 +51,6 @@ HmiProjectStore storeOfTwoScreens()
     return store;
 }
 
-// What a save would write of the store: every root file and screen.
-QByteArray written(const HmiProjectStore &store)
-{
-    QByteArray all;
-    for (const QString &file : store.writtenRootFiles())
-        all += QJsonDocument(store.rootFileJson(file, true)).toJson(QJsonDocument::Compact);
-    for (const HmiScreenRef &entry : store.index().screens)
-        all += entry.screenId.toUtf8() + entry.file.toUtf8()
-               + QJsonDocument(store.documents().value(entry.screenId).toJson()).toJson(QJsonDocument::Compact);
-    for (auto it = store.assets().cbegin(); it != store.assets().cend(); ++it)
-        all += it.key().toUtf8();
-    return all;
-}
-
 struct RenameCase
 {
     const char *name;
@@ -82,18 +69,18 @@ TEST_P(StoreRename, ReachesEveryPlaceAndTurnsBackAndForthWhole)
 {
     const RenameCase &c = GetParam();
     HmiProjectStore store = storeOfTwoScreens();
-    const QByteArray before = written(store);
+    const QByteArray before = hmiWrittenProject(store);
     QString refusal;
     HmiStoreRename made = HmiStoreRename::make(&store, c.rename, {}, &refusal);
     ASSERT_TRUE(refusal.isEmpty()) << refusal.toStdString();
     EXPECT_EQ(made.references(), c.references);
     c.renamedAs(store);
-    const QByteArray after = written(store);
+    const QByteArray after = hmiWrittenProject(store);
     EXPECT_NE(after, before);
     EXPECT_EQ(made.turn(&store, true), QString());
-    EXPECT_EQ(written(store), before);
+    EXPECT_EQ(hmiWrittenProject(store), before);
     EXPECT_EQ(made.turn(&store, false), QString());
-    EXPECT_EQ(written(store), after);
+    EXPECT_EQ(hmiWrittenProject(store), after);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -190,10 +177,10 @@ TEST(StoreRenameRefusal, ChangesNothing)
         SCOPED_TRACE(c.name);
         HmiProjectStore store = storeOfTwoScreens();
         c.prepare(&store);
-        const QByteArray before = written(store);
+        const QByteArray before = hmiWrittenProject(store);
         QString refusal;
         HmiStoreRename::make(&store, c.rename, {}, &refusal);
         EXPECT_TRUE(refusal.startsWith(c.startsWith)) << refusal.toStdString();
-        EXPECT_EQ(written(store), before);
+        EXPECT_EQ(hmiWrittenProject(store), before);
     }
 }

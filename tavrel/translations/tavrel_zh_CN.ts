@@ -448,6 +448,37 @@
     </message>
 </context>
 <context>
+    <name>HmiScreenCommands</name>
+    <message>
+        <source>New screen %1</source>
+        <translation>新建画面 %1</translation>
+    </message>
+    <message>
+        <source>Delete screen %1</source>
+        <translation>删除画面 %1</translation>
+    </message>
+    <message>
+        <source>Screen %1 was not found.</source>
+        <translation>未找到画面 %1。</translation>
+    </message>
+    <message>
+        <source>Cannot import %1: %2</source>
+        <translation>无法导入 %1：%2</translation>
+    </message>
+    <message>
+        <source>The screen id %1 cannot be taken: %2 The screen was imported as %3.</source>
+        <translation>无法采用画面 ID %1：%2 该画面已导入为 %3。</translation>
+    </message>
+    <message>
+        <source>The screen id %1 differs from the screen %2 only in case: the screen was imported as %3.</source>
+        <translation>画面 ID %1 与画面 %2 仅大小写不同：该画面已作为 %3 导入。</translation>
+    </message>
+    <message>
+        <source>navigation bar</source>
+        <translation>导航栏</translation>
+    </message>
+</context>
+<context>
     <name>HmiScriptEdit</name>
     <message>
         <source>tag — Tag id as a string literal.

@@ -9242,10 +9242,6 @@ Do you want to reload from disk?</source>
 <context>
     <name>HmiManagerFrame</name>
     <message>
-        <source>New screen %1</source>
-        <translation>新建画面 %1</translation>
-    </message>
-    <message>
         <source>Delete screen %1</source>
         <translation>删除画面 %1</translation>
     </message>
@@ -9282,10 +9278,6 @@ Do you want to reload from disk?</source>
         <translation>写入被拒绝：保存将拒绝该 HMI：%1</translation>
     </message>
     <message>
-        <source>The screen id %1 differs from the screen %2 only in case: the screen was imported as %3.</source>
-        <translation>画面 ID %1 与画面 %2 仅大小写不同：该画面已作为 %3 导入。</translation>
-    </message>
-    <message>
         <source>The screen &apos;%1&apos; already exists; screen ids must differ in more than case.</source>
         <translation>画面“%1”已存在；画面 ID 不能仅大小写不同。</translation>
     </message>
@@ -9302,10 +9294,6 @@ Do you want to reload from disk?</source>
         <translation>设计器无法接受画面 %1</translation>
     </message>
     <message>
-        <source>The screen id %1 cannot be taken: %2 The screen was imported as %3.</source>
-        <translation>无法采用画面 ID %1：%2 该画面已导入为 %3。</translation>
-    </message>
-    <message>
         <source>The panel would refuse the HMI: its pack is %1 bytes as the zip stores it, more than the %2 it takes in one transfer.</source>
         <translation>面板会拒绝此 HMI：其包按 zip 存储为 %1 字节，超过一次传输可接收的 %2。</translation>
     </message>
@@ -9316,10 +9304,6 @@ Do you want to reload from disk?</source>
     <message>
         <source>Not changed. %1</source>
         <translation>未作更改。%1</translation>
-    </message>
-    <message>
-        <source>navigation bar</source>
-        <translation>导航栏</translation>
     </message>
     <message>
         <source>cannot be read</source>
@@ -9340,10 +9324,6 @@ Do you want to reload from disk?</source>
     <message>
         <source>HMI download to local simulation failed: %1</source>
         <translation>HMI 下载到本地仿真失败：%1</translation>
-    </message>
-    <message>
-        <source>Cannot import %1: %2</source>
-        <translation>无法导入 %1：%2</translation>
     </message>
     <message numerus="yes">
         <source>%n place(s) go to it and will then go nowhere: %1.</source>
@@ -9858,10 +9838,6 @@ No renames the tag alone; they then name a tag that does not exist.</source>
     <message>
         <source>Invalid JSON: %1</source>
         <translation>JSON 无效: %1</translation>
-    </message>
-    <message>
-        <source>Failed to import screen.</source>
-        <translation>导入画面失败。</translation>
     </message>
     <message>
         <source>(Default)</source>

@@ -1,0 +1,165 @@
+#include "HmiScreenCommands.h"
+
+#include <tavrel/model/HmiFreshIds.h>
+#include <tavrel/store/HmiPackFiles.h>
+#include <tavrel/store/HmiProjectStore.h>
+
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace {
+
+bool isTemplate(const HmiDocument &document)
+{
+    return document.kind.compare(QLatin1String("template"), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+QString HmiScreenCommands::freshScreenId(const QString &base) const
+{
+    return hmiFreshScreenId(base, [this](const QString &id) { return m_store.index().indexOfScreen(id) >= 0; });
+}
+
+HmiScreenCommandResult HmiScreenCommands::make(const QString &screenId, const HmiDocument &source, bool exactId,
+                                               bool step)
+{
+    HmiScreenCommandResult result;
+    result.screenId = exactId ? screenId : freshScreenId(screenId);
+    HmiDocument document = source;
+    document.screenId = result.screenId;
+    if (document.name.isEmpty())
+        document.name = result.screenId;
+    const QString label = step ? tr("New screen %1").arg(result.screenId) : QString();
+    if (!m_store.addScreen(document, &result.refusal, label))
+        result.screenId.clear();
+    return result;
+}
+
+HmiScreenCommandResult HmiScreenCommands::makeTemplate(const QString &screenId, const HmiDocument &source)
+{
+    HmiDocument copy = source;
+    if (source.screenId.isEmpty() && source.elements.isEmpty())
+        copy = HmiDocument::makeEmpty(screenId, m_store.runtime().deviceWidth, m_store.runtime().deviceHeight);
+    copy.screenId = screenId;
+    if (copy.name.isEmpty() || copy.name == source.screenId)
+        copy.name = screenId;
+    copy.kind = QStringLiteral("template");
+    copy.templateScreenId.clear();
+    return make(screenId, copy, false);
+}
+
+HmiScreenCommandResult HmiScreenCommands::duplicate(const QString &screenId)
+{
+    HmiDocument copy = m_store.documents().value(screenId);
+    if (copy.screenId.isEmpty())
+        return {tr("Screen %1 was not found.").arg(screenId), {}, {}};
+    const QString id = freshScreenId(copy.screenId);
+    copy.screenId = id;
+    copy.name = id;
+    return make(id, copy, false);
+}
+
+HmiScreenCommandResult HmiScreenCommands::saveAsTemplate(const QString &screenId)
+{
+    const HmiDocument document = m_store.documents().value(screenId);
+    if (document.screenId.isEmpty())
+        return {tr("Screen %1 was not found.").arg(screenId), {}, {}};
+    return makeTemplate(freshScreenId(screenId + QStringLiteral("_tpl")), document);
+}
+
+HmiScreenCommandResult HmiScreenCommands::importFile(const QString &path)
+{
+    HmiScreenCommandResult result;
+    QJsonObject json;
+    if (!hmiReadJsonFile(path, &json, &result.refusal))
+        return result;
+    const QString bound = hmiScreenBoundFault(json);
+    if (!bound.isEmpty())
+        return {tr("Cannot import %1: %2").arg(path, bound), {}, {}};
+    HmiDocument document = HmiDocument::fromJson(json);
+    QString candidate = document.screenId;
+    if (candidate.isEmpty())
+        candidate = QFileInfo(path).completeBaseName();
+    if (candidate.isEmpty())
+        candidate = QStringLiteral("Screen");
+    const QString id = freshScreenId(candidate);
+    const QString fault = hmiScreenIdFault(candidate);
+    const int holder = m_store.index().indexOfScreen(candidate);
+    QString notice;
+    if (!fault.isEmpty())
+        notice = tr("The screen id %1 cannot be taken: %2 The screen was imported as %3.").arg(candidate, fault, id);
+    // Ids compare as the index compares them: an id held in another case is taken too.
+    else if (holder >= 0 && m_store.index().screens.at(holder).screenId != candidate)
+        notice = tr("The screen id %1 differs from the screen %2 only in case: the screen was imported as %3.")
+                     .arg(candidate, m_store.index().screens.at(holder).screenId, id);
+    document.snapGeometry(8);
+    result = make(id, document, true);
+    if (result.taken())
+        result.notice = notice;
+    return result;
+}
+
+HmiScreenCommandResult HmiScreenCommands::remove(const QString &screenId)
+{
+    const bool wasTemplate = isTemplate(m_store.documents().value(screenId));
+    const HmiApplied applied = m_store.apply({tr("Delete screen %1").arg(screenId), [&](HmiProjectEdit &edit) {
+        edit.documents().remove(screenId);
+        const int index = edit.project().index().indexOfScreen(screenId);
+        if (index >= 0)
+            edit.index().screens.removeAt(index);
+        if (edit.project().index().startupScreenId == screenId)
+            edit.index().startupScreenId =
+                edit.project().index().screens.isEmpty() ? QString() : edit.project().index().screens.first().screenId;
+        if (wasTemplate)
+            retargetTemplate(edit, screenId, QString());
+    }});
+    const bool removed = !applied.files.isEmpty() || !applied.screens.isEmpty();
+    return {applied.refusal, removed ? screenId : QString(), {}};
+}
+
+QStringList HmiScreenCommands::screensUsingTemplate(const QString &templateId) const
+{
+    QStringList users;
+    if (templateId.isEmpty())
+        return users;
+    for (const HmiScreenRef &entry : m_store.index().screens) {
+        const HmiDocument document = m_store.documents().value(entry.screenId);
+        if (hmiResolveTemplateScreenId(document, m_store.runtime()).compare(templateId, Qt::CaseInsensitive) == 0)
+            users.append(entry.screenId);
+    }
+    return users;
+}
+
+QStringList HmiScreenCommands::referencesTo(const QString &screenId) const
+{
+    QStringList found;
+    for (const HmiScreenRef &entry : m_store.index().screens) {
+        if (entry.screenId.compare(screenId, Qt::CaseInsensitive) == 0)
+            continue;
+        for (const HmiElement &element : m_store.documents().value(entry.screenId).elements) {
+            const bool goes = std::any_of(element.actions.cbegin(), element.actions.cend(), [&screenId](const HmiAction &a) {
+                return (a.cmd == QLatin1String("gotoScreen") || a.cmd == QLatin1String("openPopup"))
+                       && a.screenId.compare(screenId, Qt::CaseInsensitive) == 0;
+            });
+            if (goes)
+                found.append(entry.screenId + QLatin1Char('/') + element.id);
+        }
+    }
+    for (const HmiNavItem &item : m_store.nav().items) {
+        if (item.screenId.compare(screenId, Qt::CaseInsensitive) == 0)
+            found.append(tr("navigation bar"));
+    }
+    return found;
+}
+
+void HmiScreenCommands::retargetTemplate(HmiProjectEdit &edit, const QString &oldId, const QString &newId)
+{
+    if (edit.project().runtime().templateScreenId.compare(oldId, Qt::CaseInsensitive) == 0)
+        edit.runtime().templateScreenId = newId;
+    for (auto it = edit.project().documents().cbegin(); it != edit.project().documents().cend(); ++it) {
+        if (it->templateScreenId.compare(oldId, Qt::CaseInsensitive) == 0)
+            edit.document(it.key()).templateScreenId = newId;
+    }
+}
