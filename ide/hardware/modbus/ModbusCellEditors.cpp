@@ -18,7 +18,6 @@ IpCellEntry::IpCellEntry(QLineEdit *holder, QAbstractItemView *view) : QObject(h
     // three digits with a line edit's margins, three dots of 15 pixels and the frame.
     const int partWidth = holder->fontMetrics().horizontalAdvance(QStringLiteral("255")) + 8;
     holder->setMinimumWidth(4 * partWidth + 3 * 15 + 2);
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { closeUnlessFocused(now); });
 }
 
 // Made when the cell is first edited: a table of many rows opens without an entry of four parts in each.
@@ -32,6 +31,7 @@ IpAddressEdit *IpCellEntry::madeEntry()
     for (QLineEdit *part : m_entry->findChildren<QLineEdit *>())
         part->installEventFilter(this);
     connect(m_entry, &IpAddressEdit::editingFinished, this, &IpCellEntry::take);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { closeUnlessFocused(now); });
     return m_entry;
 }
 
@@ -83,7 +83,7 @@ void IpCellEntry::take()
 // A part's own menu keeps the entry open; the focus leaving the window leaves it shown until it comes back.
 void IpCellEntry::closeUnlessFocused(QWidget *now)
 {
-    if (!m_entry || !m_entry->isVisible() || !now || QApplication::activePopupWidget())
+    if (!m_entry->isVisible() || !now || QApplication::activePopupWidget())
         return;
     if (now != m_holder && !m_entry->isAncestorOf(now))
         m_entry->hide();

@@ -139,8 +139,7 @@ QVector<RowSnapshot> snapshotRows(const ModebusCommamdTableView *table)
 
 void restoreRows(ModebusCommamdTableView *table, const QVector<RowSnapshot> &rows)
 {
-    for (int r = table->model()->rowCount() - 1; r >= 0; --r)
-        table->removeRowAt(r);
+    table->removeAllRows();
     const int first = table->appendEmptyRows(rows.size());
     for (int i = 0; i < rows.size(); ++i) {
         const RowSnapshot &snapshot = rows[i];
@@ -614,8 +613,7 @@ AiFrameWriteResult writeMaster(ProjectMag *, ModbusConfig *frame, const QJsonObj
         }
     } else {
         releaseAllBindings(plc, table);
-        for (int r = table->model()->rowCount() - 1; r >= 0; --r)
-            table->removeRowAt(r);
+        table->removeAllRows();
     }
     auto failApply = [&](const AiFrameWriteResult &failure) {
         releaseAllBindings(plc, table);

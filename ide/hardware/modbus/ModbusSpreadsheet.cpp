@@ -109,8 +109,8 @@ bool ModebusCommamdTableView::importFromFile(const QString &fileName)
         command = std::make_unique<ModbusConfigImportCmd>(this);
         command->captureOldTable();
     }
-    for (int r = m_model->rowCount() - 1; r >= 0; --r)
-        removeRowAt(r);
+    const BindingsHold hold(this);
+    removeAllRows();
     ++undoSuspendCount;
     const QList<int> columns = sheetColumns();
     const int lastRow = used.lastRow();

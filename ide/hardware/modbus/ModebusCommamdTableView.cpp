@@ -122,8 +122,25 @@ FieldbusMapRequest ModebusCommamdTableView::bindingRequest(quint8 operation, int
     return request;
 }
 
+ModebusCommamdTableView::BindingsHold::BindingsHold(ModebusCommamdTableView *table) : m_table(table)
+{
+    ++m_table->m_bindingsHeld;
+}
+
+ModebusCommamdTableView::BindingsHold::~BindingsHold()
+{
+    if (--m_table->m_bindingsHeld > 0 || !m_table->m_bindingsDue)
+        return;
+    m_table->m_bindingsDue = false;
+    m_table->registerBindings();
+}
+
 void ModebusCommamdTableView::registerBindings()
 {
+    if (m_bindingsHeld > 0) {
+        m_bindingsDue = true;
+        return;
+    }
     PLC_Project *project = m_plc ? m_plc->projectPlc() : nullptr;
     IFieldbusMapService *service = project ? project->mapService() : nullptr;
     if (!service || !m_model)
@@ -680,6 +697,7 @@ void ModebusCommamdTableView::initRow(int row)
 {
     if (!m_model || row < 0 || row >= m_model->rowCount())
         return;
+    const BindingsHold hold(this);
     ++undoSuspendCount;
     loadRowWidgets(row);
     auto finish = [this, row](int column) {
@@ -749,6 +767,15 @@ void ModebusCommamdTableView::removeRowAt(int row)
     for (int c = 0; c < Count; ++c)
         closePersistentEditor(m_model->index(row, c));
     m_model->removeRow(row);
+}
+
+// The rows go out at once: one at a time, the model and the view renumber what follows each.
+void ModebusCommamdTableView::removeAllRows()
+{
+    for (int r = 0; r < m_model->rowCount(); ++r)
+        for (int c = 0; c < Count; ++c)
+            closePersistentEditor(m_model->index(r, c));
+    m_model->removeRows(0, m_model->rowCount());
 }
 
 void ModebusCommamdTableView::renumberRows()
@@ -855,9 +882,9 @@ void ModebusCommamdTableView::saveCommands(QDomDocument &doc, QDomElement &frame
 int ModebusCommamdTableView::loadCommands(const QDomElement &frameElement)
 {
     m_undoStack.clear();
+    const BindingsHold hold(this);
     ++undoSuspendCount;
-    for (int r = m_model->rowCount() - 1; r >= 0; --r)
-        removeRowAt(r);
+    removeAllRows();
     const SavedModbusCommands saved = readSavedModbusCommands(frameElement, kMaxModbusRows);
     const int first = appendEmptyRows(int(saved.rows.size()));
     for (size_t i = 0; i < saved.rows.size(); ++i) {

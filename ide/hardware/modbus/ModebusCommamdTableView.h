@@ -58,6 +58,7 @@ public:
     QScrollBar *commandScrollBar() const override { return verticalScrollBar(); }
 
     void removeRowAt(int row);
+    void removeAllRows();
     void loadRowWidgets(int row);
     void initRow(int row);
     void syncRowToModel(int row);
@@ -115,6 +116,20 @@ public:
     void commitFunctionCode(int row);
     void commitTriggerMode(int row);
 
+    // While one lives, edited rows only note that the bindings are due; they are registered once when the last
+    // ends. Rows filled one after another would otherwise check every row's bindings after each cell.
+    class BindingsHold
+    {
+    public:
+        explicit BindingsHold(ModebusCommamdTableView *table);
+        ~BindingsHold();
+        BindingsHold(const BindingsHold &) = delete;
+        BindingsHold &operator=(const BindingsHold &) = delete;
+
+    private:
+        ModebusCommamdTableView *m_table;
+    };
+
 signals:
     // A row's mapping or status was committed, or rows were added, removed or replaced.
     void rowsEdited();
@@ -147,4 +162,6 @@ private:
     QStringListModel *m_triggerNames = nullptr;
     QStringList m_comPorts;
     int m_boundRows = 0;
+    int m_bindingsHeld = 0;
+    bool m_bindingsDue = false;
 };
