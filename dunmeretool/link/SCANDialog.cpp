@@ -1,5 +1,6 @@
 #include "SCANDialog.h"
 
+#include <foundation/widgets/DroppedInput.h>
 #include <foundation/widgets/IpAddressEdit.h>
 #include "TCPThread.h"
 #include "uartthread.h"
@@ -317,9 +318,11 @@ void SCANDialog::releaseNetworkScan()
     scanWorker->disconnect(this);
     disconnect(scanWorker);
     scanWorker->stopRequested.storeRelaxed(1);
-    // Replies still on their way are dropped; the worker ends after the address it is on.
+    // Replies still on their way are dropped; the worker ends after the address it is on. The user's input
+    // meanwhile is dropped too, so that no scan starts before this one is gone.
+    const DroppedInput dropped;
     while (!scanThread->wait(20))
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        QCoreApplication::processEvents();
     delete scanThread;
     delete scanWorker;
     scanThread = nullptr;

@@ -3,6 +3,8 @@
 #include "ModuleLink.h"
 #include "ServiceFrame.h"
 
+#include <foundation/widgets/DroppedInput.h>
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QElapsedTimer>
@@ -143,11 +145,13 @@ bool uartthread::exchangeBlock(const QByteArray &block)
     appendBigEndian32(header, quint32(block.size()));
     if (!sendAndRead(header + kCrLf, 4))
         return false;
+    // A long block must not freeze the window: it repaints between pieces, the user's input dropped, so that
+    // no second download starts during this one.
+    const DroppedInput dropped;
     for (int sent = 0; sent < block.size(); sent += chunkSize) {
         if (!sendAndRead(block.mid(sent, chunkSize), 5))
             return false;
-        // A long block must not freeze the window: it repaints between pieces, but takes no input.
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        QCoreApplication::processEvents();
     }
     return true;
 }

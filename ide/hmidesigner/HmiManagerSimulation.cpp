@@ -4,7 +4,7 @@
 
 #include "DetachedRuntimeWatch.h"
 
-#include <project/WorkerWait.h>
+#include <foundation/widgets/WorkerWait.h>
 #include <tavrel/model/HmiScreenWrite.h>
 
 #include <foundation/widgets/ModernMessageBox.h>

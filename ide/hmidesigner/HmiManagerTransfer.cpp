@@ -9,6 +9,7 @@
 #include <foundation/link/PlcFileInfo.h>
 #include <foundation/widgets/IpAddressEdit.h>
 #include <foundation/widgets/ModernMessageBox.h>
+#include <foundation/widgets/WorkerWait.h>
 #include <hmi-schema/HmiPackBounds.h>
 #include <frames/FrameHost.h>
 #include <online/device/ConnectSetDialog.h>
@@ -27,10 +28,8 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QDirIterator>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
-#include <QFutureWatcher>
 #include <QHostAddress>
 #include <QLineEdit>
 #include <QSettings>
@@ -302,14 +301,9 @@ bool HmiManagerFrame::preparePack(QString *error)
             *error = packRefusal;
         return false;
     }
-    // Built on a worker from a copy: the window goes on drawing meanwhile, and takes no input until it is done.
-    QFutureWatcher<QByteArray> watcher;
-    QEventLoop waiting;
-    connect(&watcher, &QFutureWatcherBase::finished, &waiting, &QEventLoop::quit);
-    watcher.setFuture(QtConcurrent::run([source = packSource(), &why] { return zippedPack(source, &why); }));
-    if (!watcher.isFinished())
-        waiting.exec(QEventLoop::ExcludeUserInputEvents);
-    packBytes = watcher.result();
+    // Built on a worker from a copy: the window goes on drawing meanwhile, the user's input dropped until it is done.
+    packBytes = WorkerWait(QStringLiteral("HMI"), tr("Preparing the HMI pack…"))
+                    .result(QtConcurrent::run([source = packSource(), &why] { return zippedPack(source, &why); }));
     if (packBytes.isEmpty()) {
         packRefusal = why;
         if (error)

@@ -5,8 +5,8 @@
 #include <foundation/files/ConfinedPath.h>
 #include <foundation/files/FileBytes.h>
 #include <app/Global.h>
+#include <foundation/widgets/WorkerWait.h>
 #include <project/ProjectMag.h>
-#include <project/WorkerWait.h>
 
 #include <QCoreApplication>
 #include <QDateTime>

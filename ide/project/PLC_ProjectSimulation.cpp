@@ -2,17 +2,17 @@
 #include "ProjectMag.h"
 
 #include <app/BulidOutMessage.h>
+#include <foundation/widgets/DroppedInput.h>
 #include <foundation/widgets/ModernMessageBox.h>
+#include <foundation/widgets/WorkerWait.h>
 #include <frames/Framebase.h>
 #include <frames/commands/HmiFrameCommands.h>
 #include <online/link/PLCEthConnect.h>
 #include <online/link/SimProcessManager.h>
 #include <plcmodel/BuildMessage.h>
 
-#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QEventLoop>
-#include <QFutureWatcher>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -37,12 +37,12 @@ bool hasInstructions(const QString &il)
 }
 
 // The wait the instance is given, with the window painting and its timers running meanwhile; what the user
-// does waits for its end, so no second start begins during the first.
+// does meanwhile is dropped, so no second start begins during the first.
 void settle()
 {
     QEventLoop loop;
     QTimer::singleShot(kInstanceSettleMs, &loop, &QEventLoop::quit);
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    WorkerWait().exec(loop);
 }
 
 // Without a tray the simulator lives in its window alone; the user hears of
@@ -60,24 +60,19 @@ void noteMissingTray(ProjectMag *project, const QString &plcName)
 }
 
 // The simulator's instance for a PLC, asked for on a worker (the first start launches the simulator and waits
-// for its port), with the window painting meanwhile; what the user does waits for the answer.
+// for its port), with the window painting meanwhile; what the user does meanwhile is dropped.
 int acquireInstancePortAnswering(const QString &plcName, const QString &plcType)
 {
     SimProcessManager *manager = SimProcessManager::instance();
-    QFutureWatcher<int> watcher;
-    QEventLoop loop;
-    QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
-    watcher.setFuture(
-        QtConcurrent::run([manager, plcName, plcType] { return manager->acquireInstancePort(plcName, plcType); }));
-    if (!watcher.isFinished())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    return watcher.result();
+    return WorkerWait(PLC_Project::tr("Simulation"), PLC_Project::tr("Starting the simulator…"))
+        .result(QtConcurrent::run(
+            [manager, plcName, plcType] { return manager->acquireInstancePort(plcName, plcType); }));
 }
 
 void showProgress(ModernMessageBox *box, const QString &text)
 {
     box->setText(text);
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    DroppedInput::processEvents();
 }
 } // namespace
 
@@ -154,7 +149,7 @@ bool PLC_Project::connectSimulationInstance()
                          tr("Waiting for configuration simulation"));
     box.addButton(tr("Close"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("simulationCloseButton"));
     box.show();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    DroppedInput::processEvents();
 
     if (m_simulationLink) {
         if (activeLink == m_simulationLink)

@@ -7,7 +7,6 @@
 #include "ProjectIdentity.h"
 #include "ProjectSaveSwap.h"
 #include "SubsManager.h"
-#include "WorkerWait.h"
 
 #include <app/ArchiveContainer.h>
 #include <app/FolderArchive.h>
@@ -16,6 +15,7 @@
 #include <foundation/files/ConfinedPath.h>
 #include <foundation/files/FileBytes.h>
 #include <foundation/widgets/ModernMessageBox.h>
+#include <foundation/widgets/WorkerWait.h>
 
 #include <QApplication>
 #include <QCryptographicHash>

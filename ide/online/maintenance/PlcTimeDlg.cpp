@@ -2,6 +2,7 @@
 
 #include <app/WidgetHelpers.h>
 #include <foundation/widgets/ModernMessageBox.h>
+#include <foundation/widgets/WorkerWait.h>
 #include <online/link/PLCConnect.h>
 #include <project/PLC_Project.h>
 #include <project/PasswordPrompt.h>
@@ -340,7 +341,7 @@ bool PlcTimeDlg::writeTime()
         for (;;) {
             QEventLoop wait;
             QTimer::singleShot(1, &wait, &QEventLoop::quit);
-            wait.exec(QEventLoop::ExcludeUserInputEvents);
+            WorkerWait().exec(wait);
             const int ms = QTime::currentTime().msec();
             if (ms == 0 || ms < lastMs)
                 break;

@@ -6,6 +6,7 @@
 
 #include <app/PathHelpers.h>
 #include <foundation/widgets/ModernMessageBox.h>
+#include <foundation/widgets/WorkerWait.h>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -245,7 +246,7 @@ void SDToolDialog::on_pushButton_format_clicked()
     connect(&process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), &wait, &QEventLoop::quit);
     QTimer::singleShot(kFormatTimeoutMs, &wait, &QEventLoop::quit);
     if (process.state() != QProcess::NotRunning)
-        wait.exec(QEventLoop::ExcludeUserInputEvents);
+        WorkerWait(title, tr("Formatting \"%1\"…").arg(root)).exec(wait);
     const bool timedOut = process.state() != QProcess::NotRunning;
     if (timedOut) {
         process.kill();

@@ -4,6 +4,7 @@
 #include "ProgramDownloader.h"
 #include "TransferTree.h"
 
+#include <foundation/widgets/DroppedInput.h>
 #include <foundation/widgets/ModernMessageBox.h>
 #include <frames/Framebase.h>
 #include <frames/commands/HmiFrameCommands.h>
@@ -12,7 +13,6 @@
 #include <project/ProjectMag.h>
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QProgressBar>
 #include <QPropertyAnimation>
@@ -261,7 +261,7 @@ void DownDialog::startHmiPack()
         bar->setFormat(tr("Preparing pack..."));
         bar->setValue(0);
     }
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    DroppedInput::processEvents();
     QString refusal;
     const int size = IdeCommands::hmiPreparePack(m_hmiFrame, &refusal).value_or(0);
     if (size <= 0) {

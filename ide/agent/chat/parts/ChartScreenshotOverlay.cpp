@@ -1,5 +1,6 @@
 #include "ChartScreenshotOverlay.h"
 
+#include <foundation/widgets/DroppedInput.h>
 #include <foundation/widgets/ModernMessageBox.h>
 
 #include <QApplication>
@@ -189,7 +190,7 @@ void ChartScreenshotOverlay::mouseReleaseEvent(QMouseEvent *event)
     ScreenshotRequest request{m_targets, m_callback, m_selection,
                               m_selection.width() < 6 && m_selection.height() < 6, event->globalPos()};
     leaveScreen();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    DroppedInput::processEvents();
     QTimer::singleShot(40, qApp, [request] { captureScreenshot(request); });
     close();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QEventLoop>
 #include <QFuture>
 #include <QFutureWatcher>
 #include <QString>
@@ -9,14 +10,14 @@
 #include <memory>
 
 // Work running on a worker, waited for on the window's thread with its paints and timers going on. The user's
-// keys and clicks meanwhile are dropped as they come: held back, they were handed on once the work ended and
-// read with the keyboard's state of then, their Shift lost. A wait that lasts shows a window-modal box saying
-// what runs and, where the work counts its steps, how far it is.
+// input to the windows meanwhile is dropped as it comes (DroppedInput), so that a second click cannot start the
+// work again and no key lands changed. A wait that lasts shows a window-modal box saying what runs and, where
+// the work counts its steps, how far it is; a wait given no text shows none, its caller showing what runs.
 class WorkerWait
 {
 public:
     // countedText takes the steps done and their total ("%1 of %2 files").
-    WorkerWait(QString title, QString text, QString countedText = QString());
+    explicit WorkerWait(QString title = QString(), QString text = QString(), QString countedText = QString());
 
     // What the worker tells of its steps, from its own thread.
     std::function<void(int done, int total)> counter() const;
@@ -25,10 +26,16 @@ public:
     T result(const QFuture<T> &future)
     {
         QFutureWatcher<T> watcher;
+        QEventLoop loop;
+        QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
         watcher.setFuture(future);
-        runUntilFinished(watcher);
+        if (!watcher.isFinished())
+            exec(loop);
         return future.result();
     }
+
+    // Runs loop until what the caller connected to its quit() comes: a process's end, a timer.
+    void exec(QEventLoop &loop) const;
 
 private:
     struct Counts
@@ -36,8 +43,6 @@ private:
         std::atomic<int> done{0};
         std::atomic<int> total{0};
     };
-
-    void runUntilFinished(QFutureWatcherBase &watcher) const;
 
     QString m_title;
     QString m_text;

@@ -1,8 +1,8 @@
 #include "WorkerWait.h"
 
+#include "DroppedInput.h"
+
 #include <QApplication>
-#include <QEvent>
-#include <QEventLoop>
 #include <QProgressDialog>
 #include <QTimer>
 
@@ -13,48 +13,6 @@ namespace {
 // How long a wait goes on before its box shows: a short one does not flash it.
 constexpr int kQuietMs = 400;
 constexpr int kCountedEveryMs = 100;
-
-// Drops the user's input to every object while it lives.
-class DroppedInput : public QObject
-{
-public:
-    DroppedInput() { QCoreApplication::instance()->installEventFilter(this); }
-    ~DroppedInput() override { QCoreApplication::instance()->removeEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        switch (event->type()) {
-        case QEvent::ShortcutOverride:
-            // Taken as the widget's own key, so that no shortcut runs; the key itself goes below.
-            event->accept();
-            return true;
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::Shortcut:
-        case QEvent::InputMethod:
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::MouseMove:
-        case QEvent::NonClientAreaMouseButtonPress:
-        case QEvent::NonClientAreaMouseButtonRelease:
-        case QEvent::NonClientAreaMouseButtonDblClick:
-        case QEvent::Wheel:
-        case QEvent::ContextMenu:
-        case QEvent::TouchBegin:
-        case QEvent::TouchUpdate:
-        case QEvent::TouchEnd:
-        case QEvent::TouchCancel:
-        case QEvent::TabletPress:
-        case QEvent::TabletMove:
-        case QEvent::TabletRelease:
-            return true;
-        default:
-            return false;
-        }
-    }
-};
 
 } // namespace
 
@@ -71,13 +29,9 @@ std::function<void(int, int)> WorkerWait::counter() const
     };
 }
 
-void WorkerWait::runUntilFinished(QFutureWatcherBase &watcher) const
+void WorkerWait::exec(QEventLoop &loop) const
 {
-    if (watcher.isFinished())
-        return;
-    QEventLoop loop;
-    QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
-    const DroppedInput dropped;
+    DroppedInput dropped;
     std::unique_ptr<QProgressDialog> box;
     QTimer counted;
     const auto showCounts = [&] {
@@ -100,11 +54,12 @@ void WorkerWait::runUntilFinished(QFutureWatcherBase &watcher) const
         box->setAutoClose(false);
         box->setAutoReset(false);
         box->setMinimumDuration(0);
+        dropped.alsoDrop(box.get());
         showCounts();
         box->show();
         counted.start(kCountedEveryMs);
     });
-    if (qobject_cast<QApplication *>(QCoreApplication::instance()))
+    if (qobject_cast<QApplication *>(QCoreApplication::instance()) && !m_text.isEmpty())
         quiet.start(kQuietMs);
     loop.exec();
 }
