@@ -386,6 +386,8 @@ private:
     Framebase *addStandardFrame(const QString &name, const QString &title);
     void resetWithConfirmation(int command, const QString &title, const QString &text);
     bool failSimulation(QWidget *progress, const QString &text);
+    // The simulation's steps from the link to the running program, told on the progress box; the failure's text.
+    QString loadSimulationInstance(QWidget *progress);
     // The co-simulation's HMI started from the menu and its web page opened at
     // the port its runtime got; a failure is shown.
     void showHmiForSimulation();

@@ -11,6 +11,7 @@
 #include <online/link/SimProcessManager.h>
 #include <plcmodel/BuildMessage.h>
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QEventLoop>
 #include <QPointer>
@@ -69,10 +70,11 @@ int acquireInstancePortAnswering(const QString &plcName, const QString &plcType)
             [manager, plcName, plcType] { return manager->acquireInstancePort(plcName, plcType); }));
 }
 
+// Called while the user's input is dropped.
 void showProgress(ModernMessageBox *box, const QString &text)
 {
     box->setText(text);
-    DroppedInput::processEvents();
+    QCoreApplication::processEvents();
 }
 } // namespace
 
@@ -149,8 +151,24 @@ bool PLC_Project::connectSimulationInstance()
                          tr("Waiting for configuration simulation"));
     box.addButton(tr("Close"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("simulationCloseButton"));
     box.show();
-    DroppedInput::processEvents();
+    QString failure;
+    {
+        // Until the program runs or the start fails, what the user types or clicks in the window or this box is
+        // dropped: no second start begins, no key lands changed. A question a step asks takes its answer.
+        const DroppedInput dropped;
+        failure = loadSimulationInstance(&box);
+    }
+    if (!failure.isEmpty())
+        return failSimulation(&box, failure);
+    openconnect();
+    box.hide();
+    return true;
+}
 
+QString PLC_Project::loadSimulationInstance(QWidget *progress)
+{
+    auto *box = static_cast<ModernMessageBox *>(progress);
+    QCoreApplication::processEvents();
     if (m_simulationLink) {
         if (activeLink == m_simulationLink)
             activeLink = nullptr;
@@ -163,12 +181,12 @@ bool PLC_Project::connectSimulationInstance()
     const QString connectFailed = tr("Simulation error:Conneect failed to simulation executable");
     const QString runStopFailed = tr("Simulation error: run/stop control failed, please retry");
     if (!m_simulationLink->connectDevice() && !m_simulationLink->open())
-        return failSimulation(&box, connectFailed);
+        return connectFailed;
     activeLink = m_simulationLink;
     if (runControl(PlcStop, m_simulationLink) != RunControlResult::Ok)
-        return failSimulation(&box, runStopFailed);
+        return runStopFailed;
 
-    showProgress(&box, tr("Load config file..."));
+    showProgress(box, tr("Load config file..."));
     for (auto &entry : m_frameMap) {
         Framebase *frame = entry.second;
         if (!frame->isDownloadable())
@@ -176,27 +194,25 @@ bool PLC_Project::connectSimulationInstance()
         frame->prepareDownloadData();
         const int result = frame->downloadToDevice();
         if (result != 0 && result != PLCConnect::FileEmpty && result != PLCConnect::FileNotModified)
-            return failSimulation(&box, tr("Simulation error:Don't load new config file")
-                                            + QStringLiteral(" %1: %2").arg(frame->displayName(), PLCConnect::resultText(result)));
+            return tr("Simulation error:Don't load new config file")
+                   + QStringLiteral(" %1: %2").arg(frame->displayName(), PLCConnect::resultText(result));
     }
 
-    showProgress(&box, tr("Load new app file..."));
+    showProgress(box, tr("Load new app file..."));
     prepareProgramDownload();
     if (downloadProgCfg() != 0)
-        return failSimulation(&box, tr("Simulation error:Don't load program config file"));
+        return tr("Simulation error:Don't load program config file");
     if (downloadApp(activeLink) != 0)
-        return failSimulation(&box, tr("Simulation error:Don't load program code file"));
+        return tr("Simulation error:Don't load program code file");
     if (notifyDownloadComplete(m_simulationLink) != 0)
-        return failSimulation(&box, tr("Simulation error: download end notify failed"));
+        return tr("Simulation error: download end notify failed");
     noteProgramDownloaded();
     if (!m_simulationLink->connectDevice() && !m_simulationLink->open())
-        return failSimulation(&box, connectFailed);
+        return connectFailed;
     activeLink = m_simulationLink;
     if (runControl(PlcRun, m_simulationLink) != RunControlResult::Ok)
-        return failSimulation(&box, runStopFailed);
-    openconnect();
-    box.hide();
-    return true;
+        return runStopFailed;
+    return QString();
 }
 
 void PLC_Project::onVIRUvuulation(bool)

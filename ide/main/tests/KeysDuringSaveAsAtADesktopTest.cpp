@@ -1,5 +1,6 @@
-// Keys typed through the X server while Save As writes a project with many files of the user's: each reaches the
-// ST editor as typed or not at all, while a box shows what runs and the window goes on drawing.
+// Keys typed through the X server while the IDE waits for long work, Save As writing a project with many files
+// of the user's or the simulation starting: each reaches the ST editor as typed or not at all, while a box shows
+// what runs and the window goes on drawing.
 #include <frames/ProgramEditorFrame.h>
 #include <frames/tests/ModalAnswerer.h>
 #include <main/MainWindow.h>
@@ -8,6 +9,7 @@
 #include <project/ProjectMag.h>
 #include <project/ProjectSaveSwap.h>
 #include <project/SubsManager.h>
+#include <project/tests/OnlineTestSupport.h>
 #include <st/forms/StEditor.h>
 #include <st/widget/StEditForm.h>
 
@@ -57,6 +59,19 @@ QStringList keyNames(const QString &text)
     return keys;
 }
 
+// Whether every character of part comes in whole, in order, as it was typed.
+bool typedInOrder(const QString &part, const QString &typed)
+{
+    int at = 0;
+    for (const QChar c : part) {
+        at = typed.indexOf(c, at);
+        if (at < 0)
+            return false;
+        ++at;
+    }
+    return true;
+}
+
 QProgressDialog *shownBox(const QString &title)
 {
     for (QWidget *widget : QApplication::topLevelWidgets()) {
@@ -67,7 +82,7 @@ QProgressDialog *shownBox(const QString &title)
     return nullptr;
 }
 
-class KeysDuringSaveAsAtADesktop : public DesktopFixture<IdeFixture>
+class KeysDuringLongWaitsAtADesktop : public DesktopFixture<IdeFixture>
 {
 protected:
     void setUpOnDesktop() override
@@ -82,8 +97,35 @@ protected:
         IdeFixture::TearDown();
     }
 
+    // A new ST block of the PLC in its editor, the keyboard's focus at its end; null when it does not come.
+    StEditForm *typingAtTheEndOfANewBlock(PLC_Project *plc)
+    {
+        ProgramEditorFrame *block = plc->getFBs()->newBlock(QStringLiteral("Motor"), QString(), 1, QString());
+        if (!block)
+            return nullptr;
+        window.activateFrame(block);
+        auto *st = dynamic_cast<StEditor *>(block->editor());
+        if (!st)
+            return nullptr;
+        StEditForm *text = st->editForm();
+        // The keyboard's focus given without a click: a move of the pointer to where it already is never ends.
+        if (!QTest::qWaitFor([text] { return text->isVisible(); }, 5000) || !QTest::qWaitForWindowActive(&window))
+            return nullptr;
+        text->setFocus(Qt::OtherFocusReason);
+        mouse->keys({"ctrl+End"});
+        return QTest::qWaitFor([&] { return mouse->idle() && text->hasFocus(); }, 10000) ? text : nullptr;
+    }
+
     MainWindow window;
     std::unique_ptr<DesktopMouse> mouse;
+};
+
+class KeysDuringSaveAsAtADesktop : public KeysDuringLongWaitsAtADesktop
+{
+};
+
+class KeysDuringSimulationStartAtADesktop : public KeysDuringLongWaitsAtADesktop
+{
 };
 
 } // namespace
@@ -102,18 +144,8 @@ TEST_F(KeysDuringSaveAsAtADesktop, KeysTypedWhileSaveAsWritesLandAsTypedOrNotAtA
         QFile file(QStringLiteral("%1/note-%2.txt").arg(docs).arg(i));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("a user's note\n") > 0);
     }
-    ProgramEditorFrame *block = plc->getFBs()->newBlock(QStringLiteral("Motor"), QString(), 1, QString());
-    ASSERT_TRUE(block);
-    window.activateFrame(block);
-    auto *st = dynamic_cast<StEditor *>(block->editor());
-    ASSERT_TRUE(st);
-    StEditForm *text = st->editForm();
-    ASSERT_TRUE(QTest::qWaitFor([text] { return text->isVisible(); }, 5000));
-    // The keyboard's focus given without a click: a move of the pointer to where it already is never ends.
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    text->setFocus(Qt::OtherFocusReason);
-    mouse->keys({"ctrl+End"});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return mouse->idle() && text->hasFocus(); }, 10000));
+    StEditForm *text = typingAtTheEndOfANewBlock(plc);
+    ASSERT_TRUE(text);
     const QString before = text->toPlainText();
 
     // The write held at its swap's first step, on its worker, until the keys are in.
@@ -193,4 +225,68 @@ TEST_F(KeysDuringSaveAsAtADesktop, KeysTypedWhileSaveAsWritesLandAsTypedOrNotAtA
     mouse->keys(QStringList{"ctrl+End"} + keyNames(kTyped));
     ASSERT_TRUE(QTest::qWaitFor([&] { return mouse->idle() && text->toPlainText() == after + kTyped; }, 10000))
         << text->toPlainText().toStdString();
+}
+
+// Keys typed again and again while Start simulation builds, starts the simulator, gives its instance time, packs
+// the HMI and downloads: none lands while the start runs, and what lands after it is what was typed, whole
+// characters in their order. Typed again after the start, they land.
+TEST_F(KeysDuringSimulationStartAtADesktop, KeysTypedWhileTheSimulationStartsLandAsTypedOrNotAtAll)
+{
+    IdeSimulator sim;
+    PLC_Project *plc = showWithNewPlc(window, QStringLiteral("Started"));
+    // Its HMI is packed on a worker and sent with the start.
+    ASSERT_TRUE(plc && plc->supportsHmi);
+    ASSERT_TRUE(writeMoveToD0(plc));
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    StEditForm *text = typingAtTheEndOfANewBlock(plc);
+    ASSERT_TRUE(text);
+    const QString before = text->toPlainText();
+
+    // The start's own box stays as it shows; any other is closed and told below.
+    ModalAnswerer answerer([](QWidget *modal) {
+        if (modal->windowTitle() != QStringLiteral("Waiting"))
+            modal->close();
+    });
+    constexpr int kSendings = 8;
+    int sendings = 0;
+    int ticks = 0;
+    bool starting = true;
+    QString changedWhileStarting;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        if (!starting)
+            return;
+        ++ticks;
+        if (text->toPlainText() != before && changedWhileStarting.isEmpty())
+            changedWhileStarting = text->toPlainText();
+        if (sendings < kSendings && mouse->idle()) {
+            mouse->keys(keyNames(kTyped));
+            ++sendings;
+        }
+    });
+    driver.start(20);
+    ASSERT_TRUE(triggerPlcMenuEntry(plc, QStringLiteral("Start simulation")));
+    starting = false;
+    driver.stop();
+    ASSERT_TRUE(plc->online) << answerer.texts.join('\n').toStdString();
+    EXPECT_GT(sendings, 0) << "keys were typed while the start ran";
+    EXPECT_GT(ticks, 10) << "the window's timers run while the simulation starts";
+    EXPECT_EQ(changedWhileStarting, QString()) << "no key lands while the start runs";
+
+    // Whatever of the keys comes after the start comes as typed.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return mouse->idle(); }, 20000));
+    QTest::qWait(500);
+    const QString after = text->toPlainText();
+    ASSERT_TRUE(after.startsWith(before)) << after.toStdString();
+    EXPECT_TRUE(typedInOrder(after.mid(before.size()), kTyped.repeated(sendings))) << after.toStdString();
+
+    // The editor has the keyboard again, and what is typed now lands.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    text->setFocus(Qt::OtherFocusReason);
+    mouse->keys(QStringList{"ctrl+End"} + keyNames(kTyped));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return mouse->idle() && text->toPlainText() == after + kTyped; }, 10000))
+        << text->toPlainText().toStdString();
+    plc->onVIRUvuulation(true);
+    EXPECT_FALSE(plc->online);
 }
