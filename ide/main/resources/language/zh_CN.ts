@@ -6042,6 +6042,10 @@ Current: %2</source>
 <context>
     <name>PLC_Project</name>
     <message>
+        <source>Starting the simulator…</source>
+        <translation>正在启动仿真器…</translation>
+    </message>
+    <message>
         <source>The instance %1 is called in two overloads (%2 and %3); one instance holds its values in one width.</source>
         <translation>实例 %1 以两种重载调用（%2 和 %3）；一个实例只能以一种宽度保存其值。</translation>
     </message>
@@ -9241,6 +9245,10 @@ Do you want to reload from disk?</source>
 </context>
 <context>
     <name>HmiManagerFrame</name>
+    <message>
+        <source>Preparing the HMI pack…</source>
+        <translation>正在准备 HMI 包…</translation>
+    </message>
     <message>
         <source>Delete screen %1</source>
         <translation>删除画面 %1</translation>
@@ -20387,6 +20395,10 @@ Line budget: %4 (last %5 lines included)
 </context>
 <context>
     <name>SDToolDialog</name>
+    <message>
+        <source>Formatting &quot;%1&quot;…</source>
+        <translation>正在格式化“%1”…</translation>
+    </message>
     <message>
         <source>%1 (ID:0x%2)</source>
         <translation>%1 (ID:0x%2)</translation>
