@@ -77,8 +77,8 @@ bool waitForHistory(const ChartSessionPane &pane)
 }
 
 // The chat window's first open beside 1,000 chats on disk: 960 small ones and 40 of 2 MB of another project, and
-// three of the open project's own. From the making of the window until its first paint, the window's longest pause
-// (the longest gap between ticks of a 5 ms timer). Target: under 100 ms.
+// three of the open project's own. From the making of the window until its first paint and its list shown, the
+// window's longest pause (the longest gap between ticks of a 5 ms timer). Target: under 100 ms.
 void BM_FirstOpenBesideAThousandChats(benchmark::State &state)
 {
     ChatBenchWorkspace &space = chatBenchWorkspace();
@@ -123,7 +123,7 @@ void BM_FirstOpenBesideAThousandChats(benchmark::State &state)
         });
         QElapsedTimer bound;
         bound.start();
-        while ((!painted || bound.elapsed() < 200) && bound.elapsed() < 20000)
+        while ((!painted || !chat || chat->isListing() || bound.elapsed() < 200) && bound.elapsed() < 20000)
             QApplication::processEvents(QEventLoop::AllEvents, 5);
         listed = chat ? chat->sessionCount() : 0;
         pauses.push_back(pause.longestMs());

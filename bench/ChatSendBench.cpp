@@ -10,15 +10,14 @@
 // Targets: the first request within 100 ms of Enter and no pause over 100 ms,
 // at 50 and at 500 blocks; the backup within twice zip.
 
+#include "AiActionChat.h"
 #include "BenchStats.h"
 #include "CounterBlocks.h"
 #include "IdeBenchStart.h"
 #include "QtBenchMain.h"
 
 #include <agent/backup/SessionSnapshot.h>
-#include <agent/chat/AiChatDialog.h>
 #include <agent/chat/ChartIdeContext.h>
-#include <agent/chat/ChartSessionChat.h>
 #include <agent/chat/ChartSessionPane.h>
 #include <agent/context/snapshot/IdeContext.h>
 #include <agent/llm/AiServiceSettings.h>
@@ -31,7 +30,6 @@
 #include <frames/ProgramEditorFrame.h>
 #include <project/SubsManager.h>
 
-#include <QAction>
 #include <QTemporaryDir>
 
 #include <QElapsedTimer>
@@ -234,12 +232,7 @@ struct OpenChat
         window.show();
         if (!window.openProject(folder))
             return;
-        QAction *action = window.findChild<QAction *>(QStringLiteral("actionAITool"));
-        if (!action)
-            return;
-        action->trigger();
-        auto *dialog = window.findChild<AiChatDialog *>();
-        pane = dialog ? findSessionChat(dialog)->currentPane() : nullptr;
+        pane = chatOfTheAiAction(window);
         if (pane) {
             waitUntilIdle(*pane);
             pane->composer()->setFocus();

@@ -7,13 +7,12 @@
 // measures the window's longest pause, the bytes written a turn, and the heap and resident size a turn from the
 // 100th turn on beside what the session file holds of a turn.
 
+#include "AiActionChat.h"
 #include "CounterBlocks.h"
 #include "IdeBenchStart.h"
 #include "QtBenchMain.h"
 
-#include <agent/chat/AiChatDialog.h>
 #include <agent/chat/ChartIdeContext.h>
-#include <agent/chat/ChartSessionChat.h>
 #include <agent/chat/ChartSessionPane.h>
 #include <agent/chat/tests/ChatOwnModel.h>
 #include <agent/chat/tests/ChatReplies.h>
@@ -27,7 +26,6 @@
 #include <main/IdeStartup.h>
 #include <main/MainWindow.h>
 
-#include <QAction>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -221,10 +219,7 @@ const char *openProjectChat(MainWindow &window, const TurnsRoad &road, ChartSess
     window.show();
     if (!window.openProject(road.folder))
         return "the project did not open";
-    if (QAction *action = window.findChild<QAction *>(QStringLiteral("actionAITool")))
-        action->trigger();
-    auto *dialog = window.findChild<AiChatDialog *>();
-    *pane = dialog ? findSessionChat(dialog)->currentPane() : nullptr;
+    *pane = chatOfTheAiAction(window);
     if (!*pane)
         return "the chat window did not open";
     QElapsedTimer loading;

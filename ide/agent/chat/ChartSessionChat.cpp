@@ -9,8 +9,6 @@
 #include <agent/backup/SessionSnapshot.h>
 #include <agent/session/AgentSession.h>
 #include <agent/session/ChartSessionBackup.h>
-#include <agent/session/SessionFileTail.h>
-#include <agent/session/SessionJournal.h>
 #include <agent/session/ProjectChatIdentity.h>
 #include <agent/settings/ChartUserRegistry.h>
 #include <agent/tools/ToolContext.h>
@@ -18,10 +16,6 @@
 #include <project/ProjectMag.h>
 
 #include <QResizeEvent>
-#include <QDateTime>
-#include <QFile>
-#include <QFileInfo>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QListWidget>
@@ -34,7 +28,7 @@
 #include <QVBoxLayout>
 #include <QtConcurrent>
 
-#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -50,13 +44,6 @@ QWidget *placeholderPage()
     return page;
 }
 
-struct SessionListEntry
-{
-    QString id;
-    QString title;
-    QDateTime modified;
-};
-
 const char kListStyle[] =
     "QListWidget { background: #ffffff; border: 1px solid #e0e0e0; border-radius: 8px; font-size: 13px; outline: 0; }"
     "QListWidget::item { padding: 0px; margin: 0px; border: none; border-radius: 6px; }"
@@ -69,26 +56,6 @@ const char kListStyle[] =
     "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }";
 
 } // namespace
-
-namespace {
-
-QJsonObject readSessionFile(const QString &path)
-{
-    QJsonObject content;
-    return SessionJournal::read(path, &content, nullptr) ? content : QJsonObject();
-}
-
-QString titleOf(const QJsonObject &root)
-{
-    return root.value(QStringLiteral("session")).toObject().value(QStringLiteral("title")).toString().trimmed();
-}
-
-} // namespace
-
-QString readSessionTitle(const QString &path)
-{
-    return titleOf(readSessionFile(path));
-}
 
 ChartSessionChat::ChartSessionChat(QWidget *parent) : QWidget(parent)
 {
@@ -171,6 +138,7 @@ ChartSessionChat::ChartSessionChat(QWidget *parent) : QWidget(parent)
     connect(m_registry, &ChartUserRegistry::userContextChanged, this, &ChartSessionChat::reloadSessions);
     connect(&m_storageCount, &QFutureWatcher<QHash<QString, qint64>>::finished, this,
             &ChartSessionChat::tellSessionStorage);
+    connect(&m_listing, &QFutureWatcher<ChartSessionListing>::finished, this, &ChartSessionChat::showListedSessions);
 
     reloadSessions();
     QTimer::singleShot(0, this, &ChartSessionChat::relayoutSessionItems);
@@ -205,38 +173,51 @@ void ChartSessionChat::clearSessions()
 void ChartSessionChat::reloadSessions()
 {
     clearSessions();
+    m_listed = false;
     const QString folder = m_registry->ensureSessionsDir();
     const QString project = openProjectFolder();
     const ProjectChatIdentity identity = ProjectChatIdentity::resolve(project);
-    QVector<SessionListEntry> entries;
-    for (const QString &id : ChartSessionBackup::listSessionIds(folder)) {
-        const QString file = ChartSessionBackup::sessionFilePath(folder, id);
-        // Whose chat it is and its title, from the file's last bytes where they tell it: the chats of other projects
-        // are not read whole.
-        QJsonObject session;
-        const QJsonObject root = readSessionObjectFromTail(file, &session)
-                                     ? QJsonObject{{QStringLiteral("session"), session}}
-                                     : readSessionFile(file);
-        // A chat belongs to its project's folder, moved or renamed: a copy of the folder starts without its chats.
-        if (!project.isEmpty() && !identity.owns(root))
+    // A list asked for again replaces the one being read: the watcher no longer tells of the earlier.
+    m_listing.setFuture(QtConcurrent::run(
+        [folder, project, identity] { return ChartSessionListing(folder, project, identity); }));
+}
+
+void ChartSessionChat::showListedSessions()
+{
+    ChartSessionListing listing = m_listing.result();
+    listing.settle();
+    for (const QString &id : listing.gone())
+        qWarning().noquote() << "chat list: a chat went while the list was read; it is not listed:" << id;
+    const bool begunMeanwhile = !m_ids.isEmpty();
+    for (const ChartSessionListing::Entry &entry : listing.entries()) {
+        if (m_ids.contains(entry.id))
             continue;
-        const QString title = titleOf(root);
-        entries.append({id, title.isEmpty() ? id : title, QFileInfo(file).lastModified()});
-    }
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const SessionListEntry &a, const SessionListEntry &b) { return a.modified > b.modified; });
-    for (const SessionListEntry &entry : qAsConst(entries)) {
         m_ids.append(entry.id);
         m_titles.append(entry.title);
         m_panes.append(nullptr);
         appendSessionItem(entry.title);
         m_stack->addWidget(placeholderPage());
     }
-    if (entries.isEmpty())
+    if (m_ids.isEmpty())
         addSession(newUuid(), tr("New chat"));
-    selectQuietly(0);
-    switchToSession(0);
+    if (!begunMeanwhile) {
+        selectQuietly(0);
+        switchToSession(0);
+    }
+    m_listed = true;
     showSessionStorage();
+    const auto waiting = std::exchange(m_forCurrentPane, {});
+    for (const auto &act : waiting)
+        withCurrentPane(act);
+    emit sessionsListed();
+}
+
+void ChartSessionChat::withCurrentPane(const std::function<void(ChartSessionPane *)> &act)
+{
+    if (ChartSessionPane *pane = currentPane())
+        act(pane);
+    else
+        m_forCurrentPane.append(act);
 }
 
 QString ChartSessionChat::openProjectFolder() const
@@ -477,19 +458,13 @@ bool ChartSessionChat::insertFramePathsToCurrentSession(const QStringList &paths
 {
     if (paths.isEmpty())
         return false;
-    ChartSessionPane *pane = currentPane();
-    if (!pane)
-        return false;
-    pane->insertFramePaths(paths);
+    withCurrentPane([paths](ChartSessionPane *pane) { pane->insertFramePaths(paths); });
     return true;
 }
 
 bool ChartSessionChat::prefillCurrentSession(const QString &text, const QJsonObject &extras)
 {
-    ChartSessionPane *pane = currentPane();
-    if (!pane)
-        return false;
-    pane->prefillComposer(text, extras);
+    withCurrentPane([text, extras](ChartSessionPane *pane) { pane->prefillComposer(text, extras); });
     return true;
 }
 

@@ -328,7 +328,7 @@ TEST_F(ChineseCatalogue, MonitorVariablesAndPaletteGroupsAreChinese)
     QAction *ai = window.findChild<QAction *>(QStringLiteral("actionAITool"));
     ASSERT_TRUE(ai && ai->isEnabled());
     ai->trigger();
-    ChartSessionChat *chat = findSessionChat(window.findChild<AiChatDialog *>());
+    ChartSessionChat *chat = listedAiChat(window);
     ASSERT_TRUE(chat && chat->currentPane());
     auto *modes = chat->currentPane()->findChild<QComboBox *>(QStringLiteral("ChartSessionModeCombo"));
     ASSERT_TRUE(modes);

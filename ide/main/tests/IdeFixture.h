@@ -1,5 +1,7 @@
 #pragma once
 
+#include <agent/chat/AiChatDialog.h>
+#include <agent/chat/ChartSessionChat.h>
 #include <app/Global.h>
 #include <main/MainWindow.h>
 #include <frames/tests/ModalAnswerer.h>
@@ -162,6 +164,15 @@ inline bool waitForBackgroundSave(MainWindow &window)
     for (int i = 0; i < 6000 && window.project() && window.project()->backgroundSaveRunning(); ++i)
         QTest::qWait(10);
     return !window.project() || !window.project()->backgroundSaveRunning();
+}
+
+// The chat window's content once its list of chats, read on a worker, is shown (bounded); null without the window.
+inline ChartSessionChat *listedAiChat(MainWindow &window)
+{
+    ChartSessionChat *chat = findSessionChat(window.findChild<AiChatDialog *>());
+    for (int i = 0; i < 1000 && chat && chat->isListing(); ++i)
+        QTest::qWait(10);
+    return chat && !chat->isListing() ? chat : nullptr;
 }
 
 // File > Save Project and its save waited for; the texts of the message boxes shown meanwhile.

@@ -237,7 +237,7 @@ TEST_F(NewUserRoad, AnOwnModelReadsAndChangesAnStBlockAndTheChangeIsReviewedAndR
     ai->trigger();
     auto *dialog = window->findChild<AiChatDialog *>();
     ASSERT_TRUE(dialog);
-    ChartSessionChat *chat = findSessionChat(dialog);
+    ChartSessionChat *chat = listedAiChat(*window);
     ASSERT_TRUE(chat);
     ChartSessionPane *pane = chat->currentPane();
     ASSERT_TRUE(pane && waitFor([pane] { return !pane->historyLoading; }, 5000));

@@ -1384,9 +1384,11 @@ TEST_F(ProjectFlow, FramePathsReachTheAiChatOfTheOpenProject)
     ASSERT_TRUE(QMetaObject::invokeMethod(&window, "isAiChatVisible", Qt::DirectConnection,
                                           Q_RETURN_ARG(bool, shown)));
     EXPECT_TRUE(shown);
+    // The window just opened: the paths wait for the chat its list, read on a worker, makes current, and then for
+    // its session pane's history.
+    ASSERT_TRUE(listedAiChat(window));
     auto *composer = window.findChild<QPlainTextEdit *>(QStringLiteral("ChartSessionComposer"));
     ASSERT_TRUE(composer);
-    // The window just opened: its session pane takes the paths once its history has loaded.
     for (int wait = 0; wait < 200 && composer->toPlainText().isEmpty(); ++wait)
         QTest::qWait(10);
     EXPECT_EQ(composer->toPlainText(),

@@ -118,6 +118,7 @@ TEST_F(AccountArea, LoginAndLogoutSwitchTheMenuTheNameAndTheSessions)
     }
     EXPECT_EQ(dialogs, 1);
     EXPECT_EQ(name->text(), "ada");
+    ASSERT_TRUE(waitForSessionList(&chat));
     QStringList titles;
     for (int i = 0; i < chat.sessionList()->count(); ++i)
         titles << chat.sessionList()->item(i)->text();
@@ -142,6 +143,7 @@ TEST_F(AccountArea, LoginAndLogoutSwitchTheMenuTheNameAndTheSessions)
 
     area->logoutAction()->trigger();
     EXPECT_EQ(name->text(), "Anonymous");
+    ASSERT_TRUE(waitForSessionList(&chat));
     titles.clear();
     for (int i = 0; i < chat.sessionList()->count(); ++i)
         titles << chat.sessionList()->item(i)->text();

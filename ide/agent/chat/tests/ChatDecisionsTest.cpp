@@ -128,10 +128,13 @@ protected:
         return waitUntil(predicate, timeoutMs);
     }
 
-    // The pane of the chat window once its history has loaded; null when it does not.
+    // The pane of the chat window once its list is shown and the pane's history has loaded; null when it does not.
     static ChartSessionPane *loadedPaneOf(AiChatDialog *dialog)
     {
-        ChartSessionPane *pane = dialog ? dialog->findChild<ChartSessionPane *>() : nullptr;
+        ChartSessionChat *chat = findSessionChat(dialog);
+        if (!chat || !waitFor([chat] { return !chat->isListing(); }))
+            return nullptr;
+        ChartSessionPane *pane = chat->currentPane();
         return pane && waitFor([&] { return !pane->historyLoading; }) ? pane : nullptr;
     }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <agent/chat/ChartSessionChat.h>
 #include <agent/chat/ChartSessionPane.h>
 #include <agent/log/AiAgentLog.h>
 
@@ -43,6 +44,11 @@ protected:
     static bool waitForHistory(ChartSessionPane *pane, int timeoutMs = 5000)
     {
         return pane && waitFor([pane] { return !pane->historyLoading; }, timeoutMs);
+    }
+    // Until the window's list of chats, read on a worker, is shown.
+    static bool waitForSessionList(const ChartSessionChat *chat)
+    {
+        return chat && waitFor([chat] { return !chat->isListing(); });
     }
 
     QTemporaryDir dir;

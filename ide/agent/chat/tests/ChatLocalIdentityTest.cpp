@@ -149,6 +149,7 @@ TEST_F(LocalIdentity, WithoutAPlatformTheUsersOwnModelAnswersInTheChatWindow)
     EXPECT_FALSE(webView);
 
     // Before a model of one's own is active the chat says what is missing, and nothing is sent.
+    ASSERT_TRUE(waitForSessionList(&chat));
     ChartSessionPane *pane = chat.currentPane();
     ASSERT_NE(pane, nullptr);
     ASSERT_TRUE(waitForHistory(pane));
@@ -229,6 +230,7 @@ TEST_F(LocalIdentity, AnotherActiveModelTakesTheNextRequestOfEveryChat)
             << qPrintable(bodies(pane).join("|"));
     };
 
+    ASSERT_TRUE(waitForSessionList(chat));
     ChartSessionPane *first = chat->currentPane();
     ASSERT_TRUE(waitForHistory(first));
     turn(first, server, "Answer of A.");
@@ -268,6 +270,7 @@ TEST_F(LocalIdentity, StreamedTextShowsAsTheReplyAndOnlyReasoningAsThinking)
                                                        sseEvent(sseDelta({{"content", "Own model "}})),
                                                        sseEvent(sseDelta({{"content", "here."}}))},
                                                       800))));
+    ASSERT_TRUE(waitForSessionList(&chat));
     ChartSessionPane *pane = chat.currentPane();
     ASSERT_TRUE(waitForHistory(pane));
     send(pane, "Which pumps run?");

@@ -21,6 +21,7 @@
 #include <agent/settings/AiAgentSettings.h>
 #include <agent/settings/ChartUserRegistry.h>
 
+#include <MessageCapture.h>
 #include <MissingPeer.h>
 #include <PrintQt.h>
 #include <foundation/files/tests/FileFaults.h>
@@ -44,9 +45,14 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QSemaphore>
+#include <QThreadPool>
+#include <QtConcurrent>
 #include <QTextBrowser>
 #include <QToolButton>
 #include <QUuid>
+
+#include <utility>
 #include <foundation/files/FileBytes.h>
 
 namespace {
@@ -81,11 +87,49 @@ void clickClose(QListWidget *list, int row)
     QTest::qWait(20);
 }
 
+// The global thread pool held to one worker, kept busy while this lives or until released: what the window hands to a
+// worker waits, and the window's own thread goes on.
+class WorkersHeld
+{
+public:
+    WorkersHeld() : m_max(QThreadPool::globalInstance()->maxThreadCount())
+    {
+        QThreadPool::globalInstance()->setMaxThreadCount(1);
+        m_holding = QtConcurrent::run([this] {
+            m_started.release();
+            m_free.acquire();
+        });
+        EXPECT_TRUE(m_started.tryAcquire(1, 10000)) << "the pool's one worker is held";
+    }
+    ~WorkersHeld() { release(); }
+    void release()
+    {
+        if (std::exchange(m_released, true))
+            return;
+        m_free.release();
+        m_holding.waitForFinished();
+        QThreadPool::globalInstance()->setMaxThreadCount(m_max);
+    }
+
+private:
+    const int m_max;
+    QSemaphore m_started;
+    QSemaphore m_free;
+    QFuture<void> m_holding;
+    bool m_released = false;
+};
+
 } // namespace
 
 class SessionListTest : public ChatFixture
 {
 protected:
+    void SetUp() override
+    {
+        ChatFixture::SetUp();
+        // The users' folder outlives a test: each starts with no chats.
+        QDir(sessions()).removeRecursively();
+    }
     QString sessions() const
     {
         ChartUserRegistry registry;
@@ -107,6 +151,7 @@ TEST_F(SessionListTest, NewestFirstWithPanesCreatedWhenShownAndRowsDeletedByThei
     ASSERT_TRUE(chat);
     QListWidget *list = chat->findChild<QListWidget *>("ChartSessionHistoryList");
     ASSERT_EQ(list, chat->sessionList());
+    ASSERT_TRUE(waitForSessionList(chat));
     QTest::qWait(20);
     EXPECT_EQ(rowTitles(list), (QStringList{"Newer B", "Older A", "session-c", "session-d"}));
     EXPECT_TRUE(chat->paneAt(0)) << "the first row's pane exists after loading";
@@ -152,17 +197,93 @@ TEST_F(SessionListTest, NewestFirstWithPanesCreatedWhenShownAndRowsDeletedByThei
     delete window;
 }
 
+TEST_F(SessionListTest, TheListIsReadOnAWorkerAndTheWindowAnswersMeanwhile)
+{
+    writeSession(sessions(), "session-a", {{"id", "session-a"}, {"title", "Older A"}}, 300);
+    writeSession(sessions(), "session-b", {{"id", "session-b"}, {"title", "Newer B"}}, 100);
+    WorkersHeld held;
+    QWidget owner;
+    AiChatDialog *window = createAiChatWindow(&owner);
+    ChartSessionChat *chat = findSessionChat(window);
+    ASSERT_TRUE(chat);
+    QListWidget *list = chat->sessionList();
+    QTest::qWait(50);
+    EXPECT_TRUE(chat->isListing()) << "the folder is read on a worker, none of which runs";
+    EXPECT_EQ(list->count(), 0);
+
+    // The window answers meanwhile: "+ New chat" makes the current chat and its composer takes keys.
+    QTest::mouseClick(chat->findChild<QPushButton *>("ChartSessionNewChatButton"), Qt::LeftButton);
+    ASSERT_EQ(rowTitles(list), QStringList{"New chat"});
+    ChartSessionPane *begun = chat->currentPane();
+    ASSERT_TRUE(waitForHistory(begun));
+    QTest::keyClicks(begun->composer(), "typed meanwhile");
+    EXPECT_EQ(begun->composer()->toPlainText(), "typed meanwhile");
+    EXPECT_TRUE(chat->isListing());
+
+    QSignalSpy listed(chat, &ChartSessionChat::sessionsListed);
+    held.release();
+    ASSERT_TRUE(waitForSessionList(chat));
+    EXPECT_EQ(listed.count(), 1);
+    EXPECT_EQ(rowTitles(list), (QStringList{"New chat", "Newer B", "Older A"}));
+    EXPECT_EQ(list->currentRow(), 0);
+    EXPECT_EQ(chat->currentPane(), begun) << "the chat begun meanwhile stays the current one";
+    EXPECT_EQ(begun->composer()->toPlainText(), "typed meanwhile");
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(list->item(2)).center());
+    ASSERT_TRUE(chat->paneAt(2));
+    EXPECT_EQ(chat->paneAt(2)->sessionId(), "session-a");
+    delete window;
+}
+
+// A chat removed before the worker reads the folder is not found; one removed after it was read, before the list is
+// shown, is not listed and is named in a warning; one changed meanwhile is listed as it is now.
+TEST_F(SessionListTest, AChatRemovedOrChangedWhileTheListIsReadIsListedAsItIsWhenShown)
+{
+    writeSession(sessions(), "kept", {{"id", "kept"}, {"title", "Kept"}}, 400);
+    writeSession(sessions(), "gone-before", {{"id", "gone-before"}, {"title", "Gone before the read"}}, 300);
+    writeSession(sessions(), "gone-after", {{"id", "gone-after"}, {"title", "Gone after the read"}}, 200);
+    writeSession(sessions(), "retitled", {{"id", "retitled"}, {"title", "Title as read"}}, 500);
+    MessageCapture capture;
+    WorkersHeld held;
+    QWidget owner;
+    AiChatDialog *window = createAiChatWindow(&owner);
+    ChartSessionChat *chat = findSessionChat(window);
+    ASSERT_TRUE(chat);
+    ASSERT_TRUE(QDir(sessions() + "/gone-before").removeRecursively());
+    held.release();
+    // The worker is done; showing its list takes the window's thread, which has not run since.
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(10000));
+    ASSERT_TRUE(chat->isListing());
+    ASSERT_TRUE(QDir(sessions() + "/gone-after").removeRecursively());
+    writeSession(sessions(), "retitled", {{"id", "retitled"}, {"title", "Title now"}}, 0);
+
+    ASSERT_TRUE(waitForSessionList(chat));
+    QListWidget *list = chat->sessionList();
+    EXPECT_EQ(rowTitles(list), (QStringList{"Title now", "Kept"}));
+    EXPECT_EQ(chat->sessionIdAt(0), "retitled");
+    const QStringList warnings = capture.texts(QtWarningMsg).filter("chat list:");
+    ASSERT_EQ(warnings.size(), 1) << qPrintable(warnings.join('|'));
+    EXPECT_TRUE(warnings.first().endsWith(" gone-after")) << qPrintable(warnings.first());
+    ASSERT_TRUE(chat->paneAt(0));
+    EXPECT_EQ(chat->paneAt(0)->sessionTitle(), "Title now");
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(list->item(1)).center());
+    ASSERT_TRUE(chat->paneAt(1));
+    EXPECT_EQ(chat->paneAt(1)->sessionId(), "kept");
+    delete window;
+}
+
 TEST_F(SessionListTest, UserChangesReloadTheListAndClosingAsksNothingWhenIdle)
 {
     writeSession(sessions(), "guest-1", {{"title", "Guest chat"}}, 10);
     QWidget owner;
     AiChatDialog *window = createAiChatWindow(&owner);
     ChartSessionChat *chat = findSessionChat(window);
+    ASSERT_TRUE(waitForSessionList(chat));
     EXPECT_EQ(rowTitles(chat->sessionList()), QStringList{"Guest chat"});
     QPointer<ChartSessionPane> old = chat->paneAt(0);
     ASSERT_TRUE(old);
     chat->userRegistry()->setLogin("tester", "sk-user-change-0001", QString(), 7);
     EXPECT_FALSE(old) << "the previous user's panes are shut down and deleted";
+    ASSERT_TRUE(waitForSessionList(chat));
     EXPECT_EQ(rowTitles(chat->sessionList()), QStringList{"New chat"});
     EXPECT_TRUE(chat->userRegistry()->sessionsDirPath().contains("tester_"));
 
@@ -174,6 +295,7 @@ TEST_F(SessionListTest, UserChangesReloadTheListAndClosingAsksNothingWhenIdle)
 TEST_F(SessionListTest, RowsAddedBeforeTheListHasAWidthAre40By40UntilTheFirstLayout)
 {
     ChartSessionChat chat;
+    ASSERT_TRUE(waitForSessionList(&chat));
     QListWidget *list = chat.sessionList();
     list->viewport()->resize(0, 0);
     QTest::mouseClick(chat.findChild<QPushButton *>("ChartSessionNewChatButton"), Qt::LeftButton);

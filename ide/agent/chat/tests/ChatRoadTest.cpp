@@ -150,13 +150,17 @@ protected:
         messageLog.reset();
         ChatSignedInFixture::TearDown();
     }
+    // The chat window the AI action opened, once its list of chats, read on a worker, is shown.
     AiChatDialog *triggerAiAction(MainWindow &window)
     {
         QAction *action = window.findChild<QAction *>("actionAITool");
         EXPECT_TRUE(action && action->isEnabled());
         if (action)
             action->trigger();
-        return window.findChild<AiChatDialog *>();
+        auto *dialog = window.findChild<AiChatDialog *>();
+        ChartSessionChat *chat = findSessionChat(dialog);
+        EXPECT_TRUE(chat && waitFor([chat] { return !chat->isListing(); }, 10000));
+        return dialog;
     }
     static void sendWithEnter(ChartSessionPane *pane)
     {
@@ -425,7 +429,10 @@ TEST_F(ChatRoad, SendToAiPrefillsTheComposerWithoutSending)
         ASSERT_TRUE(host->sendPromptToAiChat("  Why does the read time out?  ", c.paths, c.context));
         auto *dialog = window.findChild<AiChatDialog *>();
         ASSERT_TRUE(dialog && dialog->isVisible());
-        ChartSessionPane *pane = findSessionChat(dialog)->currentPane();
+        // The first text waits for the chat the window's list, read on a worker, makes current.
+        ChartSessionChat *chat = findSessionChat(dialog);
+        ASSERT_TRUE(waitFor([chat] { return !chat->isListing(); }, 10000));
+        ChartSessionPane *pane = chat->currentPane();
         ASSERT_TRUE(waitFor([pane] { return !pane->historyLoading; }, 5000));
         EXPECT_EQ(pane->composer()->toPlainText(), "Why does the read time out?");
         EXPECT_EQ(pane->pendingExtras, c.expected);

@@ -75,18 +75,32 @@ TEST_F(ChatFixture, FramePathsBecomeTokensInTheCurrentSessionsComposer)
     ChartSessionChat *chat = findSessionChat(window);
     ASSERT_TRUE(chat);
     EXPECT_EQ(findSessionChat(chat), chat);
+
+    // The list is read on a worker: the paths of the hand-over that opened the window wait for the current chat,
+    // and then while its pane loads.
+    EXPECT_TRUE(chat->isListing());
+    EXPECT_EQ(chat->sessionCount(), 0);
+    EXPECT_FALSE(chat->currentPane());
+    EXPECT_FALSE(chat->insertFramePathsToCurrentSession({}));
+    ASSERT_TRUE(chat->insertFramePathsToCurrentSession({"PLC_1/HMI/screens/Home"}));
+    ChartSessionPane *pane = nullptr;
+    bool loadingWhenListed = false;
+    const QMetaObject::Connection listed = QObject::connect(chat, &ChartSessionChat::sessionsListed, chat, [&] {
+        pane = chat->currentPane();
+        loadingWhenListed = pane && pane->historyLoading;
+        EXPECT_TRUE(pane && pane->composer()->toPlainText().isEmpty());
+        EXPECT_TRUE(chat->insertFramePathsToCurrentSession({"PLC_1/HMI/screens/Main"}));
+    });
+    ASSERT_TRUE(waitFor([chat] { return !chat->isListing(); }));
+    QObject::disconnect(listed);
+    ASSERT_TRUE(pane);
+    EXPECT_TRUE(loadingWhenListed);
     EXPECT_EQ(chat->sessionCount(), 1);
     EXPECT_EQ(chat->sessionList()->item(0)->text(), QStringLiteral("New chat"));
-
-    EXPECT_FALSE(chat->insertFramePathsToCurrentSession({}));
-    ChartSessionPane *pane = chat->currentPane();
-    ASSERT_TRUE(pane);
-    // The paths of the hand-over that opened the window wait while the pane loads.
-    ASSERT_TRUE(pane->historyLoading);
-    ASSERT_TRUE(chat->insertFramePathsToCurrentSession({"PLC_1/HMI/screens/Home", "PLC_1/HMI/screens/Main"}));
-    EXPECT_TRUE(pane->composer()->toPlainText().isEmpty());
+    EXPECT_EQ(chat->currentPane(), pane);
     ASSERT_TRUE(waitForHistory(pane));
-    EXPECT_EQ(pane->composer()->toPlainText(), QStringLiteral("[@PLC_1/HMI/screens/Home] [@PLC_1/HMI/screens/Main]"));
+    EXPECT_EQ(pathTokensIn(pane->composer()->toPlainText()),
+              QStringList({"PLC_1/HMI/screens/Home", "PLC_1/HMI/screens/Main"}));
 
     // A drop of a list's rows lands in the composer at the end of its text.
     QMimeData data;

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <agent/session/ProjectChatIdentity.h>
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+// The chats of a sessions folder that belong to the open project, newest first, with their titles: what the chat
+// window lists. Read on a worker, so the window answers while a folder of many chats is read; settled on the
+// window's thread against the files as they are when the list is shown.
+class ChartSessionListing
+{
+public:
+    struct Entry
+    {
+        QString id;
+        QString title; // the id where the chat has no title
+        QString file;
+        QDateTime modified; // as read
+    };
+
+    ChartSessionListing() = default;
+    // Whose chat each is and its title from the file's last bytes where they tell it: the chats of other projects are
+    // not read whole. Every chat when project is empty.
+    ChartSessionListing(const QString &sessionsFolder, const QString &project, const ProjectChatIdentity &identity);
+
+    // Drops the chats whose file went since they were read and reads again those changed since.
+    void settle();
+
+    const QVector<Entry> &entries() const { return m_entries; }
+    // The chats found in the folder whose file went before it could be listed.
+    const QStringList &gone() const { return m_gone; }
+
+private:
+    enum class Read { Listed, Foreign, Gone };
+    Read readEntry(const QString &id, const QString &file, Entry *entry) const;
+    void sortNewestFirst();
+
+    QString m_project;
+    ProjectChatIdentity m_identity;
+    QVector<Entry> m_entries;
+    QStringList m_gone;
+};
+
+// The "title" of a session file's "session" object, trimmed; empty when unreadable.
+QString readSessionTitle(const QString &path);
