@@ -243,8 +243,9 @@ bool HmiManagerFrame::editTagAt(int index)
     }
     // A new id leaves every use of the old one pointing at nothing unless the uses move with it.
     const int uses = oldId == tag.id ? 0 : tagUses(oldId);
+    QMessageBox::StandardButton answer = QMessageBox::Yes;
     if (uses > 0) {
-        const QMessageBox::StandardButton answer = ModernMessageBox::question(
+        answer = ModernMessageBox::question(
             dialogParent(), QStringLiteral("HMI"),
             tr("%n binding(s), action(s), alarm(s), trend pen(s) and recipe value(s) use the tag %1. Rename them to "
                "%2 as well?\nNo renames the tag alone; they then name a tag that does not exist.",
@@ -253,15 +254,16 @@ bool HmiManagerFrame::editTagAt(int index)
             QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
         if (answer != QMessageBox::Yes && answer != QMessageBox::No)
             return false;
-        if (answer == QMessageBox::Yes) {
-            // Made whole on every screen or not at all: a refusal leaves the tag as it was too.
-            const QString refusal = hmiRenameEverywhere(this, {HmiRename::Of::Tag, oldId, tag.id}, &tag).refusal;
-            if (!refusal.isEmpty()) {
-                showWarning(refusal);
-                return false;
-            }
-            return true;
+    }
+    // A new id is the tag's rename even while nothing uses it: its undo and redo carry the uses made since.
+    if (oldId != tag.id && answer == QMessageBox::Yes) {
+        // Made whole on every screen or not at all: a refusal leaves the tag as it was too.
+        const QString refusal = hmiRenameEverywhere(this, {HmiRename::Of::Tag, oldId, tag.id}, &tag).refusal;
+        if (!refusal.isEmpty()) {
+            showWarning(refusal);
+            return false;
         }
+        return true;
     }
     return writeProject({tr("Edit %1").arg(QStringLiteral("tags.json")),
                          [index, &tag](HmiProjectEdit &edit) { edit.tags()[index] = tag; }});

@@ -163,9 +163,12 @@ HmiRenameResult HmiRenameUndo::start(const HmiRename &rename, const HmiTag *tagA
                                  shared_from_this());
     if (!refusal.isEmpty())
         return {refusal, 0};
+    // A rename that names nothing (a tag no place uses) leaves the open screens' histories as they were, their
+    // redo included: a step of theirs that brings back the name later is carried through the rename by the
+    // store's record of it.
     const QList<HmiScreenEditor *> editors = frame->openEditors().values();
     for (HmiScreenEditor *editor : editors) {
-        if (editor)
+        if (editor && part.references() > 0)
             carryInto(editor, rename, false);
     }
     frame->followRename(rename);

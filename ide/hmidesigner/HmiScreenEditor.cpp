@@ -16,6 +16,7 @@
 #include <tavrel/editor/HmiCanvasView.h>
 #include <tavrel/editor/HmiPreviewSession.h>
 #include <tavrel/model/HmiScreenWrite.h>
+#include <tavrel/store/HmiProjectRename.h>
 
 #include <QAction>
 #include <QApplication>
@@ -604,6 +605,12 @@ bool HmiScreenEditor::pushSnapshot(std::unique_ptr<QUndoCommand> step)
         return false;
     }
     warningsDirty = true;
+    // An undo or redo of the step brings back no name a tag's rename made since took away.
+    if (snapshot) {
+        snapshot->setFollow([frame = managerFrame](QVector<HmiElement> *to, const QVector<HmiElement> &from) {
+            return frame && hmiCarryTagRenames(to, from, frame->store.renamedTags());
+        });
+    }
     undoStack()->push(step.release());
     boundUndoHistory();
     if (change)

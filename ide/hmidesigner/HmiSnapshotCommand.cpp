@@ -117,6 +117,7 @@ std::unique_ptr<HmiSnapshotCommand> HmiSnapshotCommand::copyInPlace() const
 {
     auto copy = std::make_unique<HmiSnapshotCommand>(m_target, m_before, m_after, m_onApplied, text());
     copy->m_inPlace = true;
+    copy->m_follow = m_follow;
     return copy;
 }
 
@@ -134,8 +135,18 @@ void HmiSnapshotCommand::turn(const HmiScreenSnapshot &from, const HmiScreenSnap
         hmiRebaseDocument(m_target, from.toDocument(), to.toDocument());
 }
 
+void HmiSnapshotCommand::follow(HmiScreenSnapshot *to, const HmiScreenSnapshot &from)
+{
+    if (!m_follow)
+        return;
+    HmiDocument document = to->toDocument();
+    if (m_follow(&document.elements, from.elements))
+        *to = HmiScreenSnapshot::of(document, to);
+}
+
 void HmiSnapshotCommand::undo()
 {
+    follow(&m_before, m_after);
     turn(m_after, m_before);
     if (m_onApplied)
         m_onApplied();
@@ -146,6 +157,8 @@ void HmiSnapshotCommand::redo()
     const bool pushed = m_skip.passRedo();
     if (std::exchange(m_inPlace, false))
         return;
+    if (!pushed)
+        follow(&m_after, m_before);
     turn(m_before, m_after);
     if (!pushed && m_onApplied)
         m_onApplied();

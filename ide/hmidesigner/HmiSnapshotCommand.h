@@ -85,14 +85,22 @@ public:
     // kept with the step (it holds the list the edit started from).
     void setChange(HmiElementsChange change) { m_change = std::move(change); }
     std::optional<HmiElementsChange> takeChange() { return std::exchange(m_change, std::nullopt); }
+    // What the step brings back by an undo or a redo is carried through the changes made since in other
+    // histories that it would otherwise undo (a tag's rename): follow gets the elements the step turns to and
+    // those it turns from, and tells whether it changed any. A step turning a rename itself has none.
+    using Follow = std::function<bool(QVector<HmiElement> *to, const QVector<HmiElement> &from)>;
+    void setFollow(Follow follow) { m_follow = std::move(follow); }
 
 private:
     void turn(const HmiScreenSnapshot &from, const HmiScreenSnapshot &to);
+    // The side the step turns to, carried by m_follow; kept so, so that the next turn starts from it.
+    void follow(HmiScreenSnapshot *to, const HmiScreenSnapshot &from);
 
     HmiDocument *m_target;
     HmiScreenSnapshot m_before;
     HmiScreenSnapshot m_after;
     std::function<void()> m_onApplied;
+    Follow m_follow;
     // The push runs the first redo; the editor has already refreshed then.
     UndoStepSkip m_skip = UndoStepSkip::firstRedo();
     // A copy pushed into a history made anew: the document already holds its after.

@@ -5,6 +5,7 @@
 
 #include "HmiPackFiles.h"
 #include "HmiProjectRebase.h"
+#include "HmiProjectRename.h"
 
 #include <tavrel/model/HmiScreenWrite.h>
 
@@ -205,6 +206,16 @@ bool HmiProjectEdit::writeScreen(const HmiDocument &document, const HmiElementsC
     return true;
 }
 
+void HmiProjectEdit::tagRenamed(const QString &from, const QString &to)
+{
+    // A name a rename took away long ago names nothing an open step still brings back.
+    constexpr int kKept = 512;
+    QVector<QPair<QString, QString>> &renames = m_trial.m_tagRenames;
+    if (renames.size() >= kKept)
+        renames.remove(0, renames.size() - kKept + 1);
+    renames.append({from, to});
+}
+
 void HmiProjectEdit::refuse(const QString &reason)
 {
     if (!m_refused)
@@ -229,6 +240,7 @@ HmiApplied HmiProjectStore::take(const HmiChange &change)
     trial.readFindings = readFindings;
     trial.m_weighers = m_weighers;
     trial.m_tagsWeigher = m_tagsWeigher;
+    trial.m_tagRenames = m_tagRenames;
     HmiProjectEdit edit(trial);
     if (change.edit)
         change.edit(edit);
@@ -284,6 +296,7 @@ HmiApplied HmiProjectStore::take(const HmiChange &change)
     m = std::move(trial.m);
     sourceFolder = std::move(trial.sourceFolder);
     readFindings = std::move(trial.readFindings);
+    m_tagRenames = std::move(trial.m_tagRenames);
     return applied;
 }
 
@@ -394,6 +407,8 @@ HmiApplied HmiProjectStore::turn(bool back)
             for (const QString &screenId : qAsConst(step.screens))
                 appendOnce(edit.m_screens, screenId);
             hmiRebaseStep(&edit.content(), from, to, step.files, step.screens);
+            // What the step brings back under a tag's name that a rename made since took away names the tag.
+            hmiCarryTagRenames(&edit.content(), turnedFrom, step.screens, edit.project().renamedTags());
         }});
         // The step holds its parts as this turn found and left them: the next turn puts back exactly what
         // this one took, later changes of other histories included.
@@ -407,6 +422,32 @@ HmiApplied HmiProjectStore::turn(bool back)
     if (!applied.files.isEmpty() || !applied.screens.isEmpty())
         m_listeners.tell({applied.files, applied.screens, true});
     return applied;
+}
+
+QHash<QString, QString> HmiProjectStore::renamedTags() const
+{
+    // The names each name holds now that renames took to it, followed rename by rename.
+    QHash<QString, QStringList> namesAt;
+    for (const auto &renamed : qAsConst(m_tagRenames)) {
+        const QString from = renamed.first.toCaseFolded();
+        const QString to = renamed.second.toCaseFolded();
+        if (from == to)
+            continue;
+        QStringList moving = namesAt.take(from);
+        moving << from;
+        namesAt[to] += moving;
+    }
+    QHash<QString, QString> renamed;
+    for (auto it = namesAt.cbegin(); it != namesAt.cend(); ++it) {
+        const int holder = hmiIndexOfId(m.tags, it.key());
+        if (holder < 0)
+            continue;
+        for (const QString &name : it.value()) {
+            if (name != it.key() && hmiIndexOfId(m.tags, name) < 0)
+                renamed.insert(name, m.tags.at(holder).id);
+        }
+    }
+    return renamed;
 }
 
 qint64 HmiProjectStore::historyBytes() const

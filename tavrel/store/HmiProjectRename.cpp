@@ -6,6 +6,8 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+
 namespace {
 
 // The element properties that name a picture of the project.
@@ -57,6 +59,99 @@ int hmiCarryRename(HmiDocument *document, const HmiRename &rename)
     }
     }
     return 0;
+}
+
+bool hmiCarryTagRenames(QVector<HmiElement> *elements, const QVector<HmiElement> &besides,
+                        const QHash<QString, QString> &renamed)
+{
+    if (renamed.isEmpty())
+        return false;
+    QHash<QString, int> besidesAt;
+    besidesAt.reserve(besides.size());
+    for (int i = 0; i < besides.size(); ++i)
+        besidesAt.insert(besides.at(i).id, i);
+    bool changed = false;
+    for (int i = 0; i < elements->size(); ++i) {
+        const HmiElement &element = elements->at(i);
+        const auto at = besidesAt.constFind(element.id);
+        if (at != besidesAt.constEnd() && hmiWrittenAlike(element, besides.at(*at)))
+            continue;
+        const auto renames = [&](const QString &var) { return !var.isEmpty() && renamed.contains(var.toCaseFolded()); };
+        const bool names = std::any_of(element.bindings.cbegin(), element.bindings.cend(),
+                                       [&](const HmiBinding &b) { return renames(b.var) || renames(b.quality); })
+                           || std::any_of(element.actions.cbegin(), element.actions.cend(),
+                                          [&](const HmiAction &a) { return renames(a.var); });
+        if (!names)
+            continue;
+        // Written only where a name changes: the others stay shared with the step.
+        HmiElement &written = (*elements)[i];
+        const auto carry = [&](QString &var) {
+            if (renames(var))
+                var = renamed.value(var.toCaseFolded());
+        };
+        for (HmiBinding &binding : written.bindings) {
+            carry(binding.var);
+            carry(binding.quality);
+        }
+        for (HmiAction &action : written.actions)
+            carry(action.var);
+        changed = true;
+    }
+    return changed;
+}
+
+namespace {
+
+// The rows of a table that a turn changed: those not written as the row of their id in `was`.
+template <class T, class Carry>
+void carryIntoChangedRows(QVector<T> *rows, const QVector<T> &was, Carry carry)
+{
+    for (int i = 0; i < rows->size(); ++i) {
+        const T &row = rows->at(i);
+        const int at = hmiIndexOfId(was, row.id);
+        if (at < 0 || was.at(at).toJson() != row.toJson())
+            carry((*rows)[i]);
+    }
+}
+
+} // namespace
+
+void hmiCarryTagRenames(HmiProjectContent *current, const HmiProjectContent &was, const QStringList &screens,
+                        const QHash<QString, QString> &renamed)
+{
+    if (renamed.isEmpty())
+        return;
+    const auto carry = [&](QString &var) {
+        if (!var.isEmpty() && renamed.contains(var.toCaseFolded()))
+            var = renamed.value(var.toCaseFolded());
+    };
+    const auto names = [&](const QString &var) { return !var.isEmpty() && renamed.contains(var.toCaseFolded()); };
+    if (std::any_of(current->alarms.cbegin(), current->alarms.cend(), [&](const HmiAlarmDef &a) { return names(a.var); }))
+        carryIntoChangedRows(&current->alarms, was.alarms, [&](HmiAlarmDef &alarm) { carry(alarm.var); });
+    const auto penNames = [&](const HmiTrendDef &trend) {
+        return std::any_of(trend.pens.cbegin(), trend.pens.cend(), [&](const HmiTrendPen &pen) { return names(pen.var); });
+    };
+    if (std::any_of(current->trends.cbegin(), current->trends.cend(), penNames)) {
+        carryIntoChangedRows(&current->trends, was.trends, [&](HmiTrendDef &trend) {
+            for (HmiTrendPen &pen : trend.pens)
+                carry(pen.var);
+        });
+    }
+    const auto valueNames = [&](const HmiRecipe &recipe) {
+        return std::any_of(recipe.params.cbegin(), recipe.params.cend(),
+                           [&](const HmiRecipeParam &param) { return names(param.var); });
+    };
+    if (std::any_of(current->recipes.cbegin(), current->recipes.cend(), valueNames)) {
+        carryIntoChangedRows(&current->recipes, was.recipes, [&](HmiRecipe &recipe) {
+            for (HmiRecipeParam &param : recipe.params)
+                carry(param.var);
+        });
+    }
+    for (const QString &screenId : screens) {
+        const auto document = current->documents.find(screenId);
+        if (document != current->documents.end())
+            hmiCarryTagRenames(&document->elements, was.documents.value(screenId).elements, renamed);
+    }
 }
 
 QStringList hmiRenamePlaces(const HmiDocument &document, HmiRename::Of of)
@@ -124,6 +219,7 @@ QString HmiStoreRename::makeOn(HmiProjectEdit &trial, const QSet<QString> &carri
         made.m_tagAfter = tagAfter ? *tagAfter : made.m_tagBefore;
         made.m_tagAfter.id = rename.to;
         trial.tags()[at] = made.m_tagAfter;
+        trial.tagRenamed(rename.from, rename.to);
         auto take = [&](TablePlace::Table table, const QString &rowId, int index, QString &var) {
             const QString was = var;
             if (hmiRenameVar(&var, rename.from, rename.to)) {
@@ -308,6 +404,7 @@ void HmiStoreRename::turnOn(HmiProjectEdit *store, bool back) const
             store->tags()[tag] = back ? m_tagBefore : m_tagAfter;
         else if (tag >= 0)
             store->tags()[tag].id = back ? m_tagBefore.id : m_tagAfter.id;
+        store->tagRenamed(r.from, r.to);
         for (const TablePlace &place : m_places) {
             QString *var = varAt(store, place);
             if (var && *var == (back ? place.now : place.was))

@@ -17,6 +17,7 @@
 #include <vector>
 
 class HmiProjectEdit;
+struct HmiProjectContent;
 class HmiProjectStepLink;
 class HmiProjectStore;
 
@@ -34,6 +35,15 @@ struct TAVREL_MODEL_EXPORT HmiRename
 // its name while that is its id) and the template it names, a picture into the elements that show it.
 // The number of places changed.
 TAVREL_MODEL_EXPORT int hmiCarryRename(HmiDocument *document, const HmiRename &rename);
+// Carries the tags' renames made since into the elements that are not written alike the element of their id
+// in `besides` (what an older step brings back): a name that `renamed` (HmiProjectStore::renamedTags) holds
+// becomes the tag's that holds it now. Whether any element changed.
+TAVREL_MODEL_EXPORT bool hmiCarryTagRenames(QVector<HmiElement> *elements, const QVector<HmiElement> &besides,
+                                            const QHash<QString, QString> &renamed);
+// The same over what a turn of a step changed from `was`: the screens named and the alarms, trend pens and recipe
+// values of the rows it changed.
+TAVREL_MODEL_EXPORT void hmiCarryTagRenames(HmiProjectContent *current, const HmiProjectContent &was,
+                                            const QStringList &screens, const QHash<QString, QString> &renamed);
 // The places of a screen that a rename of that kind reads and writes, one line each: a screen whose
 // places stand as a rename left them may be turned by it.
 TAVREL_MODEL_EXPORT QStringList hmiRenamePlaces(const HmiDocument &document, HmiRename::Of of);

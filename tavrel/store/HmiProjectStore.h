@@ -85,6 +85,9 @@ public:
 
     void setScriptsFromJson(const QJsonValue &value);
     void setTasksFromJson(const QJsonValue &value);
+    // The change renames a tag (makes a rename or turns one back or forth): the project keeps it among its
+    // renames.
+    void tagRenamed(const QString &from, const QString &to);
 
     // Ends the change with its reason: the project stays as it was.
     void refuse(const QString &reason);
@@ -211,6 +214,10 @@ public:
     qint64 historyBytes() const;
     static qint64 historyBound();
     static void setHistoryBound(qint64 bytes);
+    // Of each name a tag's rename took away that no tag holds now, the id of the tag that holds it now (the
+    // renames made and turned followed in their order), by the case-folded name: what an element an older
+    // step of another history brings back under that name names now.
+    QHash<QString, QString> renamedTags() const;
     // Every change taken (by apply, undo or redo) is told to these, once, after it is taken.
     void addChangeListener(HmiProjectListeners::Listener listener) { m_listeners.add(std::move(listener)); }
 
@@ -309,5 +316,7 @@ private:
     mutable HmiTagsWeigher m_tagsWeigher;
     std::vector<Step> m_done;
     std::vector<Step> m_undone;
+    // The tags' renames, from and to, in the order made and turned; the latest few hundred.
+    QVector<QPair<QString, QString>> m_tagRenames;
     HmiProjectListeners m_listeners;
 };

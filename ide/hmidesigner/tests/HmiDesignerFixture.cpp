@@ -34,6 +34,7 @@
 #include <QAction>
 #include <QSettings>
 #include <QTabWidget>
+#include <QToolBar>
 
 void HmiDesignerFixture::SetUp()
 {
@@ -191,6 +192,18 @@ bool pressPageButton(QWidget *page, const QString &text)
         }
     }
     return false;
+}
+
+QAction *editorHistoryAction(const HmiScreenEditor *editor, bool undo)
+{
+    const QString name = undo ? QStringLiteral("Undo") : QStringLiteral("Redo");
+    for (const QToolBar *bar : editor->findChildren<QToolBar *>()) {
+        for (QAction *action : bar->actions()) {
+            if (action->text() == name || action->text().startsWith(name + QLatin1Char(' ')))
+                return action;
+        }
+    }
+    return nullptr;
 }
 
 std::function<void(QDialog *)> answerInput(const QString &text)

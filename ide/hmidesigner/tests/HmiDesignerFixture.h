@@ -42,6 +42,8 @@ void newScreenFromThePage(HmiManagerFrame *frame);
 
 // Clicks the page's push button of that text; false when it has none.
 bool pressPageButton(QWidget *page, const QString &text);
+// The screen editor's Undo (or Redo) entry of its tool bar, named by the step it takes; null when it has none.
+QAction *editorHistoryAction(const HmiScreenEditor *editor, bool undo);
 
 // Presses OK once the answering step has returned, so that a box the dialog
 // opens in turn is answered too; a dialog that stays open comes back as the next step.

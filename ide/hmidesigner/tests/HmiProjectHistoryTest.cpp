@@ -78,14 +78,19 @@ protected:
         settle();
         return editor;
     }
-    // The tag HMI_T7 (an INT) and the screen Main of ten numerics bound to it, in its editor.
-    HmiScreenEditor *boundToOneTag()
+    // The project's one tag HMI_T7, an INT.
+    void oneTag()
     {
         HmiTag tag;
         tag.id = QStringLiteral("HMI_T7");
         tag.type = QStringLiteral("INT");
         hmiTestContent(frame()->store).tags = {tag};
         frame()->refreshTagGroups();
+    }
+    // The tag HMI_T7 and the screen Main of ten numerics bound to it, in its editor.
+    HmiScreenEditor *boundToOneTag()
+    {
+        oneTag();
         QVector<HmiElement> numerics;
         for (int n = 1; n <= 10; ++n)
             numerics.append(bound(n, QStringLiteral("HMI_T7")));
@@ -112,6 +117,13 @@ protected:
             return nullptr;
         }
         return qobject_cast<HmiManagerFrame *>(reopened->findPlc(QStringLiteral("PLC_1"))->hmiFrame());
+    }
+    // The elements of Main bound to HMI_S in the project saved and reopened; -1 when it did not reopen.
+    int mainBoundToSAfterReopening()
+    {
+        HmiManagerFrame *again = savedAndReopened();
+        return again ? elementsBoundTo(again->store.documents().value(QStringLiteral("Main")), QStringLiteral("HMI_S"))
+                     : -1;
     }
     // What the frame shows of each screen: its id and its number of elements, in the index's order.
     static QStringList screensOf(HmiManagerFrame *frame)
@@ -503,4 +515,108 @@ TEST_F(HmiProjectHistoryTest, ARenameUndoneAfterTheTagWasEditedTurnsItsIdAndKeep
     EXPECT_EQ(f->store.tags().first().unit, QStringLiteral("bar"));
     EXPECT_EQ(f->store.alarms().first().var, QStringLiteral("HMI_T7"));
     EXPECT_EQ(elementsBoundTo(main->currentDocument(), QStringLiteral("HMI_T7")), 10);
+}
+
+// A tag whose last use was deleted in a screen's editor, renamed in its dialog (no question: nothing uses it),
+// then that deletion undone from the editor's tool bar: the binding comes back naming the tag as it is named
+// now, through the deletion's redo and undo again; the rename left the other editor's redo waiting, the
+// frame's Undo and Redo turn the rename with the use it has now, and the project saves and reopens so.
+TEST_F(HmiProjectHistoryTest, AnEditorsUndoOfADeletionBeforeARenameOfTheUnusedTagBindsTheTagAsNamedNow)
+{
+    HmiManagerFrame *f = frame();
+    oneTag();
+    HmiScreenEditor *main = shown(QStringLiteral("Main"), {bound(1, QStringLiteral("HMI_T7"))});
+    HmiScreenEditor *other = shown(QStringLiteral("Other"), labels(1));
+    ASSERT_TRUE(main && other);
+    other->canvasView()->selectIds({QStringLiteral("label_1")});
+    QTest::keyClick(other->canvasView(), Qt::Key_Right);
+    settle();
+    editorHistoryAction(other, true)->trigger();
+    settle();
+    ASSERT_TRUE(other->undoStack()->canRedo());
+    main->canvasView()->selectIds({QStringLiteral("numeric_1")});
+    QTest::keyClick(main->canvasView(), Qt::Key_Delete);
+    settle();
+    ASSERT_TRUE(main->currentDocument().elements.isEmpty());
+    {
+        ModalAnswerer boxes;
+        DialogSteps dialogs({typeAndAccept("tagId", QStringLiteral("HMI_S"))});
+        ASSERT_TRUE(f->editTagById(QStringLiteral("HMI_T7")));
+        EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join('\n').toStdString();
+    }
+    EXPECT_EQ(f->history()->undoAction()->text(), QStringLiteral("Undo Rename tag"));
+    EXPECT_TRUE(other->undoStack()->canRedo()) << "a rename that names nothing leaves the editors' histories";
+    for (bool undo : {true, false, true}) {
+        editorHistoryAction(main, undo)->trigger();
+        settle();
+        EXPECT_EQ(main->currentDocument().elements.size(), undo ? 1 : 0);
+        EXPECT_EQ(elementsBoundTo(main->currentDocument(), QStringLiteral("HMI_S")), undo ? 1 : 0);
+        EXPECT_EQ(elementsBoundTo(main->currentDocument(), QStringLiteral("HMI_T7")), 0);
+    }
+    EXPECT_TRUE(pressFrame(f, true).isEmpty());
+    EXPECT_EQ(f->store.tags().first().id, QStringLiteral("HMI_T7"));
+    EXPECT_EQ(elementsBoundTo(main->currentDocument(), QStringLiteral("HMI_T7")), 1);
+    EXPECT_TRUE(pressFrame(f, false).isEmpty());
+    EXPECT_EQ(f->store.tags().first().id, QStringLiteral("HMI_S"));
+    EXPECT_EQ(elementsBoundTo(main->currentDocument(), QStringLiteral("HMI_S")), 1);
+    EXPECT_EQ(mainBoundToSAfterReopening(), 1);
+}
+
+// A screen deleted from the tree, a tag it used renamed with its other uses, the rename undone by the frame
+// and redone in the other screen's editor: the frame's Undo of the deletion brings the screen back binding the
+// tag as it is named now, and the project saves and reopens so.
+TEST_F(HmiProjectHistoryTest, AScreenDeletedBeforeARenameRedoneInAnEditorComesBackBindingTheTagAsNamedNow)
+{
+    HmiManagerFrame *f = frame();
+    HmiScreenEditor *main = boundToOneTag();
+    HmiScreenEditor *other = shown(QStringLiteral("Other"), {bound(1, QStringLiteral("HMI_T7"))});
+    ASSERT_TRUE(main && other);
+    {
+        DialogSteps steps({});
+        steps.replies = QStringList{QStringLiteral("Yes")};
+        treeMenu(f, QStringLiteral("Main"), QStringLiteral("Delete"));
+    }
+    ASSERT_TRUE(renamedWithItsUses(QStringLiteral("HMI_T7"), QStringLiteral("HMI_S")));
+    EXPECT_TRUE(pressFrame(f, true).isEmpty());
+    ASSERT_EQ(f->store.tags().first().id, QStringLiteral("HMI_T7"));
+    editorHistoryAction(other, false)->trigger();
+    settle();
+    ASSERT_EQ(f->store.tags().first().id, QStringLiteral("HMI_S"));
+    EXPECT_EQ(f->history()->undoAction()->text(), QStringLiteral("Undo Delete screen Main"));
+    EXPECT_TRUE(pressFrame(f, true).isEmpty());
+    HmiScreenEditor *back = f->openEditors().value(QStringLiteral("Main"));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(elementsBoundTo(back->currentDocument(), QStringLiteral("HMI_S")), 10);
+    EXPECT_EQ(elementsBoundTo(f->store.documents().value(QStringLiteral("Main")), QStringLiteral("HMI_S")), 10);
+    EXPECT_EQ(mainBoundToSAfterReopening(), 10);
+}
+
+// An alarm added on the alarm page, the tag renamed with its uses, the rename undone in the screen's editor,
+// the alarm's step undone by the frame (the rename passed over), the rename redone in the editor: the frame's
+// Redo of the alarm brings it back naming the tag as it is named now.
+TEST_F(HmiProjectHistoryTest, AnAlarmRedoneAfterARenameTurnedInAnEditorNamesTheTagAsNamedNow)
+{
+    HmiManagerFrame *f = frame();
+    HmiScreenEditor *main = boundToOneTag();
+    ASSERT_NE(main, nullptr);
+    f->resize(1000, 700);
+    f->show();
+    settle();
+    {
+        DialogSteps steps({fillAndAccept({{"alarmMessage", QStringLiteral("high")}, {"alarmVariable", QStringLiteral("HMI_T7")}})});
+        ASSERT_TRUE(pressPageButton(f->alarmTable->parentWidget(), QStringLiteral("Add")));
+    }
+    ASSERT_TRUE(renamedWithItsUses(QStringLiteral("HMI_T7"), QStringLiteral("HMI_S")));
+    editorHistoryAction(main, true)->trigger();
+    settle();
+    ASSERT_EQ(f->store.tags().first().id, QStringLiteral("HMI_T7"));
+    EXPECT_TRUE(pressFrame(f, true).isEmpty());
+    ASSERT_TRUE(f->store.alarms().isEmpty());
+    editorHistoryAction(main, false)->trigger();
+    settle();
+    ASSERT_EQ(f->store.tags().first().id, QStringLiteral("HMI_S"));
+    EXPECT_TRUE(pressFrame(f, false).isEmpty());
+    ASSERT_EQ(f->store.alarms().size(), 1);
+    EXPECT_EQ(f->store.alarms().first().var, QStringLiteral("HMI_S"));
+    EXPECT_EQ(elementsBoundTo(main->currentDocument(), QStringLiteral("HMI_S")), 10);
 }

@@ -13,7 +13,6 @@
 
 #include <QAction>
 #include <QTest>
-#include <QToolBar>
 #include <QUndoStack>
 
 namespace {
@@ -231,13 +230,7 @@ TEST_F(HmiReferencesTest, ARenameRedoneOntoAnIdAnotherTagTookIsRefused)
     for (int n = 1; n <= 30; ++n)
         elements.append(boundNumeric(n, QStringLiteral("HMI_Level")));
     HmiScreenEditor *editor = editorWith(elements);
-    QAction *redo = nullptr;
-    for (const QToolBar *bar : editor->findChildren<QToolBar *>()) {
-        for (QAction *action : bar->actions()) {
-            if (action->text().startsWith(QLatin1String("Redo")))
-                redo = action;
-        }
-    }
+    QAction *redo = editorHistoryAction(editor, false);
     ASSERT_NE(redo, nullptr);
     auto rename = [f](const QString &from, const QString &to) {
         DialogSteps dialogs({typeAndAccept("tagId", to)});
