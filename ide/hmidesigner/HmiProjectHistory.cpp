@@ -26,10 +26,10 @@ void HmiProjectHistory::refresh()
 {
     const QString undone = m_store.undoText();
     const QString redone = m_store.redoText();
-    m_undo->setText(m_store.undoCount() > 0 ? tr("Undo %1").arg(undone) : tr("Undo"));
-    m_redo->setText(m_store.redoCount() > 0 ? tr("Redo %1").arg(redone) : tr("Redo"));
-    m_undo->setEnabled(m_store.undoCount() > 0);
-    m_redo->setEnabled(m_store.redoCount() > 0);
+    m_undo->setText(m_store.canUndo() ? tr("Undo %1").arg(undone) : tr("Undo"));
+    m_redo->setText(m_store.canRedo() ? tr("Redo %1").arg(redone) : tr("Redo"));
+    m_undo->setEnabled(m_store.canUndo());
+    m_redo->setEnabled(m_store.canRedo());
 }
 
 void HmiProjectHistory::take(bool back)

@@ -1,6 +1,7 @@
 #include "HmiRenameUndo.h"
 
 #include "HmiManagerFrame.h"
+#include "HmiProjectHistory.h"
 #include "HmiScreenEditor.h"
 #include "HmiSnapshotCommand.h"
 
@@ -163,6 +164,9 @@ HmiRenameResult HmiRenameUndo::start(const HmiRename &rename, const HmiTag *tagA
                                  shared_from_this());
     if (!refusal.isEmpty())
         return {refusal, 0};
+    // The project told its views of the rename before its step could say it stands made.
+    if (HmiProjectHistory *history = frame->history())
+        history->refresh();
     // A rename that names nothing (a tag no place uses) leaves the open screens' histories as they were, their
     // redo included: a step of theirs that brings back the name later is carried through the rename by the
     // store's record of it.

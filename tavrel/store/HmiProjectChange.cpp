@@ -355,14 +355,26 @@ void HmiProjectListeners::tell(const HmiProjectChanged &change) const
         m_listeners[i](change);
 }
 
+const HmiProjectStore::Step *HmiProjectStore::next(bool back) const
+{
+    const std::vector<Step> &taken = back ? m_done : m_undone;
+    for (auto step = taken.crbegin(); step != taken.crend(); ++step) {
+        if (!step->link || !step->link->stands(back))
+            return &*step;
+    }
+    return nullptr;
+}
+
 QString HmiProjectStore::undoText() const
 {
-    return m_done.empty() ? QString() : m_done.back().label;
+    const Step *step = next(true);
+    return step ? step->label : QString();
 }
 
 QString HmiProjectStore::redoText() const
 {
-    return m_undone.empty() ? QString() : m_undone.back().label;
+    const Step *step = next(false);
+    return step ? step->label : QString();
 }
 
 HmiApplied HmiProjectStore::undo()

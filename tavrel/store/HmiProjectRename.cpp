@@ -360,9 +360,11 @@ QString HmiStoreRename::turn(HmiProjectStore *store, bool back)
 {
     if (m_applied != back)
         return QString();
+    // The project's views, told within apply, see the rename turned (its step in the history standing so).
+    m_applied = !back;
     const HmiApplied applied = store->apply({QString(), [&](HmiProjectEdit &edit) { turnOn(&edit, back); }});
-    if (applied.taken())
-        m_applied = !back;
+    if (!applied.taken())
+        m_applied = back;
     return applied.refusal;
 }
 

@@ -207,6 +207,10 @@ public:
     // file past the panel's bound is refused with its reason, and the step stays.
     int undoCount() const { return int(m_done.size()); }
     int redoCount() const { return int(m_undone.size()); }
+    // Whether an undo (a redo) would change something: a linked step another history turned so since is
+    // passed over. The texts name the step it would take.
+    bool canUndo() const { return next(true) != nullptr; }
+    bool canRedo() const { return next(false) != nullptr; }
     QString undoText() const;
     QString redoText() const;
     HmiApplied undo();
@@ -301,6 +305,8 @@ private:
     // apply without telling the listeners.
     HmiApplied take(const HmiChange &change);
     HmiApplied turn(bool back);
+    // The step an undo (back) or a redo would take; null when there is none.
+    const Step *next(bool back) const;
     void keepWithinBound();
     bool readFolder(const QString &folder, QString *error, bool partial);
     // Whether after holds the file as this project does: the same parts, or the same file as the pack writes it.

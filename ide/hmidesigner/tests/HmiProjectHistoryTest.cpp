@@ -620,3 +620,24 @@ TEST_F(HmiProjectHistoryTest, AnAlarmRedoneAfterARenameTurnedInAnEditorNamesTheT
     EXPECT_EQ(f->store.alarms().first().var, QStringLiteral("HMI_S"));
     EXPECT_EQ(elementsBoundTo(main->currentDocument(), QStringLiteral("HMI_S")), 10);
 }
+
+// A screen renamed from the tree, the rename undone by the frame and redone in the screen's editor: the frame's
+// Redo has nothing left to redo and is disabled.
+TEST_F(HmiProjectHistoryTest, ARenameRedoneInAnEditorLeavesTheFramesRedoDisabled)
+{
+    HmiManagerFrame *f = frame();
+    ASSERT_NE(shown(QStringLiteral("Main"), labels(1)), nullptr);
+    {
+        DialogSteps steps({answerInput(QStringLiteral("Start"))});
+        treeMenu(f, QStringLiteral("Main"), QStringLiteral("Rename"));
+    }
+    EXPECT_TRUE(pressFrame(f, true).isEmpty());
+    ASSERT_TRUE(f->history()->redoAction()->isEnabled());
+    HmiScreenEditor *main = f->openEditors().value(QStringLiteral("Main"));
+    ASSERT_NE(main, nullptr);
+    editorHistoryAction(main, false)->trigger();
+    settle();
+    ASSERT_EQ(f->screenIds(), QStringList{QStringLiteral("Start")});
+    EXPECT_FALSE(f->history()->redoAction()->isEnabled());
+    EXPECT_EQ(f->history()->redoAction()->text(), QStringLiteral("Redo"));
+}
