@@ -54,6 +54,19 @@ struct AiFrameDiagnostic
     QString elementId;
 };
 
+// A parser's or compiler's finding at a place of the source, as the assistant is handed it.
+template <class Found>
+AiFrameDiagnostic aiDiagnosticOf(const Found &found)
+{
+    AiFrameDiagnostic diagnostic;
+    diagnostic.line = found.line;
+    diagnostic.column = found.column;
+    diagnostic.length = found.length;
+    diagnostic.message = found.message;
+    diagnostic.severity = found.severity;
+    return diagnostic;
+}
+
 struct AiFrameLintResult
 {
     bool ok = false;

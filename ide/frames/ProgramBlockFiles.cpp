@@ -124,8 +124,8 @@ bool ProgramEditorFrame::saveToFolder(const QString &baseFolder, bool omitUnbuil
     return true;
 }
 
-// The program file of a block whose editor is put off: no one changed it since it was read, and it is written
-// as it was read, its name and path being those it was read under (a rename or a move builds the editor).
+// The program file of a block whose editor is put off: as it was read, or as a write of its text, a rename or
+// a change of its return type left it, which each wrote as the editor would.
 bool ProgramEditorFrame::saveDeferredProgram(const QString &path) const
 {
     makeDirForFile(path);

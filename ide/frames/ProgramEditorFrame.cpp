@@ -123,6 +123,14 @@ ProgramContent *ProgramEditorFrame::deferredContent() const
     return m_deferredContent.get();
 }
 
+void ProgramEditorFrame::changeDeferredProgram(const QByteArray &program, int fcReturn)
+{
+    m_deferredLoad->program = program;
+    m_deferredLoad->fcReturn = fcReturn;
+    m_deferredContent.reset();
+    (void)deferredContent();
+}
+
 void ProgramEditorFrame::dropDeferredLoad()
 {
     m_deferredLoad.reset();
@@ -222,9 +230,11 @@ void ProgramEditorFrame::showFrame(const QString &text)
 
 void ProgramEditorFrame::setNameAndTitle(const QString &name, const QString &)
 {
-    // The files a deferred editor reads are named by the block's path before the change.
-    editor();
+    const bool renamed = name != m_name;
     m_name = name;
+    // The program file of a block put off names it as its editor writes it.
+    if (ProgramContent *content = renamed ? deferredContent() : nullptr)
+        changeDeferredProgram(content->programFile(), m_deferredLoad->fcReturn);
 }
 
 QWidget *ProgramEditorFrame::paletteWidget() const
@@ -331,7 +341,19 @@ void ProgramEditorFrame::setReadOnly(bool on)
 }
 
 void ProgramEditorFrame::setEditorToolsHidden(bool hide) { if (editor()) editor()->setToolsHidden(hide); }
-void ProgramEditorFrame::setProgramLines(const QStringList &lines) { if (editor()) editor()->setProgramLines(lines); }
+void ProgramEditorFrame::setProgramLines(const QStringList &lines)
+{
+    // A text its editor takes whole changes the content of a block put off; its editor, built later, shows it.
+    if (ProgramContent *content = deferredContent()) {
+        const ProgramImport imported = content->importText(lines.join(QLatin1Char('\n')));
+        if (imported.taken) {
+            changeDeferredProgram(imported.program, programType() == 4 ? imported.returnType : m_deferredLoad->fcReturn);
+            return;
+        }
+    }
+    if (editor())
+        editor()->setProgramLines(lines);
+}
 void ProgramEditorFrame::appendProgramLines(const QStringList &lines) { if (editor()) editor()->appendProgramLines(lines); }
 int ProgramEditorFrame::filledProgramParts() const { return editor() ? editor()->filledProgramParts() : 0; }
 void ProgramEditorFrame::setVariables(const std::vector<PLC_VAR_PTR> &vars) { if (editor()) editor()->setVariables(vars); }
@@ -350,8 +372,49 @@ int ProgramEditorFrame::fcReturnType() const
 
 void ProgramEditorFrame::setFcReturnType(int kind)
 {
-    if (programType() == 4 && editor())
-        editor()->setFcReturnType(kind);
+    if (programType() != 4)
+        return;
+    if (!m_deferredLoad) {
+        if (editor())
+            editor()->setFcReturnType(kind);
+        return;
+    }
+    // The return type is the info file's, which the content takes after its text's; the text's header then
+    // names it as the editor writes it.
+    if (kind == m_deferredLoad->fcReturn)
+        return;
+    changeDeferredProgram(m_deferredLoad->program, kind);
+    if (ProgramContent *content = deferredContent())
+        changeDeferredProgram(content->programFile(), kind);
+}
+
+QString ProgramEditorFrame::sourceText() const
+{
+    if (ProgramContent *content = deferredContent())
+        return content->sourceText();
+    return editor() ? editor()->fullSourceText() : QString();
+}
+
+int ProgramEditorFrame::bodyStartLine() const
+{
+    if (ProgramContent *content = deferredContent())
+        return content->bodyStartLine();
+    return editor() ? editor()->bodyStartLine() : 1;
+}
+
+std::vector<PLC_VAR_PTR> ProgramEditorFrame::panelVariables() const
+{
+    if (ProgramContent *content = deferredContent())
+        return content->variables();
+    return editor() ? editor()->panelVariables() : std::vector<PLC_VAR_PTR>();
+}
+
+ProgramCompileDiagnostics ProgramEditorFrame::compileDiagnostics()
+{
+    PLC_Project *plc = plcProject();
+    if (ProgramContent *content = plc ? deferredContent() : nullptr)
+        return content->compileDiagnostics(plc);
+    return editor() ? editor()->aiCompileDiagnostics(plc) : ProgramCompileDiagnostics();
 }
 
 PLC_VAR_PTR ProgramEditorFrame::findVariable(const QString &name, int typeKind) const

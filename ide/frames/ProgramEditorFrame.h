@@ -30,6 +30,8 @@ public:
     IProgramEditor *editor() const;
     // Whether the editor exists, without building one a load left to its first use.
     bool editorBuilt() const { return m_editor != nullptr; }
+    // Whether the block has an editor or the content of one put off, without building it.
+    bool hasContent() const { return m_deferredLoad || m_editor; }
     // The content the build compiles: the editor's document, or the one read without an editor for a block
     // whose editor the open put off; null without either.
     ProgramDocument *document() const;
@@ -51,11 +53,7 @@ public:
     void refreshMonitorView(const std::vector<PLC_VAR_PTR> *values) override;
     void collectMonitorVars(std::vector<PLC_VAR_PTR> &vars) override;
     bool isPasswordProtected() const override { return !passwordHash.isEmpty(); }
-    void setFolderPath(const QString &path) override
-    {
-        editor();
-        userfunbase::setFolderPath(path);
-    }
+    void setFolderPath(const QString &path) override { userfunbase::setFolderPath(path); }
     QString fullPath(bool withName = true) const override { return userfunbase::fullPath(withName); }
     void showFrame(const QString &text) override;
     QString name() const override { return m_name; }
@@ -106,10 +104,17 @@ public:
     void clearStepMarker();
     void showStepMarker(int line);
     bool isMonitoring() const { return m_monitoring; }
+    // A text put off names the blocks it calls by their names, which a change of a path leaves as they are.
     int replaceCallPath(const QString &oldPath, const QString &newPath)
     {
-        return editor() ? editor()->replaceCallPath(oldPath, newPath) : 0;
+        return !m_deferredLoad && editor() ? editor()->replaceCallPath(oldPath, newPath) : 0;
     }
+    // What the assistant reads and lints: the whole text, the line its body starts at, the variables of the
+    // block's panel and the block compiled against its PLC, from the content of an editor put off.
+    QString sourceText() const;
+    int bodyStartLine() const;
+    std::vector<PLC_VAR_PTR> panelVariables() const;
+    ProgramCompileDiagnostics compileDiagnostics();
 
     // The block's program file, variable files and other files of the same
     // base name below the base folder, never an info file.
@@ -166,6 +171,8 @@ private:
     // The content of a block whose editor is put off, read at its first reader; null once the editor is built.
     ProgramContent *deferredContent() const;
     bool saveDeferredProgram(const QString &path) const;
+    // The program file and return type of a block whose editor is still put off, changed; its content read anew.
+    void changeDeferredProgram(const QByteArray &program, int fcReturn);
     void dropDeferredLoad();
 
     // What a load left for the editor to read when it is first built.

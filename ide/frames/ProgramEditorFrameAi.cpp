@@ -313,11 +313,11 @@ QJsonObject interfacePinDiff(const std::vector<PLC_VAR_PTR> &before, const std::
 
 void addInterfaceChangeReport(QJsonObject &report, ProgramEditorFrame *frame, const std::vector<PLC_VAR_PTR> &before)
 {
-    if (!frame || !frame->editor() || (frame->programType() != 3 && frame->programType() != 4) || !frame->projectMag()
-        || !IdeCommands::addInterfaceChange.isRegistered())
+    if (!frame || !frame->hasContent() || (frame->programType() != 3 && frame->programType() != 4)
+        || !frame->projectMag() || !IdeCommands::addInterfaceChange.isRegistered())
         return;
     IdeCommands::addInterfaceChange(frame->projectMag(), report, frame->fullPath(true),
-                                    interfacePinDiff(before, frame->editor()->panelVariables()));
+                                    interfacePinDiff(before, frame->panelVariables()));
 }
 
 // ---- build diagnostics
@@ -328,15 +328,8 @@ AiFrameLintResult syntaxLint(int programType, const QString &text)
     parser.parseDocument(text);
     AiFrameLintResult result;
     result.lintSupported = true;
-    for (const SyntaxDiagnostic &found : parser.diagnostics()) {
-        AiFrameDiagnostic diagnostic;
-        diagnostic.line = found.line;
-        diagnostic.column = found.column;
-        diagnostic.length = found.length;
-        diagnostic.message = found.message;
-        diagnostic.severity = found.severity;
-        result.diagnostics.append(diagnostic);
-    }
+    for (const SyntaxDiagnostic &found : parser.diagnostics())
+        result.diagnostics.append(aiDiagnosticOf(found));
     result.ok = result.diagnostics.isEmpty();
     return result;
 }
@@ -515,10 +508,9 @@ QString extractVarDeclarations(const QString &text)
 
 void addStRepairContext(ProgramEditorFrame *frame, QJsonObject &details)
 {
-    IProgramEditor *editor = frame ? frame->editor() : nullptr;
-    if (!editor)
+    if (!frame || !frame->hasContent())
         return;
-    const QString text = editor->fullSourceText();
+    const QString text = frame->sourceText();
     if (text.isEmpty())
         return;
     const QStringList lines = text.split(QLatin1Char('\n'));

@@ -29,9 +29,10 @@ const char *const kIrqHint =
     "Write LD JSON to PLC_x/IRQC/<Name> (variables_st + networks[].logic_st). Do not CALL FB/FC inside IRQC. If this "
     "IRQC was created as ST, Delete the path then Write LD JSON to recreate it as LD.";
 
-QString shapeOf(const IProgramEditor *editor, int language)
+// The shape of a block with an editor, or the content of one put off.
+QString shapeOf(bool hasContent, int language)
 {
-    if (!editor)
+    if (!hasContent)
         return QString();
     return language == 0 ? QStringLiteral("ld") : language == 1 ? QStringLiteral("st") : QString();
 }
@@ -79,7 +80,7 @@ QJsonObject ladderPartialReadMetadata(const ProgramEditorReadResult &record)
 AiFrameCapabilities ProgramEditorFrame::aiCapabilities() const
 {
     AiFrameCapabilities capabilities;
-    const QString shape = shapeOf(editor(), language());
+    const QString shape = shapeOf(hasContent(), language());
     if (shape.isEmpty())
         return capabilities;
     capabilities.canRead = true;
@@ -93,13 +94,13 @@ AiFrameCapabilities ProgramEditorFrame::aiCapabilities() const
 
 AiFrameReadResult ProgramEditorFrame::aiReadContent(int startUnit, int endUnit, const AiFrameContext &)
 {
-    if (!editor())
+    if (!hasContent())
         return refused<AiFrameReadResult>(QStringLiteral("editor_not_ready"), trAi("program editor is not ready"));
-    const QString shape = shapeOf(editor(), language());
+    const QString shape = shapeOf(true, language());
     AiFrameReadResult result;
     result.contentKind = shape;
     if (shape == QLatin1String("st")) {
-        const QStringList lines = editor()->fullSourceText().split(QLatin1Char('\n'));
+        const QStringList lines = sourceText().split(QLatin1Char('\n'));
         const int count = lines.size();
         const int first = startUnit > 0 ? startUnit : 1;
         if (first > count) {
@@ -112,7 +113,7 @@ AiFrameReadResult ProgramEditorFrame::aiReadContent(int startUnit, int endUnit, 
         result.firstLine = first;
         result.lastLine = last;
         result.totalLines = count;
-        result.metadata = stReadMetadata(editor()->bodyStartLine());
+        result.metadata = stReadMetadata(bodyStartLine());
     } else if (shape == QLatin1String("ld")) {
         const ProgramEditorReadResult record = editor()->aiReadLadder(ownerPlc(), startUnit, endUnit);
         if (!record.ok) {
@@ -139,11 +140,11 @@ AiFrameReadResult ProgramEditorFrame::aiReadContent(int startUnit, int endUnit, 
 
 AiFrameWriteResult ProgramEditorFrame::aiWriteContent(const QString &content, const AiFrameContext &context)
 {
-    if (!editor())
+    if (!hasContent())
         return refused<AiFrameWriteResult>(QStringLiteral("editor_not_ready"), trAi("program editor is not ready"));
-    const std::vector<PLC_VAR_PTR> interfaceBefore = editor()->panelVariables();
+    const std::vector<PLC_VAR_PTR> interfaceBefore = panelVariables();
     const bool interrupt = programType() == 5 || programType() == 6;
-    const QString shape = shapeOf(editor(), language());
+    const QString shape = shapeOf(true, language());
     const AiFrameWriteResult irqSt =
         refused<AiFrameWriteResult>(QStringLiteral("irq_st_not_supported"),
                                     trAi("IRQC programs must be written as LD JSON (variables_st + networks[].logic_st), "
@@ -235,10 +236,10 @@ AiTextReplacement replaceUniqueOrAll(const QString &text, const QString &oldStri
 
 AiFramePatchResult ProgramEditorFrame::aiApplyContentPatch(const QJsonObject &patchArgs, const AiFrameContext &context)
 {
-    if (!editor())
+    if (!hasContent())
         return patchRefused(AiOutcome::failure(QStringLiteral("editor_not_ready"), trAi("program editor is not ready")));
-    const std::vector<PLC_VAR_PTR> interfaceBefore = editor()->panelVariables();
-    const QString shape = shapeOf(editor(), language());
+    const std::vector<PLC_VAR_PTR> interfaceBefore = panelVariables();
+    const QString shape = shapeOf(true, language());
     const QString oldString = patchArgs.value(QStringLiteral("old_string")).toString();
     const QString newString = patchArgs.value(QStringLiteral("new_string")).toString();
     if (shape == QLatin1String("ld")) {
@@ -320,9 +321,9 @@ AiFramePatchResult ProgramEditorFrame::aiApplyContentPatch(const QJsonObject &pa
     if (shape != QLatin1String("st"))
         return patchRefused(AiOutcome::failure(QStringLiteral("ai_patch_not_supported"),
                                                trAi("Editor language does not support AI patch")));
-    QString source = editor()->fullSourceText();
+    QString source = sourceText();
     if (source.trimmed().isEmpty())
-        source = editor()->aiNetworkExport(ownerPlc(), 1, 0);
+        source = aiContentText(context);
     const bool replaceAll = patchArgs.value(QStringLiteral("replace_all")).toBool();
     const bool anchored = hasPositiveInt(patchArgs, QStringLiteral("line"));
     const int line = anchored ? patchArgs.value(QStringLiteral("line")).toInt() : 0;
@@ -385,6 +386,9 @@ AiFrameDeleteResult ProgramEditorFrame::aiDeleteFrame(ProjectMag *project)
 
 QString ProgramEditorFrame::aiContentText(const AiFrameContext &)
 {
+    // A text put off is exported as the ST editor's text is: whole.
+    if (deferredContent())
+        return sourceText();
     return editor() ? editor()->aiNetworkExport(ownerPlc(), 1, 0) : QString();
 }
 
@@ -394,20 +398,20 @@ AiFrameLintResult ProgramEditorFrame::aiCollectDiagnostics(ProjectMag *project, 
     result.lintSupported = true;
     if (!doBuild)
         return syntaxLint(programType(), aiContentText(context));
-    if (!editor() || !plcProject()) {
+    if (!hasContent() || !plcProject()) {
         result.errorCode = QStringLiteral("editor_not_ready");
         result.errorMessage = project ? trAi("Program editor or PLC is not ready for build lint")
                                       : trAi("Project manager not available for build lint");
         return result;
     }
-    const ProgramCompileDiagnostics compiled = editor()->aiCompileDiagnostics(plcProject());
+    const ProgramCompileDiagnostics compiled = compileDiagnostics();
     if (!compiled.supported) {
         result.lintSupported = false;
         result.errorCode = QStringLiteral("compile_diagnostics_not_supported");
         result.errorMessage = trAi("This editor does not support compile diagnostics");
         return result;
     }
-    const QString shape = shapeOf(editor(), language());
+    const QString shape = shapeOf(true, language());
     if (!shape.isEmpty())
         result.details.insert(QStringLiteral("content_shape"), shape);
     result.errors = compiled.errors;

@@ -63,8 +63,7 @@ QJsonArray ProjectMag::callSitesOf(const QString &rawTarget) const
                     frame = plc->mainFrame();
             }
         }
-        IProgramEditor *editor = frame ? frame->editor() : nullptr;
-        if (!editor)
+        if (!frame || !frame->hasContent())
             continue;
         auto site = [&](const char *shape) {
             return QJsonObject{{QStringLiteral("index"), index++},
@@ -73,7 +72,7 @@ QJsonArray ProjectMag::callSitesOf(const QString &rawTarget) const
                                {QStringLiteral("editor_shape"), QLatin1String(shape)}};
         };
         if (frame->language() == 0) {
-            for (const CallBoxSite &box : editor->callBoxSites()) {
+            for (const CallBoxSite &box : frame->editor()->callBoxSites()) {
                 if (box.calledPath.startsWith(QLatin1String("INNER")) || !sameProjectPath(box.calledPath, target))
                     continue;
                 QJsonObject object = site("ld");
@@ -91,7 +90,7 @@ QJsonArray ProjectMag::callSitesOf(const QString &rawTarget) const
                 sites.append(object);
             }
         } else if (frame->language() == 1) {
-            for (const BlockCall &call : editor->blockCalls()) {
+            for (const BlockCall &call : frame->blockCalls()) {
                 const QString called = call.block ? call.block->fullPath(true) : call.info ? call.info->funpath : QString();
                 if (called.isEmpty() || !sameProjectPath(called, target))
                     continue;

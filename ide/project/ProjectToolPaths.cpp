@@ -365,7 +365,7 @@ QString classifyProgramFrame(Framebase *frame, ToolPathTarget &target)
     auto *program = qobject_cast<ProgramEditorFrame *>(frame);
     if (!frame)
         return QStringLiteral("tool_error: frame_not_found");
-    if (program && !program->editor())
+    if (program && !program->hasContent())
         return QStringLiteral("tool_error: editor_not_ready");
     target.frame = frame;
     target.kind = toolPathKind(target.path, QStringLiteral("program"));

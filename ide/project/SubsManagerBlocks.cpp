@@ -122,7 +122,7 @@ void SubsManager::subfunSettingTriggered(bool)
                            folder.isEmpty() ? pathPrefix() : pathPrefix() + QLatin1Char('/') + folder,
                            block->language(), QString(), block->comment, false);
     if (m_type == 4)
-        dialog.setReturnType(block->editor() ? block->fcReturnType() : 0xFFFF);
+        dialog.setReturnType(block->fcReturnType());
     if (dialog.exec() != QDialog::Accepted)
         return;
     changeBlock(block, dialog.folderPath(), dialog.blockName(), dialog.blockDescription(), dialog.returnType());

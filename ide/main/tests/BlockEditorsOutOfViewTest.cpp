@@ -1,12 +1,15 @@
 // The editors of a project's blocks out of view: made at their first use, not as
 // the project opens, styled and laid out only once the user opens one (their
 // variable tables sized then), and what was set in one meanwhile is shown and saved.
+#include <agent/tools/ToolContext.h>
+#include <agent/tools/ToolExecutor.h>
 #include <main/IdeStartup.h>
 #include <main/MainWindow.h>
 #include <plcmodel/TypeTable.h>
 #include <frames/FunForm.h>
 #include <frames/FunTabForm.h>
 #include <frames/ProgramEditorFrame.h>
+#include <project/AddsubfunDialog.h>
 #include <project/PLC_Project.h>
 #include <project/ProjectMag.h>
 #include <project/ProjectTree.h>
@@ -20,19 +23,26 @@
 #include "IdeFixture.h"
 
 #include <online/debug/tests/LadderNetworks.h>
+#include <project/tests/OnlineTestSupport.h>
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDirIterator>
 #include <QHeaderView>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTimer>
 #include <QTest>
 
 #include <map>
+#include <optional>
 
 namespace {
 
@@ -135,6 +145,45 @@ protected:
         EXPECT_TRUE(writer.closeProject(false));
         return folder;
     }
+    // A saved project of PLC_0 with ST function blocks Block0 … that call one another through instances, each but
+    // the first the block before it, the first the function Twice : INT; the ladder Main calls the last, which
+    // reaches every block. Its folder.
+    QString writeCallingProject(const QString &name, int blocks)
+    {
+        const QString folder = box.filePath(name) + QLatin1Char('/');
+        MainWindow writer;
+        EXPECT_TRUE(QDir().mkpath(folder) && writer.createProject(folder));
+        PLC_Project *plc =
+            writer.project()->addPlc(QStringLiteral("PLC_0"), QStringLiteral("QV100"), QStringLiteral("QV110"), 0x110);
+        SubsManager *fbs = plc->getFBs();
+        SubsManager *fcs = plc->getFCs();
+        ProgramEditorFrame *twice = fcs->newBlock(QStringLiteral("Twice"), fcs->pathPrefix(), 1, QString());
+        EXPECT_TRUE(twice);
+        if (!twice)
+            return folder;
+        twice->setFcReturnType(findTypeByName(QStringLiteral("INT")).kind());
+        twice->setProgramLines(
+            QStringLiteral("FUNCTION Twice : INT\nVAR_INPUT\n    x : INT;\nEND_VAR\nTwice := x * 2;\nEND_FUNCTION").split(QLatin1Char('\n')));
+        ProgramEditorFrame *frame = nullptr;
+        for (int number = 0; number < blocks; ++number) {
+            const bool calls = number > 0;
+            const QString text =
+                QStringLiteral("FUNCTION_BLOCK Block%1\nVAR_INPUT\n    a : INT;\nEND_VAR\nVAR_OUTPUT\n    b : INT;\n"
+                               "END_VAR\nVAR\n    count : INT;\n%2END_VAR\ncount := count + %1;\n%3\nEND_FUNCTION_BLOCK")
+                    .arg(number)
+                    .arg(calls ? QStringLiteral("    inner : Block%1;\n").arg(number - 1) : QString())
+                    .arg(calls ? QStringLiteral("inner(a := a);\nb := inner.b + count;") : QStringLiteral("b := Twice(x := a) + count;"));
+            frame = fbs->newBlock(QStringLiteral("Block%1").arg(number), fbs->pathPrefix(), 1, QString());
+            EXPECT_TRUE(frame);
+            if (!frame)
+                return folder;
+            frame->setProgramLines(text.split(QLatin1Char('\n')));
+        }
+        EXPECT_TRUE(callFromMain(frame, plc->mainFrame(), 0));
+        EXPECT_TRUE(writer.project()->saveProject());
+        EXPECT_TRUE(writer.closeProject(false));
+        return folder;
+    }
     static ProgramEditorFrame *block(MainWindow &window, int number)
     {
         SubsManager *fbs = window.project()->plcs.front()->getFBs();
@@ -148,8 +197,8 @@ protected:
             widths << table->columnWidth(column);
         return widths;
     }
-    // The entry of widget's context menu chosen with the keys, as the user opens it with the menu key.
-    static void chooseFromContextMenu(QAbstractScrollArea *widget, const QString &entry)
+    // The entry of widget's context menu chosen with the keys, as the user opens it with the menu key there.
+    static void chooseFromContextMenu(QAbstractScrollArea *widget, const QString &entry, std::optional<QPoint> where = {})
     {
         bool chosen = false;
         QTimer::singleShot(0, widget, [&] {
@@ -166,7 +215,7 @@ protected:
             }
             menu->close();
         });
-        const QPoint at = widget->viewport()->rect().center();
+        const QPoint at = where.value_or(widget->viewport()->rect().center());
         QContextMenuEvent ask(QContextMenuEvent::Keyboard, at, widget->viewport()->mapToGlobal(at));
         QApplication::sendEvent(widget->viewport(), &ask);
         EXPECT_TRUE(chosen) << qPrintable(entry);
@@ -324,8 +373,8 @@ TEST_F(BlockEditorsOutOfView, AreStyledWhenOpenedAndShowAndSaveWhatWasWrittenMea
     uninstallBuildParts();
 }
 
-// A project of many blocks opens without making any block's editor; the build and Ctrl+S make none of them,
-// the save writing the block files back byte for byte, and a block opened from the tree of the project
+// A project of many blocks opens without making any block's editor; the build, a write of one block's text and
+// Ctrl+S make none of them, the save writing the other block files back byte for byte, and a block opened from the tree of the project
 // opened again shows its own text, the one edited before the save its edit.
 TEST_F(BlockEditorsOutOfView, AreMadeAtTheirFirstUseAndWriteTheirFilesBackAsTheyWere)
 {
@@ -353,9 +402,8 @@ TEST_F(BlockEditorsOutOfView, AreMadeAtTheirFirstUseAndWriteTheirFilesBackAsThey
             << "the build compiles every block's text without its editor";
         block(window, 7)->setProgramLines(blockText(7, kWrittenBody).split(QLatin1Char('\n')));
         EXPECT_EQ(saveWithCtrlS(window), QStringList());
-        all.removeOne(QStringLiteral("Block7"));
         EXPECT_EQ(unbuiltBlocks(window, kMany).join(QLatin1Char(' ')), all.join(QLatin1Char(' ')))
-            << "Ctrl+S writes the blocks no one edited without their editors";
+            << "a write of a block's text and Ctrl+S make no editor";
         std::map<QString, QByteArray> expected = written;
         const std::map<QString, QByteArray> saved = filesBelow(blockFolder);
         ASSERT_TRUE(saved.count(QStringLiteral("Block7.st")));
@@ -392,39 +440,7 @@ TEST_F(BlockEditorsOutOfView, TheFirstBuildPaletteAndSaveReadTheTextsAsTheEditor
 {
     constexpr int kCalling = 6;
     installBuildParts();
-    const QString folder = box.filePath(QStringLiteral("calling")) + QLatin1Char('/');
-    {
-        MainWindow writer;
-        ASSERT_TRUE(QDir().mkpath(folder) && writer.createProject(folder));
-        PLC_Project *plc =
-            writer.project()->addPlc(QStringLiteral("PLC_0"), QStringLiteral("QV100"), QStringLiteral("QV110"), 0x110);
-        SubsManager *fbs = plc->getFBs();
-        // A function with its return type, which the first block calls.
-        SubsManager *fcs = plc->getFCs();
-        ProgramEditorFrame *twice = fcs->newBlock(QStringLiteral("Twice"), fcs->pathPrefix(), 1, QString());
-        ASSERT_TRUE(twice);
-        twice->setFcReturnType(findTypeByName(QStringLiteral("INT")).kind());
-        twice->setProgramLines(
-            QStringLiteral("FUNCTION Twice : INT\nVAR_INPUT\n    x : INT;\nEND_VAR\nTwice := x * 2;\nEND_FUNCTION").split(QLatin1Char('\n')));
-        ProgramEditorFrame *frame = nullptr;
-        for (int number = 0; number < kCalling; ++number) {
-            // Each block but the first holds an instance of the block before it.
-            const bool calls = number > 0;
-            const QString text =
-                QStringLiteral("FUNCTION_BLOCK Block%1\nVAR_INPUT\n    a : INT;\nEND_VAR\nVAR_OUTPUT\n    b : INT;\n"
-                               "END_VAR\nVAR\n    count : INT;\n%2END_VAR\ncount := count + %1;\n%3\nEND_FUNCTION_BLOCK")
-                    .arg(number)
-                    .arg(calls ? QStringLiteral("    inner : Block%1;\n").arg(number - 1) : QString())
-                    .arg(calls ? QStringLiteral("inner(a := a);\nb := inner.b + count;") : QStringLiteral("b := Twice(x := a) + count;"));
-            frame = fbs->newBlock(QStringLiteral("Block%1").arg(number), fbs->pathPrefix(), 1, QString());
-            ASSERT_TRUE(frame);
-            frame->setProgramLines(text.split(QLatin1Char('\n')));
-        }
-        // Main calls the last, which reaches every block.
-        ASSERT_TRUE(callFromMain(frame, plc->mainFrame(), 0));
-        ASSERT_TRUE(writer.project()->saveProject());
-        ASSERT_TRUE(writer.closeProject(false));
-    }
+    const QString folder = writeCallingProject(QStringLiteral("calling"), kCalling);
     // The files of the function blocks and of the function.
     const auto blockFiles = [&] {
         std::map<QString, QByteArray> files = filesBelow(folder + QStringLiteral("PLC_0/FB"));
@@ -483,5 +499,175 @@ TEST_F(BlockEditorsOutOfView, TheFirstBuildPaletteAndSaveReadTheTextsAsTheEditor
     EXPECT_FALSE(twiceBuilt(window));
     EXPECT_EQ(unbuiltBlocks(window, kCalling), all);
     EXPECT_TRUE(window.closeProject(false));
+    uninstallBuildParts();
+}
+
+
+namespace {
+
+// What the assistant, the tree's rename, Project Settings and the simulation's start gave in a window.
+struct RoadsTaken
+{
+    QStringList answers;                   // the assistant's tool calls and their answers
+    QString built;                         // the program the simulation's start built
+    QString rebuilt;                       // Project > Compile's program after the renames
+    std::map<QString, QByteArray> files;   // the block files of the moved project
+    QString openedText;                    // the text of the written block, opened from the tree
+    QStringList editorsBuilt;              // the ST blocks whose editors a road built, by road
+};
+
+// The ST blocks of the window's project whose editors are built, by path.
+QStringList builtStEditors(MainWindow &window)
+{
+    QStringList built;
+    for (ProgramEditorFrame *frame : window.project()->programFrames()) {
+        if (frame->language() == 1 && frame->editorBuilt())
+            built << frame->fullPath(true);
+    }
+    built.sort();
+    return built;
+}
+
+const char *const kWrittenBlock4 = "FUNCTION_BLOCK Block4\nVAR_INPUT\n    a : INT;\nEND_VAR\nVAR_OUTPUT\n    b : INT;\n"
+                                   "END_VAR\nVAR\n    inner : Block3;\n    extra : INT;\nEND_VAR\nextra := extra + 4;\n"
+                                   "inner(a := a + extra);\nb := inner.b;\nEND_FUNCTION_BLOCK";
+const char *const kWrittenTwice = "FUNCTION Twice : INT\nVAR_INPUT\n    x : INT;\nEND_VAR\nVAR\n    y : INT;\nEND_VAR\n"
+                                  "y := x;\nTwice := x + y;\nEND_FUNCTION";
+
+} // namespace
+
+// After an open of blocks that call one another, the assistant's read of every block, its writes and text
+// replacement, its build lint, the simulation's start with its monitoring, a rename from the tree's Edit entry
+// and by the assistant, and Project Settings' move: none builds a block's editor, and each answers, builds and
+// writes what it does with every editor built. A block written meanwhile shows the written text once opened
+// from the tree, with nothing before it to undo.
+TEST_F(BlockEditorsOutOfView, TheAssistantRenamesMoveAndMonitoringReadAndWriteTheTextsAsTheEditorsWould)
+{
+    constexpr int kCalling = 6;
+    installBuildParts();
+    IdeSimulator simulator;
+    ASSERT_TRUE(simulator.simulator.installed);
+    const auto takeRoads = [&](const QString &name, bool buildAll) {
+        RoadsTaken taken;
+        const QString folder = writeCallingProject(name, kCalling);
+        MainWindow window;
+        window.resize(1280, 800);
+        window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+        EXPECT_TRUE(window.openProject(folder));
+        if (buildAll) {
+            for (ProgramEditorFrame *frame : window.project()->programFrames())
+                EXPECT_TRUE(frame->editor()) << frame->fullPath(true).toStdString();
+        }
+        const auto built = [&](const QString &road) { taken.editorsBuilt << road + ": " + builtStEditors(window).join(' '); };
+        ToolExecutor assistant;
+        assistant.toolContext()->setProjectMag(window.project());
+        const auto ask = [&](const QString &tool, const QJsonObject &arguments) {
+            const QString call = tool + ' ' + QString::fromUtf8(QJsonDocument(arguments).toJson(QJsonDocument::Compact));
+            taken.answers << call + " -> " + assistant.executeTool(tool, QString::fromUtf8(QJsonDocument(arguments).toJson()));
+        };
+        const auto readAll = [&] {
+            for (ProgramEditorFrame *frame : window.project()->programFrames()) {
+                if (frame->language() == 1)
+                    ask(QStringLiteral("Read"), {{"path", frame->fullPath(true)}});
+            }
+        };
+        built(QStringLiteral("open"));
+        readAll();
+        built(QStringLiteral("read"));
+        ask(QStringLiteral("Write"), {{"path", "PLC_0/FB/Block4"}, {"content", kWrittenBlock4}});
+        ask(QStringLiteral("Write"), {{"path", "PLC_0/FC/Twice"}, {"content", kWrittenTwice}});
+        ask(QStringLiteral("StrReplace"), {{"path", "PLC_0/FB/Block2"}, {"old_string", "count + 2;"}, {"new_string", "count + 22;"}});
+        // A new input: its callers are named.
+        ask(QStringLiteral("StrReplace"), {{"path", "PLC_0/FB/Block3"}, {"old_string", "    a : INT;"}, {"new_string", "    a : INT;\n    c : INT;"}});
+        ask(QStringLiteral("ReadLints"), {{"path", "PLC_0/FB/Block4"}});
+        ask(QStringLiteral("ReadLints"), {{"path", "PLC_0/FB/Block1"}});
+        readAll();
+        built(QStringLiteral("write"));
+
+        PLC_Project *plc = window.project()->plcs.front();
+        {
+            ModalAnswerer answerer;
+            QString error;
+            EXPECT_TRUE(plc->startVirUvuulation(&error)) << error.toStdString();
+            EXPECT_TRUE(plc->online);
+            // A few rounds of the monitor's refresh.
+            QTest::qWait(600);
+            taken.built = plc->ilText;
+            plc->closeconnect();
+        }
+        built(QStringLiteral("monitoring"));
+
+        // Block5, which Main calls, renamed through the Edit entry of its node's menu.
+        ProjectTree *tree = window.projectTreeOfProject();
+        QTreeWidgetItem *node = ProjectTree::findItemOfFrame(tree, block(window, 5));
+        EXPECT_TRUE(node);
+        if (node) {
+            for (QTreeWidgetItem *up = node->parent(); up; up = up->parent())
+                up->setExpanded(true);
+            tree->scrollToItem(node);
+            const QPoint at = tree->visualItemRect(node).center();
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+            ModalAnswerer answerer([](QWidget *modal) {
+                if (auto *dialog = qobject_cast<AddsubfunDialog *>(modal)) {
+                    dialog->lineEdit_name->setText(QStringLiteral("Drive5"));
+                    dialog->buttonBox->button(QDialogButtonBox::Ok)->click();
+                } else {
+                    modal->close();
+                }
+            });
+            chooseFromContextMenu(tree, QStringLiteral("Edit"), at);
+            EXPECT_EQ(answerer.texts, QStringList());
+        }
+        ask(QStringLiteral("Rename"), {{"path", "PLC_0/FB/Drive5"}, {"new_name", "Motor5"}});
+        readAll();
+        EXPECT_EQ(plc->convert(), QString());
+        taken.rebuilt = plc->ilText;
+        built(QStringLiteral("rename"));
+
+        const QString moved = box.filePath(name + QStringLiteral("-moved"));
+        {
+            ModalAnswerer answerer(projectDialogAnswer(moved, QString()));
+            window.findChild<QAction *>(QStringLiteral("actionProject_Settings"))->trigger();
+            EXPECT_EQ(answerer.texts, QStringList());
+        }
+        EXPECT_EQ(window.project()->folder, moved + QLatin1Char('/'));
+        built(QStringLiteral("move"));
+        for (const char *blocks : {"PLC_0/FB", "PLC_0/FC"}) {
+            for (const auto &[path, bytes] : filesBelow(moved + QLatin1Char('/') + QLatin1String(blocks)))
+                taken.files[QLatin1String(blocks) + QLatin1Char('/') + path] = bytes;
+        }
+
+        ProgramEditorFrame *written = block(window, 4);
+        openFromTree(window, written);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return written->isVisible(); }, 10000));
+        StEditor *editor = stEditor(written);
+        EXPECT_TRUE(editor && editor->editForm());
+        if (editor && editor->editForm()) {
+            taken.openedText = editor->fullSourceText();
+            if (!buildAll) {
+                QTest::keyClick(editor->editForm(), Qt::Key_Z, Qt::ControlModifier);
+                EXPECT_EQ(editor->fullSourceText(), taken.openedText) << "nothing before the write to undo";
+            }
+        }
+        EXPECT_TRUE(window.closeProject(false));
+        return taken;
+    };
+    const RoadsTaken withEditors = takeRoads(QStringLiteral("with-editors"), true);
+    const RoadsTaken putOff = takeRoads(QStringLiteral("put-off"), false);
+
+    EXPECT_EQ(putOff.editorsBuilt.join('\n').toStdString(), "open: \nread: \nwrite: \nmonitoring: \nrename: \nmove: ");
+    ASSERT_EQ(putOff.answers.size(), withEditors.answers.size());
+    for (int i = 0; i < putOff.answers.size(); ++i)
+        EXPECT_EQ(putOff.answers.at(i).toStdString(), withEditors.answers.at(i).toStdString());
+    EXPECT_TRUE(putOff.answers.join('\n').contains(QStringLiteral("interface_changed"))) << "the new input is told";
+    EXPECT_TRUE(withEditors.built.contains(QStringLiteral("Block4")) && withEditors.rebuilt.contains(QStringLiteral("Motor5")))
+        << withEditors.rebuilt.toStdString();
+    EXPECT_EQ(putOff.built, withEditors.built) << "the simulation's program";
+    EXPECT_EQ(putOff.rebuilt, withEditors.rebuilt) << "the program after the renames";
+    EXPECT_TRUE(putOff.files.count(QStringLiteral("PLC_0/FB/Motor5.st")) && putOff.files.count(QStringLiteral("PLC_0/FC/Twice.st")));
+    EXPECT_TRUE(putOff.files == withEditors.files) << "the moved project's block files";
+    EXPECT_TRUE(putOff.openedText.contains(QStringLiteral("extra := extra + 4;"))) << putOff.openedText.toStdString();
+    EXPECT_EQ(putOff.openedText, withEditors.openedText);
     uninstallBuildParts();
 }

@@ -10,6 +10,7 @@
 #include <plcmodel/PlcHostServices.h>
 #include <project/AddPlcDialog.h>
 #include <project/IdePlcServices.h>
+#include <project/NewProjectDialog.h>
 #include <project/PLC_Project.h>
 #include <project/ProjectMag.h>
 #include <project/ProjectSaveSwap.h>
@@ -32,12 +33,17 @@
 #include <QMenuBar>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QPointer>
+#include <QPushButton>
 #include <QSemaphore>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 #include <QTreeWidget>
 
 #include <atomic>
+#include <functional>
+#include <memory>
 #include <unistd.h>
 
 // Set before the test program's application object exists (the test main sets
@@ -182,6 +188,27 @@ inline QStringList saveThroughMenu(MainWindow &window)
     window.findChild<QAction *>(QStringLiteral("actionsaveproject"))->trigger();
     EXPECT_TRUE(waitForBackgroundSave(window));
     return answerer.texts;
+}
+
+// The project dialog of Save As or Project Settings answered with a folder (and for Save As a name); a
+// message it shows then is closed, and the dialog with it.
+inline std::function<void(QWidget *)> projectDialogAnswer(const QString &location, const QString &name)
+{
+    auto answered = std::make_shared<QPointer<QDialog>>();
+    return [=](QWidget *modal) {
+        auto *dialog = qobject_cast<NewProjcetDialog *>(modal);
+        if (!dialog) {
+            modal->close();
+            if (*answered)
+                QTimer::singleShot(0, answered->data(), &QDialog::reject);
+            return;
+        }
+        *answered = dialog;
+        dialog->setFolder(location);
+        if (!name.isEmpty())
+            dialog->setProjectName(name);
+        QTimer::singleShot(0, dialog->findChild<QPushButton *>(QStringLiteral("btnOK")), &QPushButton::click);
+    };
 }
 
 // Ctrl+S pressed on the active window and its save waited for; the texts of the message boxes shown meanwhile.

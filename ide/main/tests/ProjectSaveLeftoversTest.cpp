@@ -1344,27 +1344,6 @@ QStringList lostFiles(const std::map<QString, QByteArray> &before, const std::ma
     return lost;
 }
 
-// The project dialog of Save As or Project Settings answered with a folder (and for Save As a name); a
-// message it shows then is closed, and the dialog with it.
-std::function<void(QWidget *)> projectDialogAnswer(const QString &location, const QString &name)
-{
-    auto answered = std::make_shared<QPointer<QDialog>>();
-    return [=](QWidget *modal) {
-        auto *dialog = qobject_cast<NewProjcetDialog *>(modal);
-        if (!dialog) {
-            modal->close();
-            if (*answered)
-                QTimer::singleShot(0, answered->data(), &QDialog::reject);
-            return;
-        }
-        *answered = dialog;
-        dialog->setFolder(location);
-        if (!name.isEmpty())
-            dialog->setProjectName(name);
-        QTimer::singleShot(0, dialog->findChild<QPushButton *>(QStringLiteral("btnOK")), &QPushButton::click);
-    };
-}
-
 // Where a copying road puts the open project on a disk: the named copy, or the moved folder.
 QString copyingRoadTarget(const CopyingRoad &road, const QString &disk)
 {

@@ -2,6 +2,7 @@
 
 #include "PouText.h"
 #include "StBlockCalls.h"
+#include "StPouDiagnostics.h"
 
 #include <frames/ProgramEditorFrame.h>
 #include <project/PLC_Project.h>
@@ -13,14 +14,24 @@ StBlockContent::StBlockContent(const QByteArray &program, int fcReturn, ProgramE
     m_outline.prepare(frame->programType(), m_source);
 }
 
+void StBlockContent::setUp(StTextDocument &document) const
+{
+    document.setServices(&stEditorTextServices());
+    document.setLookup(m_frame->projectMag());
+    nameBlock(document);
+}
+
+void StBlockContent::nameBlock(StTextDocument &document) const
+{
+    document.setBlock(m_frame->plc() ? m_frame->plc()->name : QStringLiteral("Global"), m_frame->fullPath(true),
+                      m_frame->name());
+}
+
 StTextDocument *StBlockContent::current() const
 {
     if (!m_document) {
         m_document = std::make_unique<StTextDocument>(m_frame->programType());
-        m_document->setServices(&stEditorTextServices());
-        m_document->setLookup(m_frame->projectMag());
-        if (m_frame->programType() == 4)
-            m_document->setReturnType(m_fcReturn);
+        setUp(*m_document);
         // As the editor's compile: the frame's variables in the order its callers number them, the calls resolved
         // for a compile of the calls alone.
         m_document->setVariableSource([frame = m_frame] { return frame->variables(); });
@@ -30,11 +41,13 @@ StTextDocument *StBlockContent::current() const
             return QString();
         });
         (void)m_document->importText(m_source);
+        // As the editor takes the info file's return type after the text's.
+        if (m_frame->programType() == 4)
+            m_document->setReturnType(m_fcReturn);
         m_document->readDeclarations();
         m_document->setCallInfos(m_callInfos);
     }
-    m_document->setBlock(m_frame->plc() ? m_frame->plc()->name : QStringLiteral("Global"), m_frame->fullPath(true),
-                         m_frame->name());
+    nameBlock(*m_document);
     return m_document.get();
 }
 
@@ -55,4 +68,46 @@ QList<BlockCall> StBlockContent::blockCalls() const
     if (m_document)
         m_document->setCallInfos(m_callInfos);
     return calls;
+}
+
+int StBlockContent::bodyStartLine() const
+{
+    (void)sourceText();
+    return current()->lineOffset() + 1;
+}
+
+// As the editor's: the calls resolved first, the function block compiled with the variables its callers number.
+ProgramCompileDiagnostics StBlockContent::compileDiagnostics(PLC_Project *plc)
+{
+    plc->resetTempAllocation();
+    (void)blockCalls();
+    StPouSource source;
+    source.mode = m_frame->programType();
+    source.text = sourceText();
+    source.lineOffset = current()->lineOffset();
+    source.project = m_frame->projectMag();
+    source.blockPath = m_frame->fullPath(true);
+    source.calls = m_callInfos;
+    source.variables = source.mode == 3 ? m_frame->variables() : variables();
+    return programDiagnostics(pouCompileDiagnostics(source, plc));
+}
+
+// The editor of a function block or function takes a whole POU's text into its panel and body alike; a program's
+// editor and a text of a body alone are left to the editor, which tells what it does with them.
+ProgramImport StBlockContent::importText(const QString &text) const
+{
+    ProgramImport result;
+    const int type = m_frame->programType();
+    if (type != 3 && type != 4)
+        return result;
+    StTextDocument document(type);
+    setUp(document);
+    document.setReturnType(current()->returnType());
+    const StTextImport outcome = document.importText(text);
+    if (!outcome.declarationsSet || !outcome.refusal.isEmpty())
+        return result;
+    result.taken = true;
+    result.program = pouFileBytes(document.fullSourceText());
+    result.returnType = document.returnType();
+    return result;
 }

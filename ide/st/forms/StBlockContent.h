@@ -10,9 +10,10 @@
 class ProgramEditorFrame;
 struct userFunInfo;
 
-// An ST block's text read from its program file without an editor, as its editor would compile it and resolve
-// its calls: an open of many blocks builds no editor, and neither does a build or a caller's question. Its calls
-// are parsed on a worker from the start, as an editor's are; its document is read at its first compile.
+// An ST block's text read from its program file without an editor, as its editor would compile it, resolve
+// its calls and give it to the assistant: an open of many blocks builds no editor, and neither does a build, a
+// caller's question or the assistant's read and write. Its calls are parsed on a worker from the start, as an
+// editor's are; its document is read at its first use.
 class StBlockContent : public ProgramContent
 {
 public:
@@ -22,9 +23,16 @@ public:
     QString compile(bool *error, PLC_Project *plc, int mode) override;
     std::vector<PLC_VAR_PTR> variables() const override;
     QList<BlockCall> blockCalls() const override;
+    QString sourceText() const override { return current()->fullSourceText(); }
+    int bodyStartLine() const override;
+    ProgramCompileDiagnostics compileDiagnostics(PLC_Project *plc) override;
+    QByteArray programFile() const override { return pouFileBytes(sourceText()); }
+    ProgramImport importText(const QString &text) const override;
 
 private:
-    // The document under the block's name and path as they are now.
+    // A document of the block, under its name and path as they are now.
+    void setUp(StTextDocument &document) const;
+    void nameBlock(StTextDocument &document) const;
     StTextDocument *current() const;
 
     ProgramEditorFrame *m_frame;

@@ -10,6 +10,7 @@
 #include "StEditFCForm.h"
 #include "StEditMainForm.h"
 #include "StEditVarForm.h"
+#include "StPouDiagnostics.h"
 #include "StPouForm.h"
 
 #include <foundation/files/FileFolder.h>
@@ -928,20 +929,5 @@ bool StEditor::stepMarkerAtBlockEnd() const
 
 ProgramCompileDiagnostics StEditor::aiCompileDiagnostics(PLC_Project *plc)
 {
-    const StCompileDiagnostics compiled = compileDiagnostics(plc);
-    ProgramCompileDiagnostics result;
-    result.supported = compiled.supported;
-    result.errors = compiled.messages;
-    result.ladder = compiled.buildMessages;
-    for (const StDiagnostic &found : compiled.diagnostics) {
-        AiFrameDiagnostic diagnostic;
-        diagnostic.line = found.line;
-        diagnostic.column = found.column;
-        diagnostic.length = found.length;
-        diagnostic.message = found.message;
-        diagnostic.severity = found.severity;
-        diagnostic.section = found.section;
-        result.positioned.append(diagnostic);
-    }
-    return result;
+    return programDiagnostics(compileDiagnostics(plc));
 }

@@ -1,11 +1,9 @@
-// The generated parser first: Qt's keyword macros would break its declarations.
-#include <st/doc/PouEntryRule.h>
-#include <st/ILCodeGenerator.h>
 #include "StPouForm.h"
 
 #include "PouText.h"
 #include "StEditVarForm.h"
 #include "StFormHost.h"
+#include "StPouDiagnostics.h"
 
 #include <st/doc/StTextDocument.h>
 
@@ -15,7 +13,6 @@
 #include <project/PLC_Project.h>
 #include <project/ProjectMag.h>
 #include <st/BuildMessage.h>
-#include <st/STErrorListener.h>
 #include <st/VarDeclarationParser.h>
 #include <variables/tables/EditorTextCommands.h>
 #include <variables/panel/FBVarEditForm.h>
@@ -26,7 +23,6 @@
 #include <QSet>
 #include <QUndoStack>
 
-#include <exception>
 
 StPouForm::StPouForm(int mode, QWidget *parent, StFormHost *formHost) : StEditForm(mode, parent), host(formHost) {}
 
@@ -67,46 +63,21 @@ void StPouForm::importText(const QString &text)
 
 StCompileDiagnostics StPouForm::compileDiagnostics(PLC_Project *plc)
 {
-    StCompileDiagnostics result;
-    result.supported = true;
     if (!plc || !host) {
+        StCompileDiagnostics result;
+        result.supported = true;
         result.messages << tr("Editor or PLC is not ready for compile diagnostics");
         return result;
     }
-    const QString source = fullSourceText();
-    if (source.isEmpty())
-        return result;
-    const PouSyntaxCheck check = checkPouSource(editorMode(), source);
-    if (!check.ok) {
-        result.diagnostics = check.diagnostics;
-        result.messages << check.syntaxMessages;
-        return result;
-    }
-    try {
-        ILCodeGenerator generator(host->hostProjectMag(), plc, host->blockPath(), lineOffset(), true);
-        generator.setDiagnosticsMode(true);
-        generator.programType = editorMode();
-        generator.fbInstances = host->callInfos();
-        generator.setVariables(editorMode() == 3 ? host->frameVariables() : host->hostPanelVariables());
-        // What the grammar refuses (nesting past its depth) is a finding as the build's is; lines
-        // count in the whole text, as the generator's do here.
-        STErrorListener listener(host->blockPath(), -1);
-        listener.diagnosticsMode = true;
-        STParseSession session(source, &listener);
-        antlr4::tree::ParseTree *tree = pouEntryRule(editorMode())(session);
-        if (!listener.syntaxErrors.isEmpty()) {
-            result.messages << listener.syntaxErrors;
-            return result;
-        }
-        generator.setTokenStream(&session.tokens());
-        generator.compileTree(tree);
-        result.diagnostics = generator.diagnostics;
-    } catch (const std::exception &e) {
-        result.messages << tr("Parsing error: %1").arg(QString::fromUtf8(e.what()));
-    } catch (...) {
-        result.messages << tr("Unknown parsing error occurred");
-    }
-    return result;
+    StPouSource source;
+    source.mode = editorMode();
+    source.text = fullSourceText();
+    source.lineOffset = lineOffset();
+    source.project = host->hostProjectMag();
+    source.blockPath = host->blockPath();
+    source.calls = host->callInfos();
+    source.variables = editorMode() == 3 ? host->frameVariables() : host->hostPanelVariables();
+    return pouCompileDiagnostics(source, plc);
 }
 
 void StPouForm::insertFromMimeData(const QMimeData *source)
