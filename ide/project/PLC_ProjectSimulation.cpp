@@ -244,6 +244,9 @@ bool PLC_Project::startHmiForSimulation(QString *error)
     const QString packPath = SimProcessManager::cosimPackPath(name);
     if (!IdeCommands::hmiExportCosimPack(m_hmiFrame, packPath, &frameError))
         return fail(frameError);
+    // The runtime is waited for with the window's events running: what the user does meanwhile is dropped, so
+    // that no second start of it begins.
+    const DroppedInput dropped;
     return SimProcessManager::instance()->startHmiForSimulation(name, packPath, error);
 }
 

@@ -340,13 +340,7 @@ TEST_F(HmiBoundsTest, AReceivedScreensTextsForNumbersAreNamedAtOpen)
 TEST_F(HmiBoundsTest, APackPastWhatTheRuntimeTakesInOneTransferIsRefusedBeforeSending)
 {
     addScreen(QStringLiteral("Main"));
-    QByteArray noise(int(PackUploadInfo::MaxSize) + 1024 * 1024, Qt::Uninitialized);
-    quint32 state = 12345;
-    for (char &byte : noise) {
-        state = state * 1664525u + 1013904223u;
-        byte = char(state >> 24);
-    }
-    hmiTestContent(frame()->store).assets.insert(QStringLiteral("resources/photo.png"), noise);
+    addIncompressiblePicture(frame()->store, int(PackUploadInfo::MaxSize) + 1024 * 1024, 12345u);
     ModalAnswerer boxes;
     EXPECT_EQ(frame()->prepareDownloadData(), 0) << "a refused pack is no size";
     ASSERT_EQ(boxes.texts.size(), 1);

@@ -1342,13 +1342,7 @@ TEST_F(HmiCosimulation, TwoPlcsEachShowTheirPageAtThePortTheirRuntimeGot)
 // stops before it connects, and the simulation's start answers that it failed, with that reason.
 TEST_F(HmiTransferTest, APackTheRuntimeWouldRefuseStopsTheDownloadAndEveryCallerLearnsIt)
 {
-    QByteArray noise(int(PackUploadInfo::MaxSize) + 1024 * 1024, Qt::Uninitialized);
-    quint32 state = 4242;
-    for (char &byte : noise) {
-        state = state * 1664525u + 1013904223u;
-        byte = char(state >> 24);
-    }
-    hmiTestContent(hmi->store).assets.insert(QStringLiteral("resources/photo.png"), noise);
+    addIncompressiblePicture(hmi->store, int(PackUploadInfo::MaxSize) + 1024 * 1024, 4242u);
     hmi->setRuntimeHost(QStringLiteral("127.0.0.1"));
     QTcpServer listener;
     ASSERT_TRUE(listener.listen(QHostAddress::LocalHost, quint16(port)));
@@ -1380,13 +1374,7 @@ TEST_F(HmiTransferTest, APackTheRuntimeWouldRefuseStopsTheDownloadAndEveryCaller
 // pack holds every file.
 TEST_F(HmiTransferTest, ThePackIsBuiltWhileTheWindowGoesOn)
 {
-    QByteArray noise(16 * 1024 * 1024, Qt::Uninitialized);
-    quint32 state = 99;
-    for (char &byte : noise) {
-        state = state * 1664525u + 1013904223u;
-        byte = char(state >> 24);
-    }
-    hmiTestContent(hmi->store).assets.insert(QStringLiteral("resources/photo.png"), noise);
+    addIncompressiblePicture(hmi->store, 16 * 1024 * 1024, 99u);
     int ticks = 0;
     QTimer window;
     QObject::connect(&window, &QTimer::timeout, [&ticks] { ++ticks; });

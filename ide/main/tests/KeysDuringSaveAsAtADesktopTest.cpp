@@ -3,6 +3,9 @@
 // what runs and the window goes on drawing.
 #include <frames/ProgramEditorFrame.h>
 #include <frames/tests/ModalAnswerer.h>
+#include <frames/tests/UrlRecorder.h>
+#include <hmidesigner/HmiManagerFrame.h>
+#include <online/link/SimProcessManager.h>
 #include <main/MainWindow.h>
 #include <project/NewProjectDialog.h>
 #include <project/PLC_Project.h>
@@ -12,6 +15,7 @@
 #include <project/tests/OnlineTestSupport.h>
 #include <st/forms/StEditor.h>
 #include <st/widget/StEditForm.h>
+#include <tavrel/tests/HmiProjectStoreTestAccess.h>
 
 #include "IdeFixture.h"
 #include "Screenshot.h"
@@ -34,6 +38,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -114,6 +119,63 @@ protected:
         text->setFocus(Qt::OtherFocusReason);
         mouse->keys({"ctrl+End"});
         return QTest::qWaitFor([&] { return mouse->idle() && text->hasFocus(); }, 10000) ? text : nullptr;
+    }
+
+    // Runs a road with the keys typed again and again meanwhile, the window's timers counted; the editor's text
+    // when it first changed while the road ran.
+    struct TypedThrough
+    {
+        int sendings = 0;
+        int ticks = 0;
+        QString changedWhileRunning;
+    };
+    TypedThrough typeThrough(StEditForm *text, const std::function<void()> &road)
+    {
+        constexpr int kSendings = 8;
+        TypedThrough typed;
+        const QString before = text->toPlainText();
+        bool running = true;
+        QTimer driver;
+        QObject::connect(&driver, &QTimer::timeout, [&] {
+            if (!running)
+                return;
+            ++typed.ticks;
+            if (text->toPlainText() != before && typed.changedWhileRunning.isEmpty())
+                typed.changedWhileRunning = text->toPlainText();
+            if (typed.sendings < kSendings && mouse->idle()) {
+                mouse->keys(keyNames(kTyped));
+                ++typed.sendings;
+            }
+        });
+        driver.start(20);
+        road();
+        running = false;
+        return typed;
+    }
+
+    // What came of the keys after the road: the editor's text once they are all in, as typed or not at all.
+    ::testing::AssertionResult landedAsTypedOrNotAtAll(StEditForm *text, const QString &before, int sendings)
+    {
+        if (!QTest::qWaitFor([&] { return mouse->idle(); }, 20000))
+            return ::testing::AssertionFailure() << "the keys are still being typed";
+        QTest::qWait(500);
+        const QString after = text->toPlainText();
+        if (!after.startsWith(before) || !typedInOrder(after.mid(before.size()), kTyped.repeated(sendings)))
+            return ::testing::AssertionFailure() << "typed after the road: " << after.mid(before.size()).toStdString();
+        return ::testing::AssertionSuccess();
+    }
+
+    // The editor takes the keys again once the window has the keyboard.
+    ::testing::AssertionResult typingLands(StEditForm *text)
+    {
+        if (!QTest::qWaitForWindowActive(&window))
+            return ::testing::AssertionFailure() << "the window is not active";
+        text->setFocus(Qt::OtherFocusReason);
+        const QString now = text->toPlainText();
+        mouse->keys(QStringList{"ctrl+End"} + keyNames(kTyped));
+        if (!QTest::qWaitFor([&] { return mouse->idle() && text->toPlainText() == now + kTyped; }, 10000))
+            return ::testing::AssertionFailure() << text->toPlainText().toStdString();
+        return ::testing::AssertionSuccess();
     }
 
     MainWindow window;
@@ -228,65 +290,67 @@ TEST_F(KeysDuringSaveAsAtADesktop, KeysTypedWhileSaveAsWritesLandAsTypedOrNotAtA
 }
 
 // Keys typed again and again while Start simulation builds, starts the simulator, gives its instance time, packs
-// the HMI and downloads: none lands while the start runs, and what lands after it is what was typed, whole
-// characters in their order. Typed again after the start, they land.
-TEST_F(KeysDuringSimulationStartAtADesktop, KeysTypedWhileTheSimulationStartsLandAsTypedOrNotAtAll)
+// the HMI and downloads, and while Open HMI screen checks the HMI's screens, packs it and waits for its runtime:
+// none lands while a road runs, and what lands after it is what was typed, whole characters in their order.
+// Typed again after each road, they land.
+TEST_F(KeysDuringSimulationStartAtADesktop, KeysTypedWhileTheSimulationAndItsHmiStartLandAsTypedOrNotAtAll)
 {
     IdeSimulator sim;
     PLC_Project *plc = showWithNewPlc(window, QStringLiteral("Started"));
-    // Its HMI is packed on a worker and sent with the start.
     ASSERT_TRUE(plc && plc->supportsHmi);
     ASSERT_TRUE(writeMoveToD0(plc));
+    auto *hmi = qobject_cast<HmiManagerFrame *>(plc->hmiFrame());
+    ASSERT_TRUE(hmi);
+    ASSERT_TRUE(hmi->createScreenEditor(QStringLiteral("Home"), HmiDocument::makeEmpty(QStringLiteral("Home"), 800, 480), false));
+    ASSERT_TRUE(hmi->setStartupScreen(QStringLiteral("Home")));
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     StEditForm *text = typingAtTheEndOfANewBlock(plc);
     ASSERT_TRUE(text);
-    const QString before = text->toPlainText();
 
     // The start's own box stays as it shows; any other is closed and told below.
     ModalAnswerer answerer([](QWidget *modal) {
         if (modal->windowTitle() != QStringLiteral("Waiting"))
             modal->close();
     });
-    constexpr int kSendings = 8;
-    int sendings = 0;
-    int ticks = 0;
-    bool starting = true;
-    QString changedWhileStarting;
-    QTimer driver;
-    QObject::connect(&driver, &QTimer::timeout, [&] {
-        if (!starting)
-            return;
-        ++ticks;
-        if (text->toPlainText() != before && changedWhileStarting.isEmpty())
-            changedWhileStarting = text->toPlainText();
-        if (sendings < kSendings && mouse->idle()) {
-            mouse->keys(keyNames(kTyped));
-            ++sendings;
-        }
-    });
-    driver.start(20);
-    ASSERT_TRUE(triggerPlcMenuEntry(plc, QStringLiteral("Start simulation")));
-    starting = false;
-    driver.stop();
+    QString before = text->toPlainText();
+    const TypedThrough start = typeThrough(text, [&] { ASSERT_TRUE(triggerPlcMenuEntry(plc, QStringLiteral("Start simulation"))); });
     ASSERT_TRUE(plc->online) << answerer.texts.join('\n').toStdString();
-    EXPECT_GT(sendings, 0) << "keys were typed while the start ran";
-    EXPECT_GT(ticks, 10) << "the window's timers run while the simulation starts";
-    EXPECT_EQ(changedWhileStarting, QString()) << "no key lands while the start runs";
+    EXPECT_GT(start.sendings, 0) << "keys were typed while the start ran";
+    EXPECT_GT(start.ticks, 10) << "the window's timers run while the simulation starts";
+    EXPECT_EQ(start.changedWhileRunning, QString()) << "no key lands while the start runs";
+    EXPECT_TRUE(landedAsTypedOrNotAtAll(text, before, start.sendings));
+    ASSERT_TRUE(typingLands(text));
 
-    // Whatever of the keys comes after the start comes as typed.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return mouse->idle(); }, 20000));
-    QTest::qWait(500);
-    const QString after = text->toPlainText();
-    ASSERT_TRUE(after.startsWith(before)) << after.toStdString();
-    EXPECT_TRUE(typedInOrder(after.mid(before.size()), kTyped.repeated(sendings))) << after.toStdString();
+    // The runtime from beside the IDE, its files in the test's folder, its screens drawn on no display; the page
+    // it serves is not opened in a browser.
+    SimProcessManager::instance()->setProgramDir(QString());
+    const QString runtimeFolder = box.filePath(QStringLiteral("run"));
+    ASSERT_TRUE(QDir().mkpath(runtimeFolder));
+    QFile::setPermissions(runtimeFolder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QList<QPair<const char *, QString>> env{{"XDG_RUNTIME_DIR", runtimeFolder},
+                                                  {"HMI_LOG", box.filePath(QStringLiteral("cosim.log"))},
+                                                  {"QT_QUICK_BACKEND", QStringLiteral("software")},
+                                                  {"QT_QPA_PLATFORM", QStringLiteral("offscreen")}};
+    QList<QPair<const char *, QByteArray>> saved;
+    for (const auto &entry : env) {
+        saved.append({entry.first, qgetenv(entry.first)});
+        qputenv(entry.first, entry.second.toLocal8Bit());
+    }
+    // A picture of bytes that do not compress: the pack takes its time.
+    addIncompressiblePicture(hmi->store, 16 * 1024 * 1024, 99u);
+    UrlRecorder opened(QStringLiteral("http"));
+    before = text->toPlainText();
+    const TypedThrough screen = typeThrough(text, [&] { ASSERT_TRUE(triggerPlcMenuEntry(plc, QStringLiteral("Open HMI screen"))); });
+    for (const auto &entry : saved)
+        qputenv(entry.first, entry.second);
+    EXPECT_TRUE(plc->isHmiSimulationRunning()) << answerer.texts.join('\n').toStdString();
+    EXPECT_EQ(opened.urls.size(), 1);
+    EXPECT_GT(screen.sendings, 0) << "keys were typed while the HMI started";
+    EXPECT_EQ(screen.changedWhileRunning, QString()) << "no key lands while the HMI starts";
+    EXPECT_TRUE(landedAsTypedOrNotAtAll(text, before, screen.sendings));
+    EXPECT_TRUE(typingLands(text));
 
-    // The editor has the keyboard again, and what is typed now lands.
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    text->setFocus(Qt::OtherFocusReason);
-    mouse->keys(QStringList{"ctrl+End"} + keyNames(kTyped));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return mouse->idle() && text->toPlainText() == after + kTyped; }, 10000))
-        << text->toPlainText().toStdString();
     plc->onVIRUvuulation(true);
     EXPECT_FALSE(plc->online);
 }
