@@ -1,6 +1,7 @@
 // The first road a user takes after opening a project of 500 Structured Text blocks in the real main window,
 // each in a window of its own that opened the project and settled: Project > Compile, a package export, the
-// double-click on a block's node of the project tree, and Ctrl+S after an edit of one block. Measured: the
+// double-click on a block's node of the project tree, Ctrl+S after an edit of one block, the assistant's Read of
+// every block, and Project Settings' move of the project to a new name (each round on a copy of its own). Measured: the
 // road's longest pause of a 5 ms timer of the window, from its start until the window has been quiet for a while
 // (the window paints only between such ticks). Three rounds of each.
 // Target: each as short as the same road once every block's editor is built.
@@ -10,6 +11,9 @@
 #include "IdeBenchStart.h"
 #include "QtBenchMain.h"
 #include "WindowPause.h"
+
+#include <agent/tools/ToolContext.h>
+#include <agent/tools/ToolExecutor.h>
 
 #include <frames/ProgramEditorFrame.h>
 #include <main/MainWindow.h>
@@ -21,6 +25,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -99,12 +104,43 @@ bool editAndSave(MainWindow &window, const QString &)
     return true;
 }
 
+// One Read after another, the window's events handled between them as between the model's tool calls.
+bool assistantReadsEveryBlock(MainWindow &window, const QString &)
+{
+    ToolExecutor assistant;
+    assistant.toolContext()->setProjectMag(window.project());
+    int read = 0;
+    for (ProgramEditorFrame *frame : window.project()->programFrames()) {
+        if (frame->language() != 1)
+            continue;
+        const QString answer =
+            assistant.executeTool(QStringLiteral("Read"), QStringLiteral("{\"path\":\"%1\"}").arg(frame->fullPath(true)));
+        read += answer.contains(QStringLiteral("\"content\"")) ? 1 : 0;
+        QCoreApplication::processEvents();
+    }
+    return read == kBlocks;
+}
+
+bool moveProject(MainWindow &window, const QString &box)
+{
+    return window.relocateProject(box + QStringLiteral("/Moved"), QStringLiteral("Moved"), QString(), true);
+}
+
+struct FirstRoad
+{
+    std::string name;
+    Road road;
+    // The road changes the project's folder: each round takes it on a copy of its own.
+    bool onACopy = false;
+};
+
 void BM_FirstRoadAfterOpen(benchmark::State &state)
 {
-    static const std::map<int, std::pair<std::string, Road>> roads = {
+    static const std::map<int, FirstRoad> roads = {
         {0, {"build", compileAll}}, {1, {"export", exportPackage}}, {2, {"double_click", doubleClickBlock}},
-        {3, {"save", editAndSave}}};
-    const auto &[name, road] = roads.at(int(state.range(0)));
+        {3, {"save", editAndSave}}, {4, {"assistant_read", assistantReadsEveryBlock}},
+        {5, {"move", moveProject, true}}};
+    const auto &[name, road, onACopy] = roads.at(int(state.range(0)));
     FirstRoads &first = madeInsideTheApplication<FirstRoads>();
     if (first.folder.isEmpty()) {
         state.SkipWithError("the project could not be written");
@@ -113,17 +149,24 @@ void BM_FirstRoadAfterOpen(benchmark::State &state)
     std::vector<double> pauses;
     for (auto _ : state) {
         for (int round = 0; round < kRounds; ++round) {
+            QTemporaryDir copy(first.box.filePath(QStringLiteral("round-XXXXXX")));
+            const QString folder = onACopy ? copy.filePath(QStringLiteral("project")) + QLatin1Char('/') : first.folder;
+            if (onACopy && QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), first.folder, folder}) != 0) {
+                state.SkipWithError("the project could not be copied");
+                return;
+            }
             MainWindow window;
             window.resize(1280, 800);
             window.show();
-            if (!window.openProject(first.folder)) {
+            if (!window.openProject(folder)) {
                 state.SkipWithError("the project could not be opened");
                 return;
             }
             // The open's own follow-up is not the road's.
             (void)longestPauseUntilQuiet([] {});
             bool taken = false;
-            pauses.push_back(longestPauseUntilQuiet([&] { taken = road(window, first.box.path()); }));
+            pauses.push_back(
+                longestPauseUntilQuiet([&] { taken = road(window, onACopy ? copy.path() : first.box.path()); }));
             window.closeProject(false);
             if (!taken) {
                 state.SkipWithError("the road could not be taken");
@@ -135,7 +178,7 @@ void BM_FirstRoadAfterOpen(benchmark::State &state)
     }
     reportMinMedianMax(state, "pause_ms_first_" + name, pauses);
 }
-BENCHMARK(BM_FirstRoadAfterOpen)->ArgName("road")->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_FirstRoadAfterOpen)->ArgName("road")->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
