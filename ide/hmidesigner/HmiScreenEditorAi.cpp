@@ -197,9 +197,12 @@ AiFrameWriteResult HmiScreenEditor::aiWriteContent(const QString &text, const Ai
         if (edit && !outcome.ok)
             edit->refuse(outcome.message);
     };
-    // The project takes the write whole or not at all; the screen's undo step is this editor's.
+    // The project takes the write whole or not at all, as one step of its history: the screen with the tags
+    // and connections it made, taken back and forth together.
     const HmiApplied applied =
-        store ? store->apply({QString(), [&](HmiProjectEdit &edit) { write(&edit); }}) : HmiApplied{};
+        store ? store->apply({tr("Assistant's write of %1").arg(document.screenId),
+                              [&](HmiProjectEdit &edit) { write(&edit); }})
+              : HmiApplied{};
     if (!store)
         write(nullptr);
     if (!outcome.ok)
@@ -207,14 +210,20 @@ AiFrameWriteResult HmiScreenEditor::aiWriteContent(const QString &text, const Ai
     if (!applied.taken())
         return AiOutcome::failure(QStringLiteral("hmi_bound_exceeded"), applied.refusal).to<AiFrameWriteResult>();
 
-    const HmiDocument kept = document;
-    document = outcome.written;
-    showPlace();
-    if (undoStack())
-        commitSnapshot(kept, QString());
-    else
+    if (store) {
+        // The editor shows the project's step as it shows any turn of the project's history.
+        setDocument(outcome.written);
         emit documentChanged();
-    rebuildCanvas();
+    } else {
+        const HmiDocument kept = document;
+        document = outcome.written;
+        showPlace();
+        if (undoStack())
+            commitSnapshot(kept, QString());
+        else
+            emit documentChanged();
+        rebuildCanvas();
+    }
 
     if (managerFrame) {
         if (outcome.connectionsChanged)

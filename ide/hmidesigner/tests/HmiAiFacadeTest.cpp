@@ -8,6 +8,7 @@
 #include <hmidesigner/HmiAiFacade.h>
 #include <hmidesigner/HmiAiTable.h>
 #include <hmidesigner/HmiManagerFrame.h>
+#include <hmidesigner/HmiProjectHistory.h>
 #include <hmidesigner/HmiScreenEditor.h>
 
 #include <plcmodel/PLC_DataType.h>
@@ -17,6 +18,7 @@
 #include <project/PLC_Project.h>
 #include <project/ProjectToolPaths.h>
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -158,8 +160,9 @@ TEST_F(HmiAiFacadeTest, TheAiRoadReadsWritesMergesAndRollsBack)
         R"("actions":[{"event":"click","cmd":"gotoScreen","screenId":"Main"}]},)"
         R"({"id":"Num1","type":"Numeric","x":16,"y":80,"w":96,"h":40,"z":2,"bindings":[{"prop":"value","var":"Level"}]}]})");
     ASSERT_NE(main, nullptr);
-    ASSERT_NE(main->undoStack(), nullptr);
-    EXPECT_EQ(main->undoStack()->count(), 1);
+    // The assistant's write is the project's step, not the editor's.
+    EXPECT_EQ(f->store.undoText(), QStringLiteral("Assistant's write of Main"));
+    const int steps = f->store.undoCount();
     EXPECT_EQ(main->currentDocument().elements.size(), 2);
     EXPECT_TRUE(tableHas(f->screenTable, QStringLiteral("Main")));
 
@@ -175,7 +178,7 @@ TEST_F(HmiAiFacadeTest, TheAiRoadReadsWritesMergesAndRollsBack)
     EXPECT_EQ(button->y, 16);
     EXPECT_EQ(button->w, 96);
     EXPECT_EQ(button->type, QStringLiteral("Button"));
-    EXPECT_EQ(main->undoStack()->count(), 2);
+    EXPECT_EQ(f->store.undoCount(), steps + 1);
 
     const QJsonObject afterMove = main->currentDocument().toJson();
     const QVector<HmiTag> tagsBefore = f->store.tags();
@@ -186,7 +189,7 @@ TEST_F(HmiAiFacadeTest, TheAiRoadReadsWritesMergesAndRollsBack)
     EXPECT_TRUE(refused.data.value("rolled_back").toBool());
     EXPECT_EQ(refused.data.value("elements_index").toArray().size(), 2);
     EXPECT_EQ(main->currentDocument().toJson(), afterMove);
-    EXPECT_EQ(main->undoStack()->count(), 2);
+    EXPECT_EQ(f->store.undoCount(), steps + 1);
     EXPECT_EQ(f->store.tags().size(), tagsBefore.size());
     EXPECT_NE(before, afterMove);
 
@@ -1297,4 +1300,42 @@ TEST_F(HmiAiFacadeTest, TheAssistantsCreateOfAScreenAtThePanelsBoundIsTakenAndPa
     EXPECT_EQ(after.elementById(QStringLiteral("label_4"))->x, 400);
     EXPECT_EQ(after.indexOfId(QStringLiteral("extra_1")), after.elements.size() - 1);
     EXPECT_EQ(after.elements.last().x, 8);
+}
+
+// The assistant's write in a screen's editor that binds a PLC variable makes its tag with the screen: one
+// step of the project, which the frame's Undo takes back whole (the tag, the connections and the screen in
+// its editor) and its Redo brings again; the project saves as it stands after each.
+TEST_F(HmiAiFacadeTest, TheAssistantsWriteInAScreensEditorIsOneProjectStepWithItsTags)
+{
+    HmiManagerFrame *f = frame();
+    HmiScreenEditor *main = editorWith({testElement(QStringLiteral("N1"), QStringLiteral("Numeric"), 8, 8)});
+    ASSERT_NE(main, nullptr);
+    const QVector<HmiTag> tagsBefore = f->store.tags();
+    const QVector<HmiConnection> connectionsBefore = f->store.connections();
+    const int steps = f->store.undoCount();
+    ASSERT_TRUE(main->aiWriteContent(R"({"elements":[{"id":"N1","bindings":[{"prop":"value","var":"Motor.Speed"}]}]})",
+                                     context(QString(), true))
+                    .ok);
+    const QString tag = main->currentDocument().elements.at(0).bindings.value(0).var;
+    ASSERT_NE(hmiFindTag(f->store.tags(), tag), nullptr);
+    const QVector<HmiConnection> connectionsWritten = f->store.connections();
+    EXPECT_EQ(f->store.undoCount(), steps + 1);
+    EXPECT_EQ(f->history()->undoAction()->text(), QStringLiteral("Undo Assistant's write of Main"));
+
+    f->history()->undoAction()->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(hmiFindTag(f->store.tags(), tag), nullptr);
+    EXPECT_EQ(f->store.tags().size(), tagsBefore.size());
+    EXPECT_EQ(f->store.connections().size(), connectionsBefore.size());
+    EXPECT_TRUE(f->store.documents().value(QStringLiteral("Main")).elements.at(0).bindings.isEmpty());
+    ASSERT_EQ(f->openEditors().value(QStringLiteral("Main")), main);
+    EXPECT_TRUE(main->currentDocument().elements.at(0).bindings.isEmpty());
+    EXPECT_TRUE(project->saveProject());
+
+    f->history()->redoAction()->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_NE(hmiFindTag(f->store.tags(), tag), nullptr);
+    EXPECT_EQ(f->store.connections().size(), connectionsWritten.size());
+    EXPECT_EQ(main->currentDocument().elements.at(0).bindings.value(0).var, tag);
+    EXPECT_TRUE(project->saveProject());
 }

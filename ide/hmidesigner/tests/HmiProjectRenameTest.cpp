@@ -506,7 +506,7 @@ TEST_F(HmiProjectRenameTest, EveryRoadOfTheProjectIsWeighedByItsDocumentAndTaken
          QString(), renameSteps},
         {"an alarm that fits", [] {}, [&] { return addAlarm(QStringLiteral("fits")); }, QString(), projectSteps},
         {"the assistant's screen write that fits", [] {}, [&] { return screenWrite("Smaller", 10); }, QString(),
-         smallSteps},
+         projectSteps},
         {"the assistant's tags write that fits", [] {}, [&] { return tagsWrite(3); }, QString(), projectSteps},
     };
     for (const Road &road : roads) {

@@ -15,6 +15,9 @@
 #include <hmidesigner/HmiManagerFrame.h>
 #include <hmidesigner/HmiOutlineList.h>
 #include <hmidesigner/HmiScreenEditor.h>
+#include <plcmodel/PLC_DataType.h>
+#include <plcmodel/PLC_TypeKind.h>
+#include <plcmodel/PLC_Var.h>
 #include <project/AddPlcDialog.h>
 #include <project/PLC_Project.h>
 #include <project/ProjectMag.h>
@@ -1097,4 +1100,60 @@ TEST_F(HmiDesignerRoad, TheWindowKeepsItsWidthAndTheTreeItsOwnWithTheDesignerOpe
     EXPECT_TRUE(strip->horizontalScrollBar()->isVisible());
     EXPECT_GE(strip->height(), newScreen->height() + strip->horizontalScrollBar()->height());
     saveScreenshot(*frame, QStringLiteral("hmi-designer-screens-row-scrolls.png"));
+}
+
+// The assistant's write in a screen's editor that binds its lamp to a PLC variable's member makes the member's tag
+// with the screen: one step of the project. With the HMI frame the active one, Ctrl+Z takes the tag, the
+// connections and the lamp's binding back at once (the editor shows it unbound), the redo key brings them
+// again, and Ctrl+S saves each as shown.
+TEST_F(HmiDesignerRoad, TheAssistantsWriteInAnEditorIsUndoneWithItsTagsByCtrlZOnTheFrame)
+{
+    MainWindow window;
+    const QString folder = box.filePath(QStringLiteral("ProjectAssistant")) + QLatin1Char('/');
+    HmiManagerFrame *frame = nullptr;
+    HmiScreenEditor *editor = mainScreenWithALamp(window, folder, &frame);
+    ASSERT_TRUE(editor);
+    PLC_Project *plc = window.project()->plcs.front();
+    const PLC_DataType pumpType(QStringLiteral("PumpT"), {{QStringLiteral("On"), PLC_DataType(PLC_TypeKind::Bool)}},
+                                PLC_TypeKind::Struct, false);
+    auto pump = std::make_shared<PLC_Var>(plc, QStringLiteral("Pump"), pumpType);
+    pump->setAddress(QStringLiteral("D100"));
+    plc->globalVars.push_back(pump);
+    const QVector<HmiTag> tagsBefore = frame->store.tags();
+    const QVector<HmiConnection> connectionsBefore = frame->store.connections();
+    AiFrameContext upsert;
+    upsert.upsert = true;
+    const AiFrameWriteResult written = editor->aiWriteContent(
+        R"({"elements":[{"id":"lamp_1","bindings":[{"prop":"active","var":"Pump.On"}]}]})", upsert);
+    ASSERT_TRUE(written.ok) << written.errorCode.toStdString() << " " << written.message.toStdString() << QJsonDocument(written.data).toJson().toStdString();
+    ASSERT_EQ(frame->store.tags().size(), tagsBefore.size() + 1);
+    const auto lampBinding = [editor] { return editor->currentDocument().elements.at(0).bindings.value(0).var; };
+    const auto savedLampBindings = [&folder] {
+        const QJsonArray elements = savedScreen(folder, QStringLiteral("Main")).value(QStringLiteral("elements")).toArray();
+        return elements.at(0).toObject().value(QStringLiteral("bindings")).toArray().size();
+    };
+    const QString tag = lampBinding();
+    ASSERT_NE(hmiFindTag(frame->store.tags(), tag), nullptr);
+    QAction *undo = frame->findChild<QAction *>(QStringLiteral("hmiProjectUndo"));
+    QAction *redo = frame->findChild<QAction *>(QStringLiteral("hmiProjectRedo"));
+    ASSERT_TRUE(undo && redo);
+    EXPECT_EQ(undo->text(), QStringLiteral("Undo Assistant's write of Main"));
+    const QVector<HmiConnection> connectionsWritten = frame->store.connections();
+
+    showHmiPage(frame->pageTabs(), QStringLiteral("tags"));
+    pressOnFrame(window, frame, frame->tagTable, undo->shortcut());
+    EXPECT_EQ(hmiFindTag(frame->store.tags(), tag), nullptr);
+    EXPECT_EQ(frame->store.tags().size(), tagsBefore.size());
+    EXPECT_EQ(frame->store.connections().size(), connectionsBefore.size());
+    EXPECT_EQ(lampBinding(), QString()) << "the editor shows the lamp as before the write";
+    EXPECT_EQ(saveWithCtrlS(window), QStringList());
+    EXPECT_EQ(savedLampBindings(), 0);
+
+    pressOnFrame(window, frame, frame->tagTable, redo->shortcut());
+    EXPECT_NE(hmiFindTag(frame->store.tags(), tag), nullptr);
+    EXPECT_EQ(frame->store.connections().size(), connectionsWritten.size());
+    EXPECT_EQ(lampBinding(), tag);
+    EXPECT_EQ(saveWithCtrlS(window), QStringList());
+    EXPECT_EQ(savedLampBindings(), 1);
+    EXPECT_TRUE(window.closeProject(false));
 }

@@ -13301,6 +13301,10 @@ binding Var Name: %4</source>
 <context>
     <name>HmiScreenEditor</name>
     <message>
+        <source>Assistant&apos;s write of %1</source>
+        <translation>助手对 %1 的写入</translation>
+    </message>
+    <message>
         <source>A copy made in another IDE is not recognised either: the designer cannot use the transfer key (%1).</source>
         <translation>在另一个 IDE 中复制的内容也无法识别：设计器无法使用传输密钥（%1）。</translation>
     </message>
