@@ -121,7 +121,7 @@ AiFrameDeleteResult HmiManagerFrame::aiDeleteResource(const QString &path)
         result.errorMessage = tr("Resource %1 does not exist.").arg(resource.relPath);
         return result;
     }
-    const QStringList users = resourceUsers(resource.relPath);
+    const QStringList users = HmiPictureCommands(store).users(resource.relPath);
     if (!removeResourceFile(resource.relPath)) {
         result.errorCode = QStringLiteral("delete_failed");
         result.errorMessage = tr("Could not delete %1.").arg(resource.relPath);

@@ -10,6 +10,7 @@
 #include <tavrel/catalog/HmiCatalog.h>
 #include <tavrel/model/HmiPlcVarTags.h>
 #include <tavrel/store/HmiProjectRename.h>
+#include <tavrel/store/HmiPictureCommands.h>
 #include <tavrel/store/HmiProjectStore.h>
 #include <tavrel/store/HmiScreenCommands.h>
 
@@ -303,9 +304,7 @@ public:
 
     // Resource files, the built-in scenes and skins, and the catalogue.
     bool writeResourceFile(const QString &path, const QByteArray &bytes);
-    QString uniqueResourcePath(const QString &wanted) const;
     bool removeResourceFile(const QString &path);
-    QStringList resourceUsers(const QString &path) const;
     void refreshResourcesPage();
     void reloadComponentCatalog();
     QString ensureBuiltinScene(const QString &type, bool rebuildEditors);

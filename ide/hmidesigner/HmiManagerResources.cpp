@@ -53,11 +53,6 @@ namespace {
 const char kSceneFolder[] = ":/hmi/gallery/scenes";
 const char kBuiltinScenes[] = "resources/scenes/builtin/";
 
-QString cleanedPath(const QString &path)
-{
-    return QString(path.trimmed()).replace(QLatin1Char('\\'), QLatin1Char('/'));
-}
-
 QByteArray readAll(const QString &path)
 {
     QFile file(path);
@@ -89,8 +84,6 @@ void fnvInt(quint64 *hash, qint64 value)
         bytes[i] = char((v >> (8 * i)) & 0xFF);
     fnvBytes(hash, bytes);
 }
-
-const char *const kPictureProps[] = {"src", "imageOn", "imageOff"};
 
 // A label not laid out yet has no size of its own to scale a picture to.
 QSize previewSize(const QLabel *preview)
@@ -418,7 +411,7 @@ void hmiMixAssetSignature(quint64 *signature, const HmiDocument &document, const
             it = files.contains(it.key()) ? std::next(it) : digests->erase(it);
     }
     for (const HmiElement &element : document.elements) {
-        for (const char *prop : kPictureProps) {
+        for (const char *prop : kHmiPictureProps) {
             const QString path = element.propString(QLatin1String(prop)).trimmed();
             if (path.isEmpty())
                 continue;
@@ -441,51 +434,31 @@ void hmiMixAssetSignature(quint64 *signature, const HmiDocument &document, const
 
 bool HmiManagerFrame::writeResourceFile(const QString &path, const QByteArray &bytes)
 {
-    const QString key = cleanedPath(path);
-    if (key.isEmpty() || key.contains(QLatin1String("..")))
+    // Its callers name only paths a picture may take, and say so themselves.
+    if (!HmiPictureCommands::pathRefusal(path).isEmpty())
         return false;
-    if (!writeProject({tr("Edit %1").arg(key), [&](HmiProjectEdit &edit) { edit.assets().insert(key, bytes); }}))
+    const HmiPictureCommandResult written = HmiPictureCommands(store).write(path, bytes);
+    if (!written.taken()) {
+        showWarning(written.refusal);
         return false;
-    removedResourcePaths.remove(key);
-    return true;
-}
-
-QString HmiManagerFrame::uniqueResourcePath(const QString &wanted) const
-{
-    const QString path = cleanedPath(wanted);
-    if (path.isEmpty() || path.contains(QLatin1String("..")))
-        return QString();
-    if (!store.assets().contains(path))
-        return path;
-    const int slash = path.lastIndexOf(QLatin1Char('/'));
-    const QString folder = slash >= 0 ? path.left(slash) : QString();
-    const QString file = path.mid(slash + 1);
-    const int dot = file.lastIndexOf(QLatin1Char('.'));
-    const QString base = dot >= 0 ? file.left(dot) : file;
-    const QString suffix = dot >= 0 ? file.mid(dot + 1) : QString();
-    for (int n = 2;; ++n) {
-        QString candidate = base + QLatin1Char('_') + QString::number(n);
-        if (!suffix.isEmpty())
-            candidate += QLatin1Char('.') + suffix;
-        if (!folder.isEmpty())
-            candidate = folder + QLatin1Char('/') + candidate;
-        if (!store.assets().contains(candidate))
-            return candidate;
     }
+    removedResourcePaths.remove(written.path);
+    return true;
 }
 
 bool HmiManagerFrame::removeResourceFile(const QString &path)
 {
-    const QString key = cleanedPath(path);
-    if (key.isEmpty() || key.contains(QLatin1String("..")) || !store.assets().contains(key))
+    HmiPictureCommands pictures(store);
+    if (!pictures.removalRefusal(path).isEmpty())
         return false;
-    if (key.compare(QLatin1String("components/catalog.xml"), Qt::CaseInsensitive) == 0)
+    const HmiPictureCommandResult removed = pictures.remove(path);
+    if (!removed.taken()) {
+        showWarning(removed.refusal);
         return false;
-    if (!writeProject({tr("Edit %1").arg(key), [&](HmiProjectEdit &edit) { edit.assets().remove(key); }}))
-        return false;
+    }
     // The file on disk goes with the next successful save: a project closed
     // without saving keeps the pictures its saved screens use.
-    removedResourcePaths.insert(key);
+    removedResourcePaths.insert(removed.path);
     return true;
 }
 
@@ -499,24 +472,6 @@ bool HmiManagerFrame::writePack(HmiProjectStore &store, const QSet<QString> &rem
             QFile::remove(QDir(hmiFolder).filePath(path));
     }
     return true;
-}
-
-QStringList HmiManagerFrame::resourceUsers(const QString &path) const
-{
-    const QString key = cleanedPath(path);
-    QStringList users;
-    if (key.isEmpty())
-        return users;
-    for (const QString &screenId : screenIds()) {
-        const HmiDocument document = screenDocument(screenId);
-        for (const HmiElement &element : document.elements) {
-            for (const char *prop : kPictureProps) {
-                if (element.propString(QLatin1String(prop)).trimmed() == key)
-                    users.append(screenId + QLatin1Char('/') + element.id);
-            }
-        }
-    }
-    return users;
 }
 
 void HmiManagerFrame::refreshResourcesPage()
@@ -541,7 +496,7 @@ void HmiManagerFrame::refreshResourcesPage()
                                   ? hmiSceneSvgNodeIds(bytes).join(QStringLiteral(", "))
                                   : QString();
         const QStringList texts{key, hmiResourceKind(key), hmiFormatFileSize(bytes.size()), nodes,
-                                resourceUsers(key).join(QStringLiteral(", "))};
+                                HmiPictureCommands(store).users(key).join(QStringLiteral(", "))};
         for (int column = 0; column < texts.size(); ++column)
             resourceTable->setItem(row, column, new QTableWidgetItem(texts.at(column)));
         if (key == remembered)
@@ -574,7 +529,7 @@ void HmiManagerFrame::importResourceTriggered()
             return;
         }
     }
-    const QString key = uniqueResourcePath(QStringLiteral("resources/") + name);
+    const QString key = HmiPictureCommands(store).freePath(QStringLiteral("resources/") + name);
     if (key.isEmpty() || !writeResourceFile(key, bytes))
         return;
     refreshResourcesPage();
@@ -591,7 +546,7 @@ void HmiManagerFrame::deleteResourceTriggered()
         showWarning(tr("Select a resource first."));
         return;
     }
-    const QStringList users = resourceUsers(path);
+    const QStringList users = HmiPictureCommands(store).users(path);
     const QString question = users.isEmpty()
                                  ? tr("Delete resource %1?").arg(path)
                                  : tr("Delete resource %1? It is used by: %2").arg(path, users.join(QStringLiteral(", ")));
@@ -646,7 +601,7 @@ void HmiManagerFrame::purgeUnusedBuiltinScenes()
 {
     QStringList unused;
     for (auto it = store.assets().constBegin(); it != store.assets().constEnd(); ++it) {
-        if (hmiIsUnchangedBuiltinScene(store.assets(), it.key()) && resourceUsers(it.key()).isEmpty())
+        if (hmiIsUnchangedBuiltinScene(store.assets(), it.key()) && HmiPictureCommands(store).users(it.key()).isEmpty())
             unused.append(it.key());
     }
     for (const QString &path : qAsConst(unused))
@@ -845,7 +800,7 @@ QJsonArray HmiManagerFrame::addControlSkins(const QStringList &ids, bool rebuild
         const QString id = raw.trimmed();
         QJsonObject result{{QStringLiteral("id"), id}};
         const QByteArray bytes = id.isEmpty() ? QByteArray() : HmiCatalogDiscovery::builtinControlSkinBytes(id);
-        const QString path = bytes.isEmpty() ? QString() : uniqueResourcePath(HmiCatalogDiscovery::builtinControlSkinProjectRel(id));
+        const QString path = bytes.isEmpty() ? QString() : HmiPictureCommands(store).freePath(HmiCatalogDiscovery::builtinControlSkinProjectRel(id));
         if (id.isEmpty()) {
             result.insert(QStringLiteral("ok"), false);
             result.insert(QStringLiteral("error"), QStringLiteral("empty_id"));

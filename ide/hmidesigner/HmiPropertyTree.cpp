@@ -2023,7 +2023,7 @@ void HmiScreenEditor::browseImageFile(QLineEdit *field)
     }
     const QString name = info.fileName().replace(QLatin1Char(' '), QLatin1Char('_'));
     const QString path =
-        managerFrame->uniqueResourcePath((scene ? QStringLiteral("resources/scenes/") : QStringLiteral("resources/")) + name);
+        HmiPictureCommands(managerFrame->store).freePath((scene ? QStringLiteral("resources/scenes/") : QStringLiteral("resources/")) + name);
     if (path.isEmpty() || !managerFrame->writeResourceFile(path, bytes))
         return;
     managerFrame->refreshResourcesPage();

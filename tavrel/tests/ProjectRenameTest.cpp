@@ -2,13 +2,13 @@
 // turned back and forth to exactly what stood before and after.
 #include <hmi-schema/HmiPackBounds.h>
 #include <tavrel/tests/HmiProjectStoreTestAccess.h>
+#include <tavrel/tests/TestCaseName.h>
 #include <tavrel/tests/HmiWrittenProject.h>
 #include <tavrel/store/HmiProjectRename.h>
 #include <tavrel/store/HmiProjectStore.h>
 
 #include <QJsonDocument>
 
-#include <cctype>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -116,12 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
                        EXPECT_EQ(s.documents().value(QStringLiteral("Main")).elements.at(0).propString(QStringLiteral("src")),
                                  QStringLiteral("resources/b.png"));
                    }}),
-    [](const auto &info) {
-        std::string name = info.param.name;
-        for (char &ch : name)
-            ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-        return name;
-    });
+    [](const auto &info) { return testCaseName(info.param.name); });
 
 // A rename the store refuses changes nothing of it: a taken name, or a file past the panel's bound.
 TEST(StoreRenameRefusal, ChangesNothing)

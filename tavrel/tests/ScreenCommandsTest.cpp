@@ -2,6 +2,7 @@
 // one step of the project's history that its undo takes back and its redo brings again to the byte, and a
 // command refused changes nothing and leaves no step.
 #include <tavrel/tests/HmiProjectStoreTestAccess.h>
+#include <tavrel/tests/TestCaseName.h>
 #include <tavrel/tests/HmiWrittenProject.h>
 #include <tavrel/store/HmiScreenCommands.h>
 #include <tavrel/store/HmiProjectStore.h>
@@ -12,7 +13,6 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
-#include <cctype>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -88,14 +88,6 @@ struct CommandCase
 class ScreenCommand : public ::testing::TestWithParam<CommandCase>
 {
 };
-
-std::string caseName(const char *text)
-{
-    std::string name = text;
-    for (char &ch : name)
-        ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-    return name;
-}
 
 } // namespace
 
@@ -202,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
                         EXPECT_TRUE(s.documents().value(kMain).templateScreenId.isEmpty());
                         EXPECT_EQ(s.index().startupScreenId, kMain);
                     }}),
-    [](const auto &info) { return caseName(info.param.name); });
+    [](const auto &info) { return testCaseName(info.param.name); });
 
 struct RefusalCase
 {
@@ -261,7 +253,7 @@ INSTANTIATE_TEST_SUITE_P(
                         return c.importFile(writeFile(folder, QStringLiteral("big.json"), screenFile(QStringLiteral("Big"), 50001)));
                     },
                     QStringLiteral("Cannot import")}),
-    [](const auto &info) { return caseName(info.param.name); });
+    [](const auto &info) { return testCaseName(info.param.name); });
 
 // What the delete's question names: the pages on a template, and every place that goes to a screen.
 TEST(ScreenCommandQuestions, NameThePagesOfATemplateAndThePlacesGoingToAScreen)

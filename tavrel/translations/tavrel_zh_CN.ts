@@ -448,6 +448,29 @@
     </message>
 </context>
 <context>
+    <name>HmiPictureCommands</name>
+    <message>
+        <source>Edit %1</source>
+        <translation>编辑 %1</translation>
+    </message>
+    <message>
+        <source>Resource %1 does not exist.</source>
+        <translation>资源 %1 不存在。</translation>
+    </message>
+    <message>
+        <source>A picture needs a path.</source>
+        <translation>图片需要路径。</translation>
+    </message>
+    <message>
+        <source>The picture path %1 leaves the HMI&apos;s folder.</source>
+        <translation>图片路径 %1 超出了 HMI 的文件夹。</translation>
+    </message>
+    <message>
+        <source>The component catalogue %1 is not removed.</source>
+        <translation>组件目录 %1 不会被删除。</translation>
+    </message>
+</context>
+<context>
     <name>HmiScreenCommands</name>
     <message>
         <source>New screen %1</source>
