@@ -28,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDirIterator>
 #include <QHeaderView>
@@ -538,7 +539,7 @@ const char *const kWrittenTwice = "FUNCTION Twice : INT\nVAR_INPUT\n    x : INT;
 
 // After an open of blocks that call one another, the assistant's read of every block, its writes and text
 // replacement, its build lint, the simulation's start with its monitoring, a rename from the tree's Edit entry
-// and by the assistant, and Project Settings' move: none builds a block's editor, and each answers, builds and
+// (a function's with a new return type) and by the assistant, and Project Settings' move: none builds a block's editor, and each answers, builds and
 // writes what it does with every editor built. A block written meanwhile shows the written text once opened
 // from the tree, with nothing before it to undo.
 TEST_F(BlockEditorsOutOfView, TheAssistantRenamesMoveAndMonitoringReadAndWriteTheTextsAsTheEditorsWould)
@@ -598,31 +599,41 @@ TEST_F(BlockEditorsOutOfView, TheAssistantRenamesMoveAndMonitoringReadAndWriteTh
         }
         built(QStringLiteral("monitoring"));
 
-        // Block5, which Main calls, renamed through the Edit entry of its node's menu.
-        ProjectTree *tree = window.projectTreeOfProject();
-        QTreeWidgetItem *node = ProjectTree::findItemOfFrame(tree, block(window, 5));
-        EXPECT_TRUE(node);
-        if (node) {
+        // The Edit entry of a block's node menu, its dialog given a name and, for a function, a return type.
+        const auto editFromTree = [&](ProgramEditorFrame *frame, const QString &newName, const QString &returnType) {
+            ProjectTree *tree = window.projectTreeOfProject();
+            QTreeWidgetItem *node = ProjectTree::findItemOfFrame(tree, frame);
+            ASSERT_TRUE(node);
             for (QTreeWidgetItem *up = node->parent(); up; up = up->parent())
                 up->setExpanded(true);
             tree->scrollToItem(node);
             const QPoint at = tree->visualItemRect(node).center();
             QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-            ModalAnswerer answerer([](QWidget *modal) {
-                if (auto *dialog = qobject_cast<AddsubfunDialog *>(modal)) {
-                    dialog->lineEdit_name->setText(QStringLiteral("Drive5"));
-                    dialog->buttonBox->button(QDialogButtonBox::Ok)->click();
-                } else {
+            ModalAnswerer answerer([&](QWidget *modal) {
+                auto *dialog = qobject_cast<AddsubfunDialog *>(modal);
+                if (!dialog) {
                     modal->close();
+                    return;
                 }
+                dialog->lineEdit_name->setText(newName);
+                if (!returnType.isEmpty())
+                    dialog->comboBox_retrunType->setCurrentIndex(
+                        dialog->comboBox_retrunType->findData(findTypeByName(returnType).kind()));
+                dialog->buttonBox->button(QDialogButtonBox::Ok)->click();
             });
             chooseFromContextMenu(tree, QStringLiteral("Edit"), at);
             EXPECT_EQ(answerer.texts, QStringList());
-        }
+        };
+        // Block5, which Main calls.
+        editFromTree(block(window, 5), QStringLiteral("Drive5"), QString());
         ask(QStringLiteral("Rename"), {{"path", "PLC_0/FB/Drive5"}, {"new_name", "Motor5"}});
         readAll();
         EXPECT_EQ(plc->convert(), QString());
         taken.rebuilt = plc->ilText;
+        SubsManager *fcs = plc->getFCs();
+        editFromTree(fcs->findBlockByPath(fcs->pathPrefix() + QStringLiteral("/Twice")), QStringLiteral("Double"),
+                     QStringLiteral("DINT"));
+        ask(QStringLiteral("Read"), {{"path", "PLC_0/FC/Double"}});
         built(QStringLiteral("rename"));
 
         const QString moved = box.filePath(name + QStringLiteral("-moved"));
@@ -665,7 +676,9 @@ TEST_F(BlockEditorsOutOfView, TheAssistantRenamesMoveAndMonitoringReadAndWriteTh
         << withEditors.rebuilt.toStdString();
     EXPECT_EQ(putOff.built, withEditors.built) << "the simulation's program";
     EXPECT_EQ(putOff.rebuilt, withEditors.rebuilt) << "the program after the renames";
-    EXPECT_TRUE(putOff.files.count(QStringLiteral("PLC_0/FB/Motor5.st")) && putOff.files.count(QStringLiteral("PLC_0/FC/Twice.st")));
+    ASSERT_TRUE(putOff.files.count(QStringLiteral("PLC_0/FB/Motor5.st")) && putOff.files.count(QStringLiteral("PLC_0/FC/Double.st")));
+    EXPECT_TRUE(putOff.files.at(QStringLiteral("PLC_0/FC/Double.st")).startsWith("FUNCTION Double : DINT"))
+        << putOff.files.at(QStringLiteral("PLC_0/FC/Double.st")).toStdString();
     EXPECT_TRUE(putOff.files == withEditors.files) << "the moved project's block files";
     EXPECT_TRUE(putOff.openedText.contains(QStringLiteral("extra := extra + 4;"))) << putOff.openedText.toStdString();
     EXPECT_EQ(putOff.openedText, withEditors.openedText);
