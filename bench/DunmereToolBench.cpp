@@ -1,5 +1,6 @@
 #include "BenchStats.h"
 #include "QtBenchMain.h"
+#include "TessorCouplers.h"
 
 #include <dunmeretool/ToolParameter.h>
 #include <dunmeretool/model/module.h>
@@ -25,29 +26,10 @@
 
 // The device tool at the size the target names: 64 couplers with 32
 // sub-modules each, every one with its parameter bytes, as the host hands
-// them over and as the tool hands them back.
+// them over (TessorCouplers.h) and as the tool hands them back.
 namespace {
 
 const QString kFolder = QStringLiteral(QUORVANTIS_SOURCE_DIR "/data/plugins/Tessor_Data/");
-
-QList<ModuleParameter> hostCouplers()
-{
-    const char *types[] = {"TR-16DI", "TR-16DO", "TR-4AI", "TR-4AO"};
-    const char *bytes[] = {"02 ", "01 ", "00 01 02 03 08 ", "03 02 01 00 "};
-    QList<ModuleParameter> list;
-    for (int c = 0; c < 64; ++c) {
-        QByteArray block = "<ZuDevaZevo><module name=\"TR-EC16\" ip=\"10.0." + QByteArray::number(c / 250) + "."
-            + QByteArray::number(c % 250 + 1) + "\" inlen=\"4\" outlen=\"4\">";
-        QByteArray data = "00 c8 01 ";
-        for (int s = 0; s < 32; ++s) {
-            block += "<submodule name=\"" + QByteArray(types[s % 4]) + "\" slot=\"" + QByteArray::number(s + 1) + "\"/>";
-            data += bytes[s % 4];
-        }
-        block += "<Parameters data=\"" + data + "\"/></module></ZuDevaZevo>";
-        list.append({QStringLiteral("TR-EC16"), QString::number(c), QStringLiteral("10.0.0.%1").arg(c + 1), block});
-    }
-    return list;
-}
 
 // Notes the first paint of the tool's window, then closes it.
 class FirstPaint : public QObject

@@ -23,38 +23,66 @@ QString familyFile(const QString &folder, const QString &file)
     return toolBaseDir() + QStringLiteral("/ModuleParameter/%1/%2").arg(folder, file);
 }
 
+QString simplifiedAttribute(const QDomElement &element, const QString &attribute)
+{
+    return element.attribute(attribute).simplified();
+}
+
 // A family's files are read for every entry of the family: each is parsed
-// once and read again only when it changed on disk.
+// once and read again only when it changed on disk. Its entries (below the
+// first element) by module name and its value tables (below the second) by
+// ID are looked up, each in file order, as often as there are entries.
 struct ParsedFile
 {
     FileStamp stamp;
     QDomDocument document;
     bool wellFormed = false;
+    QHash<QString, QVector<QDomElement>> modules;
+    QHash<QString, QVector<QDomElement>> tables;
+
+    QVector<QDomElement> modulesNamed(const QString &name) const { return modules.value(name); }
+    QVector<QDomElement> tablesOf(const QString &id) const { return tables.value(id); }
 };
 
-bool readDocument(const QString &path, QDomDocument &document)
+void indexElements(const QDomElement &list, const QString &key, QHash<QString, QVector<QDomElement>> &index)
+{
+    for (QDomElement e = list.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+        index[simplifiedAttribute(e, key)].append(e);
+}
+
+const ParsedFile *readDocument(const QString &path)
 {
     static QHash<QString, ParsedFile> parsed;
     const FileStamp stamp = fileStamp(path);
     if (!stamp.isFile()) {
         parsed.remove(path);
-        return false;
+        return nullptr;
     }
     ParsedFile &entry = parsed[path];
     if (entry.stamp != stamp) {
         QFile file(path);
+        entry = ParsedFile();
         entry.stamp = stamp;
-        entry.document = QDomDocument();
         entry.wellFormed = file.open(QIODevice::ReadOnly) && entry.document.setContent(&file);
+        const QDomElement moduleList = entry.document.documentElement().firstChildElement();
+        indexElements(moduleList, QStringLiteral("ModuleName"), entry.modules);
+        indexElements(moduleList.nextSiblingElement(), QStringLiteral("ID"), entry.tables);
     }
-    document = entry.document;
-    return entry.wellFormed;
+    return entry.wellFormed ? &entry : nullptr;
 }
 
-QString simplifiedAttribute(const QDomElement &element, const QString &attribute)
+QList<ValueItem> valueItemsOf(const QVector<QDomElement> &tables)
 {
-    return element.attribute(attribute).simplified();
+    QList<ValueItem> items;
+    for (const QDomElement &table : tables)
+        for (QDomElement e = table.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+            const QString text = simplifiedAttribute(e, QStringLiteral("TextId"));
+            items.append({text, text, e.attribute(QStringLiteral("Content")).toInt()});
+        }
+    return items;
 }
+
+QHash<QString, FileStamp> *memoStamps = nullptr;
 
 modulebase::CONNEST_TYPE connectionOf(const QString &text)
 {
@@ -77,7 +105,21 @@ DataItem dataItemOf(const QDomElement &e)
 
 } // namespace
 
-FileStamp fileStamp(const QString &path)
+FileStampMemo::FileStampMemo() : m_outermost(!memoStamps)
+{
+    if (m_outermost)
+        memoStamps = new QHash<QString, FileStamp>;
+}
+
+FileStampMemo::~FileStampMemo()
+{
+    if (!m_outermost)
+        return;
+    delete memoStamps;
+    memoStamps = nullptr;
+}
+
+static FileStamp stampOnDisk(const QString &path)
 {
     struct stat info;
     if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
@@ -85,30 +127,32 @@ FileStamp fileStamp(const QString &path)
     return {qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec, qint64(info.st_size)};
 }
 
+FileStamp fileStamp(const QString &path)
+{
+    if (!memoStamps)
+        return stampOnDisk(path);
+    auto found = memoStamps->constFind(path);
+    if (found == memoStamps->constEnd())
+        found = memoStamps->insert(path, stampOnDisk(path));
+    return *found;
+}
+
 QList<ValueItem> readValueItems(const QDomElement &tables, const QString &id)
 {
-    QList<ValueItem> items;
-    for (QDomElement table = tables.firstChildElement(); !table.isNull(); table = table.nextSiblingElement()) {
-        if (simplifiedAttribute(table, QStringLiteral("ID")) != id)
-            continue;
-        for (QDomElement e = table.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
-            const QString text = simplifiedAttribute(e, QStringLiteral("TextId"));
-            items.append({text, text, e.attribute(QStringLiteral("Content")).toInt()});
-        }
-    }
-    return items;
+    QVector<QDomElement> named;
+    for (QDomElement table = tables.firstChildElement(); !table.isNull(); table = table.nextSiblingElement())
+        if (simplifiedAttribute(table, QStringLiteral("ID")) == id)
+            named.append(table);
+    return valueItemsOf(named);
 }
 
 bool declaresOwnConnection(const QString &type, const QString &family)
 {
-    QDomDocument document;
-    if (!readDocument(familyFile(family, QStringLiteral("ModuleParameter.xml")), document))
-        return false;
-    for (QDomElement e = document.documentElement().firstChildElement().firstChildElement(); !e.isNull();
-         e = e.nextSiblingElement())
-        if (simplifiedAttribute(e, QStringLiteral("ModuleName")) == type)
-            return e.hasAttribute(QStringLiteral("ConnestType")) || e.hasAttribute(QStringLiteral("connesttype"));
-    return false;
+    const ParsedFile *file = readDocument(familyFile(family, QStringLiteral("ModuleParameter.xml")));
+    const QVector<QDomElement> entries = file ? file->modulesNamed(type) : QVector<QDomElement>();
+    return !entries.isEmpty()
+        && (entries.first().hasAttribute(QStringLiteral("ConnestType"))
+            || entries.first().hasAttribute(QStringLiteral("connesttype")));
 }
 
 modulebase::modulebase(const QString &moduleName, const QString &moduleFolder)
@@ -128,17 +172,10 @@ void modulebase::loadCatalogue()
     qDeleteAll(params);
     params.clear();
     menus.clear();
-    QDomDocument document;
-    if (!readDocument(familyFile(folder, QStringLiteral("ModuleParameter.xml")), document))
-        return;
-    const QDomElement moduleList = document.documentElement().firstChildElement();
-    const QDomElement valueTables = moduleList.nextSiblingElement();
-    for (QDomElement e = moduleList.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
-        if (simplifiedAttribute(e, QStringLiteral("ModuleName")) == name) {
-            readModuleElement(e, valueTables);
-            break;
-        }
-    }
+    const ParsedFile *file = readDocument(familyFile(folder, QStringLiteral("ModuleParameter.xml")));
+    const QVector<QDomElement> entries = file ? file->modulesNamed(name) : QVector<QDomElement>();
+    if (!entries.isEmpty())
+        readModuleElement(entries.first(), file->tables);
 }
 
 void modulebase::makePages()
@@ -263,7 +300,7 @@ QByteArray modulebase::shareData() const
     return bytes;
 }
 
-void modulebase::readModuleElement(const QDomElement &element, const QDomElement &valueTables)
+void modulebase::readModuleElement(const QDomElement &element, const QHash<QString, QVector<QDomElement>> &valueTables)
 {
     pixmapPath = familyFile(folder, simplifiedAttribute(element, QStringLiteral("Pixmap")));
     description = simplifiedAttribute(element, QStringLiteral("Text"));
@@ -301,7 +338,7 @@ void modulebase::readModuleElement(const QDomElement &element, const QDomElement
                 p->defaultValue = p->value = e.attribute(QStringLiteral("DefaultValue")).toInt();
                 p->valueTarget = e.attribute(QStringLiteral("ValueItemTarget"));
                 if (!p->valueTarget.isEmpty())
-                    p->items = readValueItems(valueTables, p->valueTarget);
+                    p->items = valueItemsOf(valueTables.value(p->valueTarget));
                 params.append(p);
             }
         } else if (tag == QLatin1String("menu")) {
@@ -313,15 +350,11 @@ void modulebase::readModuleElement(const QDomElement &element, const QDomElement
 
 void modulebase::loadTranslation(int lang)
 {
-    QDomDocument document;
-    const QString file = lang == 1 ? QStringLiteral("ModuleParameter_en.xml") : QStringLiteral("ModuleParameter_zh.xml");
-    if (!readDocument(familyFile(folder, file), document))
+    const QString translations = lang == 1 ? QStringLiteral("ModuleParameter_en.xml") : QStringLiteral("ModuleParameter_zh.xml");
+    const ParsedFile *file = readDocument(familyFile(folder, translations));
+    if (!file)
         return;
-    const QDomElement moduleList = document.documentElement().firstChildElement();
-    const QDomElement valueTables = moduleList.nextSiblingElement();
-    for (QDomElement m = moduleList.firstChildElement(); !m.isNull(); m = m.nextSiblingElement()) {
-        if (simplifiedAttribute(m, QStringLiteral("ModuleName")) != name)
-            continue;
+    for (const QDomElement &m : file->modulesNamed(name)) {
         for (QDomElement child = m.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
             if (child.tagName() == QLatin1String("Text")) {
                 if (child.hasChildNodes())
@@ -340,10 +373,7 @@ void modulebase::loadTranslation(int lang)
                 target->name = t.attribute(QStringLiteral("translation"));
                 if (target->items.isEmpty())
                     continue;
-                for (QDomElement table = valueTables.firstChildElement(); !table.isNull();
-                     table = table.nextSiblingElement()) {
-                    if (simplifiedAttribute(table, QStringLiteral("ID")) != target->valueTarget)
-                        continue;
+                for (const QDomElement &table : file->tablesOf(target->valueTarget)) {
                     for (QDomElement v = table.firstChildElement(); !v.isNull(); v = v.nextSiblingElement()) {
                         const QString textId = simplifiedAttribute(v, QStringLiteral("TextId"));
                         for (ValueItem &item : target->items)

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QHash>
+#include <QVector>
+
 #include "DataItem.h"
 
 #include <QList>
@@ -78,7 +81,8 @@ public:
 private:
     QList<const PageKind *> pageKinds() const;
     void loadCatalogue();
-    void readModuleElement(const QDomElement &element, const QDomElement &valueTables);
+    // valueTables: the catalogue's value tables by ID, each in file order.
+    void readModuleElement(const QDomElement &element, const QHash<QString, QVector<QDomElement>> &valueTables);
 
     bool made = false;
     bool scanned = false;
@@ -109,3 +113,17 @@ struct FileStamp
     bool operator!=(const FileStamp &other) const { return !(*this == other); }
 };
 FileStamp fileStamp(const QString &path);
+
+// While one lives, fileStamp reads each file's stamp from disk once: the entries of a list loaded at once read
+// their family's files as they were when the load began.
+class FileStampMemo
+{
+public:
+    FileStampMemo();
+    ~FileStampMemo();
+    FileStampMemo(const FileStampMemo &) = delete;
+    FileStampMemo &operator=(const FileStampMemo &) = delete;
+
+private:
+    bool m_outermost;
+};

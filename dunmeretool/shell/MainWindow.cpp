@@ -474,6 +474,7 @@ void MainWindow::addHostCouplers(const QList<ModuleParameter> &modules, int show
 {
     // Each coupler added is shown in turn; of the host's list only one
     // stays shown, so the others are not put on screen on the way.
+    const FileStampMemo stamps;
     loadingHostCouplers = true;
     for (int i = 0; i < modules.size(); ++i) {
         const ModuleParameter entry = modules.at(i);
