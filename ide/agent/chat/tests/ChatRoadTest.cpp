@@ -1096,6 +1096,148 @@ TEST_F(ChatRoadTurns, ToolTestRunsTheComposerLineWithoutTheModel)
 
 // The backup simulation turn takes only the turn's project archive and changes the project's comment,
 // so that its revert shows the project coming back.
+// After every revert through the bubbles' buttons (the last turn, one in the middle, one pressed while a reply
+// streams, one pressed as soon as a turn ended) the conversation's live bubbles are the session's messages, and
+// the reverted ones are shown archived until the next send takes them away.
+TEST_F(ChatRoadTurns, AfterEachRevertTheLiveBubblesAreTheSessionsMessages)
+{
+    ChartSessionPane *pane = openChat("revert-bubbles");
+    ASSERT_TRUE(pane);
+    // The texts of the user bubbles and the assistant's reply pieces, live or archived.
+    const auto shown = [pane](bool archived) {
+        QStringList texts;
+        for (QFrame *shell : pane->findChildren<QFrame *>("ChartUserShell")) {
+            if (shell->property("archivedBubble").toBool() == archived)
+                texts << shell->property("chartUserText").toString().trimmed();
+        }
+        const auto isArchived = [](QWidget *widget) { return widget->property("archivedBubble").toBool(); };
+        for (QTextBrowser *body : pane->findChildren<QTextBrowser *>("ChartAssistantBody")) {
+            if (isArchived(body) == archived)
+                texts << body->toPlainText().trimmed();
+        }
+        for (QLabel *plain : pane->findChildren<QLabel *>("ChartAssistantPlain")) {
+            if (isArchived(plain) == archived)
+                texts << plain->text().trimmed();
+        }
+        // The cards of tool calls are no message of the user's or reply of the assistant's; a reply's body goes on
+        // with the turn's outcome report below its first line.
+        texts = texts.filter(QRegularExpression("^(Question|Answer) "));
+        for (QString &text : texts)
+            text = text.section(QLatin1Char('\n'), 0, 0);
+        texts.sort();
+        return texts;
+    };
+    const auto sessionTexts = [pane] {
+        QStringList texts;
+        for (const QJsonValue &value : pane->session()->messages()) {
+            const QJsonObject message = value.toObject();
+            const QString role = message.value("role").toString();
+            const QString text = message.value("content").toString().trimmed();
+            if ((role == "user" || role == "assistant") && !text.isEmpty())
+                texts << text;
+        }
+        texts.sort();
+        return texts;
+    };
+    const auto turn = [&](const QString &question, const QString &answer) {
+        pane->composer()->clear();
+        ASSERT_TRUE(answerTurn(pane, question, {streamed({answer}, 0)})) << question.toStdString();
+    };
+    const auto expectShown = [&](const QStringList &archived, const char *when) {
+        EXPECT_EQ(shown(false), sessionTexts()) << when;
+        QStringList sorted = archived;
+        sorted.sort();
+        EXPECT_EQ(shown(true), sorted) << when;
+    };
+
+    turn("Question one", "Answer one.");
+    turn("Question two", "Answer two.");
+    turn("Question three", "Answer three.");
+    expectShown({}, "three turns");
+    EXPECT_EQ(sessionTexts().size(), 6);
+
+    // The last turn.
+    revertWithYes(pane, "Question three");
+    expectShown({"Question three", "Answer three."}, "the last turn reverted");
+    EXPECT_EQ(pane->composer()->toPlainText(), "Question three");
+    turn("Question four", "Answer four.");
+    expectShown({}, "the next turn after the revert of the last");
+
+    // One in the middle: it and every turn after it.
+    revertWithYes(pane, "Question two");
+    expectShown({"Question two", "Answer two.", "Question four", "Answer four."}, "a middle turn reverted");
+    pane->rebuildTranscript();
+    QTest::qWait(50);
+    expectShown({"Question two", "Answer two.", "Question four", "Answer four."}, "rebuilt after the revert");
+
+    // Pressed while a reply streams: refused, and the turn's bubbles come as they do without it.
+    ASSERT_TRUE(server.push(streamed({"Answer ", "five ", "streamed."}, 300)));
+    pane->composer()->clear();
+    QTest::keyClicks(pane->composer(), "Question five");
+    sendWithEnter(pane);
+    ASSERT_TRUE(waitFor([pane] { return pane->isAgentBusy(); }, 3000));
+    QStringList boxes = revertWithYes(pane, "Question one");
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes.first(), "Agent is busy. Please try again later.");
+    ASSERT_TRUE(waitFor([pane] {
+        const QJsonArray messages = pane->session()->messages();
+        return !pane->agentChart()->isBusy() && messages.last().toObject().value("role").toString() == "assistant";
+    }, 20000));
+    QTest::qWait(50);
+    expectShown({}, "a revert refused while a reply streamed");
+
+    // Pressed as soon as the turn has ended, before the window has drawn anything else.
+    ASSERT_TRUE(server.push(streamed({"Answer six."}, 0)));
+    pane->composer()->clear();
+    QTest::keyClicks(pane->composer(), "Question six");
+    sendWithEnter(pane);
+    ASSERT_TRUE(waitFor([pane] {
+        const QJsonArray messages = pane->session()->messages();
+        return !pane->agentChart()->isBusy() && messages.last().toObject().value("role").toString() == "assistant";
+    }, 20000));
+    revertWithYes(pane, "Question six");
+    expectShown({"Question six", "Answer six."}, "the turn reverted as soon as it ended");
+    turn("Question seven", "Answer seven.");
+    expectShown({}, "the next turn after it");
+
+    // Pressed in the first event after the reply came, before the pane has ended the turn's view: of a plain turn, and
+    // of one whose tool calls left their cards in the live row.
+    const auto revertAsTheReplyComes = [&](const QString &question, const QString &answer,
+                                           const QList<QJsonObject> &before) {
+        QStringList boxes;
+        ModalAnswerer answerer(noting(&boxes, QDialogButtonBox::Yes));
+        QMetaObject::Connection replied =
+            QObject::connect(pane->agentChart(), &AgentChart::assistantAppended, pane, [&](const QString &text) {
+                if (!text.contains(answer))
+                    return;
+                QTimer::singleShot(0, pane, [&] {
+                    if (QFrame *shell = userShell(pane, question))
+                        shell->findChild<QToolButton *>("ChartUserBubbleUndoBtn")->click();
+                });
+            });
+        for (const QJsonObject &reply : before)
+            EXPECT_TRUE(server.push(reply));
+        EXPECT_TRUE(server.push(streamed({answer}, 0)));
+        pane->composer()->clear();
+        QTest::keyClicks(pane->composer(), question);
+        sendWithEnter(pane);
+        EXPECT_TRUE(waitFor([&] { return boxes.size() >= 2; }, 20000)) << boxes.join('|').toStdString();
+        QObject::disconnect(replied);
+        EXPECT_NE(boxes.value(0), "Agent is busy. Please try again later.");
+        QTest::qWait(50);
+        expectShown({question, answer}, qPrintable("reverted as its reply came: " + question));
+    };
+    revertAsTheReplyComes("Question eight", "Answer eight.", {});
+    turn("Question nine", "Answer nine.");
+    expectShown({}, "the next turn after it");
+    revertAsTheReplyComes("Question ten", "Answer ten.",
+                          {writeCall(R"({"networks":[{"network":"Network_1","logic_st":"","note":"ten"}]})", "w10"),
+                           toolCallReply("ReadLints", {{"build", true}}, "l10")});
+    turn("Question nine", "Answer nine.");
+    expectShown({}, "the next turn after that");
+    QuorvantisTest::keepScreenshot(dialog->grab().toImage(), "ai-chat/after-reverts.png");
+}
+
 TEST_F(ChatRoadTurns, BackupSimulationTurnIsTakenBackByItsRevert)
 {
     ChartSessionPane *pane = openChat("backupsim");
