@@ -284,11 +284,8 @@ HmiApplied HmiProjectStore::take(const HmiChange &change)
     if (!change.label.isEmpty() && (!applied.files.isEmpty() || !applied.screens.isEmpty())) {
         Step step{change.label, applied.files, applied.screens, {}, {}, change.link, 0};
         // A linked step turns through its client: it keeps no parts of its own.
-        if (!change.link) {
-            step.before = m;
-            step.after = trial.m;
-            step.bytes = hmiStepPartsBytes(m, applied.files, applied.screens);
-        }
+        if (!change.link)
+            keepParts(&step, m, trial.m);
         m_done.push_back(std::move(step));
         m_undone.clear();
         keepWithinBound();
@@ -424,10 +421,8 @@ HmiApplied HmiProjectStore::turn(bool back)
         }});
         // The step holds its parts as this turn found and left them: the next turn puts back exactly what
         // this one took, later changes of other histories included.
-        if (applied.taken()) {
-            (back ? step.after : step.before) = turnedFrom;
-            (back ? step.before : step.after) = m;
-        }
+        if (applied.taken())
+            back ? keepParts(&step, m, turnedFrom) : keepParts(&step, turnedFrom, m);
     }
     // A turn the project refused stays where it was.
     (applied.taken() ? into : taken).push_back(std::move(step));
@@ -460,6 +455,18 @@ QHash<QString, QString> HmiProjectStore::renamedTags() const
         }
     }
     return renamed;
+}
+
+void HmiProjectStore::keepParts(Step *step, const HmiProjectContent &before, const HmiProjectContent &after)
+{
+    hmiKeepStepParts(before, after, step->files, step->screens, &step->before, &step->after);
+    // A screen's document is shared with the step beside it that holds it too: counted on one side.
+    step->bytes = hmiStepPartsBytes(step->before, step->files, step->screens)
+                  + hmiStepPartsBytes(step->after, step->files, QStringList());
+    for (const QString &screenId : qAsConst(step->screens)) {
+        if (!step->before.documents.contains(screenId))
+            step->bytes += hmiStepPartsBytes(step->after, QStringList(), {screenId});
+    }
 }
 
 qint64 HmiProjectStore::historyBytes() const

@@ -1,6 +1,7 @@
 #include "HmiProjectRebase.h"
 
 #include "HmiProjectStore.h"
+#include "HmiTagsWeigher.h"
 
 #include <tavrel/script/HmiScriptFiles.h>
 
@@ -37,16 +38,16 @@ QJsonObject rowJson(const T &row)
     return row.toJson();
 }
 
-QString rowKey(const HmiScreenRef &row)
+const QString &rowKey(const HmiScreenRef &row)
 {
     return row.screenId;
 }
-QString rowKey(const HmiNavItem &row)
+const QString &rowKey(const HmiNavItem &row)
 {
     return row.screenId;
 }
 template <class T>
-QString rowKey(const T &row)
+const QString &rowKey(const T &row)
 {
     return row.id;
 }
@@ -61,6 +62,11 @@ bool sameRow(const HmiElement &a, const HmiElement &b)
 {
     return hmiWrittenAlike(a, b);
 }
+// Tags the same in every member are written alike; only the others are written out to tell.
+bool sameRow(const HmiTag &a, const HmiTag &b)
+{
+    return hmiSameTag(a, b) || a.toJson() == b.toJson();
+}
 
 // The rows' places by their keys; false when two rows share a key.
 template <class T>
@@ -71,6 +77,25 @@ bool placesByKey(const QVector<T> &rows, QHash<QString, int> *places)
         if (places->contains(rowKey(rows.at(i))))
             return false;
         places->insert(rowKey(rows.at(i)), i);
+    }
+    return true;
+}
+
+// Whether no two rows share a key, told without a table of them: the keys' hashes sorted, the rows of one
+// hash compared.
+template <class T>
+bool keysUnique(const QVector<T> &rows)
+{
+    std::vector<std::pair<uint, int>> hashes;
+    hashes.reserve(size_t(rows.size()));
+    for (int i = 0; i < rows.size(); ++i)
+        hashes.emplace_back(qHash(rowKey(rows.at(i))), i);
+    std::sort(hashes.begin(), hashes.end());
+    for (size_t i = 1; i < hashes.size(); ++i) {
+        for (size_t j = i; j-- > 0 && hashes[j].first == hashes[i].first;) {
+            if (rowKey(rows.at(hashes[j].second)) == rowKey(rows.at(hashes[i].second)))
+                return false;
+        }
     }
     return true;
 }
@@ -253,7 +278,170 @@ qint64 listBytes(const QVector<T> &rows)
     return qint64(rows.capacity()) * qint64(sizeof(T));
 }
 
+// Of a list the step wrote, the rows rebaseRows turns: those it added, removed or changed, with the row before
+// each added one in `to` and each removed one in `from` (where rebaseRows puts it back, forth or back). Whole lists where the rows lack one key each or the
+// step moved rows, which rebaseRows turns as lists.
+template <class T>
+void keepChangedRows(const QVector<T> &from, const QVector<T> &to, QVector<T> *keptFrom, QVector<T> *keptTo)
+{
+    if (from.isSharedWith(to))
+        return;
+    // Most steps change rows in place: the same keys at the same places, each changed row kept alone.
+    bool inPlace = from.size() == to.size();
+    for (int i = 0; inPlace && i < from.size(); ++i) {
+        if (!hmiSameCharacters(rowKey(from.at(i)), rowKey(to.at(i)))) {
+            inPlace = false;
+        } else if (!sameRow(from.at(i), to.at(i))) {
+            keptFrom->append(from.at(i));
+            keptTo->append(to.at(i));
+        }
+    }
+    if (inPlace && keysUnique(from))
+        return;
+    keptFrom->clear();
+    keptTo->clear();
+    if (inPlace) {
+        *keptFrom = from;
+        *keptTo = to;
+        return;
+    }
+    QHash<QString, int> fromAt, toAt;
+    if (!placesByKey(from, &fromAt) || !placesByKey(to, &toAt)) {
+        *keptFrom = from;
+        *keptTo = to;
+        return;
+    }
+    // The rows both hold, in each one's order.
+    int f = 0;
+    int t = 0;
+    for (;;) {
+        while (f < from.size() && !toAt.contains(rowKey(from.at(f))))
+            ++f;
+        while (t < to.size() && !fromAt.contains(rowKey(to.at(t))))
+            ++t;
+        if (f == from.size() || t == to.size())
+            break;
+        if (rowKey(from.at(f)) != rowKey(to.at(t))) {
+            *keptFrom = from;
+            *keptTo = to;
+            return;
+        }
+        ++f;
+        ++t;
+    }
+    QSet<QString> kept;
+    for (int i = 0; i < to.size(); ++i) {
+        const auto atFrom = fromAt.constFind(rowKey(to.at(i)));
+        if (atFrom == fromAt.constEnd()) {
+            kept.insert(rowKey(to.at(i)));
+            if (i > 0)
+                kept.insert(rowKey(to.at(i - 1)));
+        } else if (!sameRow(from.at(*atFrom), to.at(i))) {
+            kept.insert(rowKey(to.at(i)));
+        }
+    }
+    // An undo puts a removed row back after the row before it in `from`.
+    for (int i = 0; i < from.size(); ++i) {
+        if (!toAt.contains(rowKey(from.at(i)))) {
+            kept.insert(rowKey(from.at(i)));
+            if (i > 0)
+                kept.insert(rowKey(from.at(i - 1)));
+        }
+    }
+    for (const T &row : from) {
+        if (kept.contains(rowKey(row)))
+            keptFrom->append(row);
+    }
+    for (const T &row : to) {
+        if (kept.contains(rowKey(row)))
+            keptTo->append(row);
+    }
+}
+
+// The same of keyed values, which rebaseKeyed turns key by key: those that differ.
+template <class V>
+void keepChangedKeys(const V &from, const V &to, V *keptFrom, V *keptTo)
+{
+    for (auto it = from.begin(); it != from.end(); ++it) {
+        if (!to.contains(it.key()) || to.value(it.key()) != it.value())
+            keptFrom->insert(it.key(), it.value());
+    }
+    for (auto it = to.begin(); it != to.end(); ++it) {
+        if (!from.contains(it.key()) || from.value(it.key()) != it.value())
+            keptTo->insert(it.key(), it.value());
+    }
+}
+
 } // namespace
+
+void hmiKeepStepParts(const HmiProjectContent &from, const HmiProjectContent &to, const QStringList &files,
+                      const QStringList &screens, HmiProjectContent *keptFrom, HmiProjectContent *keptTo)
+{
+    HmiProjectContent &a = *keptFrom;
+    HmiProjectContent &b = *keptTo;
+    a = HmiProjectContent();
+    b = HmiProjectContent();
+    for (const QString &file : files) {
+        if (file == QLatin1String("index.json")) {
+            a.index = from.index;
+            b.index = to.index;
+            a.index.screens.clear();
+            b.index.screens.clear();
+            keepChangedRows(from.index.screens, to.index.screens, &a.index.screens, &b.index.screens);
+        } else if (file == QLatin1String("resources")) {
+            keepChangedKeys(from.assets, to.assets, &a.assets, &b.assets);
+        } else if (file == QLatin1String("alarms.json")) {
+            keepChangedRows(from.alarms, to.alarms, &a.alarms, &b.alarms);
+        } else if (file == QLatin1String("recipes.json")) {
+            keepChangedRows(from.recipes, to.recipes, &a.recipes, &b.recipes);
+            a.currentRecipeId = from.currentRecipeId;
+            b.currentRecipeId = to.currentRecipeId;
+        } else if (file == QLatin1String("trends.json")) {
+            keepChangedRows(from.trends, to.trends, &a.trends, &b.trends);
+        } else if (file == QLatin1String("nav.json")) {
+            a.nav.title = from.nav.title;
+            b.nav.title = to.nav.title;
+            a.nav.showClock = from.nav.showClock;
+            b.nav.showClock = to.nav.showClock;
+            keepChangedRows(from.nav.items, to.nav.items, &a.nav.items, &b.nav.items);
+        } else if (file == QLatin1String("users.json") || file == QLatin1String("runtime.json")) {
+            if (file == QLatin1String("users.json"))
+                keepChangedRows(from.users, to.users, &a.users, &b.users);
+            else {
+                a.runtime = from.runtime;
+                b.runtime = to.runtime;
+            }
+            a.userSettings = from.userSettings;
+            b.userSettings = to.userSettings;
+        } else if (file == QLatin1String("tags.json")) {
+            keepChangedRows(from.tags, to.tags, &a.tags, &b.tags);
+        } else if (file == QLatin1String("tasks.json")) {
+            keepChangedRows(from.tasks, to.tasks, &a.tasks, &b.tasks);
+        } else if (file == QLatin1String("scripts.json")) {
+            keepChangedRows(from.scripts, to.scripts, &a.scripts, &b.scripts);
+        } else if (file == QLatin1String("connections.json")) {
+            keepChangedRows(from.connections, to.connections, &a.connections, &b.connections);
+        } else if (file == QLatin1String("services.json")) {
+            keepChangedKeys(from.services, to.services, &a.services, &b.services);
+        } else if (file == QLatin1String("locales.json")) {
+            a.locales.defaultLang = from.locales.defaultLang;
+            b.locales.defaultLang = to.locales.defaultLang;
+            a.locales.languages = from.locales.languages;
+            b.locales.languages = to.locales.languages;
+            keepChangedKeys(from.locales.strings, to.locales.strings, &a.locales.strings, &b.locales.strings);
+        } else if (file == QLatin1String("alarm-history.json")) {
+            keepChangedRows(from.alarmHistory, to.alarmHistory, &a.alarmHistory, &b.alarmHistory);
+        }
+    }
+    for (const QString &screenId : screens) {
+        const auto atFrom = from.documents.constFind(screenId);
+        if (atFrom != from.documents.constEnd())
+            a.documents.insert(screenId, *atFrom);
+        const auto atTo = to.documents.constFind(screenId);
+        if (atTo != to.documents.constEnd())
+            b.documents.insert(screenId, *atTo);
+    }
+}
 
 void hmiRebaseStep(HmiProjectContent *current, const HmiProjectContent &from, const HmiProjectContent &to,
                    const QStringList &files, const QStringList &screens)

@@ -20,6 +20,13 @@ TAVREL_MODEL_EXPORT void hmiRebaseStep(HmiProjectContent *current, const HmiProj
 // The same of one screen: its own fields and its elements and scripts by their ids.
 TAVREL_MODEL_EXPORT void hmiRebaseDocument(HmiDocument *current, const HmiDocument &from, const HmiDocument &to);
 
+// The parts of a step's two sides (from → to) that its undo and redo turn: the root files and screens it wrote,
+// a table's rows reduced to those the step changed (and the row each added one follows), as hmiRebaseStep
+// turns them alike from these as from the whole sides.
+TAVREL_MODEL_EXPORT void hmiKeepStepParts(const HmiProjectContent &from, const HmiProjectContent &to,
+                                          const QStringList &files, const QStringList &screens,
+                                          HmiProjectContent *keptFrom, HmiProjectContent *keptTo);
+
 // About the memory a step holding `content` as one side of its change keeps alone: the written parts' lists
 // (their rows' texts are shared with the steps beside it, but for the rows it changed).
 TAVREL_MODEL_EXPORT qint64 hmiStepPartsBytes(const HmiProjectContent &content, const QStringList &files,

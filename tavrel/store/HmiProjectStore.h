@@ -297,6 +297,7 @@ private:
         QString label;
         QStringList files;
         QStringList screens;
+        // The parts the step turns of the project before and after it (hmiKeepStepParts).
         HmiProjectContent before;
         HmiProjectContent after;
         std::shared_ptr<HmiProjectStepLink> link;
@@ -305,6 +306,8 @@ private:
     // apply without telling the listeners.
     HmiApplied take(const HmiChange &change);
     HmiApplied turn(bool back);
+    // The step holds of before and after only what its undo and redo turn, and counts the memory it holds.
+    static void keepParts(Step *step, const HmiProjectContent &before, const HmiProjectContent &after);
     // The step an undo (back) or a redo would take; null when there is none.
     const Step *next(bool back) const;
     void keepWithinBound();
