@@ -9,6 +9,8 @@
 // restore of the same archive as the floor. Target: under 2 s.
 
 #include "BenchStats.h"
+#include "ChatBoxAnswerer.h"
+#include "ChatRevertableTurn.h"
 #include "ChatBenchWorkspace.h"
 #include "WindowPause.h"
 
@@ -24,11 +26,9 @@
 #include <agent/backup/ProjectArchiveRestore.h>
 #include <agent/backup/SessionSnapshot.h>
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFrame>
-#include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 #include <QUuid>
@@ -65,15 +65,6 @@ QString storeSession(int turns = kTurns)
     fillSession(session, turns);
     session.save();
     return id;
-}
-
-bool waitForHistory(const ChartSessionPane &pane)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (pane.historyLoading && clock.elapsed() < 10000)
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-    return !pane.historyLoading;
 }
 
 // The chat window's first open beside 1,000 chats on disk: 960 small ones and 40 of 2 MB of another project, and
@@ -135,33 +126,6 @@ void BM_FirstOpenBesideAThousandChats(benchmark::State &state)
     reportMinMedianMax(state, "longest_pause_ms", pauses);
 }
 BENCHMARK(BM_FirstOpenBesideAThousandChats)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-
-// Answers every message box of the revert: Yes to the question, OK to the result.
-class BoxAnswerer
-{
-public:
-    BoxAnswerer()
-    {
-        m_timer.setInterval(1);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box)
-                return;
-            QAbstractButton *button = box->button(QMessageBox::Yes);
-            if (!button)
-                button = box->button(QMessageBox::Ok);
-            if (button) {
-                ++answered;
-                button->click();
-            }
-        });
-        m_timer.start();
-    }
-    int answered = 0;
-
-private:
-    QTimer m_timer;
-};
 
 void BM_ReopenStoredSession(benchmark::State &state)
 {
@@ -244,28 +208,11 @@ void BM_RebuildNodesOnly(benchmark::State &state)
 }
 BENCHMARK(BM_RebuildNodesOnly)->Unit(benchmark::kMillisecond);
 
-// A chat of one turn whose project archive exists, as the send leaves it.
-QString storeRevertableTurn(ChartSessionPane &pane)
-{
-    ChatBenchWorkspace &space = chatBenchWorkspace();
-    const QString backupId = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    QJsonObject extras = ChartSessionBackup::backupProjectForTurn(pane.agentChart()->toolExecutor(), pane.agentChart(),
-                                                                  pane.session(), space.registry->sessionsDirPath(),
-                                                                  pane.sessionId(), backupId, nullptr);
-    extras.insert(QStringLiteral("user_plain"), QStringLiteral("Rename Block1"));
-    pane.session()->appendUserMessage(QStringLiteral("Rename Block1"), extras);
-    pane.session()->appendAssistantText(QStringLiteral("Block1 is now Counter1."));
-    pane.rebuildTranscript();
-    pane.dropNodesFrom(pane.messageNodes().size() - 1);
-    pane.rebuildTranscript();
-    return ChartSessionBackup::projectBackupPath(extras);
-}
-
 void BM_RevertOneTurn(benchmark::State &state)
 {
     ChatBenchWorkspace &space = chatBenchWorkspace();
     space.current = &space.projectOf(int(state.range(0)));
-    BoxAnswerer answerer;
+    ChatBoxAnswerer answerer;
     for (auto _ : state) {
         state.PauseTiming();
         ChartSessionPane pane(space.registry.get(), QUuid::createUuid().toString(QUuid::WithoutBraces),
@@ -273,7 +220,7 @@ void BM_RevertOneTurn(benchmark::State &state)
         pane.resize(700, 500);
         pane.show();
         waitForHistory(pane);
-        const QString archive = storeRevertableTurn(pane);
+        const QString archive = storeRevertableTurn(pane, space.registry->sessionsDirPath());
         QFrame *shell = pane.findChild<QFrame *>(QStringLiteral("ChartUserShell"));
         if (archive.isEmpty() || !shell)
             state.SkipWithError("no turn to revert");

@@ -29,6 +29,8 @@ public:
     // Writes every file held, in the order written, then runs the writers
     // held, in order; false at the first that fails.
     [[nodiscard]] bool writeAll(QString *error = nullptr) const;
+    // Each file held by its path, in the order written.
+    const std::vector<std::pair<QString, QByteArray>> &files() const { return m_files; }
 
 private:
     friend bool holdScratchFile(const QString &, const QByteArray &);

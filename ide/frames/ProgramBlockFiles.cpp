@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QDomDocument>
 #include <QFileInfo>
+#include <QHash>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -118,6 +119,51 @@ bool ProgramEditorFrame::saveToFolder(const QString &baseFolder, bool omitUnbuil
         if (QFileInfo::exists(file) && !encryptFileInPlace(file, key)) {
             ModernMessageBox::warning(nullptr, tr("File Open"),
                                       tr("Failed to encrypt program file: %1").arg(file));
+            return false;
+        }
+    }
+    return true;
+}
+
+// The block's files written as a save writes them, held in memory, against those the folder holds; a read
+// looks at no other file of the block. A protected block's files are enciphered anew at each write, so it never
+// tells.
+bool ProgramEditorFrame::filesHoldItAsItIs(const QString &baseFolder, const QString &scratchFolder)
+{
+    if (isPasswordProtected() || !author.isEmpty() || !publish.isEmpty() || publishDate.isValid())
+        return false;
+    const QString written = withSlash(scratchFolder);
+    HeldScratchFiles held;
+    {
+        const ScratchWriteScope scope(scratchFolder, &held);
+        const ScratchWriteHold hold;
+        if (!saveToFolder(written, false))
+            return false;
+    }
+    QHash<QString, QByteArray> wrote;
+    for (const auto &[path, bytes] : held.files())
+        wrote.insert(path.mid(written.size()), bytes);
+    const QString base = withSlash(baseFolder);
+    const QString stem = collapsePath(fullPath(true));
+    for (const QString &file : {fullPath(true) + QStringLiteral(".info"), filePath(), stem + QStringLiteral("_var.xml"),
+                                stem + QStringLiteral("_var.st")}) {
+        QByteArray bytes;
+        // A file the save wrote in place rather than held.
+        if (!wrote.contains(file) && readRegularFile(written + file, kMostBlockFileBytes, &bytes) == RegularFileRead::Read)
+            wrote.insert(file, bytes);
+        bytes.clear();
+        switch (readRegularFile(base + file, kMostBlockFileBytes, &bytes)) {
+        case RegularFileRead::Absent:
+            if (wrote.contains(file))
+                return false;
+            break;
+        case RegularFileRead::Read:
+            if (!wrote.contains(file) || wrote.value(file) != bytes)
+                return false;
+            break;
+        case RegularFileRead::NotAFile:
+        case RegularFileRead::TooLarge:
+        case RegularFileRead::Unreadable:
             return false;
         }
     }

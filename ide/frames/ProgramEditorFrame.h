@@ -125,6 +125,10 @@ public:
     // failed to load instead of a box of its own; refusal then names a file
     // that was not read for what it is (not a regular file, too large).
     bool writeInfoFile(const QString &baseFolder);
+    // True when the block's files below baseFolder are those a save would write of it now, so that reading
+    // them again would change nothing; false also when it cannot tell. The save goes to memory; what of it
+    // is written in place goes below scratchFolder, a private folder.
+    bool filesHoldItAsItIs(const QString &baseFolder, const QString &scratchFolder);
     bool saveToFolder(const QString &baseFolder, bool omitUnbuilt);
     enum class LoadFailure { Shown, LeftToCaller };
     bool loadFromFile(const QString &baseFolder, LoadFailure failure = LoadFailure::Shown, QString *refusal = nullptr);

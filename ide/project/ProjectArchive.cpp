@@ -1443,33 +1443,40 @@ void keepModesOfTheFolder(const QString &target, const QString &staging, const Q
 
 } // namespace
 
-bool ProjectMag::swapInSavedProject(const QString &staging, SaveNotes *notes)
+ProjectMag::FolderSave ProjectMag::restoreSave() const
 {
-    // Another project or disk at the path is not this project's to write over, as for every save.
-    const QString lost = folderLostReason();
-    if (!lost.isEmpty()) {
-        if (notes)
-            notes->failure = lost;
-        return false;
-    }
     FolderSave save = folderSave();
     save.entriesOnDisk = save.ownNames;
     save.writesThroughLinks = false;
-    const QSet<QString> restored = filesBelow(staging, QString());
-    keepModesOfTheFolder(withoutSlash(folder), staging, save.ownNames);
+    return save;
+}
+
+bool ProjectMag::swapInRestored(const FolderSave &save, const QString &staging, SaveNotes *notes,
+                                QSet<QString> *restored)
+{
+    const QString target = withoutSlash(save.folder);
+    // Another project or disk at the path is not this project's to write over, as for every save.
+    if (save.mark) {
+        notes->failure = folderNotTheProjects(target, *save.mark);
+        if (!notes->failure.isEmpty())
+            return false;
+    }
+    *restored = filesBelow(staging, QString());
+    keepModesOfTheFolder(target, staging, save.ownNames);
     const ProjectSaveSwap::HeldFolder held(staging, ProjectSaveSwap::HeldFolder::Kind::Staging);
     if (!held.held()) {
-        if (notes)
-            notes->failure = held.problem();
+        notes->failure = held.problem();
         return false;
     }
-    if (!swapInStaged(withoutSlash(folder), staging, save, notes))
-        return false;
+    return swapInStaged(target, staging, save, notes);
+}
+
+void ProjectMag::noteRestoreSwapped(const QSet<QString> &restored)
+{
     m_inventory.noteRestored(restored);
     m_entriesOnDisk = ownEntryNames();
     // The folder holds the project file the restore wrote: the next save finds it the project's own.
     markFolder();
-    return true;
 }
 
 ProjectMag::FolderSave ProjectMag::folderSave() const

@@ -269,14 +269,19 @@ public:
     QString folderLostReason() const;
     // Why the folder at path is not the one of that mark; empty while it is.
     static QString folderNotTheProjects(const QString &path, const FolderMark &mark);
-    // Moves the project's own entries of the folder (its data folders and
-    // "prj.data") aside and every entry of the staging folder in; drops the
-    // old ones only when every move succeeded, otherwise everything goes back.
-    // A restore of an archive: nothing is written where a link of the folder
-    // leads out of it. What the user must hear of, and why it failed (the entry
-    // and the system's reason), land in notes.
+    // A restore of an archive in three steps, so that its files move on a worker while the window answers:
+    // restoreSave here, swapInRestored on any thread, noteRestoreSwapped here once it succeeded.
+    // swapInRestored checks the folder against the project's mark, moves the project's own entries of the
+    // folder (its data folders and "prj.data") aside and every entry of the staging folder in; drops the old
+    // ones only when every move succeeded, otherwise everything goes back. Nothing is written where a link of
+    // the folder leads out of it. What the user must hear of, and why it failed (the entry and the system's
+    // reason), land in notes; restored takes the files it put in.
     struct SaveNotes;
-    bool swapInSavedProject(const QString &staging, SaveNotes *notes);
+    struct FolderSave;
+    FolderSave restoreSave() const;
+    static bool swapInRestored(const FolderSave &save, const QString &staging, SaveNotes *notes,
+                               QSet<QString> *restored);
+    void noteRestoreSwapped(const QSet<QString> &restored);
     // A save in two halves for a caller that must not wait for the disk: saveProjectFile into a copy folder
     // on the GUI thread, then writeSavedCopy on any thread puts that copy into the project folder as
     // saveProject would (an unchanged file is linked, not written again). holdSavesUntil makes saveProject

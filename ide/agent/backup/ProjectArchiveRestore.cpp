@@ -12,6 +12,7 @@
 #include <app/FolderOps.h>
 #include <app/Global.h>
 #include <foundation/files/ConfinedPath.h>
+#include <foundation/widgets/WorkerWait.h>
 #include <foundation/xml/DomReader.h>
 #include <project/PLC_Project.h>
 #include <project/ProjectMag.h>
@@ -23,6 +24,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QtConcurrent>
+
+#include <optional>
 
 namespace {
 
@@ -100,11 +104,9 @@ enum class Carry { Done, Refused, NotCopied };
 // each of its HMIs' "path" and the folder the open project reads the HMI of each owner the restored file keeps
 // from. The names come from a file: one that would lead out of the project folder refuses the restore
 // (refused names it); a folder of the project behind a link is not carried.
-Carry carryNamedFoldersInto(const QString &staging, const QDomDocument &projectFile, const ProjectMag *project,
-                            QString *refused)
+Carry carryNamedFoldersInto(const QString &staging, const QDomDocument &projectFile, const QString &projectFolder,
+                            const QHash<QString, QString> &hmiFolders, QString *refused)
 {
-    const QString projectFolder = withoutSlash(project->folder);
-    const QHash<QString, QString> hmiFolders = openHmiFolders(project);
     QStringList named;
     const QDomNodeList devices = projectFile.elementsByTagName(QStringLiteral("device"));
     for (int i = 0; i < devices.count(); ++i) {
@@ -136,6 +138,76 @@ Carry carryNamedFoldersInto(const QString &staging, const QDomDocument &projectF
             return Carry::NotCopied;
     }
     return Carry::Done;
+}
+
+std::function<void(const QString &)> &workerHook()
+{
+    static std::function<void(const QString &)> hook;
+    return hook;
+}
+
+// What the worker of a restore made of the archive. failure: why the project is unchanged, empty when the
+// staging folder holds the backup and, for a plain project, took the place of the project's data folders.
+struct StagedRestore
+{
+    QString failure;
+    QDomDocument document;
+    QStringList notWhole;
+    ProjectMag::SaveNotes notes;
+    QSet<QString> restored;
+};
+
+// On any thread: the archive extracted into staging and checked, what it lacks carried from the project
+// folder, and with swap (a plain project) the staging swapped into the folder. The project's own values are
+// taken on the GUI thread before.
+StagedRestore stageRestore(const QString &archive, const QString &password, const QString &staging,
+                           const QString &projectFolder, const QHash<QString, QString> &hmiFolders,
+                           const std::optional<ProjectMag::FolderSave> &swap,
+                           const std::function<void(const QString &)> &hook)
+{
+    StagedRestore out;
+    QString refusal;
+    const int checked = checkProjectPackage(archive, password, nullptr, staging, ExtractionProgress(), &refusal,
+                                            &out.notWhole);
+    // An entry refused for its name or kind is told as such: the archive was read, its password is right.
+    if (checked == 6) {
+        out.failure = ProjectArchiveRestore::tr("The backup archive was refused: %1; the project is unchanged.").arg(refusal);
+        return out;
+    }
+    if (checked == 1 || checked == 2 || checked == 3 || checked == 7) {
+        out.failure = ProjectArchiveRestore::tr("The backup archive could not be extracted (it is damaged or was "
+                                                "written with another password); the project is unchanged.");
+        return out;
+    }
+    if (!loadStagedProjectXml(staging, &out.document)) {
+        out.failure = ProjectArchiveRestore::tr("The backup holds no readable project file; the project is unchanged.");
+        return out;
+    }
+    keepOnlyDataEntries(staging, out.document);
+    QString refused;
+    switch (carryNamedFoldersInto(staging, out.document, projectFolder, hmiFolders, &refused)) {
+    case Carry::Done:
+        break;
+    case Carry::Refused:
+        out.failure = ProjectArchiveRestore::tr("The backup's project file names the folder \"%1\", which leads out "
+                                                "of the project folder; the project is unchanged.")
+                          .arg(refused);
+        return out;
+    case Carry::NotCopied:
+        out.failure = ProjectArchiveRestore::tr("A folder of the project that the backup does not hold could not be "
+                                                "kept; the project is unchanged.");
+        return out;
+    }
+    if (hook)
+        hook(staging);
+    if (swap && !ProjectMag::swapInRestored(*swap, staging, &out.notes, &out.restored))
+        out.failure = out.notes.failure.isEmpty()
+                          ? ProjectArchiveRestore::tr("The backup could not take the place of the project's files; "
+                                                      "the project is unchanged.")
+                          : ProjectArchiveRestore::tr("The backup could not take the place of the project's files; "
+                                                      "the project is unchanged.\n%1")
+                                .arg(out.notes.failure);
+    return out;
 }
 
 // Every PLC of the file rebuilt (no identity matches), the others removed.
@@ -218,51 +290,28 @@ bool ProjectArchiveRestore::restoreWholeProjectFromArchiveFile(const QString &ar
     const QString target = withoutSlash(m_project->folder);
     // Marked and held as a save's once it holds what the restore swaps in.
     QTemporaryDir staging(ProjectSaveSwap::stagingTemplate(target, ProjectSaveSwap::Staging::Restore));
-    QDomDocument document;
     if (!staging.isValid())
         return fail(text, code, QStringLiteral("restore_failed"),
                     tr("No folder for the restore could be made beside the project; the project is unchanged."));
-    QStringList notWhole;
-    QString refusal;
-    const int checked = checkProjectPackage(archive, password, nullptr, staging.path(), ExtractionProgress(), &refusal,
-                                            &notWhole);
-    // An entry refused for its name or kind is told as such: the archive was read, its password is right.
-    if (checked == 6)
-        return fail(text, code, QStringLiteral("restore_failed"),
-                    tr("The backup archive was refused: %1; the project is unchanged.").arg(refusal));
-    if (checked == 1 || checked == 2 || checked == 3 || checked == 7)
-        return fail(text, code, QStringLiteral("restore_failed"),
-                    tr("The backup archive could not be extracted (it is damaged or was written with another "
-                       "password); the project is unchanged."));
-    if (!loadStagedProjectXml(staging.path(), &document))
-        return fail(text, code, QStringLiteral("restore_failed"),
-                    tr("The backup holds no readable project file; the project is unchanged."));
-    keepOnlyDataEntries(staging.path(), document);
-    QString refused;
-    switch (carryNamedFoldersInto(staging.path(), document, m_project, &refused)) {
-    case Carry::Done:
-        break;
-    case Carry::Refused:
-        return fail(text, code, QStringLiteral("restore_failed"),
-                    tr("The backup's project file names the folder \"%1\", which leads out of the project folder; "
-                       "the project is unchanged.")
-                        .arg(refused));
-    case Carry::NotCopied:
-        return fail(text, code, QStringLiteral("restore_failed"),
-                    tr("A folder of the project that the backup does not hold could not be kept; the project is "
-                       "unchanged."));
-    }
+    // The files on a worker, the window answering: the project's saves wait for it.
+    m_project->waitForHeldSave();
+    std::optional<ProjectMag::FolderSave> swap;
+    if (password.isEmpty())
+        swap = m_project->restoreSave();
+    WorkerWait writing(tr("Restore Project"), tr("Restoring the project from its backup…"));
+    const QFuture<StagedRestore> staged =
+        QtConcurrent::run([archive, password, folder = staging.path(), target, hmis = openHmiFolders(m_project), swap,
+                           hook = workerHook()] { return stageRestore(archive, password, folder, target, hmis, swap, hook); });
+    m_project->holdSavesUntil(staged);
+    const StagedRestore unpacked = writing.result(staged);
+    if (!unpacked.failure.isEmpty())
+        return fail(text, code, QStringLiteral("restore_failed"), unpacked.failure);
+    const QDomDocument &document = unpacked.document;
+    const QStringList &notWhole = unpacked.notWhole;
     const QString savedFolder = m_project->folder;
     if (password.isEmpty()) {
-        ProjectMag::SaveNotes notes;
-        if (!m_project->swapInSavedProject(staging.path(), &notes))
-            return fail(text, code, QStringLiteral("restore_failed"),
-                        notes.failure.isEmpty()
-                            ? tr("The backup could not take the place of the project's files; the project is unchanged.")
-                            : tr("The backup could not take the place of the project's files; the project is "
-                                 "unchanged.\n%1")
-                                  .arg(notes.failure));
-        m_told = ProjectMag::swapNotices(notes);
+        m_project->noteRestoreSwapped(unpacked.restored);
+        m_told = ProjectMag::swapNotices(unpacked.notes);
     } else {
         // A protected project keeps only its encrypted archive in its folder: the
         // model reads the plain files from the private folder and is saved again.
@@ -316,4 +365,9 @@ bool ProjectArchiveRestore::restoreWholeProjectFromArchiveFile(const QString &ar
                        "again:\n%1")
                         .arg(failures.join(QLatin1Char('\n'))));
     return true;
+}
+
+void ProjectArchiveRestore::setWorkerHook(std::function<void(const QString &)> hook)
+{
+    workerHook() = std::move(hook);
 }

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QString>
 
+#include <functional>
+
 class ProjectMag;
 
 // Puts the whole open project back to a turn backup without closing it:
@@ -29,6 +31,9 @@ public:
     // user's files kept under new names, links replaced or left as they lie, files that came back without
     // the mode or owner the archive keeps of them).
     QStringList told() const { return m_told; }
+    // Runs on the worker of each restore started afterwards, with its staging folder, once the archive is
+    // extracted there and before the folder changes: tests hold a restore with it. Empty for none.
+    static void setWorkerHook(std::function<void(const QString &stagingFolder)> hook);
 
 private:
     ProjectMag *m_project;

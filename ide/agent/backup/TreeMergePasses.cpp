@@ -14,6 +14,7 @@
 
 #include <QDebug>
 #include <QJsonObject>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <map>
@@ -392,9 +393,12 @@ void TreeMergePasses::applyProgramEditorFrameOperations(const QJsonArray &operat
     }
     if (anyNew)
         reloadProgramBlocks(m_project, m_document);
+    // Every block both sides hold is named: one whose files the restore left as it holds them is not read again.
+    const QTemporaryDir scratch;
     for (const QString &path : reloaded) {
         auto *block = qobject_cast<ProgramEditorFrame *>(m_project->findFrameByFullPath(path));
-        if (block && block->programType() != 1)
+        if (block && block->programType() != 1
+            && !(scratch.isValid() && block->filesHoldItAsItIs(m_project->folder, scratch.path())))
             FrameUiState::reloadProgramEditorFrameKeepingUiState(block, m_project->folder);
     }
 }

@@ -224,8 +224,13 @@ bool ChartSessionPane::restoreProjectFromArchive(const QString &archive, const Q
     }
     ProjectArchiveRestore restore(project);
     QString code;
-    const bool restored = restore.restoreWholeProjectFromArchiveFile(
-        archive, reason, &code, false, ChartSessionBackup::recordedArchiveMd5(message, archive));
+    bool restored = false;
+    {
+        // The window answers while the files are restored on a worker.
+        ChartNestedLoopScope nested;
+        restored = restore.restoreWholeProjectFromArchiveFile(archive, reason, &code, false,
+                                                              ChartSessionBackup::recordedArchiveMd5(message, archive));
+    }
     *told = restore.told();
     if (restored)
         return true;

@@ -425,3 +425,41 @@ TEST_F(RestoreReloads, AnHmiThatTurnedReadOnlyAtARestoreKeepsItsFilesThroughTheN
         EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/screens/Fresh.json")));
     }
 }
+
+// Each block comes back as the snapshot holds it, whether it was changed and saved since, changed in its editor
+// only (its files on disk are still the snapshot's), or left alone; with its editor built and with it put off.
+TEST_F(RestoreReloads, EachBlockComesBackAsTheSnapshotHoldsItSavedOrNot)
+{
+    SubsManager *fbs = plc->getFBs();
+    const QStringList names{"Saved", "Unsaved", "Untouched", "PutOff"};
+    for (const QString &name : names) {
+        ProgramEditorFrame *block = addBlock(fbs, name, 1);
+        ASSERT_TRUE(block);
+        block->setProgramLines({"FUNCTION_BLOCK " + name, "(* as snapshotted *)", "END_FUNCTION_BLOCK"});
+    }
+    ASSERT_TRUE(project->saveProject());
+    // Read again from its files: its editor is put off until it is asked for.
+    ProgramEditorFrame *putOff = fbs->findBlockByPath(fbs->pathPrefix() + "/PutOff");
+    ASSERT_TRUE(putOff && putOff->loadFromFile(project->folder));
+    snapshot();
+    const auto text = [fbs](const QString &name) {
+        ProgramEditorFrame *block = fbs->findBlockByPath(fbs->pathPrefix() + "/" + name);
+        return block && block->editor() ? block->editor()->fullSourceText() : QString("(no block)");
+    };
+    const auto edit = [fbs](const QString &name) {
+        fbs->findBlockByPath(fbs->pathPrefix() + "/" + name)
+            ->setProgramLines({"FUNCTION_BLOCK " + name, "(* changed since *)", "END_FUNCTION_BLOCK"});
+    };
+    edit("Saved");
+    ASSERT_TRUE(project->saveProject());
+    edit("Unsaved");
+    ASSERT_EQ(text("Unsaved"), "FUNCTION_BLOCK Unsaved\n(* changed since *)\nEND_FUNCTION_BLOCK");
+
+    restore();
+    for (const QString &name : names)
+        EXPECT_EQ(text(name), "FUNCTION_BLOCK " + name + "\n(* as snapshotted *)\nEND_FUNCTION_BLOCK") << name.toStdString();
+    // The next save writes what the snapshot held.
+    ASSERT_TRUE(project->saveProject());
+    for (const QString &name : {QString("Saved"), QString("Unsaved")})
+        EXPECT_TRUE(fileBytes(project->folder + "PLC_0/FB/" + name + ".st").contains("(* as snapshotted *)")) << name.toStdString();
+}

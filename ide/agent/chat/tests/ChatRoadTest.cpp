@@ -2,6 +2,7 @@
 // chat, a frame dragged from the project tree, Enter, the streamed reply and
 // what the turn leaves on disk, against a scripted chat-completions server.
 #include <agent/attachments/HmiCaptureFiles.h>
+#include <agent/backup/ProjectArchiveRestore.h>
 #include <agent/backup/SessionSnapshot.h>
 #include <agent/chat/AiChatDialog.h>
 #include <agent/chat/ChartComposerImageStrip.h>
@@ -2613,6 +2614,63 @@ TEST_F(ChatRoadTurns, TheChatListSaysHowMuchRoomTheChatsTakeAndHowToFreeIt)
     }
     EXPECT_FALSE(QFileInfo::exists(ChartSessionBackup::projectBackupPath(user)));
     EXPECT_TRUE(tells(0)) << note->text().toStdString();
+}
+
+// The revert button's restore moves the project's files on a worker: the window's timers fire and its posted
+// events are handled while the restore is held there, and the revert then ends as it does otherwise.
+TEST_F(ChatRoadTurns, TheWindowAnswersWhileTheRevertRestoresTheProject)
+{
+    ChartSessionPane *pane = openChat("revert-answers");
+    ASSERT_TRUE(pane);
+    const QString archive = rewriteMainTurn(pane);
+    ASSERT_FALSE(archive.isEmpty());
+    ASSERT_TRUE(window->project()->saveProject());
+    QTemporaryDir unpacked;
+    ASSERT_FALSE(extractArchiveFiles(archive, unpacked.path()).isEmpty());
+    const QMap<QString, QByteArray> beforeTurn = filesUnder(unpacked.path());
+    ASSERT_NE(filesUnder(projectFolder), beforeTurn);
+
+    std::atomic<bool> reached{false};
+    std::atomic<bool> released{false};
+    // Held until the window answered, ten seconds at most: a restore on the window's thread is not held for ever.
+    ProjectArchiveRestore::setWorkerHook([&](const QString &) {
+        reached = true;
+        QElapsedTimer clock;
+        clock.start();
+        while (!released && clock.elapsed() < 10000)
+            QThread::msleep(2);
+    });
+    bool tickedDuringRestore = false;
+    bool postedHandledDuringRestore = false;
+    QTimer ticking;
+    QObject::connect(&ticking, &QTimer::timeout, pane, [&] {
+        if (!reached || released)
+            return;
+        tickedDuringRestore = true;
+        QMetaObject::invokeMethod(
+            pane,
+            [&] {
+                postedHandledDuringRestore = !released;
+                released = true;
+            },
+            Qt::QueuedConnection);
+    });
+    ticking.start(5);
+    const QStringList boxes = revertWithYes(pane, "Rewrite Main");
+    ticking.stop();
+    ProjectArchiveRestore::setWorkerHook({});
+    EXPECT_TRUE(reached);
+    EXPECT_TRUE(tickedDuringRestore) << "a timer of the window fired while the restore ran";
+    EXPECT_TRUE(postedHandledDuringRestore) << "an event posted to the window was handled while the restore ran";
+    ASSERT_EQ(boxes.size(), 2) << boxes.join('\n').toStdString();
+    EXPECT_EQ(boxes.last(), "The project has been restored and later chat history and backups have been cleared. You "
+                            "can edit this message and send again.");
+    const QMap<QString, QByteArray> afterRevert = filesUnder(projectFolder);
+    EXPECT_EQ(afterRevert.keys(), beforeTurn.keys());
+    for (auto it = beforeTurn.begin(); it != beforeTurn.end(); ++it)
+        EXPECT_EQ(afterRevert.value(it.key()), it.value()) << it.key().toStdString();
+    EXPECT_TRUE(pane->session()->messages().isEmpty());
+    EXPECT_EQ(pane->composer()->toPlainText(), "Rewrite Main");
 }
 
 // An archive that holds none of the HMI's files (a backup an earlier version took while the HMI could not be
