@@ -44,6 +44,25 @@ QString iconPath(const char *name)
     return QStringLiteral(":/ambrel/images/icon16X16/%1").arg(QLatin1String(name));
 }
 
+// A message as the build wrote it: its kind is told by its English lead word, which the build and the
+// simulation match on.
+QString writtenText(const QTreeWidgetItem *item)
+{
+    return item->data(InfoColumn, Qt::UserRole).toString();
+}
+
+// The message as the window shows it: the lead word in the user's language.
+QString shownText(const QString &written)
+{
+    static const char *const leads[] = {QT_TRANSLATE_NOOP("buildMainwnd", "Info:"),
+                                        QT_TRANSLATE_NOOP("buildMainwnd", "Warning:"),
+                                        QT_TRANSLATE_NOOP("buildMainwnd", "Error:")};
+    for (const char *lead : leads)
+        if (written.startsWith(QLatin1String(lead)))
+            return QCoreApplication::translate("buildMainwnd", lead) + written.mid(int(qstrlen(lead)));
+    return written;
+}
+
 } // namespace
 
 BuildMessageSeverity buildMessageSeverity(const QString &text)
@@ -176,8 +195,9 @@ void buildMainwnd::addBuildMessage(const QString &plcName, const QString &path, 
     auto *item = new QTreeWidgetItem(plcItem);
     item->setText(RouteColumn, path.trimmed());
     item->setData(RouteColumn, Qt::UserRole, path);
-    item->setText(InfoColumn, text);
-    item->setToolTip(InfoColumn, wrapToolTipText(text));
+    item->setData(InfoColumn, Qt::UserRole, text);
+    item->setText(InfoColumn, shownText(text));
+    item->setToolTip(InfoColumn, wrapToolTipText(item->text(InfoColumn)));
     item->setText(TimeColumn, QTime::currentTime().toString(QStringLiteral("hh:mm:ss")));
 
     const BuildMessageSeverity severity = buildMessageSeverity(text);
@@ -204,7 +224,7 @@ void buildMainwnd::applySeverityFilter()
     for (int i = 0; i < m_tree->topLevelItemCount(); ++i)
         collectLeafItems(m_tree->topLevelItem(i), leaves);
     for (QTreeWidgetItem *item : qAsConst(leaves)) {
-        if (QPushButton *filter = filterButtonFor(buildMessageSeverity(item->text(InfoColumn))))
+        if (QPushButton *filter = filterButtonFor(buildMessageSeverity(writtenText(item))))
             item->setHidden(!filter->isChecked());
     }
 }
@@ -215,7 +235,7 @@ void buildMainwnd::revealFirstError()
     for (int i = 0; i < m_tree->topLevelItemCount(); ++i)
         collectLeafItems(m_tree->topLevelItem(i), leaves);
     for (QTreeWidgetItem *item : qAsConst(leaves)) {
-        if (!item->isHidden() && buildMessageSeverity(item->text(InfoColumn)) == BuildMessageSeverity::Error) {
+        if (!item->isHidden() && buildMessageSeverity(writtenText(item)) == BuildMessageSeverity::Error) {
             m_tree->scrollToItem(item, QAbstractItemView::PositionAtTop);
             return;
         }
@@ -275,7 +295,7 @@ void buildMainwnd::on_treeWidget_itemDoubleClicked(QTreeWidgetItem *item, int)
         return;
     m_tree->clearSelection();
     m_tree->setCurrentItem(item);
-    emit showPathFarme(item->data(RouteColumn, Qt::UserRole).toString(), item->text(InfoColumn));
+    emit showPathFarme(item->data(RouteColumn, Qt::UserRole).toString(), writtenText(item));
 }
 
 bool buildMainwnd::eventFilter(QObject *watched, QEvent *event)

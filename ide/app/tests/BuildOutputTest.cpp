@@ -10,6 +10,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
+#include <QTranslator>
 #include <QTreeWidget>
 
 namespace {
@@ -156,6 +158,51 @@ TEST_F(BuildOutput, DoubleClickAsksForThePath)
     EXPECT_EQ(spy.at(0).at(1).toString(), "error: e");
     EXPECT_EQ(spy.at(1).at(0).toString(), "");
     EXPECT_EQ(spy.at(1).at(1).toString(), "");
+}
+
+// Under Simplified Chinese the lead word of a message the build wrote in English is shown in Chinese; the
+// message keeps its kind for the filters and goes to the editor as the build wrote it.
+TEST_F(BuildOutput, UnderChineseTheLeadWordIsShownInChinese)
+{
+    QTranslator chinese;
+    ASSERT_TRUE(chinese.load(QStringLiteral(QUORVANTIS_IDE_CHINESE_CATALOGUE)));
+    QCoreApplication::installTranslator(&chinese);
+    const struct
+    {
+        const char *written;
+        const char *shown;
+    } cases[] = {{"Info:Build end step: 12", "信息:Build end step: 12"},
+                 {"Warning:Hardware module QV-16DI: no slot", "警告:Hardware module QV-16DI: no slot"},
+                 {"Error:D100 out of range", "错误:D100 out of range"},
+                 {"Compiling Main", "Compiling Main"}};
+    for (const auto &c : cases)
+        m_window.addBuildMessage("PLC_1", "PLC_1/Main", QString::fromUtf8(c.written));
+    QCoreApplication::removeTranslator(&chinese);
+    ASSERT_EQ(plc(0)->childCount(), 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(plc(0)->child(i)->text(2), QString::fromUtf8(cases[i].shown));
+        EXPECT_EQ(plc(0)->child(i)->toolTip(2), QString::fromUtf8(cases[i].shown));
+    }
+
+    m_window.infoFilterButton()->click();
+    m_window.errorFilterButton()->click();
+    EXPECT_TRUE(plc(0)->child(0)->isHidden());
+    EXPECT_FALSE(plc(0)->child(1)->isHidden());
+    EXPECT_TRUE(plc(0)->child(2)->isHidden());
+    EXPECT_FALSE(plc(0)->child(3)->isHidden());
+    m_window.errorFilterButton()->click();
+
+    m_window.resize(900, 400);
+    m_window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_window));
+    QTreeWidget *tree = m_window.treeWidget();
+    QSignalSpy spy(&m_window, &buildMainwnd::showPathFarme);
+    const QPoint at = tree->visualItemRect(plc(0)->child(2)).center();
+    ASSERT_EQ(tree->itemAt(at), plc(0)->child(2));
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy.at(0).at(1).toString(), "Error:D100 out of range");
 }
 
 TEST(BuildOutputText, ToolTipWrapsAt120)

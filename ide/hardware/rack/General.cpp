@@ -5,6 +5,7 @@
 
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -20,6 +21,20 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// The device lists name their parameters in English in both languages, and the name is the parameter's key in
+// the project file and the assistant's writes: the page shows the names it knows in the user's language.
+QString shownParameterName(const QString &name)
+{
+    static const char *const known[] = {
+        QT_TRANSLATE_NOOP("ModuleParameterName", "Input Filter"), QT_TRANSLATE_NOOP("ModuleParameterName", "Stop Output"),
+        QT_TRANSLATE_NOOP("ModuleParameterName", "Input Type"),   QT_TRANSLATE_NOOP("ModuleParameterName", "Filter Level"),
+        QT_TRANSLATE_NOOP("ModuleParameterName", "Output Type"),  QT_TRANSLATE_NOOP("ModuleParameterName", "Baud Rate")};
+    for (const char *entry : known)
+        if (name == QLatin1String(entry))
+            return QCoreApplication::translate("ModuleParameterName", entry);
+    return name;
+}
 
 // The copy icon takes the box's text colour and keeps its own shape.
 QPixmap tintedIcon(const QColor &colour, int side)
@@ -135,7 +150,7 @@ QHBoxLayout *General::buildParameterRow(const MenuParameterPtr &parameter, int c
 {
     auto *row = new QHBoxLayout;
     row->setSizeConstraint(QLayout::SetFixedSize);
-    auto *label = new QLabel(parameter->name, parent);
+    auto *label = new QLabel(shownParameterName(parameter->name), parent);
     label->setMinimumHeight(20);
     label->setFixedWidth(150);
     row->addWidget(label, 0, Qt::AlignLeft);

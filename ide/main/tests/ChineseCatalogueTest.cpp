@@ -292,6 +292,13 @@ TEST_F(ChineseCatalogue, WelcomePageFileMenuAndTreeMenusAreChinese)
     QTreeWidgetItem *plcLines = output->topLevelItem(output->topLevelItemCount() - 1);
     ASSERT_GT(plcLines->childCount(), 0);
     EXPECT_EQ(plcLines->child(plcLines->childCount() - 1)->text(2), QStringLiteral("编译成功，没有错误！"));
+    // The build's lead words are shown in Chinese.
+    QStringList lines;
+    for (int i = 0; i < plcLines->childCount(); ++i)
+        lines << plcLines->child(i)->text(2);
+    EXPECT_FALSE(lines.filter(QRegularExpression(QStringLiteral("^信息:"))).isEmpty()) << lines.join('|').toStdString();
+    EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("^(Info|Warning|Error):"))), QStringList())
+        << lines.join('|').toStdString();
 
     EXPECT_TRUE(window.closeProject(false));
 }

@@ -22,6 +22,7 @@
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QTimer>
+#include <QTranslator>
 #include <QTreeWidget>
 
 #include <PrintQt.h>
@@ -143,6 +144,31 @@ TEST(GeneralPage, BoxesTitlesAndIcons)
         titles << label->text();
     EXPECT_EQ(titles, QStringList({"Channel 1", "Channel 2", "Channel 3", "Channel 4"}));
     EXPECT_EQ(four->findChildren<QLabel *>("channelApplyIcon").size(), 4);
+}
+
+// Under Simplified Chinese the page shows the parameters' names in Chinese; the name the device list gives stays
+// the parameter's key, and a name the catalogue does not translate is shown as it is.
+TEST(GeneralPage, NamesAreShownInTheUsersLanguageAndKeptAsKeys)
+{
+    QTranslator chinese;
+    ASSERT_TRUE(chinese.load(QStringLiteral(QUORVANTIS_IDE_CHINESE_CATALOGUE)));
+    QCoreApplication::installTranslator(&chinese);
+    const struct
+    {
+        const char *name;
+        const char *shown;
+    } cases[] = {{"Input Filter", "输入滤波"}, {"Stop Output", "停机输出"}, {"Input Type", "输入类型"},
+                 {"Filter Level", "滤波等级"}, {"Output Type", "输出类型"},  {"pulse_out", "pulse_out"}};
+    QList<MenuParameterPtr> parameters;
+    for (const auto &c : cases)
+        parameters << makeParameter(QString::fromUtf8(c.name), "Unsigned8", 1);
+    auto shown = page("General", group(1, parameters));
+    QCoreApplication::removeTranslator(&chinese);
+    for (int i = 0; i < parameters.size(); ++i) {
+        ASSERT_TRUE(parameters[i]->label) << cases[i].name;
+        EXPECT_EQ(parameters[i]->label->text(), QString::fromUtf8(cases[i].shown));
+        EXPECT_EQ(parameters[i]->name, QString::fromUtf8(cases[i].name));
+    }
 }
 
 TEST(GeneralPage, FieldsFollowEntriesAndMarkChanges)

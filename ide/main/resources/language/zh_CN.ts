@@ -7524,6 +7524,18 @@ Do you want to reload from disk?</source>
 <context>
     <name>buildMainwnd</name>
     <message>
+        <source>Info:</source>
+        <translation>信息:</translation>
+    </message>
+    <message>
+        <source>Warning:</source>
+        <translation>警告:</translation>
+    </message>
+    <message>
+        <source>Error:</source>
+        <translation>错误:</translation>
+    </message>
+    <message>
         <source>PLC</source>
         <translation>PLC</translation>
     </message>
@@ -25949,6 +25961,33 @@ Its files are kept as they are: saving the project does not write them.</source>
     <message>
         <source>%1 cannot be called: its declarations do not parse; mend the declarations of %1 first</source>
         <translation>无法调用 %1：其声明无法解析；请先修正 %1 的声明</translation>
+    </message>
+</context>
+<context>
+    <name>ModuleParameterName</name>
+    <message>
+        <source>Input Filter</source>
+        <translation>输入滤波</translation>
+    </message>
+    <message>
+        <source>Stop Output</source>
+        <translation>停机输出</translation>
+    </message>
+    <message>
+        <source>Input Type</source>
+        <translation>输入类型</translation>
+    </message>
+    <message>
+        <source>Filter Level</source>
+        <translation>滤波等级</translation>
+    </message>
+    <message>
+        <source>Output Type</source>
+        <translation>输出类型</translation>
+    </message>
+    <message>
+        <source>Baud Rate</source>
+        <translation>波特率</translation>
     </message>
 </context>
 </TS>
