@@ -4,6 +4,7 @@
 #include <frames/ProgramEditorFrame.h>
 #include <frames/tests/ModalAnswerer.h>
 #include <frames/tests/UrlRecorder.h>
+#include <hmidesigner/HmiDesigner.h>
 #include <hmidesigner/HmiManagerFrame.h>
 #include <online/link/SimProcessManager.h>
 #include <main/MainWindow.h>
@@ -30,6 +31,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QLabel>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -40,6 +42,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <random>
 
 namespace {
 
@@ -48,20 +51,39 @@ const QString kTyped = QStringLiteral("(* edited during save as *)");
 
 QStringList keyNames(const QString &text)
 {
+    static const QHash<QChar, QString> named{{QLatin1Char('('), QStringLiteral("parenleft")},
+                                             {QLatin1Char(')'), QStringLiteral("parenright")},
+                                             {QLatin1Char('*'), QStringLiteral("asterisk")},
+                                             {QLatin1Char(' '), QStringLiteral("space")},
+                                             {QLatin1Char(':'), QStringLiteral("colon")},
+                                             {QLatin1Char('_'), QStringLiteral("underscore")},
+                                             {QLatin1Char('!'), QStringLiteral("exclam")}};
     QStringList keys;
-    for (const QChar c : text) {
-        if (c == QLatin1Char('('))
-            keys << QStringLiteral("parenleft");
-        else if (c == QLatin1Char(')'))
-            keys << QStringLiteral("parenright");
-        else if (c == QLatin1Char('*'))
-            keys << QStringLiteral("asterisk");
-        else if (c == QLatin1Char(' '))
-            keys << QStringLiteral("space");
-        else
-            keys << QString(c);
-    }
+    for (const QChar c : text)
+        keys << named.value(c, QString(c));
     return keys;
+}
+
+// A text typed through a road, drawn from the generator: Shift's characters beside plain ones, none of them what
+// another becomes without its Shift (9 for '(', a for 'A'), so that a changed key cannot pass for one typed.
+QString typedText(std::mt19937 &random)
+{
+    static const QString shifted = QStringLiteral("()*:_!ABCDEFGHIJKLM");
+    static const QString plain = QStringLiteral("nopqrstuvwxyz ");
+    QString text;
+    for (int left = std::uniform_int_distribution<int>(8, 24)(random); left > 0; --left) {
+        const QString &from = std::bernoulli_distribution(0.5)(random) ? shifted : plain;
+        text += from.at(std::uniform_int_distribution<int>(0, from.size() - 1)(random));
+    }
+    return text;
+}
+
+// The seed of the typed texts: QUORVANTIS_TYPED_SEED, or the suite's own.
+std::mt19937::result_type typedSeed()
+{
+    bool given = false;
+    const uint seed = qEnvironmentVariable("QUORVANTIS_TYPED_SEED").toUInt(&given);
+    return given ? seed : 195u;
 }
 
 // Whether every character of part comes in whole, in order, as it was typed.
@@ -93,6 +115,7 @@ protected:
     void setUpOnDesktop() override
     {
         installBuildParts();
+        installHmiDesigner();
         mouse = std::make_unique<DesktopMouse>(*OwnDesktop::display());
     }
     void TearDown() override
@@ -125,6 +148,7 @@ protected:
     // when it first changed while the road ran.
     struct TypedThrough
     {
+        QString typed;  // every text typed, one after the other
         int sendings = 0;
         int ticks = 0;
         QString changedWhileRunning;
@@ -143,7 +167,9 @@ protected:
             if (text->toPlainText() != before && typed.changedWhileRunning.isEmpty())
                 typed.changedWhileRunning = text->toPlainText();
             if (typed.sendings < kSendings && mouse->idle()) {
-                mouse->keys(keyNames(kTyped));
+                const QString next = typedText(random);
+                mouse->keys(keyNames(next));
+                typed.typed += next;
                 ++typed.sendings;
             }
         });
@@ -154,20 +180,24 @@ protected:
     }
 
     // What came of the keys after the road: the editor's text once they are all in, as typed or not at all.
-    ::testing::AssertionResult landedAsTypedOrNotAtAll(StEditForm *text, const QString &before, int sendings)
+    ::testing::AssertionResult landedAsTypedOrNotAtAll(StEditForm *text, const QString &before, const QString &typed)
     {
         if (!QTest::qWaitFor([&] { return mouse->idle(); }, 20000))
             return ::testing::AssertionFailure() << "the keys are still being typed";
         QTest::qWait(500);
         const QString after = text->toPlainText();
-        if (!after.startsWith(before) || !typedInOrder(after.mid(before.size()), kTyped.repeated(sendings)))
-            return ::testing::AssertionFailure() << "typed after the road: " << after.mid(before.size()).toStdString();
+        if (!after.startsWith(before) || !typedInOrder(after.mid(before.size()), typed))
+            return ::testing::AssertionFailure() << "typed " << typed.toStdString() << ", landed after the road "
+                                                 << after.mid(before.size()).toStdString();
         return ::testing::AssertionSuccess();
     }
 
     // The editor takes the keys again once the window has the keyboard.
     ::testing::AssertionResult typingLands(StEditForm *text)
     {
+        // The editor's completions, shown for the letters typed, go first.
+        while (QWidget *popup = QApplication::activePopupWidget())
+            popup->close();
         if (!QTest::qWaitForWindowActive(&window))
             return ::testing::AssertionFailure() << "the window is not active";
         text->setFocus(Qt::OtherFocusReason);
@@ -180,6 +210,7 @@ protected:
 
     MainWindow window;
     std::unique_ptr<DesktopMouse> mouse;
+    std::mt19937 random{typedSeed()};
 };
 
 class KeysDuringSaveAsAtADesktop : public KeysDuringLongWaitsAtADesktop
@@ -291,7 +322,8 @@ TEST_F(KeysDuringSaveAsAtADesktop, KeysTypedWhileSaveAsWritesLandAsTypedOrNotAtA
 
 // Keys typed again and again while Start simulation builds, starts the simulator, gives its instance time, packs
 // the HMI and downloads, and while Open HMI screen checks the HMI's screens, packs it and waits for its runtime:
-// none lands while a road runs, and what lands after it is what was typed, whole characters in their order.
+// none lands while a road runs, and what lands after it is what was typed, whole characters in their order. The
+// texts are drawn from a seed (QUORVANTIS_TYPED_SEED runs another).
 // Typed again after each road, they land.
 TEST_F(KeysDuringSimulationStartAtADesktop, KeysTypedWhileTheSimulationAndItsHmiStartLandAsTypedOrNotAtAll)
 {
@@ -319,7 +351,7 @@ TEST_F(KeysDuringSimulationStartAtADesktop, KeysTypedWhileTheSimulationAndItsHmi
     EXPECT_GT(start.sendings, 0) << "keys were typed while the start ran";
     EXPECT_GT(start.ticks, 10) << "the window's timers run while the simulation starts";
     EXPECT_EQ(start.changedWhileRunning, QString()) << "no key lands while the start runs";
-    EXPECT_TRUE(landedAsTypedOrNotAtAll(text, before, start.sendings));
+    EXPECT_TRUE(landedAsTypedOrNotAtAll(text, before, start.typed));
     ASSERT_TRUE(typingLands(text));
 
     // The runtime from beside the IDE, its files in the test's folder, its screens drawn on no display; the page
@@ -348,7 +380,7 @@ TEST_F(KeysDuringSimulationStartAtADesktop, KeysTypedWhileTheSimulationAndItsHmi
     EXPECT_EQ(opened.urls.size(), 1);
     EXPECT_GT(screen.sendings, 0) << "keys were typed while the HMI started";
     EXPECT_EQ(screen.changedWhileRunning, QString()) << "no key lands while the HMI starts";
-    EXPECT_TRUE(landedAsTypedOrNotAtAll(text, before, screen.sendings));
+    EXPECT_TRUE(landedAsTypedOrNotAtAll(text, before, screen.typed));
     EXPECT_TRUE(typingLands(text));
 
     plc->onVIRUvuulation(true);
