@@ -5118,6 +5118,14 @@ A change to the manifest needs a new approval.</source>
 <context>
     <name>ProjectArchiveRestore</name>
     <message>
+        <source>Restoring the project from its backup…</source>
+        <translation>正在从备份恢复项目…</translation>
+    </message>
+    <message>
+        <source>Restore Project</source>
+        <translation>恢复项目</translation>
+    </message>
+    <message>
         <source>The backup archive was refused: %1; the project is unchanged.</source>
         <translation>备份归档被拒绝：%1；项目未更改。</translation>
     </message>
