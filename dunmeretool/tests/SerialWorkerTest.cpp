@@ -7,8 +7,13 @@
 #include <MissingPeer.h>
 #include <PrintQt.h>
 
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSerialPort>
 #include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -94,6 +99,42 @@ TEST_F(SerialModule, DownloadGoesInAcknowledgedPiecesAndReportsAfterTheLast)
     EXPECT_EQ(simulator.bytes("params"), block);
     EXPECT_EQ(simulator.text("plug"), "48,48,4");
     EXPECT_FALSE(worker.serialPort->isOpen());
+}
+
+// A download started by a window's button: a second click on it and keys typed into the window while the pieces
+// go are dropped, so the block goes once and the window's field keeps its text.
+TEST_F(SerialModule, AClickOrKeysDuringADownloadAreDroppedAndTheBlockGoesOnce)
+{
+    const QByteArray block = QByteArray::fromHex(QByteArray("A1").repeated(1000));
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *field = new QLineEdit(&window);
+    auto *download = new QPushButton(QStringLiteral("Download"), &window);
+    layout->addWidget(field);
+    layout->addWidget(download);
+    int downloads = 0;
+    QObject::connect(download, &QPushButton::clicked, [&] {
+        ++downloads;
+        uartthread(pair.a).downloadParameters(block);
+    });
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    bool pressed = false;
+    QTimer during;
+    QObject::connect(&during, &QTimer::timeout, [&] {
+        if (pressed || downloads == 0)
+            return;
+        pressed = true;
+        QTest::mouseClick(download, Qt::LeftButton);
+        QTest::keyClicks(field, QStringLiteral("(*)"));
+    });
+    during.start(0);
+    QTest::mouseClick(download, Qt::LeftButton);
+    during.stop();
+    EXPECT_TRUE(pressed) << "the window's events ran while the pieces went";
+    EXPECT_EQ(downloads, 1);
+    EXPECT_EQ(field->text(), QString());
+    EXPECT_EQ(simulator.bytes("params"), block);
 }
 
 TEST_F(SerialModule, AReplyPausingBeforeItsEndFails)
