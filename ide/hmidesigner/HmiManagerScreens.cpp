@@ -101,7 +101,7 @@ QString HmiManagerFrame::screenKind(const QString &screenId) const
 QStringList HmiManagerFrame::validationWarnings(const QString &screenId)
 {
     flushOpenEditors();
-    return hmiFindingsOfScreen(store.validateWarnings(bindableVarNames(), catalog.types()), screenId);
+    return hmiFindingsOfScreen(store.reviewFindings(bindableVarNames(), catalog.types()), screenId);
 }
 
 QFuture<QStringList> HmiManagerFrame::validationWarningsInBackground()

@@ -65,7 +65,7 @@ HmiManagerFrame::ProjectFindings HmiManagerFrame::projectFindingsWithWindowDrawn
     // thread.
     const QFuture<ProjectFindings> found =
         QtConcurrent::run([copy = store, vars = bindableVarNames(), types = catalog.types()] {
-            return ProjectFindings{packBoundFindingsOf(copy), hmiFindingsOfScreen(copy.validateWarnings(vars, types), QString())};
+            return ProjectFindings{packBoundFindingsOf(copy), copy.validateWarnings(vars, types)};
         });
     return waitWithWindowDrawn(found, tr("HMI Simulation"), tr("Checking the project's screens…"));
 }

@@ -354,7 +354,7 @@ HmiScreenWriteOutcome HmiScreenWrite::apply(const HmiDocument &current, const Hm
             const QStringList known = project ? project->knownVars() : QStringList();
             const QStringList types = project ? project->knownTypes() : QStringList();
             for (const QString &warning :
-                 hmiFindingsOfScreen(store->project().validateWarnings(known, types), work.screenId))
+                 hmiFindingsOfScreen(store->project().reviewFindings(known, types), work.screenId))
                 (hmiIsAiWriteSoftWarning(warning) ? soft : hard).append(warning);
         }
         if (!hard.isEmpty()) {
@@ -471,18 +471,4 @@ QJsonArray hmiScreenElementsIndex(const HmiDocument &document)
 QString hmiScreenPanelBoundFault(const HmiDocument &document)
 {
     return HmiScreenWeigher().fault(document);
-}
-
-QStringList hmiFindingsOfScreen(const QStringList &findings, const QString &screenId)
-{
-    const QString id = screenId.trimmed();
-    if (id.isEmpty())
-        return findings;
-    QStringList kept;
-    for (const QString &finding : findings) {
-        if (finding.startsWith(id + QStringLiteral(": ")) || finding.startsWith(id + QLatin1Char('/')) ||
-            finding.startsWith(id + QLatin1Char(' ')))
-            kept.append(finding);
-    }
-    return kept;
 }

@@ -82,5 +82,3 @@ TAVREL_MODEL_EXPORT HmiScreenWriteOutcome hmiWriteScreen(HmiProjectStore *store,
 TAVREL_MODEL_EXPORT QJsonArray hmiScreenElementsIndex(const HmiDocument &document);
 // Why the panel would not read the screen (too many elements, too large a file); empty when it would.
 TAVREL_MODEL_EXPORT QString hmiScreenPanelBoundFault(const HmiDocument &document);
-// Of the project's findings, those of one screen.
-TAVREL_MODEL_EXPORT QStringList hmiFindingsOfScreen(const QStringList &findings, const QString &screenId);

@@ -147,10 +147,12 @@ bool HmiProjectStore::readFolder(const QString &folder, QString *error, bool par
         // A screen is the index entry's, as on the panel: a file naming another screen never stands in for it.
         HmiDocument doc = HmiDocument::fromJson(root);
         if (!doc.screenId.isEmpty() && doc.screenId != entry.screenId)
-            readFindings << QStringLiteral("%1: its file %2 names the screen '%3'; it is read as %1")
-                                .arg(entry.screenId, file, doc.screenId);
+            readFindings << HmiFinding{entry.screenId,
+                                       QStringLiteral("%1: its file %2 names the screen '%3'; it is read as %1")
+                                           .arg(entry.screenId, file, doc.screenId)};
         doc.screenId = entry.screenId;
-        readFindings += hmiScreenNumberFindings(doc.screenId, root);
+        for (const QString &finding : hmiScreenNumberFindings(doc.screenId, root))
+            readFindings << HmiFinding{doc.screenId, finding};
         m.documents.insert(doc.screenId, doc);
         readScreens.append(entry);
     }
@@ -274,7 +276,18 @@ Hmi::ScriptAnalyzeContext HmiProjectStore::scriptAnalyzeContext(const QString &e
 
 QStringList HmiProjectStore::validateScriptErrors() const
 {
+    return hmiFindingTexts(scriptErrorFindings());
+}
+
+QVector<HmiFinding> HmiProjectStore::scriptErrorFindings() const
+{
+    QVector<HmiFinding> findings;
     QStringList lines;
+    const auto of = [&](const QString &screenId) {
+        for (const QString &line : qAsConst(lines))
+            findings.append({screenId, line});
+        lines.clear();
+    };
     QStringList screenIds = m.documents.keys();
     std::sort(screenIds.begin(), screenIds.end());
     for (const QString &key : qAsConst(screenIds)) {
@@ -316,6 +329,7 @@ QStringList HmiProjectStore::validateScriptErrors() const
                 lines += diagLines(diags);
             }
         }
+        of(key);
     }
     QVector<Hmi::TagDef> defs;
     for (const HmiTag &tag : m.tags)
@@ -324,7 +338,8 @@ QStringList HmiProjectStore::validateScriptErrors() const
     lines += diagLines(Hmi::validateTasks(m.tasks, scriptAnalyzeContext(QStringLiteral("onTagChange"), {}, {}, {}), m.scripts));
     lines += diagLines(Hmi::validateScriptLibs(m.scripts, scriptAnalyzeContext(QStringLiteral("click"),
                                                                              QStringLiteral("scriptlib"), {}, {})));
-    return lines;
+    of(QString());
+    return findings;
 }
 
 QStringList HmiProjectStore::taskDefErrors(const Hmi::TaskDef &task) const

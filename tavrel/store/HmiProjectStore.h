@@ -166,6 +166,19 @@ private:
     std::vector<Listener> m_listeners;
 };
 
+// One finding of the project's review: its text, and the id of the screen it is of (empty for one of the
+// project's tables), which no catalogue's wording of the text changes.
+struct HmiFinding
+{
+    QString screenId;
+    QString text;
+};
+
+// The findings' texts, in their order.
+TAVREL_MODEL_EXPORT QStringList hmiFindingTexts(const QVector<HmiFinding> &findings);
+// Of the project's findings, those of one screen (all of them for an empty id).
+TAVREL_MODEL_EXPORT QStringList hmiFindingsOfScreen(const QVector<HmiFinding> &findings, const QString &screenId);
+
 // One HMI project in memory, filled from an HMI pack folder: the document every road of the designer
 // changes through apply. Copying copies its content and its undo history (the Qt containers share their
 // data).
@@ -193,8 +206,8 @@ public:
     const HmiProjectContent &content() const { return m; }
     QString sourceFolder;
     // What the load read in place of a value the files held (a number that is
-    // no whole 32-bit value, say), one line each; the review lists them.
-    QStringList readFindings;
+    // no whole 32-bit value, say), one finding each; the review lists them.
+    QVector<HmiFinding> readFindings;
 
     // The one write of the project: the change runs on a copy (its containers shared until written), which
     // is taken over only when every file it wrote, each screen and each root file, is within what the
@@ -280,9 +293,12 @@ public:
     // knownVars: names bindings may use beside the tags; knownTypes: the
     // catalogue's component types (empty: types are not checked).
     QStringList validateWarnings(const QStringList &knownVars, const QStringList &knownTypes) const;
+    // The same, each finding with the screen it is of.
+    QVector<HmiFinding> reviewFindings(const QStringList &knownVars, const QStringList &knownTypes) const;
 
     // The hard checks that refuse a save; warnings never appear here.
     QStringList validateScriptErrors() const;
+    QVector<HmiFinding> scriptErrorFindings() const;
     QStringList taskDefErrors(const Hmi::TaskDef &task) const;
     QStringList scriptLibDefErrors(const Hmi::ScriptLibDef &lib) const;
     QStringList validateLoginErrors() const;

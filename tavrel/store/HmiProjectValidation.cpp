@@ -103,6 +103,18 @@ bool isLoginAction(const HmiAction &action)
            && !action.value.toVariant().toString().trimmed().isEmpty();
 }
 
+// The findings as the review makes them, each of the screen it reviews then (none while it reviews a table).
+struct Findings
+{
+    QVector<HmiFinding> list;
+    QString screen;
+    Findings &operator<<(const QString &text)
+    {
+        list.append({screen, text});
+        return *this;
+    }
+};
+
 class Review
 {
 public:
@@ -120,22 +132,26 @@ public:
         std::sort(screenKeys.begin(), screenKeys.end());
     }
 
-    QStringList run()
+    QVector<HmiFinding> run()
     {
-        out += s.readFindings;
-        for (const QString &key : qAsConst(screenKeys))
+        out.list += s.readFindings;
+        for (const QString &key : qAsConst(screenKeys)) {
+            out.screen = key;
             screen(s.documents()[key]);
+        }
+        out.screen.clear();
         tables();
-        out += s.validateScriptErrors();
+        out.list += s.scriptErrorFindings();
         scriptWarnings();
         for (const HmiUser &user : s.users()) {
             if (!user.id.isEmpty() && !hmiUserHasPin(user))
                 out << tr("User %1: LOG-002 has no PIN/password and cannot log in").arg(user.id);
         }
         loginReview();
-        out += s.validateLoginErrors();
+        for (const QString &error : s.validateLoginErrors())
+            out << error;
         widgetRanges();
-        return out;
+        return out.list;
     }
 
 private:
@@ -319,11 +335,13 @@ private:
             const HmiTag &tag = s.tags().at(at);
             if (!(tag.min < tag.max) || (tag.min <= range.min && range.max <= tag.max))
                 continue;
+            out.screen = range.screenId;
             out << tr("%1: variable %2 limits written values to %3 .. %4 but the widget allows %5 .. %6; change the "
                       "variable's range in the variable table (element %7)")
                        .arg(range.screenId, tag.id, QString::number(tag.min), QString::number(tag.max),
                             QString::number(range.min), QString::number(range.max), range.elementId);
         }
+        out.screen.clear();
     }
 
     void navTargets(const QString &label, const HmiElement &e)
@@ -564,6 +582,7 @@ private:
             const QString templateId = hmiResolveTemplateScreenId(s.documents()[key], s.runtime());
             if (templateId.isEmpty())
                 continue;
+            out.screen = key;
             if (templateId.compare(key, Qt::CaseInsensitive) == 0)
                 out << tr("%1: templateScreenId must not be this screen").arg(key);
             else if (!screenIds.contains(templateId))
@@ -571,6 +590,7 @@ private:
             else if (!isTemplateKind(s.documents().value(templateId).kind))
                 out << tr("%1: template %2 is not kind=template").arg(key, templateId);
         }
+        out.screen.clear();
         if (!s.currentRecipeId().isEmpty() && hmiIndexOfId(s.recipes(), s.currentRecipeId()) < 0)
             out << tr("Current recipe %1 does not exist").arg(s.currentRecipeId());
 
@@ -612,6 +632,7 @@ private:
     {
         for (const QString &key : qAsConst(screenKeys)) {
             const HmiDocument &doc = s.documents()[key];
+            out.screen = key;
             for (const HmiScript &script : doc.scripts) {
                 const QString source = s.resolvedScriptSource(script.scriptId, script.source);
                 if (source.trimmed().isEmpty() || !Hmi::looksLikeJsSubset(source))
@@ -623,6 +644,7 @@ private:
                     out << Hmi::formatScriptDiag(d);
             }
         }
+        out.screen.clear();
     }
 
     void loginReview()
@@ -680,6 +702,7 @@ private:
         for (const QString &key : qAsConst(screenKeys)) {
             const HmiDocument &doc = s.documents()[key];
             const QString label = doc.screenId.isEmpty() ? key : doc.screenId;
+            out.screen = key;
             if (checking && !isTemplateKind(doc.kind) && doc.minLevel > reachable)
                 out << tr("%1: LOG-004 screen minLevel %2 exceeds reachable level %3").arg(label, QString::number(doc.minLevel), QString::number(reachable));
             for (const HmiElement &e : doc.elements) {
@@ -711,6 +734,7 @@ private:
                 }
             }
         }
+        out.screen.clear();
         if (!requireLogin) {
             for (const HmiUser &user : s.users()) {
                 if (hmiUserHasPin(user) && user.level < guest)
@@ -727,12 +751,39 @@ private:
     QStringList knownOrder;
     QSet<QString> types;
     QStringList screenKeys;
-    QStringList out;
+    Findings out;
 };
 
 } // namespace
 
 QStringList HmiProjectStore::validateWarnings(const QStringList &knownVars, const QStringList &knownTypes) const
 {
+    return hmiFindingTexts(reviewFindings(knownVars, knownTypes));
+}
+
+QVector<HmiFinding> HmiProjectStore::reviewFindings(const QStringList &knownVars, const QStringList &knownTypes) const
+{
     return Review(*this, knownVars, knownTypes).run();
+}
+
+QStringList hmiFindingTexts(const QVector<HmiFinding> &findings)
+{
+    QStringList texts;
+    texts.reserve(findings.size());
+    for (const HmiFinding &finding : findings)
+        texts << finding.text;
+    return texts;
+}
+
+QStringList hmiFindingsOfScreen(const QVector<HmiFinding> &findings, const QString &screenId)
+{
+    const QString id = screenId.trimmed();
+    if (id.isEmpty())
+        return hmiFindingTexts(findings);
+    QStringList kept;
+    for (const HmiFinding &finding : findings) {
+        if (finding.screenId == id)
+            kept << finding.text;
+    }
+    return kept;
 }

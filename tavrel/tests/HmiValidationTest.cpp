@@ -4,7 +4,11 @@
 #include "TestJson.h"
 #include <tavrel/tests/HmiProjectStoreTestAccess.h>
 
+#include <tavrel/HmiDllResources.h>
+#include <tavrel/model/HmiScreenWrite.h>
 #include <tavrel/store/HmiProjectStore.h>
+
+#include <QJsonDocument>
 
 #include <gtest/gtest.h>
 
@@ -327,5 +331,52 @@ TEST(HmiValidation, FindingsTable)
             for (const QString &line : got)
                 EXPECT_FALSE(line.contains(part)) << c.name << "\nunexpected: " << line.toStdString();
         }
+    }
+}
+
+// Under the Chinese catalogue a finding reads "Main：…" with a full-width colon: the review tells each finding's
+// screen apart from its text, so the assistant's write that binds a variable the project lacks is refused
+// naming it as under the English catalogue, and the screen Main2, whose id begins as Main's, keeps its
+// findings to itself.
+TEST(HmiFindings, AWritesFindingsAreItsScreensUnderTheChineseCatalogue)
+{
+    const auto screenOf = [](const char *id, const char *var) {
+        HmiDocument document = HmiDocument::makeEmpty(QLatin1String(id), 800, 480);
+        HmiElement numeric;
+        numeric.id = QStringLiteral("Shown");
+        numeric.type = QStringLiteral("Numeric");
+        numeric.bindings.append({QStringLiteral("value"), QLatin1String(var), QString(), QString()});
+        document.elements.append(numeric);
+        return document;
+    };
+    const QJsonObject payload =
+        QJsonDocument::fromJson(R"({"elements":[{"id":"Gauge","type":"Numeric","x":8,"y":8,"w":80,"h":30,)"
+                                R"("bindings":[{"prop":"value","var":"Nowhere"}]}]})")
+            .object();
+    for (int language : {0, 1}) {
+        SCOPED_TRACE(language);
+        HmiProjectStore store;
+        HmiProjectContent &content = hmiTestContent(store);
+        content.tags.append(HmiTag());
+        content.tags.first().id = QStringLiteral("Level");
+        for (const HmiDocument &document : {screenOf("Main", "Level"), screenOf("Main2", "Elsewhere")}) {
+            content.index.screens.append({document.screenId, QStringLiteral("screens/%1.json").arg(document.screenId)});
+            content.documents.insert(document.screenId, document);
+        }
+        ASSERT_TRUE(hmiDllInstallTranslator(language));
+        const HmiScreenWriteOutcome written = hmiWriteScreen(&store, QStringLiteral("Main"), QStringLiteral("page"),
+                                                             payload, true, QStringLiteral("PLC_1/HMI"));
+        const QVector<HmiFinding> findings = store.reviewFindings({}, {});
+        hmiDllInstallTranslator(0);
+        EXPECT_FALSE(written.ok);
+        ASSERT_EQ(written.diagnostics.size(), 1) << written.diagnostics.join('\n').toStdString();
+        EXPECT_TRUE(written.diagnostics.first().contains(QStringLiteral("Nowhere")));
+        EXPECT_TRUE(written.diagnostics.first().startsWith(language ? QStringLiteral("Main：") : QStringLiteral("Main: ")))
+            << written.diagnostics.first().toStdString();
+        EXPECT_EQ(store.documents().value(QStringLiteral("Main")).elements.size(), 1) << "the write is undone";
+        const QStringList others = hmiFindingsOfScreen(findings, QStringLiteral("Main2"));
+        ASSERT_EQ(others.size(), 1);
+        EXPECT_TRUE(others.first().contains(QStringLiteral("Elsewhere")));
+        EXPECT_TRUE(hmiFindingsOfScreen(findings, QStringLiteral("Main")).isEmpty());
     }
 }
