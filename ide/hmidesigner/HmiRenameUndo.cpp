@@ -89,10 +89,12 @@ public:
             undo ? history->undo() : history->redo();
             return;
         }
-        // Its new step lets this one go (it may be in the history's redo part).
+        // Its new step lets this one go (it may be in the history's redo part): its screen's step alone, what it
+        // brings back follows the renames as any such step's does.
         const std::shared_ptr<HmiRenameUndo> rename = m_rename;
         HmiScreenEditor *editor = m_editor;
         leave();
+        m_screen->setFollow(editor->renamesFollow());
         rename->turnScreen(editor, back);
     }
 

@@ -605,12 +605,8 @@ bool HmiScreenEditor::pushSnapshot(std::unique_ptr<QUndoCommand> step)
         return false;
     }
     warningsDirty = true;
-    // An undo or redo of the step brings back no name a tag's rename made since took away.
-    if (snapshot) {
-        snapshot->setFollow([frame = managerFrame](QVector<HmiElement> *to, const QVector<HmiElement> &from) {
-            return frame && hmiCarryTagRenames(to, from, frame->store.renamedTags());
-        });
-    }
+    if (snapshot)
+        snapshot->setFollow(renamesFollow());
     undoStack()->push(step.release());
     boundUndoHistory();
     if (change)
@@ -719,6 +715,13 @@ void HmiScreenEditor::setReadOnly(const QString &reason)
     propertyHost->setEnabled(editable);
     canvas->setElementsFrozen(!editable);
     outline->setDragDropMode(editable ? QAbstractItemView::InternalMove : QAbstractItemView::NoDragDrop);
+}
+
+std::function<bool(QVector<HmiElement> *, const QVector<HmiElement> &)> HmiScreenEditor::renamesFollow() const
+{
+    return [frame = managerFrame](QVector<HmiElement> *to, const QVector<HmiElement> &from) {
+        return frame && hmiCarryTagRenames(to, from, frame->store.renamedTags());
+    };
 }
 
 std::function<void()> HmiScreenEditor::snapshotRefresh()

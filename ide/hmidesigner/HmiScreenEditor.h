@@ -91,6 +91,9 @@ public:
     // that leaves the screen past the panel's bounds is undone, and the window says why. Whether the
     // step was kept.
     bool pushSnapshot(std::unique_ptr<QUndoCommand> step);
+    // What a screen's step of this editor brings back by its undo or redo is carried through the tags' renames
+    // made since (HmiSnapshotCommand::setFollow): no name a rename took away comes back.
+    std::function<bool(QVector<HmiElement> *, const QVector<HmiElement> &)> renamesFollow() const;
     // Cuts the undo history to its newest steps once it holds more than its bound.
     void boundUndoHistory();
     // Whether the screen as a snapshot holds it is within the panel's bounds by its weighed upper bounds;

@@ -641,3 +641,31 @@ TEST_F(HmiProjectHistoryTest, ARenameRedoneInAnEditorLeavesTheFramesRedoDisabled
     EXPECT_FALSE(f->history()->redoAction()->isEnabled());
     EXPECT_EQ(f->history()->redoAction()->text(), QStringLiteral("Redo"));
 }
+
+// A tag renamed with its uses, an element duplicated in the screen after it, the rename undone by the frame
+// (the screen's editor takes it back by a step of its own), then three undos in the editor: the rename forth
+// again, the duplicate gone, and the rename's first step, which the rename let go, changes no binding back to
+// the name the tag no longer has.
+TEST_F(HmiProjectHistoryTest, ARenamesStepLetGoInAnEditorUndoneThereLeavesTheBindingsOnTheTag)
+{
+    HmiManagerFrame *f = frame();
+    HmiScreenEditor *main = boundToOneTag();
+    ASSERT_NE(main, nullptr);
+    ASSERT_TRUE(renamedWithItsUses(QStringLiteral("HMI_T7"), QStringLiteral("HMI_S")));
+    main->canvasView()->selectIds({QStringLiteral("numeric_1")});
+    QTest::keyClick(main->canvasView(), Qt::Key_D, Qt::ControlModifier);
+    settle();
+    ASSERT_EQ(elementsBoundTo(main->currentDocument(), QStringLiteral("HMI_S")), 11);
+    EXPECT_TRUE(pressFrame(f, true).isEmpty());
+    ASSERT_EQ(f->store.tags().first().id, QStringLiteral("HMI_T7"));
+    ASSERT_EQ(elementsBoundTo(main->currentDocument(), QStringLiteral("HMI_T7")), 11);
+    for (int undo = 0; undo < 3; ++undo) {
+        editorHistoryAction(main, true)->trigger();
+        settle();
+    }
+    EXPECT_EQ(f->store.tags().first().id, QStringLiteral("HMI_S"));
+    EXPECT_EQ(elementsBoundTo(main->currentDocument(), QStringLiteral("HMI_S")), 10);
+    EXPECT_EQ(elementsBoundTo(main->currentDocument(), QStringLiteral("HMI_T7")), 0);
+    EXPECT_EQ(f->flushOpenEditors(), QString());
+    EXPECT_EQ(mainBoundToSAfterReopening(), 10);
+}
