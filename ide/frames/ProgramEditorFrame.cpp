@@ -417,6 +417,13 @@ ProgramCompileDiagnostics ProgramEditorFrame::compileDiagnostics()
     return editor() ? editor()->aiCompileDiagnostics(plc) : ProgramCompileDiagnostics();
 }
 
+std::optional<QString> ProgramEditorFrame::putOffBodyText() const
+{
+    if (ProgramContent *content = deferredContent())
+        return content->bodyText();
+    return std::nullopt;
+}
+
 PLC_VAR_PTR ProgramEditorFrame::findVariable(const QString &name, int typeKind) const
 {
     for (const PLC_VAR_PTR &var : variables()) {

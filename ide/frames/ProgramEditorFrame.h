@@ -115,6 +115,8 @@ public:
     int bodyStartLine() const;
     std::vector<PLC_VAR_PTR> panelVariables() const;
     ProgramCompileDiagnostics compileDiagnostics();
+    // The body text of a block whose editor is put off, as that editor would show it; none once it is built.
+    std::optional<QString> putOffBodyText() const;
 
     // The block's program file, variable files and other files of the same
     // base name below the base folder, never an info file.

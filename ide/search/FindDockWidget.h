@@ -210,6 +210,7 @@ private:
 
 // All matches of an expression in a text editor, each as a selection.
 QList<QTextCursor> allMatchesInEditor(QPlainTextEdit *editor, const QRegularExpression &expression);
+QList<QTextCursor> allMatchesInDocument(QTextDocument *document, const QRegularExpression &expression);
 // The identity key of a hit, and a list without hits of equal keys.
 QString searchHitKey(const SearchRst &hit, ProjectMag *project);
 SearchRstList withoutDuplicateHits(const SearchRstList &list, ProjectMag *project);

@@ -48,8 +48,12 @@ QString addressOf(const void *p)
 
 QList<QTextCursor> allMatchesInEditor(QPlainTextEdit *editor, const QRegularExpression &expression)
 {
+    return allMatchesInDocument(editor ? editor->document() : nullptr, expression);
+}
+
+QList<QTextCursor> allMatchesInDocument(QTextDocument *document, const QRegularExpression &expression)
+{
     QList<QTextCursor> matches;
-    QTextDocument *document = editor ? editor->document() : nullptr;
     if (!document || !expression.isValid() || expression.pattern().isEmpty())
         return matches;
     // Matches block by block like QTextDocument::find, but with the expression

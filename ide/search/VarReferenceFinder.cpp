@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QSet>
 #include <QTextBlock>
+#include <QTextDocument>
 
 namespace {
 
@@ -81,16 +82,14 @@ void ladderReferences(QList<VarReference> &out, ldeditsForm *ladder, const QStri
     }
 }
 
-void stReferences(QList<VarReference> &out, StEditor *st, const QString &block, const PLC *plc,
+void stReferences(QList<VarReference> &out, QTextDocument *body, const QString &block, const PLC *plc,
                   const PLC_VAR_PTR &var)
 {
-    if (!st->editForm())
-        return;
     QSet<QString> seen;
     for (const QString &name : varSearchNames(var, plc)) {
         const QRegularExpression expression(QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(name)),
                                             QRegularExpression::CaseInsensitiveOption);
-        for (const QTextCursor &match : allMatchesInEditor(st->editForm(), expression)) {
+        for (const QTextCursor &match : allMatchesInDocument(body, expression)) {
             QTextCursor start(match);
             start.setPosition(match.selectionStart());
             const int line = start.blockNumber() + 1;
@@ -168,13 +167,20 @@ QList<VarReference> findVarReferences(ProjectMag *project, const PLC_VAR_PTR &va
     if (!project || !plc || !var)
         return out;
     for (ProgramEditorFrame *frame : project->programFrames()) {
-        if (!frame || frame->plcProject() != plc || !frame->editor() || frame->isPasswordProtected())
+        if (!frame || frame->plcProject() != plc || !frame->hasContent() || frame->isPasswordProtected())
             continue;
         const QString block = frame->fullPath(true);
-        if (auto *ladder = dynamic_cast<ldeditsForm *>(frame->editor()))
+        // A block whose editor is put off is read in a document of its body, as that editor would show it.
+        if (const std::optional<QString> body = frame->putOffBodyText()) {
+            QTextDocument shown;
+            shown.setPlainText(*body);
+            stReferences(out, &shown, block, plc, var);
+        } else if (auto *ladder = dynamic_cast<ldeditsForm *>(frame->editor())) {
             ladderReferences(out, ladder, block, plc, var);
-        else if (auto *st = dynamic_cast<StEditor *>(frame->editor()))
-            stReferences(out, st, block, plc, var);
+        } else if (auto *st = dynamic_cast<StEditor *>(frame->editor())) {
+            if (st->editForm())
+                stReferences(out, st->editForm()->document(), block, plc, var);
+        }
     }
     return out;
 }

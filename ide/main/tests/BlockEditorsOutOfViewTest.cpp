@@ -24,6 +24,8 @@
 
 #include <online/debug/tests/LadderNetworks.h>
 #include <project/tests/OnlineTestSupport.h>
+#include <search/VarDetailsMainwnd.h>
+#include <variables/frames/ProgramVarForm.h>
 
 #include <gtest/gtest.h>
 
@@ -39,9 +41,12 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTextBlock>
 #include <QTimer>
 #include <QTest>
+#include <QTreeWidgetItemIterator>
 
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -148,8 +153,8 @@ protected:
     }
     // A saved project of PLC_0 with ST function blocks Block0 … that call one another through instances, each but
     // the first the block before it, the first the function Twice : INT; the ladder Main calls the last, which
-    // reaches every block. Its folder.
-    QString writeCallingProject(const QString &name, int blocks)
+    // reaches every block; the lines more gives a block follow its first. Its folder.
+    QString writeCallingProject(const QString &name, int blocks, const std::function<QString(int)> &more = {})
     {
         const QString folder = box.filePath(name) + QLatin1Char('/');
         MainWindow writer;
@@ -170,10 +175,11 @@ protected:
             const bool calls = number > 0;
             const QString text =
                 QStringLiteral("FUNCTION_BLOCK Block%1\nVAR_INPUT\n    a : INT;\nEND_VAR\nVAR_OUTPUT\n    b : INT;\n"
-                               "END_VAR\nVAR\n    count : INT;\n%2END_VAR\ncount := count + %1;\n%3\nEND_FUNCTION_BLOCK")
+                               "END_VAR\nVAR\n    count : INT;\n%2END_VAR\ncount := count + %1;\n%4%3\nEND_FUNCTION_BLOCK")
                     .arg(number)
                     .arg(calls ? QStringLiteral("    inner : Block%1;\n").arg(number - 1) : QString())
-                    .arg(calls ? QStringLiteral("inner(a := a);\nb := inner.b + count;") : QStringLiteral("b := Twice(x := a) + count;"));
+                    .arg(calls ? QStringLiteral("inner(a := a);\nb := inner.b + count;") : QStringLiteral("b := Twice(x := a) + count;"))
+                    .arg(more ? more(number) : QString());
             frame = fbs->newBlock(QStringLiteral("Block%1").arg(number), fbs->pathPrefix(), 1, QString());
             EXPECT_TRUE(frame);
             if (!frame)
@@ -682,5 +688,124 @@ TEST_F(BlockEditorsOutOfView, TheAssistantRenamesMoveAndMonitoringReadAndWriteTh
     EXPECT_TRUE(putOff.files == withEditors.files) << "the moved project's block files";
     EXPECT_TRUE(putOff.openedText.contains(QStringLiteral("extra := extra + 4;"))) << putOff.openedText.toStdString();
     EXPECT_EQ(putOff.openedText, withEditors.openedText);
+    uninstallBuildParts();
+}
+
+namespace {
+
+// The rows of the reference dock, each its texts joined.
+QStringList referenceRows(const QTreeWidget *tree)
+{
+    QStringList rows;
+    for (QTreeWidgetItemIterator it(const_cast<QTreeWidget *>(tree)); *it; ++it) {
+        QStringList texts;
+        for (int column = 0; column < (*it)->columnCount(); ++column)
+            texts << (*it)->text(column);
+        rows << texts.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+// Lines of a block that use D0, which the ladder Main uses too, at places of its own: a block's number of lines before them, and its name in
+// either case, in a comment too.
+QString linesUsingD0(int block)
+{
+    return QStringLiteral("count := count + 1;\n").repeated(block % 3)
+           + QStringLiteral("D0 := D0 + count; (* d0 of Block%1 *)\nIF count > 0 THEN\n    d0 := %1;\nEND_IF;\n").arg(block);
+}
+
+} // namespace
+
+// After an open, Find usages of a variable lists its uses in every block as it does with every editor built, and
+// builds no editor; a double-click on one use builds that block's editor alone and selects the use there.
+TEST_F(BlockEditorsOutOfView, FindUsagesListsTheUsesAsWithTheEditorsBuilt)
+{
+    constexpr int kUsing = 6;
+    installBuildParts();
+    const QString folder = writeCallingProject(QStringLiteral("using"), kUsing, linesUsingD0);
+    const auto usages = [&](MainWindow &window, bool buildEditors) {
+        if (buildEditors) {
+            for (ProgramEditorFrame *frame : window.project()->programFrames())
+                EXPECT_TRUE(frame->editor());
+        }
+        QAction *compile = menuEntry(window, QStringLiteral("Projcet"), QStringLiteral("Compile"));
+        EXPECT_TRUE(compile && compile->isEnabled());
+        if (compile)
+            compile->trigger();
+        PLC_Project *plc = window.project()->plcs.front();
+        auto *variables = qobject_cast<ProgramVarForm *>(plc->findSimpleFrame(QStringLiteral("Program variable")));
+        EXPECT_TRUE(variables);
+        if (!variables)
+            return QStringList();
+        variables->refreshTables();
+        int row = -1;
+        for (int r = 0; r < variables->usingModel()->rowCount(); ++r) {
+            if (variables->usingModel()->variableOfRow(r) && variables->usingModel()->variableOfRow(r)->address() == QLatin1String("D0"))
+                row = r;
+        }
+        EXPECT_GE(row, 0) << "D0 among the used variables";
+        if (row < 0)
+            return QStringList();
+        variables->usingView()->setCurrentIndex(variables->usingModel()->index(row, 0));
+        std::unique_ptr<QMenu> menu(variables->usingView()->createContextMenu());
+        EXPECT_TRUE(menu);
+        if (!menu)
+            return QStringList();
+        QAction *find = nullptr;
+        for (QAction *entry : menu->actions())
+            find = entry->text() == QLatin1String("Find usages") ? entry : find;
+        EXPECT_TRUE(find);
+        if (find)
+            find->trigger();
+        auto *dock = window.findChild<VarDetailsMainwnd *>();
+        EXPECT_TRUE(dock && dock->isVisible());
+        return dock ? referenceRows(dock->tree()) : QStringList();
+    };
+
+    QStringList withEditors;
+    {
+        MainWindow window;
+        window.resize(1280, 800);
+        window.show();
+        ASSERT_TRUE(window.openProject(folder));
+        withEditors = usages(window, true);
+        ASSERT_TRUE(window.closeProject(false));
+    }
+    // Four uses in each block's body, its comment among them, and the ladder Main's.
+    ASSERT_EQ(withEditors.filter(QStringLiteral("St code line")).size(), 4 * kUsing) << withEditors.join('\n').toStdString();
+    ASSERT_EQ(withEditors.filter(QStringLiteral("Main")).size(), 1) << withEditors.join('\n').toStdString();
+
+    MainWindow window;
+    window.resize(1280, 800);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(window.openProject(folder));
+    QStringList all;
+    for (int number = 0; number < kUsing; ++number)
+        all << QStringLiteral("Block%1").arg(number);
+    EXPECT_EQ(usages(window, false), withEditors);
+    EXPECT_EQ(builtStEditors(window), QStringList()) << "the function Twice's neither";
+
+    // The use on Block4's fifth line of its body, double-clicked where the dock shows it.
+    auto *dock = window.findChild<VarDetailsMainwnd *>();
+    ASSERT_TRUE(dock);
+    QTreeWidgetItem *use = nullptr;
+    for (QTreeWidgetItemIterator it(dock->tree()); *it; ++it) {
+        if ((*it)->text(1).endsWith(QLatin1String("Block4")) && (*it)->text(2).contains(QLatin1String("line: 5 pos: 5")))
+            use = *it;
+    }
+    ASSERT_TRUE(use) << withEditors.join('\n').toStdString();
+    dock->tree()->scrollToItem(use);
+    const QPoint at = dock->tree()->visualItemRect(use).center();
+    QTest::mouseClick(dock->tree()->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(dock->tree()->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    all.removeOne(QStringLiteral("Block4"));
+    EXPECT_EQ(unbuiltBlocks(window, kUsing), all) << "only the block of the use opened";
+    StEditor *opened = stEditor(block(window, 4));
+    ASSERT_TRUE(opened && opened->editForm());
+    const QTextCursor selected = opened->editForm()->textCursor();
+    EXPECT_EQ(selected.selectedText(), QStringLiteral("d0"));
+    EXPECT_EQ(selected.block().blockNumber(), 4);
+    EXPECT_TRUE(window.closeProject(false));
     uninstallBuildParts();
 }
