@@ -216,6 +216,9 @@ private:
     // reverted node waiting to be sent again gives its place to the new message.
     int placeNewUserNode();
     int awaitingResendNode() const;
+    // Whether the node is drawn archived: taken back by a revert, or the reverted message itself (from reverted, the
+    // awaiting node), which waits for the next send.
+    bool drawnArchived(int nodeIndex, int reverted) const;
     // The message of the session a user node stands for; -1 when it is no longer there.
     int messageIndexOfNode(int nodeIndex) const;
     // This session's own folder, the only place its archives may be deleted from.

@@ -264,9 +264,9 @@ std::function<QWidget *()> ChartSessionPane::rowMaker(QVector<ChatMessageNode> n
             return nullptr;
         // A message taken back since is drawn archived, as the rows still shown were marked.
         QVector<ChatMessageNode> now = *shared;
+        const int reverted = pane->awaitingResendNode();
         for (int i = 0; i < now.size(); ++i) {
-            const int at = first + i;
-            if (at < pane->m_nodes.size() && pane->m_nodes.at(at).archived)
+            if (pane->drawnArchived(first + i, reverted))
                 now[i].archived = true;
         }
         return pane->buildNodeRow(now, first);
@@ -300,7 +300,7 @@ void ChartSessionPane::renderNodeRows(int count)
         QVector<ChatMessageNode> nodes;
         for (int i = rows.at(r).first; i < rows.at(r).second; ++i) {
             ChatMessageNode node = m_nodes.at(i);
-            node.archived = node.archived || (reverted >= 0 && i >= reverted);
+            node.archived = drawnArchived(i, reverted);
             nodes.append(node);
         }
         if (r < lazyRows) {
@@ -361,6 +361,11 @@ int ChartSessionPane::awaitingResendNode() const
             return i;
     }
     return -1;
+}
+
+bool ChartSessionPane::drawnArchived(int nodeIndex, int reverted) const
+{
+    return (nodeIndex < m_nodes.size() && m_nodes.at(nodeIndex).archived) || (reverted >= 0 && nodeIndex >= reverted);
 }
 
 int ChartSessionPane::placeNewUserNode()

@@ -342,6 +342,19 @@ protected:
         registry.reset();
         ChatFixture::TearDown();
     }
+    // A stored chat of that many turns, "Explain block N" each answered "Block N counts the parts of its line.".
+    void storeLongChat(const QString &id, int turns)
+    {
+        const QString sessions = registry->ensureSessionsDir();
+        ASSERT_TRUE(ChartSessionBackup::ensureSessionDir(sessions, id));
+        AgentSession stored;
+        stored.setStorageFile(ChartSessionBackup::sessionFilePath(sessions, id));
+        for (int turn = 1; turn <= turns; ++turn) {
+            stored.appendUserMessage(QString("Explain block %1").arg(turn), {});
+            stored.appendAssistantText(QString("Block %1 counts the parts of its line.").arg(turn));
+        }
+        ASSERT_TRUE(stored.save());
+    }
     std::unique_ptr<ChartUserRegistry> registry;
 };
 
@@ -799,20 +812,60 @@ TEST_F(PaneTest, AStoredChatReopensAsTheBubblesOfItsNodes)
 
 // A long stored chat draws only the rows near its end at once; the others are made when the user scrolls to them,
 // and rows far from the window give their widgets back until they are scrolled to again.
+// A reverted turn's rows of a long chat, given back when far from the window and made again when scrolled to, are
+// drawn archived as they were marked: the reverted message's bubble too, which waits for the next send.
+TEST_F(PaneTest, ARevertedTurnsRowsMadeAgainAfterAScrollStayArchived)
+{
+    constexpr int turns = 200;
+    ASSERT_NO_FATAL_FAILURE(storeLongChat("pane-long-revert", turns));
+    ChartSessionPane pane(registry.get(), "pane-long-revert", "Long");
+    pane.resize(700, 600);
+    pane.show();
+    ASSERT_TRUE(waitForHistory(&pane));
+    ChartSessionVirtualList *list = pane.conversationList();
+    const auto shellOf = [&pane](int turn) -> QFrame * {
+        for (QFrame *shell : pane.findChildren<QFrame *>("ChartUserShell")) {
+            if (shell->property("chartUserText").toString() == QString("Explain block %1").arg(turn))
+                return shell;
+        }
+        return nullptr;
+    };
+    QScrollBar *bar = list->verticalScrollBar();
+    QTest::keyClick(bar, Qt::Key_Home);
+    ASSERT_TRUE(waitFor([&] { return shellOf(5) != nullptr; }));
+    {
+        ModalAnswerer answerer(answerWith(QDialogButtonBox::Yes));
+        QTest::mouseClick(shellOf(5)->findChild<QToolButton *>("ChartUserBubbleUndoBtn"), Qt::LeftButton);
+        QTest::qWait(100);
+    }
+    ASSERT_EQ(pane.session()->messages().size(), 8) << "four turns are left";
+    // Turns 1 to 5 are in the window; the rows below it are made or not.
+    const auto expectArchivedFromTheFifth = [&](const char *when) {
+        for (int turn = 1; turn <= 8; ++turn) {
+            QFrame *shell = shellOf(turn);
+            if (turn > 5 && !shell)
+                continue;
+            ASSERT_TRUE(shell) << when << " turn " << turn;
+            EXPECT_EQ(shell->property("archivedBubble").toBool(), turn >= 5) << when << " turn " << turn;
+            EXPECT_EQ(shell->isEnabled(), turn < 5) << when << " turn " << turn;
+        }
+    };
+    expectArchivedFromTheFifth("after the revert");
+
+    // Scrolled to the end the first rows are given back; scrolled to again they are made from their nodes.
+    QTest::keyClick(bar, Qt::Key_End);
+    ASSERT_TRUE(waitFor([&] { return shellOf(turns) != nullptr && shellOf(5) == nullptr; }));
+    QTest::keyClick(bar, Qt::Key_Home);
+    ASSERT_TRUE(waitFor([&] { return shellOf(5) != nullptr; }));
+    QTest::qWait(50);
+    expectArchivedFromTheFifth("made again after a scroll");
+    EXPECT_EQ(pane.composer()->toPlainText(), "Explain block 5");
+}
+
 TEST_F(PaneTest, ALongChatMakesItsEarlyRowsWhenTheyAreScrolledTo)
 {
     constexpr int turns = 200;
-    {
-        const QString sessions = registry->ensureSessionsDir();
-        ASSERT_TRUE(ChartSessionBackup::ensureSessionDir(sessions, "pane-long"));
-        AgentSession stored;
-        stored.setStorageFile(ChartSessionBackup::sessionFilePath(sessions, "pane-long"));
-        for (int turn = 1; turn <= turns; ++turn) {
-            stored.appendUserMessage(QString("Explain block %1").arg(turn), {});
-            stored.appendAssistantText(QString("Block %1 counts the parts of its line.").arg(turn));
-        }
-        ASSERT_TRUE(stored.save());
-    }
+    ASSERT_NO_FATAL_FAILURE(storeLongChat("pane-long", turns));
     ChartSessionPane pane(registry.get(), "pane-long", "Long");
     pane.resize(700, 600);
     pane.show();
