@@ -16,6 +16,7 @@
 #include <dunmeretool/link/RestoresetDialog.h>
 #include <dunmeretool/link/SCANDialog.h>
 #include <dunmeretool/link/dhcpDialog.h>
+#include <dunmeretool/model/HiddenStripPolish.h>
 #include <dunmeretool/model/ModuleDescription.h>
 #include <dunmeretool/model/ModuleSelectDialog.h>
 #include <dunmeretool/model/ModuleTreeWidget.h>
@@ -29,6 +30,7 @@
 #include <iterator>
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDebug>
 #include <QDesktopServices>
@@ -82,6 +84,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     setStyleSheet(mainWindowStyleSheet());
     setMouseTracking(true);
     new FrameEdgeResizer(this);
+    qApp->installEventFilter(new HiddenStripPolish(this));
     buildForm();
     titleBar->setTitleIcon(QIcon(QStringLiteral(":/new/prefix1/img/Voruze.png")));
     titleBar->setTitleIconSize(QSize(32, 32));

@@ -207,6 +207,37 @@ TEST_F(ToolWidgets, ACouplersPicturesAreMadeWhenItsStripIsFirstShown)
     EXPECT_EQ(bands, (QStringList{"0", "1", "2"}));
 }
 
+// A coupler's strip first shown after the opening, its polish left to that show, looks as a strip shown at the
+// opening does under the host's style sheet.
+TEST_F(ToolWidgets, AStripShownLaterLooksAsOneShownAtTheOpening)
+{
+    qApp->setStyleSheet(QStringLiteral("QLabel { color: #c00000; background: #fff0a0; font-size: 15px; }"));
+    const QByteArray description = "<module name=\"TR-EC16\"><submodule name=\"TR-16DI\" slot=\"1\"/>"
+                                   "<submodule name=\"TR-4AI\" slot=\"2\"/></module>";
+    const QList<ModuleParameter> couplers{{"TR-EC16", "0", "10.0.0.1", description},
+                                          {"TR-EC16", "1", "10.0.0.2", description}};
+    auto stripOfTheFirst = [&](int shownAtTheOpening) {
+        MainWindow window;
+        window.resize(1000, 700);
+        window.show();
+        window.addHostCouplers(couplers, shownAtTheOpening);
+        settle();
+        module *first = window.couplerList().at(0);
+        if (shownAtTheOpening != 0) {
+            clickRow(&window, first);
+            settle();
+        }
+        EXPECT_TRUE(first->showForm->isVisible());
+        return first->showForm->grab().toImage();
+    };
+    const QImage atTheOpening = stripOfTheFirst(0);
+    const QImage later = stripOfTheFirst(1);
+    qApp->setStyleSheet(QString());
+    ASSERT_FALSE(atTheOpening.isNull());
+    EXPECT_EQ(later, atTheOpening);
+    EXPECT_NE(stripOfTheFirst(0), atTheOpening) << "the style sheet shows in the strip";
+}
+
 TEST_F(ToolWidgets, TheSVYPageShowsTwoNumberedSubmodules)
 {
     module coupler("SVY-EC8", "SVY");
