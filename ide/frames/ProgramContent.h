@@ -37,7 +37,8 @@ public:
     // The whole text as the editor gives it to the assistant, and the line of that text its body starts at.
     virtual QString sourceText() const = 0;
     virtual int bodyStartLine() const = 0;
-    // The text its editor shows below the declarations.
+    // The texts its editor shows: its declarations in the variable panel, and below them its body.
+    virtual QString declarationText() const = 0;
     virtual QString bodyText() const = 0;
     // The assistant's build lint of the content against the PLC.
     virtual ProgramCompileDiagnostics compileDiagnostics(PLC_Project *plc) = 0;

@@ -417,10 +417,10 @@ ProgramCompileDiagnostics ProgramEditorFrame::compileDiagnostics()
     return editor() ? editor()->aiCompileDiagnostics(plc) : ProgramCompileDiagnostics();
 }
 
-std::optional<QString> ProgramEditorFrame::putOffBodyText() const
+std::optional<ProgramEditorFrame::PutOffText> ProgramEditorFrame::putOffText() const
 {
     if (ProgramContent *content = deferredContent())
-        return content->bodyText();
+        return PutOffText{content->bodyText(), content->declarationText(), m_deferredLoad->varIndex};
     return std::nullopt;
 }
 

@@ -115,8 +115,15 @@ public:
     int bodyStartLine() const;
     std::vector<PLC_VAR_PTR> panelVariables() const;
     ProgramCompileDiagnostics compileDiagnostics();
-    // The body text of a block whose editor is put off, as that editor would show it; none once it is built.
-    std::optional<QString> putOffBodyText() const;
+    // What the editor of a block put off would show: its body, its declaration text and its variable panel's
+    // page (0 the table, 1 the text); none once the editor is built.
+    struct PutOffText
+    {
+        QString body;
+        QString declarations;
+        int panelPage = 0;
+    };
+    std::optional<PutOffText> putOffText() const;
 
     // The block's program file, variable files and other files of the same
     // base name below the base folder, never an info file.

@@ -372,15 +372,15 @@ bool FindDockWidget::isShownInTable(const SearchRst &hit)
 {
     switch (hit.nType) {
     case SearchRst::VarCell:
-        return hit.pVarView || hit.pFbVarView;
+        return hit.pVarView || hit.pFbVarView || hit.putOff;
     case SearchRst::TypeCell:
         return hit.nDataRow < 0 || hit.nCol < 0 || hit.pTypeView;
     case SearchRst::TypeText:
         return hit.pTypeText && hit.cursor;
     case SearchRst::VarDeclText:
-        return hit.pVarText;
+        return hit.pVarText || (hit.putOff && hit.cursor);
     case SearchRst::StText:
-        return hit.pStEditor;
+        return hit.pStEditor || (hit.putOff && hit.cursor);
     case SearchRst::LadderOperand:
     case SearchRst::LadderInstruction:
         return hit.pElement;
@@ -400,9 +400,9 @@ QString FindDockWidget::objectText(const SearchRst &hit) const
     case SearchRst::TypeText:
         return hit.pTypeText && hit.cursor ? hit.cursor->selectedText() : QString();
     case SearchRst::VarDeclText:
-        return hit.pVarText && hit.cursor ? hit.cursor->selectedText() : QString();
+        return (hit.pVarText || hit.putOff) && hit.cursor ? hit.cursor->selectedText() : QString();
     case SearchRst::StText:
-        return hit.pStEditor && hit.cursor ? hit.cursor->selectedText() : QString();
+        return (hit.pStEditor || hit.putOff) && hit.cursor ? hit.cursor->selectedText() : QString();
     case SearchRst::LadderOperand:
     case SearchRst::LadderInstruction: {
         Element *cell = hit.pElement;
@@ -812,6 +812,7 @@ void FindDockWidget::on_tableWidget_itemDoubleClicked(QTableWidgetItem *)
     const SearchRstPtr hit = hitOfRow(selectedRow());
     if (!hit)
         return;
+    buildBlockOfHit(hit);
     updateBuffer(hit);
     FrameHost *host = m_project ? FrameHost::of(m_project->mainWindow) : nullptr;
     Framebase *frame = m_project ? m_project->findFrameByFullPath(hit->strPath) : nullptr;
@@ -914,6 +915,8 @@ void FindDockWidget::updateStEditVarFrom(const std::shared_ptr<SearchRst> &rst)
     if (!rst)
         return;
     rst->pVarText = nullptr;
+    if (keepsPutOffHit(*rst))
+        return;
     FBVarEditForm *panel = blockVarPanel(openBlockOf(*rst));
     QPlainTextEdit *text = panel ? static_cast<QPlainTextEdit *>(panel->textForm()) : nullptr;
     if (text && (isTextFind() || panel->currentEditWidget() == static_cast<QWidget *>(text)))
@@ -925,6 +928,8 @@ void FindDockWidget::updateStProgramFrom(const std::shared_ptr<SearchRst> &rst)
     if (!rst)
         return;
     rst->pStEditor = nullptr;
+    if (keepsPutOffHit(*rst))
+        return;
     ProgramEditorFrame *program = openBlockOf(*rst);
     auto *st = program ? dynamic_cast<StEditor *>(program->editor()) : nullptr;
     if (!st || !st->editForm())

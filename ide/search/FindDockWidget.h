@@ -25,6 +25,7 @@ class ProgramEditorFrame;
 class ProjectMag;
 class QComboBox;
 class QFrame;
+class QTextDocument;
 class QScrollArea;
 class QSplitter;
 class QTableWidget;
@@ -35,6 +36,7 @@ class QVBoxLayout;
 class ReplaceCmdForm;
 class ReplaceStTextForm;
 class TypeEditForm;
+class VarTreeModel;
 class VarTreeView;
 class ldeditsForm;
 
@@ -154,10 +156,22 @@ private:
     Framebase *frameOfPath(const QString &path) const;
     void collectText(SearchRstList &list, QPlainTextEdit *editor, StEditor *stEditor, int kind, const QString &path,
                      const QString &typeName = QString()) const;
+    // The hits of a text, none of its editor's pointers set yet.
+    SearchRstList textHits(QTextDocument *document, int kind, const QString &path, const QString &source) const;
+    // The hits of a block whose editor is put off, in the order its editor's would come.
+    void collectPutOffBlock(SearchRstList &list, const std::shared_ptr<PutOffBlockView> &block, const QString &path) const;
+    // A put-off block's hit kept while its editor is still put off; moved into the editor built since.
+    bool keepsPutOffHit(SearchRst &hit) const;
+    // The editor of the block a hit lies in, built for the user's act on it.
+    void buildBlockOfHit(const SearchRstPtr &hit);
     void collectDefinitions(SearchRstList &list) const;
     void collectBlockPanel(SearchRstList &list, ProgramEditorFrame *frame, const QString &path) const;
     void collectVarView(SearchRstList &list, VarTreeView *view, const QString &path, const QString &tab,
                         bool labelOnly) const;
+    // The hits of a variable table, of a view or of a put-off block's panel.
+    void collectVarModel(SearchRstList &list, VarTreeModel *model, VarTreeView *view, const QString &path,
+                         const QString &tab, bool labelOnly, const std::shared_ptr<PutOffBlockView> &putOff) const;
+    QAbstractItemModel *varModelOf(const SearchRst &hit) const;
     void collectVarFrame(SearchRstList &list, Framebase *frame) const;
     void collectTypeFrame(SearchRstList &list, Framebase *frame) const;
     void collectTypePage(SearchRstList &list, TypeEditForm *page, const QString &path, const QString &typeName) const;

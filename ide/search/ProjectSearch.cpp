@@ -2,6 +2,7 @@
 #include "FindDockWidget.h"
 
 #include "FindInputForms.h"
+#include "PutOffBlockView.h"
 
 #include <frames/ProgramEditorFrame.h>
 #include <ladder/cells/CellKinds.h>
@@ -17,6 +18,7 @@
 #include <st/forms/StEditVarForm.h>
 #include <variables/tables/EditorTextCommands.h>
 #include <variables/panel/FBVarEditForm.h>
+#include <variables/tables/FBVarTreeView.h>
 
 #include <QComboBox>
 #include <QCompleter>
@@ -100,6 +102,8 @@ QString searchHitKey(const SearchRst &hit, ProjectMag *project)
             editor = QStringLiteral("dtu:") + addressOf(hit.pTypeText.data());
         else if (hit.nType == SearchRst::StText && hit.pStEditor && hit.pStEditor->editForm())
             editor = QStringLiteral("code:") + addressOf(hit.pStEditor->editForm());
+        else if (hit.putOff)
+            editor = QStringLiteral("putoff%1:").arg(hit.nType) + addressOf(hit.putOff.get());
         else if (!hit.strSource.isEmpty())
             editor = hit.strSource;
         else if (hit.nType == SearchRst::TypeText)
@@ -195,6 +199,10 @@ SearchRstList FindDockWidget::searchProject()
         if (!frame || frame->isPasswordProtected() || !admits(frame))
             continue;
         const QString path = frame->fullPath(true);
+        if (const std::shared_ptr<PutOffBlockView> putOff = PutOffBlockView::of(frame)) {
+            collectPutOffBlock(list, putOff, path);
+            continue;
+        }
         auto *st = dynamic_cast<StEditor *>(frame->editor());
         collectBlockPanel(list, frame, path);
         if (auto *ladder = dynamic_cast<ldeditsForm *>(frame->editor())) {
@@ -234,18 +242,99 @@ SearchRstList FindDockWidget::searchProject()
     return withoutDuplicateHits(list, m_project);
 }
 
+SearchRstList FindDockWidget::textHits(QTextDocument *document, int kind, const QString &path,
+                                       const QString &source) const
+{
+    SearchRstList hits;
+    for (const QTextCursor &match : allMatchesInDocument(document, regExp)) {
+        auto hit = std::make_shared<SearchRst>();
+        hit->nType = kind;
+        hit->strPath = path;
+        hit->cursor = std::make_shared<QTextCursor>(match);
+        hit->strSource = source;
+        hit->regExp = regExp;
+        hits.append(hit);
+    }
+    return hits;
+}
+
+void FindDockWidget::collectPutOffBlock(SearchRstList &list, const std::shared_ptr<PutOffBlockView> &block,
+                                        const QString &path) const
+{
+    const auto add = [&](const SearchRstList &hits) {
+        for (const SearchRstPtr &hit : hits) {
+            hit->putOff = block;
+            list.append(hit);
+        }
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        const bool labels = pass == 0;
+        if (labels ? !shouldSearchSoftLabel() : !shouldSearchVarTable())
+            continue;
+        if (QTextDocument *declarations = block->declarations())
+            add(textHits(declarations, SearchRst::VarDeclText, path, QString()));
+        else if (block->table())
+            collectVarModel(list, block->table(), nullptr, path, QString(), labels, block);
+    }
+    if (isTextFind() && (bStCode || bSoftLabel))
+        add(textHits(block->body(), SearchRst::StText, path, QString()));
+}
+
+bool FindDockWidget::keepsPutOffHit(SearchRst &hit) const
+{
+    if (!hit.putOff)
+        return false;
+    const std::shared_ptr<PutOffBlockView> block = std::move(hit.putOff);
+    Framebase *frame = m_project ? m_project->findFrameByFullPath(hit.strPath) : nullptr;
+    auto *program = qobject_cast<ProgramEditorFrame *>(frame);
+    if (program && !program->editorBuilt()) {
+        // A content changed while put off no longer holds the hit where it was found.
+        if (block->showsContentOf(program))
+            hit.putOff = block;
+        else
+            hit.cursor.reset();
+        return true;
+    }
+    // The editor built since shows the same text and table: the hit takes the same place in them.
+    auto *st = program ? dynamic_cast<StEditor *>(program->editor()) : nullptr;
+    FBVarEditForm *panel = st ? st->varEditForm() : nullptr;
+    if (hit.nType == SearchRst::VarCell) {
+        if (panel && panel->tableView())
+            hit.strSource = panel->tableView()->objectName();
+        return false;
+    }
+    QPlainTextEdit *shown = nullptr;
+    if (hit.nType == SearchRst::StText && st)
+        shown = st->editForm();
+    else if (hit.nType == SearchRst::VarDeclText && panel)
+        shown = panel->textForm();
+    QTextDocument *found = hit.cursor ? hit.cursor->document() : nullptr;
+    if (!shown || !found || shown->document()->toRawText() != found->toRawText()) {
+        hit.cursor.reset();
+        return true;
+    }
+    QTextCursor moved(shown->document());
+    moved.setPosition(hit.cursor->selectionStart());
+    moved.setPosition(hit.cursor->selectionEnd(), QTextCursor::KeepAnchor);
+    hit.cursor = std::make_shared<QTextCursor>(moved);
+    return false;
+}
+
+void FindDockWidget::buildBlockOfHit(const SearchRstPtr &hit)
+{
+    if (!hit || !hit->putOff)
+        return;
+    if (ProgramEditorFrame *program = openBlockOf(*hit))
+        (void)program->editor();
+    updateBuffer(hit);
+}
+
 void FindDockWidget::collectText(SearchRstList &list, QPlainTextEdit *editor, StEditor *stEditor, int kind,
                                  const QString &path, const QString &typeName) const
 {
     if (!editor || (kind == SearchRst::StText && !stEditor))
         return;
-    for (const QTextCursor &match : allMatchesInEditor(editor, regExp)) {
-        auto hit = std::make_shared<SearchRst>();
-        hit->nType = kind;
-        hit->strPath = path;
-        hit->cursor = std::make_shared<QTextCursor>(match);
-        hit->strSource = editor->objectName();
-        hit->regExp = regExp;
+    for (const SearchRstPtr &hit : textHits(editor->document(), kind, path, editor->objectName())) {
         if (kind == SearchRst::VarDeclText) {
             hit->pVarText = editor;
         } else if (kind == SearchRst::TypeText) {
@@ -513,6 +602,7 @@ SearchRstPtr FindDockWidget::replaceableHit(int nRow)
     const SearchRstPtr hit = hitOfRow(nRow);
     if (!hit)
         return nullptr;
+    buildBlockOfHit(hit);
     updateBuffer(hit);
     return hit->bCannotReplace ? nullptr : hit;
 }

@@ -15,6 +15,8 @@
 
 #include <memory>
 
+class PutOffBlockView;
+
 // One hit of the find dock. The pointers own nothing; they are resolved
 // again from the path, tab and source names before each use.
 struct SearchRst
@@ -52,6 +54,8 @@ struct SearchRst
     QPointer<StEditor> pStEditor;
     QPointer<QTreeView> pTypeView;
     QPointer<QPlainTextEdit> pTypeText;
+    // A hit in a block whose editor is put off lies in what that editor would show, until the editor is built.
+    std::shared_ptr<PutOffBlockView> putOff;
 };
 
 using SearchRstPtr = std::shared_ptr<SearchRst>;

@@ -1,6 +1,7 @@
 // Hits in variable tables and user types: the collectors, their resolution,
 // navigation and replacement.
 #include "FindDockWidget.h"
+#include "PutOffBlockView.h"
 
 #include <app/HorizontalTabWidget.h>
 #include <frames/FrameHost.h>
@@ -223,14 +224,18 @@ void FindDockWidget::collectBlockPanel(SearchRstList &list, ProgramEditorFrame *
 void FindDockWidget::collectVarView(SearchRstList &list, VarTreeView *view, const QString &path, const QString &tab,
                                     bool labelOnly) const
 {
-    auto *model = view ? dynamic_cast<VarTreeModel *>(view->model()) : nullptr;
-    if (!model)
-        return;
+    if (auto *model = view ? dynamic_cast<VarTreeModel *>(view->model()) : nullptr)
+        collectVarModel(list, model, view, path, tab.isEmpty() ? tabTextOfWidget(view) : tab, labelOnly, nullptr);
+}
+
+void FindDockWidget::collectVarModel(SearchRstList &list, VarTreeModel *model, VarTreeView *view, const QString &path,
+                                     const QString &tabText, bool labelOnly,
+                                     const std::shared_ptr<PutOffBlockView> &putOff) const
+{
     const int address = findHeaderColumn(model, model->keyColumnTitle());
     const int name = findHeaderColumn(model, model->nameColumnTitle());
     const int type = findHeaderColumn(model, model->typeTitle);
     const int description = findHeaderColumn(model, model->descriptionTitle);
-    const QString tabText = tab.isEmpty() ? tabTextOfWidget(view) : tab;
     const bool blockLocal = dynamic_cast<FBVarTreeModel *>(model) != nullptr;
     auto *blockView = dynamic_cast<FBVarTreeView *>(view);
     const auto check = [&](const QModelIndex &row, int column) {
@@ -242,7 +247,7 @@ void FindDockWidget::collectVarView(SearchRstList &list, VarTreeView *view, cons
         hit->strPath = path;
         hit->nCol = column;
         hit->strTab = tabText;
-        hit->strSource = view->objectName();
+        hit->strSource = view ? view->objectName() : QString();
         hit->bCannotReplace = column == type;
         hit->regExp = regExp;
         if (blockLocal && model->isTopLevelRow(row) && model->isSectionRow(row.parent())) {
@@ -253,6 +258,7 @@ void FindDockWidget::collectVarView(SearchRstList &list, VarTreeView *view, cons
         }
         hit->pVarView = view;
         hit->pFbVarView = blockView;
+        hit->putOff = putOff;
         list.append(hit);
     };
     std::function<void(const QModelIndex &)> walk = [&](const QModelIndex &parent) {
@@ -369,6 +375,8 @@ void FindDockWidget::updateTableVarForm(const std::shared_ptr<SearchRst> &rst)
 {
     rst->pVarView = nullptr;
     rst->pFbVarView = nullptr;
+    if (keepsPutOffHit(*rst))
+        return;
     Framebase *frame = frameOfPath(rst->strPath);
     if (!frame)
         return;
@@ -414,10 +422,17 @@ void FindDockWidget::updateTypeDefStForm(const std::shared_ptr<SearchRst> &rst)
         rst->pTypeText = page->textForm();
 }
 
+QAbstractItemModel *FindDockWidget::varModelOf(const SearchRst &hit) const
+{
+    if (hit.putOff)
+        return hit.putOff->table();
+    QTreeView *view = hit.pVarView ? hit.pVarView.data() : hit.pFbVarView.data();
+    return view ? view->model() : nullptr;
+}
+
 QModelIndex FindDockWidget::varCellOf(const SearchRst &hit) const
 {
-    QTreeView *view = hit.pVarView ? hit.pVarView.data() : hit.pFbVarView.data();
-    auto *model = view ? dynamic_cast<VarTreeModel *>(view->model()) : nullptr;
+    auto *model = dynamic_cast<VarTreeModel *>(varModelOf(hit));
     if (!model)
         return {};
     if (hit.lstRowPath.isEmpty() || hit.nCol < 0) {
@@ -446,9 +461,9 @@ QString FindDockWidget::tableObjectText(const SearchRst &hit) const
 QString FindDockWidget::tablePositionText(const SearchRst &hit) const
 {
     if (hit.nType == SearchRst::VarCell) {
-        QTreeView *view = hit.pVarView ? hit.pVarView.data() : hit.pFbVarView.data();
+        QAbstractItemModel *model = varModelOf(hit);
         const int row = hit.nParentRow >= 0 || hit.lstRowPath.isEmpty() ? hit.nDataRow : hit.lstRowPath.last();
-        const QString column = view && view->model() ? headerText(view->model(), hit.nCol) : QString();
+        const QString column = model ? headerText(model, hit.nCol) : QString();
         return tr("Variable table row: %1 col: %2").arg(row + 1).arg(column);
     }
     if (hit.nDataRow < 0 || hit.nCol < 0)

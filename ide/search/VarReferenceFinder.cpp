@@ -171,9 +171,9 @@ QList<VarReference> findVarReferences(ProjectMag *project, const PLC_VAR_PTR &va
             continue;
         const QString block = frame->fullPath(true);
         // A block whose editor is put off is read in a document of its body, as that editor would show it.
-        if (const std::optional<QString> body = frame->putOffBodyText()) {
+        if (const std::optional<ProgramEditorFrame::PutOffText> text = frame->putOffText()) {
             QTextDocument shown;
-            shown.setPlainText(*body);
+            shown.setPlainText(text->body);
             stReferences(out, &shown, block, plc, var);
         } else if (auto *ladder = dynamic_cast<ldeditsForm *>(frame->editor())) {
             ladderReferences(out, ladder, block, plc, var);

@@ -24,12 +24,15 @@
 
 #include <online/debug/tests/LadderNetworks.h>
 #include <project/tests/OnlineTestSupport.h>
+#include <search/FindDockWidget.h>
+#include <search/FindInputForms.h>
 #include <search/VarDetailsMainwnd.h>
 #include <variables/frames/ProgramVarForm.h>
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDirIterator>
@@ -41,6 +44,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTableWidget>
 #include <QTextBlock>
 #include <QTimer>
 #include <QTest>
@@ -240,6 +244,20 @@ protected:
             texts << cellTexts(table, model->index(row, 0, parent));
         }
         return texts;
+    }
+    // What roads give in a window of its own that opened folder, every block's editor built first.
+    template <typename Roads>
+    static auto takenWithEditorsBuilt(const QString &folder, const Roads &roads)
+    {
+        MainWindow window;
+        window.resize(1280, 800);
+        window.show();
+        EXPECT_TRUE(window.openProject(folder));
+        for (ProgramEditorFrame *frame : window.project()->programFrames())
+            EXPECT_TRUE(frame->editor());
+        const auto taken = roads(window);
+        EXPECT_TRUE(window.closeProject(false));
+        return taken;
     }
     // The block's row of the project tree double-clicked as the window system delivers it.
     static void openFromTree(MainWindow &window, ProgramEditorFrame *frame)
@@ -723,11 +741,7 @@ TEST_F(BlockEditorsOutOfView, FindUsagesListsTheUsesAsWithTheEditorsBuilt)
     constexpr int kUsing = 6;
     installBuildParts();
     const QString folder = writeCallingProject(QStringLiteral("using"), kUsing, linesUsingD0);
-    const auto usages = [&](MainWindow &window, bool buildEditors) {
-        if (buildEditors) {
-            for (ProgramEditorFrame *frame : window.project()->programFrames())
-                EXPECT_TRUE(frame->editor());
-        }
+    const auto usages = [&](MainWindow &window) {
         QAction *compile = menuEntry(window, QStringLiteral("Projcet"), QStringLiteral("Compile"));
         EXPECT_TRUE(compile && compile->isEnabled());
         if (compile)
@@ -762,15 +776,7 @@ TEST_F(BlockEditorsOutOfView, FindUsagesListsTheUsesAsWithTheEditorsBuilt)
         return dock ? referenceRows(dock->tree()) : QStringList();
     };
 
-    QStringList withEditors;
-    {
-        MainWindow window;
-        window.resize(1280, 800);
-        window.show();
-        ASSERT_TRUE(window.openProject(folder));
-        withEditors = usages(window, true);
-        ASSERT_TRUE(window.closeProject(false));
-    }
+    const QStringList withEditors = takenWithEditorsBuilt(folder, usages);
     // Four uses in each block's body, its comment among them, and the ladder Main's.
     ASSERT_EQ(withEditors.filter(QStringLiteral("St code line")).size(), 4 * kUsing) << withEditors.join('\n').toStdString();
     ASSERT_EQ(withEditors.filter(QStringLiteral("Main")).size(), 1) << withEditors.join('\n').toStdString();
@@ -783,7 +789,7 @@ TEST_F(BlockEditorsOutOfView, FindUsagesListsTheUsesAsWithTheEditorsBuilt)
     QStringList all;
     for (int number = 0; number < kUsing; ++number)
         all << QStringLiteral("Block%1").arg(number);
-    EXPECT_EQ(usages(window, false), withEditors);
+    EXPECT_EQ(usages(window), withEditors);
     EXPECT_EQ(builtStEditors(window), QStringList()) << "the function Twice's neither";
 
     // The use on Block4's fifth line of its body, double-clicked where the dock shows it.
@@ -806,6 +812,145 @@ TEST_F(BlockEditorsOutOfView, FindUsagesListsTheUsesAsWithTheEditorsBuilt)
     const QTextCursor selected = opened->editForm()->textCursor();
     EXPECT_EQ(selected.selectedText(), QStringLiteral("d0"));
     EXPECT_EQ(selected.block().blockNumber(), 4);
+    EXPECT_TRUE(window.closeProject(false));
+    uninstallBuildParts();
+}
+
+namespace {
+
+// The rows of the find dock's table, each its texts joined.
+QStringList findRows(FindDockWidget *dock)
+{
+    QStringList rows;
+    for (int r = 0; r < dock->table()->rowCount(); ++r) {
+        QStringList texts;
+        for (int c = 0; c < dock->table()->columnCount(); ++c)
+            texts << (dock->table()->item(r, c) ? dock->table()->item(r, c)->text() : QString());
+        rows << texts.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+// The line's text typed in the dock's form and Return pressed there, or the form's button pressed.
+void findWithTheForm(FindFormBase *form, const QString &text, QPushButton *button = nullptr)
+{
+    form->ui->lineEditSearch->clear();
+    QTest::keyClicks(form->ui->lineEditSearch, text);
+    if (button)
+        QTest::mouseClick(button, Qt::LeftButton);
+    else
+        QTest::keyClick(form->ui->lineEditSearch, Qt::Key_Return);
+}
+
+// What the find dock's roads gave in a window.
+struct FindRoads
+{
+    QStringList counted;     // the rows of a find of "count" over the project
+    QStringList inner;       // the rows of a whole word find of "inner"
+    QString opened;          // the hit double-clicked: its block, the selection's line and text
+    QStringList replaced;    // the rows after Replace All of "count" by "tally", then every block's text
+    QStringList built;       // the ST blocks built after each road
+};
+
+} // namespace
+
+// After an open, the find dock's search over the project (ST bodies, variable tables and declaration texts)
+// lists the hits with their lines and columns as it does with every editor built, and builds no editor; a
+// double-click on a hit builds that block's editor alone and selects the hit there; Replace All writes what it
+// writes with every editor built.
+TEST_F(BlockEditorsOutOfView, TheProjectSearchFindsInTheTextsAsTheEditorsWouldShowThem)
+{
+    constexpr int kSearched = 6;
+    installBuildParts();
+    const QString folder = writeCallingProject(QStringLiteral("searched"), kSearched, [](int block) {
+        return QStringLiteral("(* count of Block%1 *)\n").repeated(block % 3 + 1);
+    });
+    {
+        // Block2's variable panel shows its table, the others their declaration texts.
+        MainWindow writer;
+        ASSERT_TRUE(writer.openProject(folder));
+        block(writer, 2)->editor()->setVarPanelIndex(0);
+        ASSERT_TRUE(writer.project()->saveProject());
+        ASSERT_TRUE(writer.closeProject(false));
+    }
+    const auto roads = [&](MainWindow &window) {
+        FindRoads taken;
+        auto *open = window.findChild<QAction *>(QStringLiteral("actionFindMenu"));
+        EXPECT_TRUE(open);
+        if (!open)
+            return taken;
+        open->trigger();
+        auto *dock = window.findChild<FindDockWidget *>();
+        EXPECT_TRUE(dock && dock->isVisible());
+        if (!dock)
+            return taken;
+        dock->modeCombo()->setCurrentIndex(0);
+        dock->rangeCombo()->setCurrentIndex(2);
+        findWithTheForm(dock->findTextForm(), QStringLiteral("count"));
+        taken.counted = findRows(dock);
+        taken.built << builtStEditors(window).join(QLatin1Char(','));
+        QTest::mouseClick(dock->findTextForm()->ui->checkBoxWhole, Qt::LeftButton);
+        findWithTheForm(dock->findTextForm(), QStringLiteral("inner"), dock->findTextForm()->ui->btnSearchAll);
+        QTest::mouseClick(dock->findTextForm()->ui->checkBoxWhole, Qt::LeftButton);
+        taken.inner = findRows(dock);
+        taken.built << builtStEditors(window).join(QLatin1Char(','));
+
+        // The last use of inner in Block3, its call, double-clicked.
+        int row = -1;
+        for (int r = 0; r < dock->table()->rowCount(); ++r) {
+            if (dock->table()->item(r, 1)->text().endsWith(QLatin1String("Block3"))
+                && dock->table()->item(r, 2)->text().startsWith(QLatin1String("St code line")))
+                row = r;
+        }
+        EXPECT_GE(row, 0);
+        if (row >= 0) {
+            const QRect cell = dock->table()->visualItemRect(dock->table()->item(row, 0));
+            QTest::mouseClick(dock->table()->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+            QTest::mouseDClick(dock->table()->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+            StEditor *editor = block(window, 3)->editorBuilt() ? stEditor(block(window, 3)) : nullptr;
+            const QTextCursor selected = editor && editor->editForm() ? editor->editForm()->textCursor() : QTextCursor();
+            taken.opened = QStringLiteral("%1 %2 %3")
+                               .arg(block(window, 3)->isVisible())
+                               .arg(selected.block().blockNumber())
+                               .arg(selected.selectedText());
+        }
+        taken.built << builtStEditors(window).join(QLatin1Char(','));
+
+        dock->modeCombo()->setCurrentIndex(1);
+        ReplaceStTextForm *replace = dock->replaceTextForm();
+        replace->ui->lineEditReplace->setText(QStringLiteral("tally"));
+        findWithTheForm(replace, QStringLiteral("count"), replace->ui->btnRepalceAll);
+        taken.replaced = findRows(dock);
+        for (ProgramEditorFrame *frame : window.project()->programFrames())
+            taken.replaced << frame->sourceText();
+        taken.built << builtStEditors(window).join(QLatin1Char(','));
+        return taken;
+    };
+
+    const FindRoads withEditors = takenWithEditorsBuilt(folder, roads);
+    // The hits in the bodies, in the declaration texts and in Block2's variable table.
+    const QString all = withEditors.counted.join('\n');
+    EXPECT_EQ(withEditors.counted.filter(QStringLiteral("St code line")).size(), 6 * 3 + (1 + 2 + 3) * 2) << qPrintable(all);
+    EXPECT_EQ(withEditors.counted.filter(QStringLiteral("St var code line")).size(), 5) << qPrintable(all);
+    EXPECT_EQ(withEditors.counted.filter(QStringLiteral("Variable table row")).size(), 1) << qPrintable(all);
+    EXPECT_EQ(withEditors.inner.size(), 5 * 2 + 5) << qPrintable(withEditors.inner.join('\n'));
+    EXPECT_EQ(withEditors.opened, QStringLiteral("1 3 inner")) << "its body's fourth line";
+
+    MainWindow window;
+    window.resize(1280, 800);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(window.openProject(folder));
+    const FindRoads putOff = roads(window);
+    EXPECT_EQ(putOff.counted, withEditors.counted);
+    EXPECT_EQ(putOff.inner, withEditors.inner);
+    EXPECT_EQ(putOff.opened, withEditors.opened);
+    EXPECT_EQ(putOff.replaced, withEditors.replaced);
+    ASSERT_EQ(putOff.built.size(), 4);
+    EXPECT_EQ(putOff.built.at(0), QString()) << "the find builds no editor";
+    EXPECT_EQ(putOff.built.at(1), QString());
+    EXPECT_TRUE(putOff.built.at(2).endsWith(QLatin1String("/Block3")) && !putOff.built.at(2).contains(QLatin1Char(',')))
+        << qPrintable(putOff.built.at(2)) << " the hit's block alone";
     EXPECT_TRUE(window.closeProject(false));
     uninstallBuildParts();
 }

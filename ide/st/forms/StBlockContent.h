@@ -25,6 +25,7 @@ public:
     QList<BlockCall> blockCalls() const override;
     QString sourceText() const override { return current()->fullSourceText(); }
     int bodyStartLine() const override;
+    QString declarationText() const override { return current()->declarations(); }
     QString bodyText() const override { return current()->body(); }
     ProgramCompileDiagnostics compileDiagnostics(PLC_Project *plc) override;
     QByteArray programFile() const override { return pouFileBytes(sourceText()); }

@@ -161,8 +161,7 @@ bool StEditor::initialize(PLC_Project *plc, ProjectMag *project, int programType
     m_splitter->setAcceptDrops(false);
     m_panelUndoStack = new QUndoStack(this);
     if (programType == 3 || programType == 4) {
-        const QList<int> kinds = programType == 3 ? QList<int>{0, 1, 2, 3, 8} : QList<int>{0, 1, 2};
-        m_varPanel = new FBVarEditForm(this, project, plc, kinds, m_panelUndoStack, this);
+        m_varPanel = new FBVarEditForm(this, project, plc, varPanelKinds(programType), m_panelUndoStack, this);
     }
     if (programType == 1)
         m_editForm = new StEditMainForm(this, this);
@@ -261,6 +260,11 @@ bool StEditor::initialize(PLC_Project *plc, ProjectMag *project, int programType
     StEditorKeyRouter::install();
     QTimer::singleShot(0, this, &StEditor::bindUndoRedoActions);
     return true;
+}
+
+QList<int> StEditor::varPanelKinds(int programType)
+{
+    return programType == 3 ? QList<int>{0, 1, 2, 3, 8} : QList<int>{0, 1, 2};
 }
 
 QString StEditor::pouName() const

@@ -142,6 +142,8 @@ public:
 
     // StFormHost
     bool hostIsTextBased() const override { return true; }
+    // The sections of the variable panel of a function block (3) and of a function (4).
+    static QList<int> varPanelKinds(int programType);
     QString pouName() const override;
     QString blockPath() const override;
     ProjectMag *hostProjectMag() const override { return m_project; }
