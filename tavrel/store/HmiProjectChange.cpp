@@ -433,26 +433,27 @@ HmiApplied HmiProjectStore::turn(bool back)
 
 QHash<QString, QString> HmiProjectStore::renamedTags() const
 {
-    // The names each name holds now that renames took to it, followed rename by rename.
-    QHash<QString, QStringList> namesAt;
-    for (const auto &renamed : qAsConst(m_tagRenames)) {
-        const QString from = renamed.first.toCaseFolded();
-        const QString to = renamed.second.toCaseFolded();
-        if (from == to)
-            continue;
-        QStringList moving = namesAt.take(from);
-        moving << from;
-        namesAt[to] += moving;
+    QVector<QPair<QString, QString>> folded;
+    folded.reserve(m_tagRenames.size());
+    for (const auto &renamed : qAsConst(m_tagRenames))
+        folded.append({renamed.first.toCaseFolded(), renamed.second.toCaseFolded()});
+    // Each name is followed from the last rename that took it away, through the renames after it: the tag that
+    // held it last, wherever that tag's name went since.
+    QHash<QString, int> lastTaken;
+    for (int i = 0; i < folded.size(); ++i) {
+        if (folded.at(i).first != folded.at(i).second)
+            lastTaken.insert(folded.at(i).first, i);
     }
     QHash<QString, QString> renamed;
-    for (auto it = namesAt.cbegin(); it != namesAt.cend(); ++it) {
-        const int holder = hmiIndexOfId(m.tags, it.key());
-        if (holder < 0)
-            continue;
-        for (const QString &name : it.value()) {
-            if (name != it.key() && hmiIndexOfId(m.tags, name) < 0)
-                renamed.insert(name, m.tags.at(holder).id);
+    for (auto it = lastTaken.cbegin(); it != lastTaken.cend(); ++it) {
+        QString name = folded.at(it.value()).second;
+        for (int i = it.value() + 1; i < folded.size(); ++i) {
+            if (folded.at(i).first == name)
+                name = folded.at(i).second;
         }
+        const int holder = hmiIndexOfId(m.tags, name);
+        if (name != it.key() && holder >= 0 && hmiIndexOfId(m.tags, it.key()) < 0)
+            renamed.insert(it.key(), m.tags.at(holder).id);
     }
     return renamed;
 }

@@ -231,9 +231,9 @@ public:
     qint64 historyBytes() const;
     static qint64 historyBound();
     static void setHistoryBound(qint64 bytes);
-    // Of each name a tag's rename took away that no tag holds now, the id of the tag that holds it now (the
-    // renames made and turned followed in their order), by the case-folded name: what an element an older
-    // step of another history brings back under that name names now.
+    // Of each name a tag's rename took away that no tag holds now, the id of the tag that held it last, as that
+    // tag is named now (the renames made and turned since followed in their order), by the case-folded name:
+    // what an element an older step of another history brings back under that name names now.
     QHash<QString, QString> renamedTags() const;
     // Every change taken (by apply, undo or redo) is told to these, once, after it is taken.
     void addChangeListener(HmiProjectListeners::Listener listener) { m_listeners.add(std::move(listener)); }
