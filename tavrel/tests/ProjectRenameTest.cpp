@@ -179,3 +179,33 @@ TEST(StoreRenameRefusal, ChangesNothing)
         EXPECT_EQ(hmiWrittenProject(store), before);
     }
 }
+
+// Of each name the tags' renames took away, the store names the tag that held it last as that tag is named now:
+// through renames back and forth, and through a name a second tag took before it was renamed on; a name a tag
+// holds now, or whose last holder is gone, is named by none.
+TEST(ProjectRename, ANameRenamesTookAwayNamesTheTagThatHeldItLast)
+{
+    HmiProjectStore store;
+    HmiProjectContent &content = hmiTestContent(store);
+    for (const char *id : {"T2", "A", "C", "Gone"}) {
+        content.tags.append(HmiTag());
+        content.tags.last().id = QLatin1String(id);
+    }
+    QString refusal;
+    const auto renamed = [&](const char *from, const char *to) {
+        return HmiStoreRename::make(&store, {HmiRename::Of::Tag, QLatin1String(from), QLatin1String(to)}, {}, &refusal);
+    };
+    HmiStoreRename first = renamed("T2", "R10");
+    ASSERT_TRUE(refusal.isEmpty()) << refusal.toStdString();
+    ASSERT_TRUE(first.turn(&store, true).isEmpty());
+    ASSERT_TRUE(first.turn(&store, false).isEmpty());
+    renamed("A", "B");
+    renamed("C", "A");
+    renamed("A", "D");
+    renamed("Gone", "Went");
+    ASSERT_TRUE(store.apply({QString(), [](HmiProjectEdit &edit) { edit.tags().removeLast(); }}).taken());
+    const QHash<QString, QString> expected{{QStringLiteral("t2"), QStringLiteral("R10")},
+                                           {QStringLiteral("a"), QStringLiteral("D")},
+                                           {QStringLiteral("c"), QStringLiteral("D")}};
+    EXPECT_EQ(store.renamedTags(), expected);
+}
