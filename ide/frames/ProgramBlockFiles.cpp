@@ -13,6 +13,7 @@
 #include <QDomDocument>
 #include <QFileInfo>
 #include <QHash>
+#include <QMap>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -125,40 +126,48 @@ bool ProgramEditorFrame::saveToFolder(const QString &baseFolder, bool omitUnbuil
     return true;
 }
 
-// The block's files written as a save writes them, held in memory, against those the folder holds; a read
-// looks at no other file of the block. A protected block's files are enciphered anew at each write, so it never
-// tells.
-bool ProgramEditorFrame::filesHoldItAsItIs(const QString &baseFolder, const QString &scratchFolder)
+// A protected block's files are enciphered anew at each write, so they never tell.
+std::optional<QMap<QString, QByteArray>> ProgramEditorFrame::filesAsSaved(const QString &scratchFolder)
 {
     if (isPasswordProtected() || !author.isEmpty() || !publish.isEmpty() || publishDate.isValid())
-        return false;
+        return std::nullopt;
     const QString written = withSlash(scratchFolder);
     HeldScratchFiles held;
     {
         const ScratchWriteScope scope(scratchFolder, &held);
         const ScratchWriteHold hold;
         if (!saveToFolder(written, false))
-            return false;
+            return std::nullopt;
     }
     QHash<QString, QByteArray> wrote;
+    // A file written empty is written all the same.
     for (const auto &[path, bytes] : held.files())
-        wrote.insert(path.mid(written.size()), bytes);
-    const QString base = withSlash(baseFolder);
+        wrote.insert(path.mid(written.size()), bytes.isNull() ? QByteArray("") : bytes);
     const QString stem = collapsePath(fullPath(true));
+    QMap<QString, QByteArray> files;
     for (const QString &file : {fullPath(true) + QStringLiteral(".info"), filePath(), stem + QStringLiteral("_var.xml"),
                                 stem + QStringLiteral("_var.st")}) {
         QByteArray bytes;
         // A file the save wrote in place rather than held.
         if (!wrote.contains(file) && readRegularFile(written + file, kMostBlockFileBytes, &bytes) == RegularFileRead::Read)
-            wrote.insert(file, bytes);
-        bytes.clear();
-        switch (readRegularFile(base + file, kMostBlockFileBytes, &bytes)) {
+            wrote.insert(file, bytes.isNull() ? QByteArray("") : bytes);
+        files.insert(file, wrote.value(file));
+    }
+    return files;
+}
+
+bool ProgramEditorFrame::folderHoldsFiles(const QString &baseFolder, const QMap<QString, QByteArray> &files)
+{
+    const QString base = withSlash(baseFolder);
+    for (auto it = files.cbegin(); it != files.cend(); ++it) {
+        QByteArray bytes;
+        switch (readRegularFile(base + it.key(), kMostBlockFileBytes, &bytes)) {
         case RegularFileRead::Absent:
-            if (wrote.contains(file))
+            if (!it.value().isNull())
                 return false;
             break;
         case RegularFileRead::Read:
-            if (!wrote.contains(file) || wrote.value(file) != bytes)
+            if (it.value().isNull() || it.value() != bytes)
                 return false;
             break;
         case RegularFileRead::NotAFile:

@@ -5,6 +5,7 @@
 #include <plcmodel/userfunbase.h>
 
 #include <QByteArray>
+#include <QMap>
 #include <QStringList>
 
 #include <memory>
@@ -134,10 +135,13 @@ public:
     // failed to load instead of a box of its own; refusal then names a file
     // that was not read for what it is (not a regular file, too large).
     bool writeInfoFile(const QString &baseFolder);
-    // True when the block's files below baseFolder are those a save would write of it now, so that reading
-    // them again would change nothing; false also when it cannot tell. The save goes to memory; what of it
-    // is written in place goes below scratchFolder, a private folder.
-    bool filesHoldItAsItIs(const QString &baseFolder, const QString &scratchFolder);
+    // The files a read of the block looks at, by their paths below the project folder, with the bytes a save
+    // of it writes now (a null array for one the save does not write); none when it cannot tell. The save goes
+    // to memory; what of it is written in place goes below scratchFolder, a private folder.
+    std::optional<QMap<QString, QByteArray>> filesAsSaved(const QString &scratchFolder);
+    // True when baseFolder holds each of files as given and none given as null: a read of the block there
+    // changes nothing. On any thread.
+    static bool folderHoldsFiles(const QString &baseFolder, const QMap<QString, QByteArray> &files);
     bool saveToFolder(const QString &baseFolder, bool omitUnbuilt);
     enum class LoadFailure { Shown, LeftToCaller };
     bool loadFromFile(const QString &baseFolder, LoadFailure failure = LoadFailure::Shown, QString *refusal = nullptr);

@@ -14,10 +14,12 @@
 #include <foundation/files/ConfinedPath.h>
 #include <foundation/widgets/WorkerWait.h>
 #include <foundation/xml/DomReader.h>
+#include <frames/ProgramEditorFrame.h>
 #include <project/PLC_Project.h>
 #include <project/ProjectMag.h>
 #include <project/ProjectSaveSwap.h>
 #include <project/ProjectTree.h>
+#include <project/SubsManager.h>
 
 #include <QApplication>
 #include <QDebug>
@@ -27,6 +29,8 @@
 #include <QtConcurrent>
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -140,6 +144,24 @@ Carry carryNamedFoldersInto(const QString &staging, const QDomDocument &projectF
     return Carry::Done;
 }
 
+// What a save of each block writes now, by the files a read of it looks at.
+using BlocksAsSaved = std::vector<std::pair<const ProgramEditorFrame *, QMap<QString, QByteArray>>>;
+
+BlocksAsSaved blocksAsSaved(const ProjectMag *project)
+{
+    BlocksAsSaved blocks;
+    const QTemporaryDir scratch;
+    if (!scratch.isValid())
+        return blocks;
+    for (SubsManager *manager : ProjectTree::allBlockManagers(project)) {
+        for (ProgramEditorFrame *block : manager->blockList()) {
+            if (std::optional<QMap<QString, QByteArray>> files = block->filesAsSaved(scratch.path()))
+                blocks.emplace_back(block, std::move(*files));
+        }
+    }
+    return blocks;
+}
+
 std::function<void(const QString &)> &workerHook()
 {
     static std::function<void(const QString &)> hook;
@@ -155,6 +177,8 @@ struct StagedRestore
     QStringList notWhole;
     ProjectMag::SaveNotes notes;
     QSet<QString> restored;
+    // The blocks the restored files leave as a save of them writes now (only compared, never followed here).
+    QSet<const ProgramEditorFrame *> unchangedBlocks;
 };
 
 // On any thread: the archive extracted into staging and checked, what it lacks carried from the project
@@ -162,7 +186,7 @@ struct StagedRestore
 // taken on the GUI thread before.
 StagedRestore stageRestore(const QString &archive, const QString &password, const QString &staging,
                            const QString &projectFolder, const QHash<QString, QString> &hmiFolders,
-                           const std::optional<ProjectMag::FolderSave> &swap,
+                           const std::optional<ProjectMag::FolderSave> &swap, const BlocksAsSaved &blocks,
                            const std::function<void(const QString &)> &hook)
 {
     StagedRestore out;
@@ -200,13 +224,21 @@ StagedRestore stageRestore(const QString &archive, const QString &password, cons
     }
     if (hook)
         hook(staging);
-    if (swap && !ProjectMag::swapInRestored(*swap, staging, &out.notes, &out.restored))
+    if (swap && !ProjectMag::swapInRestored(*swap, staging, &out.notes, &out.restored)) {
         out.failure = out.notes.failure.isEmpty()
                           ? ProjectArchiveRestore::tr("The backup could not take the place of the project's files; "
                                                       "the project is unchanged.")
                           : ProjectArchiveRestore::tr("The backup could not take the place of the project's files; "
                                                       "the project is unchanged.\n%1")
                                 .arg(out.notes.failure);
+        return out;
+    }
+    // Where the model reads the restored files from.
+    const QString readFrom = swap ? projectFolder : staging;
+    for (const auto &[block, files] : blocks) {
+        if (ProgramEditorFrame::folderHoldsFiles(readFrom, files))
+            out.unchangedBlocks.insert(block);
+    }
     return out;
 }
 
@@ -301,7 +333,9 @@ bool ProjectArchiveRestore::restoreWholeProjectFromArchiveFile(const QString &ar
     WorkerWait writing(tr("Restore Project"), tr("Restoring the project from its backup…"));
     const QFuture<StagedRestore> staged =
         QtConcurrent::run([archive, password, folder = staging.path(), target, hmis = openHmiFolders(m_project), swap,
-                           hook = workerHook()] { return stageRestore(archive, password, folder, target, hmis, swap, hook); });
+                           blocks = blocksAsSaved(m_project), hook = workerHook()] {
+            return stageRestore(archive, password, folder, target, hmis, swap, blocks, hook);
+        });
     m_project->holdSavesUntil(staged);
     const StagedRestore unpacked = writing.result(staged);
     if (!unpacked.failure.isEmpty())
@@ -321,6 +355,7 @@ bool ProjectArchiveRestore::restoreWholeProjectFromArchiveFile(const QString &ar
     QStringList failures;
     m_project->reloadUserTypes();
     TreeMergePasses passes(m_project, document);
+    passes.setUnchangedBlocks(unpacked.unchangedBlocks);
     if (record.keys.isEmpty()) {
         // Without the backup's keys every PLC is read again from the file.
         passes.applyPlcOperations(wholeResyncOperations(m_project, document), {}, true);

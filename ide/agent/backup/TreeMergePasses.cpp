@@ -14,7 +14,6 @@
 
 #include <QDebug>
 #include <QJsonObject>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <map>
@@ -394,11 +393,9 @@ void TreeMergePasses::applyProgramEditorFrameOperations(const QJsonArray &operat
     if (anyNew)
         reloadProgramBlocks(m_project, m_document);
     // Every block both sides hold is named: one whose files the restore left as it holds them is not read again.
-    const QTemporaryDir scratch;
     for (const QString &path : reloaded) {
         auto *block = qobject_cast<ProgramEditorFrame *>(m_project->findFrameByFullPath(path));
-        if (block && block->programType() != 1
-            && !(scratch.isValid() && block->filesHoldItAsItIs(m_project->folder, scratch.path())))
+        if (block && block->programType() != 1 && !m_unchangedBlocks.contains(block))
             FrameUiState::reloadProgramEditorFrameKeepingUiState(block, m_project->folder);
     }
 }

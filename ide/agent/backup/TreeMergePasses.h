@@ -8,6 +8,7 @@
 #include <QStringList>
 
 class PLC_Project;
+class ProgramEditorFrame;
 class ProjectMag;
 class SubsManager;
 
@@ -32,6 +33,9 @@ public:
     void applyModbusFrameOperations(const QJsonArray &operations);
     void applyShadowOperations(const QJsonArray &operations);
     void applyProgramEditorFrameOperations(const QJsonArray &operations);
+    // Blocks whose files the restored folder holds as a save of them writes now: the program pass does not
+    // read them again.
+    void setUnchangedBlocks(const QSet<const ProgramEditorFrame *> &blocks) { m_unchangedBlocks = blocks; }
 
     // Names of the PLCs read whole from the project file by the PLC pass.
     QSet<QString> readWholePlcs() const { return m_readWhole; }
@@ -52,4 +56,5 @@ private:
     const QDomDocument &m_document;
     QSet<QString> m_readWhole;
     QStringList m_failures;
+    QSet<const ProgramEditorFrame *> m_unchangedBlocks;
 };
