@@ -1,7 +1,8 @@
 // The first road a user takes after opening a project of 500 Structured Text blocks in the real main window,
 // each in a window of its own that opened the project and settled: Project > Compile, a package export, the
 // double-click on a block's node of the project tree, Ctrl+S after an edit of one block, the assistant's Read of
-// every block, and Project Settings' move of the project to a new name (each round on a copy of its own). Measured: the
+// every block, Project Settings' move of the project to a new name (each round on a copy of its own), and the find
+// dock's search of one block's variable across the project, typed and Return pressed. Measured: the
 // road's longest pause of a 5 ms timer of the window, from its start until the window has been quiet for a while
 // (the window paints only between such ticks). Three rounds of each.
 // Target: each as short as the same road once every block's editor is built.
@@ -21,9 +22,15 @@
 #include <project/ProjectMag.h>
 #include <project/ProjectTree.h>
 #include <project/SubsManager.h>
+#include <search/FindDockWidget.h>
+#include <search/FindInputForms.h>
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTableWidget>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -126,6 +133,23 @@ bool moveProject(MainWindow &window, const QString &box)
     return window.relocateProject(box + QStringLiteral("/Moved"), QStringLiteral("Moved"), QString(), true);
 }
 
+// Block42's counter as a whole word over the whole project: its two uses on each of the block's 59 lines.
+bool findAcrossTheProject(MainWindow &window, const QString &)
+{
+    auto *open = window.findChild<QAction *>(QStringLiteral("actionFindMenu"));
+    auto *dock = window.findChild<FindDockWidget *>();
+    if (!open || !dock)
+        return false;
+    open->trigger();
+    dock->modeCombo()->setCurrentIndex(0);
+    dock->rangeCombo()->setCurrentIndex(2);
+    FindFormUi *form = dock->findTextForm()->ui;
+    form->checkBoxWhole->setChecked(true);
+    form->lineEditSearch->setText(QStringLiteral("counter42"));
+    QTest::keyClick(form->lineEditSearch, Qt::Key_Return);
+    return dock->table()->rowCount() == 2 * 59;
+}
+
 struct FirstRoad
 {
     std::string name;
@@ -139,7 +163,7 @@ void BM_FirstRoadAfterOpen(benchmark::State &state)
     static const std::map<int, FirstRoad> roads = {
         {0, {"build", compileAll}}, {1, {"export", exportPackage}}, {2, {"double_click", doubleClickBlock}},
         {3, {"save", editAndSave}}, {4, {"assistant_read", assistantReadsEveryBlock}},
-        {5, {"move", moveProject, true}}};
+        {5, {"move", moveProject, true}}, {6, {"find", findAcrossTheProject}}};
     const auto &[name, road, onACopy] = roads.at(int(state.range(0)));
     FirstRoads &first = madeInsideTheApplication<FirstRoads>();
     if (first.folder.isEmpty()) {
@@ -178,7 +202,7 @@ void BM_FirstRoadAfterOpen(benchmark::State &state)
     }
     reportMinMedianMax(state, "pause_ms_first_" + name, pauses);
 }
-BENCHMARK(BM_FirstRoadAfterOpen)->ArgName("road")->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_FirstRoadAfterOpen)->ArgName("road")->DenseRange(0, 6)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
