@@ -14,6 +14,8 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <optional>
+
 #include <sys/stat.h>
 
 namespace {
@@ -26,49 +28,6 @@ QString familyFile(const QString &folder, const QString &file)
 QString simplifiedAttribute(const QDomElement &element, const QString &attribute)
 {
     return element.attribute(attribute).simplified();
-}
-
-// A family's files are read for every entry of the family: each is parsed
-// once and read again only when it changed on disk. Its entries (below the
-// first element) by module name and its value tables (below the second) by
-// ID are looked up, each in file order, as often as there are entries.
-struct ParsedFile
-{
-    FileStamp stamp;
-    QDomDocument document;
-    bool wellFormed = false;
-    QHash<QString, QVector<QDomElement>> modules;
-    QHash<QString, QVector<QDomElement>> tables;
-
-    QVector<QDomElement> modulesNamed(const QString &name) const { return modules.value(name); }
-    QVector<QDomElement> tablesOf(const QString &id) const { return tables.value(id); }
-};
-
-void indexElements(const QDomElement &list, const QString &key, QHash<QString, QVector<QDomElement>> &index)
-{
-    for (QDomElement e = list.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
-        index[simplifiedAttribute(e, key)].append(e);
-}
-
-const ParsedFile *readDocument(const QString &path)
-{
-    static QHash<QString, ParsedFile> parsed;
-    const FileStamp stamp = fileStamp(path);
-    if (!stamp.isFile()) {
-        parsed.remove(path);
-        return nullptr;
-    }
-    ParsedFile &entry = parsed[path];
-    if (entry.stamp != stamp) {
-        QFile file(path);
-        entry = ParsedFile();
-        entry.stamp = stamp;
-        entry.wellFormed = file.open(QIODevice::ReadOnly) && entry.document.setContent(&file);
-        const QDomElement moduleList = entry.document.documentElement().firstChildElement();
-        indexElements(moduleList, QStringLiteral("ModuleName"), entry.modules);
-        indexElements(moduleList.nextSiblingElement(), QStringLiteral("ID"), entry.tables);
-    }
-    return entry.wellFormed ? &entry : nullptr;
 }
 
 QList<ValueItem> valueItemsOf(const QVector<QDomElement> &tables)
@@ -101,6 +60,138 @@ DataItem dataItemOf(const QDomElement &e)
     item.name = e.attribute(QStringLiteral("Dataname"));
     item.bitLen = e.attribute(QStringLiteral("BitLen")).toInt();
     return item;
+}
+
+// A parameter as the catalogue declares it.
+struct CatalogueParameter
+{
+    QString name;
+    QString dataType;
+    QString valueTarget;
+    int minimum = 0;
+    int maximum = 0;
+    int defaultValue = 0;
+    QList<ValueItem> items;
+};
+
+// What the catalogue's entry of a type gives every module of the type; a value it leaves out is unset.
+struct CatalogueType
+{
+    QString pixmapFile;
+    QString description;
+    QString showName;
+    QString connection;
+    std::optional<int> maxSlotNum;
+    std::optional<int> maxInputSize;
+    std::optional<int> maxOutputSize;
+    std::optional<int> paramLen;
+    QList<DataItem> dataPoints;
+    QList<CatalogueParameter> parameters;
+    QStringList menus;
+};
+
+CatalogueType readCatalogueType(const QDomElement &element, const QHash<QString, QVector<QDomElement>> &valueTables)
+{
+    CatalogueType type;
+    type.pixmapFile = simplifiedAttribute(element, QStringLiteral("Pixmap"));
+    type.description = simplifiedAttribute(element, QStringLiteral("Text"));
+    type.showName = simplifiedAttribute(element, QStringLiteral("ModuleShowName"));
+    type.connection = simplifiedAttribute(element, QStringLiteral("ConnestType"));
+    if (type.connection.isEmpty())
+        type.connection = simplifiedAttribute(element, QStringLiteral("connesttype"));
+    const struct {
+        const char *attribute;
+        std::optional<int> *field;
+    } limits[] = {{"Maxslotnum", &type.maxSlotNum}, {"Maxinputsize", &type.maxInputSize}, {"Maxoutputsize", &type.maxOutputSize}};
+    for (const auto &limit : limits)
+        if (element.hasAttribute(QLatin1String(limit.attribute)))
+            *limit.field = simplifiedAttribute(element, QLatin1String(limit.attribute)).toInt();
+
+    for (QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
+        const QString tag = child.tagName();
+        if (tag == QLatin1String("Data")) {
+            for (QDomElement e = child.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+                type.dataPoints.append(dataItemOf(e));
+        } else if (tag == QLatin1String("Param")) {
+            type.paramLen = simplifiedAttribute(child, QStringLiteral("Len")).toInt();
+            for (QDomElement e = child.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+                CatalogueParameter p;
+                p.name = e.attribute(QStringLiteral("ParameterName"));
+                p.dataType = e.attribute(QStringLiteral("DataType"));
+                const QStringList range = e.attribute(QStringLiteral("AllowedValues")).split(QStringLiteral(".."));
+                if (range.size() > 1) {
+                    p.minimum = range.at(0).toInt();
+                    p.maximum = range.at(1).toInt();
+                }
+                p.defaultValue = e.attribute(QStringLiteral("DefaultValue")).toInt();
+                p.valueTarget = e.attribute(QStringLiteral("ValueItemTarget"));
+                if (!p.valueTarget.isEmpty())
+                    p.items = valueItemsOf(valueTables.value(p.valueTarget));
+                type.parameters.append(p);
+            }
+        } else if (tag == QLatin1String("menu")) {
+            for (QDomElement e = child.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+                type.menus.append(e.attribute(QStringLiteral("menuname")));
+        }
+    }
+    return type;
+}
+
+// A family's files are read for every entry of the family: each is parsed
+// once and read again only when it changed on disk. Its entries (below the
+// first element) by module name and its value tables (below the second) by
+// ID are looked up, each in file order, and a type's entry is read once, as
+// often as there are modules.
+struct ParsedFile
+{
+    FileStamp stamp;
+    QDomDocument document;
+    bool wellFormed = false;
+    QHash<QString, QVector<QDomElement>> modules;
+    QHash<QString, QVector<QDomElement>> tables;
+    mutable QHash<QString, CatalogueType> types;
+
+    QVector<QDomElement> modulesNamed(const QString &name) const { return modules.value(name); }
+    QVector<QDomElement> tablesOf(const QString &id) const { return tables.value(id); }
+    // The first entry of the type, read; unset when the file has none.
+    std::optional<CatalogueType> typeNamed(const QString &name) const
+    {
+        auto found = types.constFind(name);
+        if (found == types.constEnd()) {
+            const QVector<QDomElement> entries = modulesNamed(name);
+            if (entries.isEmpty())
+                return std::nullopt;
+            found = types.insert(name, readCatalogueType(entries.first(), tables));
+        }
+        return *found;
+    }
+};
+
+void indexElements(const QDomElement &list, const QString &key, QHash<QString, QVector<QDomElement>> &index)
+{
+    for (QDomElement e = list.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+        index[simplifiedAttribute(e, key)].append(e);
+}
+
+const ParsedFile *readDocument(const QString &path)
+{
+    static QHash<QString, ParsedFile> parsed;
+    const FileStamp stamp = fileStamp(path);
+    if (!stamp.isFile()) {
+        parsed.remove(path);
+        return nullptr;
+    }
+    ParsedFile &entry = parsed[path];
+    if (entry.stamp != stamp) {
+        QFile file(path);
+        entry = ParsedFile();
+        entry.stamp = stamp;
+        entry.wellFormed = file.open(QIODevice::ReadOnly) && entry.document.setContent(&file);
+        const QDomElement moduleList = entry.document.documentElement().firstChildElement();
+        indexElements(moduleList, QStringLiteral("ModuleName"), entry.modules);
+        indexElements(moduleList.nextSiblingElement(), QStringLiteral("ID"), entry.tables);
+    }
+    return entry.wellFormed ? &entry : nullptr;
 }
 
 } // namespace
@@ -173,9 +264,31 @@ void modulebase::loadCatalogue()
     params.clear();
     menus.clear();
     const ParsedFile *file = readDocument(familyFile(folder, QStringLiteral("ModuleParameter.xml")));
-    const QVector<QDomElement> entries = file ? file->modulesNamed(name) : QVector<QDomElement>();
-    if (!entries.isEmpty())
-        readModuleElement(entries.first(), file->tables);
+    const std::optional<CatalogueType> type = file ? file->typeNamed(name) : std::nullopt;
+    if (!type)
+        return;
+    pixmapPath = familyFile(folder, type->pixmapFile);
+    description = type->description;
+    showName = type->showName.isEmpty() ? name : type->showName;
+    if (!type->connection.isEmpty())
+        connesttype = catalogueConnection = connectionOf(type->connection);
+    for (const auto &limit : {std::make_pair(type->maxSlotNum, &maxSlotNum), std::make_pair(type->maxInputSize, &maxInputSize),
+                              std::make_pair(type->maxOutputSize, &maxOutputSize), std::make_pair(type->paramLen, &paramLen)})
+        if (limit.first)
+            *limit.second = *limit.first;
+    dataPoints += type->dataPoints;
+    for (const CatalogueParameter &entry : type->parameters) {
+        auto *p = new modulePrms;
+        p->name = p->sourceName = entry.name;
+        p->dataType = entry.dataType;
+        p->minimum = entry.minimum;
+        p->maximum = entry.maximum;
+        p->defaultValue = p->value = entry.defaultValue;
+        p->valueTarget = entry.valueTarget;
+        p->items = entry.items;
+        params.append(p);
+    }
+    menus = type->menus;
 }
 
 void modulebase::makePages()
@@ -300,54 +413,6 @@ QByteArray modulebase::shareData() const
     return bytes;
 }
 
-void modulebase::readModuleElement(const QDomElement &element, const QHash<QString, QVector<QDomElement>> &valueTables)
-{
-    pixmapPath = familyFile(folder, simplifiedAttribute(element, QStringLiteral("Pixmap")));
-    description = simplifiedAttribute(element, QStringLiteral("Text"));
-    const QString shown = simplifiedAttribute(element, QStringLiteral("ModuleShowName"));
-    showName = shown.isEmpty() ? name : shown;
-    QString connection = simplifiedAttribute(element, QStringLiteral("ConnestType"));
-    if (connection.isEmpty())
-        connection = simplifiedAttribute(element, QStringLiteral("connesttype"));
-    if (!connection.isEmpty())
-        connesttype = catalogueConnection = connectionOf(connection);
-    const struct {
-        const char *attribute;
-        int *field;
-    } limits[] = {{"Maxslotnum", &maxSlotNum}, {"Maxinputsize", &maxInputSize}, {"Maxoutputsize", &maxOutputSize}};
-    for (const auto &limit : limits)
-        if (element.hasAttribute(QLatin1String(limit.attribute)))
-            *limit.field = simplifiedAttribute(element, QLatin1String(limit.attribute)).toInt();
-
-    for (QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
-        const QString tag = child.tagName();
-        if (tag == QLatin1String("Data")) {
-            for (QDomElement e = child.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
-                dataPoints.append(dataItemOf(e));
-        } else if (tag == QLatin1String("Param")) {
-            paramLen = simplifiedAttribute(child, QStringLiteral("Len")).toInt();
-            for (QDomElement e = child.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
-                auto *p = new modulePrms;
-                p->name = p->sourceName = e.attribute(QStringLiteral("ParameterName"));
-                p->dataType = e.attribute(QStringLiteral("DataType"));
-                const QStringList range = e.attribute(QStringLiteral("AllowedValues")).split(QStringLiteral(".."));
-                if (range.size() > 1) {
-                    p->minimum = range.at(0).toInt();
-                    p->maximum = range.at(1).toInt();
-                }
-                p->defaultValue = p->value = e.attribute(QStringLiteral("DefaultValue")).toInt();
-                p->valueTarget = e.attribute(QStringLiteral("ValueItemTarget"));
-                if (!p->valueTarget.isEmpty())
-                    p->items = valueItemsOf(valueTables.value(p->valueTarget));
-                params.append(p);
-            }
-        } else if (tag == QLatin1String("menu")) {
-            for (QDomElement e = child.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
-                menus.append(e.attribute(QStringLiteral("menuname")));
-        }
-    }
-}
-
 void modulebase::loadTranslation(int lang)
 {
     const QString translations = lang == 1 ? QStringLiteral("ModuleParameter_en.xml") : QStringLiteral("ModuleParameter_zh.xml");
@@ -364,9 +429,10 @@ void modulebase::loadTranslation(int lang)
             if (child.tagName() != QLatin1String("Param"))
                 continue;
             for (QDomElement t = child.firstChildElement(); !t.isNull(); t = t.nextSiblingElement()) {
+                const QString source = t.attribute(QStringLiteral("SRC_Text"));
                 modulePrms *target = nullptr;
                 for (modulePrms *p : params)
-                    if (p->sourceName == t.attribute(QStringLiteral("SRC_Text")))
+                    if (p->sourceName == source)
                         target = p;
                 if (!target)
                     continue;

@@ -1,8 +1,5 @@
 #pragma once
 
-#include <QHash>
-#include <QVector>
-
 #include "DataItem.h"
 
 #include <QList>
@@ -81,8 +78,6 @@ public:
 private:
     QList<const PageKind *> pageKinds() const;
     void loadCatalogue();
-    // valueTables: the catalogue's value tables by ID, each in file order.
-    void readModuleElement(const QDomElement &element, const QHash<QString, QVector<QDomElement>> &valueTables);
 
     bool made = false;
     bool scanned = false;

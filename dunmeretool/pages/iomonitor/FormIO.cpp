@@ -249,14 +249,17 @@ void FormIO::buildRow(IoPoint *point, int index)
     row->setText(Address, point->address);
     treeWidget->insertTopLevelItem(index, row);
 
-    auto *format = new QComboBox;
+    // Made in the viewport they are shown in: a cell widget given to the tree from no parent takes the
+    // style anew, and a combo box makes its list for the new style.
+    QWidget *cells = treeWidget->viewport();
+    auto *format = new QComboBox(cells);
     format->addItems(formatNames());
     format->setCurrentIndex(point->displayFormat);
     treeWidget->setItemWidget(row, Format, format);
     connect(format, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             [this, point](int chosen) { changeFormat(point, chosen); });
 
-    auto *type = new QComboBox;
+    auto *type = new QComboBox(cells);
     for (const IoDataType &entry : ioDataTypes())
         type->addItem(QLatin1String(entry.name), entry.size);
     type->setCurrentIndex(point->dataType);
@@ -265,10 +268,10 @@ void FormIO::buildRow(IoPoint *point, int index)
             [this, point](int chosen) { changeType(point, chosen); });
 
     if (point->direction == 1) {
-        auto *force = new QSpinBox;
+        auto *force = new QSpinBox(cells);
         force->setAlignment(Qt::AlignRight);
         treeWidget->setItemWidget(row, Force, force);
-        auto *cell = new QWidget;
+        auto *cell = new QWidget(cells);
         auto *cellLayout = new QHBoxLayout(cell);
         cellLayout->setContentsMargins(0, 0, 0, 0);
         cellLayout->setAlignment(Qt::AlignCenter);
@@ -279,14 +282,14 @@ void FormIO::buildRow(IoPoint *point, int index)
         treeWidget->setItemWidget(row, Enable, cell);
     }
 
-    auto *swap = new QComboBox;
+    auto *swap = new QComboBox(cells);
     swap->addItems(swapNames());
     swap->setCurrentIndex(point->swapBytes ? 1 : 0);
     treeWidget->setItemWidget(row, Swap, swap);
     connect(swap, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             [point](int chosen) { point->swapBytes = chosen != 0; });
 
-    auto *comment = new QLineEdit(point->description);
+    auto *comment = new QLineEdit(point->description, cells);
     comment->setStyleSheet(QStringLiteral("QLineEdit{border-style:outset}"));
     treeWidget->setItemWidget(row, Comment, comment);
     connect(comment, &QLineEdit::textChanged, this, [point](const QString &text) { point->description = text; });
