@@ -53,6 +53,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <random>
 
 namespace {
 
@@ -139,17 +140,29 @@ protected:
     // A saved project of PLC_0 with ST blocks Block0 … ; its folder.
     QString writeProject(int blocks = kBlocks)
     {
-        const QString folder = box.filePath(QStringLiteral("blocks")) + QLatin1Char('/');
+        QStringList texts;
+        for (int block = 0; block < blocks; ++block)
+            texts << blockText(block, bodyOf(block));
+        return writeBlocks(QStringLiteral("blocks"), texts);
+    }
+    // A saved project of PLC_0 with ST blocks Block0 … of the texts given, each block's variable panel on the
+    // page given (the editor's own when none is); its folder.
+    QString writeBlocks(const QString &name, const QStringList &texts, const QList<int> &panelPages = {})
+    {
+        const QString folder = box.filePath(name) + QLatin1Char('/');
         MainWindow writer;
         EXPECT_TRUE(QDir().mkpath(folder) && writer.createProject(folder));
         PLC_Project *plc =
             writer.project()->addPlc(QStringLiteral("PLC_0"), QStringLiteral("QV100"), QStringLiteral("QV110"), 0x110);
         SubsManager *fbs = plc->getFBs();
-        for (int block = 0; block < blocks; ++block) {
+        for (int block = 0; block < texts.size(); ++block) {
             ProgramEditorFrame *frame = fbs->newBlock(QStringLiteral("Block%1").arg(block), fbs->pathPrefix(), 1, QString());
             EXPECT_TRUE(frame);
-            if (frame)
-                frame->setProgramLines(blockText(block, bodyOf(block)).split(QLatin1Char('\n')));
+            if (!frame)
+                continue;
+            frame->setProgramLines(texts.at(block).split(QLatin1Char('\n')));
+            if (block < panelPages.size())
+                frame->editor()->setVarPanelIndex(panelPages.at(block));
         }
         EXPECT_TRUE(writer.project()->saveProject());
         EXPECT_TRUE(writer.closeProject(false));
@@ -952,5 +965,169 @@ TEST_F(BlockEditorsOutOfView, TheProjectSearchFindsInTheTextsAsTheEditorsWouldSh
     EXPECT_TRUE(putOff.built.at(2).endsWith(QLatin1String("/Block3")) && !putOff.built.at(2).contains(QLatin1Char(',')))
         << qPrintable(putOff.built.at(2)) << " the hit's block alone";
     EXPECT_TRUE(window.closeProject(false));
+    uninstallBuildParts();
+}
+
+namespace {
+
+const QStringList kFindWords = {QStringLiteral("alpha"), QStringLiteral("Alpha"), QStringLiteral("beta"),
+                                QStringLiteral("gamma_1"), QStringLiteral("d0"), QStringLiteral("ALPHAbeta"),
+                                QStringLiteral("delta")};
+
+QString drawn(std::mt19937 &random, const QStringList &from)
+{
+    return from.at(std::uniform_int_distribution<int>(0, from.size() - 1)(random));
+}
+
+bool chance(std::mt19937 &random, double p)
+{
+    return std::bernoulli_distribution(p)(random);
+}
+
+// A function block of random sections, variables with comments or without, and a body of assignments, comments
+// (a tab or a no-break space in some) and IF statements over its variables.
+QString drawnBlockText(std::mt19937 &random, int block)
+{
+    QStringList lines{QStringLiteral("FUNCTION_BLOCK Block%1").arg(block)};
+    QStringList names;
+    for (const char *section : {"VAR_INPUT", "VAR_OUTPUT", "VAR"}) {
+        if (!chance(random, 0.7))
+            continue;
+        lines << QString::fromLatin1(section);
+        for (int v = std::uniform_int_distribution<int>(1, 3)(random); v > 0; --v) {
+            const QString name = drawn(random, kFindWords) + QString::number(names.size());
+            names << name;
+            QString line = QStringLiteral("    %1 : %2;").arg(name, drawn(random, {"INT", "BOOL", "REAL", "DINT"}));
+            if (chance(random, 0.5))
+                line += QStringLiteral(" (* %1 %2 *)").arg(drawn(random, kFindWords), drawn(random, kFindWords));
+            lines << line;
+        }
+        lines << QStringLiteral("END_VAR");
+    }
+    if (names.isEmpty())
+        names << QStringLiteral("d0");
+    for (int l = std::uniform_int_distribution<int>(1, 6)(random); l > 0; --l) {
+        switch (std::uniform_int_distribution<int>(0, 2)(random)) {
+        case 0:
+            lines << QStringLiteral("%1 := %2 + 1;").arg(drawn(random, names), drawn(random, names));
+            break;
+        case 1:
+            lines << QStringLiteral("(* %1%2%3 *)")
+                         .arg(drawn(random, kFindWords), chance(random, 0.5) ? QStringLiteral("\t") : QString(QChar::Nbsp),
+                              drawn(random, kFindWords));
+            break;
+        default:
+            lines << QStringLiteral("IF %1 THEN").arg(drawn(random, names))
+                  << QStringLiteral("    %1 := %2;").arg(drawn(random, names), drawn(random, names))
+                  << QStringLiteral("END_IF;");
+        }
+    }
+    lines << QStringLiteral("END_FUNCTION_BLOCK");
+    return lines.join(QLatin1Char('\n'));
+}
+
+// A pattern of the dock's: a word in a case of its own, a letter left to '?' or a '*' after it at times, with
+// the match case and whole word boxes as drawn.
+struct DrawnFind
+{
+    QString text;
+    bool matchCase = false;
+    bool wholeWord = false;
+};
+
+DrawnFind drawnFind(std::mt19937 &random)
+{
+    DrawnFind find;
+    find.text = drawn(random, kFindWords);
+    if (chance(random, 0.3))
+        find.text = chance(random, 0.5) ? find.text.toUpper() : find.text.toLower();
+    if (chance(random, 0.3))
+        find.text[std::uniform_int_distribution<int>(0, find.text.size() - 1)(random)] = QLatin1Char('?');
+    if (chance(random, 0.2))
+        find.text += QLatin1Char('*');
+    find.matchCase = chance(random, 0.4);
+    find.wholeWord = chance(random, 0.4);
+    return find;
+}
+
+void setBox(QCheckBox *box, bool on)
+{
+    if (box->isChecked() != on)
+        QTest::mouseClick(box, Qt::LeftButton);
+}
+
+// The seeds of the drawn projects: QUORVANTIS_FIND_SEED alone, or the suite's own.
+QList<uint> findSeeds()
+{
+    bool given = false;
+    const uint seed = qEnvironmentVariable("QUORVANTIS_FIND_SEED").toUInt(&given);
+    return given ? QList<uint>{seed} : QList<uint>{195u, 196u, 197u};
+}
+
+} // namespace
+
+// Drawn projects and finds: every find over the project after an open lists what it lists with every editor
+// built and builds no editor; Replace All of a drawn word then writes what it writes with every editor built.
+TEST_F(BlockEditorsOutOfView, DrawnFindsListWhatTheyListWithTheEditorsBuilt)
+{
+    installBuildParts();
+    int tableHits = 0;
+    for (const uint seed : findSeeds()) {
+        SCOPED_TRACE(seed);
+        std::mt19937 random{seed};
+        QStringList texts;
+        QList<int> pages;
+        for (int block = 0; block < 4; ++block) {
+            texts << drawnBlockText(random, block);
+            pages << std::uniform_int_distribution<int>(0, 1)(random);
+        }
+        const QString folder = writeBlocks(QStringLiteral("drawn%1").arg(seed), texts, pages);
+        QList<DrawnFind> finds;
+        for (int f = 0; f < 8; ++f)
+            finds << drawnFind(random);
+        const QString replaced = drawn(random, kFindWords);
+        QStringList builtByFinds;
+        const auto roads = [&](MainWindow &window) {
+            QStringList taken;
+            auto *open = window.findChild<QAction *>(QStringLiteral("actionFindMenu"));
+            auto *dock = window.findChild<FindDockWidget *>();
+            EXPECT_TRUE(open && dock);
+            if (!open || !dock)
+                return taken;
+            open->trigger();
+            dock->rangeCombo()->setCurrentIndex(2);
+            dock->modeCombo()->setCurrentIndex(0);
+            for (const DrawnFind &find : finds) {
+                setBox(dock->findTextForm()->ui->checkBoxCase, find.matchCase);
+                setBox(dock->findTextForm()->ui->checkBoxWhole, find.wholeWord);
+                findWithTheForm(dock->findTextForm(), find.text);
+                taken << QStringLiteral("find %1 %2 %3").arg(find.text).arg(find.matchCase).arg(find.wholeWord)
+                      << findRows(dock);
+            }
+            builtByFinds = builtStEditors(window);
+            dock->modeCombo()->setCurrentIndex(1);
+            ReplaceStTextForm *replace = dock->replaceTextForm();
+            setBox(replace->ui->checkBoxCase, false);
+            setBox(replace->ui->checkBoxWhole, false);
+            replace->ui->lineEditReplace->setText(QStringLiteral("omega"));
+            findWithTheForm(replace, replaced, replace->ui->btnRepalceAll);
+            taken << QStringLiteral("replace ") + replaced << findRows(dock);
+            for (ProgramEditorFrame *frame : window.project()->programFrames())
+                taken << frame->sourceText();
+            return taken;
+        };
+        const QStringList withEditors = takenWithEditorsBuilt(folder, roads);
+        MainWindow window;
+        window.resize(1280, 800);
+        window.show();
+        ASSERT_TRUE(window.openProject(folder));
+        const QStringList putOff = roads(window);
+        EXPECT_EQ(putOff.join(QLatin1Char('\n')).toStdString(), withEditors.join(QLatin1Char('\n')).toStdString());
+        EXPECT_EQ(builtByFinds, QStringList()) << "the finds build no editor";
+        tableHits += withEditors.filter(QStringLiteral("|Variable table row")).size();
+        EXPECT_TRUE(window.closeProject(false));
+    }
+    if (findSeeds().size() > 1)
+        EXPECT_GT(tableHits, 0) << "the suite's seeds find in variable tables too";
     uninstallBuildParts();
 }
