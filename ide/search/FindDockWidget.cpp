@@ -555,6 +555,9 @@ void FindDockWidget::DoSearchNext()
     bool same = hits.size() == m_table->rowCount();
     for (int i = 0; same && i < hits.size(); ++i) {
         const SearchRstPtr shown = hitOfRow(i);
+        // A hit listed while its block's editor was put off is compared as it lies in the editor built since.
+        if (shown && shown->putOff)
+            updateBuffer(shown);
         same = shown && sameHit(*shown, *hits.at(i));
     }
     if (!same)

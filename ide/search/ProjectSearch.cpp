@@ -317,6 +317,7 @@ bool FindDockWidget::keepsPutOffHit(SearchRst &hit) const
     moved.setPosition(hit.cursor->selectionStart());
     moved.setPosition(hit.cursor->selectionEnd(), QTextCursor::KeepAnchor);
     hit.cursor = std::make_shared<QTextCursor>(moved);
+    hit.strSource = shown->objectName();
     return false;
 }
 

@@ -861,6 +861,7 @@ struct FindRoads
     QStringList counted;     // the rows of a find of "count" over the project
     QStringList inner;       // the rows of a whole word find of "inner"
     QString opened;          // the hit double-clicked: its block, the selection's line and text
+    QStringList next;        // the rows Find Next of "int" selected, one press after another
     QStringList replaced;    // the rows after Replace All of "count" by "tally", then every block's text
     QStringList built;       // the ST blocks built after each road
 };
@@ -929,6 +930,18 @@ TEST_F(BlockEditorsOutOfView, TheProjectSearchFindsInTheTextsAsTheEditorsWouldSh
         }
         taken.built << builtStEditors(window).join(QLatin1Char(','));
 
+        // Find Next of "int" (the types) from the first hit on, each press selecting the hit after the one before,
+        // through Block2's table.
+        dock->findTextForm()->ui->lineEditSearch->clear();
+        QTest::keyClicks(dock->findTextForm()->ui->lineEditSearch, QStringLiteral("int"));
+        for (int press = 0; press < 10; ++press) {
+            QTest::mouseClick(dock->findTextForm()->ui->btnSearchNext, Qt::LeftButton);
+            const QList<QTableWidgetItem *> selected = dock->table()->selectedItems();
+            taken.next << (selected.isEmpty() ? QStringLiteral("none")
+                                              : QStringLiteral("%1 %2").arg(selected.first()->row()).arg(selected.at(2)->text()));
+        }
+        taken.built << builtStEditors(window).join(QLatin1Char(','));
+
         dock->modeCombo()->setCurrentIndex(1);
         ReplaceStTextForm *replace = dock->replaceTextForm();
         replace->ui->lineEditReplace->setText(QStringLiteral("tally"));
@@ -958,8 +971,13 @@ TEST_F(BlockEditorsOutOfView, TheProjectSearchFindsInTheTextsAsTheEditorsWouldSh
     EXPECT_EQ(putOff.counted, withEditors.counted);
     EXPECT_EQ(putOff.inner, withEditors.inner);
     EXPECT_EQ(putOff.opened, withEditors.opened);
+    ASSERT_EQ(withEditors.next.size(), 10);
+    EXPECT_TRUE(withEditors.next.first().startsWith(QLatin1String("0 St var code line")) && withEditors.next.last().startsWith(QLatin1String("9 ")))
+        << qPrintable(withEditors.next.join('\n'));
+    EXPECT_EQ(withEditors.next.filter(QStringLiteral("Variable table row")).size(), 3) << qPrintable(withEditors.next.join('\n'));
+    EXPECT_EQ(putOff.next, withEditors.next);
     EXPECT_EQ(putOff.replaced, withEditors.replaced);
-    ASSERT_EQ(putOff.built.size(), 4);
+    ASSERT_EQ(putOff.built.size(), 5);
     EXPECT_EQ(putOff.built.at(0), QString()) << "the find builds no editor";
     EXPECT_EQ(putOff.built.at(1), QString());
     EXPECT_TRUE(putOff.built.at(2).endsWith(QLatin1String("/Block3")) && !putOff.built.at(2).contains(QLatin1Char(',')))
