@@ -314,6 +314,29 @@ QByteArray bytesDigest(const QString &path)
 // proves an entry the one its journal saw.
 QByteArray entryMark(const QString &path)
 {
+    return entryMark(path, nullptr);
+}
+
+QByteArray entryMark(const QString &path, ReadDigests *read)
+{
+    // A file of the same device and inode whose size and times are those it had when it was read holds the bytes
+    // read then.
+    const auto digestOf = [read](const QString &file, const struct stat &status) {
+        if (!read)
+            return bytesDigest(file);
+        const QByteArray key = QByteArray::number(quint64(status.st_dev)) + ' ' + QByteArray::number(quint64(status.st_ino))
+                               + ' ' + QByteArray::number(qint64(status.st_size)) + ' '
+                               + QByteArray::number(qint64(status.st_mtim.tv_sec)) + '.'
+                               + QByteArray::number(qint64(status.st_mtim.tv_nsec)) + ' '
+                               + QByteArray::number(qint64(status.st_ctim.tv_sec)) + '.'
+                               + QByteArray::number(qint64(status.st_ctim.tv_nsec));
+        auto known = read->constFind(key);
+        if (known != read->constEnd())
+            return *known;
+        const QByteArray digest = bytesDigest(file);
+        read->insert(key, digest);
+        return digest;
+    };
     QStringList below{QString()};
     if (QFileInfo(path).isDir() && !QFileInfo(path).isSymLink()) {
         QDirIterator it(path, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
@@ -333,7 +356,7 @@ QByteArray entryMark(const QString &path)
                          .arg(relative)
                          .arg(status.st_mode & S_IFMT)
                          .arg(folder ? 0 : qint64(status.st_size))
-                         .arg(S_ISREG(status.st_mode) ? QString::fromLatin1(bytesDigest(entry)) : QString())
+                         .arg(S_ISREG(status.st_mode) ? QString::fromLatin1(digestOf(entry, status)) : QString())
                          .arg(S_ISLNK(status.st_mode) ? QString::fromLatin1(linkText(entry).toHex()) : QString())
                          .toUtf8());
     }
@@ -917,17 +940,19 @@ bool swapIn(const QString &target, const QString &staging, const QStringList &re
     const QString aside = asideFolder.path();
     Journal journal;
     journal.staging = QFileInfo(staging).fileName();
+    // A staged file the save linked to the one it replaces is read once for both marks.
+    ReadDigests read;
     for (const QString &name : replaced) {
         if (!name.contains(QLatin1Char('/')) && present(child(target, name))) {
             journal.aside.append(name);
-            journal.marks.insert(name, entryMark(child(target, name)));
+            journal.marks.insert(name, entryMark(child(target, name), &read));
         }
     }
     journal.in = QDir(staging).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
     journal.in.removeAll(kStagingMark);
     journal.in.removeAll(kLinkWrites);
     for (const QString &name : qAsConst(journal.in))
-        journal.stagedMarks.insert(name, entryMark(child(staging, name)));
+        journal.stagedMarks.insert(name, entryMark(child(staging, name), &read));
     QStringList movedAside;
     QStringList movedIn;
     const auto rollBack = [&] {

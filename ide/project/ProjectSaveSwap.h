@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -35,6 +36,10 @@ struct SwapReport
 // What a journal notes of an entry it moves (names, kinds, sizes, bytes and link texts of everything below it,
 // as any copy keeps them, no times): a journal is followed only while its entries still bear their marks.
 QByteArray entryMark(const QString &path);
+// The digests of the files a marking read, by the file they were read of (its device, inode, size and times):
+// marks taken one after another with the same store read a file linked in twice once.
+using ReadDigests = QHash<QByteArray, QByteArray>;
+QByteArray entryMark(const QString &path, ReadDigests *read);
 
 // What the open found of earlier saves and did with it.
 struct Leftovers
