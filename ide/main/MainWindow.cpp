@@ -814,6 +814,14 @@ bool MainWindow::closeProject(bool ask)
 {
     if (!project())
         return true;
+    // The command would go on against a project deleted under it; the window's own close waits for it instead.
+    if (project()->runningCommands().any()) {
+        ModernMessageBox::warning(this, tr("Project Close"),
+                                  tr("The PLC is still being started or given a command. Close the project when that "
+                                     "has finished."),
+                                  QMessageBox::Ok);
+        return false;
+    }
     letBackgroundSaveFinish();
     const auto question = [this](bool unchanged) {
         if (unchanged) {
@@ -1703,13 +1711,21 @@ void MainWindow::project_tree_customContextMenuRequested(const QPoint &)
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    // Save As or a move writes the folder: the close is told to follow the write, and comes once it is done.
-    if (m_session.relocating()) {
+    // Save As or a move writes the folder, or a PLC's command (a simulation start) waits on the PLC: the close
+    // is told to follow it, and comes once it is done.
+    RunningCommands *commands = project() ? &project()->runningCommands() : nullptr;
+    const bool commandRunning = commands && commands->any();
+    if (m_session.relocating() || commandRunning) {
         event->ignore();
+        if (commandRunning)
+            connect(commands, &RunningCommands::allEnded, this, &MainWindow::closeAfterCommands, Qt::UniqueConnection);
         if (!m_closeAfterWrite) {
-            m_closeAfterWrite = new QProgressDialog(tr("The project is still being written into its new folder. The "
-                                                       "window closes when that has finished."),
-                                                    QString(), 0, 0, this);
+            m_closeAfterWrite = new QProgressDialog(
+                commandRunning ? tr("The PLC is still being started or given a command. The window closes when that "
+                                    "has finished.")
+                               : tr("The project is still being written into its new folder. The window closes when "
+                                    "that has finished."),
+                QString(), 0, 0, this);
             m_closeAfterWrite->setWindowTitle(tr("Project Close"));
             m_closeAfterWrite->setWindowModality(Qt::WindowModal);
             m_closeAfterWrite->setMinimumDuration(0);
@@ -1721,6 +1737,15 @@ void MainWindow::closeEvent(QCloseEvent *event)
         event->accept();
     else
         event->ignore();
+}
+
+void MainWindow::closeAfterCommands()
+{
+    if (project())
+        disconnect(&project()->runningCommands(), &RunningCommands::allEnded, this, &MainWindow::closeAfterCommands);
+    delete m_closeAfterWrite;
+    // Once the command has returned to the event loop; a wait that follows it defers the close again.
+    QTimer::singleShot(0, this, &QWidget::close);
 }
 
 bool ProjectFolderIconProvider::holdsProject(const QFileInfo &info)

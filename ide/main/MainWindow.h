@@ -219,6 +219,8 @@ private:
     void releaseProjectViews();
     // Lets a save that Ctrl+S started finish before the project closes, saying so while the window answers.
     void letBackgroundSaveFinish();
+    // The close asked for while a PLC's command ran, once the commands have ended.
+    void closeAfterCommands();
     void stepHistory(bool forward);
     void updatePaletteDock();
     void detachToolBar(QToolBar *bar);
@@ -231,7 +233,8 @@ private:
     QAction *frameHistoryAction(QKeySequence::StandardKey key) const;
 
     ProjectSession m_session;
-    // Shown while a close asked for during Save As or a move waits for its write, which the close follows.
+    // Shown while a close asked for during Save As, a move or a PLC's command waits for its end, which the close
+    // follows.
     QPointer<QProgressDialog> m_closeAfterWrite;
     InnerMainFarme *m_inner = nullptr;
     QTreeWidget *m_tree = nullptr;

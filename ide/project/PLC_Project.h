@@ -31,6 +31,7 @@ class Fieldbusplugins;
 class PLC_MapService;
 class PLC_PlCConnectService;
 class PluginFramebase;
+class RunningCommands;
 struct FieldbusMapAllocatedBinding;
 class Framebase;
 class FrameHost;
@@ -393,6 +394,8 @@ private:
     void showHmiForSimulation();
     bool runBuild();
     int memoryCommandTry(int type, PLCConnect *target, const QByteArray &password);
+    // The project's, counting the commands its close waits for; none without a project.
+    RunningCommands *runningCommands() const;
 
     std::map<QString, Framebase *, CaseInsensitiveLess> m_frameMap;
     QList<Framebase *> m_registrationOrder;

@@ -1,8 +1,10 @@
 #include "PLC_Project.h"
 
 #include "PasswordPrompt.h"
+#include "ProjectMag.h"
 
 #include <foundation/widgets/ModernMessageBox.h>
+#include <foundation/widgets/WorkerWait.h>
 #include <online/link/PLCComConnect.h>
 #include <online/link/PLCEthConnect.h>
 
@@ -80,6 +82,11 @@ void PLC_Project::clearPasswordCaches()
     }
 }
 
+RunningCommands *PLC_Project::runningCommands() const
+{
+    return project ? &project->runningCommands() : nullptr;
+}
+
 int PLC_Project::memoryCommandTry(int type, PLCConnect *target, const QByteArray &password)
 {
     QEventLoop loop;
@@ -102,8 +109,9 @@ int PLC_Project::memoryCommandTry(int type, PLCConnect *target, const QByteArray
         return 1;
     }
     timer.start(memoryCommandTimeoutMs);
+    // What the user clicks meanwhile is dropped: no second command, nor a run/stop, begins inside this one.
     if (!answered)
-        loop.exec();
+        WorkerWait().exec(loop);
     disconnect(result);
     return answered ? answer : 1;
 }
@@ -112,6 +120,7 @@ int PLC_Project::plcMemoryCommand(int type, PLCConnect *target)
 {
     if (!target)
         return 2;
+    const RunningCommands::Scope running(runningCommands());
     if (!ensureConnected(target)) {
         ModernMessageBox::warning(nullptr, tr("Connect Fail"), tr("Don't connect device"), QMessageBox::Ok);
         return 3;

@@ -85,6 +85,8 @@ PLCConnect *PLC_Project::simulationLink() const
 
 bool PLC_Project::startVirUvuulation(QString *error)
 {
+    // The project's close waits for the start's end: it would delete this PLC under it.
+    const RunningCommands::Scope running(runningCommands());
     if (online) {
         if (error)
             *error = tr("PLC \"%1\" simulation is already running.").arg(name);
@@ -263,6 +265,7 @@ bool PLC_Project::isHmiSimulationRunning() const
 
 void PLC_Project::showHmiForSimulation()
 {
+    const RunningCommands::Scope running(runningCommands());
     QString error;
     if (!startHmiForSimulation(&error)) {
         ModernMessageBox::warning(nullptr, tr("HMI"), error, QMessageBox::Ok);
@@ -300,6 +303,7 @@ void PLC_Project::onStartPlcAndHmiSimulation(bool)
 {
     if (!m_hmiFrame)
         return;
+    const RunningCommands::Scope running(runningCommands());
     QString error;
     // The HMI is checked before anything starts: a PLC started for an HMI that
     // cannot run would be left running with a box about the HMI.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ProjectInventory.h"
+#include "RunningCommands.h"
 #include "UserTypeRegistration.h"
 
 #include <foundation/files/FileBytes.h>
@@ -201,6 +202,7 @@ public:
     ProjectInventory &inventory() { return m_inventory; }
     const ProjectInventory &inventory() const { return m_inventory; }
     void noteReadProblem(const QString &text) { m_readProblems.append(text); }
+    RunningCommands &runningCommands() { return m_runningCommands; }
 
     // The PLC devices and global elements of the project file in a folder;
     // a PLC name that is taken asks to overwrite, rename or cancel.
@@ -488,6 +490,7 @@ private:
     QStringList m_readProblems;
     QStringList m_saveProblems;
     ProjectInventory m_inventory;
+    RunningCommands m_runningCommands;
     QStringList m_entriesOnDisk;
     QStringList m_placedUnderOtherNames;
     // The password the folder's archive was read or written with; empty while the folder is plain.

@@ -26,6 +26,8 @@
 #include <project/ProjectMag.h>
 #include <project/ProjectTree.h>
 #include <project/tests/OnlineTestSupport.h>
+#include <foundation/widgets/ModernMessageBox.h>
+#include <hmidesigner/HmiManagerFrame.h>
 #include <variables/panel/FBVarEditForm.h>
 #include <st/forms/StEditVarForm.h>
 #include <st/forms/StEditor.h>
@@ -39,9 +41,12 @@
 #include <QAbstractItemView>
 #include <QCompleter>
 #include <QPointer>
+#include <QProgressDialog>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QDirIterator>
 #include <QDockWidget>
 #include <QFile>
 #include <QMenu>
@@ -845,6 +850,124 @@ TEST_F(ProjectFlow, TheStatusLabelSaysRunFromTheStartOfTheSimulationOn)
     EXPECT_EQ(labels.join('|').toStdString(), "   PLC_0 : Run   ");
     plc->onPLCCloseConnest(false);
     EXPECT_TRUE(window.closeProject(false));
+    uninstallBuildParts();
+}
+
+// The window's close (the window manager's, File > Exit) while "Start simulation" waits, on the simulator's start
+// or on the steps of the "Waiting" box: the start goes to its end, the window then closes with its usual question,
+// the project saved as answered and its simulator instance ended. File > Close Project and File > Open (their
+// clicks are dropped meanwhile; reached here through their actions) say why the project stays open, and the
+// start ends as it would have.
+TEST_F(ProjectFlow, AWindowClosedWhileTheSimulationStartsClosesOnceTheStartHasEnded)
+{
+    installBuildParts();
+    IdeSimulator sim;
+    const auto waitingBoxShown = [] {
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        return std::any_of(windows.cbegin(), windows.cend(), [](const QWidget *window) {
+            return window->isVisible() && window->windowTitle() == QLatin1String("Waiting");
+        });
+    };
+    const QString closeNote = QStringLiteral("Project Close|The PLC is still being started or given a command. The "
+                                             "window closes when that has finished.");
+    const QString stays = QStringLiteral("Project Close|The PLC is still being started or given a command. Close the "
+                                         "project when that has finished.");
+    const struct
+    {
+        const char *name;
+        std::function<bool()> due;  // when the close is asked for
+        const char *action;         // the File menu's entry, none for the window manager's close
+        bool windowCloses;
+    } cases[] = {
+        {"window manager, starting the simulator", [] { return true; }, nullptr, true},
+        {"window manager, waiting for the configuration", waitingBoxShown, nullptr, true},
+        {"File > Exit, waiting for the configuration", waitingBoxShown, "actionExit", true},
+        {"File > Close Project, starting the simulator", [] { return true; }, "actionClosePrj", false},
+        {"File > Open, waiting for the configuration", waitingBoxShown, "actionopenprojcet", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        MainWindow window;
+        PLC_Project *plc = showWithNewPlc(window, QString::fromLatin1(c.name).remove(QLatin1Char('>')));
+        ASSERT_TRUE(plc);
+        const QString folder = window.project()->folder;
+        ASSERT_TRUE(writeAlwaysOnBox(plc, QStringLiteral("INC"), {QStringLiteral("D300")}));
+        QPointer<PLC_Project> started(plc);
+        bool closeAsked = false;
+        bool onlineAtClose = true;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, &window, [&] {
+            if (closeAsked || !c.due())
+                return;
+            closeAsked = true;
+            onlineAtClose = started && started->online;
+            if (c.action) {
+                window.findChild<QAction *>(QString::fromLatin1(c.action))->trigger();
+                return;
+            }
+            // As the window manager sends it.
+            QCloseEvent close;
+            QCoreApplication::sendEvent(window.windowHandle(), &close);
+        });
+        closer.start(10);
+        QStringList notes;
+        QList<QPointer<QProgressDialog>> seenNotes;  // a note left up is met again as the waits' loops nest
+        bool onlineAtQuestion = false;
+        int instancePort = 0;
+        ModalAnswerer answerer([&](QWidget *modal) {
+            if (auto *note = qobject_cast<QProgressDialog *>(modal)) {
+                if (!seenNotes.contains(note)) {
+                    seenNotes << note;
+                    notes << note->windowTitle() + QLatin1Char('|') + note->labelText();
+                }
+                return;
+            }
+            if (auto *box = qobject_cast<ModernMessageBox *>(modal)) {
+                if (box->windowTitle() == QLatin1String("Waiting"))
+                    return;  // the start's own progress
+                if (box->windowTitle() == QLatin1String("Project Close") && started) {
+                    onlineAtQuestion = started->online;
+                    instancePort = started->simulationPort;
+                }
+                answerWith(QDialogButtonBox::Yes)(modal);
+                return;
+            }
+            modal->close();
+        });
+        EXPECT_TRUE(triggerPlcMenuEntry(plc, QStringLiteral("Start simulation")));
+        EXPECT_TRUE(closeAsked);
+        EXPECT_FALSE(onlineAtClose);
+        const auto boxes = [&answerer] {
+            return answerer.texts.filter(QRegularExpression(QStringLiteral("^(?!Waiting\\|)"))).join('\n').toStdString();
+        };
+        if (!c.windowCloses) {
+            EXPECT_EQ(boxes(), stays.toStdString());
+            EXPECT_TRUE(notes.isEmpty());
+            ASSERT_EQ(window.project(), plc->project);
+            EXPECT_TRUE(plc->online) << "the start went on to its end";
+            EXPECT_TRUE(window.isVisible());
+            plc->onPLCCloseConnest(false);
+            EXPECT_TRUE(window.closeProject(false));
+            continue;
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !window.project(); }, 30000)) << answerer.texts.join('\n').toStdString();
+        closer.stop();
+        EXPECT_TRUE(onlineAtQuestion) << "the start ended before the close asked";
+        EXPECT_FALSE(window.isVisible());
+        // The build saved the edit: the usual question of an unchanged project.
+        EXPECT_EQ(boxes(), "Project Close|Close the current project?");
+        EXPECT_EQ(notes.join('\n').toStdString(), closeNote.toStdString());
+        bool saved = false;
+        QDirIterator files(folder, QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext() && !saved) {
+            QFile file(files.next());
+            saved = file.open(QIODevice::ReadOnly) && file.readAll().contains("D300");
+        }
+        EXPECT_TRUE(saved);
+        // The simulator's instance ended with the project.
+        ASSERT_GT(instancePort, 0);
+        EXPECT_TRUE(waitUntil([&] { return !HmiManagerFrame::isLocalPortListening(quint16(instancePort)); }, 10000));
+    }
     uninstallBuildParts();
 }
 

@@ -26,6 +26,14 @@
         <source>The project is still being written into its new folder. The window closes when that has finished.</source>
         <translation>项目仍在写入其新文件夹。写入完成后窗口将关闭。</translation>
     </message>
+    <message>
+        <source>The PLC is still being started or given a command. The window closes when that has finished.</source>
+        <translation>PLC 仍在启动或执行命令。完成后窗口将关闭。</translation>
+    </message>
+    <message>
+        <source>The PLC is still being started or given a command. Close the project when that has finished.</source>
+        <translation>PLC 仍在启动或执行命令。请在完成后再关闭项目。</translation>
+    </message>
     <message numerus="yes">
         <source>and %n more</source>
         <translation>
