@@ -296,10 +296,12 @@ bool module::mergeIntoDocument(QDomDocument &document) const
     return true;
 }
 
+// The bytes of the element merged into an empty document, read once below its root rather than read and copied.
 QByteArray module::composedXmlBytes() const
 {
     QDomDocument document;
-    if (!mergeIntoDocument(document) || document.documentElement().isNull())
+    if (!document.setContent(QStringLiteral("<ZuDevaZevo>") + elementText() + QStringLiteral("</ZuDevaZevo>"))
+        || document.documentElement().firstChildElement().tagName() != QLatin1String("module"))
         return {};
     QByteArray bytes;
     QXmlStreamWriter writer(&bytes);

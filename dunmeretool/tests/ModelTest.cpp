@@ -24,6 +24,7 @@
 #include <dunmeretool/pages/temperature/TempCtlForm.h>
 #include <dunmeretool/pages/weighing/Weigh_Form.h>
 #include <dunmeretool/pages/weighing/weighing_Factory_calibForm.h>
+#include <foundation/xml/DomWriter.h>
 
 #include <QBuffer>
 #include <QDomDocument>
@@ -32,6 +33,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <QXmlStreamWriter>
 
 #include <gtest/gtest.h>
 
@@ -159,6 +161,25 @@ TEST_F(ModuleModel, MergingReplacesADocumentOfAnotherRoot)
     EXPECT_EQ(document.documentElement().tagName(), "ZuDevaZevo");
     EXPECT_EQ(document.documentElement().elementsByTagName("module").count(), 1);
     EXPECT_EQ(document.documentElement().firstChildElement().attribute("name"), "TR-EC16");
+}
+
+// A coupler's composed bytes are its element merged into an empty document, written out: for couplers of every
+// kind of sub-module, address and parameter bytes.
+TEST_F(ModuleModel, TheComposedBytesAreTheElementMergedIntoAnEmptyDocument)
+{
+    const char *types[] = {"TR-16DI", "TR-16DO", "TR-4AI", "TR-4AO"};
+    for (int count = 0; count <= 8; ++count) {
+        module coupler("TR-EC16", "TR-EC16");
+        coupler.setNetwork(QStringLiteral("10.0.%1.%2").arg(count).arg(count * 7 + 1));
+        for (int s = 0; s < count; ++s)
+            coupler.addSubmodule(types[(s * 3 + count) % 4], "TR-EC16", s + 1);
+        QDomDocument merged;
+        ASSERT_TRUE(coupler.mergeIntoDocument(merged));
+        QByteArray expected;
+        QXmlStreamWriter writer(&expected);
+        writeDomNode(writer, merged.documentElement(), true);
+        EXPECT_EQ(coupler.toXmlBytes(), expected) << count;
+    }
 }
 
 // The catalogue of a test family: each module type shows one rule of the files.
