@@ -16,8 +16,12 @@
 #include <QDialogButtonBox>
 #include <QMenu>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QTcpServer>
+#include <QTest>
+#include <QThread>
 
+#include <atomic>
 #include <memory>
 
 namespace {
@@ -219,6 +223,72 @@ TEST_F(PlcCommands, TheRunStopButtonKeepsOnlyAStateThePlcTook)
     ASSERT_FALSE(peer.requests().isEmpty());
     EXPECT_EQ(commandsOf(peer, kRunControl).last(), 1);
     plc->setTreeOnline(false);
+    plc->activeLink = nullptr;
+}
+
+// While a memory command from the online PLC node's menu waits for the PLC's answer (its link on the online
+// thread), a click on the tree's run/stop button is dropped: no run/stop goes to the PLC inside the reset, the
+// reset goes once, and the button takes clicks again after it.
+TEST_F(PlcCommands, AClickWhileAResetWaitsForThePlcStartsNoCommandInsideIt)
+{
+    PLC_Project *plc = addPlc(*project, "PLC1");
+    StandInMainWindow host(project.get());
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    QTreeWidgetItem *node = plc->plcTreeItem();
+    ASSERT_NE(node, nullptr);
+    StopRunButton *button = nullptr;
+    // The click comes when the reset has reached the PLC and before the PLC answers: while the window waits.
+    std::atomic<bool> clicked{false};
+    QSemaphore clickSent;
+    LinkTestPeer peer;
+    const LinkTestPeer::Handler device = guardedDevice();
+    peer.setHandler([&, device](const LinkTestPeer::Request &r) {
+        if (r.command == kMemory && !clicked.exchange(true)) {
+            QMetaObject::invokeMethod(&host, [&] {
+                clickSent.release();
+                QTest::mouseClick(button, Qt::LeftButton);
+            }, Qt::QueuedConnection);
+            EXPECT_TRUE(clickSent.tryAcquire(1, 10000));
+        }
+        return device(r);
+    });
+    plc->controlPasswordCache = digest("ctl");
+    PLCEthConnect link("127.0.0.1", peer.port());
+    ASSERT_TRUE(link.open());
+    QThread linkThread;
+    linkThread.start();
+    link.moveSocketsToThread(&linkThread);
+    plc->activeLink = &link;
+    plc->online = true;
+    plc->setTreeOnline(true);
+    plc->runVar->setValueBytes(QByteArray(1, '\0'));  // stopped: the reset asks nothing more
+    button = ProjectTree::runStopButton(host.tree, node);
+    ASSERT_NE(button, nullptr);
+    host.tree->scrollToItem(node);
+    ASSERT_TRUE(button->isVisible());
+
+    ModalAnswerer answerer([](QWidget *modal) {
+        if (auto *box = qobject_cast<ModernMessageBox *>(modal))
+            clickBoxButton(box, QMessageBox::Yes);
+        else
+            modal->close();
+    });
+    ASSERT_TRUE(triggerPlcMenuEntry(plc, QStringLiteral("Reset Warm")));
+    EXPECT_TRUE(clicked);
+    EXPECT_EQ(commandsOf(peer, kMemory), QList<int>{2});
+    EXPECT_EQ(commandsOf(peer, kRunControl), QList<int>{});
+    EXPECT_EQ(answerer.texts, QStringList{"Confirm reset warm?|Are you sure you want to reset warm?"});
+
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(commandsOf(peer, kRunControl), QList<int>{1}) << "the button runs the PLC after the reset";
+
+    QMetaObject::invokeMethod(&link, [&link] { link.moveSocketsToThread(qApp->thread()); },
+                              Qt::BlockingQueuedConnection);
+    linkThread.quit();
+    linkThread.wait();
+    plc->setTreeOnline(false);
+    plc->online = false;
     plc->activeLink = nullptr;
 }
 
