@@ -16,6 +16,7 @@
 #include <tavrel/editor/HmiTagEditDialog.h>
 #include <tavrel/model/HmiBindingResolve.h>
 #include <tavrel/model/HmiPlcVarTags.h>
+#include <tavrel/store/HmiTagCommands.h>
 
 #include <QCheckBox>
 #include <QColor>
@@ -242,7 +243,10 @@ bool HmiManagerFrame::editTagAt(int index)
         return false;
     }
     // A new id leaves every use of the old one pointing at nothing unless the uses move with it.
-    const int uses = oldId == tag.id ? 0 : tagUses(oldId);
+    const bool newId = oldId != tag.id;
+    if (newId)
+        flushOpenEditors();
+    const int uses = newId ? HmiTagCommands(store).uses(oldId) : 0;
     QMessageBox::StandardButton answer = QMessageBox::Yes;
     if (uses > 0) {
         answer = ModernMessageBox::question(
@@ -265,31 +269,10 @@ bool HmiManagerFrame::editTagAt(int index)
         }
         return true;
     }
-    return writeProject({tr("Edit %1").arg(QStringLiteral("tags.json")),
-                         [index, &tag](HmiProjectEdit &edit) { edit.tags()[index] = tag; }});
-}
-
-int HmiManagerFrame::tagUses(const QString &id)
-{
-    flushOpenEditors();
-    int count = 0;
-    auto take = [&](QString &var) { count += hmiRenameVar(&var, id, QString()) ? 1 : 0; };
-    // Counted on copies: a null name renames nothing, but the counters take what they may write.
-    for (HmiAlarmDef alarm : store.alarms())
-        take(alarm.var);
-    for (HmiTrendDef trend : store.trends()) {
-        for (HmiTrendPen &pen : trend.pens)
-            take(pen.var);
-    }
-    for (HmiRecipe recipe : store.recipes()) {
-        for (HmiRecipeParam &param : recipe.params)
-            take(param.var);
-    }
-    for (const HmiDocument &document : store.documents()) {
-        QVector<HmiElement> elements = document.elements;
-        count += hmiRenameVarReferences(&elements, id, QString());
-    }
-    return count;
+    const QString refusal = HmiTagCommands(store).edit(oldId, tag);
+    if (!refusal.isEmpty())
+        showWarning(refusal);
+    return refusal.isEmpty();
 }
 
 void HmiManagerFrame::selectTagGroup(const QString &connectionId)

@@ -257,8 +257,6 @@ public:
     QStringList driverVersions(const QString &driver) const;
     HmiAddressSchema addressSchemaForConnection(const HmiConnection &connection);
     bool execTagDialog(HmiTag *tag);
-    // The uses of a tag id in the screens, alarms, trends and recipes.
-    int tagUses(const QString &id);
     bool editTagById(const QString &tagId);
     int tagIndexOfRow(int row) const;
     void cleanUnreferencedAutoTags();

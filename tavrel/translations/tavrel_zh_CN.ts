@@ -471,6 +471,21 @@
     </message>
 </context>
 <context>
+    <name>HmiTagCommands</name>
+    <message>
+        <source>Tag %1 was not found.</source>
+        <translation>未找到变量 %1。</translation>
+    </message>
+    <message>
+        <source>A tag with this id already exists.</source>
+        <translation>已存在此 id 的变量。</translation>
+    </message>
+    <message>
+        <source>Edit %1</source>
+        <translation>编辑 %1</translation>
+    </message>
+</context>
+<context>
     <name>HmiScreenCommands</name>
     <message>
         <source>New screen %1</source>
