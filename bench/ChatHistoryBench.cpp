@@ -15,6 +15,7 @@
 #include "WindowPause.h"
 
 #include <agent/chat/ChartSessionChat.h>
+#include <agent/chat/ChartSessionListing.h>
 #include <agent/chat/ChartSessionPane.h>
 #include <agent/chat/ChartTranscriptRebuild.h>
 #include <agent/chat/ChartTurnBackup.h>
@@ -23,6 +24,8 @@
 #include <agent/session/AgentSession.h>
 #include <agent/session/ChartSessionBackup.h>
 #include <agent/session/ProjectChatIdentity.h>
+#include <agent/session/SessionListIndex.h>
+#include <foundation/files/FileBytes.h>
 #include <agent/backup/ProjectArchiveRestore.h>
 #include <agent/backup/SessionSnapshot.h>
 
@@ -69,7 +72,9 @@ QString storeSession(int turns = kTurns)
 
 // The chat window's first open beside 1,000 chats on disk: 960 small ones and 40 of 2 MB of another project, and
 // three of the open project's own. From the making of the window until its first paint and its list shown, the
-// window's longest pause (the longest gap between ticks of a 5 ms timer). Target: under 100 ms.
+// window's longest pause (the longest gap between ticks of a 5 ms timer). Target: under 100 ms. The folder was
+// listed once before, so its chats were saved beside an index of them, as a user's are after the first open. Beside
+// it the worker's reading of the list, with that index and without it.
 void BM_FirstOpenBesideAThousandChats(benchmark::State &state)
 {
     ChatBenchWorkspace &space = chatBenchWorkspace();
@@ -78,7 +83,9 @@ void BM_FirstOpenBesideAThousandChats(benchmark::State &state)
     // The folder of the user the window signs in itself.
     const QString sessions = ChartSessionChat().userRegistry()->ensureSessionsDir();
     const QString folder = normalizeProjectFolder(own.project->folder);
-    const QString projectId = ProjectChatIdentity::resolve(folder).id();
+    const ProjectChatIdentity identity = ProjectChatIdentity::resolve(folder);
+    const QString projectId = identity.id();
+    const ChartSessionListing earlierOpen(sessions, folder, identity);
     const auto store = [&](const QString &id, const QString &project, const QString &projectFolder, int turns,
                            int replyBytes) {
         ChartSessionBackup::ensureSessionDir(sessions, id);
@@ -121,6 +128,24 @@ void BM_FirstOpenBesideAThousandChats(benchmark::State &state)
         state.SetIterationTime(pause.longestMs() / 1e3);
         chat.reset();
     }
+    std::vector<double> workerMs;
+    for (int i = 0; i < 3; ++i) {
+        QElapsedTimer worker;
+        worker.start();
+        const ChartSessionListing listing(sessions, folder, identity);
+        workerMs.push_back(worker.nsecsElapsed() / 1e6);
+    }
+    reportMinMedianMax(state, "worker_ms", workerMs);
+    // Without the index (a folder of an earlier version): every chat is read. It is put back after.
+    QByteArray index;
+    const bool indexed = readFileBytes(SessionListIndex::filePath(sessions), index);
+    QFile::remove(SessionListIndex::filePath(sessions));
+    QElapsedTimer unindexed;
+    unindexed.start();
+    { const ChartSessionListing listing(sessions, folder, identity); }
+    state.counters["worker_unindexed_ms"] = unindexed.nsecsElapsed() / 1e6;
+    if (indexed && !writeFileBytes(SessionListIndex::filePath(sessions), index))
+        state.SkipWithError("the index could not be put back");
     state.counters["chats_on_disk"] = 1003;
     state.counters["listed"] = listed;
     reportMinMedianMax(state, "longest_pause_ms", pauses);

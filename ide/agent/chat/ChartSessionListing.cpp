@@ -17,25 +17,42 @@ QJsonObject readSessionFile(const QString &path)
     return SessionJournal::read(path, &content, nullptr) ? content : QJsonObject();
 }
 
-QString titleOf(const QJsonObject &root)
-{
-    return root.value(QStringLiteral("session")).toObject().value(QStringLiteral("title")).toString().trimmed();
-}
+// Longer than a tick of any file system's clock.
+constexpr qint64 kSettledMs = 2000;
 
 } // namespace
 
 QString readSessionTitle(const QString &path)
 {
-    return titleOf(readSessionFile(path));
+    return SessionListIndex::entryOf(readSessionFile(path), {}).title;
 }
 
 ChartSessionListing::ChartSessionListing(const QString &sessionsFolder, const QString &project,
                                          const ProjectChatIdentity &identity)
     : m_project(project), m_identity(identity)
 {
+    // A chat changed in the same tick of the file system's clock after it was read would keep its size and time:
+    // only what was read of a chat left alone for a while goes into the index.
+    const qint64 settledBefore = QDateTime::currentMSecsSinceEpoch() - kSettledMs;
+    SessionListIndex::Entries index;
+    const bool indexed = SessionListIndex::read(sessionsFolder, &index);
+    SessionListIndex::Entries kept;
     for (const QString &id : ChartSessionBackup::listSessionIds(sessionsFolder)) {
+        const QString file = ChartSessionBackup::sessionFilePath(sessionsFolder, id);
+        const SessionListIndex::Stamp stamp = SessionListIndex::stampOf(file);
+        const auto known = index.constFind(id);
+        SessionListIndex::Entry read;
         Entry entry;
-        switch (readEntry(id, ChartSessionBackup::sessionFilePath(sessionsFolder, id), &entry)) {
+        Read result;
+        if (known != index.constEnd() && known->stamp == stamp) {
+            kept.insert(id, *known);
+            result = entryOf(id, file, *known, &entry);
+        } else {
+            result = readEntry(id, file, &entry, &read);
+            if (result != Read::Gone && read.stamp.fileTime < settledBefore && read.stamp.journalTime < settledBefore)
+                kept.insert(id, read);
+        }
+        switch (result) {
         case Read::Listed:
             m_entries.append(entry);
             break;
@@ -46,23 +63,34 @@ ChartSessionListing::ChartSessionListing(const QString &sessionsFolder, const QS
             break;
         }
     }
+    if (!indexed || kept != index)
+        SessionListIndex::write(sessionsFolder, kept);
     sortNewestFirst();
 }
 
-ChartSessionListing::Read ChartSessionListing::readEntry(const QString &id, const QString &file, Entry *entry) const
+ChartSessionListing::Read ChartSessionListing::readEntry(const QString &id, const QString &file, Entry *entry,
+                                                         SessionListIndex::Entry *read) const
 {
-    // The time first: a change after it is seen by settle().
-    const QDateTime modified = QFileInfo(file).lastModified();
+    // The stamp first: a change after it is seen by settle() and by the next list.
+    const SessionListIndex::Stamp stamp = SessionListIndex::stampOf(file);
+    if (stamp.fileSize < 0)
+        return Read::Gone;
     QJsonObject session;
     const QJsonObject root = readSessionObjectFromTail(file, &session) ? QJsonObject{{QStringLiteral("session"), session}}
                                                                        : readSessionFile(file);
     if (root.isEmpty() && !QFileInfo::exists(file))
         return Read::Gone;
+    *read = SessionListIndex::entryOf(root, stamp);
+    return entryOf(id, file, *read, entry);
+}
+
+ChartSessionListing::Read ChartSessionListing::entryOf(const QString &id, const QString &file,
+                                                       const SessionListIndex::Entry &read, Entry *entry) const
+{
     // A chat belongs to its project's folder, moved or renamed: a copy of the folder starts without its chats.
-    if (!m_project.isEmpty() && !m_identity.owns(root))
+    if (!m_project.isEmpty() && !m_identity.owns(read.projectId, read.projectFolder))
         return Read::Foreign;
-    const QString title = titleOf(root);
-    *entry = {id, title.isEmpty() ? id : title, file, modified};
+    *entry = {id, read.title.isEmpty() ? id : read.title, file, QDateTime::fromMSecsSinceEpoch(read.stamp.fileTime)};
     return Read::Listed;
 }
 
@@ -80,7 +108,8 @@ void ChartSessionListing::settle()
             continue;
         }
         Entry again;
-        switch (readEntry(entry.id, entry.file, &again)) {
+        SessionListIndex::Entry read;
+        switch (readEntry(entry.id, entry.file, &again, &read)) {
         case Read::Listed:
             settled.append(again);
             break;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <agent/session/ProjectChatIdentity.h>
+#include <agent/session/SessionListIndex.h>
 
 #include <QDateTime>
 #include <QString>
@@ -22,8 +23,9 @@ public:
     };
 
     ChartSessionListing() = default;
-    // Whose chat each is and its title from the file's last bytes where they tell it: the chats of other projects are
-    // not read whole. Every chat when project is empty.
+    // Whose chat each is and its title from the folder's index (SessionListIndex) where it is current, else from the
+    // file's last bytes where they tell it, else the whole file; the index is mended with what was read. Every chat
+    // when project is empty.
     ChartSessionListing(const QString &sessionsFolder, const QString &project, const ProjectChatIdentity &identity);
 
     // Drops the chats whose file went since they were read and reads again those changed since.
@@ -35,7 +37,8 @@ public:
 
 private:
     enum class Read { Listed, Foreign, Gone };
-    Read readEntry(const QString &id, const QString &file, Entry *entry) const;
+    Read readEntry(const QString &id, const QString &file, Entry *entry, SessionListIndex::Entry *read) const;
+    Read entryOf(const QString &id, const QString &file, const SessionListIndex::Entry &read, Entry *entry) const;
     void sortNewestFirst();
 
     QString m_project;

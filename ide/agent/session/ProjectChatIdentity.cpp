@@ -155,9 +155,12 @@ ProjectChatIdentity ProjectChatIdentity::resolve(const QString &folder)
 
 bool ProjectChatIdentity::owns(const QJsonObject &sessionRoot) const
 {
-    const QString id = AgentSession::projectIdOf(sessionRoot);
-    if (!id.isEmpty() && !m_id.isEmpty())
-        return id == m_id;
-    const QString folder = AgentSession::projectFolderOf(sessionRoot);
-    return folder.isEmpty() || m_folders.isEmpty() || m_folders.contains(folder);
+    return owns(AgentSession::projectIdOf(sessionRoot), AgentSession::projectFolderOf(sessionRoot));
+}
+
+bool ProjectChatIdentity::owns(const QString &projectId, const QString &projectFolder) const
+{
+    if (!projectId.isEmpty() && !m_id.isEmpty())
+        return projectId == m_id;
+    return projectFolder.isEmpty() || m_folders.isEmpty() || m_folders.contains(projectFolder);
 }

@@ -27,6 +27,8 @@ public:
     // Whether the chat of a session file's content belongs here: by its project id, else (a file of an older version)
     // by the folder it names, this one or one this folder was moved from; a chat of no project belongs everywhere.
     bool owns(const QJsonObject &sessionRoot) const;
+    // The same, of the project id and folder read from a chat (AgentSession::projectIdOf, projectFolderOf).
+    bool owns(const QString &projectId, const QString &projectFolder) const;
     // Whether folder is where this project lies or lay before it was moved: its turn backups are its own.
     bool hasBeenAt(const QString &folder) const { return m_folders.contains(folder); }
 

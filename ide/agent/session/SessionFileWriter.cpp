@@ -1,6 +1,7 @@
 #include "SessionFileWriter.h"
 
 #include "SessionJournal.h"
+#include "SessionListIndex.h"
 
 #include <foundation/files/FileBytes.h>
 
@@ -137,6 +138,7 @@ bool SessionFileWriter::writeWhole(const QString &path, const QJsonObject &conte
     m_fileHeader = SessionJournal::headerLine(bytes);
     m_fileSize = bytes.size();
     m_journalSize = 0;
+    SessionListIndex::record(path, content);
     return true;
 }
 

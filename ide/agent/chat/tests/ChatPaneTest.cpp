@@ -10,6 +10,7 @@
 #include <agent/chat/ChartComposerImageStrip.h>
 #include <agent/chat/ChartComposerInputShell.h>
 #include <agent/chat/ChartSessionChat.h>
+#include <agent/chat/ChartSessionListing.h>
 #include <agent/chat/ChartSessionPane.h>
 #include <agent/chat/HistorySessionDelegate.h>
 #include <agent/chatpane/ChartSessionVirtualList.h>
@@ -18,6 +19,8 @@
 #include <agent/session/AgentSession.h>
 #include <agent/session/SessionJournal.h>
 #include <agent/session/ChartSessionBackup.h>
+#include <agent/session/ProjectChatIdentity.h>
+#include <agent/session/SessionListIndex.h>
 #include <agent/settings/AiAgentSettings.h>
 #include <agent/settings/ChartUserRegistry.h>
 
@@ -52,6 +55,8 @@
 #include <QToolButton>
 #include <QUuid>
 
+#include <iostream>
+#include <random>
 #include <utility>
 #include <foundation/files/FileBytes.h>
 
@@ -1108,4 +1113,196 @@ TEST_F(PaneTest, AnEarlyRowMadeWhenScrolledToShowsItsReviewOfferAsACard)
         return reservations->isReserved(card) && list->rowHeightOf(first) == reservations->rowTotal(first)
                && reservations->rowTotal(first) == ChartBubbleFits::contentHeight(first);
     }));
+}
+
+namespace {
+
+void storeChat(const QString &sessions, const QString &id, const ProjectChatIdentity &project, const QString &folder,
+               const QString &title)
+{
+    ASSERT_TRUE(ChartSessionBackup::ensureSessionDir(sessions, id));
+    AgentSession session;
+    session.setId(id);
+    session.setTitle(title);
+    session.setProjectId(project.id());
+    session.setProjectFolder(folder);
+    session.setStorageFile(ChartSessionBackup::sessionFilePath(sessions, id));
+    session.appendUserMessage("Explain " + title, QJsonObject());
+    session.appendAssistantText("It counts the parts of " + title);
+    QString error;
+    ASSERT_TRUE(session.save(&error)) << qPrintable(error);
+}
+
+// The file's bytes made garbage with its size and time kept: a list that reads it finds no project there, and a
+// chat of no project belongs everywhere, so it is listed under its id.
+void spoilKeepingStamp(const QString &path)
+{
+    const QFileInfo info(path);
+    const QDateTime modified = info.lastModified();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_EQ(file.write(QByteArray(int(info.size()), '\x7f')), info.size());
+    ASSERT_TRUE(file.flush());
+    ASSERT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
+}
+
+QMap<QString, QString> listedTitles(const ChartSessionListing &listing)
+{
+    QMap<QString, QString> titles;
+    for (const ChartSessionListing::Entry &entry : listing.entries())
+        titles.insert(entry.id, entry.title);
+    return titles;
+}
+
+} // namespace
+
+// 1,000 chats of another project saved by the chats' own writer, which keeps the folder's index: a list of this
+// project's chats reads none of them, and a list of theirs reads none of them either.
+TEST_F(SessionListTest, BesideAThousandChatsOfAnotherProjectTheListReadsOnlyTheProjectsOwn)
+{
+    const QString sessions = dir.filePath("index/sessions");
+    const QString own = dir.filePath("index/own");
+    const QString other = dir.filePath("index/other");
+    ASSERT_TRUE(QDir().mkpath(sessions) && QDir().mkpath(own) && QDir().mkpath(other));
+    const ProjectChatIdentity ownIdentity = ProjectChatIdentity::resolve(own);
+    const ProjectChatIdentity otherIdentity = ProjectChatIdentity::resolve(other);
+    ASSERT_FALSE(ownIdentity.id().isEmpty());
+    ASSERT_FALSE(otherIdentity.id().isEmpty());
+    EXPECT_TRUE(ChartSessionListing(sessions, own, ownIdentity).entries().isEmpty());
+    ASSERT_TRUE(QFileInfo::exists(SessionListIndex::filePath(sessions))) << "a folder listed once keeps an index";
+    EXPECT_EQ(QFileInfo(SessionListIndex::filePath(sessions)).permissions(),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+
+    QMap<QString, QString> theirs;
+    for (int i = 0; i < 1000; ++i) {
+        const QString id = QString("other-%1").arg(i, 4, 10, QChar('0'));
+        theirs.insert(id, QString("Other chat %1").arg(i));
+        storeChat(sessions, id, otherIdentity, other, theirs.value(id));
+    }
+    const QMap<QString, QString> ours{{"own-0", "Own chat 0"}, {"own-1", "Own chat 1"}, {"own-2", "Own chat 2"}};
+    for (auto it = ours.begin(); it != ours.end(); ++it)
+        storeChat(sessions, it.key(), ownIdentity, own, it.value());
+    for (const QString &id : theirs.keys())
+        spoilKeepingStamp(ChartSessionBackup::sessionFilePath(sessions, id));
+
+    MessageCapture capture;
+    EXPECT_EQ(listedTitles(ChartSessionListing(sessions, own, ownIdentity)), ours);
+    EXPECT_EQ(listedTitles(ChartSessionListing(sessions, other, otherIdentity)), theirs)
+        << "listed from the index, under their project, with their titles";
+    EXPECT_TRUE(capture.texts(QtWarningMsg).isEmpty()) << qPrintable(capture.texts(QtWarningMsg).join('|'));
+
+    // The test can see a read: a spoilt chat whose time moved is read, and is then nobody's chat.
+    const QString moved = ChartSessionBackup::sessionFilePath(sessions, "other-0007");
+    QFile file(moved);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
+    file.close();
+    QMap<QString, QString> withRead = ours;
+    withRead.insert("other-0007", "other-0007");
+    EXPECT_EQ(listedTitles(ChartSessionListing(sessions, own, ownIdentity)), withRead);
+}
+
+// Chats changed, moved to another project, removed, added or given a journal behind the index, and the index cut at
+// every byte or a byte of it altered: the list holds what the chats' files hold, read apart from the list's code.
+TEST_F(SessionListTest, AnIndexOutOfDateCutOrAlteredListsWhatTheChatsHold)
+{
+    const QString sessions = dir.filePath("stale/sessions");
+    const QString project = dir.filePath("stale/own");
+    ASSERT_TRUE(QDir().mkpath(sessions) && QDir().mkpath(project));
+    const ProjectChatIdentity identity = ProjectChatIdentity::resolve(project);
+    const QString foreignId = "a-project-elsewhere";
+    // The oracle: every chat folder's file and journal read whole, its project id compared.
+    const auto expected = [&] {
+        QMap<QString, QString> titles;
+        for (const QString &name : QDir(sessions).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QJsonObject root;
+            if (!SessionJournal::read(sessions + "/" + name + "/session.json", &root, nullptr))
+                continue;
+            const QJsonObject session = root.value("session").toObject();
+            if (session.value("project_id").toString() != identity.id())
+                continue;
+            const QString title = session.value("title").toString().trimmed();
+            titles.insert(name, title.isEmpty() ? name : title);
+        }
+        return titles;
+    };
+    const auto write = [&](const QString &id, const QString &projectId, const QString &title, int ageSeconds) {
+        writeSession(sessions, id, {{"id", id}, {"title", title}, {"project_id", projectId}}, ageSeconds);
+    };
+    int cases = 0;
+    for (unsigned seed = 1; seed <= 6; ++seed) {
+        SCOPED_TRACE(seed);
+        QDir(sessions).removeRecursively();
+        QDir().mkpath(sessions);
+        std::mt19937 random(seed);
+        const auto pick = [&](int n) { return int(random() % unsigned(n)); };
+        const auto projectOf = [&] { return pick(2) ? identity.id() : foreignId; };
+        QStringList ids;
+        for (int i = 0; i < 8; ++i) {
+            ids.append(QString("chat-%1").arg(i));
+            write(ids.last(), projectOf(), QString("Title %1").arg(pick(10)), 100 + pick(1000));
+        }
+        const ChartSessionListing indexing(sessions, project, identity);
+        // Behind the index: each chat at random left, retitled (the same size or not), moved to the other project,
+        // removed, or given a journalled step; and a chat added.
+        for (const QString &id : ids) {
+            const QString file = sessions + "/" + id + "/session.json";
+            switch (pick(5)) {
+            case 0:
+                break;
+            case 1:
+                write(id, identity.id(), QString(pick(2) ? "Title %1" : "A longer title %1").arg(pick(10)), 50 + pick(40));
+                break;
+            case 2:
+                write(id, foreignId, "Moved away", 50 + pick(40));
+                break;
+            case 3:
+                ASSERT_TRUE(QDir(sessions + "/" + id).removeRecursively());
+                break;
+            case 4: {
+                QByteArray bytes;
+                ASSERT_TRUE(readFileBytes(file, bytes));
+                QJsonObject after = QJsonDocument::fromJson(bytes).object();
+                QJsonObject session = after.value("session").toObject();
+                session.insert("title", "Journalled title");
+                session.insert("project_id", identity.id());
+                after.insert("session", session);
+                const QByteArray journal = SessionJournal::headerLine(bytes)
+                                           + SessionJournal::stepLine(QJsonDocument::fromJson(bytes).object(), after);
+                ASSERT_TRUE(writeFileBytes(SessionJournal::pathOf(file), journal));
+                QFile written(SessionJournal::pathOf(file));
+                ASSERT_TRUE(written.open(QIODevice::ReadWrite));
+                ASSERT_TRUE(written.setFileTime(QDateTime::currentDateTime().addSecs(-20), QFileDevice::FileModificationTime));
+                break;
+            }
+            }
+        }
+        write("added", projectOf(), "Added behind the index", 30);
+        EXPECT_EQ(listedTitles(ChartSessionListing(sessions, project, identity)), expected());
+        ++cases;
+        SessionListIndex::Entries mended;
+        ASSERT_TRUE(SessionListIndex::read(sessions, &mended));
+        EXPECT_EQ(mended.size(), QDir(sessions).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size())
+            << "the index is mended with every chat read";
+
+        QByteArray index;
+        ASSERT_TRUE(readFileBytes(SessionListIndex::filePath(sessions), index));
+        // A chat of another project listed from a cut index would show its read; each of these is read whole.
+        for (int cut = 0; cut < index.size(); cut += (seed == 1 ? 1 : 1 + pick(40))) {
+            ASSERT_TRUE(writeFileBytes(SessionListIndex::filePath(sessions), index.left(cut)));
+            MessageCapture capture;
+            ASSERT_EQ(listedTitles(ChartSessionListing(sessions, project, identity)), expected()) << "cut at " << cut;
+            ASSERT_EQ(capture.texts(QtWarningMsg).filter("index of the chats cannot be read").size(), 1);
+            ++cases;
+        }
+        for (int i = 0; i < 40; ++i) {
+            QByteArray altered = index;
+            const int at = pick(altered.size());
+            altered[at] = char(altered.at(at) ^ (1 + pick(255)));
+            ASSERT_TRUE(writeFileBytes(SessionListIndex::filePath(sessions), altered));
+            ASSERT_EQ(listedTitles(ChartSessionListing(sessions, project, identity)), expected()) << "altered at " << at;
+            ++cases;
+        }
+    }
+    std::cout << "index cases: " << cases << std::endl;
 }
