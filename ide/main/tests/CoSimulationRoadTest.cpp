@@ -48,12 +48,15 @@
 #include <variables/tables/VarTreeOps.h>
 #include <variables/frames/VariableFrames.h>
 
+#include "HmiRuntimeBesideTheIde.h"
 #include "IdeFixture.h"
 #include <XvfbDisplay.h>
 
 #include <gtest/gtest.h>
 #include <TestScreenshots.h>
 #include <MissingPeer.h>
+
+#include <optional>
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -78,6 +81,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPainter>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -1076,4 +1080,82 @@ TEST_F(CoSimulationRoad, AToggleButtonBoundToABitSwitchesItFromThePage)
     close->trigger();
     EXPECT_FALSE(window.project());
     EXPECT_TRUE(waitUntil([&] { return runtimesOfPack(pack).isEmpty(); }, 10000));
+}
+
+namespace {
+// The co-simulation's start without a browser: the page it opens is only recorded.
+using CoSimulationClosedMeanwhile = IdeFixture;
+} // namespace
+
+// The window manager's close while "Open HMI screen" packs the HMI and waits for its runtime: the runtime starts
+// and its page opens, then the window closes with its usual question, ending the runtime and the simulator's
+// instance with the project.
+TEST_F(CoSimulationClosedMeanwhile, AWindowClosedWhileTheHmiStartsClosesOnceItHasStarted)
+{
+    installBuildParts();
+    installHmiDesigner();
+    IdeSimulator sim;
+    MainWindow window;
+    PLC_Project *plc = showWithNewPlc(window, QStringLiteral("Hmi closed meanwhile"));
+    ASSERT_TRUE(plc && plc->supportsHmi);
+    ASSERT_TRUE(writeMoveToD0(plc));
+    auto *hmi = qobject_cast<HmiManagerFrame *>(plc->hmiFrame());
+    ASSERT_TRUE(hmi);
+    ASSERT_TRUE(hmi->createScreenEditor(QStringLiteral("Home"), HmiDocument::makeEmpty(QStringLiteral("Home"), 800, 480),
+                                        false));
+    ASSERT_TRUE(hmi->setStartupScreen(QStringLiteral("Home")));
+    QPointer<PLC_Project> started(plc);
+    QList<QPointer<QProgressDialog>> seenNotes;
+    QStringList notes;
+    ModalAnswerer answerer([&](QWidget *modal) {
+        if (auto *note = qobject_cast<QProgressDialog *>(modal)) {
+            if (!seenNotes.contains(note) && note->windowTitle() == QLatin1String("Project Close")) {
+                seenNotes << note;
+                notes << note->windowTitle() + QLatin1Char('|') + note->labelText();
+            }
+            return;
+        }
+        if (modal->windowTitle() == QLatin1String("Waiting"))
+            return;
+        if (modal->windowTitle() == QLatin1String("Project Close"))
+            answerWith(QDialogButtonBox::Yes)(modal);
+        else
+            modal->close();
+    });
+    ASSERT_TRUE(triggerPlcMenuEntry(plc, QStringLiteral("Start simulation")));
+    ASSERT_TRUE(plc->online) << answerer.texts.join('\n').toStdString();
+    const int instancePort = plc->simulationPort;
+
+    std::optional<HmiRuntimeBesideTheIde> runtime(std::in_place, box.path());
+    ASSERT_TRUE(runtime->made);
+    // A picture of bytes that do not compress: the pack takes its time.
+    addIncompressiblePicture(hmi->store, 16 * 1024 * 1024, 99u);
+    bool closeSent = false;
+    bool hmiRunningAtClose = true;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, &window, [&] {
+        if (closeSent)
+            return;
+        closeSent = true;
+        hmiRunningAtClose = SimProcessManager::instance()->isHmiSimulationRunning(QStringLiteral("PLC_0"));
+        QCloseEvent close;
+        QCoreApplication::sendEvent(window.windowHandle(), &close);
+    });
+    closer.start(10);
+    UrlRecorder opened(QStringLiteral("http"));
+    ASSERT_TRUE(triggerPlcMenuEntry(plc, QStringLiteral("Open HMI screen")));
+    EXPECT_TRUE(closeSent);
+    EXPECT_FALSE(hmiRunningAtClose);
+    EXPECT_EQ(opened.urls.size(), 1) << "the runtime started and its page opened";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.project(); }, 60000)) << answerer.texts.join('\n').toStdString();
+    closer.stop();
+    runtime.reset();
+    EXPECT_FALSE(started);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(notes.join('\n').toStdString(), "Project Close|The PLC is still being started or given a command. The "
+                                              "window closes when that has finished.");
+    EXPECT_EQ(answerer.texts.filter(QStringLiteral("Project Close|")).size(), 1) << answerer.texts.join('\n').toStdString();
+    EXPECT_FALSE(SimProcessManager::instance()->isHmiSimulationRunning(QStringLiteral("PLC_0")));
+    EXPECT_TRUE(waitUntil([&] { return !HmiManagerFrame::isLocalPortListening(quint16(instancePort)); }, 10000));
+    uninstallBuildParts();
 }

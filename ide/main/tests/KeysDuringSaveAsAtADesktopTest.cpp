@@ -18,6 +18,7 @@
 #include <st/widget/StEditForm.h>
 #include <tavrel/tests/HmiProjectStoreTestAccess.h>
 
+#include "HmiRuntimeBesideTheIde.h"
 #include "IdeFixture.h"
 #include "Screenshot.h"
 
@@ -26,6 +27,8 @@
 #include <XvfbDisplay.h>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 #include <QApplication>
 #include <QDir>
@@ -354,28 +357,15 @@ TEST_F(KeysDuringSimulationStartAtADesktop, KeysTypedWhileTheSimulationAndItsHmi
     EXPECT_TRUE(landedAsTypedOrNotAtAll(text, before, start.typed));
     ASSERT_TRUE(typingLands(text));
 
-    // The runtime from beside the IDE, its files in the test's folder, its screens drawn on no display; the page
-    // it serves is not opened in a browser.
-    SimProcessManager::instance()->setProgramDir(QString());
-    const QString runtimeFolder = box.filePath(QStringLiteral("run"));
-    ASSERT_TRUE(QDir().mkpath(runtimeFolder));
-    QFile::setPermissions(runtimeFolder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    const QList<QPair<const char *, QString>> env{{"XDG_RUNTIME_DIR", runtimeFolder},
-                                                  {"HMI_LOG", box.filePath(QStringLiteral("cosim.log"))},
-                                                  {"QT_QUICK_BACKEND", QStringLiteral("software")},
-                                                  {"QT_QPA_PLATFORM", QStringLiteral("offscreen")}};
-    QList<QPair<const char *, QByteArray>> saved;
-    for (const auto &entry : env) {
-        saved.append({entry.first, qgetenv(entry.first)});
-        qputenv(entry.first, entry.second.toLocal8Bit());
-    }
+    // The page the runtime serves is not opened in a browser.
+    std::optional<HmiRuntimeBesideTheIde> runtime(std::in_place, box.path());
+    ASSERT_TRUE(runtime->made);
     // A picture of bytes that do not compress: the pack takes its time.
     addIncompressiblePicture(hmi->store, 16 * 1024 * 1024, 99u);
     UrlRecorder opened(QStringLiteral("http"));
     before = text->toPlainText();
     const TypedThrough screen = typeThrough(text, [&] { ASSERT_TRUE(triggerPlcMenuEntry(plc, QStringLiteral("Open HMI screen"))); });
-    for (const auto &entry : saved)
-        qputenv(entry.first, entry.second);
+    runtime.reset();
     EXPECT_TRUE(plc->isHmiSimulationRunning()) << answerer.texts.join('\n').toStdString();
     EXPECT_EQ(opened.urls.size(), 1);
     EXPECT_GT(screen.sendings, 0) << "keys were typed while the HMI started";
