@@ -956,7 +956,8 @@ bool holdFolderLinks(const QString &target, const QString &staging, const Projec
 
 bool swapInStaged(const QString &target, const QString &staging, const ProjectMag::FolderSave &save,
                   ProjectMag::SaveNotes *notes,
-                  const std::function<bool(const QStringList &linked)> &stagingWhole = {})
+                  const std::function<bool(const QStringList &linked)> &stagingWhole = {},
+                  ProjectSaveSwap::ReadDigests *read = nullptr)
 {
     const QStringList &ownNames = save.ownNames;
     const QStringList first = QDir(staging).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
@@ -1001,7 +1002,7 @@ bool swapInStaged(const QString &target, const QString &staging, const ProjectMa
     };
     if (readied()) {
         ProjectSaveSwap::SwapReport report;
-        const bool swapped = ProjectSaveSwap::swapIn(target, staging, replaced, &report);
+        const bool swapped = ProjectSaveSwap::swapIn(target, staging, replaced, &report, read);
         notes->failure = report.why;
         notes->previousKept = report.previousWhole;
         if (!report.leftAside.isEmpty())
@@ -1024,7 +1025,8 @@ bool swapInStaged(const QString &target, const QString &staging, const ProjectMa
 
 // A file of the copy whose bytes the project folder already holds is linked
 // in: it is on the disk already, and a new file costs far more than a name.
-bool stageFile(const QString &from, const QString &staged, const QString &previous, QString *why)
+bool stageFile(const QString &from, const QString &staged, const QString &previous, QString *why,
+               ProjectSaveSwap::ReadDigests *read)
 {
     QByteArray bytes;
     if (!readFileBytes(from, bytes)) {
@@ -1034,9 +1036,14 @@ bool stageFile(const QString &from, const QString &staged, const QString &previo
     const QFileInfo old(previous);
     if (old.isFile() && !old.isSymLink() && old.size() == bytes.size() && noWiderMode(previous, from)) {
         QByteArray oldBytes;
-        if (readFileBytes(previous, oldBytes) && oldBytes == bytes
-            && ::link(QFile::encodeName(previous).constData(), QFile::encodeName(staged).constData()) == 0)
+        struct stat before {};
+        if (::lstat(QFile::encodeName(previous).constData(), &before) == 0 && readFileBytes(previous, oldBytes)
+            && oldBytes == bytes
+            && ::link(QFile::encodeName(previous).constData(), QFile::encodeName(staged).constData()) == 0) {
+            // The journal's marks need not read it again.
+            ProjectSaveSwap::noteRead(read, staged, before, oldBytes);
             return true;
+        }
     }
     if (!writeFileBytes(staged, bytes, why))
         return false;
@@ -1125,7 +1132,7 @@ QStringList ownEntriesFirst(const QString &copy, const QSet<QString> &carriedFil
 // hold stays where it was, named. When it fails, notes->failure names the entry of the project folder that
 // could not be staged, with the system's reason, or that the disk's file system takes no such name.
 bool stageCopy(const QString &copy, const QString &staging, const QString &target, const ProjectMag::FolderSave &save,
-               ProjectMag::SaveNotes *notes, const ProjectMag::StagedFiles &progress)
+               ProjectMag::SaveNotes *notes, const ProjectMag::StagedFiles &progress, ProjectSaveSwap::ReadDigests *read)
 {
     auto failed = [&](const QString &relative, const QString &why) {
         notes->failure = QCoreApplication::translate("ProjectMag", "Cannot write %1: %2")
@@ -1193,7 +1200,7 @@ bool stageCopy(const QString &copy, const QString &staging, const QString &targe
         } else if (!stageFile(path, staged,
                               // A file reached through a link is outside the project: never linked in.
                               reachedThroughLink(target, place) ? QString() : target + QLatin1Char('/') + place,
-                              &why)) {
+                              &why, read)) {
             return failedAt(place, why);
         } else if (progress) {
             progress(++done, total);
@@ -1535,10 +1542,12 @@ bool ProjectMag::writeSavedCopy(const FolderSave &save, const QString &copyFolde
         return false;
     }
     const StagingMark mark(staging.path());
+    // What the staging read of the files it linked in, for the journal's marks.
+    ProjectSaveSwap::ReadDigests read;
     // An archive holds no link as a link: a kept one stays a link beside it rather than come back as a copy.
     QStringList links;
     bool staged = save.password.isEmpty()
-                      ? stageCopy(withoutSlash(copyFolder), staging.path(), target, save, &told, progress)
+                      ? stageCopy(withoutSlash(copyFolder), staging.path(), target, save, &told, progress, &read)
                       : compressDirectory(copyFolder, staging.path() + QStringLiteral("/prj.data"), save.password,
                                           save.publishInfo, &told.failure, &links, FolderEntries::Kept);
     // A protected project's plain files go as well where its archive holds them now (the pack takes no
@@ -1574,7 +1583,8 @@ bool ProjectMag::writeSavedCopy(const FolderSave &save, const QString &copyFolde
     }
     const bool written = staged
                          && swapInStaged(target, staging.path(), swapped, &told,
-                                         [&mark, &expected](const QStringList &linked) { return mark.holds(expected, linked); });
+                                         [&mark, &expected](const QStringList &linked) { return mark.holds(expected, linked); },
+                                         &read);
     if (written)
         markWrittenFolder(save);
     return written;

@@ -317,19 +317,36 @@ QByteArray entryMark(const QString &path)
     return entryMark(path, nullptr);
 }
 
+namespace {
+
+// A file of the same device and inode whose size and times are those it had when it was read holds the bytes
+// read then.
+QByteArray readKey(const struct stat &status)
+{
+    return QByteArray::number(quint64(status.st_dev)) + ' ' + QByteArray::number(quint64(status.st_ino)) + ' '
+           + QByteArray::number(qint64(status.st_size)) + ' ' + QByteArray::number(qint64(status.st_mtim.tv_sec))
+           + '.' + QByteArray::number(qint64(status.st_mtim.tv_nsec)) + ' '
+           + QByteArray::number(qint64(status.st_ctim.tv_sec)) + '.' + QByteArray::number(qint64(status.st_ctim.tv_nsec));
+}
+
+} // namespace
+
+void noteRead(ReadDigests *read, const QString &path, const struct stat &before, const QByteArray &bytes)
+{
+    struct stat now {};
+    if (!read || !lstatPath(path, &now) || !S_ISREG(now.st_mode) || now.st_dev != before.st_dev
+        || now.st_ino != before.st_ino || now.st_size != before.st_size || now.st_size != bytes.size()
+        || now.st_mtim.tv_sec != before.st_mtim.tv_sec || now.st_mtim.tv_nsec != before.st_mtim.tv_nsec)
+        return;
+    read->insert(readKey(now), QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
+
 QByteArray entryMark(const QString &path, ReadDigests *read)
 {
-    // A file of the same device and inode whose size and times are those it had when it was read holds the bytes
-    // read then.
     const auto digestOf = [read](const QString &file, const struct stat &status) {
         if (!read)
             return bytesDigest(file);
-        const QByteArray key = QByteArray::number(quint64(status.st_dev)) + ' ' + QByteArray::number(quint64(status.st_ino))
-                               + ' ' + QByteArray::number(qint64(status.st_size)) + ' '
-                               + QByteArray::number(qint64(status.st_mtim.tv_sec)) + '.'
-                               + QByteArray::number(qint64(status.st_mtim.tv_nsec)) + ' '
-                               + QByteArray::number(qint64(status.st_ctim.tv_sec)) + '.'
-                               + QByteArray::number(qint64(status.st_ctim.tv_nsec));
+        const QByteArray key = readKey(status);
         auto known = read->constFind(key);
         if (known != read->constEnd())
             return *known;
@@ -920,7 +937,8 @@ void reachedLinkWrite()
         stepHook()(-2);
 }
 
-bool swapIn(const QString &target, const QString &staging, const QStringList &replaced, SwapReport *report)
+bool swapIn(const QString &target, const QString &staging, const QStringList &replaced, SwapReport *report,
+            ReadDigests *known)
 {
     SwapReport ignored;
     SwapReport &told = report ? *report : ignored;
@@ -940,8 +958,10 @@ bool swapIn(const QString &target, const QString &staging, const QStringList &re
     const QString aside = asideFolder.path();
     Journal journal;
     journal.staging = QFileInfo(staging).fileName();
-    // A staged file the save linked to the one it replaces is read once for both marks.
-    ReadDigests read;
+    // A staged file the save linked to the one it replaces is read once for both marks, and not again where the
+    // save read it.
+    ReadDigests own;
+    ReadDigests &read = known ? *known : own;
     for (const QString &name : replaced) {
         if (!name.contains(QLatin1Char('/')) && present(child(target, name))) {
             journal.aside.append(name);

@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 
+struct stat;
+
 // The last step of a project folder's save: the staged top-level entries
 // (".qv-saving-<pid>-XXXXXX") take the place of the old ones, which go aside
 // (".qv-previous-<pid>-XXXXXX") and are dropped at the end. Before the first
@@ -30,15 +32,19 @@ struct SwapReport
     // After a success: the aside folder, where what went aside could not all be removed (an immutable entry).
     QString leftAside;
 };
+// The digests of the files a marking read, by the file they were read of (its device, inode, size and times):
+// marks taken one after another with the same store read a file linked in twice once.
+using ReadDigests = QHash<QByteArray, QByteArray>;
+// read: digests of files the save read already (noteRead), which the journal's marks take as theirs.
 [[nodiscard]] bool swapIn(const QString &target, const QString &staging, const QStringList &replaced,
-                          SwapReport *report = nullptr);
+                          SwapReport *report = nullptr, ReadDigests *read = nullptr);
+// Notes in read the bytes the file at path held, read while it had the status before: only while it has that
+// device, inode, size and modification time still (its change time may differ, as a link made since sets it).
+void noteRead(ReadDigests *read, const QString &path, const struct stat &before, const QByteArray &bytes);
 
 // What a journal notes of an entry it moves (names, kinds, sizes, bytes and link texts of everything below it,
 // as any copy keeps them, no times): a journal is followed only while its entries still bear their marks.
 QByteArray entryMark(const QString &path);
-// The digests of the files a marking read, by the file they were read of (its device, inode, size and times):
-// marks taken one after another with the same store read a file linked in twice once.
-using ReadDigests = QHash<QByteArray, QByteArray>;
 QByteArray entryMark(const QString &path, ReadDigests *read);
 
 // What the open found of earlier saves and did with it.

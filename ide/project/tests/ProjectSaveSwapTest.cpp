@@ -17,6 +17,8 @@
 #include <PrintQt.h>
 
 #include <algorithm>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <map>
 #include <random>
 
@@ -272,5 +274,43 @@ TEST(ProjectSaveSwapJournal, AStagedEntryWhoseMarkDiffersIsNeverFollowed)
         EXPECT_FALSE(outcome.kept.isEmpty()) << c.name;
         EXPECT_EQ(folderFiles(folder), before) << c.name << ": every entry stays where it lies";
         EXPECT_TRUE(holdsBytes(folderFiles(folder), another)) << c.name;
+    }
+}
+
+// A digest the save noted of a file it read counts for the journal's mark only while the file is as it was
+// read: changed since in its size, or in its bytes with another modification time, the mark reads it anew.
+TEST(ProjectSaveSwapMarks, ADigestNotedOfAReadFileCountsOnlyWhileTheFileIsAsItWasRead)
+{
+    QTemporaryDir box;
+    const QString entry = box.filePath("PLC_0");
+    const QString file = entry + "/Block1.st";
+    struct Case
+    {
+        const char *name;
+        QByteArray now;        // the file's bytes once read, empty for unchanged
+        bool otherTime;        // its modification time set to another
+    };
+    const Case cases[] = {{"unchanged", QByteArray(), false},
+                          {"grown since", "read once, and more since", false},
+                          {"same size, another time", "READ ONCE", true}};
+    for (const Case &c : cases) {
+        ASSERT_TRUE(plant(file, "read once"));
+        struct stat before {};
+        ASSERT_EQ(::lstat(QFile::encodeName(file).constData(), &before), 0);
+        if (!c.now.isEmpty()) {
+            // In place: the same inode.
+            QFile inPlace(file);
+            ASSERT_TRUE(inPlace.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_EQ(inPlace.write(c.now), c.now.size());
+            inPlace.close();
+            if (c.otherTime) {
+                const timespec times[2] = {{0, UTIME_OMIT}, {before.st_mtim.tv_sec - 100, 0}};
+                ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(file).constData(), times, AT_SYMLINK_NOFOLLOW), 0);
+            }
+        }
+        ProjectSaveSwap::ReadDigests read;
+        ProjectSaveSwap::noteRead(&read, file, before, "read once");
+        EXPECT_EQ(read.size(), c.now.isEmpty() ? 1 : 0) << c.name;
+        EXPECT_EQ(ProjectSaveSwap::entryMark(entry, &read), ProjectSaveSwap::entryMark(entry)) << c.name;
     }
 }
