@@ -29,15 +29,16 @@ HmiResourcePath hmiParseResourcePath(const QString &path)
     return result;
 }
 
-AiFrameDiagnostic hmiLintItemFromDiagnostic(const QString &text)
+AiFrameDiagnostic hmiLintItemFromDiagnostic(const HmiFinding &finding)
 {
+    const QString &text = finding.text;
     static const QRegularExpression scriptCode(
         QStringLiteral("^(?:(.+?)\\s+)?(SCR-\\d+)\\s+(.+?)(?:\\s+at\\s+(\\d+):(\\d+))?$"));
     static const QRegularExpression position(QStringLiteral(" at (\\d+):(\\d+)$"));
     AiFrameDiagnostic item;
     item.message = text;
     item.severity = hmiDiagnosticSeverity(text);
-    item.elementId = hmiElementIdFromDiagnostic(text);
+    item.elementId = finding.elementId;
     const QRegularExpressionMatch match = scriptCode.match(text.trimmed());
     if (match.hasMatch()) {
         item.message = match.captured(2) + QLatin1Char(' ') + match.captured(3);
@@ -59,34 +60,34 @@ AiFrameDiagnostic hmiLintItemFromDiagnostic(const QString &text)
     return item;
 }
 
-AiFrameLintResult hmiLintResultFromDiagnostics(const QStringList &texts)
+AiFrameLintResult hmiLintResultFromDiagnostics(const QVector<HmiFinding> &findings)
 {
     AiFrameLintResult result;
     result.ok = true;
     result.lintSupported = true;
     result.details.insert(QStringLiteral("lint_mode"), QStringLiteral("hmi_validate"));
-    for (const QString &text : texts) {
-        const AiFrameDiagnostic item = hmiLintItemFromDiagnostic(text);
+    for (const HmiFinding &finding : findings) {
+        const AiFrameDiagnostic item = hmiLintItemFromDiagnostic(finding);
         result.diagnostics.append(item);
         if (item.severity == QLatin1String("warning")) {
-            result.warnings.append(text);
+            result.warnings.append(finding.text);
         } else {
             result.ok = false;
-            result.errors.append(text);
+            result.errors.append(finding.text);
         }
     }
     return result;
 }
 
-QJsonArray hmiDiagnosticsArray(const QStringList &texts)
+QJsonArray hmiDiagnosticsArray(const QVector<HmiFinding> &findings)
 {
     QJsonArray array;
     QSet<QString> seen;
-    for (const QString &text : texts) {
-        if (seen.contains(text))
+    for (const HmiFinding &finding : findings) {
+        if (seen.contains(finding.text))
             continue;
-        seen.insert(text);
-        const AiFrameDiagnostic item = hmiLintItemFromDiagnostic(text);
+        seen.insert(finding.text);
+        const AiFrameDiagnostic item = hmiLintItemFromDiagnostic(finding);
         QJsonObject object;
         object.insert(QStringLiteral("message"), item.message);
         object.insert(QStringLiteral("severity"), item.severity);

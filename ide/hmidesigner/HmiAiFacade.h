@@ -1,6 +1,7 @@
 #pragma once
 
 #include <frames/AiFrameRecords.h>
+#include <tavrel/store/HmiFinding.h>
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -20,12 +21,13 @@ struct HmiResourcePath
 };
 HmiResourcePath hmiParseResourcePath(const QString &path);
 
-// Diagnostic texts of the project's checks as the assistant reads them:
-// "SCR-nnn text at line:col" with an optional location in front.
-AiFrameDiagnostic hmiLintItemFromDiagnostic(const QString &text);
-AiFrameLintResult hmiLintResultFromDiagnostics(const QStringList &texts);
+// Findings of the project's checks as the assistant reads them: the element the finding names, and of a
+// script's "SCR-nnn text at line:col" (with an optional location in front) its message and position. A
+// finding that names no element takes a script location's last part (a task's id).
+AiFrameDiagnostic hmiLintItemFromDiagnostic(const HmiFinding &finding);
+AiFrameLintResult hmiLintResultFromDiagnostics(const QVector<HmiFinding> &findings);
 // One object per distinct text, in first-seen order.
-QJsonArray hmiDiagnosticsArray(const QStringList &texts);
+QJsonArray hmiDiagnosticsArray(const QVector<HmiFinding> &findings);
 
 // The named parts of the project content and the keys each owns.
 QStringList hmiContentPartKeys(const QString &part);

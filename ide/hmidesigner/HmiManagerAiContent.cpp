@@ -260,17 +260,18 @@ AiFrameReadResult HmiManagerFrame::aiReadContent(int, int, const AiFrameContext 
 
 AiFrameLintResult HmiManagerFrame::aiCollectDiagnostics(ProjectMag *, bool, const AiFrameContext &context)
 {
-    const QStringList warnings = validationWarnings(QString());
+    const QVector<HmiFinding> warnings = validationFindings(QString());
     const QString scope = context.target.trimmed().toLower();
     if (scope != QLatin1String("scripts") && scope != QLatin1String("tasks"))
         return hmiLintResultFromDiagnostics(warnings);
     const bool wantTasks = scope == QLatin1String("tasks");
-    QStringList kept;
-    for (const QString &warning : warnings) {
-        if (!warning.contains(QLatin1String("SCR-")))
+    QVector<HmiFinding> kept;
+    for (const HmiFinding &warning : warnings) {
+        // The script checks' texts are never translated.
+        if (!warning.text.contains(QLatin1String("SCR-")))
             continue;
-        const bool taskWarning =
-            warning.startsWith(QLatin1String("task/")) || warning.startsWith(QLatin1String("task "));
+        const bool taskWarning = warning.text.startsWith(QLatin1String("task/"))
+                                 || warning.text.startsWith(QLatin1String("task "));
         if (taskWarning == wantTasks)
             kept.append(warning);
     }

@@ -147,7 +147,7 @@ private:
     {
         AiOutcome::failure(code, message, hint).fill(result);
         if (!diagnostics.isEmpty())
-            result.data.insert(QStringLiteral("diagnostics"), hmiDiagnosticsArray(diagnostics));
+            result.data.insert(QStringLiteral("diagnostics"), hmiDiagnosticsArray(hmiFindingsOfTexts(diagnostics)));
         return false;
     }
     void checkVarPath(QString *path, const QString &label, QStringList *out)
@@ -748,9 +748,9 @@ AiFrameWriteResult HmiManagerFrame::aiWriteContent(const QString &content, const
     }
     if (!ignored.isEmpty())
         result.data.insert(QStringLiteral("ignored_fields"), QJsonArray::fromStringList(ignored));
-    const QStringList warnings = validationWarnings(QString());
+    const QVector<HmiFinding> warnings = validationFindings(QString());
     if (!warnings.isEmpty()) {
-        result.data.insert(QStringLiteral("warnings"), QJsonArray::fromStringList(warnings));
+        result.data.insert(QStringLiteral("warnings"), QJsonArray::fromStringList(hmiFindingTexts(warnings)));
         result.data.insert(QStringLiteral("diagnostics"), hmiDiagnosticsArray(warnings));
     }
     return result;

@@ -584,10 +584,10 @@ void HmiManagerFrame::showStore(HmiProjectStore &&loaded)
         failedLoadError = tr("the designer cannot take the screen %1").arg(untaken.join(QStringLiteral(", ")));
     }
     refreshAllViews();
-    const QStringList warnings = validationWarnings(QString());
+    const QVector<HmiFinding> findings = validationFindings(QString());
     for (HmiScreenEditor *editor : qAsConst(screenEditors)) {
         if (editor)
-            editor->setProjectWarnings(warnings);
+            editor->setProjectWarnings(findings);
     }
     refreshLocalesLanguageBox();
     refreshNavTable();

@@ -169,8 +169,10 @@ public:
     // Shared with the screen editors and the pages.
     HmiDocument screenDocument(const QString &screenId) const;
     QStringList validationWarnings(const QString &screenId);
-    // The project's warnings (every screen's) made on a worker from a copy of the store as the open editors hold it.
-    QFuture<QStringList> validationWarningsInBackground();
+    // The same findings, each with the screen and element it is of.
+    QVector<HmiFinding> validationFindings(const QString &screenId);
+    // The warnings of one screen made on a worker from a copy of the store as the open editors hold it.
+    QFuture<QStringList> validationWarningsInBackground(const QString &screenId);
     // The screens whose file the panel would refuse: each named with the panel's reason.
     QStringList packBoundFindings();
     static QStringList packBoundFindingsOf(const HmiProjectStore &store);

@@ -100,15 +100,20 @@ QString HmiManagerFrame::screenKind(const QString &screenId) const
 
 QStringList HmiManagerFrame::validationWarnings(const QString &screenId)
 {
+    return hmiFindingTexts(validationFindings(screenId));
+}
+
+QVector<HmiFinding> HmiManagerFrame::validationFindings(const QString &screenId)
+{
     flushOpenEditors();
     return hmiFindingsOfScreen(store.reviewFindings(bindableVarNames(), catalog.types()), screenId);
 }
 
-QFuture<QStringList> HmiManagerFrame::validationWarningsInBackground()
+QFuture<QStringList> HmiManagerFrame::validationWarningsInBackground(const QString &screenId)
 {
     flushOpenEditors();
-    return QtConcurrent::run([copy = store, vars = bindableVarNames(), types = catalog.types()] {
-        return copy.validateWarnings(vars, types);
+    return QtConcurrent::run([copy = store, vars = bindableVarNames(), types = catalog.types(), screenId] {
+        return hmiFindingTexts(hmiFindingsOfScreen(copy.reviewFindings(vars, types), screenId));
     });
 }
 

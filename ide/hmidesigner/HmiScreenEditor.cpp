@@ -76,15 +76,15 @@ HmiScreenEditor::HmiScreenEditor(PLC_Project *plc, HmiManagerFrame *frame, QWidg
         [this] {
             if (!managerFrame)
                 return QtConcurrent::run([] { return QStringList(); });
-            QFuture<QStringList> findings = managerFrame->validationWarningsInBackground();
+            QFuture<QStringList> findings = managerFrame->validationWarningsInBackground(document.screenId);
             // Its writing of the open editors into the store marks this one's warnings as due: they are those
             // this review makes.
             warningsDirty = false;
             return findings;
         },
         this);
-    connect(review, &HmiBackgroundReview::findingsReady, this, [this](const QStringList &all) {
-        keepScreenWarnings(all);
+    connect(review, &HmiBackgroundReview::findingsReady, this, [this](const QStringList &found) {
+        warnings = found;
         updateStatus();
     });
     buildUi();
@@ -473,23 +473,13 @@ void HmiScreenEditor::showPopupDocument(const HmiDocument &popup)
     canvas->setPopupDocument(popupShown ? &popupDocument : nullptr);
 }
 
-void HmiScreenEditor::setProjectWarnings(const QStringList &all)
+void HmiScreenEditor::setProjectWarnings(const QVector<HmiFinding> &all)
 {
     // Newer than what a review still running would bring.
     review->drop();
-    keepScreenWarnings(all);
+    warnings = hmiFindingTexts(hmiFindingsOfScreen(all, document.screenId));
     warningsDirty = false;
     updateStatus();
-}
-
-void HmiScreenEditor::keepScreenWarnings(const QStringList &all)
-{
-    warnings.clear();
-    const QString prefix = document.screenId + QLatin1Char(':');
-    for (const QString &warning : all) {
-        if (warning.startsWith(prefix))
-            warnings.append(warning);
-    }
 }
 
 void HmiScreenEditor::settleWarnings() const
@@ -498,7 +488,7 @@ void HmiScreenEditor::settleWarnings() const
         return;
     // A reader that needs the warnings now: the texts are made again, and the window is told after this read.
     auto *self = const_cast<HmiScreenEditor *>(this);
-    self->keepScreenWarnings(review->waitForFindings());
+    self->warnings = review->waitForFindings();
     self->composeStatusTexts();
     QTimer::singleShot(0, self, [] { emit Global::instance()->sigBroadcastMsg(BroadcastCursorPositionChanged, QVariant()); });
 }

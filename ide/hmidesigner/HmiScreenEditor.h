@@ -11,6 +11,7 @@
 #include <tavrel/editor/HmiPropertyMeta.h>
 #include <tavrel/model/HmiModel.h>
 #include <tavrel/model/HmiScreenWeigher.h>
+#include <tavrel/store/HmiFinding.h>
 
 #include <QHash>
 #include <QItemSelection>
@@ -81,8 +82,8 @@ public:
     void markWarningsDirty() { warningsDirty = true; }
     // While documentChanged is told of a step just pushed: which elements it changed; null otherwise.
     const HmiElementsChange *changeBeingTold() const { return toldChange; }
-    // Keeps this screen's lines of the project's warnings and updates the status.
-    void setProjectWarnings(const QStringList &all);
+    // Keeps this screen's findings of the project's warnings and updates the status.
+    void setProjectWarnings(const QVector<HmiFinding> &all);
 
     // Records one undo step when the screen JSON differs from before (the screen as hmiSnapshotBase kept it
     // when the edit began); whether one was kept.
@@ -232,7 +233,6 @@ protected:
 
 private:
     void buildUi();
-    void keepScreenWarnings(const QStringList &all);
     void composeStatusTexts();
     void settleWarnings() const;
     // What a snapshot step runs when undo or redo replaces the document.

@@ -258,6 +258,6 @@ AiFrameDeleteResult HmiScreenEditor::aiDeleteFrame(ProjectMag *)
 
 AiFrameLintResult HmiScreenEditor::aiCollectDiagnostics(ProjectMag *, bool, const AiFrameContext &)
 {
-    return hmiLintResultFromDiagnostics(managerFrame ? managerFrame->validationWarnings(document.screenId)
-                                                     : QStringList());
+    return hmiLintResultFromDiagnostics(managerFrame ? managerFrame->validationFindings(document.screenId)
+                                                     : QVector<HmiFinding>());
 }

@@ -289,7 +289,6 @@ TAVREL_MODEL_EXPORT QJsonObject hmiNavToJson(const HmiNav &nav);
 TAVREL_MODEL_EXPORT QString hmiResolveTemplateScreenId(const HmiDocument &screen, const HmiRuntimeSettings &runtime);
 TAVREL_MODEL_EXPORT bool hmiIsAiWriteSoftWarning(const QString &diagnostic);
 TAVREL_MODEL_EXPORT QString hmiDiagnosticSeverity(const QString &diagnostic);
-TAVREL_MODEL_EXPORT QString hmiElementIdFromDiagnostic(const QString &diagnostic);
 
 // ---------------------------------------------------------------- address schemas
 

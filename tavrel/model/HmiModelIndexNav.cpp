@@ -6,7 +6,6 @@
 #include <foundation/files/ConfinedPath.h>
 
 #include <QCoreApplication>
-#include <QRegularExpression>
 
 using namespace HmiModelJson;
 
@@ -146,22 +145,6 @@ bool hmiIsAiWriteSoftWarning(const QString &diagnostic)
 QString hmiDiagnosticSeverity(const QString &diagnostic)
 {
     return hmiIsAiWriteSoftWarning(diagnostic) ? QStringLiteral("warning") : QStringLiteral("error");
-}
-
-QString hmiElementIdFromDiagnostic(const QString &diagnostic)
-{
-    static const QRegularExpression patterns[] = {
-        QRegularExpression(QStringLiteral("\\(element\\s+([A-Za-z0-9_]+)\\)"),
-                           QRegularExpression::CaseInsensitiveOption),
-        QRegularExpression(QStringLiteral("duplicate element id\\s+([A-Za-z0-9_]+)"),
-                           QRegularExpression::CaseInsensitiveOption),
-        QRegularExpression(QStringLiteral("SCR-\\d+[^()]*\\([^/()]+/([A-Za-z0-9_]+)\\)"))};
-    for (const QRegularExpression &pattern : patterns) {
-        const QRegularExpressionMatch match = pattern.match(diagnostic);
-        if (match.hasMatch())
-            return match.captured(1);
-    }
-    return QString();
 }
 
 QString hmiScreenIdFault(const QString &id)

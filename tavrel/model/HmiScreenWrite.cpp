@@ -51,6 +51,19 @@ QStringList deduplicated(const QStringList &texts)
     return out;
 }
 
+QVector<HmiFinding> deduplicated(const QVector<HmiFinding> &findings)
+{
+    QVector<HmiFinding> out;
+    QSet<QString> seen;
+    for (const HmiFinding &finding : findings) {
+        if (!seen.contains(finding.text)) {
+            seen.insert(finding.text);
+            out.append(finding);
+        }
+    }
+    return out;
+}
+
 bool presentText(const QJsonObject &payload, const char *key, QString *out)
 {
     const QString text = payload.value(QLatin1String(key)).toString().trimmed();
@@ -75,7 +88,8 @@ struct UpsertCounts
 };
 
 HmiScreenWriteOutcome failure(const QString &code, const QString &message, const QString &hint = QString(),
-                              const QJsonObject &data = QJsonObject(), const QStringList &diagnostics = QStringList())
+                              const QJsonObject &data = QJsonObject(),
+                              const QVector<HmiFinding> &diagnostics = QVector<HmiFinding>())
 {
     HmiScreenWriteOutcome outcome;
     outcome.code = code;
@@ -325,7 +339,7 @@ HmiScreenWriteOutcome HmiScreenWrite::apply(const HmiDocument &current, const Hm
             HmiAiTexts::pathHint().arg(store ? root : QStringLiteral("HMI_0")));
 
     // Texts or numbers the elements' numbers cannot hold read as defaults: the answer names each.
-    QStringList soft = hmiScreenNumberFindings(work.screenId, payload);
+    QVector<HmiFinding> soft = hmiScreenNumberFindings(work.screenId, payload);
     HmiScreenWriteOutcome outcome;
     if (store) {
         const int tagsBefore = store->project().tags().size();
@@ -339,23 +353,29 @@ HmiScreenWriteOutcome HmiScreenWrite::apply(const HmiDocument &current, const Hm
             details.insert(QStringLiteral("rolled_back"), true);
             const QString message =
                 issues.size() == 1 ? issues.first() : tr("HMI path binding failed with %1 issues.").arg(issues.size());
-            return failure(QStringLiteral("hmi_validate_failed"), message, HmiAiTexts::bindingHint(), details, issues);
+            return failure(QStringLiteral("hmi_validate_failed"), message, HmiAiTexts::bindingHint(), details,
+                           hmiFindingsOfTexts(issues));
         }
 
         // What the panel would not read is never written: the next open would show the whole HMI read-only.
-        QStringList hard;
+        QVector<HmiFinding> hard;
         if (!store->writeScreen(work)) {
-            hard << QCoreApplication::translate("HmiManagerFrame", "The HMI lists no screen %1.").arg(work.screenId);
+            hard << HmiFinding{QString(),
+                               QCoreApplication::translate("HmiManagerFrame", "The HMI lists no screen %1.")
+                                   .arg(work.screenId),
+                               QString()};
         } else {
             const QString bound = hmiScreenPanelBoundFault(work);
             if (!bound.isEmpty())
-                hard << tr("%1: the screen would hold %2, past what the panel reads of one screen")
-                            .arg(work.screenId, bound);
+                hard << HmiFinding{work.screenId,
+                                   tr("%1: the screen would hold %2, past what the panel reads of one screen")
+                                       .arg(work.screenId, bound),
+                                   QString()};
             const QStringList known = project ? project->knownVars() : QStringList();
             const QStringList types = project ? project->knownTypes() : QStringList();
-            for (const QString &warning :
+            for (const HmiFinding &warning :
                  hmiFindingsOfScreen(store->project().reviewFindings(known, types), work.screenId))
-                (hmiIsAiWriteSoftWarning(warning) ? soft : hard).append(warning);
+                (hmiIsAiWriteSoftWarning(warning.text) ? soft : hard).append(warning);
         }
         if (!hard.isEmpty()) {
             QJsonObject details;
@@ -369,10 +389,10 @@ HmiScreenWriteOutcome HmiScreenWrite::apply(const HmiDocument &current, const Hm
             details.insert(QStringLiteral("attempted_deleted"), counts.deleted);
             // The first issue is named: a bound the screen passes comes first, and is what to change.
             const QString message = hard.size() == 1
-                                        ? hard.first()
+                                        ? hard.first().text
                                         : tr("HMI validation failed with %1 issues, the first: %2")
                                               .arg(hard.size())
-                                              .arg(hard.first());
+                                              .arg(hard.first().text);
             return failure(QStringLiteral("hmi_validate_failed"), message, HmiAiTexts::validationHint().arg(root),
                            details, hard + soft);
         }
@@ -384,7 +404,7 @@ HmiScreenWriteOutcome HmiScreenWrite::apply(const HmiDocument &current, const Hm
 
     soft = deduplicated(soft);
     if (!soft.isEmpty())
-        outcome.data.insert(QStringLiteral("warnings"), QJsonArray::fromStringList(soft));
+        outcome.data.insert(QStringLiteral("warnings"), QJsonArray::fromStringList(hmiFindingTexts(soft)));
     outcome.ok = true;
     outcome.written = work;
     outcome.data.insert(QStringLiteral("kind"), QStringLiteral("hmi"));

@@ -6,6 +6,7 @@
 
 #include <tavrel/TavrelModelExport.h>
 #include <tavrel/model/HmiModel.h>
+#include <tavrel/store/HmiFinding.h>
 
 #include <QJsonObject>
 #include <QString>
@@ -49,8 +50,8 @@ struct TAVREL_MODEL_EXPORT HmiScreenWriteOutcome
     QString hint;
     // On success: kind, screenId and for an Upsert its counts; on failure what the assistant needs to retry.
     QJsonObject data;
-    // The findings a failure names, or the warnings a success carries, one a line.
-    QStringList diagnostics;
+    // The findings a failure names, or the warnings a success carries.
+    QVector<HmiFinding> diagnostics;
     HmiDocument written;
     bool tagsChanged = false;
     bool connectionsChanged = false;

@@ -80,9 +80,9 @@ QString hmiScreenBoundFault(const QJsonObject &screen)
         .arg(Hmi::kMaxScreenElements);
 }
 
-QStringList hmiScreenNumberFindings(const QString &screenId, const QJsonObject &screen)
+QVector<HmiFinding> hmiScreenNumberFindings(const QString &screenId, const QJsonObject &screen)
 {
-    QStringList findings;
+    QVector<HmiFinding> findings;
     auto shown = [](const QJsonValue &value) {
         if (value.isDouble())
             return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
@@ -92,15 +92,17 @@ QStringList hmiScreenNumberFindings(const QString &screenId, const QJsonObject &
     const QJsonArray elements = screen.value(QLatin1String("elements")).toArray();
     for (const QJsonValue &entry : elements) {
         const QJsonObject element = entry.toObject();
+        const QString id = Hmi::keyText(element, "id");
+        const auto found = [&](const QString &text) { findings.append({screenId, text, id}); };
         for (const char *key : {"x", "y", "w", "h", "z"}) {
             const QJsonValue value = element.value(QLatin1String(key));
             int whole = 0;
             if (!value.isUndefined() && !value.isNull() && !Hmi::jsonWholeInt(value, &whole))
-                findings << QStringLiteral("%1: NUM-001 element %2 has %3 = %4, no whole number from %5 to %6; it reads as "
-                                           "its default")
-                                .arg(screenId, Hmi::keyText(element, "id"), QLatin1String(key), shown(value))
-                                .arg(std::numeric_limits<int>::min())
-                                .arg(std::numeric_limits<int>::max());
+                found(QStringLiteral("%1: NUM-001 element %2 has %3 = %4, no whole number from %5 to %6; it reads as "
+                                     "its default")
+                          .arg(screenId, id, QLatin1String(key), shown(value))
+                          .arg(std::numeric_limits<int>::min())
+                          .arg(std::numeric_limits<int>::max()));
         }
         // The props the drawing reads as numbers: a number, or a text of one in the C locale.
         const QJsonObject props = element.value(QLatin1String("props")).toObject();
@@ -111,8 +113,8 @@ QStringList hmiScreenNumberFindings(const QString &screenId, const QJsonObject &
                                || (value.isDouble() && std::isfinite(value.toDouble()))
                                || (value.isString() && Hmi::parseCNumber(value.toString(), &number));
             if (!reads)
-                findings << QStringLiteral("%1: NUM-001 element %2 has %3 = %4, no finite number; it reads as its default")
-                                .arg(screenId, Hmi::keyText(element, "id"), QLatin1String(key), shown(value));
+                found(QStringLiteral("%1: NUM-001 element %2 has %3 = %4, no finite number; it reads as its default")
+                          .arg(screenId, id, QLatin1String(key), shown(value)));
         }
     }
     return findings;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <tavrel/TavrelModelExport.h>
+#include <tavrel/store/HmiFinding.h>
 
 #include <QHash>
 #include <QJsonObject>
@@ -19,8 +20,8 @@ TAVREL_MODEL_EXPORT bool hmiReadJsonFile(const QString &path, QJsonObject *out, 
 // Why the panel would refuse a screen object of that many elements; empty when it takes it.
 TAVREL_MODEL_EXPORT QString hmiScreenBoundFault(const QJsonObject &screen);
 // The geometry numbers of a screen object's elements that read as their
-// default because they are no whole 32-bit values (w = 1e308, say), one line each.
-TAVREL_MODEL_EXPORT QStringList hmiScreenNumberFindings(const QString &screenId, const QJsonObject &screen);
+// default because they are no whole 32-bit values (w = 1e308, say), one finding each.
+TAVREL_MODEL_EXPORT QVector<HmiFinding> hmiScreenNumberFindings(const QString &screenId, const QJsonObject &screen);
 // Why an index entry's screen id breaks the panel's rule (Hmi::isValidScreenId), naming it.
 TAVREL_MODEL_EXPORT QString hmiInvalidScreenIdText(const QString &screenId);
 // The one rule of an index's screen entries, read or written alike: why each entry cannot stand as it is,

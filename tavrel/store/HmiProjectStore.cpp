@@ -43,6 +43,16 @@ QStringList diagLines(const QVector<Hmi::ScriptDiag> &diags, bool withWarnings =
     return lines;
 }
 
+// The findings of a script's diagnostics, each naming the element (or task) the diagnostic is of; their screen
+// is the caller's.
+QVector<HmiFinding> diagFindings(const QVector<Hmi::ScriptDiag> &diags)
+{
+    QVector<HmiFinding> findings;
+    for (const Hmi::ScriptDiag &d : diags)
+        findings.append({QString(), Hmi::formatScriptDiag(d), d.elementId});
+    return findings;
+}
+
 Hmi::TagDef scriptTagDef(const HmiTag &tag)
 {
     Hmi::TagDef def;
@@ -149,10 +159,10 @@ bool HmiProjectStore::readFolder(const QString &folder, QString *error, bool par
         if (!doc.screenId.isEmpty() && doc.screenId != entry.screenId)
             readFindings << HmiFinding{entry.screenId,
                                        QStringLiteral("%1: its file %2 names the screen '%3'; it is read as %1")
-                                           .arg(entry.screenId, file, doc.screenId)};
+                                           .arg(entry.screenId, file, doc.screenId),
+                                       QString()};
         doc.screenId = entry.screenId;
-        for (const QString &finding : hmiScreenNumberFindings(doc.screenId, root))
-            readFindings << HmiFinding{doc.screenId, finding};
+        readFindings += hmiScreenNumberFindings(doc.screenId, root);
         m.documents.insert(doc.screenId, doc);
         readScreens.append(entry);
     }
@@ -282,10 +292,11 @@ QStringList HmiProjectStore::validateScriptErrors() const
 QVector<HmiFinding> HmiProjectStore::scriptErrorFindings() const
 {
     QVector<HmiFinding> findings;
-    QStringList lines;
+    QVector<HmiFinding> lines;
     const auto of = [&](const QString &screenId) {
-        for (const QString &line : qAsConst(lines))
-            findings.append({screenId, line});
+        for (HmiFinding &line : lines)
+            line.screenId = screenId;
+        findings += lines;
         lines.clear();
     };
     QStringList screenIds = m.documents.keys();
@@ -295,19 +306,21 @@ QVector<HmiFinding> HmiProjectStore::scriptErrorFindings() const
         const QString &screen = doc.screenId;
         for (const HmiScript &script : doc.scripts) {
             const auto ctx = scriptAnalyzeContext(script.event, screen, QString(), script.id);
-            lines += diagLines(Hmi::validateEventScript(m.scripts, script.scriptId, script.source, ctx));
+            lines += diagFindings(Hmi::validateEventScript(m.scripts, script.scriptId, script.source, ctx));
         }
         for (const HmiElement &element : doc.elements) {
             for (const HmiAction &action : element.actions) {
                 const QString cmd = action.cmd.trimmed();
                 if (cmd == QLatin1String("hide") || cmd == QLatin1String("show") || cmd == QLatin1String("enable")
                     || cmd == QLatin1String("disable")) {
-                    lines << QStringLiteral("SCR-030: hide/show/enable/disable removed; use bindings (%1/%2)")
-                                 .arg(screen, element.id);
+                    lines << HmiFinding{QString(),
+                                        QStringLiteral("SCR-030: hide/show/enable/disable removed; use bindings (%1/%2)")
+                                            .arg(screen, element.id),
+                                        element.id};
                 } else if (action.cmd == QLatin1String("script")) {
                     const QString source = action.event.isEmpty() ? QStringLiteral("script") : action.event;
                     const auto ctx = scriptAnalyzeContext(action.event, screen, element.id, source);
-                    lines += diagLines(Hmi::validateEventScript(m.scripts, action.scriptId,
+                    lines += diagFindings(Hmi::validateEventScript(m.scripts, action.scriptId,
                                                                 action.value.toVariant().toString(), ctx));
                 }
             }
@@ -326,7 +339,7 @@ QVector<HmiFinding> HmiProjectStore::scriptErrorFindings() const
                 Hmi::Element expanded = hmiToScriptElement(inner);
                 QVector<Hmi::ScriptDiag> diags;
                 Hmi::expandFaceplateElement(&expanded, params, ctx, &diags);
-                lines += diagLines(diags);
+                lines += diagFindings(diags);
             }
         }
         of(key);
@@ -334,9 +347,9 @@ QVector<HmiFinding> HmiProjectStore::scriptErrorFindings() const
     QVector<Hmi::TagDef> defs;
     for (const HmiTag &tag : m.tags)
         defs << scriptTagDef(tag);
-    lines += diagLines(Hmi::validateTagIds(defs));
-    lines += diagLines(Hmi::validateTasks(m.tasks, scriptAnalyzeContext(QStringLiteral("onTagChange"), {}, {}, {}), m.scripts));
-    lines += diagLines(Hmi::validateScriptLibs(m.scripts, scriptAnalyzeContext(QStringLiteral("click"),
+    lines += diagFindings(Hmi::validateTagIds(defs));
+    lines += diagFindings(Hmi::validateTasks(m.tasks, scriptAnalyzeContext(QStringLiteral("onTagChange"), {}, {}, {}), m.scripts));
+    lines += diagFindings(Hmi::validateScriptLibs(m.scripts, scriptAnalyzeContext(QStringLiteral("click"),
                                                                              QStringLiteral("scriptlib"), {}, {})));
     of(QString());
     return findings;

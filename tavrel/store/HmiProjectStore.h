@@ -3,6 +3,7 @@
 #include <tavrel/TavrelModelExport.h>
 #include <tavrel/model/HmiModel.h>
 #include <tavrel/model/HmiScreenWeigher.h>
+#include <tavrel/store/HmiFinding.h>
 #include <tavrel/store/HmiTagsWeigher.h>
 #include <hmi-schema/HmiSchema.h>
 #include <hmi-schema/script/ScriptAnalyzer.h>
@@ -166,18 +167,13 @@ private:
     std::vector<Listener> m_listeners;
 };
 
-// One finding of the project's review: its text, and the id of the screen it is of (empty for one of the
-// project's tables), which no catalogue's wording of the text changes.
-struct HmiFinding
-{
-    QString screenId;
-    QString text;
-};
-
 // The findings' texts, in their order.
 TAVREL_MODEL_EXPORT QStringList hmiFindingTexts(const QVector<HmiFinding> &findings);
+// Texts no screen or element is known of, as findings.
+TAVREL_MODEL_EXPORT QVector<HmiFinding> hmiFindingsOfTexts(const QStringList &texts);
 // Of the project's findings, those of one screen (all of them for an empty id).
-TAVREL_MODEL_EXPORT QStringList hmiFindingsOfScreen(const QVector<HmiFinding> &findings, const QString &screenId);
+TAVREL_MODEL_EXPORT QVector<HmiFinding> hmiFindingsOfScreen(const QVector<HmiFinding> &findings,
+                                                            const QString &screenId);
 
 // One HMI project in memory, filled from an HMI pack folder: the document every road of the designer
 // changes through apply. Copying copies its content and its undo history (the Qt containers share their

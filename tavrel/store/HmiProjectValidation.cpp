@@ -103,14 +103,16 @@ bool isLoginAction(const HmiAction &action)
            && !action.value.toVariant().toString().trimmed().isEmpty();
 }
 
-// The findings as the review makes them, each of the screen it reviews then (none while it reviews a table).
+// The findings as the review makes them, each of the screen and the element it reviews then (none while it
+// reviews a table).
 struct Findings
 {
     QVector<HmiFinding> list;
     QString screen;
+    QString element;
     Findings &operator<<(const QString &text)
     {
-        list.append({screen, text});
+        list.append({screen, text, element});
         return *this;
     }
 };
@@ -200,6 +202,7 @@ private:
         const QString label = doc.screenId;
         colorValue(label, QStringLiteral("screen"), doc.background);
         for (const HmiElement &element : doc.elements) {
+            out.element = element.id;
             for (auto it = element.props.begin(); it != element.props.end(); ++it) {
                 if (!it.value().isString())
                     continue;
@@ -221,6 +224,7 @@ private:
                 }
             }
         }
+        out.element.clear();
         contrast(doc);
     }
 
@@ -261,10 +265,12 @@ private:
             const double b = luminance(bg);
             const double ratio = (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
             if (ratio < 2.0) {
+                out.element = e.id;
                 out << tr("%1: CTR-001 text color too close to background (contrast %2, fg=%3 bg=%4) (element %5)")
                            .arg(doc.screenId, QString::number(ratio, 'f', 2), fg, bg.name(), e.id);
             }
         }
+        out.element.clear();
     }
 
     void screen(const HmiDocument &doc)
@@ -277,9 +283,11 @@ private:
                        .arg(Hmi::kMaxScreenElements);
         QSet<QString> seen;
         for (const HmiElement &e : doc.elements) {
+            out.element = e.id;
             element(doc.screenId, e, &seen);
             scene(doc.screenId, e);
         }
+        out.element.clear();
     }
 
     void element(const QString &label, const HmiElement &e, QSet<QString> *seen)
@@ -336,12 +344,14 @@ private:
             if (!(tag.min < tag.max) || (tag.min <= range.min && range.max <= tag.max))
                 continue;
             out.screen = range.screenId;
+            out.element = range.elementId;
             out << tr("%1: variable %2 limits written values to %3 .. %4 but the widget allows %5 .. %6; change the "
                       "variable's range in the variable table (element %7)")
                        .arg(range.screenId, tag.id, QString::number(tag.min), QString::number(tag.max),
                             QString::number(range.min), QString::number(range.max), range.elementId);
         }
         out.screen.clear();
+        out.element.clear();
     }
 
     void navTargets(const QString &label, const HmiElement &e)
@@ -641,7 +651,7 @@ private:
                 if (ctx.scriptName.isEmpty())
                     ctx.scriptName = script.scriptId.trimmed();
                 for (const Hmi::ScriptDiag &d : Hmi::analyzeScript(source, ctx).warnings)
-                    out << Hmi::formatScriptDiag(d);
+                    out.list.append({key, Hmi::formatScriptDiag(d), d.elementId});
             }
         }
         out.screen.clear();
@@ -706,6 +716,7 @@ private:
             if (checking && !isTemplateKind(doc.kind) && doc.minLevel > reachable)
                 out << tr("%1: LOG-004 screen minLevel %2 exceeds reachable level %3").arg(label, QString::number(doc.minLevel), QString::number(reachable));
             for (const HmiElement &e : doc.elements) {
+                out.element = e.id;
                 const bool panel = e.type == QLatin1String("LoginPanel");
                 if (std::any_of(e.actions.begin(), e.actions.end(), isLoginAction))
                     out << tr("%1: LOG-008 login action embeds a user/PIN in screen JSON; use LoginPanel (element %2)").arg(label, e.id);
@@ -733,6 +744,7 @@ private:
                     out << tr("%1: LOG-005 minLevel %2 is not an integer 0-9 (element %3)").arg(label, text, e.id);
                 }
             }
+            out.element.clear();
         }
         out.screen.clear();
         if (!requireLogin) {
@@ -775,15 +787,24 @@ QStringList hmiFindingTexts(const QVector<HmiFinding> &findings)
     return texts;
 }
 
-QStringList hmiFindingsOfScreen(const QVector<HmiFinding> &findings, const QString &screenId)
+QVector<HmiFinding> hmiFindingsOfTexts(const QStringList &texts)
+{
+    QVector<HmiFinding> findings;
+    findings.reserve(texts.size());
+    for (const QString &text : texts)
+        findings.append({QString(), text, QString()});
+    return findings;
+}
+
+QVector<HmiFinding> hmiFindingsOfScreen(const QVector<HmiFinding> &findings, const QString &screenId)
 {
     const QString id = screenId.trimmed();
     if (id.isEmpty())
-        return hmiFindingTexts(findings);
-    QStringList kept;
+        return findings;
+    QVector<HmiFinding> kept;
     for (const HmiFinding &finding : findings) {
         if (finding.screenId == id)
-            kept << finding.text;
+            kept << finding;
     }
     return kept;
 }

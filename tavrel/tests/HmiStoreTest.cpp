@@ -374,7 +374,7 @@ TEST(HmiStore, LoadingTable)
              screens.sort();
              EXPECT_EQ(screens, (QStringList{"B", "C"}));
              EXPECT_EQ(s.documents().value(QStringLiteral("B")).screenId, QStringLiteral("B"));
-             EXPECT_EQ(hmiFindingsOfScreen(s.readFindings, QStringLiteral("B")),
+             EXPECT_EQ(hmiFindingTexts(hmiFindingsOfScreen(s.readFindings, QStringLiteral("B"))),
                        QStringList{"B: its file a.json names the screen 'A'; it is read as B"});
              EXPECT_EQ(hmiFindingTexts(s.readFindings).size(), 1);
          }, ""},

@@ -369,14 +369,17 @@ TEST(HmiFindings, AWritesFindingsAreItsScreensUnderTheChineseCatalogue)
         const QVector<HmiFinding> findings = store.reviewFindings({}, {});
         hmiDllInstallTranslator(0);
         EXPECT_FALSE(written.ok);
-        ASSERT_EQ(written.diagnostics.size(), 1) << written.diagnostics.join('\n').toStdString();
-        EXPECT_TRUE(written.diagnostics.first().contains(QStringLiteral("Nowhere")));
-        EXPECT_TRUE(written.diagnostics.first().startsWith(language ? QStringLiteral("Main：") : QStringLiteral("Main: ")))
-            << written.diagnostics.first().toStdString();
+        ASSERT_EQ(written.diagnostics.size(), 1) << hmiFindingTexts(written.diagnostics).join('\n').toStdString();
+        const HmiFinding &refusal = written.diagnostics.first();
+        EXPECT_TRUE(refusal.text.contains(QStringLiteral("Nowhere")));
+        EXPECT_TRUE(refusal.text.startsWith(language ? QStringLiteral("Main：") : QStringLiteral("Main: ")))
+            << refusal.text.toStdString();
+        EXPECT_EQ(refusal.elementId, QStringLiteral("Gauge"));
         EXPECT_EQ(store.documents().value(QStringLiteral("Main")).elements.size(), 1) << "the write is undone";
-        const QStringList others = hmiFindingsOfScreen(findings, QStringLiteral("Main2"));
+        const QVector<HmiFinding> others = hmiFindingsOfScreen(findings, QStringLiteral("Main2"));
         ASSERT_EQ(others.size(), 1);
-        EXPECT_TRUE(others.first().contains(QStringLiteral("Elsewhere")));
+        EXPECT_TRUE(others.first().text.contains(QStringLiteral("Elsewhere")));
+        EXPECT_EQ(others.first().elementId, QStringLiteral("Shown"));
         EXPECT_TRUE(hmiFindingsOfScreen(findings, QStringLiteral("Main")).isEmpty());
     }
 }

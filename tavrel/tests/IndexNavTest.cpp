@@ -75,11 +75,4 @@ TEST(IndexNav, DiagnosticClassification)
     EXPECT_FALSE(hmiIsAiWriteSoftWarning(QStringLiteral("loc-001 lower case")));
     EXPECT_EQ(hmiDiagnosticSeverity(QStringLiteral("TAG-001")), "warning");
     EXPECT_EQ(hmiDiagnosticSeverity(QStringLiteral("ACT-002")), "error");
-
-    EXPECT_EQ(hmiElementIdFromDiagnostic(QStringLiteral("main: ACT-003 action requires var (element Btn_2)")), "Btn_2");
-    EXPECT_EQ(hmiElementIdFromDiagnostic(QStringLiteral("main: ACT-003 x (ELEMENT Btn_2)")), "Btn_2");
-    EXPECT_EQ(hmiElementIdFromDiagnostic(QStringLiteral("main: duplicate element id lamp3")), "lamp3");
-    EXPECT_EQ(hmiElementIdFromDiagnostic(QStringLiteral("SCR-010 unknown function (main/btn1)")), "btn1");
-    EXPECT_EQ(hmiElementIdFromDiagnostic(QStringLiteral("scr-010 unknown function (main/btn1)")), "");
-    EXPECT_EQ(hmiElementIdFromDiagnostic(QStringLiteral("nothing here")), "");
 }

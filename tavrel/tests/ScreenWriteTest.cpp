@@ -313,7 +313,8 @@ TEST(ScreenWrite, TheChecksOfEveryComponentRunWithNoPaintingLoaded)
                                                              json(payload.constData()), true, kRoot);
         EXPECT_FALSE(outcome.ok);
         EXPECT_EQ(outcome.code, QStringLiteral("hmi_validate_failed"));
-        EXPECT_TRUE(outcome.diagnostics.contains(QLatin1String(c.finding))) << outcome.diagnostics.join('\n').toStdString();
+        const QStringList found = hmiFindingTexts(outcome.diagnostics);
+        EXPECT_TRUE(found.contains(QLatin1String(c.finding))) << found.join('\n').toStdString();
         EXPECT_EQ(store.documents().value(QStringLiteral("main")).toJson(), main);
         EXPECT_EQ(savedAndRead(store).documents().value(QStringLiteral("main")).toJson(), main);
     }

@@ -5,6 +5,7 @@
 #include "HmiTransferSupport.h"
 
 #include <hmi-schema/HmiPackBounds.h>
+#include <tavrel/HmiDllResources.h>
 #include <hmidesigner/HmiAiFacade.h>
 #include <hmidesigner/HmiAiTable.h>
 #include <hmidesigner/HmiManagerFrame.h>
@@ -437,25 +438,34 @@ TEST(HmiAiDiagnostics, TextsParseIntoMessagesPositionsAndElements)
     struct Case
     {
         const char *text;
+        const char *findingElement;
         const char *message;
         int line, column;
         const char *element;
     };
     const Case cases[] = {
-        {"screens/Main/Btn1 SCR-001 eval is not allowed at 3:14", "SCR-001 eval is not allowed", 3, 14, "Btn1"},
-        {"Tag missing at 2:5", "Tag missing", 2, 5, ""},
-        {"task/T1 SCR-010 loops are not allowed at 3:7", "SCR-010 loops are not allowed", 3, 7, "T1"},
-        {"plain text", "plain text", 0, 0, ""},
+        {"screens/Main/Btn1 SCR-001 eval is not allowed at 3:14", "", "SCR-001 eval is not allowed", 3, 14, "Btn1"},
+        {"Main/Btn1/click SCR-001 eval is not allowed at 3:14", "Btn1", "SCR-001 eval is not allowed", 3, 14, "Btn1"},
+        {"Tag missing at 2:5", "", "Tag missing", 2, 5, ""},
+        {"task/T1 SCR-010 loops are not allowed at 3:7", "T1", "SCR-010 loops are not allowed", 3, 7, "T1"},
+        // The element is the finding's, in any catalogue's wording, and never read from the text.
+        {"Main：未知变量 Level（元件 Gauge）", "Gauge",
+         "Main：未知变量 Level（元件 Gauge）", 0, 0, "Gauge"},
+        {"trends: TOK-002 unknown theme token x (element Pens)", "", "trends: TOK-002 unknown theme token x (element Pens)",
+         0, 0, ""},
+        {"plain text", "", "plain text", 0, 0, ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
-        const AiFrameDiagnostic item = hmiLintItemFromDiagnostic(QString::fromUtf8(c.text));
+        const HmiFinding finding{QStringLiteral("Main"), QString::fromUtf8(c.text), QString::fromUtf8(c.findingElement)};
+        const AiFrameDiagnostic item = hmiLintItemFromDiagnostic(finding);
         EXPECT_EQ(item.message, QString::fromUtf8(c.message));
         EXPECT_EQ(item.line, c.line);
         EXPECT_EQ(item.column, c.column);
         EXPECT_EQ(item.elementId, QString::fromUtf8(c.element));
     }
-    const QJsonArray array = hmiDiagnosticsArray({"Tag missing at 2:5", "Tag missing at 2:5", "plain"});
+    const QJsonArray array =
+        hmiDiagnosticsArray(hmiFindingsOfTexts({"Tag missing at 2:5", "Tag missing at 2:5", "plain"}));
     ASSERT_EQ(array.size(), 2);
     EXPECT_EQ(array.at(0).toObject().value("line").toInt(), 2);
     EXPECT_FALSE(array.at(1).toObject().contains("line"));
@@ -1338,4 +1348,61 @@ TEST_F(HmiAiFacadeTest, TheAssistantsWriteInAScreensEditorIsOneProjectStepWithIt
     EXPECT_EQ(f->store.connections().size(), connectionsWritten.size());
     EXPECT_EQ(main->currentDocument().elements.at(0).bindings.value(0).var, tag);
     EXPECT_TRUE(project->saveProject());
+}
+
+// The assistant's repair context names the element each finding is of, and the screen's status line counts its
+// findings, under the Chinese catalogue as under the English one: the element and the screen are the finding's
+// own, never read back from its text.
+TEST_F(HmiAiFacadeTest, TheAssistantsDiagnosticsNameTheirElementUnderTheChineseCatalogue)
+{
+    HmiElement gauge = testElement(QStringLiteral("Gauge"), QStringLiteral("Numeric"), 8, 8);
+    gauge.bindings.append({QStringLiteral("value"), QStringLiteral("NoSuchVar"), QString(), QString()});
+    HmiElement button = testElement(QStringLiteral("Btn"), QStringLiteral("Button"), 8, 60);
+    button.props.insert(QStringLiteral("text"), QStringLiteral("Go"));
+    HmiAction script;
+    script.event = QStringLiteral("click");
+    script.cmd = QStringLiteral("script");
+    script.value = QStringLiteral("eval('1');");
+    button.actions.append(script);
+    HmiScreenEditor *main = editorWith({gauge, button});
+    ASSERT_NE(main, nullptr);
+    struct English
+    {
+        ~English() { hmiDllInstallTranslator(0); }
+    } english;
+    const auto elementOf = [](const AiFrameLintResult &lint, const QString &part) {
+        for (const AiFrameDiagnostic &item : lint.diagnostics) {
+            if (item.message.contains(part))
+                return item.elementId;
+        }
+        return QStringLiteral("<none>");
+    };
+    for (int language : {0, 1}) {
+        SCOPED_TRACE(language);
+        ASSERT_TRUE(hmiDllInstallTranslator(language));
+        const AiFrameLintResult lint = main->aiCollectDiagnostics(project.get(), false, context());
+        EXPECT_EQ(elementOf(lint, QStringLiteral("NoSuchVar")), QStringLiteral("Gauge"));
+        EXPECT_EQ(elementOf(lint, QStringLiteral("SCR-")), QStringLiteral("Btn"));
+        EXPECT_EQ(elementOf(frame()->aiCollectDiagnostics(project.get(), false, context()), QStringLiteral("NoSuchVar")),
+                  QStringLiteral("Gauge"));
+
+        const AiFrameWriteResult refused = main->aiWriteContent(
+            R"({"elements":[{"id":"Go","type":"Button","x":8,"y":120,"w":80,"h":30,"props":{"text":"Go"},)"
+            R"("actions":[{"event":"click","cmd":"gotoScreen","screenId":"NoSuchScreen"}]}]})",
+            context(QString(), true));
+        EXPECT_FALSE(refused.ok);
+        QString refusedElement = QStringLiteral("<none>");
+        for (const QJsonValue &entry : refused.data.value(QStringLiteral("diagnostics")).toArray()) {
+            if (entry.toObject().value(QStringLiteral("message")).toString().contains(QStringLiteral("NoSuchScreen")))
+                refusedElement = entry.toObject().value(QStringLiteral("element_id")).toString();
+        }
+        EXPECT_EQ(refusedElement, QStringLiteral("Go")) << compact(refused.data).toStdString();
+        EXPECT_EQ(main->currentDocument().indexOfId(QStringLiteral("Go")), -1) << "the write is undone";
+
+        main->markWarningsDirty();
+        main->updateStatus();
+        const QStringList shown = main->screenWarnings();
+        EXPECT_EQ(shown.filter(QStringLiteral("NoSuchVar")).size(), 1) << shown.join('\n').toStdString();
+        EXPECT_TRUE(shown.filter(language ? QStringLiteral("Main：") : QStringLiteral("Main: ")).size() >= 1);
+    }
 }
