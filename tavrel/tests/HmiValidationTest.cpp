@@ -434,8 +434,9 @@ TEST(HmiFindings, EachFindingOfAnElementCarriesItsIdUnderEitherCatalogue)
     for (const HmiFinding &finding : english) {
         SCOPED_TRACE(finding.text.toStdString());
         const QRegularExpressionMatch match = named.match(finding.text);
-        if (finding.screenId.isEmpty() && !finding.text.contains(QLatin1String("SCR-")))
+        if (finding.screenId.isEmpty() && !finding.text.contains(QLatin1String("SCR-"))) {
             EXPECT_EQ(finding.elementId, QString()) << "a table's finding names no element";
+        }
         if (match.hasMatch()) {
             // The texts label the screen's background "element screen" and a trend's pen by the trend's id.
             const QString id = match.captured(1) + match.captured(2);
@@ -443,8 +444,9 @@ TEST(HmiFindings, EachFindingOfAnElementCarriesItsIdUnderEitherCatalogue)
             namedCount += element ? 1 : 0;
             EXPECT_EQ(finding.elementId, element ? id : QString());
         }
-        if (finding.text.startsWith(QLatin1String("Main/Scripted/")))
+        if (finding.text.startsWith(QLatin1String("Main/Scripted/"))) {
             EXPECT_EQ(finding.elementId, QStringLiteral("Scripted"));
+        }
         found.insert(finding.elementId);
     }
     EXPECT_GE(namedCount, planted.size() - 1);

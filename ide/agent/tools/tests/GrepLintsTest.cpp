@@ -2,6 +2,7 @@
 
 #include <hardware/modbus/ModbusFrames.h>
 #include <hmidesigner/HmiManagerFrame.h>
+#include <tavrel/HmiDllResources.h>
 #include <project/PLC_Project.h>
 #include <project/SubsManager.h>
 
@@ -117,6 +118,49 @@ TEST_F(GrepLints, ReadLintsVerdictsTargetsAndHmiAreas)
     const QJsonObject scope = call("ReadLints", {{"path", "plc_0/fb"}});
     EXPECT_EQ(scope.value("scope_prefix").toString(), "PLC_0/FB");
     EXPECT_EQ(scope.value("checked").toInt(), 2);
+}
+
+// The assistant's lint of a screen and the refusal of its write name the element of each finding, under the
+// Chinese catalogue as under the English one.
+TEST_F(GrepLints, AnHmiScreensFindingsNameTheirElementUnderEitherCatalogue)
+{
+    struct English
+    {
+        ~English() { hmiDllInstallTranslator(0); }
+    } english;
+    const auto elementNaming = [](const QJsonObject &answer, const QString &part) {
+        for (const QJsonValue &entry : answer.value("diagnostics").toArray()) {
+            if (entry.toObject().value("message").toString().contains(part))
+                return entry.toObject().value("element_id").toString();
+        }
+        return QStringLiteral("<none>");
+    };
+    for (int language : {0, 1}) {
+        SCOPED_TRACE(language);
+        ASSERT_TRUE(hmiDllInstallTranslator(language));
+        const QString screen = QStringLiteral("Home%1").arg(language);
+        const QString path = QStringLiteral("PLC_0/HMI/screens/") + screen;
+        const QJsonArray elements{QJsonObject{{"id", "Shown"},
+                                              {"type", "Label"},
+                                              {"x", 10}, {"y", 10}, {"w", 200}, {"h", 30},
+                                              {"props", QJsonObject{{"textKey", "missing.key"}}}}};
+        const QJsonObject written =
+            call("Write", {{"path", path},
+                           {"content", QJsonObject{{"screenId", screen}, {"kind", "page"}, {"width", 800},
+                                                   {"height", 480}, {"elements", elements}}}});
+        ASSERT_TRUE(written.value("ok").toBool()) << compactJson(written).toStdString();
+        const QJsonObject lint = call("ReadLints", {{"path", path}});
+        EXPECT_EQ(elementNaming(lint, "missing.key"), QStringLiteral("Shown")) << compactJson(lint).toStdString();
+
+        const QJsonArray going{QJsonObject{
+            {"id", "Go"}, {"type", "Button"}, {"x", 10}, {"y", 60}, {"w", 80}, {"h", 30},
+            {"props", QJsonObject{{"text", "Go"}}},
+            {"actions", QJsonArray{QJsonObject{{"event", "click"}, {"cmd", "gotoScreen"}, {"screenId", "Nowhere"}}}}}};
+        const QJsonObject refused =
+            call("Write", {{"path", path}, {"upsert", true}, {"content", QJsonObject{{"elements", going}}}});
+        EXPECT_FALSE(refused.value("ok").toBool());
+        EXPECT_EQ(elementNaming(refused, "Nowhere"), QStringLiteral("Go")) << compactJson(refused).toStdString();
+    }
 }
 
 } // namespace
