@@ -9,6 +9,7 @@
 #include <tavrel/store/HmiProjectStore.h>
 
 #include <QJsonDocument>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -388,78 +389,111 @@ TEST(HmiFindings, AWritesFindingsAreItsScreensUnderTheChineseCatalogue)
 
 // Every finding the review makes of an element carries that element's id, whichever catalogue words it: the
 // English texts name it ("(element X)", "duplicate element id X"), the Chinese ones are the same findings in the
-// same order; findings of the screen's background or of a trend name no element.
+// same order; findings of the screen's background or of a trend name no element. Screens of elements drawn at
+// random from faults of each kind, ids now and then repeated.
 TEST(HmiFindings, EachFindingOfAnElementCarriesItsIdUnderEitherCatalogue)
 {
-    const QJsonObject screen = QJsonDocument::fromJson(R"({"screenId":"Main","width":800,"height":480,
-        "background":"#1",
-        "elements":[
-        {"id":"UnknownVar","type":"Numeric","x":0,"y":0,"w":40,"h":20,"bindings":[{"prop":"value","var":"Ghost"}]},
-        {"id":"BadHex","type":"Label","x":0,"y":30,"w":40,"h":20,"props":{"text":"a","color":"#12"}},
-        {"id":"BadToken","type":"Label","x":0,"y":60,"w":40,"h":20,"props":{"text":"a","color":"noSuchToken"}},
-        {"id":"NoTarget","type":"Button","x":0,"y":90,"w":40,"h":20,"props":{"text":"a"},
-         "actions":[{"event":"click","cmd":"gotoScreen","screenId":"Nowhere"}]},
-        {"id":"NoVar","type":"Button","x":0,"y":120,"w":40,"h":20,"props":{"text":"a"},
-         "actions":[{"event":"click","cmd":"write"}]},
-        {"id":"BadCmd","type":"Button","x":0,"y":150,"w":40,"h":20,"props":{"text":"a"},
-         "actions":[{"event":"click","cmd":"writetag"}]},
-        {"id":"BadLevel","type":"Label","x":0,"y":180,"w":40,"h":20,"props":{"text":"a","minLevel":"x"}},
-        {"id":"NoKey","type":"Label","x":0,"y":210,"w":40,"h":20,"props":{"textKey":"missing.key"}},
-        {"id":"Scripted","type":"Button","x":0,"y":240,"w":40,"h":20,"props":{"text":"a"},
-         "actions":[{"event":"click","cmd":"script","value":"eval('1');"}]},
-        {"id":"Twice","type":"Label","x":0,"y":270,"w":40,"h":20,"props":{"text":"a"}},
-        {"id":"Twice","type":"Label","x":0,"y":300,"w":40,"h":20,"props":{"text":"a"}}]})")
-                                   .object();
-    const QStringList planted = {"UnknownVar", "BadHex",   "BadToken", "NoTarget", "NoVar",
-                                 "BadCmd",     "BadLevel", "NoKey",    "Scripted", "Twice"};
-    HmiProjectStore store;
-    HmiProjectContent &content = hmiTestContent(store);
-    const HmiDocument document = HmiDocument::fromJson(screen);
-    content.index.screens.append({document.screenId, QStringLiteral("screens/Main.json")});
-    content.documents.insert(document.screenId, document);
-    HmiTrendDef trend;
-    trend.id = QStringLiteral("Pens");
-    trend.pens.append({QString(), QStringLiteral("#12")});
-    content.trends.append(trend);
-
-    ASSERT_TRUE(hmiDllInstallTranslator(0));
-    const QVector<HmiFinding> english = store.reviewFindings({}, {});
-    ASSERT_TRUE(hmiDllInstallTranslator(1));
-    const QVector<HmiFinding> chinese = store.reviewFindings({}, {});
-    hmiDllInstallTranslator(0);
-
+    // One element of each kind of fault; %1 is its id, %2 its place.
+    const char *const faults[] = {
+        R"({"id":"%1","type":"Numeric","x":0,"y":%2,"w":40,"h":20,"bindings":[{"prop":"value","var":"Ghost"}]})",
+        R"({"id":"%1","type":"Label","x":0,"y":%2,"w":40,"h":20,"props":{"text":"a","color":"#12"}})",
+        R"({"id":"%1","type":"Label","x":0,"y":%2,"w":40,"h":20,"props":{"text":"a","color":"noSuchToken"}})",
+        R"({"id":"%1","type":"Button","x":0,"y":%2,"w":40,"h":20,"props":{"text":"a"},)"
+        R"("actions":[{"event":"click","cmd":"gotoScreen","screenId":"Nowhere"}]})",
+        R"({"id":"%1","type":"Button","x":0,"y":%2,"w":40,"h":20,"props":{"text":"a"},)"
+        R"("actions":[{"event":"click","cmd":"write"}]})",
+        R"({"id":"%1","type":"Button","x":0,"y":%2,"w":40,"h":20,"props":{"text":"a"},)"
+        R"("actions":[{"event":"click","cmd":"writetag"}]})",
+        R"({"id":"%1","type":"Label","x":0,"y":%2,"w":40,"h":20,"props":{"text":"a","minLevel":"x"}})",
+        R"({"id":"%1","type":"Label","x":0,"y":%2,"w":40,"h":20,"props":{"textKey":"missing.key"}})",
+        R"({"id":"%1","type":"Button","x":0,"y":%2,"w":40,"h":20,"props":{"text":"a"},)"
+        R"("actions":[{"event":"click","cmd":"script","value":"eval('1');"}]})",
+        R"({"id":"%1","type":"Button","x":0,"y":%2,"w":40,"h":20})",
+        R"({"id":"%1","type":"Label","x":0,"y":%2,"w":40,"h":20,"props":{"text":"a"}})",
+    };
+    const int kinds = int(sizeof(faults) / sizeof(faults[0]));
     static const QRegularExpression named(QStringLiteral("(?:\\(|, )element (\\w+)\\)|duplicate element id (\\w+)"));
-    QSet<QString> found;
-    int namedCount = 0;
-    for (const HmiFinding &finding : english) {
-        SCOPED_TRACE(finding.text.toStdString());
-        const QRegularExpressionMatch match = named.match(finding.text);
-        if (finding.screenId.isEmpty() && !finding.text.contains(QLatin1String("SCR-"))) {
-            EXPECT_EQ(finding.elementId, QString()) << "a table's finding names no element";
-        }
-        if (match.hasMatch()) {
-            // The texts label the screen's background "element screen" and a trend's pen by the trend's id.
-            const QString id = match.captured(1) + match.captured(2);
-            const bool element = id != QLatin1String("screen") && !finding.text.startsWith(QLatin1String("trends:"));
-            namedCount += element ? 1 : 0;
-            EXPECT_EQ(finding.elementId, element ? id : QString());
-        }
-        if (finding.text.startsWith(QLatin1String("Main/Scripted/"))) {
-            EXPECT_EQ(finding.elementId, QStringLiteral("Scripted"));
-        }
-        found.insert(finding.elementId);
-    }
-    EXPECT_GE(namedCount, planted.size() - 1);
-    for (const QString &id : planted)
-        EXPECT_TRUE(found.contains(id)) << id.toStdString();
+    struct English
+    {
+        ~English() { hmiDllInstallTranslator(0); }
+    } english;
+    for (quint32 seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE(seed);
+        QRandomGenerator random(seed);
+        for (int round = 0; round < 20; ++round) {
+            SCOPED_TRACE(round);
+            QStringList elements;
+            QStringList ids;
+            QSet<QString> faulty;
+            const int count = 1 + random.bounded(12);
+            for (int i = 0; i < count; ++i) {
+                const QString id = !ids.isEmpty() && random.bounded(6) == 0 ? ids.at(random.bounded(ids.size()))
+                                                                             : QStringLiteral("E%1").arg(i);
+                const int kind = random.bounded(kinds);
+                elements << QString::fromUtf8(faults[kind]).arg(id).arg(i * 30);
+                if (kind != kinds - 1 || ids.contains(id))
+                    faulty.insert(id);
+                ids << id;
+            }
+            const QJsonObject screen =
+                QJsonDocument::fromJson(QStringLiteral(R"({"screenId":"Main","width":800,"height":480,%1"elements":[%2]})")
+                                            .arg(random.bounded(2) ? QStringLiteral(R"("background":"#1",)") : QString(),
+                                                 elements.join(QLatin1Char(',')))
+                                            .toUtf8())
+                    .object();
+            ASSERT_FALSE(screen.isEmpty());
+            HmiProjectStore store;
+            HmiProjectContent &content = hmiTestContent(store);
+            const HmiDocument document = HmiDocument::fromJson(screen);
+            content.index.screens.append({document.screenId, QStringLiteral("screens/Main.json")});
+            content.documents.insert(document.screenId, document);
+            if (random.bounded(2)) {
+                HmiTrendDef trend;
+                trend.id = QStringLiteral("E0");
+                trend.pens.append({QString(), QStringLiteral("#12")});
+                content.trends.append(trend);
+            }
 
-    ASSERT_EQ(chinese.size(), english.size());
-    int translated = 0;
-    for (int i = 0; i < english.size(); ++i) {
-        SCOPED_TRACE(chinese.at(i).text.toStdString());
-        EXPECT_EQ(chinese.at(i).screenId, english.at(i).screenId);
-        EXPECT_EQ(chinese.at(i).elementId, english.at(i).elementId);
-        translated += chinese.at(i).text.contains(QStringLiteral("元件")) ? 1 : 0;
+            ASSERT_TRUE(hmiDllInstallTranslator(0));
+            const QVector<HmiFinding> inEnglish = store.reviewFindings({}, {});
+            ASSERT_TRUE(hmiDllInstallTranslator(1));
+            const QVector<HmiFinding> inChinese = store.reviewFindings({}, {});
+            hmiDllInstallTranslator(0);
+
+            QSet<QString> found;
+            for (const HmiFinding &finding : inEnglish) {
+                SCOPED_TRACE(finding.text.toStdString());
+                if (finding.screenId.isEmpty() && !finding.text.contains(QLatin1String("SCR-"))) {
+                    EXPECT_EQ(finding.elementId, QString()) << "a table's finding names no element";
+                }
+                const QRegularExpressionMatch match = named.match(finding.text);
+                if (match.hasMatch()) {
+                    // The texts label the screen's background "element screen" and a trend's pen by the trend's id.
+                    const QString id = match.captured(1) + match.captured(2);
+                    const bool element =
+                        id != QLatin1String("screen") && !finding.text.startsWith(QLatin1String("trends:"));
+                    EXPECT_EQ(finding.elementId, element ? id : QString());
+                }
+                if (finding.text.startsWith(QLatin1String("Main/"))) {
+                    EXPECT_EQ(finding.elementId, finding.text.section(QLatin1Char('/'), 1, 1)) << "a script's element";
+                }
+                if (!finding.elementId.isEmpty()) {
+                    EXPECT_TRUE(ids.contains(finding.elementId));
+                }
+                found.insert(finding.elementId);
+            }
+            for (const QString &id : qAsConst(faulty))
+                EXPECT_TRUE(found.contains(id)) << id.toStdString();
+
+            ASSERT_EQ(inChinese.size(), inEnglish.size());
+            for (int i = 0; i < inEnglish.size(); ++i) {
+                SCOPED_TRACE(inChinese.at(i).text.toStdString());
+                EXPECT_EQ(inChinese.at(i).screenId, inEnglish.at(i).screenId);
+                EXPECT_EQ(inChinese.at(i).elementId, inEnglish.at(i).elementId);
+                if (inEnglish.at(i).text.contains(QLatin1String("(element "))) {
+                    EXPECT_NE(inChinese.at(i).text, inEnglish.at(i).text) << "worded in Chinese";
+                }
+            }
+        }
     }
-    EXPECT_GE(translated, planted.size() - 2) << "the Chinese texts name the element in their own words";
 }
