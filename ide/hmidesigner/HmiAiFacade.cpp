@@ -136,37 +136,6 @@ QJsonObject hmiFilterPartKeys(const QJsonObject &document, const QStringList &ke
     return kept;
 }
 
-QJsonArray hmiCollectionArray(const QJsonValue &value, const QString &key, bool *ok)
-{
-    bool found = true;
-    QJsonArray array;
-    if (value.isArray())
-        array = value.toArray();
-    else if (value.isObject() && value.toObject().value(key).isArray())
-        array = value.toObject().value(key).toArray();
-    else
-        found = false;
-    if (ok)
-        *ok = found;
-    return array;
-}
-
-QSet<QString> hmiUsersWithExplicitCredential(const QJsonValue &value)
-{
-    QSet<QString> ids;
-    const QJsonArray users = value.isArray() ? value.toArray() : value.toObject().value(QStringLiteral("users")).toArray();
-    for (const QJsonValue &entry : users) {
-        const QJsonObject user = entry.toObject();
-        const QString id = user.value(QStringLiteral("id")).toString().trimmed();
-        if (id.isEmpty())
-            continue;
-        const QJsonValue pin = user.value(QStringLiteral("pin"));
-        if (pin.isString() || pin.isDouble() || user.contains(QStringLiteral("pinHash")))
-            ids.insert(id.toLower());
-    }
-    return ids;
-}
-
 QString hmiContentWriteHint(const HmiManagerFrame *frame)
 {
     return HmiAiTexts::contentWriteHint().arg(frame ? frame->hmiRootDir() : QStringLiteral("PLC_x/HMI"));

@@ -32,9 +32,5 @@ QJsonArray hmiDiagnosticsArray(const QVector<HmiFinding> &findings);
 // The named parts of the project content and the keys each owns.
 QStringList hmiContentPartKeys(const QString &part);
 QJsonObject hmiFilterPartKeys(const QJsonObject &document, const QStringList &keys, QStringList *dropped);
-// The value itself when it is an array, its key member when that is one; else empty and !ok.
-QJsonArray hmiCollectionArray(const QJsonValue &value, const QString &key, bool *ok);
-// Lower-case ids of the users array entries that bring a credential of their own.
-QSet<QString> hmiUsersWithExplicitCredential(const QJsonValue &value);
 QString hmiContentWriteHint(const HmiManagerFrame *frame);
 QString hmiLocalesWriteHint(const HmiManagerFrame *frame);

@@ -7,18 +7,10 @@
 #include <project/HmiDevice.h>
 #include <project/PLC_Project.h>
 #include <tavrel/paint/HmiPaintHelpers.h>
+#include <tavrel/store/HmiTableWrite.h>
 
 #include <QJsonDocument>
 #include <QTimer>
-
-namespace {
-
-QString readString(const QJsonObject &object, const char *key)
-{
-    return object.value(QLatin1String(key)).toString();
-}
-
-} // namespace
 
 AiFrameCapabilities HmiManagerFrame::aiCapabilities() const
 {
@@ -81,40 +73,12 @@ QJsonObject HmiManagerFrame::taskToAiJson(const Hmi::TaskDef &task)
 
 Hmi::ScriptLibDef HmiManagerFrame::scriptFromAiJson(const QJsonObject &object)
 {
-    Hmi::ScriptLibDef entry;
-    entry.id = readString(object, "id").trimmed();
-    entry.description = readString(object, "description");
-    if (entry.description.isEmpty())
-        entry.description = readString(object, "name");
-    entry.source = readString(object, "source");
-    if (entry.source.trimmed().isEmpty())
-        entry.source = readString(object, "body");
-    return entry;
+    return hmiScriptFromAiJson(object);
 }
 
 Hmi::TaskDef HmiManagerFrame::taskFromAiJson(const QJsonObject &object)
 {
-    Hmi::TaskDef task;
-    task.id = readString(object, "id");
-    task.description = readString(object, "description");
-    task.event = readString(object, "event");
-    task.mode = object.contains(QLatin1String("mode")) ? readString(object, "mode") : QStringLiteral("any");
-    task.debounceMs = object.value(QLatin1String("debounceMs")).toInt(0);
-    task.cycleMs = object.value(QLatin1String("cycleMs")).toInt(0);
-    task.atTime = readString(object, "atTime");
-    task.scriptId = readString(object, "scriptId");
-    task.source = readString(object, "source");
-    const QJsonValue tags = object.value(QLatin1String("tags"));
-    if (tags.isArray()) {
-        for (const QJsonValue &tag : tags.toArray()) {
-            const QString name = tag.toString().trimmed();
-            if (!name.isEmpty())
-                task.tags.append(name);
-        }
-    } else if (tags.isString() && !tags.toString().trimmed().isEmpty()) {
-        task.tags.append(tags.toString().trimmed());
-    }
-    return task;
+    return hmiTaskFromAiJson(object);
 }
 
 QJsonObject HmiManagerFrame::contentPartJson(const QString &part) const

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QJsonDocument>
+#include <QStringList>
 
 inline QByteArray hmiWrittenProject(const HmiProjectStore &store)
 {
@@ -14,7 +15,10 @@ inline QByteArray hmiWrittenProject(const HmiProjectStore &store)
     for (const HmiScreenRef &entry : store.index().screens)
         all += entry.screenId.toUtf8() + entry.file.toUtf8()
                + QJsonDocument(store.documents().value(entry.screenId).toJson()).toJson(QJsonDocument::Compact);
-    for (auto it = store.assets().cbegin(); it != store.assets().cend(); ++it)
-        all += it.key().toUtf8();
+    // In name order: a hash's order differs between two copies of the same pictures.
+    QStringList pictures = store.assets().keys();
+    pictures.sort();
+    for (const QString &picture : pictures)
+        all += picture.toUtf8();
     return all;
 }

@@ -9286,10 +9286,6 @@ Do you want to reload from disk?</source>
         <translation>正在检查项目的画面…</translation>
     </message>
     <message>
-        <source>Assistant&apos;s write of the HMI</source>
-        <translation>助手对 HMI 的写入</translation>
-    </message>
-    <message>
         <source>Edit %1</source>
         <translation>编辑 %1</translation>
     </message>
@@ -9308,10 +9304,6 @@ Do you want to reload from disk?</source>
     <message>
         <source>The screen %1 could not be written: its editor holds it as %2, which the HMI does not list.</source>
         <translation>无法写入画面 %1：其编辑器将其保存为 %2，而 HMI 未列出该画面。</translation>
-    </message>
-    <message>
-        <source>The write is refused: the save would refuse the HMI: %1</source>
-        <translation>写入被拒绝：保存将拒绝该 HMI：%1</translation>
     </message>
     <message>
         <source>The screen &apos;%1&apos; already exists; screen ids must differ in more than case.</source>
@@ -11152,106 +11144,6 @@ Saving now writes this HMI over that folder. Save anyway?</source>
     <message>
         <source>… and %1 more.</source>
         <translation>… 还有 %1 个。</translation>
-    </message>
-    <message>
-        <source>Alarm var may be a PLC variable, Tag id, or flattened PLC path such as Struct.Member or arr[0]; the path root must exist in the PLC variable table.</source>
-        <translation>报警变量可以是 PLC 变量、变量 id，或展开的 PLC 路径如 Struct.Member 或 arr[0]；路径根必须存在于 PLC 变量表中。</translation>
-    </message>
-    <message>
-        <source>Create the screen at %1 first.</source>
-        <translation>请先在 %1 创建该画面。</translation>
-    </message>
-    <message>
-        <source>Each tags[] item needs id (name is accepted as an alias). Missing id at item %1.</source>
-        <translation>每个 tags[] 项都需要 id（也接受 name 作为别名）。第 %1 项缺少 id。</translation>
-    </message>
-    <message>
-        <source>Empty scripts: %1.</source>
-        <translation>空脚本：%1。</translation>
-    </message>
-    <message>
-        <source>Invalid HMI user credential: %1</source>
-        <translation>无效的 HMI 用户凭据：%1</translation>
-    </message>
-    <message>
-        <source>ListHmiCatalog(kind=addressSchema, types=[&quot;%1&quot;], hmi_root=%2) and copy a devices[].prefix. Do not invent area names.</source>
-        <translation>调用 ListHmiCatalog(kind=addressSchema, types=[&quot;%1&quot;], hmi_root=%2) 并复制一个 devices[].prefix。不要自造区域名。</translation>
-    </message>
-    <message>
-        <source>ListHmiCatalog(kind=driver, hmi_root=%1), then Upsert connections with id and driver from matches[].id.</source>
-        <translation>调用 ListHmiCatalog(kind=driver, hmi_root=%1)，然后用 matches[].id 中的 id 和 driver Upsert connections。</translation>
-    </message>
-    <message>
-        <source>Recipe param var may be a PLC variable, Tag id, or flattened PLC path such as Struct.Member or arr[0]; the path root must exist in the PLC variable table.</source>
-        <translation>配方参数变量可以是 PLC 变量、变量 id，或展开的 PLC 路径如 Struct.Member 或 arr[0]；路径根必须存在于 PLC 变量表中。</translation>
-    </message>
-    <message>
-        <source>Tag %1: %2</source>
-        <translation>变量 %1：%2</translation>
-    </message>
-    <message>
-        <source>Tag %1: unknown connection %2</source>
-        <translation>变量 %1：未知连接 %2</translation>
-    </message>
-    <message>
-        <source>Tag id must be letters, digits, and underscore only (no dots). Invalid: %1.</source>
-        <translation>变量 id 只能包含字母、数字和下划线（不能有点）。无效：%1。</translation>
-    </message>
-    <message>
-        <source>Tag qualityVar may be a PLC variable, Tag id, or flattened PLC path such as Struct.Member or arr[0]; the path root must exist in the PLC variable table.</source>
-        <translation>变量的 qualityVar 可以是 PLC 变量、变量 id，或展开的 PLC 路径如 Struct.Member 或 arr[0]；路径根必须存在于 PLC 变量表中。</translation>
-    </message>
-    <message>
-        <source>Task tags may be PLC variables, Tag ids, or flattened PLC paths such as Struct.Member or arr[0]; the path root must exist in the PLC variable table.</source>
-        <translation>任务变量可以是 PLC 变量、变量 id，或展开的 PLC 路径如 Struct.Member 或 arr[0]；路径根必须存在于 PLC 变量表中。</translation>
-    </message>
-    <message>
-        <source>Trend pen var may be a PLC variable, Tag id, or flattened PLC path such as Struct.Member or arr[0]; the path root must exist in the PLC variable table.</source>
-        <translation>趋势曲线变量可以是 PLC 变量、变量 id，或展开的 PLC 路径如 Struct.Member 或 arr[0]；路径根必须存在于 PLC 变量表中。</translation>
-    </message>
-    <message>
-        <source>Upsert {HmiRoot}/connections first, or ListHmiCatalog(kind=driver, hmi_root=%1).</source>
-        <translation>请先 Upsert {HmiRoot}/connections，或调用 ListHmiCatalog(kind=driver, hmi_root=%1)。</translation>
-    </message>
-    <message>
-        <source>connection id is required</source>
-        <translation>必须提供连接 id</translation>
-    </message>
-    <message>
-        <source>duplicate script id %1</source>
-        <translation>脚本 id %1 重复</translation>
-    </message>
-    <message>
-        <source>duplicate task id %1</source>
-        <translation>任务 id %1 重复</translation>
-    </message>
-    <message>
-        <source>scripts must be a JSON array of objects.</source>
-        <translation>scripts 必须是对象组成的 JSON 数组。</translation>
-    </message>
-    <message>
-        <source>secretKind=pin needs 4-8 digits; secretKind=password needs 6-32 printable ASCII characters 0x21-0x7E (no spaces).</source>
-        <translation>secretKind=pin 需要 4-8 位数字；secretKind=password 需要 6-32 个 0x21-0x7E 的可打印 ASCII 字符（不含空格）。</translation>
-    </message>
-    <message>
-        <source>startupScreenId %1 does not exist.</source>
-        <translation>startupScreenId %1 不存在。</translation>
-    </message>
-    <message>
-        <source>tags must be a JSON array of objects.</source>
-        <translation>tags 必须是对象组成的 JSON 数组。</translation>
-    </message>
-    <message>
-        <source>tasks must be a JSON array of objects.</source>
-        <translation>tasks 必须是对象组成的 JSON 数组。</translation>
-    </message>
-    <message>
-        <source>unknown driver %1 on connection %2</source>
-        <translation>连接 %2 上的驱动 %1 未知</translation>
-    </message>
-    <message>
-        <source>unknown variable %1</source>
-        <translation>未知变量 %1</translation>
     </message>
     <message>
         <source>Add alarm</source>
@@ -13175,129 +13067,6 @@ binding Var Name: %4</source>
     <message>
         <source>screen_id is required for goto.</source>
         <translation>goto 需要 screen_id。</translation>
-    </message>
-</context>
-<context>
-    <name>HmiProjectAiWrite</name>
-    <message>
-        <source>Alarm var may be a PLC variable, Tag id, or flattened PLC path such as Struct.Member or arr[0]; the path root must exist in the PLC variable table.</source>
-        <translation>报警变量可以是 PLC 变量、变量 id，或展开的 PLC 路径如 Struct.Member 或 arr[0]；路径根必须存在于 PLC 变量表中。</translation>
-    </message>
-    <message>
-        <source>Create the screen at %1 first.</source>
-        <translation>请先在 %1 创建该画面。</translation>
-    </message>
-    <message>
-        <source>Each tags[] item needs id (name is accepted as an alias). Missing id at item %1.</source>
-        <translation>每个 tags[] 项都需要 id（也接受 name 作为别名）。第 %1 项缺少 id。</translation>
-    </message>
-    <message>
-        <source>Empty scripts: %1.</source>
-        <translation>空脚本：%1。</translation>
-    </message>
-    <message>
-        <source>Invalid HMI user credential: %1</source>
-        <translation>无效的 HMI 用户凭据：%1</translation>
-    </message>
-    <message>
-        <source>ListHmiCatalog(kind=addressSchema, types=[&quot;%1&quot;], hmi_root=%2) and copy a devices[].prefix. Do not invent area names.</source>
-        <translation>调用 ListHmiCatalog(kind=addressSchema, types=[&quot;%1&quot;], hmi_root=%2) 并复制一个 devices[].prefix。不要自造区域名。</translation>
-    </message>
-    <message>
-        <source>ListHmiCatalog(kind=driver, hmi_root=%1), then Upsert connections with id and driver from matches[].id.</source>
-        <translation>调用 ListHmiCatalog(kind=driver, hmi_root=%1)，然后用 matches[].id 中的 id 和 driver Upsert connections。</translation>
-    </message>
-    <message>
-        <source>Recipe param var may be a PLC variable, Tag id, or flattened PLC path such as Struct.Member or arr[0]; the path root must exist in the PLC variable table.</source>
-        <translation>配方参数变量可以是 PLC 变量、变量 id，或展开的 PLC 路径如 Struct.Member 或 arr[0]；路径根必须存在于 PLC 变量表中。</translation>
-    </message>
-    <message>
-        <source>Tag %1: %2</source>
-        <translation>变量 %1：%2</translation>
-    </message>
-    <message>
-        <source>Tag %1: unknown connection %2</source>
-        <translation>变量 %1：未知连接 %2</translation>
-    </message>
-    <message>
-        <source>Tag id must be letters, digits, and underscore only (no dots). Invalid: %1.</source>
-        <translation>变量 id 只能包含字母、数字和下划线（不能有点）。无效：%1。</translation>
-    </message>
-    <message>
-        <source>Tag qualityVar may be a PLC variable, Tag id, or flattened PLC path such as Struct.Member or arr[0]; the path root must exist in the PLC variable table.</source>
-        <translation>变量的 qualityVar 可以是 PLC 变量、变量 id，或展开的 PLC 路径如 Struct.Member 或 arr[0]；路径根必须存在于 PLC 变量表中。</translation>
-    </message>
-    <message>
-        <source>Task tags may be PLC variables, Tag ids, or flattened PLC paths such as Struct.Member or arr[0]; the path root must exist in the PLC variable table.</source>
-        <translation>任务变量可以是 PLC 变量、变量 id，或展开的 PLC 路径如 Struct.Member 或 arr[0]；路径根必须存在于 PLC 变量表中。</translation>
-    </message>
-    <message>
-        <source>Trend pen var may be a PLC variable, Tag id, or flattened PLC path such as Struct.Member or arr[0]; the path root must exist in the PLC variable table.</source>
-        <translation>趋势曲线变量可以是 PLC 变量、变量 id，或展开的 PLC 路径如 Struct.Member 或 arr[0]；路径根必须存在于 PLC 变量表中。</translation>
-    </message>
-    <message>
-        <source>Upsert {HmiRoot}/connections first, or ListHmiCatalog(kind=driver, hmi_root=%1).</source>
-        <translation>请先 Upsert {HmiRoot}/connections，或调用 ListHmiCatalog(kind=driver, hmi_root=%1)。</translation>
-    </message>
-    <message>
-        <source>alarm %1</source>
-        <translation>报警 %1</translation>
-    </message>
-    <message>
-        <source>connection id is required</source>
-        <translation>必须提供连接 id</translation>
-    </message>
-    <message>
-        <source>duplicate script id %1</source>
-        <translation>脚本 id %1 重复</translation>
-    </message>
-    <message>
-        <source>duplicate task id %1</source>
-        <translation>任务 id %1 重复</translation>
-    </message>
-    <message>
-        <source>recipe %1</source>
-        <translation>配方 %1</translation>
-    </message>
-    <message>
-        <source>scripts must be a JSON array of objects.</source>
-        <translation>scripts 必须是对象组成的 JSON 数组。</translation>
-    </message>
-    <message>
-        <source>secretKind=pin needs 4-8 digits; secretKind=password needs 6-32 printable ASCII characters 0x21-0x7E (no spaces).</source>
-        <translation>secretKind=pin 需要 4-8 位数字；secretKind=password 需要 6-32 个 0x21-0x7E 的可打印 ASCII 字符（不含空格）。</translation>
-    </message>
-    <message>
-        <source>startupScreenId %1 does not exist.</source>
-        <translation>startupScreenId %1 不存在。</translation>
-    </message>
-    <message>
-        <source>tags must be a JSON array of objects.</source>
-        <translation>tags 必须是对象组成的 JSON 数组。</translation>
-    </message>
-    <message>
-        <source>task %1</source>
-        <translation>任务 %1</translation>
-    </message>
-    <message>
-        <source>tasks must be a JSON array of objects.</source>
-        <translation>tasks 必须是对象组成的 JSON 数组。</translation>
-    </message>
-    <message>
-        <source>trend %1</source>
-        <translation>趋势 %1</translation>
-    </message>
-    <message>
-        <source>unknown driver %1 on connection %2</source>
-        <translation>连接 %2 上的驱动 %1 未知</translation>
-    </message>
-    <message>
-        <source>unknown variable %1</source>
-        <translation>未知变量 %1</translation>
-    </message>
-    <message>
-        <source>variable %1 quality</source>
-        <translation>变量 %1 质量</translation>
     </message>
 </context>
 <context>
