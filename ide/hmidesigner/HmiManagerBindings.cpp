@@ -440,11 +440,13 @@ bool HmiManagerFrame::saveProject(const QString &folder, QString *error, bool pr
     if (!readyToWrite(projectForm, error))
         return false;
     const QString target = underRoot(folder, hmiRootDir());
+    // A pack takes the Home page the load made: the panel starts on it.
+    HmiProjectStore &written = projectForm && storeAsRead ? *storeAsRead : store;
     const bool held = holdScratchWriter(
-        target, [copy = store, removed = removedResourcePaths, target, projectForm](QString *why) mutable {
+        target, [copy = written, removed = removedResourcePaths, target, projectForm](QString *why) mutable {
             return writePack(copy, removed, target, projectForm, why);
         });
-    const bool saved = held || writePack(store, removedResourcePaths, target, projectForm, error);
+    const bool saved = held || writePack(written, removedResourcePaths, target, projectForm, error);
     if (saved)
         removedResourcePaths.clear();
     return saved;
@@ -549,6 +551,7 @@ void HmiManagerFrame::noteReadInInventory(const QString &path)
 void HmiManagerFrame::showStore(HmiProjectStore &&loaded)
 {
     typedSecretUsers.clear();
+    storeAsRead.reset();
     const QStringList listed = screenIds();
     for (int i = listed.size() - 1; i >= 0; --i)
         deleteScreen(listed.at(i));
@@ -597,8 +600,11 @@ void HmiManagerFrame::showStore(HmiProjectStore &&loaded)
         refreshAddressSchema(connection);
     refreshListPages();
     showReadOnlyState();
-    if (store.index().screens.isEmpty() && !contentUnread())
+    if (store.index().screens.isEmpty() && !contentUnread()) {
+        HmiProjectStore asRead = store;
         ensureStartupScreen();
+        storeAsRead = std::move(asRead);
+    }
 }
 
 void HmiManagerFrame::refreshPages()
@@ -623,7 +629,7 @@ QStringList HmiManagerFrame::contentFiles(const QString &projectFolder) const
     const QString root = underRoot(projectFolder, hmiRootDir());
     const QDir project(projectFolder);
     QStringList files;
-    for (const QString &file : store.packFiles())
+    for (const QString &file : (storeAsRead ? *storeAsRead : store).packFiles())
         files.append(project.relativeFilePath(root + QLatin1Char('/') + file));
     return files;
 }

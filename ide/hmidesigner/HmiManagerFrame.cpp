@@ -176,7 +176,10 @@ HmiManagerFrame::HmiManagerFrame(PLC_Project *project, QWidget *parent)
     edit->addAction(projectHistory->undoAction());
     edit->addAction(projectHistory->redoAction());
     m_toolBars.append(edit);
-    store.addChangeListener([this](const HmiProjectChanged &change) { showProjectChange(change); });
+    store.addChangeListener([this](const HmiProjectChanged &change) {
+        storeAsRead.reset();
+        showProjectChange(change);
+    });
 }
 
 HmiManagerFrame::HmiManagerFrame(HmiDevice *owner, QWidget *parent)

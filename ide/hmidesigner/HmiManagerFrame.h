@@ -27,6 +27,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class HmiAiTable;
 class HmiProjectHistory;
@@ -725,6 +726,9 @@ private:
     HmiPreviewSession *previewSession = nullptr;
     // The folder that did not read whole and why: the HMI is read-only until a load reads one whole.
     QString failedLoadFolder;
+    // The HMI as read while the only change since is the Home page the designer made for an HMI read without
+    // screens: the project's save writes it as read, so that opening a project is no change of it.
+    std::optional<HmiProjectStore> storeAsRead;
     bool creatingLoadedEditors = false;
     HmiProjectHistory *projectHistory = nullptr;
     QTimer *resourcesRefreshTimer = nullptr;

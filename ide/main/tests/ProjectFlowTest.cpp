@@ -6,6 +6,7 @@
 #include <main/HistoryStack.h>
 #include <main/InnerMainFarme.h>
 #include <main/WelcomeForm.h>
+#include <foundation/files/tests/FolderFiles.h>
 #include <frames/ProgramEditorFrame.h>
 #include <frames/tests/CurrentFrameWindow.h>
 #include <frames/tests/ModalAnswerer.h>
@@ -27,6 +28,7 @@
 #include <project/ProjectTree.h>
 #include <project/tests/OnlineTestSupport.h>
 #include <foundation/widgets/ModernMessageBox.h>
+#include <hmidesigner/HmiDesigner.h>
 #include <hmidesigner/HmiManagerFrame.h>
 #include <variables/panel/FBVarEditForm.h>
 #include <st/forms/StEditVarForm.h>
@@ -1893,39 +1895,106 @@ TEST_F(ProjectFlow, NewProjectKeepsTheTypedNameWhenTheFolderIsChosen)
     }
 }
 
-// A saved project opened again and closed through File > Close Project without an edit
-// is not taken for a changed one.
+// A saved project opened again and closed through File > Close Project is not taken for a changed one, whatever
+// the IDE did by itself since the open (the designer makes a Home page for an HMI of no screens; a shown editor,
+// a simulation started and stopped): the close asks only whether to close and writes nothing. An edit made after
+// the open is asked about.
 TEST_F(ProjectFlow, AnUneditedProjectClosesWithoutTheSaveQuestion)
 {
-    registerLadderEditor();
-    registerStEditor();
-    MainWindow window;
-    window.show();
-    const QString path = createIn(window, QStringLiteral("Unedited"));
-    PLC_Project *plc =
-        window.project()->addPlc(QStringLiteral("PLC_0"), QStringLiteral("QV100"), QStringLiteral("QV110"), 0x110);
-    ASSERT_TRUE(plc && plc->mainFrame());
-    ASSERT_TRUE(addGlobalFb(window, QStringLiteral("Pump")));
-    ProgramEditorFrame *st = plc->getFBs()->newBlock(QStringLiteral("Mixer"), plc->getFBs()->pathPrefix(), 1, QString());
-    auto *stEditor = st ? dynamic_cast<StEditor *>(st->editor()) : nullptr;
-    ASSERT_TRUE(stEditor);
-    stEditor->varEditForm()->setDeclarationText(QStringLiteral("VAR_INPUT\n    a : INT;\nEND_VAR"));
-    ASSERT_TRUE(stEditor->varEditForm()->textForm()->parseDeclarations(true));
-    stEditor->editForm()->setTextSilently(QStringLiteral("IF a > 1 THEN\n    a := 0;\nEND_IF;\n"));
-    window.activateFrame(st);
-    window.activateFrame(plc->mainFrame());
-    ASSERT_TRUE(window.project()->saveProject());
-    ASSERT_TRUE(window.closeProject(false));
+    installBuildParts();
+    installHmiDesigner();
+    IdeSimulator sim;
+    const auto hmiOf = [](MainWindow &window) {
+        PLC_Project *plc = window.project()->findPlc(QStringLiteral("PLC_0"));
+        return plc ? qobject_cast<HmiManagerFrame *>(plc->hmiFrame()) : nullptr;
+    };
+    const auto addScreen = [](HmiManagerFrame *hmi, const QString &id) {
+        bool created = false;
+        return hmi && hmi->ensureScreenEditorObject(id, &created, QStringLiteral("page")) && created;
+    };
+    const auto showScreen = [&hmiOf](const QString &id) {
+        return [&hmiOf, id](MainWindow &window) {
+            HmiManagerFrame *hmi = hmiOf(window);
+            ASSERT_TRUE(hmi);
+            window.activateFrame(hmi);
+            ASSERT_TRUE(hmi->openEditorForScreen(id));
+            QTest::qWait(50);
+        };
+    };
+    const QString saveQuestion = QStringLiteral("Project Close|Do you need to save the current changes and close project?");
+    const QString closeQuestion = QStringLiteral("Project Close|Close the current project?");
+    struct Case {
+        const char *name;
+        bool withPlc;
+        QStringList screens;
+        std::function<void(MainWindow &)> afterOpen;
+        bool edited;
+    };
+    const std::vector<Case> cases = {
+        {"a project of no PLC", false, {}, {}, false},
+        {"an HMI of no screens", true, {}, {}, false},
+        {"an HMI of no screens, its Home page shown", true, {}, showScreen(QStringLiteral("Home")), false},
+        {"an HMI of screens", true, {QStringLiteral("Main"), QStringLiteral("Other")}, {}, false},
+        {"an HMI of screens, one shown", true, {QStringLiteral("Main")}, showScreen(QStringLiteral("Main")), false},
+        {"after Start simulation and its stop", true, {QStringLiteral("Main")},
+         [](MainWindow &window) {
+             PLC_Project *plc = window.project()->findPlc(QStringLiteral("PLC_0"));
+             ModalAnswerer answerer;
+             ASSERT_TRUE(triggerPlcMenuEntry(plc, QStringLiteral("Start simulation")));
+             ASSERT_TRUE(plc->online) << answerer.texts.join('\n').toStdString();
+             plc->onPLCCloseConnest(false);
+         },
+         false},
+        {"a screen added after the open", true, {QStringLiteral("Main")},
+         [&hmiOf, &addScreen](MainWindow &window) { ASSERT_TRUE(addScreen(hmiOf(window), QStringLiteral("Later"))); },
+         true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        MainWindow window;
+        window.resize(1280, 800);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        const QString path = createIn(window, QString::fromLatin1(c.name).remove(QRegularExpression("[^a-zA-Z]")));
+        ASSERT_TRUE(addGlobalFb(window, QStringLiteral("Pump")));
+        if (c.withPlc) {
+            PLC_Project *plc = window.project()->addPlc(QStringLiteral("PLC_0"), QStringLiteral("QV100"),
+                                                        QStringLiteral("QV110"), 0x110);
+            ASSERT_TRUE(plc && plc->mainFrame());
+            ASSERT_TRUE(writeAlwaysOnBox(plc, QStringLiteral("INC"), {QStringLiteral("D300")}));
+            ProgramEditorFrame *st =
+                plc->getFBs()->newBlock(QStringLiteral("Mixer"), plc->getFBs()->pathPrefix(), 1, QString());
+            auto *stEditor = st ? dynamic_cast<StEditor *>(st->editor()) : nullptr;
+            ASSERT_TRUE(stEditor);
+            stEditor->varEditForm()->setDeclarationText(QStringLiteral("VAR_INPUT\n    a : INT;\nEND_VAR"));
+            ASSERT_TRUE(stEditor->varEditForm()->textForm()->parseDeclarations(true));
+            stEditor->editForm()->setTextSilently(QStringLiteral("IF a > 1 THEN\n    a := 0;\nEND_IF;\n"));
+            window.activateFrame(st);
+            window.activateFrame(plc->mainFrame());
+            for (const QString &screen : c.screens)
+                ASSERT_TRUE(addScreen(hmiOf(window), screen)) << screen.toStdString();
+        }
+        ASSERT_TRUE(window.project()->saveProject());
+        ASSERT_TRUE(window.closeProject(false));
 
-    for (int round = 0; round < 2; ++round) {
-        ASSERT_TRUE(window.openProject(path)) << round;
-        QAction *close = menuEntry(window, QStringLiteral("File"), QStringLiteral("Close Project"));
-        ASSERT_TRUE(close);
-        ModalAnswerer answerer(answerWith(QDialogButtonBox::Yes));
-        close->trigger();
-        EXPECT_EQ(answerer.texts, QStringList{"Project Close|Close the current project?"}) << round;
-        EXPECT_FALSE(window.project()) << round;
+        for (int round = 0; round < 2; ++round) {
+            ASSERT_TRUE(window.openProject(path)) << round;
+            if (c.afterOpen)
+                c.afterOpen(window);
+            if (::testing::Test::HasFatalFailure())
+                return;
+            const std::map<QString, QByteArray> before = folderFiles(path);
+            QAction *close = menuEntry(window, QStringLiteral("File"), QStringLiteral("Close Project"));
+            ASSERT_TRUE(close);
+            // An edit is closed without its save: the folder stays as it was in every case.
+            ModalAnswerer answerer(answerWith(c.edited ? QDialogButtonBox::No : QDialogButtonBox::Yes));
+            close->trigger();
+            EXPECT_EQ(answerer.texts, QStringList{c.edited ? saveQuestion : closeQuestion}) << round;
+            EXPECT_FALSE(window.project()) << round;
+            EXPECT_TRUE(folderFiles(path) == before) << round;
+        }
     }
+    uninstallBuildParts();
 }
 
 namespace {
