@@ -1532,7 +1532,11 @@ bool ProjectMag::writeSavedCopy(const FolderSave &save, const QString &copyFolde
         if (!told.failure.isEmpty())
             return false;
     }
-    if (save.password.isEmpty() && folderHoldsCopy(withoutSlash(copyFolder), target, save.ownNames, save.ownFiles)) {
+    // A folder still to take the mark (a read-only disk at the open) is written all the same: a save that did
+    // not mark it would say it saved while the folder is not yet known as the project's.
+    const bool toBeMarked = save.mark && !save.mark->marked && ProjectIdentity::read(target).isEmpty();
+    if (save.password.isEmpty() && !toBeMarked
+        && folderHoldsCopy(withoutSlash(copyFolder), target, save.ownNames, save.ownFiles)) {
         markWrittenFolder(save);
         return true;
     }
