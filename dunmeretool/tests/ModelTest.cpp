@@ -424,7 +424,7 @@ TEST_F(ModuleModel, APictureChangedOnDiskIsShownByTheNextEntry)
     const auto pictureSize = [] {
         submodule sub("TR-16DI", "TR-EC16");
         sub.show();
-        return sub.findChild<QLabel *>("label")->pixmap()->size();
+        return sub.findChild<QLabel *>("label")->pixmap(Qt::ReturnByValue).size();
     };
     const QSize installed = pictureSize();
     ASSERT_FALSE(installed.isEmpty());

@@ -154,8 +154,9 @@ TEST_F(AiEdsLibrary, ScanNamesQueriesAndKeys)
         const FieldbusAiReadResult r = plugin.aiListEds(widget.get(), q.query);
         EXPECT_EQ(r.errorCode.isEmpty() ? QString() : r.errorCode + "|" + r.errorMessage, q.failure);
         EXPECT_EQ(r.mediaType, "json");
-        if (r.ok)
+        if (r.ok) {
             EXPECT_EQ(matchedPaths(jsonOf(r.content)), q.matches);
+        }
     }
     EXPECT_EQ(plugin.aiListEds(widget.get(), R"({"keyword":"nothing here"})").hint,
               "No EDS matched. Try another catalog_name/keyword, or EipImportEds a user .eds file.");

@@ -276,8 +276,9 @@ TEST(ScreenWeigh, BuiltInPicturesAreSavedByTheirPathInsideThePackAndWeighedSo)
                 element.props.insert(other, QStringLiteral(" :/hmi/other.png"));
             const HmiElement saved = hmiSavedElement(element);
             EXPECT_EQ(written(saved.props.value(QLatin1String(row.key))), written(row.saved)) << row.name;
-            if (!alone)
+            if (!alone) {
                 EXPECT_EQ(written(saved.props.value(other)), "\"other.png\"") << row.name;
+            }
             HmiDocument document = HmiDocument::makeEmpty(QStringLiteral("Main"), 800, 480);
             document.elements = {element, HmiElement()};
             HmiProjectStore store;

@@ -89,10 +89,12 @@ TEST(IpAddressEdit, TheAddressIsOneEntryTakenWholeOrRefused)
         QTest::keyClick(typedInto, c.end, c.end == Qt::Key_S ? Qt::ControlModifier : Qt::NoModifier);
         EXPECT_EQ(window.address->getIP(), QLatin1String(c.taken));
         EXPECT_EQ(window.taken, QLatin1String(c.taken));
-        if (c.end == Qt::Key_S)
+        if (c.end == Qt::Key_S) {
             EXPECT_EQ(window.saved, QLatin1String(c.taken)) << "the command reads the entry ended";
-        if (c.end == Qt::Key_Tab)
+        }
+        if (c.end == Qt::Key_Tab) {
             EXPECT_TRUE(window.next->hasFocus()) << "Tab leaves the address whole";
+        }
         const QString refusal = window.address->property("refusal").toString();
         const QString partRefusal = typedInto->property("refusal").toString();
         const QString told = refusal.isEmpty() ? (partRefusal != refusalBefore ? partRefusal : refusalBefore) : refusal;

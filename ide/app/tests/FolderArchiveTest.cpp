@@ -250,8 +250,9 @@ TEST_F(FolderArchive, AFilesModeAndOwnerComeBackFromItsArchive)
     for (const auto &file : files) {
         const QByteArray name = QFile::encodeName(folder + "/" + file.file);
         ASSERT_EQ(::chmod(name.constData(), file.mode), 0);
-        if (file.others && other.available())
+        if (file.others && other.available()) {
             ASSERT_EQ(::chown(name.constData(), other.uid(), other.gid()), 0);
+        }
         packed[file.file] = entryShape(folder + "/" + file.file);
     }
     ASSERT_EQ(::chmod(QFile::encodeName(folder + "/setuid").constData(), 04755), 0);
@@ -530,8 +531,9 @@ TEST_F(FolderArchive, AnArchiveHoldsOnlyNamesItsReadersGiveBackAsTheyWent)
             const QString out = path("out");
             EXPECT_TRUE(extractAndClean(archive, out, "pw"));
             EXPECT_EQ(listing(out), listing(folder));
-            if (!name.endsWith('/'))
+            if (!name.endsWith('/')) {
                 EXPECT_EQ(read(out + '/' + name), name.toUtf8());
+            }
             QDir(out).removeRecursively();
         } else {
             ++refused;

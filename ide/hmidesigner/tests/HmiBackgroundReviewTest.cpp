@@ -58,8 +58,9 @@ TEST(HmiBackgroundReviewTest, ABurstOfRequestsBeginsOneReviewOnceTheyPause)
         EXPECT_TRUE(counted.review.pending());
         QCoreApplication::processEvents();
     }
-    if (holds == 0)
+    if (holds == 0) {
         EXPECT_EQ(counted.starts, 0) << "no review while the edits go on";
+    }
     ASSERT_TRUE(counted.handed.wait(5000));
     CountedReview::turnFor(400);
     EXPECT_GE(counted.starts, 1);

@@ -516,8 +516,9 @@ TEST_F(HmiEditorCommandsTest, KeysOnAShownEditorOfAThousandElementsMoveRotateAnd
     for (int step = 0; step < 3; ++step) {
         shown->undoStack()->undo();
         settle();
-        if (step == 0)
+        if (step == 0) {
             EXPECT_EQ(outlineRows(shown), rowsBefore) << "the copies' rows taken, the others' left as they were";
+        }
     }
     EXPECT_EQ(fileOf(shown), start);
     EXPECT_EQ(shown->outlineList()->model()->rowCount(), 1000);

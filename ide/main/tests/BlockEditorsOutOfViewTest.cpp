@@ -1145,7 +1145,8 @@ TEST_F(BlockEditorsOutOfView, DrawnFindsListWhatTheyListWithTheEditorsBuilt)
         tableHits += withEditors.filter(QStringLiteral("|Variable table row")).size();
         EXPECT_TRUE(window.closeProject(false));
     }
-    if (findSeeds().size() > 1)
+    if (findSeeds().size() > 1) {
         EXPECT_GT(tableHits, 0) << "the suite's seeds find in variable tables too";
+    }
     uninstallBuildParts();
 }

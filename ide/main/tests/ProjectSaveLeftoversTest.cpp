@@ -1444,8 +1444,9 @@ void printOpened(MainWindow &window, const QStringList &told)
     const QString texts = told.join(QStringLiteral(" | "));
     std::printf("OPENED %d %s\n", window.project() ? 1 : 0, qPrintable(QString(texts).replace(QLatin1Char('\n'), QLatin1Char(' '))));
     std::fflush(stdout);
-    if (window.project())
+    if (window.project()) {
         EXPECT_TRUE(window.closeProject(false));
+    }
 }
 
 SecondIde startAndOpenInAnotherPidNamespace(const QString &folder)
@@ -4978,14 +4979,16 @@ TEST_F(ProjectFolderRoads, TheFolderKeepsWhatItMustThroughRandomRoads)
                 const QString path = QDir::cleanPath(model.folder);
                 const QString shape = root + QStringLiteral("/shape-") + name;
                 const bool holdsProject = pick(2) == 0;
-                if (holdsProject)
+                if (holdsProject) {
                     ASSERT_TRUE(anotherProjectOfTheSameShape(path, shape)) << at;
+                }
                 const SmallDisk other(qint64(64) << 20, path);
                 if (!other.mounted()) {
                     std::fprintf(stderr, "folder model: road m skipped, no disk could be mounted (root only)\n");
                 } else {
-                    if (holdsProject)
+                    if (holdsProject) {
                         ASSERT_TRUE(shell(QStringLiteral("cp -a '%1/.' '%2'").arg(shape, path))) << at;
+                    }
                     const std::map<QString, QByteArray> theirs = folderFiles(path);
                     const QStringList told = ctrlSAnswered(window, answerWith(QDialogButtonBox::No));
                     EXPECT_TRUE(told.size() == 1 && told.first().contains(holdsProject ? QStringLiteral("holds another project")

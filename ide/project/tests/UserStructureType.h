@@ -35,8 +35,9 @@ public:
             }
             entry.rowLists.append(rows);
         }
-        if (!types.empty())
+        if (!types.empty()) {
             EXPECT_TRUE(registerTypeDefinitions(types).isEmpty()) << types.begin()->first.toStdString();
+        }
     }
     ~UserStructureType() { removeUserTypes(); }
     UserStructureType(const UserStructureType &) = delete;

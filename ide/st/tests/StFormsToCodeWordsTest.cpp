@@ -274,8 +274,9 @@ TEST_F(StFormsToCodeWords, FormsOnceRefusedByTheAssemblerBuildOrAreRefusedAtThei
     };
     for (const auto &c : reals) {
         SCOPED_TRACE(c.code);
-        if (run(QString::fromLatin1(c.code)))
+        if (run(QString::fromLatin1(c.code))) {
             EXPECT_FLOAT_EQ(realAt(c.reg), c.value) << il();
+        }
         EXPECT_TRUE(host.errors.empty()) << il();
     }
     const struct
@@ -300,8 +301,9 @@ TEST_F(StFormsToCodeWords, FormsOnceRefusedByTheAssemblerBuildOrAreRefusedAtThei
     };
     for (const auto &c : words) {
         SCOPED_TRACE(c.code);
-        if (run(QStringLiteral("d := 0; ") + QString::fromLatin1(c.code)))
+        if (run(QStringLiteral("d := 0; ") + QString::fromLatin1(c.code))) {
             EXPECT_EQ(c.reg == 103 ? qint32(qint16(d(c.reg))) : d32(c.reg), c.value) << il();
+        }
         EXPECT_TRUE(host.errors.empty()) << il();
     }
     // A variable index outside a constant array reads nothing: the statement has no effect and
@@ -312,8 +314,9 @@ TEST_F(StFormsToCodeWords, FormsOnceRefusedByTheAssemblerBuildOrAreRefusedAtThei
     EXPECT_EQ(host.errors[0].code, 6706);
     {
         SCOPED_TRACE("REALS[k]");
-        if (run(QStringLiteral("k := 2; r := REALS[k];")))
+        if (run(QStringLiteral("k := 2; r := REALS[k];"))) {
             EXPECT_FLOAT_EQ(realAt(112), -2.5f) << il();
+        }
     }
 
     const struct

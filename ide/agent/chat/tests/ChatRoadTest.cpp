@@ -2755,8 +2755,9 @@ TEST_F(ChatRoadTurns, ATurnTheIdeEndedInSaysItsWritesWereLost)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_TRUE(writeFileBytes(sessionFile, leftByTheCrash));
     QFile::remove(journalFile);
-    if (crashLeftAJournal)
+    if (crashLeftAJournal) {
         ASSERT_TRUE(writeFileBytes(journalFile, journalLeftByTheCrash));
+    }
 
     ChartSessionPane *reopened = reopenChat(projectFolder);
     ASSERT_TRUE(reopened);
@@ -3140,8 +3141,9 @@ TEST_F(ChatRoadTurns, ARevertGivesEveryFileBackWithItsModeAndOwnerAndWritesNothi
             for (const auto &[path, shape] : now)
                 EXPECT_TRUE(expected.count(path)) << "new: " << path.toStdString() << " " << shape.toStdString();
             EXPECT_EQ(folderShapes(outside), outsideBefore);
-            if (!save)
+            if (!save) {
                 EXPECT_EQ(saveWithCtrlS(*window), QStringList());
+            }
         }
         ASSERT_TRUE(window->closeProject(false));
     }

@@ -92,7 +92,8 @@ TEST(AuxiliaryReplyJson, TheFirstCompleteObjectIsRead)
         EXPECT_EQ(AgentV2Util::firstJsonObjectText(c.reply), c.object);
         QJsonObject read;
         EXPECT_EQ(AgentV2Util::replyJsonObject(c.reply, &read), !c.object.isEmpty());
-        if (!c.object.isEmpty())
+        if (!c.object.isEmpty()) {
             EXPECT_EQ(read, QJsonDocument::fromJson(c.object.toUtf8()).object());
+        }
     }
 }

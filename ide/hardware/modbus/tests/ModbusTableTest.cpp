@@ -814,8 +814,9 @@ TEST_F(ModbusTable, TheIpCellsEntryEndsOnEveryRoadAsOneUndoStep)
         QTest::keyClick(QApplication::focusWidget(), road.end, road.modifiers);
         EXPECT_EQ(holder->text(), QLatin1String(road.typed));
         EXPECT_EQ(table->cellValue(0, Ip).toString(), QLatin1String(road.typed)) << "taken as a valid address";
-        if (road.end == Qt::Key_S)
+        if (road.end == Qt::Key_S) {
             EXPECT_EQ(saved, QLatin1String(road.typed)) << "the command reads the entry ended";
+        }
         if (road.end == Qt::Key_Tab) {
             EXPECT_FALSE(inEntry());
             EXPECT_FALSE(entry->isVisible()) << "the focus going on closes the entry";
