@@ -173,7 +173,7 @@ bool HmiManagerFrame::acceptDialogId(bool tagsChanged, const QString &id)
             hmiRebuildConnectionMapsFromTags(edit.project().tags(), &edit.connections());
         }});
     }
-    if (isValidHmiId(id))
+    if (Hmi::isValidId(id))
         return true;
     showWarning(tr("Invalid id."));
     return false;
@@ -411,7 +411,7 @@ bool HmiManagerFrame::execScriptLibDialog(Hmi::ScriptLibDef *script)
     if (dialog.exec() != QDialog::Accepted)
         return false;
     const QString id = idEdit->text().trimmed();
-    if (!isValidHmiId(id)) {
+    if (!Hmi::isValidId(id)) {
         showWarning(tr("Invalid id."));
         return false;
     }
@@ -756,7 +756,7 @@ QString HmiManagerFrame::createRecipe(const QString &suggestion)
     if (refusedWhileReadOnly())
         return QString();
     HmiRecipe recipe;
-    recipe.id = newRecipeId(isValidHmiId(suggestion) ? suggestion : QStringLiteral("Recipe"));
+    recipe.id = newRecipeId(Hmi::isValidId(suggestion) ? suggestion : QStringLiteral("Recipe"));
     recipe.name = recipe.id;
     if (!addEntry(recipesOf(this), recipe, [this](HmiRecipe *r) { return execRecipeDialog(r); },
                   [this](const QString &id) { return newRecipeId(id); }))

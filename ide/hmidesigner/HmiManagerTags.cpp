@@ -209,7 +209,7 @@ bool HmiManagerFrame::bindVariableText(const QString &input, const QString &need
         }));
     }
     default:
-        if (HmiPlcPath::hasMemberAccess(text) && !isValidHmiId(text)) {
+        if (HmiPlcPath::hasMemberAccess(text) && !Hmi::isValidId(text)) {
             showWarning(tr("Root variable %1 is not declared in the PLC variable table; cannot bind path %2")
                             .arg(HmiPlcPath::rootName(text), text));
             return false;
@@ -304,7 +304,7 @@ QString HmiManagerFrame::createTag(const QString &suggestion)
     if (refusedWhileReadOnly())
         return QString();
     HmiTag tag;
-    tag.id = newTagId(isValidHmiId(suggestion) ? suggestion : QStringLiteral("Tag"));
+    tag.id = newTagId(Hmi::isValidId(suggestion) ? suggestion : QStringLiteral("Tag"));
     if (tagConnectionBar && tagConnectionBar->currentIndex() >= 0)
         tag.connectionId = tagConnectionBar->tabData(tagConnectionBar->currentIndex()).toString();
     if (!execTagDialog(&tag))

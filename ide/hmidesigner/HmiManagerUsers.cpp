@@ -98,7 +98,7 @@ bool HmiManagerFrame::execUserDialog(QWidget *parent, HmiUser *user)
         return false;
 
     const QString id = idEdit->text().trimmed();
-    if (!isValidHmiId(id)) {
+    if (!Hmi::isValidId(id)) {
         ModernMessageBox::warning(dialogParent(), QStringLiteral("HMI"), tr("Invalid id."), QMessageBox::Ok);
         return false;
     }

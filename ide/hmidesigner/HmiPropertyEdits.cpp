@@ -232,7 +232,7 @@ QString HmiPropertyEdits::acceptedId(const QString &oldId, const QString &propos
 {
     if (proposed == oldId)
         return oldId;
-    if (!isValidHmiId(proposed)) {
+    if (!Hmi::isValidId(proposed)) {
         refused.append(tr("\"%1\" is not a valid element id: use letters, digits and '_' only.").arg(proposed));
         return oldId;
     }

@@ -462,7 +462,7 @@ void HmiScreenEditor::renameSelectedId()
     bool ok = false;
     const QString answer =
         QInputDialog::getText(this, tr("Rename"), tr("Element id"), QLineEdit::Normal, oldId, &ok).trimmed();
-    if (!ok || answer == oldId || !isValidHmiId(answer) || document.indexOfId(answer) >= 0)
+    if (!ok || answer == oldId || !Hmi::isValidId(answer) || document.indexOfId(answer) >= 0)
         return;
     const HmiDocument before = hmiSnapshotBase(document);
     document.elementById(oldId)->id = answer;

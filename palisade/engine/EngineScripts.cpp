@@ -7,6 +7,7 @@
 
 #include <palisade/shell/RuntimeLog.h>
 
+#include <hmi-schema/HmiSchema.h>
 #include <hmi-schema/script/ScriptLibrary.h>
 
 #include <QDateTime>
@@ -18,17 +19,6 @@ namespace {
 
 constexpr int kScriptCacheMax = 256;
 constexpr int kRecentScriptErrorsMax = 20;
-
-bool isSimpleId(const QString &id)
-{
-    if (id.isEmpty())
-        return false;
-    for (const QChar c : id) {
-        if (!c.isLetterOrNumber() && c != QLatin1Char('_'))
-            return false;
-    }
-    return true;
-}
 
 bool isWideType(const QString &type)
 {
@@ -82,7 +72,7 @@ ScriptAnalyzeContext Engine::scriptAnalyzeContext(const ScriptCtxSnapshot &ctx) 
     context.checkSymbols = true;
     context.allowPlaceholders = false;
     for (auto it = m_tagDefs.cbegin(); it != m_tagDefs.cend(); ++it) {
-        if (!isSimpleId(it.key()))
+        if (!isValidId(it.key()))
             continue;
         context.knownTags.insert(it.key());
         if (it->scriptAccess.compare(QLatin1String("deny"), Qt::CaseInsensitive) == 0 || isWideType(it->type))

@@ -2,17 +2,6 @@
 
 #include <hmi-schema/HmiSchema.h>
 
-bool isValidHmiId(const QString &id)
-{
-    if (id.isEmpty())
-        return false;
-    for (const QChar c : id) {
-        if (!c.isLetterOrNumber() && c != QLatin1Char('_'))
-            return false;
-    }
-    return true;
-}
-
 namespace {
 
 // The longest start of the text, cut between code points, of at most that many UTF-8 bytes.
@@ -50,7 +39,7 @@ QString firstFree(const QString &stem, const std::function<bool(const QString &)
 
 QString hmiFreshId(const QString &base, const QString &prefix, const std::function<bool(const QString &)> &inUse)
 {
-    return firstFree(isValidHmiId(base) ? base : prefix, inUse, 0);
+    return firstFree(Hmi::isValidId(base) ? base : prefix, inUse, 0);
 }
 
 QString hmiFreshScreenId(const QString &base, const std::function<bool(const QString &)> &inUse)

@@ -2,13 +2,13 @@
 
 #include <tavrel/TavrelModelExport.h>
 
+#include <hmi-schema/HmiSchema.h>
+
 #include <QString>
 
 #include <functional>
 
-// The id rule of every HMI project item: not empty, and made only of
-// letters, digits (Unicode counts) and '_'. Nothing is trimmed.
-TAVREL_MODEL_EXPORT bool isValidHmiId(const QString &id);
+// The id rule of every HMI project item is the format's own, Hmi::isValidId.
 
 // A fresh id for a new item: the base when it is a valid id, else the
 // kind's prefix; then the first of stem, stem_2, stem_3, ... not in use.

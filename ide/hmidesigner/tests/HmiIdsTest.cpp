@@ -13,9 +13,11 @@ TEST(HmiIds, ValidIdsAreLettersDigitsAndUnderscores)
         const char *id;
         bool valid;
     } cases[] = {{"Main", true},   {"Main_2", true}, {"Pumpe_Öl", true}, {"画面1", true}, {"", false},
-                 {"Main 2", false}, {"Main-2", false}, {" Main", false}, {"a.b", false}};
+                 {"Main 2", false}, {"Main-2", false}, {" Main", false}, {"a.b", false},
+                 // the format's rule: a superscript is no digit, a letter outside the basic plane is a letter
+                 {"x\xc2\xb2", false}, {"\xf0\xa0\x80\x80_1", true}};
     for (const auto &c : cases)
-        EXPECT_EQ(isValidHmiId(QString::fromUtf8(c.id)), c.valid) << c.id;
+        EXPECT_EQ(Hmi::isValidId(QString::fromUtf8(c.id)), c.valid) << c.id;
 }
 
 TEST(HmiIds, FreshIdsSkipUsedOnesWithoutRegardToCase)
