@@ -357,7 +357,12 @@ private:
     PLC_VAR_PTR timeOperation(const PLC_VAR_PTR &left, size_t op, const PLC_VAR_PTR &right, int stLine);
     PLC_VAR_PTR foldConstants(const PLC_VAR_PTR &left, size_t op, const PLC_VAR_PTR &right, int stLine);
     // The bits a pointer moves by for an offset of `bytes` bytes, a DINT; null, told, for no integer.
-    PLC_VAR_PTR pointerOffsetInBits(const PLC_VAR_PTR &bytes, int stLine);
+    PLC_VAR_PTR pointerOffsetInBits(const PLC_VAR_PTR &bytes, int bitsPerByte, int stLine);
+    // Whether a pointer to a packed BOOL can move by the offset: false, told, where it counts the
+    // bytes of a SIZEOF of anything but a BOOL.
+    bool bitPointerStepsByBools(antlr4::tree::ParseTree *offset, int stLine);
+    // The type each SIZEOF of the unit measured, by its expression.
+    QHash<const antlr4::tree::ParseTree *, PLC_DataType> sizeofTargets;
     // An 8- or 16-bit integer operand in a DINT temporary (or a DINT constant), without a warning.
     PLC_VAR_PTR widenedToDint(const PLC_VAR_PTR &operand, int stLine);
     // The same in a wider integer kind.

@@ -695,9 +695,14 @@ antlrcpp::Any ILCodeGenerator::combineOperands(antlr4::ParserRuleContext *ctx, c
         const PLC_VAR_PTR &pointer = pointerFirst ? left : right;
         PLC_VAR_PTR offset = pointerFirst ? right : left;
         // A pointer's value counts bits, the offset of a pointer sum bytes, as SIZEOF does: p +
-        // SIZEOF(T) is the next T. A pointer beside a pointer is left as it is.
-        if (!isKind(offset, PLC_TypeKind::Pointer))
-            offset = pointerOffsetInBits(offset, stLine);
+        // SIZEOF(T) is the next T. A BOOL is packed into one bit and SIZEOF(BOOL) is 1, so a pointer
+        // to one moves by bits. A pointer beside a pointer is left as it is.
+        if (!isKind(offset, PLC_TypeKind::Pointer)) {
+            const bool toBit = elementTypeOf(pointer->dataType()).kind() == PLC_TypeKind::Bool;
+            if (toBit && !bitPointerStepsByBools(ctx->children[pointerFirst ? 2 : 0], stLine))
+                return makeValueResult(nullptr);
+            offset = pointerOffsetInBits(offset, toBit ? 1 : 8, stLine);
+        }
         PLC_VAR_PTR sum = offset ? allocTemp(pointer->dataType(), stLine) : nullptr;
         if (!sum)
             return makeValueResult(nullptr);
@@ -942,7 +947,30 @@ PLC_VAR_PTR ILCodeGenerator::timeOperation(const PLC_VAR_PTR &left, size_t op, c
     return result && !isComparison(op) ? viewAs(result, PLC_TypeKind::Time) : result;
 }
 
-PLC_VAR_PTR ILCodeGenerator::pointerOffsetInBits(const PLC_VAR_PTR &bytes, int stLine)
+bool ILCodeGenerator::bitPointerStepsByBools(antlr4::tree::ParseTree *offset, int stLine)
+{
+    std::vector<antlr4::tree::ParseTree *> open{offset};
+    while (!open.empty()) {
+        antlr4::tree::ParseTree *node = open.back();
+        open.pop_back();
+        const auto sized = sizeofTargets.constFind(node);
+        if (sized != sizeofTargets.constEnd() && sized->kind() != PLC_TypeKind::Bool) {
+            auto *target = static_cast<STParser::PrimaryExprContext *>(node)->sizeofTarget();
+            reportError(kError,
+                        tr("A pointer to BOOL moves by BOOLs, each one bit, as SIZEOF(BOOL) is 1: SIZEOF(%1) counts "
+                           "the %2 bytes of %3, which it cannot step by; step a pointer to %3, or index the array")
+                            .arg(QString::fromStdString(target->getText()))
+                            .arg(sized->byteSize())
+                            .arg(sized->toText()),
+                        stLine);
+            return false;
+        }
+        open.insert(open.end(), node->children.begin(), node->children.end());
+    }
+    return true;
+}
+
+PLC_VAR_PTR ILCodeGenerator::pointerOffsetInBits(const PLC_VAR_PTR &bytes, int bitsPerByte, int stLine)
 {
     if (!isIntegerLike(*bytes) || effectiveTypeKind(*bytes) == PLC_TypeKind::Bool
         || kindStandardBits(effectiveTypeKind(*bytes)) > 32) {
@@ -954,12 +982,13 @@ PLC_VAR_PTR ILCodeGenerator::pointerOffsetInBits(const PLC_VAR_PTR &bytes, int s
         return nullptr;
     }
     if (hasConstantValue(bytes))
-        return makeIntConstant(constIntValue(bytes) * 8, PLC_TypeKind::Dint);
+        return makeIntConstant(constIntValue(bytes) * bitsPerByte, PLC_TypeKind::Dint);
     const PLC_VAR_PTR wide = widenedTo(bytes, PLC_TypeKind::Dint, stLine);
+    if (!wide || bitsPerByte == 1)
+        return wide;
     bool handled = false;
-    return wide ? emitStandardCall(QStringLiteral("MUL"), {wide, makeIntConstant(8, PLC_TypeKind::Dint)}, stLine,
-                                   &handled, false)
-                : nullptr;
+    return emitStandardCall(QStringLiteral("MUL"), {wide, makeIntConstant(bitsPerByte, PLC_TypeKind::Dint)}, stLine,
+                            &handled, false);
 }
 
 PLC_VAR_PTR ILCodeGenerator::widenedToDint(const PLC_VAR_PTR &operand, int stLine)
@@ -1335,6 +1364,7 @@ PLC_VAR_PTR ILCodeGenerator::sizeOrBound(STParser::PrimaryExprContext *ctx)
                         stLine);
             return nullptr;
         }
+        sizeofTargets.insert(ctx, type);
         return makeIntConstant(type.byteSize(), PLC_TypeKind::Dint);
     }
     if (!type.isValid()) {

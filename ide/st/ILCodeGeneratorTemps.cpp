@@ -286,9 +286,15 @@ QString ILCodeGenerator::argumentOperand(const PLC_VAR_PTR &variable, const PLC_
 }
 
 // A block call's binding reads no pointer that a variable of the unit holds (*#n): that pointer goes
-// through a temporary of its own (*SDn), which the binding reads as the place it points to.
+// through a temporary of its own (*SDn), which the binding reads as the place it points to. Nor does
+// it take a text constant: a STRING literal is written into a temporary of the input's type, by the
+// assignment's rules of length, and the binding reads that.
 QString ILCodeGenerator::parameterOperand(const PLC_VAR_PTR &variable, const PLC_DataType &parameterType, int stLine)
 {
+    if (hasConstantValue(variable) && effectiveTypeKind(*variable) == PLC_TypeKind::String) {
+        const PLC_VAR_PTR text = allocTemp(parameterType, stLine);
+        return text && emitAssign(variable, text, stLine) ? text->address() : QString();
+    }
     const QString operand = argumentOperand(variable, parameterType, stLine);
     if (!operand.startsWith(QLatin1String("*#")))
         return operand;

@@ -53,9 +53,41 @@ private:
     std::vector<std::unique_ptr<WatchFrame>> m_watches;
 };
 
+// A function (returning INT) or function block of ST text.
+struct StBlockText
+{
+    bool function;
+    const char *name;
+    const char *declarations;
+    const char *body;
+};
+
 class StProgramsRoad : public ProjectFixture
 {
 protected:
+    // Each block added to the PLC and typed into its editor.
+    void addStBlocks(PLC_Project *plc, const std::vector<StBlockText> &blocks)
+    {
+        for (const StBlockText &b : blocks) {
+            ProgramEditorFrame *frame =
+                addBlock(b.function ? plc->getFCs() : plc->getFBs(), QString::fromLatin1(b.name), 1);
+            ASSERT_TRUE(frame) << b.name;
+            if (b.function)
+                dynamic_cast<StEditor *>(frame->editor())->setReturnType(PLC_TypeKind::Int);
+            ASSERT_TRUE(writeStBlock(frame, QString::fromLatin1(b.declarations), QString::fromLatin1(b.body)))
+                << b.name;
+        }
+    }
+
+    // The messages of a build that fails.
+    static QString failedBuildMessages(PLC_Project *plc)
+    {
+        QStringList texts;
+        BuildMessageCapture capture(&texts, nullptr);
+        EXPECT_EQ(plc->convert(), QStringLiteral("Conversion failed"));
+        return texts.join('\n');
+    }
+
     void SetUp() override
     {
         ProjectFixture::SetUp();
@@ -465,13 +497,7 @@ TEST_F(StProgramsRoad, APointerIsOneValueInEveryPlaceAndCall)
     PLC_Project *plc = addPlc(*project, QStringLiteral("PLC_0"));
     StandInMainWindow window(project.get());
     ASSERT_TRUE(writeMoveToD0(plc));
-    const struct
-    {
-        bool function;
-        const char *name;
-        const char *declarations;
-        const char *body;
-    } blocks[] = {
+    addStBlocks(plc, {
         {true, "Rd", "VAR_INPUT\n    pt : POINTER TO INT;\nEND_VAR", "Rd := pt^;"},
         {true, "Wr", "VAR_INPUT\n    pt : POINTER TO INT;\n    v : INT;\nEND_VAR", "pt^ := v;\nWr := v;"},
         {true, "Sum3", "VAR_INPUT\n    pt : POINTER TO ARRAY[0..2] OF INT;\nEND_VAR\nVAR\n    i : INT;\nEND_VAR",
@@ -507,15 +533,8 @@ TEST_F(StProgramsRoad, APointerIsOneValueInEveryPlaceAndCall)
         {false, "Fill", "VAR_IN_OUT\n    arr : ARRAY[0..2] OF INT;\nEND_VAR\nVAR\n    q : POINTER TO INT;\n"
                         "    q2 : POINTER TO INT;\n    a1 : INT;\n    a2 : INT;\nEND_VAR",
          "a1 := 5; a2 := 0; q := ADR(a1); q2 := ADR(a2);\narr[1] := Rd(pt := q);\na2 := Rd(pt := q2);"},
-    };
-    for (const auto &b : blocks) {
-        ProgramEditorFrame *frame =
-            addBlock(b.function ? plc->getFCs() : plc->getFBs(), QString::fromLatin1(b.name), 1);
-        ASSERT_TRUE(frame) << b.name;
-        if (b.function)
-            dynamic_cast<StEditor *>(frame->editor())->setReturnType(PLC_TypeKind::Int);
-        ASSERT_TRUE(writeStBlock(frame, QString::fromLatin1(b.declarations), QString::fromLatin1(b.body))) << b.name;
-    }
+    });
+    ASSERT_FALSE(HasFatalFailure());
     const QString declarations = kFb1Declarations + QStringLiteral(
         "\nVAR\n    cnt : INT;\n    x : INT;\n    p : POINTER TO INT;\n    arr : ARRAY[0..2] OF INT;\n"
         "    pa : POINTER TO ARRAY[0..2] OF INT;\n    t1 : Take;\n    o1 : OwnBytes;\n    o2 : OwnTemp;\n"
@@ -570,6 +589,86 @@ TEST_F(StProgramsRoad, APointerSumCountsItsOffsetInBytes)
     const std::map<int, qint16> expected = {{200, 11}, {201, 12}, {202, 13}, {203, 13}, {204, 10}, {205, 99},
                                             {206, 200}, {207, 35}, {208, -2}, {209, -3}, {210, 7},  {211, -3}};
     expectCalcComputes(plc, window, declarations, body, expected);
+}
+
+// A BOOL is packed into one bit and SIZEOF(BOOL) is 1: a pointer to one moves by BOOLs, so p + SIZEOF(a[0])
+// is the next element of a BOOL array, in the block and through a function's pointer input; a pointer to
+// BOOL moved by the bytes of a wider SIZEOF is refused at its line.
+TEST_F(StProgramsRoad, APointerToBoolStepsByItsElements)
+{
+    IdeSimulator sim;
+    PLC_Project *plc = addPlc(*project, QStringLiteral("PLC_0"));
+    StandInMainWindow window(project.get());
+    ASSERT_TRUE(writeMoveToD0(plc));
+    addStBlocks(plc, {{true, "CountTrue",
+                       "VAR_INPUT\n    q : POINTER TO BOOL;\n    n : INT;\nEND_VAR\nVAR\n    i : INT;\nEND_VAR",
+                       "CountTrue := 0;\nFOR i := 1 TO n DO\n    IF q^ THEN\n        CountTrue := CountTrue + 1;\n"
+                       "    END_IF;\n    q := q + SIZEOF(q^);\nEND_FOR;"}});
+    ASSERT_FALSE(HasFatalFailure());
+    const QString declarations = kFb1Declarations + QStringLiteral(
+        "\nVAR\n    bits : ARRAY[0..15] OF BOOL;\n    p : POINTER TO BOOL;\n    q : POINTER TO BOOL;\nEND_VAR");
+    const QString body = QStringLiteral(
+        "b := a;\nbits[0] := TRUE; bits[1] := TRUE; bits[2] := TRUE; bits[3] := FALSE; bits[8] := FALSE;\n"
+        "p := ADR(bits[0]);\nq := p + 1 * SIZEOF(bits[0]);\nD200 := BOOL_TO_INT(q = ADR(bits[1]));\n"
+        "bits[1] := FALSE; D201 := BOOL_TO_INT(NOT q^); bits[1] := TRUE;\n"
+        "q := q + 2 * SIZEOF(BOOL); q^ := TRUE; D202 := BOOL_TO_INT(bits[3] AND NOT bits[10]);\nq^ := FALSE;\n"
+        "D203 := CountTrue(q := ADR(bits[0]), n := 4);\nD204 := CountTrue(p, 16);\n"
+        "q := p + 15; q := q - SIZEOF(bits[0]); q^ := TRUE; D205 := BOOL_TO_INT(bits[14]); bits[14] := FALSE;\n"
+        "D206 := DINT_TO_INT(SIZEOF(bits));");
+    const std::map<int, qint16> expected = {{200, 1}, {201, 1}, {202, 1}, {203, 3}, {204, 3}, {205, 1}, {206, 2}};
+    expectCalcComputes(plc, window, declarations, body, expected);
+
+    PLC_Project *refused = addPlc(*project, QStringLiteral("PLC_1"));
+    ProgramEditorFrame *calc = addBlock(refused->getFBs(), QStringLiteral("Calc"), 1);
+    ASSERT_TRUE(calc);
+    ASSERT_TRUE(writeStFunctionBlockCalledFromMain(calc, refused->mainFrame(), 0,
+                                                   QStringLiteral("b := a;\np := ADR(bits[0]);\nq := p + SIZEOF(bits);"),
+                                                   declarations));
+    const QString all = failedBuildMessages(refused);
+    EXPECT_TRUE(all.contains(QStringLiteral("SIZEOF(bits) counts the 2 bytes of ARRAY[0..15] OF BOOL")))
+        << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral(" Program Edit line:3"))) << all.toStdString();
+}
+
+// A literal given to a user function's or block's input, by name or by position, reaches it: a STRING literal
+// through a temporary of the input's length, which the call reads. One longer than the input holds is
+// refused at its line, not by the assembler.
+TEST_F(StProgramsRoad, LiteralsAreArgumentsOfUserFunctionsAndBlocks)
+{
+    IdeSimulator sim;
+    PLC_Project *plc = addPlc(*project, QStringLiteral("PLC_0"));
+    StandInMainWindow window(project.get());
+    ASSERT_TRUE(writeMoveToD0(plc));
+    const StBlockText ln = {true, "Ln", "VAR_INPUT\n    sf : STRING[5];\nEND_VAR", "Ln := LEN(sf);"};
+    addStBlocks(plc, {
+        ln,
+        {true, "Ln128", "VAR_INPUT\n    sf : STRING[128];\n    k : INT;\nEND_VAR", "Ln128 := LEN(sf) * k;"},
+        {true, "Mixed", "VAR_INPUT\n    r : REAL;\n    t : TIME;\n    w : WORD;\n    ok : BOOL;\nEND_VAR",
+         "Mixed := REAL_TO_INT(r * 10.0) + DINT_TO_INT(TIME_TO_DINT(t) / 100) + WORD_TO_INT(w) + BOOL_TO_INT(ok);"},
+        {false, "L1", "VAR_INPUT\n    sf : STRING[5];\nEND_VAR\nVAR_OUTPUT\n    n : INT;\n    first : INT;\nEND_VAR",
+         "n := LEN(sf);\nfirst := FIND(sf, 'b');"},
+    });
+    ASSERT_FALSE(HasFatalFailure());
+    const QString declarations = kFb1Declarations + QStringLiteral("\nVAR\n    l1 : L1;\nEND_VAR");
+    const QString body = QStringLiteral(
+        "b := a;\nD200 := Ln(sf := 'abc');\nD201 := Ln('abcd');\nD202 := Ln128('xyz', 2);\nD203 := Ln(sf := '');\n"
+        "l1(sf := 'ab');\nD204 := l1.n; D205 := l1.first;\nl1('cab');\nD206 := l1.n; D207 := l1.first;\n"
+        "D208 := Mixed(r := 2.5, t := T#1s500ms, w := 16#10, ok := TRUE);\nD209 := Mixed(0.5, T#200ms, 16#1, FALSE);");
+    const std::map<int, qint16> expected = {{200, 3}, {201, 4}, {202, 6}, {203, 0}, {204, 2},
+                                            {205, 2}, {206, 3}, {207, 3}, {208, 57}, {209, 8}};
+    expectCalcComputes(plc, window, declarations, body, expected);
+
+    PLC_Project *refused = addPlc(*project, QStringLiteral("PLC_1"));
+    addStBlocks(refused, {ln});
+    ASSERT_FALSE(HasFatalFailure());
+    ProgramEditorFrame *calc = addBlock(refused->getFBs(), QStringLiteral("Calc"), 1);
+    ASSERT_TRUE(calc);
+    ASSERT_TRUE(writeStFunctionBlockCalledFromMain(calc, refused->mainFrame(), 0,
+                                                   QStringLiteral("b := a;\nD200 := Ln(sf := 'abcdef');")));
+    const QString all = failedBuildMessages(refused);
+    EXPECT_TRUE(all.contains(QStringLiteral(" Program Edit line:2"))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("exceeds target STRING[5]"))) << all.toStdString();
+    EXPECT_FALSE(all.contains(QStringLiteral("Invalid operand"))) << all.toStdString();
 }
 
 // In a ladder function block a BOOL element or member of the block's own values is a contact's

@@ -12,7 +12,8 @@ namespace {
 const char *const kGlobals =
     "VAR_GLOBAL a : INT AT %D0; b : INT AT %D2; d : DINT AT %D10; r : REAL AT %D20; x : BOOL AT %M0; "
     "y : BOOL AT %M1; p : POINTER TO INT AT %D30; q : POINTER TO INT AT %D32; w : WORD AT %D40; "
-    "arr : ARRAY[1..10] OF INT AT %D100; tm : TIME AT %D50; s : STRING[10] AT %D60; col : Color AT %D70; END_VAR\n"
+    "arr : ARRAY[1..10] OF INT AT %D100; tm : TIME AT %D50; s : STRING[10] AT %D60; col : Color AT %D70; "
+    "pb : POINTER TO BOOL AT %D34; bits : ARRAY[0..15] OF BOOL AT %D36; END_VAR\n"
     "VAR CONSTANT k : INT := 3; END_VAR";
 
 struct ExpressionCase
@@ -102,6 +103,14 @@ INSTANTIATE_TEST_SUITE_P(Operators, Expressions, ::testing::Values(
     ExpressionCase{"bool_equality", "x = y", "SM813:BOOL", "XOR@(id:37241) K2 M0 M1 SM812\nNOT@(id:37243) SM812 SM813",
                    ""},
     ExpressionCase{"pointer_sum_counts_bytes", "p + 4", "SD812:POINTER TO INT", "ADD_POINTER D30 K32 SD812", ""},
+    ExpressionCase{"bool_pointer_sum_counts_bools", "pb + 3 * SIZEOF(bits[0])", "SD814:POINTER TO BOOL",
+                   "LEA D36 K0 SD812\nADD_POINTER D34 K3 SD814", ""},
+    ExpressionCase{"bool_pointer_sum_by_a_variable_counts_bools", "a + pb", "SD814:POINTER TO BOOL",
+                   "ANYTO 8 10 D0 SD812\nADD_POINTER SD812 D34 SD814", ""},
+    ExpressionCase{"bool_pointer_refuses_the_bytes_of_an_array", "pb + SIZEOF(bits)", "", "",
+                   "Error: A pointer to BOOL moves by BOOLs, each one bit, as SIZEOF(BOOL) is 1: SIZEOF(bits) counts "
+                   "the 2 bytes of ARRAY[0..15] OF BOOL, which it cannot step by; step a pointer to "
+                   "ARRAY[0..15] OF BOOL, or index the array line: 1"},
     ExpressionCase{"pointer_comparison", "p = q", "SM812:BOOL", "EQ@(id:1035)  D30 D32 SM812", ""},
     ExpressionCase{"negation_call", "-a", "SD812:INT", "NEG@(id:37138) D0 SD812", ""},
     ExpressionCase{"not_call", "NOT w", "SD812:WORD", "NOT@(id:37245) D40 SD812", ""},

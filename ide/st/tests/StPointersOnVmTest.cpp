@@ -154,6 +154,31 @@ std::vector<PointerCase> pointerCases()
                "IF NOT h THEN D386 := 1; END_IF; q := ADR(g); q^ := TRUE; IF g THEN D387 := 1; END_IF;",
                "inst();"),
          {{385, 1}, {386, 1}, {387, 1}}},
+        // A packed BOOL is one bit: a pointer to one moves by BOOLs, SIZEOF(BOOL) being 1.
+        {"block_steps_a_bool_array_by_its_element_size",
+         block("VAR a : ARRAY[0..15] OF BOOL; p : POINTER TO BOOL; q : POINTER TO BOOL; END_VAR",
+               "a[1] := TRUE; p := ADR(a[0]); q := p + 1 * SIZEOF(a[0]); IF q^ THEN D390 := 1; END_IF; "
+               "IF q = ADR(a[1]) THEN D391 := 1; END_IF; q := q + SIZEOF(BOOL); q^ := TRUE; "
+               "IF a[2] AND NOT a[8] THEN D392 := 1; END_IF; q := q - 2; IF q = p THEN D393 := 1; END_IF; "
+               "q := p + 15; q^ := TRUE; IF a[15] THEN D394 := 1; END_IF; D395 := DINT_TO_INT(SIZEOF(a));",
+               "inst();"),
+         {{390, 1}, {391, 1}, {392, 1}, {393, 1}, {394, 1}, {395, 2}}},
+        {"function_counts_the_true_elements_through_a_bool_pointer",
+         {4, QStringLiteral("VAR_INPUT q : POINTER TO BOOL; n : INT; END_VAR VAR i : INT; END_VAR"),
+          QStringLiteral("Blk := 0; FOR i := 1 TO n DO IF q^ THEN Blk := Blk + 1; END_IF; q := q + SIZEOF(q^); "
+                         "END_FOR;"),
+          QStringLiteral("bits[0] := TRUE; bits[1] := TRUE; bits[2] := TRUE; bits[3] := FALSE; "
+                         "n := Blk(q := ADR(bits[0]), n := 4); k := Blk(q := ADR(bits[1]), n := 3);"),
+          QStringLiteral("INT"), 2, kGlobals + QStringLiteral(" VAR_GLOBAL bits : ARRAY[0..15] OF BOOL AT %D400; END_VAR")},
+         {{240, 3}, {260, 2}, {400, 7}}},
+        {"block_steps_an_array_of_structures_of_bools",
+         block("VAR fs : ARRAY[0..2] OF Flags; pf : POINTER TO Flags; pb : POINTER TO BOOL; END_VAR",
+               "fs[0].c := TRUE; fs[1].b := TRUE; fs[2].c := TRUE; pf := ADR(fs[0]); pf := pf + SIZEOF(fs[1]); "
+               "IF pf^.b AND NOT pf^.a THEN D396 := 1; END_IF; pf := pf + SIZEOF(fs[0]); IF pf^.c THEN D397 := 1; END_IF; "
+               "IF pf = ADR(fs[2]) THEN D398 := 1; END_IF; pb := ADR(fs[0].a); pb := pb + 2 * SIZEOF(BOOL); "
+               "IF pb^ THEN D399 := 1; END_IF; D401 := DINT_TO_INT(SIZEOF(fs[0]));",
+               "inst();"),
+         {{396, 1}, {397, 1}, {398, 1}, {399, 1}, {401, 2}}},
         {"block_sorts_an_array_through_its_input",
          block("VAR_INPUT pa : POINTER TO ARRAY[0..3] OF INT; END_VAR VAR i : INT; j : INT; t : INT; END_VAR",
                "FOR i := 0 TO 2 DO FOR j := 0 TO 2 - i DO IF pa^[j] > pa^[j + 1] THEN t := pa^[j]; "
@@ -172,6 +197,9 @@ protected:
         const PLC_NamedTypeList members = {{"w", typeForKind(PLC_TypeKind::Int)},
                                            {"r", typeForKind(PLC_TypeKind::Real)}};
         ASSERT_TRUE(PLC_DataType::registerInTypeTable(PLC_DataType("Rec", members, PLC_TypeKind::Struct, true)));
+        const PLC_DataType bit = typeForKind(PLC_TypeKind::Bool);
+        ASSERT_TRUE(PLC_DataType::registerInTypeTable(
+            PLC_DataType("Flags", {{"a", bit}, {"b", bit}, {"c", bit}}, PLC_TypeKind::Struct, true)));
     }
     void TearDown() override
     {
