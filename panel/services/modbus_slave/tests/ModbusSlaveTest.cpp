@@ -321,8 +321,9 @@ TEST(ModbusSlaveTcp, ConnectionLimits)
     }
 }
 
-// A client whose next request is always there before its answer went: one thread sends reads of register 100
-// while another takes the answers, until stopped.
+// A client whose next request is always there before its answer went: one thread sends reads of register 100 a
+// batch at a time, far faster than a slave answers them, so that the line always holds some however the machine
+// schedules the thread, while another takes the answers, until stopped.
 class FloodingClient
 {
 public:
@@ -336,8 +337,10 @@ public:
         if (::connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0)
             return;
         sender = std::thread([this]() {
-            const QByteArray request = readRequest(1, 1, 100);
-            while (!stopping && ::send(fd, request.constData(), size_t(request.size()), MSG_NOSIGNAL) > 0) {
+            QByteArray batch;
+            for (int i = 0; i < 256; ++i)
+                batch += readRequest(1, 1, 100);
+            while (!stopping && ::send(fd, batch.constData(), size_t(batch.size()), MSG_NOSIGNAL) > 0) {
             }
         });
         receiver = std::thread([this]() {
@@ -371,6 +374,7 @@ private:
 
 // A client whose requests come back to back is served several in a row without the thread's sleep, but only for
 // a turn: another client's reads and a new connection are answered meanwhile, and the flood is served throughout.
+// The flood is served a while first, so that it is served back to back when the others come.
 TEST(ModbusSlaveTcp, AClientThatAsksBackToBackLeavesTheOthersTheirTurn)
 {
     TagHost host;
@@ -379,15 +383,20 @@ TEST(ModbusSlaveTcp, AClientThatAsksBackToBackLeavesTheOthersTheirTurn)
     slave.start(tcpConfig(), host.hooks());
     const int port = listenPort(slave);
     FloodingClient flood(port);
-    ASSERT_TRUE(waitFor([&]() { return flood.answeredBytes() > 0; }));
+    ASSERT_TRUE(waitFor([&]() { return flood.answeredBytes() > 256 * 1024; }));
     for (int connection = 0; connection < 3; ++connection) {
         modbus_t *ctx = modbus_new_tcp("127.0.0.1", port);
         ASSERT_NE(ctx, nullptr);
+        // A busy machine may hold the slave's thread a while; a connection left waiting for the flood's end waits
+        // past this.
+        modbus_set_response_timeout(ctx, 3, 0);
         ASSERT_EQ(modbus_connect(ctx), 0);
         int read = 0;
         for (int i = 0; i < 20; ++i) {
             uint16_t value = 0;
-            read += modbus_read_registers(ctx, 100, 1, &value) == 1 && value == 11 ? 1 : 0;
+            if (modbus_read_registers(ctx, 100, 1, &value) != 1 || value != 11)
+                break;
+            ++read;
         }
         EXPECT_EQ(read, 20) << "connection " << connection;
         modbus_close(ctx);
