@@ -18,6 +18,7 @@
 #include <palisade/history/HistoryStore.h>
 
 #include <palisade/providers/TagProvider.h>
+#include <palisade/providers/WriteBox.h>
 #include <palisade/services/ServiceManager.h>
 #include <palisade/shell/PackIndex.h>
 #include <palisade/shell/RefusalSummary.h>
@@ -444,6 +445,7 @@ private:
     QVector<int> m_fontIds;
     QHash<QString, int> m_fontCache;
     QAtomicInt m_packGeneration;
+    WriteGate m_writeGate;
     QString m_currentChannel;
     QString m_viewChannel;
     ViewCollector *m_viewCollector = nullptr;

@@ -88,6 +88,7 @@ bool Engine::startProviders()
     m_taskTimer.start();
     m_providersStopped = false;
     logInfo(QStringLiteral("provider=%1").arg(m_providerName));
+    m_writeGate.open();
     m_services.start(serviceHooks());
     return true;
 }
@@ -96,6 +97,7 @@ void Engine::stopProviders()
 {
     if (!onEngineThread("Engine::stopProviders"))
         return;
+    m_writeGate.close();
     m_services.stop();
     if (!m_providersStopped) {
         if (m_packLoaded)

@@ -76,7 +76,7 @@ WriteJob Engine::externalWriteJob(const ExternalWriteRequest &request)
 
 ExternalWriteStatus Engine::requestExternalWrite(const ExternalWriteRequest &request, QString *error)
 {
-    return runWriteOnEngineThread(this, externalWriteJob(request), error);
+    return runWriteOnEngineThread(this, externalWriteJob(request), error, &m_writeGate);
 }
 
 } // namespace Hmi

@@ -7,15 +7,12 @@
 #include <QThread>
 #include <QWaitCondition>
 
+#include <algorithm>
 #include <memory>
 
 namespace Hmi {
 
-namespace {
-
-constexpr int kWaitMs = 500;
-
-// Shared by the waiting caller and the posted job; freed by the last of them.
+// Shared by the waiting caller, the posted job and the gate; freed by the last of them.
 struct WriteBox
 {
     QMutex mutex;
@@ -23,10 +20,14 @@ struct WriteBox
     bool finished = false;
     ExternalWriteStatus status = ExternalWriteStatus::Failed;
     QString message;
-    // The caller stopped waiting before the job began: the job must not write.
+    // The caller stopped waiting, or the gate closed, before the job began: the job must not write.
     bool cancelled = false;
     bool started = false;
 };
+
+namespace {
+
+constexpr int kWaitMs = 500;
 
 void setError(QString *error, const QString &text)
 {
@@ -34,7 +35,61 @@ void setError(QString *error, const QString &text)
         *error = text;
 }
 
+ExternalWriteStatus awaitWrite(WriteBox *box, QString *error)
+{
+    QMutexLocker lock(&box->mutex);
+    const QDeadlineTimer deadline(kWaitMs, Qt::CoarseTimer);
+    while (!box->finished && !box->started && !box->cancelled) {
+        if (!box->cond.wait(&box->mutex, deadline))
+            break;
+    }
+    // A job that already runs is waited for: its write is happening, and the
+    // caller must hear how it ended rather than "busy".
+    while (!box->finished && box->started)
+        box->cond.wait(&box->mutex);
+    if (box->finished) {
+        setError(error, box->message);
+        return box->status;
+    }
+    box->cancelled = true;
+    setError(error, QStringLiteral("busy"));
+    return ExternalWriteStatus::Busy;
+}
+
 } // namespace
+
+void WriteGate::close()
+{
+    QMutexLocker lock(&m_mutex);
+    m_closed = true;
+    for (const std::shared_ptr<WriteBox> &box : m_waiting) {
+        QMutexLocker boxLock(&box->mutex);
+        if (!box->started)
+            box->cancelled = true;
+        box->cond.wakeAll();
+    }
+}
+
+void WriteGate::open()
+{
+    QMutexLocker lock(&m_mutex);
+    m_closed = false;
+}
+
+bool WriteGate::enter(const std::shared_ptr<WriteBox> &box)
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_closed)
+        return false;
+    m_waiting.push_back(box);
+    return true;
+}
+
+void WriteGate::leave(const std::shared_ptr<WriteBox> &box)
+{
+    QMutexLocker lock(&m_mutex);
+    m_waiting.erase(std::remove(m_waiting.begin(), m_waiting.end(), box), m_waiting.end());
+}
 
 ExternalWriteStatus writeStatusFromResult(bool ok, const QString &error)
 {
@@ -50,7 +105,7 @@ ExternalWriteStatus writeStatusFromResult(bool ok, const QString &error)
     return ExternalWriteStatus::Failed;
 }
 
-ExternalWriteStatus runWriteOnEngineThread(QObject *engine, const WriteJob &job, QString *error)
+ExternalWriteStatus runWriteOnEngineThread(QObject *engine, const WriteJob &job, QString *error, WriteGate *gate)
 {
     if (!engine || !job) {
         setError(error, QStringLiteral("write failed"));
@@ -60,6 +115,10 @@ ExternalWriteStatus runWriteOnEngineThread(QObject *engine, const WriteJob &job,
         return job(error);
 
     auto box = std::make_shared<WriteBox>();
+    if (gate && !gate->enter(box)) {
+        setError(error, QStringLiteral("busy"));
+        return ExternalWriteStatus::Busy;
+    }
     const bool posted = QMetaObject::invokeMethod(
         engine,
         [box, job]() {
@@ -79,27 +138,16 @@ ExternalWriteStatus runWriteOnEngineThread(QObject *engine, const WriteJob &job,
         },
         Qt::QueuedConnection);
     if (!posted) {
+        if (gate)
+            gate->leave(box);
         setError(error, QStringLiteral("write failed"));
         return ExternalWriteStatus::Failed;
     }
 
-    QMutexLocker lock(&box->mutex);
-    const QDeadlineTimer deadline(kWaitMs, Qt::CoarseTimer);
-    while (!box->finished && !box->started) {
-        if (!box->cond.wait(&box->mutex, deadline))
-            break;
-    }
-    // A job that already runs is waited for: its write is happening, and the
-    // caller must hear how it ended rather than "busy".
-    while (!box->finished && box->started)
-        box->cond.wait(&box->mutex);
-    if (box->finished) {
-        setError(error, box->message);
-        return box->status;
-    }
-    box->cancelled = true;
-    setError(error, QStringLiteral("busy"));
-    return ExternalWriteStatus::Busy;
+    const ExternalWriteStatus status = awaitWrite(box.get(), error);
+    if (gate)
+        gate->leave(box);
+    return status;
 }
 
 } // namespace Hmi

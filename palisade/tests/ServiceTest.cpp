@@ -347,6 +347,23 @@ protected:
                    QJsonObject{{"frame", 0x24}, {"payload", ""}, {"badcheck", false}}, QJsonObject{{"recv", 1}}});
     }
 
+    // The engine's gateway on free ports, serving a page of its own; null when it does not listen.
+    std::unique_ptr<Hmi::NetGateway> startGateway()
+    {
+        Hmi::RuntimeConfig network;
+        network.httpPort = 0;
+        network.wsPort = 0;
+        const QString web = box.path(QStringLiteral("web"));
+        writeText(web + QStringLiteral("/index.html"), "<html></html>");
+        auto gateway = std::make_unique<Hmi::NetGateway>(engine, web, network);
+        QString error;
+        if (!gateway->start(&error)) {
+            ADD_FAILURE() << error.toStdString();
+            gateway.reset();
+        }
+        return gateway;
+    }
+
     void onEngine(const std::function<void()> &call)
     {
         QMetaObject::invokeMethod(engine, call, Qt::BlockingQueuedConnection);
@@ -1051,14 +1068,8 @@ TEST_F(ServiceWrites, ReloadsBesideReadersOfEveryService)
     ASSERT_TRUE(opcua.start(opcPort, QStringLiteral("ns=1;s=HMI_INT")));
     ModbusRegisterReader modbus(modbusPort, 100);
     // The diagnostics are read as a display's page reads them: through the gateway's /api/diag.
-    Hmi::RuntimeConfig network;
-    network.httpPort = 0;
-    network.wsPort = 0;
-    const QString web = box.path(QStringLiteral("web"));
-    writeText(web + QStringLiteral("/index.html"), "<html></html>");
-    auto gateway = std::make_unique<Hmi::NetGateway>(engine, web, network);
-    QString gatewayError;
-    ASSERT_TRUE(gateway->start(&gatewayError)) << gatewayError.toStdString();
+    auto gateway = startGateway();
+    ASSERT_TRUE(gateway);
     const quint16 http = quint16(gateway->httpPort());
     std::atomic<bool> stopDiag{false};
     std::atomic<int> diagReads{0};
@@ -1139,6 +1150,21 @@ TEST_F(ServiceWrites, SignedUploadsReloadBesideReaders)
     thread.stop();
 }
 
+namespace {
+
+// The MQTT service of a broker on port, publishing HMI_INT and taking commands to write it.
+QByteArray mqttWritingHmiInt(int port, const char *clientId)
+{
+    return QStringLiteral(R"({"mqtt":{"enabled":true,"host":"127.0.0.1","port":%1,"clientId":"%2",
+        "topicPrefix":"hmi/{panelId}","publish":{"intervalMs":100},"commands":{"enabled":true,"allowLevel":9},
+        "tags":[{"tag":"HMI_INT","writable":true}]}})")
+        .arg(port)
+        .arg(QLatin1String(clientId))
+        .toUtf8();
+}
+
+} // namespace
+
 // Signed uploads a fifth of a second apart with the MQTT service on, beside floods of commands to it and a restart
 // of the broker every fifteen uploads: each reload stops the service, often while its client connects, takes
 // commands or its connection is cut, and starts it anew. After the uploads the service connects and publishes what
@@ -1151,12 +1177,7 @@ TEST_F(ServiceWrites, UploadsAFifthOfASecondApartBesideABroker)
     MqttTest::MosquittoBroker broker;
     ASSERT_TRUE(broker.start(false));
     ScopedEnv panel("HMI_PANEL_ID", QByteArray("soak"));
-    startEngine(QStringLiteral(R"({"mqtt":{"enabled":true,"host":"127.0.0.1","port":%1,"clientId":"soak",
-        "topicPrefix":"hmi/{panelId}","publish":{"intervalMs":100},"commands":{"enabled":true,"allowLevel":9},
-        "tags":[{"tag":"HMI_INT","writable":true}]}})")
-                    .arg(broker.port)
-                    .toUtf8(),
-                true);
+    startEngine(mqttWritingHmiInt(broker.port, "soak"), true);
     HmiFileTransfer transfer;
     std::atomic<int> reloads{0};
     ASSERT_TRUE(serveSignedUploads(&transfer, &reloads));
@@ -1205,5 +1226,70 @@ TEST_F(ServiceWrites, UploadsAFifthOfASecondApartBesideABroker)
         return l.startsWith(QLatin1String("hmi/soak/tags "))
                && QJsonDocument::fromJson(l.section(QLatin1Char(' '), 1).toUtf8())["tags"]["HMI_INT"]["v"].toInt() == 4321;
     })) << sub.lines().join('\n').toStdString();
+    thread.stop();
+}
+
+// A reload while the MQTT service carries out a queue of commands and the engine's thread is slow to take writes:
+// the stop of the service waits on no write, so the engine answers its health at once after the reload; the commands
+// left are each answered "busy", and none of them is written after the stop.
+TEST_F(ServiceWrites, AReloadBesideQueuedMqttCommandsWaitsOnNoWrite)
+{
+    if (!MqttTest::MosquittoBroker::missing().isEmpty())
+        QUORVANTIS_MISSING_PEER(MqttTest::MosquittoBroker::missing().toStdString());
+    MqttTest::MosquittoBroker broker;
+    ASSERT_TRUE(broker.start(false));
+    ScopedEnv panel("HMI_PANEL_ID", QByteArray("queue"));
+    startEngine(mqttWritingHmiInt(broker.port, "queue"));
+    auto gateway = startGateway();
+    ASSERT_TRUE(gateway);
+    MqttTest::Subscriber results;
+    ASSERT_TRUE(results.start(broker.port, QStringLiteral("hmi/queue/cmd/result")));
+    constexpr int kQueued = 64;
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(waitFor([this] { return serviceFlag("mqtt", "connected"); }));
+        const QString ids = QStringLiteral("r%1-").arg(round);
+        const auto answers = [&] {
+            QStringList mine;
+            for (const QString &line : results.lines()) {
+                const QJsonObject answer = QJsonDocument::fromJson(line.section(QLatin1Char(' '), 1).toUtf8()).object();
+                if (answer.value(QStringLiteral("id")).toString().startsWith(ids))
+                    mine.append(answer.value(QStringLiteral("error")).toString(QStringLiteral("written")));
+            }
+            return mine;
+        };
+        // The engine's thread takes no write until the reload comes: each write waits its time out.
+        const auto held = std::make_shared<QSemaphore>();
+        QMetaObject::invokeMethod(engine, [held]() { held->tryAcquire(1, 30000); }, Qt::QueuedConnection);
+        ASSERT_TRUE(broker.publishWrites(QStringLiteral("hmi/queue"), ids.toUtf8(), kQueued, "HMI_INT",
+                                         QByteArray::number(1000 + round)));
+        // The service has taken the commands and waits on the first of them.
+        waitFor([] { return false; }, 1200);
+        const auto reloaded = std::make_shared<std::atomic<bool>>(false);
+        QMetaObject::invokeMethod(engine, [engine = engine, reloaded, round]() {
+            *reloaded = engine->reloadPack();
+            // A command written from here on changes this mark.
+            engine->validatedWrite(QStringLiteral("HMI_INT"), -round);
+        }, Qt::QueuedConnection);
+        held->release();
+        QElapsedTimer asked;
+        asked.start();
+        const HttpAnswer health = httpRequest(quint16(gateway->httpPort()), "/api/health");
+        EXPECT_EQ(health.code(), 200) << "no health answer within " << asked.elapsed() << " ms";
+        EXPECT_LT(asked.elapsed(), 5000);
+        ASSERT_TRUE(waitFor([&] { return reloaded->load(); }));
+
+        ASSERT_TRUE(MqttTest::waitUntil([&] { return answers().size() >= kQueued; }, 20000))
+            << answers().size() << " answers: " << answers().join(' ').toStdString();
+        const QStringList told = answers();
+        EXPECT_EQ(told.size(), kQueued) << told.join(' ').toStdString();
+        // Only a write the engine began before the stop is carried out.
+        EXPECT_LE(told.count(QStringLiteral("written")), 1) << told.join(' ').toStdString();
+        EXPECT_EQ(told.count(QStringLiteral("busy")) + told.count(QStringLiteral("written")), kQueued)
+            << told.join(' ').toStdString();
+        waitFor([] { return false; }, 600);
+        EXPECT_EQ(valueOf("HMI_INT"), -round);
+    }
+    gateway.reset();
     thread.stop();
 }

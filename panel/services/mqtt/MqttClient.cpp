@@ -733,6 +733,9 @@ void MqttThread::handleCommands()
                     writable = true;
             if (!writable) {
                 error = QStringLiteral("not writable");
+            } else if (w->stopRequested->load()) {
+                // The stop may wait in the thread the write needs.
+                error = QStringLiteral("busy");
             } else if (!w->requestWrite) {
                 error = QStringLiteral("write failed");
             } else {
@@ -822,6 +825,13 @@ void MqttThread::publishTags(qint64 now)
 // of it; the next client of the process is made once this one is destroyed.
 void MqttThread::shutdown()
 {
+    // The commands left are answered before the link's last sends, none of them written.
+    if (w->connected) {
+        handleCommands();
+        if (w->queueOverflow.exchange(false))
+            answerDroppedCommands();
+        sendOwedResults();
+    }
     w->clearQueue();
     const std::shared_ptr<MqttSharedStatus> status = w->status;
     if (w->client && link->isRunning()) {
