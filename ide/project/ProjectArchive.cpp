@@ -40,6 +40,7 @@
 #include <vector>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -177,6 +178,21 @@ QByteArray projectFileDigest(const QString &folder)
     return QByteArray();
 }
 
+// The folder itself, whatever it holds: a folder renamed or copied to its path, or another disk mounted there,
+// is another one, while a folder emptied of some of its files (git clean) is the same.
+QByteArray folderItself(const QString &folder)
+{
+    struct statx status {};
+    if (::statx(AT_FDCWD, QFile::encodeName(folder).constData(), 0, STATX_INO | STATX_BTIME, &status) != 0)
+        return QByteArray();
+    QByteArray itself = QByteArray::number(status.stx_dev_major) + ':' + QByteArray::number(status.stx_dev_minor) + ':'
+                        + QByteArray::number(qulonglong(status.stx_ino));
+    if (status.stx_mask & STATX_BTIME)
+        itself += ':' + QByteArray::number(qlonglong(status.stx_btime.tv_sec)) + '.'
+                  + QByteArray::number(status.stx_btime.tv_nsec);
+    return itself;
+}
+
 } // namespace
 
 void ProjectMag::markFolder()
@@ -187,17 +203,18 @@ void ProjectMag::markFolder()
         return;
     }
     // A folder without a mark (a project made before marks, one never saved) takes the project's; one that
-    // cannot take it now (a read-only disk) takes it at the first save.
+    // cannot take it now (a read-only disk, a file there that is no mark) takes it at the next save.
     const QString own = m_folderMark && m_folderMark->path == path ? m_folderMark->id : QString();
     const QString wanted = own.isEmpty() ? ProjectIdentity::newId() : own;
     const QString held = ProjectIdentity::markIfNone(path, wanted);
-    m_folderMark = FolderMark{path, held.isEmpty() ? wanted : held, !held.isEmpty(), projectFileDigest(path)};
+    m_folderMark = FolderMark{path, held.isEmpty() ? wanted : held, !held.isEmpty(), projectFileDigest(path),
+                              folderItself(path)};
 }
 
 void ProjectMag::markNewFolder(bool sameProject)
 {
     const QString id = sameProject && m_folderMark ? m_folderMark->id : ProjectIdentity::newId();
-    m_folderMark = FolderMark{withoutSlash(folder), id, false, QByteArray()};
+    m_folderMark = FolderMark{withoutSlash(folder), id, false, QByteArray(), QByteArray()};
 }
 
 QString ProjectMag::folderLostReason() const
@@ -208,6 +225,32 @@ QString ProjectMag::folderLostReason() const
     return folderNotTheProjects(path, *m_folderMark);
 }
 
+QString ProjectMag::markNotThere(const QString &path)
+{
+    using Found = ProjectIdentity::Found;
+    const Found found = ProjectIdentity::inspect(path);
+    const QString mark = QDir::toNativeSeparators(path + QLatin1Char('/') + ProjectIdentity::fileName());
+    if (found.kind == Found::Kind::None)
+        return tr("it holds no mark %1").arg(mark);
+    switch (found.shape) {
+    case Found::Shape::Empty:
+        return tr("its mark %1 is empty").arg(mark);
+    case Found::Shape::OtherText:
+        return tr("its mark %1 holds no project's id").arg(mark);
+    case Found::Shape::Unreadable:
+        return tr("its mark %1 cannot be read: %2").arg(mark, QString::fromLocal8Bit(std::strerror(found.error)));
+    case Found::Shape::Folder:
+        return tr("its mark %1 is a folder").arg(mark);
+    case Found::Shape::Link:
+        return tr("its mark %1 is a link").arg(mark);
+    case Found::Shape::Pipe:
+        return tr("its mark %1 is a named pipe").arg(mark);
+    case Found::Shape::Other:
+        break;
+    }
+    return tr("its mark %1 is no file").arg(mark);
+}
+
 QString ProjectMag::folderNotTheProjects(const QString &path, const FolderMark &mark)
 {
     if (!QFileInfo(path).isDir())
@@ -216,9 +259,12 @@ QString ProjectMag::folderNotTheProjects(const QString &path, const FolderMark &
             .arg(QDir::toNativeSeparators(path));
     const QString held = ProjectIdentity::read(path);
     const QByteArray projectFile = projectFileDigest(path);
-    // A mark not yet written (Save As's new folder) is the project's own once a save wrote it there: a write
-    // that waited for that save finds the folder it wrote.
-    if ((!held.isEmpty() && held == mark.id) || (!mark.marked && held.isEmpty() && projectFile == mark.projectFile)) {
+    // A folder without the project's mark (lost while the project was open, as git clean removes it, or damaged)
+    // is the project's while it is the very folder the project was read from or last saved into, holding the
+    // project file as the IDE left it. One that never took the mark (Save As's new folder, a read-only disk)
+    // is known by its project file alone until then: a write that waited for the save finds the folder it wrote.
+    const bool itself = mark.itself.isEmpty() || folderItself(path) == mark.itself;
+    if (held.isEmpty() ? itself && projectFile == mark.projectFile : held == mark.id) {
         // Another IDE protected the folder or took its protection away since: a save here would undo that.
         const auto kindOf = [](const QByteArray &digest) { return digest.left(digest.indexOf(' ')); };
         const QByteArray kind = kindOf(mark.projectFile);
@@ -235,15 +281,25 @@ QString ProjectMag::folderNotTheProjects(const QString &path, const FolderMark &
     }
     // Another project there (a folder renamed in a file manager, another disk mounted at the path) is not this
     // one, however like it it is; a copy of the project's own folder put back, or its disk mounted again, is.
-    if (holdsSavedProject(path))
+    if (!holdsSavedProject(path))
+        return tr("The folder %1 is not the project folder any more: the project folder was renamed or moved "
+                  "away, or its disk was removed, while the project was open, and the folder there now holds "
+                  "no project.")
+            .arg(QDir::toNativeSeparators(path));
+    if (!held.isEmpty())
         return tr("The folder %1 is not the project folder any more: the project folder was renamed or moved away, "
                   "or its disk was removed, while the project was open, and the folder there now holds another "
                   "project, which a save would overwrite.")
             .arg(QDir::toNativeSeparators(path));
-    return tr("The folder %1 is not the project folder any more: the project folder was renamed or moved "
-              "away, or its disk was removed, while the project was open, and the folder there now holds "
-              "no project.")
-        .arg(QDir::toNativeSeparators(path));
+    if (itself)
+        return tr("The project folder %1 lost the project's mark (%2) while the project was open, and its project "
+                  "file was changed since it was opened or last saved here: the folder may hold another project "
+                  "now, which a save would overwrite. Close the project and open it again.")
+            .arg(QDir::toNativeSeparators(path), markNotThere(path));
+    return tr("The folder %1 is not the project folder any more: the project folder was renamed or moved away, or "
+              "its disk was removed, while the project was open, and the folder there now holds another project "
+              "without this project's mark (%2), which a save would overwrite.")
+        .arg(QDir::toNativeSeparators(path), markNotThere(path));
 }
 
 void ProjectMag::tellLeftovers(const ProjectSaveSwap::Leftovers &leftovers, const QString &target)
@@ -1534,10 +1590,10 @@ bool ProjectMag::writeSavedCopy(const FolderSave &save, const QString &copyFolde
     }
     // A folder still to take the mark (a read-only disk at the open) is written all the same: a save that did
     // not mark it would say it saved while the folder is not yet known as the project's.
-    const bool toBeMarked = save.mark && !save.mark->marked && ProjectIdentity::read(target).isEmpty();
+    const bool toBeMarked = save.mark && ProjectIdentity::read(target).isEmpty();
     if (save.password.isEmpty() && !toBeMarked
         && folderHoldsCopy(withoutSlash(copyFolder), target, save.ownNames, save.ownFiles)) {
-        markWrittenFolder(save);
+        markWrittenFolder(save, &told);
         return true;
     }
     const ProjectSaveSwap::HeldTemporaryDir staging(ProjectSaveSwap::stagingTemplate(target), ProjectSaveSwap::HeldFolder::Kind::Staging);
@@ -1590,17 +1646,22 @@ bool ProjectMag::writeSavedCopy(const FolderSave &save, const QString &copyFolde
                                          [&mark, &expected](const QStringList &linked) { return mark.holds(expected, linked); },
                                          &read);
     if (written)
-        markWrittenFolder(save);
+        markWrittenFolder(save, &told);
     return written;
 }
 
-void ProjectMag::markWrittenFolder(const FolderSave &save)
+void ProjectMag::markWrittenFolder(const FolderSave &save, SaveNotes *notes)
 {
-    // A folder that is to take the project's mark (Save As's new one) takes it with the files, on the writer's
-    // thread: a write that waited for this one (a turn's backup) finds the folder the project's at once, not only
-    // once the window's thread has heard of the save.
-    if (save.mark && !save.mark->marked)
-        (void)ProjectIdentity::markIfNone(withoutSlash(save.folder), save.mark->id);
+    // A folder that is to take the project's mark (Save As's new one, one whose mark was lost or damaged) takes
+    // it with the files, on the writer's thread: a write that waited for this one (a turn's backup) finds the
+    // folder the project's at once, not only once the window's thread has heard of the save.
+    if (!save.mark)
+        return;
+    const QString target = withoutSlash(save.folder);
+    int error = 0;
+    if (!ProjectIdentity::mend(target, save.mark->id, &error))
+        notes->markLeft = error ? markNotThere(target) + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error))
+                                : markNotThere(target);
 }
 
 QString ProjectMag::placedAt(const QString &relative, const QStringList &placedUnderOtherNames)
@@ -1760,6 +1821,13 @@ bool ProjectMag::finishSave(const SaveOutcome &outcome)
     m_entriesOnDisk = ownEntryNames();
     m_placedUnderOtherNames = outcome.notes.oneEntryNames;
     markFolder();
+    if (!outcome.notes.markLeft.isEmpty())
+        ModernMessageBox::warning(nullptr, tr("Save Project"),
+                                  tr("The project was saved, but its folder could not take the project's mark back: "
+                                     "%1. It was left as it is; until the folder holds the mark, it is known as the "
+                                     "project's only while the project stays open here. Remove it, and the next save "
+                                     "marks the folder.")
+                                      .arg(outcome.notes.markLeft));
     if (!outcome.notes.notPacked.isEmpty())
         ModernMessageBox::warning(nullptr, tr("Save Project"),
                                   tr("A protected project's archive holds no hidden files nor links: these files of "

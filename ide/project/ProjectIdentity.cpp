@@ -5,9 +5,12 @@
 #include <QFile>
 #include <QUuid>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,30 +38,83 @@ bool writeAll(int descriptor, const QByteArray &bytes)
     return ::fsync(descriptor) == 0;
 }
 
+// The id a mark's bytes hold: exactly one id in its canonical form, on one line, nothing else.
+QString idOf(QByteArray bytes)
+{
+    if (bytes.endsWith('\n'))
+        bytes.chop(bytes.endsWith("\r\n") ? 2 : 1);
+    if (bytes.size() != 36)
+        return QString();
+    for (int i = 0; i < bytes.size(); ++i) {
+        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+        if (dash ? bytes.at(i) != '-' : !std::isxdigit(static_cast<unsigned char>(bytes.at(i))))
+            return QString();
+    }
+    const QUuid id = QUuid::fromString(QLatin1String(bytes));
+    return id.isNull() ? QString() : id.toString(QUuid::WithoutBraces);
+}
+
+// A new mark's file under a name of its own beside the mark; empty where none could be written.
+QByteArray draftOf(const QString &folder, const QString &id)
+{
+    QByteArray draft = markPath(folder) + ".XXXXXX";
+    const int descriptor = ::mkstemp(draft.data());
+    if (descriptor < 0)
+        return QByteArray();
+    const bool written = writeAll(descriptor, id.toLatin1() + '\n') && ::fchmod(descriptor, 0644) == 0;
+    ::close(descriptor);
+    if (written)
+        return draft;
+    ::unlink(draft.constData());
+    return QByteArray();
+}
+
 // The mark made under a name of its own first and given its name only if none took it meanwhile, so that two
 // IDEs opening an unmarked project at once end with one mark; where the disk cannot rename so, it is created
 // only if absent.
-bool createMark(const QString &folder, const QByteArray &bytes)
+bool createMark(const QString &folder, const QString &id)
 {
     const QByteArray path = markPath(folder);
-    QByteArray draft = path + ".XXXXXX";
-    const int descriptor = ::mkstemp(draft.data());
-    if (descriptor < 0)
+    const QByteArray draft = draftOf(folder, id);
+    if (draft.isEmpty())
         return false;
-    const bool written = writeAll(descriptor, bytes) && ::fchmod(descriptor, 0644) == 0;
-    ::close(descriptor);
-    if (written && ::renameat2(AT_FDCWD, draft.constData(), AT_FDCWD, path.constData(), RENAME_NOREPLACE) == 0)
+    if (::renameat2(AT_FDCWD, draft.constData(), AT_FDCWD, path.constData(), RENAME_NOREPLACE) == 0)
         return true;
     const int renameError = errno;
     ::unlink(draft.constData());
-    if (!written || (renameError != EINVAL && renameError != ENOSYS))
+    if (renameError != EINVAL && renameError != ENOSYS)
         return false;
     const int created = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (created < 0)
         return false;
-    const bool whole = writeAll(created, bytes);
+    const bool whole = writeAll(created, id.toLatin1() + '\n');
     ::close(created);
     return whole;
+}
+
+// A file that is no mark replaced by a mark in one step, by one IDE at a time (the folder locked meanwhile): the
+// others find the mark it wrote, none writes over another's.
+bool replaceDamaged(const QString &folder, const QString &id)
+{
+    const int locked = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (locked < 0)
+        return false;
+    (void)::flock(locked, LOCK_EX);
+    bool replaced = false;
+    const Found found = inspect(folder);
+    if (found.kind == Found::Kind::Mark) {
+        replaced = true;
+    } else if (found.kind == Found::Kind::Damaged) {
+        const QByteArray draft = draftOf(folder, id);
+        replaced = !draft.isEmpty()
+                   && ::renameat2(AT_FDCWD, draft.constData(), AT_FDCWD, markPath(folder).constData(), RENAME_EXCHANGE) == 0;
+        if (!draft.isEmpty())
+            ::unlink(draft.constData());
+    }
+    const int error = errno;
+    ::close(locked);
+    errno = error;
+    return replaced;
 }
 
 } // namespace
@@ -73,19 +129,59 @@ QString newId()
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
-QString read(const QString &folder)
+Found inspect(const QString &folder)
 {
-    // Never through a link: a link would make another project's mark this folder's.
-    const int descriptor = ::open(markPath(folder).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (descriptor < 0)
-        return QString();
+    Found found;
+    const QByteArray path = markPath(folder);
+    struct stat status {};
+    if (::lstat(path.constData(), &status) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return found;
+        found.kind = Found::Kind::Damaged;
+        found.shape = Found::Shape::Unreadable;
+        found.error = errno;
+        return found;
+    }
+    found.device = status.st_dev;
+    found.inode = status.st_ino;
+    found.kind = Found::Kind::NoFile;
+    found.shape = S_ISDIR(status.st_mode)    ? Found::Shape::Folder
+                  : S_ISLNK(status.st_mode)  ? Found::Shape::Link
+                  : S_ISFIFO(status.st_mode) ? Found::Shape::Pipe
+                                             : Found::Shape::Other;
+    if (!S_ISREG(status.st_mode))
+        return found;
+    found.kind = Found::Kind::Damaged;
+    // Never through a link, nor waiting on a pipe put there since.
+    const int descriptor = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat opened {};
+    if (descriptor < 0 || ::fstat(descriptor, &opened) != 0 || opened.st_ino != status.st_ino
+        || opened.st_dev != status.st_dev) {
+        found.shape = Found::Shape::Unreadable;
+        found.error = descriptor < 0 ? errno : EAGAIN;
+        if (descriptor >= 0)
+            ::close(descriptor);
+        return found;
+    }
     QByteArray bytes(int(kMostMarkBytes + 1), '\0');
     const ssize_t count = ::read(descriptor, bytes.data(), size_t(bytes.size()));
+    found.error = count < 0 ? errno : 0;
     ::close(descriptor);
-    if (count <= 0 || count > kMostMarkBytes)
-        return QString();
-    const QUuid id = QUuid::fromString(QString::fromLatin1(bytes.left(int(count)).trimmed()));
-    return id.isNull() ? QString() : id.toString(QUuid::WithoutBraces);
+    if (count < 0) {
+        found.shape = Found::Shape::Unreadable;
+        return found;
+    }
+    found.shape = count == 0 ? Found::Shape::Empty : Found::Shape::OtherText;
+    found.id = count <= kMostMarkBytes ? idOf(bytes.left(int(count))) : QString();
+    if (!found.id.isEmpty())
+        found.kind = Found::Kind::Mark;
+    return found;
+}
+
+QString read(const QString &folder)
+{
+    const Found found = inspect(folder);
+    return found.kind == Found::Kind::Mark ? found.id : QString();
 }
 
 QString markIfNone(const QString &folder, const QString &id)
@@ -93,11 +189,29 @@ QString markIfNone(const QString &folder, const QString &id)
     const QString held = read(folder);
     if (!held.isEmpty())
         return held;
-    if (createMark(folder, id.toLatin1() + '\n')) {
+    if (createMark(folder, id)) {
         (void)syncFolder(folder);
         return id;
     }
     return read(folder);
+}
+
+bool mend(const QString &folder, const QString &id, int *error)
+{
+    const Found found = inspect(folder);
+    if (found.kind == Found::Kind::Mark)
+        return true;
+    errno = 0;
+    const bool written = (found.kind == Found::Kind::None && createMark(folder, id))
+                         || (found.kind == Found::Kind::Damaged && replaceDamaged(folder, id));
+    const int why = errno;
+    if (written)
+        (void)syncFolder(folder);
+    if (written || !read(folder).isEmpty())
+        return true;
+    if (error)
+        *error = why ? why : EIO;
+    return false;
 }
 
 } // namespace ProjectIdentity

@@ -145,6 +145,9 @@ void ProjectMag::setFolder(const QString &path)
 void ProjectMag::folderMoved(const QString &path)
 {
     setFolder(path);
+    // The folder renamed is the project's still, with its mark, whether the mark went along or was lost.
+    if (m_folderMark)
+        m_folderMark->path = QDir::cleanPath(folder);
     markFolder();
     m_inventory.folderMoved(folder);
     QList<Framebase *> contents;

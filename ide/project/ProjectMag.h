@@ -254,6 +254,7 @@ public:
         QString id;             // the project's mark
         bool marked = false;    // the folder held the mark when it was last read or written
         QByteArray projectFile; // the digest of its project file (or archive); empty while it holds none
+        QByteArray itself;      // the folder itself (device, inode, birth); empty for one not made yet
     };
     const std::optional<FolderMark> &folderMark() const { return m_folderMark; }
     // The entries the last save put under other names, as "path -> path in the folder" (a folder's for all it
@@ -271,6 +272,8 @@ public:
     QString folderLostReason() const;
     // Why the folder at path is not the one of that mark; empty while it is.
     static QString folderNotTheProjects(const QString &path, const FolderMark &mark);
+    // What lies at the mark's name of the folder at path that is no mark of a project, in words.
+    static QString markNotThere(const QString &path);
     // A restore of an archive in three steps, so that its files move on a worker while the window answers:
     // restoreSave here, swapInRestored on any thread, noteRestoreSwapped here once it succeeded.
     // swapInRestored checks the folder against the project's mark, moves the project's own entries of the
@@ -335,6 +338,8 @@ public:
         // After a success: the folders of the project folder that hold what the save replaced and could not
         // remove.
         QStringList leftAside;
+        // After a success: why the folder could not take the project's mark back.
+        QString markLeft;
     };
     // What a swap did that the user must hear of, one text each: links replaced by the project's own entries
     // or left as they lie, the user's entries kept under new names.
@@ -356,8 +361,8 @@ public:
     using StagedFiles = std::function<void(int done, int total)>;
     static bool writeSavedCopy(const FolderSave &save, const QString &copyFolder, SaveNotes *notes = nullptr,
                                const StagedFiles &progress = {});
-    // After a folder was written: the mark it is to take, where it holds none yet.
-    static void markWrittenFolder(const FolderSave &save);
+    // After a folder was written: the mark it is to take, where it holds none (or a file that is no mark).
+    static void markWrittenFolder(const FolderSave &save, SaveNotes *notes);
     // A save's private copy: its folder, and the editors' files held for the writer to put there.
     struct SavedCopy
     {

@@ -3478,6 +3478,212 @@ TEST_F(ProjectSaveLeftovers, AProtectedProjectOfAnotherAccountOpensWithoutAWordP
         << output.toStdString();
 }
 
+namespace {
+
+bool shellRan(const QString &command)
+{
+    return QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"), command}) == 0;
+}
+
+// A project kept in a git repository from before marks: every file of it committed, no mark.
+bool projectInGit(const QString &folder)
+{
+    return saveMotorProject(folder) && QFile::remove(folder + QLatin1Char('/') + ProjectIdentity::fileName())
+           && shellRan(QStringLiteral("cd '%1' && git init -q && git add -A && git -c user.name=Plant -c user.email=plant@localhost "
+                                      "commit -qm project")
+                           .arg(folder));
+}
+
+} // namespace
+
+// A project kept in git from before marks gets its mark at the open, untracked, and git clean -fdx while it is
+// open takes the mark away (and the files of a block saved since): Ctrl+S of a new block, the window's close
+// answered Yes, File > Export Project Package, Encrypt and a move by Project Settings each find the folder the
+// project's own, as the IDE left it, and write, pack or move it with no word; the saves give the folder the
+// project's mark back.
+TEST_F(ProjectFolderRoads, EveryRoadSavesIntoTheFolderGitCleanTookTheMarkOf)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("git")).isEmpty())
+        QUORVANTIS_MISSING_PEER("git");
+    enum class Road { CtrlS, CloseYes, Export, Encrypt, Move };
+    const struct
+    {
+        const char *name;
+        Road road;
+    } roads[] = {{"Ctrl+S", Road::CtrlS}, {"the window's close answered Yes", Road::CloseYes},
+                 {"File > Export Project Package", Road::Export}, {"Encrypt", Road::Encrypt},
+                 {"a move by Project Settings", Road::Move}};
+    int number = 0;
+    for (const auto &r : roads) {
+        const QString folder = box.filePath(QStringLiteral("Plant-%1").arg(++number));
+        ASSERT_TRUE(projectInGit(folder)) << r.name;
+        auto window = std::make_unique<MainWindow>();
+        window->resize(1280, 800);
+        window->show();
+        ASSERT_EQ(openThroughMenu(*window, folder), QStringList()) << r.name;
+        const QString mark = ProjectIdentity::read(folder);
+        ASSERT_FALSE(mark.isEmpty()) << r.name;
+        SubsManager *fbs = window->project()->plcs.front()->getFBs();
+        ASSERT_TRUE(fbs->newBlock(QStringLiteral("Edit1"), fbs->pathPrefix(), 1, QString())) << r.name;
+        if (r.road != Road::CloseYes) {
+            EXPECT_EQ(saveWithCtrlS(*window), QStringList()) << r.name;
+            ASSERT_TRUE(fbs->newBlock(QStringLiteral("Edit2"), fbs->pathPrefix(), 1, QString())) << r.name;
+        }
+        ASSERT_TRUE(shellRan(QStringLiteral("cd '%1' && git clean -fdxq").arg(folder))) << r.name;
+        ASSERT_FALSE(QFileInfo::exists(folder + QLatin1Char('/') + ProjectIdentity::fileName())) << r.name;
+        QString written = folder;
+        QStringList told;
+        QApplication::setActiveWindow(window.get());
+        if (r.road == Road::CtrlS) {
+            told = saveWithCtrlS(*window);
+        } else if (r.road == Road::CloseYes) {
+            ModalAnswerer answerer(answerWith(QDialogButtonBox::Yes));
+            window->close();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !window->project(); }, 60000)) << r.name << ": " << said(answerer.texts);
+            told = answerer.texts;
+            told.removeAll(QStringLiteral("Project Close|Close the current project?"));
+            told.removeAll(QStringLiteral("Project Close|Do you need to save the current changes and close project?"));
+        } else if (r.road == Road::Export) {
+            const QString package = folder + QStringLiteral(".QvProjzip");
+            told = exportThroughMenu(*window, package);
+            EXPECT_TRUE(told.size() == 1 && told.first().startsWith(QStringLiteral("Export Project Package|The project package was exported:\n") + package))
+                << r.name << ": " << said(told);
+            told.clear();
+            EXPECT_TRUE(QFileInfo::exists(package)) << r.name;
+            told = saveWithCtrlS(*window);
+        } else if (r.road == Road::Encrypt) {
+            told = triggerProjectMenuEntry(*window, QStringLiteral("Change password/encrypt"), passwordAnswer(QStringLiteral("secret")));
+            EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/prj.data"))) << r.name;
+            // The repository beside the archive is named as in clear, as for every protection.
+            told.removeAll(kInClear + QStringLiteral(".git/ (a folder of %1 files)").arg(filesOf(folder + QStringLiteral("/.git")).size()));
+        } else {
+            written = folder + QStringLiteral("-moved");
+            ModalAnswerer answerer(projectDialogAnswer(written, QString()));
+            window->findChild<QAction *>(QStringLiteral("actionProject_Settings"))->trigger();
+            told = answerer.texts;
+            EXPECT_EQ(window->project()->folder, written + QLatin1Char('/')) << r.name;
+            EXPECT_FALSE(QFileInfo::exists(folder)) << r.name << ": the folder went whole";
+        }
+        EXPECT_EQ(said(told), std::string()) << r.name;
+        EXPECT_EQ(ProjectIdentity::read(written), mark) << r.name << ": the folder has the project's mark back";
+        if (r.road != Road::Encrypt) {
+            for (const char *block : {"Edit1", r.road == Road::CloseYes ? "Edit1" : "Edit2"})
+                EXPECT_TRUE(QFileInfo::exists(written + QStringLiteral("/PLC_0/FB/%1.info").arg(QLatin1String(block))))
+                    << r.name << ": " << block;
+        }
+        if (window->project()) {
+            EXPECT_TRUE(window->closeProject(false)) << r.name;
+        }
+    }
+}
+
+// A project's mark lost or damaged while the project is open, and once before the open: Ctrl+S of a new block
+// saves into the folder that holds the project as the IDE left it and puts the mark back in place of a file
+// that is no mark; a folder, a link or a named pipe at the mark's name is left as it is, and the save says
+// so. Another project's mark there, or the project's own folder without its mark but with a project file
+// changed since, is refused with words saying which, and keeps every byte.
+TEST_F(ProjectFolderRoads, CtrlSOfAProjectWhoseMarkWasLostOrDamagedSaysWhichItIs)
+{
+    const QString elsewhere = box.filePath(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    enum class Outcome { SavedAndMarked, SavedMarkLeft, Refused };
+    const struct
+    {
+        const char *name;
+        std::function<bool(const QString &mark)> damage;
+        Outcome outcome;
+        const char *told; // a word of the box shown
+        bool beforeOpen = false;
+    } cases[] = {
+        {"removed", [](const QString &mark) { return QFile::remove(mark); }, Outcome::SavedAndMarked, nullptr},
+        {"emptied", [](const QString &mark) { return writeBytes(mark, QByteArray()); }, Outcome::SavedAndMarked, nullptr},
+        {"overwritten with other text", [](const QString &mark) { return writeBytes(mark, "# a note\n"); },
+         Outcome::SavedAndMarked, nullptr},
+        {"its id followed by junk", [](const QString &mark) { return writeBytes(mark, bytesOf(mark).trimmed() + "junk\n"); },
+         Outcome::SavedAndMarked, nullptr},
+        {"unreadable", [](const QString &mark) { return writeBytes(mark, "x") && ::chmod(QFile::encodeName(mark).constData(), 0) == 0; },
+         Outcome::SavedAndMarked, nullptr},
+        {"emptied before the open", [](const QString &mark) { return writeBytes(mark, QByteArray()); },
+         Outcome::SavedAndMarked, nullptr, true},
+        {"a folder", [](const QString &mark) { return QFile::remove(mark) && QDir().mkdir(mark); }, Outcome::SavedMarkLeft,
+         "is a folder"},
+        {"a link to the mark of a copy elsewhere",
+         [&](const QString &mark) {
+             const QString copy = elsewhere + QLatin1Char('/') + ProjectIdentity::fileName();
+             return QFile::rename(mark, copy) && QFile::link(copy, mark);
+         },
+         Outcome::SavedMarkLeft, "is a link"},
+        {"a named pipe", [](const QString &mark) { return QFile::remove(mark) && ::mkfifo(QFile::encodeName(mark).constData(), 0644) == 0; },
+         Outcome::SavedMarkLeft, "is a named pipe"},
+        {"another project's id", [](const QString &mark) { return writeBytes(mark, ProjectIdentity::newId().toLatin1() + '\n'); },
+         Outcome::Refused, "holds another project"},
+        {"removed, the project file changed by another program",
+         [](const QString &mark) {
+             const QString file = QFileInfo(mark).path() + QStringLiteral("/PRJ/Project.xml");
+             return QFile::remove(mark) && writeBytes(file, bytesOf(file) + "<!-- another branch -->\n");
+         },
+         Outcome::Refused, "lost the project's mark (it holds no mark"},
+    };
+    int number = 0;
+    for (const auto &c : cases) {
+        const QString folder = box.filePath(QStringLiteral("marked-%1").arg(++number));
+        const QString markFile = folder + QLatin1Char('/') + ProjectIdentity::fileName();
+        ASSERT_TRUE(saveMotorProject(folder)) << c.name;
+        const QString mark = ProjectIdentity::read(folder);
+        if (c.beforeOpen) {
+            ASSERT_TRUE(c.damage(markFile)) << c.name;
+        }
+        MainWindow window;
+        window.show();
+        ASSERT_EQ(openThroughMenu(window, folder), QStringList()) << c.name;
+        SubsManager *fbs = window.project()->plcs.front()->getFBs();
+        ASSERT_TRUE(fbs->newBlock(QStringLiteral("Edit1"), fbs->pathPrefix(), 1, QString())) << c.name;
+        if (!c.beforeOpen) {
+            ASSERT_TRUE(c.damage(markFile)) << c.name;
+        }
+        struct stat damaged {};
+        (void)::lstat(QFile::encodeName(markFile).constData(), &damaged);
+        const std::map<QString, QByteArray> before = c.outcome == Outcome::Refused ? folderFiles(folder) : std::map<QString, QByteArray>();
+        const QStringList told = ctrlSAnswered(window, answerWith(QDialogButtonBox::No));
+        if (c.outcome == Outcome::Refused) {
+            ASSERT_EQ(told.size(), 1) << c.name << ": " << said(told);
+            EXPECT_TRUE(told.first().contains(QLatin1String(c.told))) << c.name << ": " << said(told);
+            EXPECT_EQ(folderFiles(folder), before) << c.name << ": the folder keeps every byte";
+            EXPECT_TRUE(window.closeProject(false)) << c.name;
+            continue;
+        }
+        EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/PLC_0/FB/Edit1.info"))) << c.name;
+        if (c.outcome == Outcome::SavedAndMarked) {
+            EXPECT_EQ(said(told), std::string()) << c.name;
+            const QString now = ProjectIdentity::read(folder);
+            EXPECT_FALSE(now.isEmpty()) << c.name;
+            EXPECT_EQ(now == mark, !c.beforeOpen) << c.name << ": the mark the project was opened with";
+        } else {
+            ASSERT_EQ(told.size(), 1) << c.name << ": " << said(told);
+            EXPECT_TRUE(told.first().contains(QStringLiteral("could not take the project's mark back"))
+                        && told.first().contains(QLatin1String(c.told)) && told.first().contains(markFile))
+                << c.name << ": " << said(told);
+            struct stat left {};
+            ASSERT_EQ(::lstat(QFile::encodeName(markFile).constData(), &left), 0) << c.name;
+            EXPECT_EQ(left.st_ino, damaged.st_ino) << c.name << ": it is left as it was";
+            EXPECT_EQ(left.st_mode & S_IFMT, damaged.st_mode & S_IFMT) << c.name;
+        }
+        // The folder is known as the project's own, not by its likeness: another one of the same shape without a
+        // mark moved to its path is refused.
+        const QString other = folder + QStringLiteral("-other");
+        ASSERT_TRUE(shellRan(QStringLiteral("cp -a '%1' '%2' && rm -rf '%2/%3' && mv '%1' '%1-away' && mv '%2' '%1'")
+                                 .arg(folder, other, ProjectIdentity::fileName())))
+            << c.name;
+        const std::map<QString, QByteArray> theirs = folderFiles(folder);
+        ASSERT_TRUE(fbs->newBlock(QStringLiteral("Edit2"), fbs->pathPrefix(), 1, QString())) << c.name;
+        const QStringList refused = ctrlSAnswered(window, answerWith(QDialogButtonBox::No));
+        EXPECT_TRUE(refused.size() == 1 && refused.first().contains(QStringLiteral("holds another project without this project's mark")))
+            << c.name << ": " << said(refused);
+        EXPECT_EQ(folderFiles(folder), theirs) << c.name;
+        EXPECT_TRUE(window.closeProject(false)) << c.name;
+    }
+}
+
 // The tree's Change password/encrypt of a project whose HMI could not be read: its archive takes the HMI as
 // it lies, the unread block and the user's files inside the project's folders, and none of them is left in
 // clear beside it; the user's entries beside the project's own stay as they were, and a hidden file and a
@@ -4672,9 +4878,9 @@ struct FolderModel
 // and the files of a removed block put back at their paths, a relative link at a random depth to a shared
 // folder beside the project, a kept file removed by hand, and another project moved to the project's path
 // while it is open, one made apart and one of the project's own shape (Ctrl+S refuses each and it keeps every
-// byte); the assistant's turn backup and its revert, another disk mounted at the project's path, empty or
-// holding another project of the same shape (Ctrl+S writes nothing onto it), and the project moved into an
-// overlay's lower layer and opened from its merged folder (the two skipped where nothing can be mounted), and
+// byte); the project's mark lost or damaged while it is open (Ctrl+S saves and puts it back); the assistant's
+// turn backup and its revert, another disk mounted at the project's path, empty or holding another project of
+// the same shape (Ctrl+S writes nothing onto it), and the project moved into an overlay's lower layer and opened from its merged folder (the two skipped where nothing can be mounted), and
 // an empty folder of the user's (at times a hidden one) at a random place with a random mode, and the block
 // folder made a relative link to a shared folder beside the project, which every road writes through from then
 // on (the blocks made, the files of those removed dropped there, the user's files there kept).
@@ -4690,7 +4896,7 @@ TEST_F(ProjectFolderRoads, TheFolderKeepsWhatItMustThroughRandomRoads)
     // files planted of any mode and some of another account unless QUORVANTIS_FOLDER_MODEL_MODES is "plain"
     // (0644, this account's).
     const QString roadsAsked = QString::fromLatin1(qgetenv("QUORVANTIS_FOLDER_MODEL_ROADS"));
-    const QString roads = roadsAsked.isEmpty() ? QStringLiteral("eeksbsarxuutlnpohdgvmyfiw") : roadsAsked;
+    const QString roads = roadsAsked.isEmpty() ? QStringLiteral("eeksbsarxuutlnpohdgvmyfiwc") : roadsAsked;
     const auto shell = [](const QString &command) { return QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"), command}) == 0; };
     const bool anyMode = qgetenv("QUORVANTIS_FOLDER_MODEL_MODES") != "plain";
     const std::vector<mode_t> modes = anyMode ? std::vector<mode_t>{0644, 0600, 0755, 0640} : std::vector<mode_t>{0644};
@@ -4916,6 +5122,22 @@ TEST_F(ProjectFolderRoads, TheFolderKeepsWhatItMustThroughRandomRoads)
                     const QByteArray gone = files.at(size_t(pick(int(files.size()))));
                     ASSERT_EQ(::unlink((folderBytes + gone).constData()), 0) << at << ": " << gone.constData();
                     model.kept.erase(gone);
+                }
+            } else if (step == QLatin1Char('c')) {
+                // The project's mark lost or damaged while the project is open (git clean takes it away, an editor
+                // empties it or writes over it, a merge adds a line to it): Ctrl+S finds the folder the project's
+                // all the same, saves, and puts the project's mark back.
+                const QString markFile = model.folder + ProjectIdentity::fileName();
+                const QString mark = ProjectIdentity::read(model.folder);
+                const QByteArray damages[] = {QByteArray(), "", "a note\n", mark.toLatin1() + "\n" + mark.toLatin1() + "\n"};
+                const QByteArray damage = damages[pick(4)];
+                ASSERT_TRUE(damage.isNull() ? QFile::remove(markFile) : writeBytes(markFile, damage)) << at;
+                QStringList told = saveWithCtrlS(window);
+                const bool refused = model.refusedForNames(told, false, false, at);
+                EXPECT_EQ(model.unexpected(told), std::string()) << at;
+                if (!refused) {
+                    model.saved = model.blocks;
+                    EXPECT_EQ(ProjectIdentity::read(model.folder), mark) << at << ": the mark is back";
                 }
             } else if (step == QLatin1Char('g') || step == QLatin1Char('i')) {
                 // Another project moved to the project's path while it is open (folders renamed by shell commands),

@@ -7111,6 +7111,50 @@ are already exists, Do you need to cover?</source>
         <source>The project archive was refused: %1</source>
         <translation>项目存档被拒绝：%1</translation>
     </message>
+    <message>
+        <source>The folder %1 is not the project folder any more: the project folder was renamed or moved away, or its disk was removed, while the project was open, and the folder there now holds another project without this project&apos;s mark (%2), which a save would overwrite.</source>
+        <translation>文件夹 %1 已不再是项目文件夹：项目打开期间，项目文件夹被重命名或移走，或其磁盘被移除，现在该位置的文件夹中是另一个没有本项目标记的项目（%2），保存会覆盖它。</translation>
+    </message>
+    <message>
+        <source>The project folder %1 lost the project&apos;s mark (%2) while the project was open, and its project file was changed since it was opened or last saved here: the folder may hold another project now, which a save would overwrite. Close the project and open it again.</source>
+        <translation>项目打开期间，项目文件夹 %1 失去了项目的标记（%2），且其项目文件自在此打开或上次保存以来已被更改：该文件夹现在可能是另一个项目，保存会覆盖它。请关闭项目后重新打开。</translation>
+    </message>
+    <message>
+        <source>The project was saved, but its folder could not take the project&apos;s mark back: %1. It was left as it is; until the folder holds the mark, it is known as the project&apos;s only while the project stays open here. Remove it, and the next save marks the folder.</source>
+        <translation>项目已保存，但其文件夹无法重新写入项目的标记：%1。它保持原样；在文件夹具有标记之前，只有项目在此保持打开时才能认出该文件夹属于本项目。删除它后，下次保存会为文件夹写入标记。</translation>
+    </message>
+    <message>
+        <source>it holds no mark %1</source>
+        <translation>其中没有标记 %1</translation>
+    </message>
+    <message>
+        <source>its mark %1 cannot be read: %2</source>
+        <translation>其标记 %1 无法读取：%2</translation>
+    </message>
+    <message>
+        <source>its mark %1 holds no project&apos;s id</source>
+        <translation>其标记 %1 不含项目的标识</translation>
+    </message>
+    <message>
+        <source>its mark %1 is a folder</source>
+        <translation>其标记 %1 是一个文件夹</translation>
+    </message>
+    <message>
+        <source>its mark %1 is a link</source>
+        <translation>其标记 %1 是一个链接</translation>
+    </message>
+    <message>
+        <source>its mark %1 is a named pipe</source>
+        <translation>其标记 %1 是一个命名管道</translation>
+    </message>
+    <message>
+        <source>its mark %1 is empty</source>
+        <translation>其标记 %1 为空</translation>
+    </message>
+    <message>
+        <source>its mark %1 is no file</source>
+        <translation>其标记 %1 不是文件</translation>
+    </message>
 </context>
 <context>
     <name>ProjectSession</name>

@@ -1,0 +1,188 @@
+// The project's mark read strictly and written by one IDE at a time: two IDEs opening an unmarked project at
+// once, or saving a project whose mark is damaged, end with one mark, and a folder, link or pipe at its name
+// is never taken for one nor replaced.
+#include <project/ProjectIdentity.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <PrintQt.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Found = ProjectIdentity::Found;
+
+const QByteArray kId = "3f2b8c1e-9a4d-4e6f-b1a2-7c9d0e5f4a3b";
+
+QString markOf(const QString &folder)
+{
+    return folder + QLatin1Char('/') + ProjectIdentity::fileName();
+}
+
+bool writeMark(const QString &folder, const QByteArray &bytes)
+{
+    QFile file(markOf(folder));
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Threads started together, each running one IDE's call with an id of its own: the ids they were told.
+std::vector<QString> raced(int count, const std::function<QString(const QString &own)> &call)
+{
+    std::vector<QString> told(static_cast<size_t>(count));
+    std::atomic<int> ready{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < count; ++i) {
+        threads.emplace_back([&, i] {
+            const QString own = ProjectIdentity::newId();
+            ++ready;
+            while (ready.load() < count)
+                std::this_thread::yield();
+            told[size_t(i)] = call(own);
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    return told;
+}
+
+} // namespace
+
+// A mark is one line holding one id and nothing else; what the first characters of an id start is none.
+TEST(ProjectIdentity, AMarkIsOneLineOfOneIdAndNothingElse)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+        Found::Kind kind;
+        Found::Shape shape;
+    } cases[] = {
+        {"the id and its line's end", kId + "\n", Found::Kind::Mark, Found::Shape::OtherText},
+        {"the id alone", kId, Found::Kind::Mark, Found::Shape::OtherText},
+        {"the id and a CR LF line's end", kId + "\r\n", Found::Kind::Mark, Found::Shape::OtherText},
+        {"the id in capitals", kId.toUpper() + "\n", Found::Kind::Mark, Found::Shape::OtherText},
+        {"empty", QByteArray(), Found::Kind::Damaged, Found::Shape::Empty},
+        {"the id followed by junk", kId + "junk\n", Found::Kind::Damaged, Found::Shape::OtherText},
+        {"the id and a second line", kId + "\n" + kId + "\n", Found::Kind::Damaged, Found::Shape::OtherText},
+        {"the id and a NUL", kId + QByteArray(1, '\0'), Found::Kind::Damaged, Found::Shape::OtherText},
+        {"a lone brace before the id", "{" + kId + "\n", Found::Kind::Damaged, Found::Shape::OtherText},
+        {"the id in braces", "{" + kId + "}\n", Found::Kind::Damaged, Found::Shape::OtherText},
+        {"a space before the id", " " + kId + "\n", Found::Kind::Damaged, Found::Shape::OtherText},
+        {"the nil id", "00000000-0000-0000-0000-000000000000\n", Found::Kind::Damaged, Found::Shape::OtherText},
+        {"another text", "not a mark\n", Found::Kind::Damaged, Found::Shape::OtherText},
+        {"over 256 bytes", kId + "\n" + QByteArray(300, 'x'), Found::Kind::Damaged, Found::Shape::OtherText},
+        {"a dash out of place", QByteArray(kId).replace(8, 1, "0").replace(9, 1, "-") + "\n", Found::Kind::Damaged,
+         Found::Shape::OtherText},
+    };
+    for (const auto &c : cases) {
+        QTemporaryDir folder;
+        ASSERT_TRUE(writeMark(folder.path(), c.bytes)) << c.name;
+        const Found found = ProjectIdentity::inspect(folder.path());
+        EXPECT_EQ(found.kind, c.kind) << c.name;
+        if (c.kind == Found::Kind::Mark) {
+            EXPECT_EQ(found.id, QString::fromLatin1(kId)) << c.name;
+        } else {
+            EXPECT_EQ(found.shape, c.shape) << c.name;
+            EXPECT_EQ(ProjectIdentity::read(folder.path()), QString()) << c.name;
+        }
+    }
+}
+
+// A folder, a link (to a whole mark too) or a named pipe at the mark's name is no mark: the open does not
+// wait on the pipe, and neither the open's marking nor a save's mend replaces any of them.
+TEST(ProjectIdentity, WhatIsNoFileAtTheMarksNameIsNeverTakenNorReplaced)
+{
+    QTemporaryDir box;
+    const QString whole = box.filePath(QStringLiteral("whole"));
+    ASSERT_TRUE(QDir().mkpath(whole) && writeMark(whole, kId + "\n"));
+    const struct
+    {
+        const char *name;
+        Found::Shape shape;
+        std::function<bool(const QByteArray &mark)> make;
+    } cases[] = {
+        {"a folder", Found::Shape::Folder, [](const QByteArray &mark) { return ::mkdir(mark.constData(), 0755) == 0; }},
+        {"a link to a whole mark", Found::Shape::Link,
+         [&](const QByteArray &mark) { return ::symlink(QFile::encodeName(markOf(whole)).constData(), mark.constData()) == 0; }},
+        {"a named pipe", Found::Shape::Pipe, [](const QByteArray &mark) { return ::mkfifo(mark.constData(), 0644) == 0; }},
+    };
+    for (const auto &c : cases) {
+        QTemporaryDir folder;
+        const QByteArray mark = QFile::encodeName(markOf(folder.path()));
+        ASSERT_TRUE(c.make(mark)) << c.name;
+        const Found found = ProjectIdentity::inspect(folder.path());
+        EXPECT_EQ(found.kind, Found::Kind::NoFile) << c.name;
+        EXPECT_EQ(found.shape, c.shape) << c.name;
+        EXPECT_EQ(ProjectIdentity::markIfNone(folder.path(), ProjectIdentity::newId()), QString()) << c.name;
+        EXPECT_FALSE(ProjectIdentity::mend(folder.path(), ProjectIdentity::newId())) << c.name;
+        struct stat status {};
+        ASSERT_EQ(::lstat(mark.constData(), &status), 0) << c.name;
+        EXPECT_FALSE(S_ISREG(status.st_mode)) << c.name << ": it is there as it was";
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                  QStringList{ProjectIdentity::fileName()})
+            << c.name << ": no draft is left";
+    }
+}
+
+// Many IDEs marking one unmarked folder at once (opening an older project), and saving one whose mark is a
+// file that is no mark: each is told the one mark the folder holds then, which is one of theirs, and the
+// folder holds nothing else.
+TEST(ProjectIdentity, IdesMarkingOneFolderAtOnceEndWithOneMark)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray before; // the mark's file before; none where null
+        bool mend;
+    } cases[] = {
+        {"an unmarked folder opened", QByteArray(), false},
+        {"an unmarked folder saved", QByteArray(), true},
+        {"a folder of an empty mark saved", QByteArray(""), true},
+        {"a folder of a mark of other text saved", QByteArray("not a mark\n"), true},
+    };
+    for (const auto &c : cases) {
+        for (int round = 0; round < 20; ++round) {
+            QTemporaryDir folder;
+            if (!c.before.isNull()) {
+                ASSERT_TRUE(writeMark(folder.path(), c.before)) << c.name;
+            }
+            std::vector<QString> mine;
+            std::mutex lock;
+            const std::vector<QString> told = raced(8, [&](const QString &own) {
+                {
+                    const std::lock_guard<std::mutex> guard(lock);
+                    mine.push_back(own);
+                }
+                if (!c.mend)
+                    return ProjectIdentity::markIfNone(folder.path(), own);
+                return ProjectIdentity::mend(folder.path(), own) ? ProjectIdentity::read(folder.path()) : QString();
+            });
+            const QString held = ProjectIdentity::read(folder.path());
+            ASSERT_FALSE(held.isEmpty()) << c.name << ", round " << round;
+            EXPECT_NE(std::find(mine.begin(), mine.end(), held), mine.end()) << c.name << ", round " << round;
+            for (const QString &id : told)
+                EXPECT_EQ(id, held) << c.name << ", round " << round << ": an IDE was told another mark";
+            EXPECT_EQ(bytesOf(markOf(folder.path())), held.toLatin1() + '\n') << c.name;
+            EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                      QStringList{ProjectIdentity::fileName()})
+                << c.name << ", round " << round;
+        }
+    }
+}
