@@ -326,6 +326,8 @@ public:
 
     // How long one memory command waits for its answer.
     static int memoryCommandTimeoutMs;
+    // How long a simulation's start waits for its instance to take the link's connection.
+    static int instanceConnectWaitMs;
 
 signals:
     void stopMonitorThread();

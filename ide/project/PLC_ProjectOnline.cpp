@@ -367,7 +367,15 @@ void PLC_Project::startMonitorThread()
 
 void PLC_Project::onMonitorFinished()
 {
+    // Only a monitor that ended by itself comes here (the user's end disconnects it first): the PLC stopped
+    // answering. The reason is asked while the simulation's port is still known.
+    const QString text =
+        simulating ? tr("The simulation of PLC \"%1\" ended: %2.")
+                         .arg(name, SimProcessManager::instance()->simulationEndReason(name))
+                   : tr("The link to PLC \"%1\" was lost: the PLC stopped answering, online monitoring ended.")
+                         .arg(name);
     closeconnect();
+    emit BulidOutMessage::instance()->sendShowBuildInfo(name, QString(), text);
 }
 
 void PLC_Project::closeconnect()

@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPointer>
 #include <QPushButton>
@@ -22,9 +23,12 @@
 #include <QUrl>
 #include <QtConcurrent>
 
+int PLC_Project::instanceConnectWaitMs = 20000;
+
 namespace {
 constexpr int kSimulationLinkKind = 3;
 constexpr int kInstanceSettleMs = 500;
+constexpr int kConnectRetryMs = 200;
 
 // The editors put a comment line before each network; a program of comments alone is empty.
 bool hasInstructions(const QString &il)
@@ -39,11 +43,24 @@ bool hasInstructions(const QString &il)
 
 // The wait the instance is given, with the window painting and its timers running meanwhile; what the user
 // does meanwhile is dropped, so no second start begins during the first.
-void settle()
+void settle(int ms = kInstanceSettleMs)
 {
     QEventLoop loop;
-    QTimer::singleShot(kInstanceSettleMs, &loop, &QEventLoop::quit);
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     WorkerWait().exec(loop);
+}
+
+// A loaded machine may make the instance late to take connections: its port is tried again until the bound.
+bool connectWithin(PLCConnect *link, int boundMs)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!link->connectDevice() && !link->open()) {
+        if (waited.elapsed() >= boundMs)
+            return false;
+        settle(kConnectRetryMs);
+    }
+    return true;
 }
 
 // Without a tray the simulator lives in its window alone; the user hears of
@@ -180,9 +197,12 @@ QString PLC_Project::loadSimulationInstance(QWidget *progress)
     m_simulationLink = new PLCEthConnect(QStringLiteral("127.0.0.1"), simulationPort);
     m_simulationLink->setConnectionKind(kSimulationLinkKind);
     settle();
-    const QString connectFailed = tr("Simulation error:Conneect failed to simulation executable");
+    const QString connectFailed = tr("Simulation error:Conneect failed to simulation executable")
+                                  + tr(" (port %1 took no connection within %2 s)")
+                                        .arg(simulationPort)
+                                        .arg(instanceConnectWaitMs / 1000.0);
     const QString runStopFailed = tr("Simulation error: run/stop control failed, please retry");
-    if (!m_simulationLink->connectDevice() && !m_simulationLink->open())
+    if (!connectWithin(m_simulationLink, instanceConnectWaitMs))
         return connectFailed;
     activeLink = m_simulationLink;
     if (runControl(PlcStop, m_simulationLink) != RunControlResult::Ok)
@@ -209,7 +229,7 @@ QString PLC_Project::loadSimulationInstance(QWidget *progress)
     if (notifyDownloadComplete(m_simulationLink) != 0)
         return tr("Simulation error: download end notify failed");
     noteProgramDownloaded();
-    if (!m_simulationLink->connectDevice() && !m_simulationLink->open())
+    if (!connectWithin(m_simulationLink, instanceConnectWaitMs))
         return connectFailed;
     activeLink = m_simulationLink;
     if (runControl(PlcRun, m_simulationLink) != RunControlResult::Ok)

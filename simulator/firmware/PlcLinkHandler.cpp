@@ -473,6 +473,9 @@ int PlcLinkHandler::readMonitor(quint8 *command)
         OsMutexLocker lock(m_mutex);
         std::lock_guard<std::mutex> model(m_context.modelMutex);
         forgetStaleUnits();
+        if (m_monitorDetached)
+            updateMonitoredUnits();
+        m_monitorDetached = false;
         const QVector<quint16> &config = m_monitorConfig;
         if (!config.isEmpty()) {
             const PauseState pause = engine() ? engine()->pauseState() : PauseState{};
@@ -620,6 +623,7 @@ void PlcLinkHandler::watchdogExpired(void *argument, quint32)
             for (PouNode *node : self->m_monitoredUnits)
                 node->monitored = 0;
             self->m_monitoredUnits.clear();
+            self->m_monitorDetached = true;
         }
         callback = self->m_detachCallback;
         context = self->m_detachContext;

@@ -93,6 +93,9 @@ private:
     quint32 m_watchdogTimer = 0;
     quint32 m_watchdogExpiries = 0;
     bool m_watchdogFull = false;
+    // The watchdog let go of the monitored units: an IDE that was only late
+    // finds them again with its next read.
+    bool m_monitorDetached = false;
     bool m_closing = false;
     DetachCallback m_detachCallback = nullptr;
     void *m_detachContext = nullptr;

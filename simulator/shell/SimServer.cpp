@@ -13,6 +13,7 @@
 
 namespace {
 constexpr int kIdleQuitMs = 2000;
+constexpr int kOwnerWatchMs = 500;
 
 void reply(QTcpSocket *socket, const QByteArray &text)
 {
@@ -22,8 +23,10 @@ void reply(QTcpSocket *socket, const QByteArray &text)
 } // namespace
 
 SimServer::SimServer(QObject *parent)
-    : QObject(parent), m_server(new QTcpServer(this)), m_idleTimer(new QTimer(this))
+    : QObject(parent), m_server(new QTcpServer(this)), m_idleTimer(new QTimer(this)), m_ownerWatch(new QTimer(this))
 {
+    m_ownerWatch->setInterval(kOwnerWatchMs);
+    connect(m_ownerWatch, &QTimer::timeout, this, &SimServer::endInstancesOfEndedIdes);
     m_idleTimer->setSingleShot(true);
     m_idleTimer->setInterval(kIdleQuitMs);
     connect(m_idleTimer, &QTimer::timeout, this, [] {
@@ -46,6 +49,7 @@ void SimServer::destroyAllInstances()
 {
     const auto instances = m_instances;
     m_instances.clear();
+    m_owners.clear();
     for (auto it = instances.begin(); it != instances.end(); ++it)
         destroyInstance(it.key(), it.value());
 }
@@ -68,10 +72,27 @@ void SimServer::setAutoQuitWhenIdle(bool on)
 bool SimServer::removeInstance(const QString &name)
 {
     PLCInstance *instance = m_instances.take(name);
+    m_owners.remove(name);
     if (!instance)
         return false;
     destroyInstance(name, instance);
     return true;
+}
+
+void SimServer::endInstancesOfEndedIdes()
+{
+    for (const QString &name : m_owners.keys()) {
+        const ProcessIdentity owner = m_owners.value(name);
+        if (!owner.isKnown() || owner.isRunning())
+            continue;
+        qInfo() << qPrintable(QStringLiteral("The IDE that created it (%1) has exited, destroying instance:")
+                                  .arg(owner.text()))
+                << name;
+        removeInstance(name);
+    }
+    if (m_instances.isEmpty())
+        m_ownerWatch->stop();
+    scheduleIdleQuitIfEmpty();
 }
 
 void SimServer::onNewConnection()
@@ -131,6 +152,7 @@ void SimServer::handleLine(QTcpSocket *socket, const QString &line)
         }
         const QString name = fields.at(1);
         PLCInstance *instance = m_instances.take(name);
+        m_owners.remove(name);
         reply(socket, "OK\n");
         if (!instance) {
             scheduleIdleQuitIfEmpty();
@@ -166,6 +188,17 @@ void SimServer::createInstance(QTcpSocket *socket, const QString &name)
     instance->start();
     m_instances.insert(name, instance);
     m_hadInstance = true;
+    // The creator waits for the answer: its end of the line is open while it is asked who holds it.
+    const ProcessIdentity owner = ProcessIdentity::ofConnectionPeer(socket->peerAddress(), socket->peerPort(),
+                                                                    socket->localAddress(), socket->localPort());
+    if (owner.isKnown())
+        qInfo().noquote() << QStringLiteral("Instance %1 lives while its IDE (%2) runs").arg(name, owner.text());
+    else
+        qWarning().noquote() << QStringLiteral("The process that created instance %1 could not be told: it ends "
+                                               "only when it is destroyed or the simulator ends")
+                                    .arg(name);
+    m_owners.insert(name, owner);
+    m_ownerWatch->start();
     const QPointer<PLCInstance> detaching(instance);
     connect(instance, &PLCInstance::ideDetached, this, [this, name, detaching] { onIdeDetached(name, detaching); },
             Qt::QueuedConnection);
@@ -196,7 +229,7 @@ void SimServer::onIdeDetached(const QString &name, PLCInstance *instance)
         qInfo() << "Detach of a replaced instance ignored:" << name;
         return;
     }
-    qInfo() << "IDE detached, destroying instance:" << name;
-    if (removeInstance(name))
-        scheduleIdleQuitIfEmpty();
+    // Monitoring has stopped: the IDE may be busy, or may have gone. Only its end ends the simulation.
+    qInfo() << "IDE silent, its monitor detached; the instance stays while its IDE runs:" << name;
+    endInstancesOfEndedIdes();
 }

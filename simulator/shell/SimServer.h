@@ -1,5 +1,7 @@
 #pragma once
 
+#include <foundation/link/ProcessIdentity.h>
+
 #include <QHostAddress>
 #include <QMap>
 #include <QObject>
@@ -11,7 +13,9 @@ class PLCInstance;
 
 // The simulator's control endpoint: one-line commands that create and destroy
 // simulated PLCs or end the program, the registry of running instances, and
-// the quit 2 s after the last instance is gone.
+// the quit 2 s after the last instance is gone. An instance lives until it is
+// destroyed or the process that asked for it (its IDE) has ended: an IDE that
+// is merely slow to ask for its monitor keeps it.
 class SimServer : public QObject
 {
     Q_OBJECT
@@ -43,10 +47,14 @@ private:
     void destroyAllInstances();
     void scheduleIdleQuitIfEmpty();
     void onIdeDetached(const QString &name, PLCInstance *instance);
+    // Destroys the instances whose IDE has ended.
+    void endInstancesOfEndedIdes();
 
     QTcpServer *m_server;
     QTimer *m_idleTimer;
+    QTimer *m_ownerWatch;
     QMap<QString, PLCInstance *> m_instances;
+    QMap<QString, ProcessIdentity> m_owners; // unknown where the creator could not be told
     bool m_autoQuitWhenIdle = false;
     bool m_hadInstance = false;
 };

@@ -398,6 +398,20 @@ void SimProcessManager::stopBesideSimulator()
     m_displacedModbusTcpSlaves.clear();
 }
 
+QString SimProcessManager::simulationEndReason(const QString &plcName)
+{
+    if (!isPortOpen(m_controlPort))
+        return tr("the simulator has exited");
+    int port = 0;
+    {
+        QMutexLocker lock(&m_mutex);
+        port = m_portCache.value(plcName, 0);
+    }
+    if (port > 0 && !isPortOpen(port))
+        return tr("the simulator no longer holds its PLC");
+    return tr("the simulated PLC stopped answering");
+}
+
 void SimProcessManager::forgetCachedPort(const QString &plcName)
 {
     QMutexLocker lock(&m_mutex);

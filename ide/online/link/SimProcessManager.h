@@ -44,6 +44,8 @@ public:
     // PLC serving is released, the one it took over from serves again.
     [[nodiscard]] std::optional<ModbusTcpSlave> takeOverModbusTcpSlave(const QString &plcName, int port);
     void forgetCachedPort(const QString &plcName);
+    // Why the simulation of a PLC whose link stopped answering has ended, as the user is told it.
+    [[nodiscard]] QString simulationEndReason(const QString &plcName);
     [[nodiscard]] bool startHmiForSimulation(const QString &plcName, const QString &packPath,
                                              QString *error = nullptr);
     void stopHmiForSimulation(const QString &plcName);

@@ -32,6 +32,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSystemTrayIcon>
+#include <QHostAddress>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtEndian>
@@ -74,6 +76,21 @@ private:
     int m_answer;
 };
 
+// The real simulator of the test's own manager with the instance of PLC_0; it ends with the test, also when an
+// assertion ends it early.
+struct SimulatorInstance
+{
+    SimulatorInstance()
+    {
+        if (simulator.startAndWait())
+            port = simulator.manager.acquireInstancePort("PLC_0", "QV110");
+    }
+    ~SimulatorInstance() { simulator.manager.shutdown(); }
+
+    TestSimulator simulator{QUORVANTIS_SIM_PROGRAM};
+    int port = 0;
+};
+
 class PlcSimulation : public ProjectFixture
 {
 protected:
@@ -90,17 +107,9 @@ TEST_F(PlcSimulation, StartSimulationDownloadsRunsAndGoesOnline)
 {
     // The real simulator holds the instance; the IDE reaches it through a
     // control port and a data port that record what it says.
-    TestSimulator simulator(QUORVANTIS_SIM_PROGRAM);
-    ASSERT_TRUE(simulator.startAndWait());
-    // The simulator ends with the test, also when an assertion ends it early.
-    struct Ending
-    {
-        SimProcessManager &manager;
-        ~Ending() { manager.shutdown(); }
-    } ending{simulator.manager};
-    const int instancePort = simulator.manager.acquireInstancePort("PLC_0", "QV110");
-    ASSERT_GT(instancePort, 0);
-    RecordingProxy dataPort{quint16(instancePort)};
+    SimulatorInstance simulator;
+    ASSERT_GT(simulator.port, 0);
+    RecordingProxy dataPort{quint16(simulator.port)};
     ControlTestServer control([&](const QString &line) {
         return line.startsWith("CREATE_INSTANCE:") ? QStringLiteral("OK:%1").arg(dataPort.port()) : QStringLiteral("OK");
     });
@@ -632,4 +641,106 @@ TEST_F(PlcSimulation, TimersRunInRealTimeWhateverTheScansLengthAndCalls)
     EXPECT_LE(ladderOn, 4500);
     window.open.clear();
     plc->onPLCCloseConnest(false);
+}
+
+// The first start on a loaded machine: the simulator answers with the instance's port before the port takes
+// connections. The start waits for it and runs; a port that never comes is named in the start's box.
+TEST_F(PlcSimulation, TheStartWaitsForAnInstanceLateToListenAndNamesAPortThatNeverComes)
+{
+    SimulatorInstance simulator;
+    ASSERT_GT(simulator.port, 0);
+    const int instancePort = simulator.port;
+    struct WaitReset
+    {
+        ~WaitReset() { PLC_Project::instanceConnectWaitMs = 20000; }
+    } reset;
+
+    {
+        RecordingProxy late{quint16(instancePort), 3000};
+        ControlTestServer control([&](const QString &line) {
+            return line.startsWith("CREATE_INSTANCE:") ? QStringLiteral("OK:%1").arg(late.port()) : QStringLiteral("OK");
+        });
+        SimProcessManager::instance()->setControlPort(control.port());
+        PLC_Project *plc = addPlc(*project, "PLC_0");
+        StandInMainWindow window(project.get());
+        ASSERT_TRUE(writeMoveToD0(plc));
+        ModalAnswerer answerer;
+        QString error;
+        ASSERT_TRUE(plc->startVirUvuulation(&error)) << (answerer.texts.join('\n') + error).toStdString();
+        EXPECT_EQ(answerer.texts, QStringList({"Waiting|Waiting for configuration simulation"}));
+        QStringList road;
+        for (const QByteArray &frame : late.frames())
+            if (const QString step = milestone(frame); !step.isEmpty())
+                road << step;
+        EXPECT_EQ(road, QStringList({"run 2", "file ProgCfg", "file APP", "memory 16", "run 1"}));
+        EXPECT_TRUE(plc->online);
+        plc->onPLCCloseConnest(false);
+        project->removePlc(plc);
+    }
+
+    PLC_Project::instanceConnectWaitMs = 1500;
+    RecordingProxy never{quint16(instancePort), 600000};
+    ControlTestServer control([&](const QString &line) {
+        return line.startsWith("CREATE_INSTANCE:") ? QStringLiteral("OK:%1").arg(never.port()) : QStringLiteral("OK");
+    });
+    SimProcessManager::instance()->setControlPort(control.port());
+    PLC_Project *plc = addPlc(*project, "PLC_1");
+    ASSERT_TRUE(writeMoveToD0(plc));
+    ModalAnswerer answerer([](QWidget *modal) {
+        if (auto *box = qobject_cast<ModernMessageBox *>(modal))
+            clickBoxButton(box, QMessageBox::No, QStringLiteral("Close"));
+    });
+    QString error;
+    EXPECT_FALSE(plc->startVirUvuulation(&error));
+    EXPECT_EQ(answerer.texts,
+              QStringList({"Waiting|Waiting for configuration simulation",
+                           QStringLiteral("Waiting|Simulation error:Conneect failed to simulation executable (port %1 "
+                                          "took no connection within 1.5 s)")
+                               .arg(never.port())}));
+    EXPECT_FALSE(plc->online);
+    EXPECT_TRUE(waitUntil([&] { return control.lines().contains(QStringLiteral("DESTROY_INSTANCE:PLC_1")); }));
+}
+
+// A running simulation that ends by no doing of the user (the simulator's window closed, its PLC destroyed by
+// another) is told in the message window with the reason, and the PLC goes offline.
+TEST_F(PlcSimulation, ASimulationThatEndsByItselfIsToldWithItsReason)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray line;
+        QString told;
+    };
+    const Case cases[] = {
+        {"the simulator ended", "SHUTDOWN\n", "The simulation of PLC \"PLC_0\" ended: the simulator has exited."},
+        {"its instance destroyed", "DESTROY_INSTANCE:PLC_0\n",
+         "The simulation of PLC \"PLC_0\" ended: the simulator no longer holds its PLC."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        IdeSimulator sim;
+        PLC_Project *plc = addPlc(*project, "PLC_0");
+        StandInMainWindow window(project.get());
+        ASSERT_TRUE(writeMoveToD0(plc));
+        QStringList told;
+        QObject::connect(BulidOutMessage::instance(), &BulidOutMessage::sendShowBuildInfo, &window,
+                         [&told](const QString &, const QString &, const QString &info) {
+                             if (info.startsWith(QLatin1String("The simulation of")))
+                                 told << info;
+                         });
+        ModalAnswerer answerer;
+        QString error;
+        ASSERT_TRUE(plc->startVirUvuulation(&error)) << (answerer.texts.join('\n') + error).toStdString();
+        QTcpSocket other;
+        other.connectToHost(QHostAddress::LocalHost, quint16(SimProcessManager::instance()->controlPort()));
+        ASSERT_TRUE(other.waitForConnected(10000));
+        other.write(c.line);
+        ASSERT_TRUE(other.waitForBytesWritten(10000));
+        EXPECT_TRUE(waitUntil([&] { return !plc->online; }, 30000));
+        EXPECT_EQ(told, QStringList({c.told}));
+        QString status;
+        plc->statusTextAndColor(&status, nullptr);
+        EXPECT_EQ(status, "Offline");
+        project->removePlc(plc);
+    }
 }

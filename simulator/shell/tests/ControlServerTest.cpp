@@ -17,11 +17,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QThread>
 
 #include <atomic>
 #include <memory>
 #include <random>
 #include <string>
+
+#include <csignal>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -488,8 +491,9 @@ TEST_F(ControlServerTest, HostileTrafficLeavesTheOtherInstanceScanningAndEveryPo
     ASSERT_TRUE(scanning());
 
     const QByteArray targetName = uniqueName("target").toUtf8();
-    quint16 targetPort = dataPortOf(command(control, "CREATE_INSTANCE:" + targetName + ":0\n"));
+    const quint16 targetPort = dataPortOf(command(control, "CREATE_INSTANCE:" + targetName + ":0\n"));
     ASSERT_NE(targetPort, 0);
+    // Mutated frames may configure monitoring and then stop polling: the target stays, as its creator runs.
     auto answers = [&] {
         TcpLink fresh;
         return fresh.open(targetPort) && fresh.send(LinkClient::frame(1, 0x05, {})).received;
@@ -526,31 +530,6 @@ TEST_F(ControlServerTest, HostileTrafficLeavesTheOtherInstanceScanningAndEveryPo
     ASSERT_TRUE(loader->open(targetPort));
     auto noise = std::make_unique<TcpLink>();
     ASSERT_TRUE(noise->open(targetPort));
-    // Mutated frames may configure monitoring and then stop polling: the
-    // target is then destroyed as an IDE that has gone away, and made again.
-    const QByteArray detached = "IDE detached, destroying instance: \"" + targetName + '"';
-    int detaches = 0;
-    auto keepTarget = [&] {
-        if (sim.log().count(detached) <= detaches)
-            return true;
-        ++detaches;
-        if (!waitUntil([&] { return sim.log().count("Destroying instance: \"" + targetName + '"') >= detaches; }))
-            return false;
-        targetPort = dataPortOf(command(control, "CREATE_INSTANCE:" + targetName + ":0\n"));
-        loader = std::make_unique<TcpLink>();
-        noise = std::make_unique<TcpLink>();
-        return targetPort != 0 && loader->open(targetPort) && noise->open(targetPort);
-    };
-    auto targetAnswers = [&] {
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            if (answers())
-                return true;
-            waitUntil([&] { return sim.log().count(detached) > detaches; }, 2000);
-            if (!keepTarget())
-                return false;
-        }
-        return false;
-    };
     QUdpSocket udp;
     ASSERT_TRUE(udp.bind(QHostAddress(QHostAddress::LocalHost), 0));
     QTcpSocket lineSocket;
@@ -595,14 +574,12 @@ TEST_F(ControlServerTest, HostileTrafficLeavesTheOtherInstanceScanningAndEveryPo
                 w = below(3) ? w : quint16(random());
             if (below(2))
                 code.resize(size_t(1 + below(40)), quint16(random()));
-            ASSERT_TRUE(keepTarget());
             download(*loader, "0:/APP", program(code));
             loader->send(LinkClient::frame(1, 0x01, Bytes::be16(0x0010) + Bytes::zeros(16)), 1000);
             loader->send(LinkClient::frame(1, 0x04, QByteArray(1, char(PlcRun)) + Bytes::zeros(16)), 1000);
             break;
         }
         case 6:
-            ASSERT_TRUE(keepTarget());
             download(*loader, below(2) ? QByteArray("ProgCfg") : junk(1 + below(12)).replace('\0', 'x'),
                      mutate("<ProgCfg><MAIN><Var Name=\"D1\" Type=\"8\" Len=\"16\"/></MAIN></ProgCfg>"));
             break;
@@ -617,7 +594,7 @@ TEST_F(ControlServerTest, HostileTrafficLeavesTheOtherInstanceScanningAndEveryPo
         if (step % 50 == 49) {
             ASSERT_EQ(sim.process.state(), QProcess::Running) << sim.log().right(3000).constData();
             ASSERT_TRUE(scanning());
-            ASSERT_TRUE(targetAnswers());
+            ASSERT_TRUE(answers());
             // A connection the noise has desynchronised is replaced, as an IDE would reconnect.
             noise = std::make_unique<TcpLink>();
             (void)noise->open(targetPort);
@@ -625,7 +602,7 @@ TEST_F(ControlServerTest, HostileTrafficLeavesTheOtherInstanceScanningAndEveryPo
     }
     ASSERT_EQ(sim.process.state(), QProcess::Running) << sim.log().right(3000).constData();
     EXPECT_TRUE(scanning());
-    EXPECT_TRUE(targetAnswers());
+    EXPECT_TRUE(answers());
     QTcpSocket again;
     ASSERT_TRUE(sim.connectControl(again));
     EXPECT_EQ(command(again, "DESTROY_INSTANCE:never-made\n"), "OK\n");
@@ -717,18 +694,108 @@ TEST_F(ControlServerTest, TheUsersOwnConnectionsAreTakenOnABusyMachine)
     EXPECT_EQ(command(control, "DESTROY_INSTANCE:busy\n"), "OK\n");
 }
 
-TEST_F(ControlServerTest, AnIdeThatStopsMonitoringLosesItsInstance)
+// An IDE of its own: another process that asks for the instance, configures its monitor and reads it every
+// 100 ms, as the IDE's monitor does, until it is stopped or killed.
+class IdeStandIn
+{
+public:
+    IdeStandIn(quint16 controlPort, const QByteArray &name)
+    {
+        static const char script[] = R"(
+import socket, sys, time
+control = socket.create_connection(("127.0.0.1", int(sys.argv[1])))
+control.sendall(("CREATE_INSTANCE:" + sys.argv[2] + ":0\n").encode())
+reply = control.makefile().readline().strip()
+print(reply, flush=True)
+link = socket.create_connection(("127.0.0.1", int(reply[3:])))
+for frame in sys.argv[3:]:
+    link.sendall(bytes.fromhex(frame))
+    link.recv(65536)
+print("monitoring", flush=True)
+while True:
+    link.sendall(bytes.fromhex(sys.argv[4]))
+    link.recv(65536)
+    time.sleep(0.1)
+)";
+        process.start(QStringLiteral("/usr/bin/python3"),
+                      {QStringLiteral("-c"), QString::fromLatin1(script), QString::number(controlPort),
+                       QString::fromLatin1(name), QString::fromLatin1(LinkClient::frame(1, 0x10, {}).toHex()),
+                       QString::fromLatin1(LinkClient::frame(1, 0x11, {}).toHex())});
+    }
+    ~IdeStandIn()
+    {
+        signal(SIGCONT);
+        process.kill();
+        process.waitForFinished(5000);
+    }
+    // The data port of its instance, once it monitors it.
+    quint16 waitForMonitoring()
+    {
+        if (!waitUntil([&] { return m_out.contains("monitoring\n") || !readOut(); }, 20000))
+            return 0;
+        return m_out.startsWith("OK:") ? quint16(m_out.mid(3, m_out.indexOf('\n') - 3).toUInt()) : 0;
+    }
+    void signal(int number) const
+    {
+        if (process.state() != QProcess::NotRunning)
+            ::kill(pid_t(process.processId()), number);
+    }
+
+    QProcess process;
+
+private:
+    bool readOut()
+    {
+        m_out += process.readAllStandardOutput();
+        return process.state() != QProcess::NotRunning;
+    }
+    QByteArray m_out;
+};
+
+// The IDE held past three watchdog periods (stopped, as a loaded machine leaves it, or a debugger holds it)
+// keeps its simulation; only its end ends it, and then the simulator quits as it does without instances.
+TEST_F(ControlServerTest, AnInstanceOutlivesItsIdesSilenceAndEndsWithItsIde)
+{
+    const QByteArray name = uniqueName("held").toLatin1();
+    IdeStandIn ide(sim.controlPort, name);
+    const quint16 port = ide.waitForMonitoring();
+    ASSERT_NE(port, 0) << ide.process.readAllStandardError().constData();
+    EXPECT_TRUE(sim.log().contains(
+        QStringLiteral("Instance %1 lives while its IDE (pid %2) runs").arg(QString::fromLatin1(name)).arg(ide.process.processId()).toLatin1()))
+        << sim.log().constData();
+
+    const QByteArray detached = "Monitor watchdog expired, IDE detached: \"" + name + '"';
+    ide.signal(SIGSTOP);
+    ASSERT_TRUE(waitUntil([&] { return sim.log().contains(detached); }, 10000)) << sim.log().constData();
+    QThread::msleep(2000);
+    TcpLink link;
+    ASSERT_TRUE(link.open(port));
+    EXPECT_EQ(link.send(LinkClient::frame(1, 0x05, {})).result(), quint8(PlcStop));
+    ide.signal(SIGCONT);
+    QThread::msleep(1000);
+    EXPECT_EQ(link.send(LinkClient::frame(1, 0x05, {})).result(), quint8(PlcStop));
+    EXPECT_FALSE(sim.log().contains("Destroying instance"));
+
+    ide.process.kill();
+    ASSERT_TRUE(ide.process.waitForFinished(5000));
+    ASSERT_TRUE(sim.waitForExit(10000)) << sim.log().constData();
+    EXPECT_EQ(sim.process.exitCode(), 0);
+    EXPECT_TRUE(sim.log().contains("has exited, destroying instance: \"" + name + '"')) << sim.log().constData();
+}
+
+// The test's own link left unserved past the watchdog: the instance of a running creator stays.
+TEST_F(ControlServerTest, AnIdeThatStopsMonitoringKeepsItsInstance)
 {
     const quint16 port = dataPortOf(command(control, "CREATE_INSTANCE:watched:0\n"));
     ASSERT_NE(port, 0);
     TcpLink link;
     ASSERT_TRUE(link.open(port));
     ASSERT_TRUE(link.send(LinkClient::frame(1, 0x10, {})).received);
-    // Three watchdog periods without a monitor request, then the idle quit.
-    ASSERT_TRUE(sim.waitForExit(10000));
-    EXPECT_EQ(sim.process.exitCode(), 0);
-    EXPECT_TRUE(sim.log().contains("Monitor watchdog expired, IDE detached: \"watched\""));
-    EXPECT_TRUE(sim.log().contains("IDE detached, destroying instance: \"watched\""));
+    ASSERT_TRUE(waitUntil([&] { return sim.log().contains("Monitor watchdog expired, IDE detached: \"watched\""); },
+                          10000));
+    EXPECT_FALSE(sim.waitForExit(4000));
+    EXPECT_EQ(link.send(LinkClient::frame(1, 0x05, {})).result(), quint8(PlcStop));
+    EXPECT_FALSE(sim.log().contains("Destroying instance"));
 }
 
 // Without a runtime folder, and with the fallback in the temporary folder

@@ -370,7 +370,7 @@ QByteArray breakpointRecord(quint32 id, quint32 position, bool truncated = false
 
 } // namespace
 
-TEST_F(InstanceTest, MonitorReportsValuesAndASilentIdeDetaches)
+TEST_F(InstanceTest, MonitorReportsValuesAndASilentIdeDetachesUntilItReadsAgain)
 {
     downloadAndRun(kMoveAndCopy);
     std::atomic<bool> detached{false};
@@ -399,6 +399,8 @@ TEST_F(InstanceTest, MonitorReportsValuesAndASilentIdeDetaches)
     EXPECT_EQ(monitor.payload, expected);
 
     EXPECT_TRUE(LinkClient::waitFor([&detached] { return detached.load(); }, 5000));
+    // An IDE that was only late reads on with its configuration: the instance's values are in the reply again.
+    EXPECT_EQ(link.send(1, 0x11).payload, expected);
 }
 
 TEST_F(InstanceTest, BreakpointsAndStepsThroughTheLink)

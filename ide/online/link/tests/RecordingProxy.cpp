@@ -7,7 +7,12 @@
 #include <QNetworkDatagram>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUdpSocket>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 class ProxyServer : public QObject
 {
@@ -18,12 +23,13 @@ public:
     {
     }
 
-    quint16 listen()
+    quint16 listen(int listenAfterMs)
     {
         for (int tries = 0; tries < 20; ++tries) {
             auto *server = new QTcpServer(this);
             auto *udp = new QUdpSocket(this);
-            if (server->listen(QHostAddress::LocalHost, 0) && udp->bind(QHostAddress::LocalHost, server->serverPort())) {
+            const quint16 port = listenOn(server, listenAfterMs);
+            if (port != 0 && udp->bind(QHostAddress::LocalHost, port)) {
                 connect(server, &QTcpServer::newConnection, this, [this, server] { accept(server); });
                 m_deviceUdp = new QUdpSocket(this);
                 m_deviceUdp->bind(QHostAddress(QHostAddress::LocalHost), 0);
@@ -41,7 +47,7 @@ public:
                         udp->writeDatagram(datagram.data(), m_client, m_clientPort);
                     }
                 });
-                return server->serverPort();
+                return port;
             }
             delete server;
             delete udp;
@@ -50,6 +56,29 @@ public:
     }
 
 private:
+    // A socket bound but not listening refuses connections: it listens once the delay has passed.
+    quint16 listenOn(QTcpServer *server, int listenAfterMs)
+    {
+        if (listenAfterMs <= 0)
+            return server->listen(QHostAddress::LocalHost, 0) ? server->serverPort() : 0;
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
+            || ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length) != 0) {
+            if (fd >= 0)
+                ::close(fd);
+            return 0;
+        }
+        QTimer::singleShot(listenAfterMs, server, [server, fd] {
+            if (::listen(fd, 16) != 0 || !server->setSocketDescriptor(fd))
+                ::close(fd);
+        });
+        return ntohs(address.sin_port);
+    }
+
     void accept(QTcpServer *server)
     {
         while (QTcpSocket *client = server->nextPendingConnection()) {
@@ -77,14 +106,14 @@ private:
     quint16 m_clientPort = 0;
 };
 
-RecordingProxy::RecordingProxy(quint16 devicePort)
+RecordingProxy::RecordingProxy(quint16 devicePort, int listenAfterMs)
 {
     auto *server = new ProxyServer(this, devicePort);
     server->moveToThread(&m_thread);
     m_server = server;
     QObject::connect(&m_thread, &QThread::finished, server, &QObject::deleteLater);
     m_thread.start();
-    QMetaObject::invokeMethod(server, [this, server] { m_port = server->listen(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(server, [this, server, listenAfterMs] { m_port = server->listen(listenAfterMs); }, Qt::BlockingQueuedConnection);
 }
 
 RecordingProxy::~RecordingProxy()

@@ -14,7 +14,9 @@ class QObject;
 class RecordingProxy
 {
 public:
-    explicit RecordingProxy(quint16 devicePort);
+    // listenAfterMs: the port is the proxy's from the start, but takes connections only after that long, as a
+    // device late to listen refuses them.
+    explicit RecordingProxy(quint16 devicePort, int listenAfterMs = 0);
     ~RecordingProxy();
 
     quint16 port() const { return m_port; }
