@@ -175,8 +175,8 @@ antlrcpp::Any ILCodeGenerator::visitConstant(STParser::ConstantContext *ctx)
         return typed(digits.isEmpty() ? QString() : QStringLiteral("H") + digits,
                      ok ? integerLiteralKind(number) : PLC_TypeKind::Int);
     }
-    if (ctx->BINARY_LITERAL()) {
-        const quint64 number = text.mid(2).remove(QLatin1Char('_')).toULongLong(&ok, 2);
+    if (ctx->BINARY_LITERAL() || ctx->OCTAL_LITERAL()) {
+        const quint64 number = text.mid(2).remove(QLatin1Char('_')).toULongLong(&ok, ctx->BINARY_LITERAL() ? 2 : 8);
         if (!ok)
             return typed(QStringLiteral("0"), PLC_TypeKind::Int);
         return typed(QString::number(number), integerLiteralKind(number));

@@ -689,6 +689,22 @@ antlrcpp::Any ILCodeGenerator::combineOperands(antlr4::ParserRuleContext *ctx, c
                  stLine);
         return makeValueResult(flag);
     }
+    if (isComparison(op) && (isKind(left, PLC_TypeKind::Pointer) || isKind(right, PLC_TypeKind::Pointer))) {
+        // A pointer is an address: it compares with another, and with 0, which a pointer no ADR has set
+        // holds; as an unsigned number of 32 bits.
+        const PLC_VAR_PTR &other = isKind(left, PLC_TypeKind::Pointer) ? right : left;
+        const bool unset = hasConstantValue(other) && isIntegerLike(*other) && constIntValue(other) == 0;
+        if (!isKind(other, PLC_TypeKind::Pointer) && !unset) {
+            reportError(kError,
+                        tr("A pointer compares with another pointer or with 0, the value of a pointer nothing has "
+                           "set: %1 is neither; test p = 0 or p <> 0, or compare p with ADR(x)")
+                            .arg(other->name().isEmpty() ? other->address() : other->name()),
+                        stLine);
+            return makeValueResult(nullptr);
+        }
+        left = isKind(left, PLC_TypeKind::Pointer) ? viewAs(left, PLC_TypeKind::Udint) : left;
+        right = isKind(right, PLC_TypeKind::Pointer) ? viewAs(right, PLC_TypeKind::Udint) : right;
+    }
     if ((op == STParser::PLUS || op == STParser::MINUS)
         && (isKind(left, PLC_TypeKind::Pointer) || isKind(right, PLC_TypeKind::Pointer))) {
         const bool pointerFirst = isKind(left, PLC_TypeKind::Pointer);

@@ -80,6 +80,7 @@ const QHash<QString, QString> &symbolNames()
         {"INT_LITERAL", "integer literal"},
         {"HEX_LITERAL", "hex literal (e.g. 16#ABCD)"},
         {"BINARY_LITERAL", "binary literal (e.g. 2#1010)"},
+        {"OCTAL_LITERAL", "octal literal (e.g. 8#17)"},
         {"OCTAL_ADDRESS", "octal address"},
         {"DECIMAL_ADDRESS", "decimal address"},
         {"STRING_LITERAL", "STRING literal"},
@@ -131,6 +132,7 @@ QString friendlyTokenType(size_t type)
     case STLexer::INT_LITERAL: return friendlySymbol("INT_LITERAL");
     case STLexer::HEX_LITERAL: return friendlySymbol("HEX_LITERAL");
     case STLexer::BINARY_LITERAL: return friendlySymbol("BINARY_LITERAL");
+    case STLexer::OCTAL_LITERAL: return friendlySymbol("OCTAL_LITERAL");
     case STLexer::OCTAL_ADDRESS: return friendlySymbol("OCTAL_ADDRESS");
     case STLexer::DECIMAL_ADDRESS: return friendlySymbol("DECIMAL_ADDRESS");
     case STLexer::STRING_LITERAL: return friendlySymbol("STRING_LITERAL");

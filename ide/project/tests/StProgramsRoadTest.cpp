@@ -592,8 +592,8 @@ TEST_F(StProgramsRoad, APointerSumCountsItsOffsetInBytes)
 }
 
 // A BOOL is packed into one bit and SIZEOF(BOOL) is 1: a pointer to one moves by BOOLs, so p + SIZEOF(a[0])
-// is the next element of a BOOL array, in the block and through a function's pointer input; a pointer to
-// BOOL moved by the bytes of a wider SIZEOF is refused at its line.
+// is the next element of a BOOL array, in the block and through a function's pointer input; pointers compare
+// with each other and with 0; a pointer to BOOL moved by the bytes of a wider SIZEOF is refused at its line.
 TEST_F(StProgramsRoad, APointerToBoolStepsByItsElements)
 {
     IdeSimulator sim;
@@ -606,7 +606,8 @@ TEST_F(StProgramsRoad, APointerToBoolStepsByItsElements)
                        "    END_IF;\n    q := q + SIZEOF(q^);\nEND_FOR;"}});
     ASSERT_FALSE(HasFatalFailure());
     const QString declarations = kFb1Declarations + QStringLiteral(
-        "\nVAR\n    bits : ARRAY[0..15] OF BOOL;\n    p : POINTER TO BOOL;\n    q : POINTER TO BOOL;\nEND_VAR");
+        "\nVAR\n    bits : ARRAY[0..15] OF BOOL;\n    p : POINTER TO BOOL;\n    q : POINTER TO BOOL;\n"
+        "    unset : POINTER TO BOOL;\nEND_VAR");
     const QString body = QStringLiteral(
         "b := a;\nbits[0] := TRUE; bits[1] := TRUE; bits[2] := TRUE; bits[3] := FALSE; bits[8] := FALSE;\n"
         "p := ADR(bits[0]);\nq := p + 1 * SIZEOF(bits[0]);\nD200 := BOOL_TO_INT(q = ADR(bits[1]));\n"
@@ -614,8 +615,10 @@ TEST_F(StProgramsRoad, APointerToBoolStepsByItsElements)
         "q := q + 2 * SIZEOF(BOOL); q^ := TRUE; D202 := BOOL_TO_INT(bits[3] AND NOT bits[10]);\nq^ := FALSE;\n"
         "D203 := CountTrue(q := ADR(bits[0]), n := 4);\nD204 := CountTrue(p, 16);\n"
         "q := p + 15; q := q - SIZEOF(bits[0]); q^ := TRUE; D205 := BOOL_TO_INT(bits[14]); bits[14] := FALSE;\n"
-        "D206 := DINT_TO_INT(SIZEOF(bits));");
-    const std::map<int, qint16> expected = {{200, 1}, {201, 1}, {202, 1}, {203, 3}, {204, 3}, {205, 1}, {206, 2}};
+        "D206 := DINT_TO_INT(SIZEOF(bits));\nD207 := BOOL_TO_INT(q > p AND p <> 0 AND NOT (q <= p));\n"
+        "D208 := BOOL_TO_INT(unset = 0 AND unset < p);");
+    const std::map<int, qint16> expected = {{200, 1}, {201, 1}, {202, 1}, {203, 3}, {204, 3},
+                                            {205, 1}, {206, 2}, {207, 1}, {208, 1}};
     expectCalcComputes(plc, window, declarations, body, expected);
 
     PLC_Project *refused = addPlc(*project, QStringLiteral("PLC_1"));
@@ -630,9 +633,9 @@ TEST_F(StProgramsRoad, APointerToBoolStepsByItsElements)
     EXPECT_TRUE(all.contains(QStringLiteral(" Program Edit line:3"))) << all.toStdString();
 }
 
-// A literal given to a user function's or block's input, by name or by position, reaches it: a STRING literal
-// through a temporary of the input's length, which the call reads. One longer than the input holds is
-// refused at its line, not by the assembler.
+// A literal given to a user function's or block's input, by name or by position, reaches it, an octal one
+// too: a STRING literal through a temporary of the input's length, which the call reads. One longer than the
+// input holds is refused at its line, not by the assembler.
 TEST_F(StProgramsRoad, LiteralsAreArgumentsOfUserFunctionsAndBlocks)
 {
     IdeSimulator sim;
@@ -653,9 +656,10 @@ TEST_F(StProgramsRoad, LiteralsAreArgumentsOfUserFunctionsAndBlocks)
     const QString body = QStringLiteral(
         "b := a;\nD200 := Ln(sf := 'abc');\nD201 := Ln('abcd');\nD202 := Ln128('xyz', 2);\nD203 := Ln(sf := '');\n"
         "l1(sf := 'ab');\nD204 := l1.n; D205 := l1.first;\nl1('cab');\nD206 := l1.n; D207 := l1.first;\n"
-        "D208 := Mixed(r := 2.5, t := T#1s500ms, w := 16#10, ok := TRUE);\nD209 := Mixed(0.5, T#200ms, 16#1, FALSE);");
-    const std::map<int, qint16> expected = {{200, 3}, {201, 4}, {202, 6}, {203, 0}, {204, 2},
-                                            {205, 2}, {206, 3}, {207, 3}, {208, 57}, {209, 8}};
+        "D208 := Mixed(r := 2.5, t := T#1s500ms, w := 16#10, ok := TRUE);\nD209 := Mixed(0.5, T#200ms, 16#1, FALSE);\n"
+        "D210 := Ln128('a', 8#17) + 8#1_0;");
+    const std::map<int, qint16> expected = {{200, 3}, {201, 4}, {202, 6}, {203, 0}, {204, 2},  {205, 2},
+                                            {206, 3}, {207, 3}, {208, 57}, {209, 8}, {210, 23}};
     expectCalcComputes(plc, window, declarations, body, expected);
 
     PLC_Project *refused = addPlc(*project, QStringLiteral("PLC_1"));

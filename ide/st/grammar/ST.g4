@@ -314,6 +314,7 @@ constant
     | INT_LITERAL
     | HEX_LITERAL
     | BINARY_LITERAL
+    | OCTAL_LITERAL
     | OCTAL_ADDRESS
     | DECIMAL_ADDRESS
     | STRING_LITERAL
@@ -461,7 +462,7 @@ DWORD_TYPE : D W O R D ;
 LWORD_TYPE : L W O R D ;
 ANY_TYPE : A N Y ;
 
-// Types 128 to 140: literals and the two address forms that only serve inside ADDRESS.
+// Types 128 to 141: literals and the two address forms that only serve inside ADDRESS.
 BOOL_LITERAL : T R U E | F A L S E ;
 REAL_LITERAL
     : (DIGIT+ DOT DIGIT* | DIGIT* DOT DIGIT+ | DIGIT+) [Ee] [+-]? DIGIT+
@@ -470,6 +471,7 @@ REAL_LITERAL
 INT_LITERAL : DIGIT+ ;
 HEX_LITERAL : ('0' 'x' | '1' '6' '#') [0-9A-Fa-f_]+ ;
 BINARY_LITERAL : '2' '#' [01_]+ ;
+OCTAL_LITERAL : '8' '#' [0-7_]+ ;
 OCTAL_ADDRESS : [0-7] ([0-7]? [0-7]?)? ;
 DECIMAL_ADDRESS : DIGIT (DIGIT? DIGIT? DIGIT?)? ;
 STRING_LITERAL : '\'' (STRING_ESCAPE | ~['])* '\'' ;
@@ -491,7 +493,7 @@ fragment STRING_ESCAPE : '$' ([$'LNPRT] | HEX_DIGIT HEX_DIGIT) ;
 fragment WSTRING_ESCAPE : '$' (["$LNPRT] | HEX_DIGIT HEX_DIGIT) ;
 fragment HEX_DIGIT : [0-9A-Fa-f] ;
 
-// Types 141 to 145.
+// Types 142 to 146.
 ADDRESS
     : '%' ([IMQ] [BDWX]? DECIMAL_ADDRESS ('.' DECIMAL_ADDRESS)? | 'D' DECIMAL_ADDRESS | [XY] OCTAL_ADDRESS | 'M' DECIMAL_ADDRESS)
     ;

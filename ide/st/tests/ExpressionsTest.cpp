@@ -111,6 +111,18 @@ INSTANTIATE_TEST_SUITE_P(Operators, Expressions, ::testing::Values(
                    "Error: A pointer to BOOL moves by BOOLs, each one bit, as SIZEOF(BOOL) is 1: SIZEOF(bits) counts "
                    "the 2 bytes of ARRAY[0..15] OF BOOL, which it cannot step by; step a pointer to "
                    "ARRAY[0..15] OF BOOL, or index the array line: 1"},
+    ExpressionCase{"octal_literal", "8#17 + a", "SD812:INT", "ADD@(id:37187) K2 15 D0 SD812", ""},
+    ExpressionCase{"octal_literal_folded", "8#7_7 * 2", "K126:INT", "", ""},
+    ExpressionCase{"pointer_unset", "p = 0", "SM812:BOOL", "EQ@(id:37412) D30 0 SM812", ""},
+    ExpressionCase{"pointer_set", "0 <> p", "SM812:BOOL", "NE@(id:37421) 0 D30 SM812", ""},
+    ExpressionCase{"pointer_order", "q > p", "SM812:BOOL", "GT@(id:37406) D32 D30 SM812", ""},
+    ExpressionCase{"pointer_order_or_equal", "pb <= p", "SM812:BOOL", "LE@(id:37415) D34 D30 SM812", ""},
+    ExpressionCase{"pointer_beside_a_number", "p = 5", "", "",
+                   "Error: A pointer compares with another pointer or with 0, the value of a pointer nothing has set: "
+                   "5 is neither; test p = 0 or p <> 0, or compare p with ADR(x) line: 1"},
+    ExpressionCase{"pointer_beside_an_integer", "p >= a", "", "",
+                   "Error: A pointer compares with another pointer or with 0, the value of a pointer nothing has set: "
+                   "a is neither; test p = 0 or p <> 0, or compare p with ADR(x) line: 1"},
     ExpressionCase{"pointer_comparison", "p = q", "SM812:BOOL", "EQ@(id:1035)  D30 D32 SM812", ""},
     ExpressionCase{"negation_call", "-a", "SD812:INT", "NEG@(id:37138) D0 SD812", ""},
     ExpressionCase{"not_call", "NOT w", "SD812:WORD", "NOT@(id:37245) D40 SD812", ""},

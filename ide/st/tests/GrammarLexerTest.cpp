@@ -52,8 +52,8 @@ INSTANTIATE_TEST_SUITE_P(Lexer, LexerTokens, ::testing::Values(
     LexCase{"hex_literals", "16#FF_FF 16#_1 0x1f", "HEX_LITERAL:16#FF_FF HEX_LITERAL:16#_1 HEX_LITERAL:0x1f"},
     LexCase{"upper_x_is_not_hex", "0X1F", "INT_LITERAL:0 ID:X1F"},
     LexCase{"hash_alone", "16#", "INT_LITERAL:16 HASH:#"},
-    LexCase{"binary_and_no_octal", "2#1010_0101 8#17",
-            "BINARY_LITERAL:2#1010_0101 INT_LITERAL:8 HASH:# INT_LITERAL:17"},
+    LexCase{"binary_and_octal", "2#1010_0101 8#17 8#7_7 8#8",
+            "BINARY_LITERAL:2#1010_0101 OCTAL_LITERAL:8#17 OCTAL_LITERAL:8#7_7 INT_LITERAL:8 HASH:# INT_LITERAL:8"},
     LexCase{"no_decimal_separator", "1_000", "INT_LITERAL:1 ID:_000"},
     LexCase{"reals", "1.5 1.5e-3 1E3 1.e5 .5E2",
             "REAL_LITERAL:1.5 REAL_LITERAL:1.5e-3 REAL_LITERAL:1E3 REAL_LITERAL:1.e5 REAL_LITERAL:.5E2"},
@@ -103,15 +103,15 @@ TEST(LexerVocabulary, TokenNumbersAndNamesAreFixed)
         "THIS SUPER AT ON SIZEOF LOWER_BOUND UPPER_BOUND ANY_TO_ANY_FUNC BOOL_TYPE SINT_TYPE USINT_TYPE INT_TYPE "
         "UINT_TYPE DINT_TYPE UDINT_TYPE LINT_TYPE ULINT_TYPE REAL_TYPE LREAL_TYPE TIME_TYPE LTIME_TYPE DATE_TYPE "
         "TIME_OF_DAY_TYPE DT_TYPE LTD_TYPE TOD_TYPE STRING_TYPE WSTRING_TYPE BYTE_TYPE WORD_TYPE DWORD_TYPE "
-        "LWORD_TYPE ANY_TYPE BOOL_LITERAL REAL_LITERAL INT_LITERAL HEX_LITERAL BINARY_LITERAL OCTAL_ADDRESS "
-        "DECIMAL_ADDRESS STRING_LITERAL WSTRING_LITERAL TIME_LITERAL DATE_LITERAL TIME_OF_DAY_LITERAL "
+        "LWORD_TYPE ANY_TYPE BOOL_LITERAL REAL_LITERAL INT_LITERAL HEX_LITERAL BINARY_LITERAL OCTAL_LITERAL "
+        "OCTAL_ADDRESS DECIMAL_ADDRESS STRING_LITERAL WSTRING_LITERAL TIME_LITERAL DATE_LITERAL TIME_OF_DAY_LITERAL "
         "DATE_AND_TIME_LITERAL ADDRESS ID WS LINE_COMMENT BLOCK_COMMENT").split(' ');
-    ASSERT_EQ(expected.size(), 145);
+    ASSERT_EQ(expected.size(), 146);
 
     STParseSession session("");
     const antlr4::dfa::Vocabulary &vocabulary = session.parser().getVocabulary();
-    EXPECT_EQ(vocabulary.getMaxTokenType(), 145u);
-    for (int type = 1; type <= 145; ++type) {
+    EXPECT_EQ(vocabulary.getMaxTokenType(), 146u);
+    for (int type = 1; type <= 146; ++type) {
         EXPECT_EQ(QString::fromStdString(vocabulary.getSymbolicName(size_t(type))), expected.at(type - 1))
             << "token type " << type;
         const bool hasLiteral = !vocabulary.getLiteralName(size_t(type)).empty();
@@ -120,7 +120,7 @@ TEST(LexerVocabulary, TokenNumbersAndNamesAreFixed)
     EXPECT_EQ(vocabulary.getDisplayName(STLexer::ASSIGN), "':='");
     EXPECT_EQ(vocabulary.getDisplayName(STLexer::REF_ASSIGN), "'REF='");
     EXPECT_EQ(vocabulary.getDisplayName(STLexer::END_VAR), "END_VAR");
-    EXPECT_EQ(session.lexer().getRuleNames().size(), 177u);
+    EXPECT_EQ(session.lexer().getRuleNames().size(), 178u);
     EXPECT_EQ(session.lexer().getGrammarFileName(), "ST.g4");
     EXPECT_EQ(session.parser().getRuleNames().size(), 78u);
 }

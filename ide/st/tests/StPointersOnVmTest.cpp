@@ -179,6 +179,13 @@ std::vector<PointerCase> pointerCases()
                "IF pb^ THEN D399 := 1; END_IF; D401 := DINT_TO_INT(SIZEOF(fs[0]));",
                "inst();"),
          {{396, 1}, {397, 1}, {398, 1}, {399, 1}, {401, 2}}},
+        {"pointers_compare_with_zero_and_with_each_other",
+         block("VAR own : ARRAY[0..2] OF INT; p : POINTER TO INT; q : POINTER TO INT; END_VAR",
+               "IF p = 0 THEN D402 := 1; END_IF; q := ADR(own[1]); IF q <> 0 THEN D403 := 1; END_IF; "
+               "p := ADR(own[0]); IF q > p AND p < q AND q >= p AND NOT (q <= p) THEN D404 := 1; END_IF; "
+               "q := q - SIZEOF(own[0]); IF q >= p AND q <= p AND NOT (0 = q) THEN D405 := 1; END_IF;",
+               "inst();"),
+         {{402, 1}, {403, 1}, {404, 1}, {405, 1}}},
         {"block_sorts_an_array_through_its_input",
          block("VAR_INPUT pa : POINTER TO ARRAY[0..3] OF INT; END_VAR VAR i : INT; j : INT; t : INT; END_VAR",
                "FOR i := 0 TO 2 DO FOR j := 0 TO 2 - i DO IF pa^[j] > pa^[j + 1] THEN t := pa^[j]; "
