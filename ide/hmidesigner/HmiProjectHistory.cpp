@@ -16,10 +16,19 @@ HmiProjectHistory::HmiProjectHistory(HmiProjectStore &store, std::function<bool(
     m_undo->setShortcut(QKeySequence::Undo);
     m_redo->setObjectName(QStringLiteral("hmiProjectRedo"));
     m_redo->setIcon(QIcon(QStringLiteral(":/ambrel/images/redo.png")));
-    m_redo->setShortcut(QKeySequence::Redo);
+    m_redo->setShortcuts(redoKeys());
     connect(m_undo, &QAction::triggered, this, [this] { take(true); });
     connect(m_redo, &QAction::triggered, this, [this] { take(false); });
     refresh();
+}
+
+QList<QKeySequence> HmiProjectHistory::redoKeys()
+{
+    QList<QKeySequence> keys = QKeySequence::keyBindings(QKeySequence::Redo);
+    const QKeySequence ctrlY(Qt::CTRL | Qt::Key_Y);
+    if (!keys.contains(ctrlY))
+        keys.append(ctrlY);
+    return keys;
 }
 
 void HmiProjectHistory::refresh()

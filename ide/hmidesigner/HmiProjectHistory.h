@@ -6,6 +6,7 @@
 
 class HmiProjectStore;
 class QAction;
+class QKeySequence;
 
 // The HMI project's own undo steps (the labelled changes: the pages' dialogs, the tree's commands, the
 // assistant's writes, the imports) as an Undo and a Redo action with the IDE's keys. Each names the step
@@ -19,6 +20,9 @@ public:
     // the project refused a step's turn.
     HmiProjectHistory(HmiProjectStore &store, std::function<bool()> mayChange,
                       std::function<void(const QString &)> refused, QObject *parent);
+
+    // The redo keys of the designer's histories, the project's and each screen editor's: the platform's and Ctrl+Y.
+    static QList<QKeySequence> redoKeys();
 
     QAction *undoAction() const { return m_undo; }
     QAction *redoAction() const { return m_redo; }

@@ -32,6 +32,7 @@ public:
 
     qint64 bytes() const override { return m_screen->bytes(); }
     const HmiSnapshotCommand &screen() const override { return *m_screen; }
+    const HmiScreenEditor *editor() const { return m_editor; }
     std::unique_ptr<HmiScreenStep> takeOverInPlace() const override
     {
         // A step the rename let go is its screen's step alone.
@@ -223,9 +224,11 @@ void HmiRenameUndo::turn(bool back, const HmiRenameStep *from)
         frame->showWarning(refusal);
         return;
     }
+    // A follow may push onto a history whose redo part holds another step of the rename, which then goes: each
+    // step is taken while the rename still lists it.
     const std::vector<HmiRenameStep *> others = steps;
     for (HmiRenameStep *step : others) {
-        if (step != from)
+        if (step != from && std::find(steps.cbegin(), steps.cend(), step) != steps.cend())
             step->follow(back);
     }
     // Every other open screen that names what this turn takes away is turned by a new step of the rename: one
@@ -234,9 +237,11 @@ void HmiRenameUndo::turn(bool back, const HmiRenameStep *from)
     // no longer there.
     const HmiRename turning = back ? part.rename().reversed() : part.rename();
     const QList<HmiScreenEditor *> editors = frame->openEditors().values();
+    // The history turning `from` is inside its own undo or redo: its step turns its screen.
+    const HmiScreenEditor *turningEditor = from ? from->editor() : nullptr;
     for (HmiScreenEditor *editor : editors) {
         HmiDocument probe = editor ? editor->currentDocument() : HmiDocument();
-        if (editor && hmiCarryRename(&probe, turning) > 0)
+        if (editor && editor != turningEditor && hmiCarryRename(&probe, turning) > 0)
             turnScreen(editor, back);
     }
     frame->followRename(back ? part.rename().reversed() : part.rename());

@@ -5,6 +5,7 @@
 #include "HmiFrameToolBars.h"
 #include "HmiManagerFrame.h"
 #include "HmiOutlineList.h"
+#include "HmiProjectHistory.h"
 #include "HmiReadOnlyBanner.h"
 #include "HmiSnapshotStep.h"
 
@@ -122,7 +123,7 @@ void HmiScreenEditor::buildUi()
     edit->addAction(undo);
     QAction *redo = undoStack()->createRedoAction(edit, tr("Redo"));
     redo->setIcon(loadIcon(QStringLiteral(":/ambrel/images/redo.png")));
-    redo->setShortcut(QKeySequence::Redo);
+    redo->setShortcuts(HmiProjectHistory::redoKeys());
     edit->addAction(redo);
     addToolAction(edit, tr("Duplicate"), hmiEditorPaintedIcon(24), [this] { duplicateSelected(); });
     addToolAction(edit, tr("Delete"), loadIcon(QStringLiteral(":/ambrel/images/module/delete.png")),

@@ -162,7 +162,9 @@ QStringList HmiDocument::sharedElementIds() const
 
 bool hmiRenameVar(QString *var, const QString &from, const QString &to)
 {
-    if (var->isEmpty() || var->compare(from, Qt::CaseInsensitive) != 0)
+    // A name already reading `to` is no place of the rename: a rename of the case alone would else find its own
+    // result again.
+    if (var->isEmpty() || var->compare(from, Qt::CaseInsensitive) != 0 || (!to.isNull() && *var == to))
         return false;
     if (!to.isNull())
         *var = to;

@@ -17,6 +17,8 @@
 #include <foundation/widgets/ModernMessageBox.h>
 
 #include <QApplication>
+#include <QBuffer>
+#include <QImage>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -89,6 +91,17 @@ int elementsBoundTo(const HmiDocument &document, const QString &var)
             count += binding.var == var ? 1 : 0;
     }
     return count;
+}
+
+QByteArray pngBytes()
+{
+    QImage picture(2, 2, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    return bytes;
 }
 
 HmiElement testElement(const QString &id, const QString &type, int x, int y, int w, int h, int z)

@@ -27,6 +27,9 @@ int elementsBoundTo(const HmiDocument &document, const QString &var);
 // An element of the given geometry for test screens.
 HmiElement testElement(const QString &id, const QString &type, int x, int y, int w = 80, int h = 40, int z = 1);
 
+// A picture's file: a small PNG.
+QByteArray pngBytes();
+
 // A menu's entry texts, "-" for a separator and a sub-menu's title for a sub-menu.
 QStringList entryTexts(const QMenu *menu);
 // The menu's entry of that text; null when there is none.

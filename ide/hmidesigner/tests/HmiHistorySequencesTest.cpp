@@ -17,6 +17,8 @@
 #include <tavrel/editor/HmiCanvasView.h>
 
 #include <QAction>
+#include <QFile>
+#include <QPointer>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -203,18 +205,32 @@ HmiElement numeric(const QString &id, int x, const QString &var)
     return element;
 }
 
+HmiElement picture(const QString &id, int x, const QString &src)
+{
+    HmiElement element = testElement(id, QStringLiteral("Image"), x, 160, 40, 40);
+    element.props.insert(QStringLiteral("src"), src);
+    return element;
+}
+
+// The histories a step went to: the project's, the open editors'.
+struct WentTo
+{
+    bool project = false;
+    QVector<QPointer<HmiScreenEditor>> editors;
+};
+
 struct SeedRange
 {
     quint32 first;
     int count;
 };
 
-SeedRange seedRange()
+SeedRange seedRange(SeedRange fixed = {1, 6})
 {
     const QString asked = qEnvironmentVariable("QUORVANTIS_HISTORY_SEEDS");
     if (asked.contains(QLatin1Char(':')))
         return {asked.section(QLatin1Char(':'), 0, 0).toUInt(), asked.section(QLatin1Char(':'), 1, 1).toInt()};
-    return {1, 6};
+    return fixed;
 }
 
 } // namespace
@@ -466,6 +482,100 @@ protected:
         }
     }
 
+    // One road of those that reach across histories (the assistant's picture renames and writes into open screens,
+    // Duplicate, Import, a tag's rename, Delete, Ctrl+D), made through the designer; its name and the history it
+    // went to: the project's (null) and the open editors' that hold it as their last step.
+    QString oneCrossingRoad(QRandomGenerator &random, WentTo *histories)
+    {
+        HmiManagerFrame *f = frame();
+        const QStringList screens = f->screenIds();
+        const QString screen = screens.at(random.bounded(screens.size()));
+        HmiScreenEditor *editor = f->openEditors().value(screen);
+        const int n = ++made;
+        *histories = {true, {}};
+        // A rename is a step of every open screen it reached too.
+        const auto reached = [&](const QString &label) {
+            for (HmiScreenEditor *open : f->openEditors()) {
+                if (open && open->undoStack()->undoText() == label)
+                    histories->editors.append(open);
+            }
+        };
+        switch (random.bounded(7)) {
+        case 0: {
+            const QStringList pictures = f->store.assets().keys();
+            if (pictures.isEmpty())
+                return QString();
+            const QString from = pictures.at(random.bounded(pictures.size()));
+            const QString to = QStringLiteral("q%1").arg(n);
+            const AiFrameRenameResult renamed = project->renameByPath(plc->name + QStringLiteral("/HMI/") + from, to);
+            EXPECT_TRUE(renamed.ok) << renamed.message.toStdString();
+            settle();
+            reached(QStringLiteral("Rename picture"));
+            return QStringLiteral("Assistant's rename of %1 to %2").arg(from, to);
+        }
+        case 1: {
+            const QStringList pictures = f->store.assets().keys();
+            if (!editor || pictures.isEmpty())
+                return QString();
+            const QString id = QStringLiteral("image_%1").arg(n);
+            const QString src = pictures.at(random.bounded(pictures.size()));
+            const QJsonObject write{{QStringLiteral("elements"), QJsonArray{picture(id, 10 * n, src).toJson()}}};
+            AiFrameContext upsert;
+            upsert.upsert = true;
+            const AiFrameWriteResult result = editor->aiWriteContent(QString::fromUtf8(QJsonDocument(write).toJson()), upsert);
+            EXPECT_TRUE(result.ok) << result.message.toStdString();
+            settle();
+            return QStringLiteral("Assistant's Image %1 of %2 into %3").arg(id, src, screen);
+        }
+        case 2:
+            treeMenu(f, screen, QStringLiteral("Duplicate"));
+            return QStringLiteral("Duplicate %1 as %2").arg(screen, f->screenIds().last());
+        case 3: {
+            const QString id = QStringLiteral("Imp%1").arg(n);
+            HmiDocument document = HmiDocument::makeEmpty(id, 800, 480);
+            document.elements = {numeric(QStringLiteral("numeric_1"), 30, f->store.tags().first().id)};
+            const QString file = temp.path() + QStringLiteral("/%1.json").arg(id);
+            QFile out(file);
+            EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(QJsonDocument(document.toJson()).toJson());
+            out.close();
+            DialogSteps steps({chooseFile(file)});
+            f->importScreenTriggered();
+            settle();
+            return QStringLiteral("Import ") + id;
+        }
+        case 4: {
+            const QVector<HmiTag> &tags = f->store.tags();
+            const QString tag = tags.at(random.bounded(tags.size())).id;
+            const QString id = QStringLiteral("HMI_R%1").arg(n);
+            DialogSteps dialogs({typeAndAccept("tagId", id)});
+            dialogs.replies = QStringList{QStringLiteral("Yes")};
+            EXPECT_TRUE(f->editTagById(tag));
+            settle();
+            reached(QStringLiteral("Rename tag"));
+            return QStringLiteral("Rename tag %1 to %2").arg(tag, id);
+        }
+        case 5: {
+            if (screens.size() < 2)
+                return QString();
+            DialogSteps steps({});
+            steps.replies = QStringList{QStringLiteral("Yes")};
+            treeMenu(f, screen, QStringLiteral("Delete"));
+            return QStringLiteral("Delete ") + screen;
+        }
+        default: {
+            if (!editor || editor->currentDocument().elements.isEmpty())
+                return QString();
+            const QVector<HmiElement> elements = editor->currentDocument().elements;
+            editor->canvasView()->selectIds({elements.at(random.bounded(elements.size())).id});
+            QTest::keyClick(editor->canvasView(), Qt::Key_D, Qt::ControlModifier);
+            settle();
+            *histories = {false, {editor}};
+            return QStringLiteral("Ctrl+D in ") + screen;
+        }
+        }
+    }
+
     void expectSavedAndReopenedAs(const ModelState &expected, const QStringList &trail)
     {
         ModalAnswerer boxes;
@@ -530,6 +640,88 @@ protected:
     int ran = 0;
     bool modelKept = true;
 };
+
+// Walks of 9 to 13 roads that reach across histories, then each step undone by the history it went to, the
+// last first: the designer lives through every one, and after each undo every reference (a tag, a screen, a
+// picture) names what the project holds and Ctrl+S saves.
+TEST_F(HmiHistorySequencesTest, CrossingRoadsUndoneByTheirOwnHistoriesLeaveTheProjectWhole)
+{
+    // Seed 232 walks a road that once pushed a rename's step out of a history the rename still turned.
+    const SeedRange seeds = seedRange({227, 10});
+    for (quint32 seed = seeds.first; seed < seeds.first + quint32(seeds.count); ++seed) {
+        SCOPED_TRACE(QStringLiteral("seed %1").arg(seed).toStdString());
+        start(seed);
+        HmiManagerFrame *f = frame();
+        hmiTestContent(f->store).assets.insert(QStringLiteral("resources/a.png"), pngBytes());
+        HmiScreenEditor *main = f->openEditors().value(QStringLiteral("Main"));
+        ASSERT_NE(main, nullptr);
+        main->editDocument(QStringLiteral("Add"), [](HmiDocument &document) {
+            document.elements.append(picture(QStringLiteral("image_0"), 300, QStringLiteral("resources/a.png")));
+        });
+        settle();
+        QRandomGenerator random(seed);
+        QStringList trail;
+        QVector<WentTo> histories;
+        ModalAnswerer later;
+        const int length = 9 + random.bounded(5);
+        while (trail.size() < length) {
+            WentTo went;
+            const QString road = oneCrossingRoad(random, &went);
+            if (road.isEmpty())
+                continue;
+            trail << road;
+            histories << went;
+        }
+        const auto expectWhole = [&] {
+            EXPECT_EQ(f->flushOpenEditors().toStdString(), std::string()) << trail.join('\n').toStdString();
+            EXPECT_EQ(danglingReferences(f).join('\n').toStdString(), std::string())
+                << trail.join('\n').toStdString();
+        };
+        expectWhole();
+        for (int at = histories.size() - 1; at >= 0; --at) {
+            // The step's histories still there, the project's as null.
+            QVector<QPointer<HmiScreenEditor>> went;
+            if (histories.at(at).project)
+                went << nullptr;
+            for (const QPointer<HmiScreenEditor> &history : histories.at(at).editors) {
+                if (history)
+                    went << history;
+            }
+            if (went.isEmpty())
+                continue;
+            const QPointer<HmiScreenEditor> history = went.at(random.bounded(went.size()));
+            QAction *undo = history ? editorHistoryAction(history, true) : f->history()->undoAction();
+            trail << QStringLiteral("undo of %1 in %2").arg(trail.at(at), history ? history->currentDocument().screenId
+                                                                                   : QStringLiteral("the frame"));
+            if (undo && undo->isEnabled())
+                undo->trigger();
+            settle();
+            if (!later.texts.isEmpty())
+                trail << QStringLiteral("  told: ") + later.texts.join(QStringLiteral(" / "));
+            later.texts.clear();
+            expectWhole();
+        }
+        // Then Undo in the open editors, one at random each time, while any has a step to undo.
+        for (int press = 0; press < 60; ++press) {
+            QVector<HmiScreenEditor *> undoable;
+            for (HmiScreenEditor *open : f->openEditors()) {
+                if (open && open->undoStack()->canUndo())
+                    undoable << open;
+            }
+            if (undoable.isEmpty())
+                break;
+            HmiScreenEditor *editor = undoable.at(random.bounded(undoable.size()));
+            trail << QStringLiteral("Undo %1 in %2").arg(editor->undoStack()->undoText(), editor->currentDocument().screenId);
+            editorHistoryAction(editor, true)->trigger();
+            settle();
+            later.texts.clear();
+            expectWhole();
+        }
+        expectSavedAndReopenedAs(shownBy(f), trail);
+        ++ran;
+    }
+    std::printf("crossing walks run: %d (seeds %u to %u)\n", ran, seeds.first, seeds.first + seeds.count - 1);
+}
 
 TEST_F(HmiHistorySequencesTest, TheProjectsRoadsWithUndoAndRedoAnywhereHoldAsTheModel)
 {

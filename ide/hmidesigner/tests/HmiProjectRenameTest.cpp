@@ -14,8 +14,6 @@
 #include <tavrel/editor/HmiCanvasView.h>
 
 #include <QAction>
-#include <QBuffer>
-#include <QImage>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -32,17 +30,6 @@
 namespace {
 
 const QString kPicture = QStringLiteral("resources/a.png");
-
-QByteArray pngBytes()
-{
-    QImage picture(2, 2, QImage::Format_RGB32);
-    picture.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "PNG");
-    return bytes;
-}
 
 HmiElement image(int n, const QString &src)
 {

@@ -411,14 +411,7 @@ TEST_F(HmiDesignerRoad, OneCtrlZOfATagRenameBringsBackTheTagItsTablesAndEveryScr
     ASSERT_EQ(usesOf(frame), before);
 
     {
-        ModalAnswerer answerer([&now](QWidget *modal) {
-            if (auto *id = modal->findChild<QLineEdit *>(QStringLiteral("tagId"))) {
-                id->setText(now);
-                QTimer::singleShot(0, modal, [modal] { answerWith(QDialogButtonBox::Ok)(modal); });
-                return;
-            }
-            clickButton(QStringLiteral("Yes"))(modal);
-        });
+        ModalAnswerer answerer(renameTagWithItsUses(now));
         ASSERT_TRUE(frame->editTagById(was));
         EXPECT_EQ(answerer.texts.size(), 1) << answerer.texts.join('\n').toStdString();
     }

@@ -212,6 +212,19 @@ inline std::function<void(QWidget *)> projectDialogAnswer(const QString &locatio
 }
 
 // Ctrl+S pressed on the active window and its save waited for; the texts of the message boxes shown meanwhile.
+// Answers a tag's dialog with a new id and OK, and the question that follows with Yes (its uses renamed too).
+inline std::function<void(QWidget *)> renameTagWithItsUses(const QString &id)
+{
+    return [id](QWidget *modal) {
+        if (auto *field = modal->findChild<QLineEdit *>(QStringLiteral("tagId"))) {
+            field->setText(id);
+            QTimer::singleShot(0, modal, [modal] { answerWith(QDialogButtonBox::Ok)(modal); });
+            return;
+        }
+        clickButton(QStringLiteral("Yes"))(modal);
+    };
+}
+
 inline QStringList saveWithCtrlS(MainWindow &window)
 {
     ModalAnswerer answerer;
