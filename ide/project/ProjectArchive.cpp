@@ -41,7 +41,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace {
@@ -112,21 +114,37 @@ void ProjectMag::setPublishInfoJson(const QString &text)
         date = parsed;
 }
 
+namespace {
+
+// How long an open waits for another process's save of the folder.
+constexpr int kRunningSaveWait = 60000;
+
+} // namespace
+
 bool ProjectMag::openProject(const QString &projectFolder)
 {
     const QString target = withSlash(projectFolder);
-    const ProjectSaveSwap::Leftovers leftovers = ProjectSaveSwap::finishInterruptedSaves(withoutSlash(target));
-    tellLeftovers(leftovers, target);
-    // A save that runs now in another process (another IDE, in another container too) holds its folders: it
-    // may have moved the project file aside.
-    if (!leftovers.running.isEmpty() && !holdsSavedProject(target)) {
-        ModernMessageBox::warning(nullptr, tr("Open Project"),
-                                  tr("The project folder %1 holds no project file. These folders of a save in it are "
-                                     "held by a process that is running, so they are left alone while it runs:\n%2\nIf that "
-                                     "process is not an IDE saving this project, end it and open the project again.")
-                                      .arg(QDir::toNativeSeparators(target), leftovers.running.join(QLatin1Char('\n'))));
-        return false;
+    ProjectSaveSwap::Leftovers leftovers = ProjectSaveSwap::finishInterruptedSaves(withoutSlash(target));
+    // A save that runs now in another process (another IDE, in another container too) holds its folders while
+    // it swaps the project's entries: the folder is read once that save has ended, never half swapped.
+    if (!leftovers.running.isEmpty()) {
+        const QString path = withoutSlash(target);
+        const bool ended = waitWithWindowDrawn(QtConcurrent::run([path] { return ProjectSaveSwap::waitForRunningSaves(path, kRunningSaveWait); }),
+                                               tr("Open Project"),
+                                               tr("Another program is saving this project; it opens once that save has ended…"));
+        if (!ended) {
+            ModernMessageBox::warning(nullptr, tr("Open Project"),
+                                      tr("The project in %1 is being saved by another process, which still holds these "
+                                         "folders of its save after %2 seconds:\n%3\nOpen the project again once that "
+                                         "save has ended; if that process is not an IDE saving this project, end it first.")
+                                          .arg(QDir::toNativeSeparators(target))
+                                          .arg(kRunningSaveWait / 1000)
+                                          .arg(leftovers.running.join(QLatin1Char('\n'))));
+            return false;
+        }
+        leftovers = ProjectSaveSwap::finishInterruptedSaves(path);
     }
+    tellLeftovers(leftovers, target);
     QTemporaryDir temporary;
     const QString temporaryPath = temporary.isValid() ? temporary.path() + QLatin1Char('/') : QString();
     const bool opened = openProjectFolder(target, temporaryPath);
@@ -179,15 +197,18 @@ QByteArray projectFileDigest(const QString &folder)
 }
 
 // The folder itself, whatever it holds: a folder renamed or copied to its path, or another disk mounted there,
-// is another one, while a folder emptied of some of its files (git clean) is the same.
+// is another one, while a folder emptied of some of its files (git clean) is the same. Its birth tells a folder
+// made anew under a number the disk gave again; an overlay's merged folder is born again when it is copied up.
 QByteArray folderItself(const QString &folder)
 {
+    const QByteArray path = QFile::encodeName(folder);
     struct statx status {};
-    if (::statx(AT_FDCWD, QFile::encodeName(folder).constData(), 0, STATX_INO | STATX_BTIME, &status) != 0)
+    struct statfs disk {};
+    if (::statx(AT_FDCWD, path.constData(), 0, STATX_INO | STATX_BTIME, &status) != 0 || ::statfs(path.constData(), &disk) != 0)
         return QByteArray();
     QByteArray itself = QByteArray::number(status.stx_dev_major) + ':' + QByteArray::number(status.stx_dev_minor) + ':'
                         + QByteArray::number(qulonglong(status.stx_ino));
-    if (status.stx_mask & STATX_BTIME)
+    if ((status.stx_mask & STATX_BTIME) && disk.f_type != OVERLAYFS_SUPER_MAGIC)
         itself += ':' + QByteArray::number(qlonglong(status.stx_btime.tv_sec)) + '.'
                   + QByteArray::number(status.stx_btime.tv_nsec);
     return itself;
@@ -817,6 +838,10 @@ bool carryOverUnwritten(const QString &target, const QString &staging, const QSt
             continue;
         if (!listable(top.filePath()))
             return refuse(top.filePath(), QT_TR_NOOP("The folder %1 cannot be read by this user."));
+        // A top folder the staging did not hold (a protected save stages its archive alone) is made below for
+        // what is carried into it: it keeps the project folder's mode and owner, not the umask's.
+        const QString stagedTop = staging + QLatin1Char('/') + name;
+        const bool topMadeHere = !presentEntry(stagedTop);
         QDirIterator it(top.filePath(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
                         QDirIterator::Subdirectories);
         while (it.hasNext()) {
@@ -888,6 +913,8 @@ bool carryOverUnwritten(const QString &target, const QString &staging, const QSt
                 return refuse(path, QT_TR_NOOP("The file %1 cannot be read by this user, so it cannot be kept "
                                                "in the saved project."));
         }
+        if (topMadeHere && QFileInfo(stagedTop).isDir())
+            ProjectInventory::keepModeAndOwner(top.filePath(), stagedTop);
     }
     return true;
 }

@@ -9,10 +9,12 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMutex>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <algorithm>
 #include <cerrno>
@@ -1032,6 +1034,28 @@ bool swapIn(const QString &target, const QString &staging, const QStringList &re
 Leftovers finishInterruptedSaves(const QString &target)
 {
     return LeftoverSweep(target).run();
+}
+
+bool waitForRunningSaves(const QString &target, int bound)
+{
+    if (stepHook())
+        stepHook()(-3);
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        const QStringList names = QDir(target).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System);
+        const bool running = std::any_of(names.cbegin(), names.cend(), [&target](const QString &name) {
+            if (!isSwapEntryName(name))
+                return false;
+            const FolderLock lock(child(target, name), isAsideEntryName(name) ? HeldFolder::Kind::Aside : HeldFolder::Kind::Staging);
+            return lock.live() && !lock.own();
+        });
+        if (!running)
+            return true;
+        if (waited.elapsed() >= bound)
+            return false;
+        QThread::msleep(50);
+    }
 }
 
 QString stagingTemplate(const QString &target, Staging kind)

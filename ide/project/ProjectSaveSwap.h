@@ -63,10 +63,15 @@ struct Leftovers
 // A journal or folder that cannot be followed keeps everything it names.
 Leftovers finishInterruptedSaves(const QString &target);
 
+// Waits until no other process holds a save's folder in target (another IDE's save running there, in another
+// container too), at most bound milliseconds: whether none does then.
+bool waitForRunningSaves(const QString &target, int bound);
+
 // Called before each step of a swap (the journal written, each rename, the
 // journal removed) with its number from 0, with -1 once the staged
-// folder is complete, before it is checked, and with -2 before each file a
-// save writes where a link leads: the tests stop a save there.
+// folder is complete, before it is checked, with -2 before each file a
+// save writes where a link leads, and with -3 when an open starts waiting
+// for another process's save: the tests stop a save there.
 using StepHook = std::function<void(int step)>;
 void setStepHook(StepHook hook);
 void reachedStaged();

@@ -1429,11 +1429,12 @@ namespace {
 
 const char kOpenedProject[] = "QUORVANTIS_TEST_OPENED_PROJECT";
 
-// The second IDE of the test below, run in a PID namespace of its own: what File > Open told it, and whether
-// the project opened.
+// The second IDE of the test below, run in a PID namespace of its own: whether its open waited for a save
+// another process runs, what File > Open told it, and whether the project opened.
 struct SecondIde
 {
     bool ran = false;
+    bool waited = false;
     bool opened = false;
     QString told;
 };
@@ -1449,48 +1450,79 @@ void printOpened(MainWindow &window, const QStringList &told)
     }
 }
 
-SecondIde startAndOpenInAnotherPidNamespace(const QString &folder)
+// An IDE started in a PID namespace of its own that opens folder, while the caller goes on.
+class SecondIdeInAnotherPidNamespace
 {
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(kOpenedProject), folder);
-    child.setProcessEnvironment(env);
-    child.start(QStringLiteral("unshare"), {QStringLiteral("--pid"), QStringLiteral("--fork"), QStringLiteral("--mount-proc"),
-                                            QCoreApplication::applicationFilePath(), QStringLiteral("--gtest_also_run_disabled_tests"),
-                                            QStringLiteral("--gtest_filter=ProjectSaveLeftovers.DISABLED_ChildStartsAndOpensTheProject")});
-    SecondIde second;
-    if (!child.waitForFinished(180000))
+public:
+    explicit SecondIdeInAnotherPidNamespace(const QString &folder)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(kOpenedProject), folder);
+        m_child.setProcessEnvironment(env);
+        m_child.start(QStringLiteral("unshare"), {QStringLiteral("--pid"), QStringLiteral("--fork"), QStringLiteral("--mount-proc"),
+                                                  QCoreApplication::applicationFilePath(), QStringLiteral("--gtest_also_run_disabled_tests"),
+                                                  QStringLiteral("--gtest_filter=ProjectSaveLeftovers.DISABLED_ChildStartsAndOpensTheProject")});
+    }
+
+    // Until its open waits for a save another process runs there, or it ended (bounded).
+    void untilWaitingOrEnded()
+    {
+        for (int i = 0; i < 1800 && !m_output.contains("WAITING\n") && m_child.state() != QProcess::NotRunning; ++i) {
+            m_child.waitForReadyRead(100);
+            m_output += m_child.readAllStandardOutput();
+        }
+    }
+
+    SecondIde finished()
+    {
+        SecondIde second;
+        if (!m_child.waitForFinished(180000) && m_child.state() != QProcess::NotRunning)
+            return second;
+        m_output += m_child.readAllStandardOutput();
+        const QString output = QString::fromLocal8Bit(m_output);
+        const QRegularExpressionMatch line = QRegularExpression(QStringLiteral("^OPENED ([01]) (.*)$"), QRegularExpression::MultilineOption).match(output);
+        second.ran = line.hasMatch() && m_child.exitCode() == 0;
+        second.waited = m_output.contains("WAITING\n");
+        second.opened = line.captured(1) == QLatin1String("1");
+        second.told = line.captured(2);
+        if (!second.ran)
+            second.told = output + QString::fromLocal8Bit(m_child.readAllStandardError());
         return second;
-    const QString output = QString::fromLocal8Bit(child.readAllStandardOutput());
-    const QRegularExpressionMatch line = QRegularExpression(QStringLiteral("^OPENED ([01]) (.*)$"), QRegularExpression::MultilineOption).match(output);
-    second.ran = line.hasMatch() && child.exitCode() == 0;
-    second.opened = line.captured(1) == QLatin1String("1");
-    second.told = line.captured(2);
-    if (!second.ran)
-        second.told = output + QString::fromLocal8Bit(child.readAllStandardError());
-    return second;
-}
+    }
+
+private:
+    QProcess m_child;
+    QByteArray m_output;
+};
 
 } // namespace
 
 // An IDE's start and File > Open of the project named to it, as the second IDE of the test below: it sweeps
-// the saves' copies as the start does, and prints what it was told.
+// the saves' copies as the start does, says when its open waits for another process's save, and prints what it
+// was told.
 TEST_F(ProjectSaveLeftovers, DISABLED_ChildStartsAndOpensTheProject)
 {
     const QString folder = qEnvironmentVariable(kOpenedProject);
     ASSERT_FALSE(folder.isEmpty());
     ProjectMag::sweepLeftSavedCopies();
+    ProjectSaveSwap::setStepHook([](int step) {
+        if (step == -3) {
+            std::printf("WAITING\n");
+            std::fflush(stdout);
+        }
+    });
     MainWindow window;
     printOpened(window, openThroughMenu(window, folder));
+    ProjectSaveSwap::setStepHook({});
 }
 
 // Two IDEs over one project folder and one /dev/shm in two PID namespaces (a container sharing them, as the same
 // user): the second, started and opening the project at spread moments of the first one's Ctrl+S, Save As and
-// move by Project Settings,
-// leaves that save's copy, staging and aside folders alone, says nothing of an interrupted save (where the
-// project file is aside at that moment, it names the folders as held by a process it cannot see), and the
-// first save goes through and says nothing.
-TEST_F(ProjectSaveLeftovers, ASecondIdeInAnotherPidNamespaceLeavesARunningSaveAlone)
+// move by Project Settings (its copy staged, and inside its swap: the journal written, between its renames),
+// leaves that save's copy, staging and aside folders alone and waits for that save to end; then it opens the
+// project as that save left it, every block read, with no word of an interrupted save; the first save goes
+// through and says nothing. Save As writes another folder: the second opens the old one at once.
+TEST_F(ProjectSaveLeftovers, ASecondIdeInAnotherPidNamespaceOpensTheProjectOnceTheRunningSaveEnded)
 {
     if (::geteuid() != 0 || QStandardPaths::findExecutable(QStringLiteral("unshare")).isEmpty())
         QUORVANTIS_MISSING_PEER("unshare --pid (util-linux) as root");
@@ -1498,7 +1530,7 @@ TEST_F(ProjectSaveLeftovers, ASecondIdeInAnotherPidNamespaceLeavesARunningSaveAl
     {
         const char *road; // the action; none: Ctrl+S
         int step;         // the step of the swap the first save is held at; -1: its copy staged, before the swap
-    } cases[] = {{nullptr, -1}, {nullptr, 0}, {nullptr, 1}, {nullptr, 2}, {"actionSaveAsPrj", -1},
+    } cases[] = {{nullptr, -1}, {nullptr, 0}, {nullptr, 1}, {nullptr, 2}, {nullptr, 3}, {"actionSaveAsPrj", -1},
                  {"actionSaveAsPrj", 1}, {"actionProject_Settings", -1}, {"actionProject_Settings", 1}};
     int number = 0;
     for (const auto &c : cases) {
@@ -1506,14 +1538,21 @@ TEST_F(ProjectSaveLeftovers, ASecondIdeInAnotherPidNamespaceLeavesARunningSaveAl
         const QString folder = box.filePath(QStringLiteral("namespaces-%1").arg(++number));
         MainWindow first;
         ASSERT_TRUE(madeAndOpenedWithABlockAdded(first, folder)) << at;
+        SubsManager *fbs = first.project()->plcs.front()->getFBs();
+        for (int block = 0; block < 20; ++block)
+            ASSERT_TRUE(fbs->newBlock(QStringLiteral("Blk%1").arg(block), fbs->pathPrefix(), 1, QString())) << at;
         // Save As writes a new folder beside; a move renames the folder, then saves there.
         const QString written = c.road ? folder + QStringLiteral("-written") : folder;
         const bool moves = c.road && QLatin1String(c.road) == QLatin1String("actionProject_Settings");
-        // The second IDE runs while the first one's save waits at that step on its worker.
-        SecondIde second;
+        const bool saveAs = c.road && !moves;
+        // The second IDE starts while the first one's save is held at that step on its worker, which goes on
+        // once the second waits for it.
+        std::unique_ptr<SecondIdeInAnotherPidNamespace> second;
         ProjectSaveSwap::setStepHook([&](int step) {
-            if (step == c.step && !second.ran)
-                second = startAndOpenInAnotherPidNamespace((moves ? written : folder) + QLatin1Char('/'));
+            if (step != c.step || second)
+                return;
+            second = std::make_unique<SecondIdeInAnotherPidNamespace>((moves ? written : folder) + QLatin1Char('/'));
+            second->untilWaitingOrEnded();
         });
         QStringList told;
         {
@@ -1529,16 +1568,15 @@ TEST_F(ProjectSaveLeftovers, ASecondIdeInAnotherPidNamespaceLeavesARunningSaveAl
             told = answerer.texts;
         }
         ProjectSaveSwap::setStepHook({});
-        ASSERT_TRUE(second.ran) << at << ": " << second.told.toStdString();
-        EXPECT_FALSE(second.told.contains(QStringLiteral("interrupted"))) << at << ": " << second.told.toStdString();
-        if (!second.opened) {
-            EXPECT_TRUE(second.told.contains(QStringLiteral("holds no project file"))
-                        && second.told.contains(QStringLiteral("held by a process this system does not show")))
-                << at << ": " << second.told.toStdString();
-        }
+        ASSERT_TRUE(second) << at;
+        const SecondIde opened = second->finished();
+        ASSERT_TRUE(opened.ran) << at << ": " << opened.told.toStdString();
+        EXPECT_EQ(opened.waited, !saveAs) << at << ": " << opened.told.toStdString();
+        EXPECT_TRUE(opened.opened) << at << ": " << opened.told.toStdString();
+        EXPECT_EQ(opened.told.toStdString(), std::string()) << at;
         EXPECT_EQ(told, QStringList()) << at << ": " << said(told);
         EXPECT_EQ(first.project()->folder, written + QLatin1Char('/')) << at;
-        EXPECT_TRUE(QFileInfo::exists(written + QStringLiteral("/PLC_0/FB/Added.info"))) << at;
+        EXPECT_TRUE(QFileInfo::exists(written + QStringLiteral("/PLC_0/FB/Blk19.info"))) << at;
         EXPECT_EQ(saveLeftovers(written), QStringList()) << at;
         EXPECT_TRUE(first.closeProject(false)) << at;
     }
@@ -3843,6 +3881,59 @@ TEST_F(ProjectFolderRoads, AProtectionRoundTripKeepsEveryFilesModeAndOwner)
     }
 }
 
+// The project's own top folders shut to others by the user (GLOBAL and PLC_0 0750, PLC_0/FB 0700, PRJ 0750),
+// under umasks 0022, 0077 and 0002: the tree's Change password/encrypt, File > Open with the password and
+// Decrypt, then Ctrl+S, leave every folder the project folder holds with its mode, whatever the umask would give
+// a folder made anew.
+TEST_F(ProjectFolderRoads, EncryptOpenAndDecryptKeepTheProjectsOwnFoldersModesUnderEveryUmask)
+{
+    const struct
+    {
+        const char *folder;
+        mode_t mode;
+    } shut[] = {{"GLOBAL", 0750}, {"PLC_0", 0750}, {"PLC_0/FB", 0700}, {"PRJ", 0750}};
+    for (const mode_t mask : {mode_t(0022), mode_t(0077), mode_t(0002)}) {
+        const std::string at = QStringLiteral("umask %1").arg(mask, 4, 8, QLatin1Char('0')).toStdString();
+        const QString folder = receivedProject(QStringLiteral("shut-%1").arg(mask, 0, 8));
+        for (const auto &entry : shut) {
+            ASSERT_EQ(::chmod(QFile::encodeName(folder + QLatin1String(entry.folder)).constData(), entry.mode), 0) << entry.folder;
+        }
+        const mode_t before = ::umask(mask);
+        const auto modesKept = [&](const char *road) {
+            QStringList other;
+            for (const auto &entry : shut) {
+                const QString shape = entryShape(folder + QLatin1String(entry.folder));
+                if (shape.startsWith(QStringLiteral("folder ")) && !shape.startsWith(QStringLiteral("folder %1 ").arg(entry.mode, 4, 8, QLatin1Char('0'))))
+                    other.append(QStringLiteral("%1: %2").arg(QLatin1String(entry.folder), shape));
+            }
+            EXPECT_EQ(other.join(QStringLiteral(", ")).toStdString(), std::string()) << at << ", " << road;
+        };
+        {
+            MainWindow window;
+            openReceived(window, folder);
+            triggerProjectMenuEntry(window, QStringLiteral("Change password/encrypt"), passwordAnswer(QStringLiteral("secret")));
+            EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("prj.data"))) << at;
+            modesKept("Encrypt");
+            EXPECT_TRUE(window.closeProject(false)) << at;
+        }
+        MainWindow window;
+        const QStringList opened = openWithPassword(window, folder, QStringLiteral("secret"));
+        ASSERT_TRUE(window.project()) << at << ": " << said(opened);
+        modesKept("File > Open with the password");
+        EXPECT_EQ(said(triggerProjectMenuEntry(window, QStringLiteral("Decrypt\u200c"), passwordAnswer(QStringLiteral("secret")))),
+                  std::string()) << at;
+        EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("prj.data"))) << at;
+        for (const auto &entry : shut) {
+            EXPECT_TRUE(QFileInfo(folder + QLatin1String(entry.folder)).isDir()) << at << ": " << entry.folder;
+        }
+        modesKept("Decrypt");
+        EXPECT_EQ(saveWithCtrlS(window), QStringList()) << at;
+        modesKept("Ctrl+S after the Decrypt");
+        EXPECT_TRUE(window.closeProject(false)) << at;
+        ::umask(before);
+    }
+}
+
 // The empty folders of a protected project's user folders, with their modes, inside the project's own folders
 // (which its archive holds) and beside them (in clear beside the archive): the tree's Change password/encrypt
 // packs those inside, and Save As (onto this disk and another), a move onto another disk, Ctrl+S and
@@ -5128,7 +5219,8 @@ TEST_F(ProjectFolderRoads, TheFolderKeepsWhatItMustThroughRandomRoads)
                 // empties it or writes over it, a merge adds a line to it): Ctrl+S finds the folder the project's
                 // all the same, saves, and puts the project's mark back.
                 const QString markFile = model.folder + ProjectIdentity::fileName();
-                const QString mark = ProjectIdentity::read(model.folder);
+                ASSERT_TRUE(window.project()->folderMark()) << at;
+                const QString mark = window.project()->folderMark()->id;
                 const QByteArray damages[] = {QByteArray(), "", "a note\n", mark.toLatin1() + "\n" + mark.toLatin1() + "\n"};
                 const QByteArray damage = damages[pick(4)];
                 ASSERT_TRUE(damage.isNull() ? QFile::remove(markFile) : writeBytes(markFile, damage)) << at;

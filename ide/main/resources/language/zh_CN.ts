@@ -6854,14 +6854,6 @@ What would you like to do?</source>
         <translation>文件夹 %1 已不再是项目文件夹：项目打开期间，项目文件夹被重命名或移走，或其磁盘被移除，而现在那里的文件夹中是另一个项目，保存会将其覆盖。</translation>
     </message>
     <message>
-        <source>The project folder %1 holds no project file. These folders of a save in it are held by a process that is running, so they are left alone while it runs:
-%2
-If that process is not an IDE saving this project, end it and open the project again.</source>
-        <translation>项目文件夹 %1 中没有项目文件。其中一次保存的以下文件夹由一个正在运行的进程占用，因此在它运行期间不会被处理：
-%2
-如果该进程不是正在保存此项目的 IDE，请结束它后重新打开项目。</translation>
-    </message>
-    <message>
         <source>The project folder %1 is no longer there: it was renamed or moved away, or its disk was removed, while the project was open. No folder is made in its place.</source>
         <translation>项目文件夹 %1 已不存在：项目打开期间它被重命名或移走，或其磁盘被移除。不会在原处新建文件夹。</translation>
     </message>
@@ -7154,6 +7146,18 @@ are already exists, Do you need to cover?</source>
     <message>
         <source>its mark %1 is no file</source>
         <translation>其标记 %1 不是文件</translation>
+    </message>
+    <message>
+        <source>Another program is saving this project; it opens once that save has ended…</source>
+        <translation>另一个程序正在保存此项目；该保存结束后项目即会打开…</translation>
+    </message>
+    <message>
+        <source>The project in %1 is being saved by another process, which still holds these folders of its save after %2 seconds:
+%3
+Open the project again once that save has ended; if that process is not an IDE saving this project, end it first.</source>
+        <translation>%1 中的项目正由另一个进程保存，%2 秒后该进程仍占用其保存的这些文件夹：
+%3
+请在该保存结束后重新打开项目；如果该进程不是正在保存此项目的 IDE，请先结束它。</translation>
     </message>
 </context>
 <context>
