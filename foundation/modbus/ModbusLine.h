@@ -4,13 +4,15 @@
 // still sends its answer: the master drops what the line holds before each
 // request and, after a failed reply, waits for the line to fall quiet, so a late
 // answer is never read as the next request's. An answer sent again (two slaves of
-// one station, an echoing converter) is told by the line's time: it comes within a
-// frame gap of the answer, which is then refused, before the next request, or
-// before that request can have crossed the line, and is dropped there.
+// one station, an echoing converter) within a frame gap of the answer refuses it;
+// one sent later still is taken for the next request's answer and shows itself
+// only by the frame more than was asked for that comes behind: readings wait for
+// the line's verdict (ReadingHold).
 
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace ModbusWire {
 
@@ -31,11 +33,20 @@ bool rtuRequestIncomplete(const uint8_t *frame, size_t size);
 // 3.5 characters of silence.
 int rtuEarliestAnswerMs(int requestBytes, int baudRate, int bitsPerCharacter);
 
-// Drops what comes after a request of requestBytes was sent (at sent, taken before its write) until
-// rtuEarliestAnswerMs: no slave answers sooner, so what comes then answers an earlier request. What is first
-// seen after that time, as by a thread a busy machine woke late, is left for the answer.
-void dropUntilRequestCrossed(int fd, std::chrono::steady_clock::time_point sent, int requestBytes, int baudRate,
-                             int bitsPerCharacter);
+// The whole RTU answer to a request frame (station first, CRC last) of a function whose answer's length its
+// request fixes; 0 for another. An exception answer has 5 bytes.
+size_t rtuAnswerLength(const uint8_t *request, size_t requestSize);
+
+// Waits until a request frame whose write began at sent can have crossed the line (rtuEarliestAnswerMs). What comes
+// sooner is kept while it is the start of an answer that fits the request (its station, its function or exception,
+// its byte count) and, once whole, has its CRC: a slave on a pseudo-terminal answers at once. Such a whole answer is
+// watched until the line's own answer would have ended; bytes that come meanwhile show it an earlier request's, sent
+// again as this one came, and are the answer in its place. Anything else that comes early is an earlier request's
+// answer, or the request's own echo, and is dropped with all that came before the crossing; bytes first seen after
+// it, as by a thread a busy machine woke late, are left for the answer. Returns the bytes kept and sets *dropped
+// when any were dropped.
+std::vector<uint8_t> takeUntilRequestCrossed(int fd, std::chrono::steady_clock::time_point sent, const uint8_t *request,
+                                             size_t requestSize, int baudRate, int bitsPerCharacter, bool *dropped);
 
 // A slave's wait before it answers a request whose first byte came at first: until rtuEarliestAnswerMs, which a
 // line gives by itself; a pseudo-terminal brings the request at once and would have the answer sooner than any
@@ -43,19 +54,20 @@ void dropUntilRequestCrossed(int fd, std::chrono::steady_clock::time_point sent,
 void awaitRequestCrossed(std::chrono::steady_clock::time_point first, int requestBytes, int baudRate,
                          int bitsPerCharacter);
 
-// Drops every byte the descriptor has received so far.
-void discardLineInput(int fd);
+// Drops every byte the descriptor has received so far; whether there were any.
+bool discardLineInput(int fd);
 
 // How long the line must stay quiet after a failed reply, from the request's time-out.
 int lateReplyQuietMs(int timeoutMs);
 
 // Reads and drops until nothing comes for quietMs; a line that never falls
-// quiet is given up after a few seconds. What came is dropped either way.
-void awaitLineSilence(int fd, int quietMs);
+// quiet is given up after a few seconds. What came is dropped either way;
+// whether anything did.
+bool awaitLineSilence(int fd, int quietMs);
 
 // Before a request: drops what the line holds and, when something came, what comes until the line is quiet for
-// gapMs, so that a frame still arriving is dropped whole.
-void dropBeforeRequest(int fd, int gapMs);
+// gapMs, so that a frame still arriving is dropped whole; whether anything came.
+bool dropBeforeRequest(int fd, int gapMs);
 
 // After a whole RTU answer: whether more comes within a frame gap, which ends a frame. Such an answer is refused:
 // it may be a copy's first part or have one right behind it (two slaves of one station, an echoing converter).
@@ -65,5 +77,42 @@ bool moreWithinFrameGap(int fd, int baudRate, int bitsPerCharacter);
 // for its first byte, then its bytes at the rate and a frame gap, so that a
 // slave that trickles its answer a byte at a time is given up.
 int rtuAnswerBoundMs(int timeoutMs, int answerBytes, int baudRate, int bitsPerCharacter);
+
+// The readings a master took on a line since it was last seen quiet, held for its verdict. An answer sent again or
+// come late that is taken for a later request's answer puts the line a frame out of step: each answer after it is
+// the one before's, and the frame more shows only once no request is out, at the latest the slave's round trip
+// after the last request. So the readings stand once the line has stayed quiet that long and half again (each round
+// trip at least the line's own for its bytes, the whole no longer than an answer's bound) behind the last request,
+// and are thrown away when a byte comes that no request asked for, a request failed, the line was closed, or an
+// answer came in less than half the round trip of the first answer held (the slave's own, the line being quiet
+// before it). A line found out of step is let fall quiet before the next readings.
+class ReadingHold
+{
+public:
+    enum class Verdict { Pending, Stand, Void };
+    using Clock = std::chrono::steady_clock;
+
+    // The answer of answerBytes to a request of requestBytes whose write began at sent was taken whole at taken: its
+    // reading is held. boundMs: the longest its answer may take (rtuAnswerBoundMs).
+    void hold(Clock::time_point sent, Clock::time_point taken, int requestBytes, int answerBytes, int baudRate,
+              int bitsPerCharacter, int boundMs);
+    // Bytes came that no request asked for, an answer was refused or none came, or the line closed.
+    void spoil();
+    bool holding() const { return m_holding; }
+    // How long from now the line must stay quiet for the readings held to stand.
+    std::chrono::milliseconds quietLeft() const;
+    // Stand when nothing is held. Void when the readings were spoiled, or a byte comes before the line has been
+    // quiet long enough (it and what follows within gapMs are dropped); Stand once it has; Pending before, unless
+    // wait, which waits for the verdict. The readings are no longer held after a Stand or a Void.
+    Verdict settle(int fd, int gapMs, bool wait);
+
+private:
+    bool m_holding = false;
+    bool m_spoiled = false;
+    int m_firstTripMs = 0;
+    int m_longestTripMs = 0;
+    int m_quietMs = 0;
+    Clock::time_point m_quietUntil;
+};
 
 } // namespace ModbusWire

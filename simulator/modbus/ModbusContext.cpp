@@ -53,6 +53,8 @@ struct ModbusSerialData {
     bool confirmationToIgnore = false;
     // While a reply is read: the longest its whole frame may take; 0 for no bound.
     int answerBoundMs = 0;
+    // The readings of RTU answers taken, waiting for the line's verdict.
+    ModbusWire::ReadingHold readings;
 };
 
 struct ModbusTcpData {
@@ -195,6 +197,7 @@ void serialClose(ModbusContext *ctx)
         monitorPrint(ctx, stderr, "ERROR Error while closing handle (LastError %d)\n", errno);
     d->fd = -1;
     d->held = 0;
+    d->readings.spoil();
 }
 
 // Waits for readable input: 1 ready, 0 timed out, -1 failed.
@@ -318,14 +321,32 @@ void serialDropBeforeRequest(ModbusContext *ctx)
 {
     ModbusSerialData *d = serialData(ctx);
     d->held = 0;
-    ModbusWire::dropBeforeRequest(d->fd, ModbusWire::rtuFrameGapMs(d->baud, bitsPerCharacter(d)));
+    if (ModbusWire::dropBeforeRequest(d->fd, ModbusWire::rtuFrameGapMs(d->baud, bitsPerCharacter(d))))
+        d->readings.spoil();
 }
 
+// After a reply refused or none in time.
 void serialAwaitSilence(ModbusContext *ctx)
 {
-    serialData(ctx)->held = 0;
-    ModbusWire::awaitLineSilence(serialData(ctx)->fd,
-                                 ModbusWire::lateReplyQuietMs(ctx->responseTimeout.milliseconds()));
+    ModbusSerialData *d = serialData(ctx);
+    d->held = 0;
+    d->readings.spoil();
+    (void)ModbusWire::awaitLineSilence(d->fd, ModbusWire::lateReplyQuietMs(ctx->responseTimeout.milliseconds()));
+}
+
+// What came before an RTU request of length bytes (its CRC in place) could have crossed the line: kept as the
+// start of the reply when it fits the request, else dropped.
+void serialAwaitRequestCrossed(ModbusContext *ctx, std::chrono::steady_clock::time_point sent, const quint8 *request,
+                               int length)
+{
+    ModbusSerialData *d = serialData(ctx);
+    bool dropped = false;
+    const std::vector<uint8_t> early = ModbusWire::takeUntilRequestCrossed(d->fd, sent, request, size_t(length),
+                                                                           d->baud, bitsPerCharacter(d), &dropped);
+    if (dropped)
+        d->readings.spoil();
+    std::memcpy(d->buffer, early.data(), early.size());
+    d->held = int(early.size());
 }
 
 int serialSend(ModbusContext *ctx, const quint8 *frame, int length)
@@ -575,7 +596,8 @@ bool answeredWithException(int error)
 // Sends a built request and checks its reply; the reply stays in `reply`. On a serial line a reply the check
 // refuses, or none, leaves the line to fall quiet, so that the rest of it is not read as the next request's; an
 // RTU reply with more right behind it, within a frame gap, is refused as well. What comes before an RTU request
-// can have crossed the line answers an earlier one and is dropped.
+// can have crossed the line is taken only when it fits the request. An RTU read's reply waits for the line's
+// verdict (mb_settle_readings).
 int exchange(ModbusContext *ctx, quint8 *request, int length, quint8 *reply)
 {
     const bool serial = isSerial(ctx) && mb_is_connected(ctx);
@@ -585,15 +607,16 @@ int exchange(ModbusContext *ctx, quint8 *request, int length, quint8 *reply)
     if (mb_send_frame(ctx, request, length) < 0)
         return -1;
     int frame = 0;
+    int boundMs = 0;
     if (serial) {
         ModbusSerialData *d = serialData(ctx);
         const int expected = expectedReplyLength(ctx, request);
         frame = expected > 0 ? expected : ctx->backend->maxAdu;
-        d->answerBoundMs = ModbusWire::rtuAnswerBoundMs(ctx->responseTimeout.milliseconds(),
-                                                        ctx->ascii ? 2 * frame + 3 : frame, d->baud, bitsPerCharacter(d));
+        boundMs = ModbusWire::rtuAnswerBoundMs(ctx->responseTimeout.milliseconds(), ctx->ascii ? 2 * frame + 3 : frame,
+                                               d->baud, bitsPerCharacter(d));
+        d->answerBoundMs = boundMs;
         if (!ctx->ascii)
-            ModbusWire::dropUntilRequestCrossed(d->fd, sent, length + ModbusWire::kRtuChecksumSize, d->baud,
-                                                bitsPerCharacter(d));
+            serialAwaitRequestCrossed(ctx, sent, request, length + ModbusWire::kRtuChecksumSize);
     }
     const int n = mb_receive_frame(ctx, reply, ModbusConfirmation);
     const int checked = n < 0 ? -1 : mb_check_reply(ctx, request, reply, n);
@@ -611,6 +634,10 @@ int exchange(ModbusContext *ctx, quint8 *request, int length, quint8 *reply)
     }
     if (!whole)
         serialAwaitSilence(ctx);
+    else if (checked >= 0 && !ctx->ascii && request[1] >= code(Function::ReadCoils)
+             && request[1] <= code(Function::ReadInputRegisters))
+        d->readings.hold(sent, std::chrono::steady_clock::now(), length + ModbusWire::kRtuChecksumSize, n, d->baud,
+                         bitsPerCharacter(d), boundMs);
     errno = e;
     return checked;
 }
@@ -1058,6 +1085,24 @@ int receiveRtuRequest(ModbusContext *ctx, quint8 *buffer)
 }
 
 } // namespace
+
+bool mb_holds_readings(const ModbusContext *ctx)
+{
+    return ctx && isSerial(ctx) && !ctx->ascii;
+}
+
+int mb_settle_readings(ModbusContext *ctx, bool wait)
+{
+    if (!mb_holds_readings(ctx))
+        return 1;
+    ModbusSerialData *d = serialData(ctx);
+    switch (d->readings.settle(d->fd, ModbusWire::rtuFrameGapMs(d->baud, bitsPerCharacter(d)), wait)) {
+    case ModbusWire::ReadingHold::Verdict::Pending: return 0;
+    case ModbusWire::ReadingHold::Verdict::Stand: return 1;
+    case ModbusWire::ReadingHold::Verdict::Void: break;
+    }
+    return -1;
+}
 
 int mb_receive_frame(ModbusContext *ctx, quint8 *buffer, ModbusMessageKind kind)
 {

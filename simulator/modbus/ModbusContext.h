@@ -86,6 +86,12 @@ int mb_write_register(ModbusContext *ctx, int address, quint16 value);
 int mb_write_coils(ModbusContext *ctx, int address, int count, const quint8 *states);
 int mb_write_registers(ModbusContext *ctx, int address, int count, const quint16 *values);
 
+// On an RTU line each read's values wait for the line's verdict (ModbusWire::ReadingHold): whether this context's
+// do, and the verdict on those read since the last: 1 they stand, -1 they are thrown away, 0 not yet (only without
+// wait, which waits for it). 1 for a context that holds none.
+bool mb_holds_readings(const ModbusContext *ctx);
+int mb_settle_readings(ModbusContext *ctx, bool wait);
+
 // Slave side: the request's length, 0 when it is to be ignored, -1 on failure.
 int mb_receive_request(ModbusContext *ctx, quint8 *buffer);
 int mb_receive_frame(ModbusContext *ctx, quint8 *buffer, ModbusMessageKind kind);

@@ -13,6 +13,7 @@
 
 #include <QtDebug>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -170,6 +171,9 @@ bool launchPollThread(modbusPortEntry &port, const char *name, OsTaskFunction en
 
 void releasePortThread(modbusPortEntry &port)
 {
+    // The reads of a line no longer watched have no verdict.
+    for (const SlotPtr &slot : port.slotList)
+        slot->readHeld = false;
     if (port.task)
         osTaskDelete(port.task);
     port.task = nullptr;
@@ -192,6 +196,7 @@ void runAtRunEntry(modbusPortEntry &port, const ModuleBinding &binding)
         if (slot->triggerMode == 5)
             (void)executeSlot(port.ctx, *slot);
     }
+    settleSlots(port.ctx, port.slotList, true);
 }
 
 // The PLC left RUN: every port pauses after its once-per-stop slots ran.
@@ -208,6 +213,7 @@ void pauseAndRunStopSlots(const QList<std::shared_ptr<Port>> &ports, const Modul
             if (port->ctx && slot->triggerMode == 6)
                 (void)executeSlot(port->ctx, *slot);
         }
+        settleSlots(port->ctx, port->slotList, true);
     }
 }
 
@@ -338,6 +344,53 @@ bool normalizeIpText(const char *text, char out[16])
     return true;
 }
 
+namespace {
+
+void writeSlotStatus(const modbussolt &slot)
+{
+    if (slot.statusOffset >= 0)
+        plcWriteU16(slot.statusOffset, quint16(slot.lastError));
+}
+
+// Copied into the slot's own array, which the firmware's image points at.
+void fillReadBuffer(modbussolt &slot, const QVector<quint16> &words)
+{
+    OsMutexLocker lock(slot.dataLock);
+    std::copy(words.constBegin(), words.constBegin() + qMin(words.size(), slot.readBuffer.size()),
+              slot.readBuffer.begin());
+}
+
+// A read's values into the slot's data, or held for the line's verdict.
+void takeRead(ModbusContext *ctx, modbussolt &slot, const QVector<quint16> &words)
+{
+    if (mb_holds_readings(ctx)) {
+        slot.heldRead = words;
+        slot.readHeld = true;
+        return;
+    }
+    fillReadBuffer(slot, words);
+}
+
+} // namespace
+
+void settleSlots(ModbusContext *ctx, const QList<SlotPtr> &slotList, bool wait)
+{
+    if (std::none_of(slotList.begin(), slotList.end(), [](const SlotPtr &slot) { return slot->readHeld; }))
+        return;
+    const int verdict = ctx ? mb_settle_readings(ctx, wait) : -1;
+    if (verdict == 0)
+        return;
+    for (const SlotPtr &slot : slotList) {
+        if (!slot->readHeld)
+            continue;
+        slot->readHeld = false;
+        if (verdict > 0)
+            fillReadBuffer(*slot, slot->heldRead);
+        slot->lastError = verdict > 0 ? 0 : ModbusError::BadData;
+        writeSlotStatus(*slot);
+    }
+}
+
 int executeSlot(ModbusContext *ctx, modbussolt &slot)
 {
     if (!ctx)
@@ -356,8 +409,9 @@ int executeSlot(ModbusContext *ctx, modbussolt &slot)
                      ? mb_read_coils(ctx, slot.startAddress, q, states.data())
                      : mb_read_discrete_inputs(ctx, slot.startAddress, q, states.data());
         if (result >= 0) {
-            OsMutexLocker lock(slot.dataLock);
-            packBits(states.constData(), q, slot.readBuffer);
+            QVector<quint16> words(slot.readBuffer.size());
+            packBits(states.constData(), q, words);
+            takeRead(ctx, slot, words);
         }
         break;
     }
@@ -368,9 +422,10 @@ int executeSlot(ModbusContext *ctx, modbussolt &slot)
                      ? mb_read_holding_registers(ctx, slot.startAddress, q, values.data())
                      : mb_read_input_registers(ctx, slot.startAddress, q, values.data());
         if (result >= 0) {
-            OsMutexLocker lock(slot.dataLock);
-            for (int i = 0; i < q && i < slot.readBuffer.size(); ++i)
-                slot.readBuffer[i] = slot.swap ? swapped(values[i]) : values[i];
+            QVector<quint16> words(slot.readBuffer.size());
+            for (int i = 0; i < q && i < words.size(); ++i)
+                words[i] = slot.swap ? swapped(values[i]) : values[i];
+            takeRead(ctx, slot, words);
         }
         break;
     }
@@ -416,6 +471,8 @@ int executeSlot(ModbusContext *ctx, modbussolt &slot)
     if (result != -1) {
         slot.failureCount = 0;
         errno = 0;
+        if (slot.readHeld)
+            return result;
         slot.lastError = 0;
         if (slot.triggerMode == 4 && slot.writeWords) {
             OsMutexLocker lock(slot.dataLock);
@@ -434,8 +491,7 @@ int executeSlot(ModbusContext *ctx, modbussolt &slot)
         }
         errno = error;
     }
-    if (slot.statusOffset >= 0)
-        plcWriteU16(slot.statusOffset, quint16(slot.lastError));
+    writeSlotStatus(slot);
     return result == -1 ? -1 : result;
 }
 
@@ -605,8 +661,16 @@ void plc_modbusRtuMaster::rtuMasterPollThread(void *argument)
             ModuleScope scope(port->binding);
             OsMutexLocker guard(port->lock);
             bool failed = plcRunning(port->binding) && !port->connected.load();
+            settleSlots(port->ctx, port->slotList, false);
+            bool settled = false;
             for (const SlotPtr &slot : port->slotList) {
-                if (slot->isTriggered() && executeSlot(port->ctx, *slot) < 0)
+                if (!slot->isTriggered())
+                    continue;
+                // The reads of the last round are settled before the next request puts more behind them.
+                if (!settled)
+                    settleSlots(port->ctx, port->slotList, true);
+                settled = true;
+                if (executeSlot(port->ctx, *slot) < 0)
                     failed = true;
             }
             plcWriteBit(kRtuMasterStatusBit, failed);

@@ -44,6 +44,9 @@ struct modbussolt {
     QVector<quint16> readBuffer;
     QVector<quint16> writeBuffer;
     QVector<quint16> previousWrite;
+    // A read of an RTU line waiting for the line's verdict (settleSlots), and whether there is one.
+    QVector<quint16> heldRead;
+    bool readHeld = false;
 
     ~modbussolt();
     bool sizeBuffers();
@@ -52,8 +55,12 @@ struct modbussolt {
 };
 using SlotPtr = std::shared_ptr<modbussolt>;
 
-// Executes one slot on a context; the count, or -1 with the status word updated.
+// Executes one slot on a context; the count, or -1 with the status word updated. On a context that holds its
+// readings a read's values and status wait for settleSlots.
 int executeSlot(ModbusContext *ctx, modbussolt &slot);
+// The line's verdict on the reads the slots hold: their values taken with status 0 when they stand, thrown away with
+// the status of bad data when a frame more than was asked for came. Without wait they may stay held.
+void settleSlots(ModbusContext *ctx, const QList<SlotPtr> &slotList, bool wait);
 bool isConnectionError(int number);
 // Dotted text with each group cut to three characters and its leading zeros
 // dropped; false when the result does not fit the 15 characters of an IPv4 text.

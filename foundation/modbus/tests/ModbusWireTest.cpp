@@ -507,7 +507,11 @@ TEST(ModbusLine, WhatComesWhileTheRequestCrossesIsDroppedItsAnswerKept)
     const pid_t master = ::fork();
     ASSERT_GE(master, 0);
     if (master == 0) {
-        ModbusWire::dropUntilRequestCrossed(pty.near, sent, requestBytes, 9600, 10);
+        // A read's frame, padded: "stale" fits no answer to it.
+        std::vector<uint8_t> request{1, 3, 0, 0, 0, 1, 0x84, 0x0A};
+        request.resize(size_t(requestBytes));
+        bool dropped = false;
+        (void)ModbusWire::takeUntilRequestCrossed(pty.near, sent, request.data(), request.size(), 9600, 10, &dropped);
         char kept[64];
         ssize_t n = 0;
         if (pty.nearReadable())

@@ -1,7 +1,6 @@
 #include "SerialPort.h"
 
-#include <foundation/modbus/ModbusLine.h>
-
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -46,6 +45,8 @@ int SerialPort::vtimeFor(int timeoutMs)
 
 int SerialPort::close()
 {
+    m_early.clear();
+    m_hold.spoil();
     if (m_fd == -1)
         return 0;
     const int result = ::close(m_fd);
@@ -90,28 +91,51 @@ bool SerialPort::open(const SerialSettings &s, std::string *error)
 void SerialPort::discardInput()
 {
     m_bounded = false;
-    ModbusWire::dropBeforeRequest(m_fd, ModbusWire::rtuFrameGapMs(m_baudRate, m_bitsPerCharacter));
+    m_early.clear();
+    if (ModbusWire::dropBeforeRequest(m_fd, ModbusWire::rtuFrameGapMs(m_baudRate, m_bitsPerCharacter)))
+        m_hold.spoil();
 }
 
-bool SerialPort::moreWithinFrameGap() const
+bool SerialPort::moreWithinFrameGap()
 {
-    return ModbusWire::moreWithinFrameGap(m_fd, m_baudRate, m_bitsPerCharacter);
+    const bool more = !m_early.empty() || ModbusWire::moreWithinFrameGap(m_fd, m_baudRate, m_bitsPerCharacter);
+    if (more)
+        m_hold.spoil();
+    return more;
 }
 
-void SerialPort::dropUntilRequestCrossed(std::chrono::steady_clock::time_point sent, int requestBytes)
+void SerialPort::awaitRequestCrossed(std::chrono::steady_clock::time_point sent, const uint8_t *request,
+                                     unsigned size)
 {
-    ModbusWire::dropUntilRequestCrossed(m_fd, sent, requestBytes, m_baudRate, m_bitsPerCharacter);
+    bool dropped = false;
+    m_early = ModbusWire::takeUntilRequestCrossed(m_fd, sent, request, size, m_baudRate, m_bitsPerCharacter, &dropped);
+    if (dropped)
+        m_hold.spoil();
 }
 
 void SerialPort::boundAnswer(int ms)
 {
     m_bounded = true;
+    m_boundMs = ms;
     m_answerDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
 }
 
 void SerialPort::awaitSilence()
 {
-    ModbusWire::awaitLineSilence(m_fd, ModbusWire::lateReplyQuietMs(m_timeoutMs));
+    m_early.clear();
+    m_hold.spoil();
+    (void)ModbusWire::awaitLineSilence(m_fd, ModbusWire::lateReplyQuietMs(m_timeoutMs));
+}
+
+void SerialPort::holdReading(std::chrono::steady_clock::time_point sent, int requestBytes, int answerBytes)
+{
+    m_hold.hold(sent, std::chrono::steady_clock::now(), requestBytes, answerBytes, m_baudRate, m_bitsPerCharacter,
+                m_boundMs);
+}
+
+ModbusWire::ReadingHold::Verdict SerialPort::settleReadings(bool wait)
+{
+    return m_hold.settle(m_fd, ModbusWire::rtuFrameGapMs(m_baudRate, m_bitsPerCharacter), wait);
 }
 
 bool SerialPort::inputWithinBound()
@@ -179,7 +203,9 @@ bool SerialPort::writeAll(const uint8_t *data, unsigned size, std::string *error
 
 bool SerialPort::readExact(uint8_t *buffer, unsigned size, std::string *error)
 {
-    unsigned done = 0;
+    unsigned done = std::min(size, unsigned(m_early.size()));
+    std::copy(m_early.begin(), m_early.begin() + done, buffer);
+    m_early.erase(m_early.begin(), m_early.begin() + done);
     while (done < size) {
         if (m_fd >= 0 && m_bounded && !inputWithinBound()) {
             timedOut(error);

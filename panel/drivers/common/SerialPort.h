@@ -1,8 +1,11 @@
 #pragma once
 
+#include <foundation/modbus/ModbusLine.h>
+
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct termios;
 
@@ -38,14 +41,20 @@ public:
     // Drops what the line holds, a frame still coming to its end: called before each request.
     void discardInput();
     // After a whole RTU answer: more comes within a frame gap, and the answer is to be refused.
-    bool moreWithinFrameGap() const;
-    // After an RTU request of requestBytes whose write began at sent: drops what comes before it can have crossed
-    // the line at the rate, which answers an earlier request.
-    void dropUntilRequestCrossed(std::chrono::steady_clock::time_point sent, int requestBytes);
+    bool moreWithinFrameGap();
+    // After an RTU request frame whose write began at sent: what comes before it can have crossed the line at the
+    // rate is kept for the reads when it fits the request (ModbusWire::takeUntilRequestCrossed), else dropped.
+    void awaitRequestCrossed(std::chrono::steady_clock::time_point sent, const uint8_t *request, unsigned size);
     // The reads of an answer end within ms from now, however its bytes are spread, until the next discardInput.
     void boundAnswer(int ms);
-    // After an answer refused: drops what comes until the line falls quiet.
+    // After an answer refused or none in time: drops what comes until the line falls quiet.
     void awaitSilence();
+    // The RTU answer of answerBytes to the request of requestBytes sent at sent was taken: its reading waits for
+    // the line's verdict, which settleReadings gives (ModbusWire::ReadingHold). Bytes the port drops, a failed
+    // answer and a close spoil what is held.
+    void holdReading(std::chrono::steady_clock::time_point sent, int requestBytes, int answerBytes);
+    ModbusWire::ReadingHold::Verdict settleReadings(bool wait);
+    const ModbusWire::ReadingHold &readings() const { return m_hold; }
     int baudRate() const { return m_baudRate; }
     int bitsPerCharacter() const { return m_bitsPerCharacter; }
 
@@ -67,7 +76,11 @@ private:
     int m_baudRate = 9600;
     int m_bitsPerCharacter = 10;
     bool m_bounded = false;
+    int m_boundMs = 0;
     std::chrono::steady_clock::time_point m_answerDeadline;
+    // An answer that came before its request could have crossed the line, read before what the line brings.
+    std::vector<uint8_t> m_early;
+    ModbusWire::ReadingHold m_hold;
 };
 
 } // namespace hmi

@@ -41,6 +41,14 @@ struct Tag
     int periodMs = 1;
 };
 
+// A reading of an RTU line that waits for the line's verdict.
+struct HeldValue
+{
+    hmi::BatchPoint point;
+    HmiValueView value;
+    long long at;
+};
+
 struct Driver
 {
     explicit Driver(Framing f) : framing(f) {}
@@ -67,6 +75,7 @@ struct Driver
     std::vector<bool> refused;
     // The plan a poll begins with, so that a link the device drops now and then still reads every plan.
     size_t resumeAt = 0;
+    std::vector<HeldValue> held;
     bool rebuild = false;
     ModbusWire::WordOrder wordOrder = ModbusWire::WordOrder::Abcd;
     uint16_t transaction = 0;
@@ -92,10 +101,33 @@ bool linkOpen(const Driver &d)
     return d.serial() ? d.serialPort.isOpen() : d.socket.isOpen();
 }
 
+void report(Driver &d, const BatchPoint &point, const HmiValueView &value, int quality, long long timestampMs);
+
+// The readings held for an RTU line's verdict reported good when they stand, uncertain when it threw them away.
+// Without wait they may stay held for a later poll.
+void settleReadings(Driver &d, bool wait)
+{
+    if (d.held.empty())
+        return;
+    const ModbusWire::ReadingHold::Verdict verdict = d.serialPort.settleReadings(wait);
+    if (verdict == ModbusWire::ReadingHold::Verdict::Pending)
+        return;
+    const bool stand = verdict == ModbusWire::ReadingHold::Verdict::Stand;
+    if (!stand)
+        d.error = "Modbus RTU readings thrown away: the line brought a frame more than was asked for";
+    for (const HeldValue &h : d.held) {
+        HmiValueView none{};
+        none.type = h.value.type;
+        report(d, h.point, stand ? h.value : none, stand ? HMI_QUALITY_GOOD : HMI_QUALITY_UNCERTAIN, h.at);
+    }
+    d.held.clear();
+}
+
 void closeLink(Driver &d)
 {
     d.serialPort.close();
     d.socket.close();
+    settleReadings(d, false);
 }
 
 bool openLink(Driver &d, long long now)
@@ -137,20 +169,11 @@ bool isReadFunction(uint8_t function)
     return function >= code(Function::ReadCoils) && function <= code(Function::ReadInputRegisters);
 }
 
-// The whole RTU answer to a request PDU of this master's: station, PDU and CRC.
-unsigned rtuAnswerLength(const std::vector<uint8_t> &pdu)
-{
-    if (!isReadFunction(pdu[0]))
-        return 8;
-    const unsigned quantity = unsigned(pdu[3] << 8 | pdu[4]);
-    const bool bits = pdu[0] <= code(Function::ReadDiscreteInputs);
-    return 5 + (bits ? (quantity + 7) / 8 : 2 * quantity);
-}
-
 // An answer is this station's, whole by its checksum, of the function asked (or its exception) and, for a read,
 // of the byte count asked, and the line falls quiet behind it for a frame gap. One refused leaves the line to fall
 // quiet, so that the rest of it or an answer sent after it is not read as the next request's; what comes before
-// a request can have crossed the line answers an earlier one and is dropped.
+// a request can have crossed the line is taken only when it fits the request. A read's answer waits for the line's
+// verdict (settleReadings).
 bool transactRtu(Driver &d, const std::vector<uint8_t> &pdu, std::vector<uint8_t> *response)
 {
     std::vector<uint8_t> frame{d.unit};
@@ -162,10 +185,10 @@ bool transactRtu(Driver &d, const std::vector<uint8_t> &pdu, std::vector<uint8_t
     const auto sent = std::chrono::steady_clock::now();
     if (!d.serialPort.writeAll(frame.data(), unsigned(frame.size()), &d.error))
         return false;
-    const unsigned expected = rtuAnswerLength(pdu);
+    const unsigned expected = unsigned(ModbusWire::rtuAnswerLength(frame.data(), frame.size()));
     d.serialPort.boundAnswer(ModbusWire::rtuAnswerBoundMs(d.timeoutMs, int(expected), d.serialPort.baudRate(),
                                                           d.serialPort.bitsPerCharacter()));
-    d.serialPort.dropUntilRequestCrossed(sent, int(frame.size()));
+    d.serialPort.awaitRequestCrossed(sent, frame.data(), unsigned(frame.size()));
     std::vector<uint8_t> reply(3);
     if (!d.serialPort.readExact(reply.data(), 3, &d.error))
         return false;
@@ -192,6 +215,8 @@ bool transactRtu(Driver &d, const std::vector<uint8_t> &pdu, std::vector<uint8_t
         return false;
     }
     response->assign(reply.begin() + 1, reply.end() - ModbusWire::kRtuChecksumSize);
+    if (read && !exception)
+        d.serialPort.holdReading(sent, int(frame.size()), int(reply.size()));
     return true;
 }
 
@@ -301,6 +326,7 @@ int startDriver(void *instance, const HmiDriverConfig *cfg, const HmiMapEntry *m
         return 0;
     }
     d->sink = *sink;
+    d->held.clear();
     d->tags.clear();
     d->index.clear();
     d->points.clear();
@@ -357,6 +383,7 @@ void stopDriver(void *instance)
     auto *d = static_cast<Driver *>(instance);
     if (!d)
         return;
+    d->held.clear();
     closeLink(*d);
     d->running = false;
     d->quality = HMI_QUALITY_BAD;
@@ -388,13 +415,27 @@ bool planDue(const Driver &d, const BatchPlan &plan, long long now)
     return false;
 }
 
-void report(Driver &d, const BatchPoint &point, const HmiValueView &value, int quality, long long now)
+// How soon on the poll clock a plan is due again; 0 when one is due now.
+long long msUntilDue(const Driver &d, long long now)
+{
+    long long soonest = -1;
+    for (const BatchPlan &plan : d.plans) {
+        for (const BatchPoint &p : plan.points) {
+            const long long last = d.lastRead[tagOf(d, p)];
+            const long long left = last == 0 ? 0 : std::max(0LL, last + plan.periodMs - now);
+            soonest = soonest < 0 ? left : std::min(soonest, left);
+        }
+    }
+    return std::max(soonest, 0LL);
+}
+
+void report(Driver &d, const BatchPoint &point, const HmiValueView &value, int quality, long long timestampMs)
 {
     HmiTagUpdate update{};
     update.tagId = point.key.c_str();
     update.value = value;
     update.quality = quality;
-    update.timestampMs = now;
+    update.timestampMs = timestampMs;
     d.sink.onValue(d.sink.context, &update);
 }
 
@@ -440,8 +481,12 @@ PlanRead readPlan(Driver &d, size_t index, long long now)
             return PlanRead::LinkFailed;
     }
     d.refused[index] = false;
-    for (size_t i = 0; i < plan.points.size(); ++i)
-        report(d, plan.points[i], values[i], HMI_QUALITY_GOOD, now);
+    for (size_t i = 0; i < plan.points.size(); ++i) {
+        if (d.framing == Framing::Rtu)
+            d.held.push_back(HeldValue{plan.points[i], values[i], now});
+        else
+            report(d, plan.points[i], values[i], HMI_QUALITY_GOOD, now);
+    }
     return PlanRead::Values;
 }
 
@@ -456,6 +501,7 @@ void pollDriver(void *instance, long long now)
         if (now < d->reconnectNotBefore || !openLink(*d, now))
             return;
     }
+    settleReadings(*d, false);
     if (d->plans.empty()) {
         d->quality = HMI_QUALITY_GOOD;
         return;
@@ -467,6 +513,9 @@ void pollDriver(void *instance, long long now)
         const size_t index = (first + k) % count;
         if (!planDue(*d, d->plans[index], now))
             continue;
+        // The readings of the last poll are settled before the next request puts more behind them.
+        if (!anyRead)
+            settleReadings(*d, true);
         if (readPlan(*d, index, now) != PlanRead::LinkFailed) {
             anyRead = true;
             continue;
@@ -485,6 +534,9 @@ void pollDriver(void *instance, long long now)
     d->resumeAt = 0;
     if (anyRead || d->serial())
         d->quality = HMI_QUALITY_GOOD;
+    // Where the line stays idle until the verdict anyway, it is waited for, so the readings come out in this poll.
+    if (!d->held.empty() && d->serialPort.readings().quietLeft().count() <= msUntilDue(*d, now))
+        settleReadings(*d, true);
 }
 
 int writeDriver(void *instance, const char *tagId, const HmiValueView *value)

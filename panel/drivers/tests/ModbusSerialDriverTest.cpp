@@ -6,6 +6,7 @@
 #include <foundation/modbus/ModbusChecksum.h>
 #include <modbus/tests/ModbusPeers.h>
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFileInfo>
 
@@ -91,6 +92,47 @@ std::map<std::string, std::set<int>> readsOfAAndB(SerialMaster &m, const std::fu
         if (r.quality == HMI_QUALITY_GOOD)
             good[r.tagId].insert(r.value.v.i16);
     return good;
+}
+
+// Four tags, registers 0, 10, 20 and 30, read every 50 ms with a time-out of 200 ms, polled on the real clock for
+// runMs: what each read good, and the reads the slave answered.
+struct PacedReads
+{
+    std::map<std::string, std::set<int>> good;
+    int answered = 0;
+};
+PacedReads readFourTagsFor(const AnsweringSlaveCase &c, int runMs)
+{
+    PacedReads result;
+    TimedSlaveLine line;
+    const QString failure = line.start(c);
+    if (!failure.isEmpty()) {
+        ADD_FAILURE() << failure.toStdString();
+        return result;
+    }
+    SerialMaster m(TARNLINK_MODBUS_RTU_PATH, line.masterDevice());
+    m.cfg.baudRate = kAnsweringSlaveBaud;
+    m.cfg.timeoutMs = 200;
+    m.cfg.reconnectMs = 1;
+    if (!m.start({{"T0", "4x0", "r", HMI_VALUE_INT16, 50},
+                  {"T10", "4x10", "r", HMI_VALUE_INT16, 50},
+                  {"T20", "4x20", "r", HMI_VALUE_INT16, 50},
+                  {"T30", "4x30", "r", HMI_VALUE_INT16, 50}})) {
+        ADD_FAILURE() << "the master did not start";
+        return result;
+    }
+    const int before = line.slave.answered();
+    QElapsedTimer run;
+    run.start();
+    while (run.elapsed() < runMs) {
+        m.api.poll(m.d, QDateTime::currentMSecsSinceEpoch());
+        QThread::msleep(1);
+    }
+    result.answered = line.slave.answered() - before;
+    for (const Reported &r : m.sink.seen)
+        if (r.quality == HMI_QUALITY_GOOD)
+            result.good[r.tagId].insert(r.value.v.i16);
+    return result;
 }
 
 } // namespace
@@ -327,8 +369,35 @@ TEST(ModbusRtuDriver, AnswersSentAgainOrRefusedNeverFillAnotherRead)
             readsOfAAndB(m, [&] { return line.slave.answered(); }, 12, c.pauseMs);
         for (const auto &tag : good)
             EXPECT_EQ(tag.second, std::set<int>{tag.first == "A" ? 1000 : 1010}) << tag.first;
-        EXPECT_EQ(good.empty(), c.good == 0) << good.size() << " tags read good";
+        EXPECT_EQ(good.empty(), c.good == 0 || !c.readingsStand) << good.size() << " tags read good";
     }
+}
+
+// A slave whose answers come again 10 or 20 ms after them, into the next reads: a reading whose exchange a frame
+// more follows is thrown away, so no tag ever reads good with another register's value, and the master asks at
+// the pace it keeps with the same slave sending each answer once.
+TEST(ModbusRtuDriver, AnswersSentAgainLaterNeverFillAnotherRead)
+{
+    for (const AnsweringSlaveCase &c : kCopyingSlaveCases) {
+        SCOPED_TRACE(c.name);
+        const PacedReads once = readFourTagsFor(withoutCopy(c), 2000);
+        const PacedReads copied = readFourTagsFor(c, 2000);
+        for (const auto &tag : copied.good)
+            EXPECT_EQ(tag.second, std::set<int>{1000 + std::stoi(tag.first.substr(1))}) << tag.first;
+        // A busy machine slows both runs alike; beside the copies' the pace gives only the waits of the answers
+        // refused with a copy right behind them, each until the line falls quiet (a reading held costs none).
+        EXPECT_GE(copied.answered, once.answered / 3) << once.answered << " answered without the copies";
+        EXPECT_GT(once.answered, 0);
+    }
+}
+
+// A slave on a virtual line that answers the moment a request comes, before any line could have carried it: its
+// answer fits the request whole and is read, each tag its own register's value.
+TEST(ModbusRtuDriver, ASlaveThatAnswersAtOnceIsRead)
+{
+    PacedReads reads = readFourTagsFor(AnsweringSlaveCase{"at once", 0, -1}, 1500);
+    for (const char *tag : {"T0", "T10", "T20", "T30"})
+        EXPECT_EQ(reads.good[tag], std::set<int>{1000 + std::atoi(tag + 1)}) << tag;
 }
 
 // An answer refused, or none in time, leaves the line to fall quiet: a slave's answer that comes late behind it is

@@ -7,6 +7,8 @@
 
 #include <QSettings>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 using PLC_MODULE::modbussolt;
@@ -39,6 +41,50 @@ protected:
         master.onPlcStateChange(PlcRun);
     }
 
+    // Two slots of one shape (registers 0 and 10 into D100 and D110, statuses in D101 and D111) read every 20 ms with a
+    // time-out of 200 ms from an answering slave for runMs: the reads it answered; each scan checks that neither slot
+    // ever holds the other's register or anything but its own, and `settled`, when given, ends the run early.
+    int readTwoSlotsFor(const AnsweringSlaveCase &c, int runMs, const std::function<bool()> &settled = nullptr)
+    {
+        storeFile("MBMASTER", "<modubus_MB>"
+                                "<config COM_ID=\"com3\" SLOT=\"1\" ID=\"1\" FUN_CODE=\"3\" REG=\"0\" QUANTITY=\"1\" "
+                                "MAP=\"D100\" STE=\"D101\" TIMEOUT=\"200\" TRIG_COND=\"20\" FORMAT=\"0\"/>"
+                                "<config COM_ID=\"com3\" SLOT=\"2\" ID=\"1\" FUN_CODE=\"3\" REG=\"10\" QUANTITY=\"1\" "
+                                "MAP=\"D110\" STE=\"D111\" TIMEOUT=\"200\" TRIG_COND=\"20\" FORMAT=\"0\"/>"
+                                "</modubus_MB>");
+        for (int d : {100, 101, 110, 111})
+            plcWriteU16(Device::dOffset(d), 0);
+        TimedSlaveLine line;
+        const QString failure = line.start(c);
+        if (!failure.isEmpty()) {
+            ADD_FAILURE() << failure.toStdString();
+            return 0;
+        }
+        comPortMapStore(QStringLiteral("PLC_A"), QStringLiteral("com3"), line.masterDevice());
+        plc_modbusRtuMaster master(binding);
+        EXPECT_TRUE(master.loadConfig("MBMASTER"));
+        ctx->state = PlcRun;
+        master.onPlcStateChange(PlcRun);
+        const int before = line.slave.answered();
+        QElapsedTimer run;
+        run.start();
+        int wrong = 0;
+        while (run.elapsed() < runMs && !(settled && settled())) {
+            scan();
+            const int first = plcReadU16(Device::dOffset(100));
+            const int second = plcReadU16(Device::dOffset(110));
+            wrong += (first != 0 && first != 1000) || (second != 0 && second != 1010) ? 1 : 0;
+            QThread::msleep(2);
+        }
+        const int answered = line.slave.answered() - before;
+        master.onPlcStateChange(PlcStop);
+        master.removeAll();
+        releaseModuleImages(*ctx);
+        ctx->state = PlcStop;
+        EXPECT_EQ(wrong, 0) << "scans with another register's value, D100 " << plcReadU16(Device::dOffset(100))
+                            << " D110 " << plcReadU16(Device::dOffset(110));
+        return answered;
+    }
 };
 
 QByteArray tcpSlot(int port, const QByteArray &more)
@@ -346,4 +392,37 @@ TEST_F(ModbusMasterTest, LateRtuAnswersNeverFillAnotherSlot)
             EXPECT_EQ(plcReadU16(Device::dOffset(111)), 0);
         }
     }
+}
+
+// A slave whose answers come again 10 or 20 ms after them, into the next reads: a slot whose read a frame more
+// follows keeps its data and shows bad data in its status word, never the other slot's register, and the master
+// asks at the pace it keeps with the same slave sending each answer once.
+TEST_F(ModbusMasterTest, AnswersSentAgainLaterNeverFillAnotherSlot)
+{
+    QTemporaryDir settings;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+    for (const AnsweringSlaveCase &c : kCopyingSlaveCases) {
+        SCOPED_TRACE(c.name);
+        const int once = readTwoSlotsFor(withoutCopy(c), 2000);
+        const int copied = readTwoSlotsFor(c, 2000);
+        // The answers refused with a copy right behind them wait for the line to fall quiet (200 ms), which at once
+        // answers with their copies 20 ms later meet often; a reading held costs none. The floor stands above a
+        // wait for the quiet after every read.
+        EXPECT_GE(copied, once / 10) << once << " answered without the copies";
+        EXPECT_GT(once, 0);
+    }
+}
+
+// A slave on a virtual line that answers the moment a request comes: its answer fits the request whole and is read.
+TEST_F(ModbusMasterTest, ASlaveThatAnswersAtOnceIsRead)
+{
+    QTemporaryDir settings;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+    bool read = false;
+    (void)readTwoSlotsFor(AnsweringSlaveCase{"at once", 0, -1}, 20000, [&] {
+        read = plcReadU16(Device::dOffset(100)) == 1000 && plcReadU16(Device::dOffset(110)) == 1010
+               && plcReadU16(Device::dOffset(101)) == 0 && plcReadU16(Device::dOffset(111)) == 0;
+        return read;
+    });
+    EXPECT_TRUE(read);
 }

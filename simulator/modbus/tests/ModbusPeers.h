@@ -104,6 +104,9 @@ struct TimedSlaveCase
     int baud = 9600;
     // The master's pause between its reads of one register and the other's.
     int pauseMs = 0;
+    // Whether a master that holds its readings for the line's verdict keeps some of the good ones: not where the
+    // frame more comes while a request of the same poll is out.
+    bool readingsStand = true;
 };
 inline const TimedSlaveCase kTimedSlaveCases[] = {
     // A busy machine may hold the slave past the master's time-out, so these ask for reads, not for all twelve.
@@ -114,7 +117,7 @@ inline const TimedSlaveCase kTimedSlaveCases[] = {
     {"an answer sent again before the next request", "echo", 20, -1, 9600, 200},
     // Above 19200 baud a request crosses the line at once: the drop before it alone stops the answer sent again.
     {"an answer sent again before the next request at 115200 baud", "echo", 20, -1, 115200, 200},
-    {"an answer sent again as the next request crosses", "crossing", 0, -1, 1200},
+    {"an answer sent again as the next request crosses", "crossing", 0, -1, 1200, 0, false},
     {"another station's whole answer first", "station", 20, 0},
     {"a broken checksum first", "checksum", 20, 0},
     {"a stray answer 100 ms after each", "stray", 100, -1, 9600, 200},
@@ -127,25 +130,50 @@ constexpr int kTimedSlaveBaud = 9600;
 class TimedRtuSlave : public ScriptPeer
 {
 public:
-    bool start(const QString &device, const char *mode, int ms, int baud)
+    // answerMs: the answer that long after the request came, in one write; below 0 in the line's time.
+    bool start(const QString &device, const char *mode, int ms, int baud, int answerMs = -1)
     {
-        return startProgram(QStringLiteral("/usr/bin/python3"),
-                            {modbusTestScript("timed_rtu_slave.py"), device, QString::number(baud),
-                             QString::fromLatin1(mode), QString::number(ms)});
+        QStringList arguments{modbusTestScript("timed_rtu_slave.py"), device, QString::number(baud),
+                              QString::fromLatin1(mode), QString::number(ms)};
+        if (answerMs >= 0)
+            arguments << QString::number(answerMs);
+        return startProgram(QStringLiteral("/usr/bin/python3"), arguments);
     }
     // The reads answered so far.
     int answered() { return command("count").mid(6).toInt(); }
 };
 
+// A timed slave at kAnsweringSlaveBaud that answers each read in one write answerMs after the request came and,
+// for the copying cases, sends that answer again copyMs after it whatever came meanwhile (two slaves of one station,
+// an echoing converter); register n holds 1000 + n.
+struct AnsweringSlaveCase
+{
+    const char *name;
+    int answerMs;
+    int copyMs; // below 0: no copy
+};
+constexpr int kAnsweringSlaveBaud = 19200;
+inline const AnsweringSlaveCase kCopyingSlaveCases[] = {{"answered after 20 ms, again 10 ms later", 20, 10},
+                                                        {"answered at once, again 20 ms later", 0, 20}};
+// The slave of a case without its copy, whose pace a master keeps beside the copy.
+inline AnsweringSlaveCase withoutCopy(const AnsweringSlaveCase &c)
+{
+    return AnsweringSlaveCase{c.name, c.answerMs, -1};
+}
+
 // A timed slave on one end of a socat pair; a master opens the other.
 struct TimedSlaveLine
 {
     // Empty when it started, else why not.
-    QString start(const char *mode, int ms, int baud = kTimedSlaveBaud)
+    QString start(const char *mode, int ms, int baud = kTimedSlaveBaud, int answerMs = -1)
     {
         if (!pair.start())
             return QStringLiteral("no socat pair");
-        return slave.start(pair.a, mode, ms, baud) ? QString() : slave.startFailure();
+        return slave.start(pair.a, mode, ms, baud, answerMs) ? QString() : slave.startFailure();
+    }
+    QString start(const AnsweringSlaveCase &c)
+    {
+        return start(c.copyMs < 0 ? "plain" : "copy", c.copyMs < 0 ? 0 : c.copyMs, kAnsweringSlaveBaud, c.answerMs);
     }
     QString masterDevice() const { return QFileInfo(pair.b).canonicalFilePath(); }
 

@@ -1,11 +1,11 @@
 #!/usr/bin/python3
 """A raw RTU slave of station 1 on a serial device, answering holding register reads in the line's time.
 
-    timed_rtu_slave.py <device> <baud> <mode> <ms>   prints "READY 0"
+    timed_rtu_slave.py <device> <baud> <mode> <ms> [<answer_ms>]   prints "READY 0"
 
 Register n holds 1000 + n, so a value read tells which register it came from. Each read is answered once the
-request has crossed the line at the rate and a frame gap has passed, its bytes written one character time apart.
-Besides, by mode:
+request has crossed the line at the rate and a frame gap has passed, its bytes written one character time apart;
+with <answer_ms>, that long after the request came, in one write, as a slave on a virtual line. Besides, by mode:
     plain         nothing more
     twice         the answer sent again right behind it, in one write (two slaves of one station, an echoing
                   converter)
@@ -17,6 +17,7 @@ Besides, by mode:
     stray         an answer-shaped frame holding 4242 sent <ms> after each answer, unasked, while no request
                   has come since: one sent into a read's answer time could not be told from the answer by any master
     trickle       the answer's bytes <ms> apart
+    copy          the answer sent again <ms> after it, in one write, whatever came meanwhile
 A frame sent <ms> after the answer is left out when the busy machine holds it past that time by more than
 kept_late_ms: it would land where its mode does not put it.
 Commands on standard input as late_rtu_slave.py takes them ("count", "quit").
@@ -32,6 +33,7 @@ from late_rtu_slave import crc16, kept_late_ms, open_line, registers_reply, run_
 
 def main():
     device, baud, mode, ms = sys.argv[1], int(sys.argv[2]), sys.argv[3], int(sys.argv[4])
+    answer_ms = int(sys.argv[5]) if len(sys.argv) > 5 else None
     character = 10.0 / baud
     fd = open_line(device)
 
@@ -72,6 +74,12 @@ def main():
         if mode == "crossing":
             os.write(fd, last[0])
             last[0] = reply
+        if answer_ms is not None:
+            time.sleep(answer_ms / 1000.0)
+            os.write(fd, reply)
+            if mode == "copy":
+                later(ms, reply, at_once=True)
+            return
         # The request crosses the line, then the slave waits its frame gap.
         time.sleep(len(request) * character + max(0.002, 3.5 * character))
         if mode == "station":
