@@ -411,7 +411,8 @@ TEST(ReferenceGenerator, MakesEveryPlaceAndForm)
                          F::SelectionOfMixedTypes, F::ValueIntoAnotherType, F::IntegersOfNoCommonType,
                          F::ConstantBesideReal, F::BoolConstantBesideNumber, F::SignedIntegerNot,
                          F::RealIntoWideInteger, F::IntegerIntoReal, F::HexLiteralPastItsKind, F::PointerRead,
-                         F::PointerToElement, F::PointerToFunction, F::AddressToFunction, F::PointerWrittenThrough, F::RealPastItsInteger, F::NegativeShiftCount,
+                         F::PointerToElement, F::PointerToFunction, F::AddressToFunction, F::PointerWrittenThrough,
+                         F::PointerStepBySizeof, F::RealPastItsInteger, F::NegativeShiftCount,
                          F::DivisionByZero, F::Return, F::InfiniteReal, F::DivisionByZeroInCondition, F::RealNan,
                          F::UnsignedModuloByZero, F::NegativeConstantShiftCount})
         EXPECT_NE(met & ReferenceForms(form), 0u) << "form " << ReferenceForms(form);

@@ -155,16 +155,20 @@ TEST_F(Control, AddressesInTheVariableAreaStayInsideTheirValue)
 }
 
 // ADR takes the location of a value of one or two bytes at the end of its value in the variable
-// area: its pointer value, no operation error.
-TEST_F(Control, AddressOfTheLastWordOfAValue)
+// area: its last word, and its last byte alone (a SINT, USINT or BOOL element in the upper byte of
+// the value's last word), its pointer value, no operation error.
+TEST_F(Control, AddressOfTheLastWordOrByteOfAValue)
 {
     auto *value = static_cast<quint8 *>(heapAlloc(6));
     ASSERT_TRUE(value);
     const quint32 valueBit = quint32(plcBitAddressOf(value));
-    setD32(100, qint32(valueBit + 32));
-    run(Program{w({LD, SM(0), ADR}), op(OperandKind::WordPointer, 2 * 100), D(120), w({END})});
-    expectNoError();
-    EXPECT_EQ(quint32(d32(120)), valueBit + 32);
+    for (const quint32 bit : {valueBit + 32, valueBit + 40}) {
+        SCOPED_TRACE(bit - valueBit);
+        setD32(100, qint32(bit));
+        run(Program{w({LD, SM(0), ADR}), op(OperandKind::WordPointer, 2 * 100), D(120), w({END})});
+        expectNoError();
+        EXPECT_EQ(quint32(d32(120)), bit);
+    }
     heapFree(value);
 }
 

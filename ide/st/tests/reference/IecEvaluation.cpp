@@ -1336,7 +1336,10 @@ IecEvaluation::Outcome IecEvaluation::executeStatement(const ReferenceStatement 
                                      ReferenceForm::PointerWrittenThrough};
         if (s.via != ReferenceStatement::Dereferenced)
             state->forms |= ReferenceForms(via[s.via - 1]);
-        const std::optional<Value> pointed = read(s.value, typeOf(s.target), ReadPlace::Assignment, *state, &why);
+        if (s.reached)
+            state->forms |= ReferenceForms(ReferenceForm::PointerStepBySizeof);
+        const ExpressionPtr &place = s.reached ? s.reached : s.value;
+        const std::optional<Value> pointed = read(place, typeOf(s.target), ReadPlace::Assignment, *state, &why);
         if (!pointed)
             return why;
         state->known[size_t(s.counter)] = false;
@@ -1348,11 +1351,11 @@ IecEvaluation::Outcome IecEvaluation::executeStatement(const ReferenceStatement 
         const std::optional<qint64> written = assigned(s.to, typeOf(s.target), ReadPlace::FunctionInput, *state, &why);
         if (!written)
             return why == Outcome::Outside ? stopped() : why;
-        if (s.value->kind == ReferenceExpression::Variable) {
-            set(s.value->variable, *written);
+        if (place->kind == ReferenceExpression::Variable) {
+            set(place->variable, *written);
         } else {
-            const ReferenceArray &a = m_program.arrays[size_t(s.value->variable)];
-            state->arrays[size_t(s.value->variable)][size_t(s.value->args[0]->value - a.low)] = *written;
+            const ReferenceArray &a = m_program.arrays[size_t(place->variable)];
+            state->arrays[size_t(place->variable)][size_t(place->args[0]->value - a.low)] = *written;
         }
         set(s.target, *written);
         return Outcome::Done;

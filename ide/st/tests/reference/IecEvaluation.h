@@ -39,6 +39,7 @@ enum class ReferenceForm : quint64 {
     PointerToFunction = 1ull << 49,                  // a pointer variable given to a function that reads through it
     AddressToFunction = 1ull << 50,                  // the address itself given to that function: f(pt := ADR(x))
     PointerWrittenThrough = 1ull << 51,              // a pointer variable given to a function that writes through it
+    PointerStepBySizeof = 1ull << 52,                // a pointer to an element moved by SIZEOF to another: p := p + 2 * SIZEOF(a[1])
     RealPastItsInteger = 1ull << 40,                 // a REAL computed at run time past the integer it goes to: d := REAL_TO_DINT(3.0E9)
     NegativeShiftCount = 1ull << 41,                 // a shift or rotation by a count below 0 computed at run time
     DivisionByZero = 1ull << 42,                     // a quotient by zero computed at run time: i := j / k, k = 0

@@ -874,8 +874,49 @@ bool ReferenceGenerator::conditionalLoop()
     return keep(std::move(s));
 }
 
+bool ReferenceGenerator::pointerStep()
+{
+    const ReferenceArray &a = m_program.arrays[size_t(pick(int(m_program.arrays.size())))];
+    if (a.length() < 2)
+        return false;
+    const int from = pick(a.length());
+    const int to = (from + 1 + pick(a.length() - 1)) % a.length();
+    auto elementAt = [&a, this](int n) {
+        ReferenceExpression e;
+        e.kind = ReferenceExpression::Element;
+        e.variable = int(&a - m_program.arrays.data());
+        ReferenceExpression index;
+        index.type = IecType::Int;
+        index.value = a.low + n;
+        e.args = {node(std::move(index))};
+        return node(std::move(e));
+    };
+    const int pointer = addVariable(QStringLiteral("ptr%1").arg(m_program.variables.size()), IecType::Dint);
+    m_program.variables[size_t(pointer)].pointsTo = a.type;
+    m_state->known[size_t(pointer)] = false;
+    ReferenceStatement s;
+    s.kind = ReferenceStatement::PointerRead;
+    s.counter = pointer;
+    s.value = elementAt(from);
+    s.reached = elementAt(to);
+    s.pointerStep = to - from;
+    s.sizeOf = ReferenceStatement::SizeOf(pick(3));
+    // Written through as pointerRead() writes, into the signed and unsigned integers only.
+    const bool arithmetic = std::find(std::begin(iec::kArithmeticTypes), std::end(iec::kArithmeticTypes), a.type)
+                            != std::end(iec::kArithmeticTypes);
+    const ReferenceStatement::Via via[] = {ReferenceStatement::Dereferenced, ReferenceStatement::PointerToFunction,
+                                           ReferenceStatement::WrittenThrough};
+    s.via = via[pick(arithmetic ? 3 : 2)];
+    if (s.via == ReferenceStatement::WrittenThrough)
+        s.to = of(a.type, 1 + pick(2));
+    s.target = result(a.type);
+    return keep(std::move(s));
+}
+
 bool ReferenceGenerator::pointerRead()
 {
+    if (chance(40))
+        return pointerStep();
     const IecType type = iec::kArithmeticTypes[pick(6)];
     const int pointed = input(type);
     if (pointed < 0)

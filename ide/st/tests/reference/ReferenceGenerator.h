@@ -80,6 +80,9 @@ private:
     // p := ADR(x); r := p^ for a variable or an array element (by a constant index inside it) x of a
     // number type, p a pointer of the program's.
     bool pointerRead();
+    // p := ADR(a[i]); p := p + n * SIZEOF(a[i]) (or SIZEOF(T), SIZEOF(p^), backwards too); r := p^ for an
+    // array of any element type, the element reached another of the array.
+    bool pointerStep();
     // IF v = n THEN RETURN; END_IF; (or <>) somewhere after the statement `from`, v a program
     // input and n the value it starts at.
     void returnSomewhere(size_t from);

@@ -326,6 +326,24 @@ QString ReferenceProgram::addressText(const ExpressionPtr &place) const
     return text.endsWith(QLatin1Char('^')) ? text.chopped(1) : QStringLiteral("ADR(%1)").arg(text);
 }
 
+QString ReferenceProgram::pointerStepText(const ReferenceStatement &s) const
+{
+    if (!s.reached)
+        return QString();
+    const QString pointer = variables[size_t(s.counter)].name;
+    const QString size = s.sizeOf == ReferenceStatement::OfElement ? expressionText(s.value)
+                         : s.sizeOf == ReferenceStatement::OfType  ? iec::name(variables[size_t(s.target)].type)
+                                                                   : pointer + QLatin1Char('^');
+    const int elements = qAbs(s.pointerStep);
+    const QString step = elements == 1 ? QStringLiteral("SIZEOF(%1)").arg(size)
+                                       : QStringLiteral("%1 * SIZEOF(%2)").arg(elements).arg(size);
+    // A forward step now and then with the offset first.
+    if (s.pointerStep > 0 && s.sizeOf == ReferenceStatement::OfType)
+        return QStringLiteral("%1 := %2 + %1; ").arg(pointer, step);
+    return QStringLiteral("%1 := %1 %2 %3; ").arg(pointer, s.pointerStep > 0 ? QStringLiteral("+") : QStringLiteral("-"),
+                                                 step);
+}
+
 QString ReferenceProgram::body() const
 {
     QString text;
@@ -431,7 +449,8 @@ QString ReferenceProgram::statementText(const ReferenceStatement &s) const
                                  ? QStringLiteral("%1(pt := %2)").arg(readFunction(type), addressText(s.value))
                                  : QStringLiteral("%1(pt := %2, v := %3)").arg(writeFunction(type), pointer,
                                                                                expressionText(s.to));
-        return QStringLiteral("%1 := %2; %3 := %4;").arg(pointer, addressText(s.value), name(s.target), read);
+        return QStringLiteral("%1 := %2; %3%4 := %5;")
+            .arg(pointer, addressText(s.value), pointerStepText(s), name(s.target), read);
     }
     case ReferenceStatement::Return:
         return QStringLiteral("IF %1 THEN %2RETURN; END_IF;").arg(expressionText(s.value), returnChecks);

@@ -83,6 +83,12 @@ struct ReferenceStatement
     // passed to a function that writes `to` through it and returns that value.
     enum Via { Dereferenced, PointerToFunction, AddressToFunction, WrittenThrough };
     Via via = Dereferenced;
+    // PointerRead: the element the pointer reaches once moved from `value` by `pointerStep` elements,
+    // counted by SIZEOF as `sizeOf` says (null for no move).
+    ExpressionPtr reached;
+    int pointerStep = 0;
+    enum SizeOf { OfElement, OfType, OfPointed };
+    SizeOf sizeOf = OfElement;
     ExpressionPtr step;    // null: no BY
     int exitAfter = 0;     // EXIT once the pass counter reaches it
     // ForLoop, While, Repeat: CONTINUE on the pass the pass counter reaches it, before the rest of
@@ -214,6 +220,8 @@ struct ReferenceProgram
     QString body() const;
     QString expressionText(const ExpressionPtr &expression) const;
     QString statementText(const ReferenceStatement &statement) const;
+    // A pointer read's move of its pointer by SIZEOF, empty where it makes none.
+    QString pointerStepText(const ReferenceStatement &statement) const;
     // A loop's CONTINUE, a CASE branch's own statement: empty where the statement has none.
     QString continueText(const ReferenceStatement &statement) const;
     QString branchText(const ReferenceStatement &statement, size_t branch) const;

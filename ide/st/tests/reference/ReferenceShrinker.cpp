@@ -40,7 +40,10 @@ ReferenceProgram ReferenceShrinker::shrink(ReferenceProgram program, const Check
                  {&ReferenceStatement::value, &ReferenceStatement::to, &ReferenceStatement::step,
                   &ReferenceStatement::index}) {
                 const ExpressionPtr current = program.statements[i].*slot;
-                if (!current)
+                // A pointer's place stays a place: ADR takes no value.
+                if (!current
+                    || (slot == &ReferenceStatement::value
+                        && program.statements[i].kind == ReferenceStatement::PointerRead))
                     continue;
                 for (const ExpressionPtr &candidate : simpler(current)) {
                     ReferenceProgram trial = program;
