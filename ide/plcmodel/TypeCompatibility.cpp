@@ -56,6 +56,11 @@ bool quoteChar(QChar c)
     return c == QLatin1Char('"') || c == QLatin1Char('\'');
 }
 
+bool isQuotedText(const QString &text)
+{
+    return text.size() >= 2 && quoteChar(text.front()) && quoteChar(text.back());
+}
+
 // The check without the "Type mismatch" wrapping: a score, and for a
 // refusal the specific reason.
 int scoreTypes(const PLC_DataType &source, const PLC_DataType &target, const SourceOperand &sourceOperand,
@@ -139,7 +144,7 @@ int scoreTypes(const PLC_DataType &source, const PLC_DataType &target, const Sou
         return refuse();
     }
     if (d == K::String) {
-        if (operand.size() < 2 || !quoteChar(operand.front()) || !quoteChar(operand.back())) {
+        if (!isQuotedText(operand)) {
             setText(reason, tr("Target is STRING, but constant is not a valid quoted string"));
             return 0;
         }
@@ -148,9 +153,12 @@ int scoreTypes(const PLC_DataType &source, const PLC_DataType &target, const Sou
         const int bytes = targetRef->byteSize();
         if (length < bytes)
             return 10;
-        setText(reason, tr("String constant length %1 exceeds target STRING[%2], whose last byte ends its text (length "
-                           "at most %3)")
-                            .arg(length).arg(bytes).arg(bytes - 1));
+        setText(reason, tr("STRING constant %1 has %2, which a STRING[%3] cannot hold: it holds %4, as a STRING[n] "
+                           "holds n - 1 characters, its last byte ending the text")
+                            .arg(operand)
+                            .arg(length == 1 ? tr("1 character") : tr("%1 characters").arg(length))
+                            .arg(bytes)
+                            .arg(bytes == 1 ? tr("no character") : tr("at most %1").arg(bytes - 1)));
         return 0;
     }
     if (sourceOperand.isRealLiteral()) {
@@ -275,8 +283,10 @@ int checkTypeCompatibility(const PLC_DataType &source, const PLC_DataType &targe
 {
     QString detail;
     const int score = scoreTypes(source, target, sourceOperand, reason ? &detail : nullptr);
+    // A text constant's refusal says what is wrong with it: its type is only its length.
+    const bool textConstant = isQuotedText(sourceOperand.text()) && target.referencedType().kind() == K::String;
     if (reason) {
-        *reason = score == 0 ? tr("Type mismatch: %1 -> %2, reason: %3")
+        *reason = score == 0 && !textConstant ? tr("Type mismatch: %1 -> %2, reason: %3")
                                    .arg(typeDisplayName(source), typeDisplayName(target), detail)
                              : detail;
     }

@@ -92,11 +92,15 @@ INSTANTIATE_TEST_SUITE_P(Types, Compatibility, ::testing::Values(
               "Type mismatch: Const -> STRING(5), reason: Target is STRING, but constant is not a valid quoted "
               "string"},
     ScoreCase{"long_string_const", PLC_DataType(K::Const), typeOf("STRING(2)"), "'abc'", 0,
-              "Type mismatch: Const -> STRING(2), reason: String constant length 3 exceeds target STRING[2], whose "
-              "last byte ends its text (length at most 1)"},
-    ScoreCase{"string_const_without_room_for_its_end", PLC_DataType(K::Const), typeOf("STRING(2)"), "'ab'", 0,
-              "Type mismatch: Const -> STRING(2), reason: String constant length 2 exceeds target STRING[2], whose "
-              "last byte ends its text (length at most 1)"},
+              "STRING constant 'abc' has 3 characters, which a STRING[2] cannot hold: it holds at most 1, as a "
+              "STRING[n] holds n - 1 characters, its last byte ending the text"},
+    ScoreCase{"string_const_without_room_for_its_end", typeOf("STRING(2)"), typeOf("STRING(2)"), "'ab'", 0,
+              "STRING constant 'ab' has 2 characters, which a STRING[2] cannot hold: it holds at most 1, as a "
+              "STRING[n] holds n - 1 characters, its last byte ending the text"},
+    ScoreCase{"string_const_into_a_string_of_one_byte", typeOf("STRING(1)"), typeOf("STRING(1)"), "'a'", 0,
+              "STRING constant 'a' has 1 character, which a STRING[1] cannot hold: it holds no character, as a "
+              "STRING[n] holds n - 1 characters, its last byte ending the text"},
+    ScoreCase{"empty_string_const_into_a_string_of_one_byte", typeOf("STRING(1)"), typeOf("STRING(1)"), "''", 10, ""},
     ScoreCase{"string_const_with_room_for_its_end", PLC_DataType(K::Const), typeOf("STRING(2)"), "'a'", 10, ""},
     ScoreCase{"time_const", typeOf("INT"), typeOf("TIME"), "T#5s", 10, ""},
     ScoreCase{"untyped_symbol", PLC_DataType(K::Const), typeOf("INT"), "Motor", 0,

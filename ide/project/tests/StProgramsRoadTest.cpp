@@ -671,7 +671,9 @@ TEST_F(StProgramsRoad, LiteralsAreArgumentsOfUserFunctionsAndBlocks)
                                                    QStringLiteral("b := a;\nD200 := Ln(sf := 'abcdef');")));
     const QString all = failedBuildMessages(refused);
     EXPECT_TRUE(all.contains(QStringLiteral(" Program Edit line:2"))) << all.toStdString();
-    EXPECT_TRUE(all.contains(QStringLiteral("exceeds target STRING[5]"))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("Error: STRING constant 'abcdef' has 6 characters, which a STRING[5] cannot "
+                                            "hold: it holds at most 4")))
+        << all.toStdString();
     EXPECT_FALSE(all.contains(QStringLiteral("Invalid operand"))) << all.toStdString();
 }
 

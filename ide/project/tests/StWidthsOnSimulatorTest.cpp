@@ -1466,9 +1466,12 @@ TEST_F(StWidthsOnSimulator, AStringConstantWithoutRoomForItsEndIsRefusedAtItsLin
         const char *told;
     } cases[] = {
         {"w : STRING[10];", QStringLiteral("w := '0123456789';"),
-         "String constant length 10 exceeds target STRING[10], whose last byte ends its text (length at most 9)"},
+         "STRING constant '0123456789' has 10 characters, which a STRING[10] cannot hold: it holds at most 9"},
         {"u : STRING[128];", QStringLiteral("u := '%1';").arg(QString(128, QLatin1Char('a'))),
-         "String constant length 128 exceeds target STRING[128], whose last byte ends its text (length at most 127)"},
+         "has 128 characters, which a STRING[128] cannot hold: it holds at most 127, as a STRING[n] holds n - 1 "
+         "characters, its last byte ending the text"},
+        {"o : STRING[1];", QStringLiteral("o := 'a';"),
+         "STRING constant 'a' has 1 character, which a STRING[1] cannot hold: it holds no character"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.declaration);
@@ -1491,8 +1494,8 @@ TEST_F(StWidthsOnSimulator, AStringConstantWithoutRoomForItsEndIsRefusedAtItsLin
                           &shown, nullptr, &part));
         const QString all = shown.join('\n');
         EXPECT_TRUE(all.contains(QStringLiteral("Initial value of w: ")) && all.contains(QStringLiteral("line: 5"))
-                    && all.contains(QStringLiteral("String constant length 4 exceeds target STRING[4], whose last byte "
-                                                   "ends its text (length at most 3)")))
+                    && all.contains(QStringLiteral("STRING constant 'abcd' has 4 characters, which a STRING[4] cannot "
+                                                   "hold: it holds at most 3")))
             << all.toStdString();
     }
     // Nine characters and the 0 byte fill a STRING[10].
