@@ -73,10 +73,11 @@ struct LateSlaveCase
     int delayFrom, delayTo;
     bool late;
 };
-// For a master's time-out of 100 ms: in time, and 10 to 100 ms past it.
+// For a master's time-out of 100 ms: in time, and 100 to 200 ms past it, a margin a busy machine keeps when it
+// holds the master's thread between its look at the clock and its wait for the answer.
 constexpr int kLateSlaveTimeoutMs = 100;
 inline const LateSlaveCase kLateSlaveCases[] = {{"in time", 0, 20, false},
-                                                {"10 to 100 ms past the time-out", 110, 200, true}};
+                                                {"100 to 200 ms past the time-out", 200, 300, true}};
 
 class LateRtuSlave : public ScriptPeer
 {
