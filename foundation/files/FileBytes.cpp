@@ -259,6 +259,17 @@ bool commitSaveFile(QSaveFile &file, qint64 expectedSize, QString *error)
     return false;
 }
 
+bool writeDescriptorBytes(int descriptor, const QByteArray &bytes)
+{
+    for (qint64 done = 0; done < bytes.size();) {
+        const ssize_t written = ::write(descriptor, bytes.constData() + done, size_t(bytes.size() - done));
+        if (written <= 0)
+            return false;
+        done += written;
+    }
+    return true;
+}
+
 bool syncFolder(const QString &folder, QString *error)
 {
     const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

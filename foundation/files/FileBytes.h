@@ -96,6 +96,8 @@ QString fileFaultText(const QFileDevice &file);
 // the previous file stays. commit() alone reports success after a short
 // final write of the buffered device.
 [[nodiscard]] bool commitSaveFile(QSaveFile &file, qint64 expectedSize, QString *error = nullptr);
+// Writes every byte to an open file, a short write tried again; false when the system refuses.
+[[nodiscard]] bool writeDescriptorBytes(int descriptor, const QByteArray &bytes);
 // Puts the names a folder holds on the disk (fsync of the folder): after
 // files were moved or linked into it, they are there to stay only then.
 [[nodiscard]] bool syncFolder(const QString &folder, QString *error = nullptr);

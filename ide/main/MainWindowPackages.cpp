@@ -7,6 +7,7 @@
 #include <app/FolderArchive.h>
 #include <foundation/widgets/ModernMessageBox.h>
 #include <project/PasswordDialogs.h>
+#include <project/ProjectInventory.h>
 #include <project/ProjectMag.h>
 
 #include <QAction>
@@ -201,6 +202,12 @@ void MainWindow::on_actionImportProjectPackage_triggered()
     }
     if (!notWhole.isEmpty())
         ModernMessageBox::warning(this, tr("Warning"), notWholeNotice(notWhole));
+    const QStringList machinery = ProjectInventory::removeMachineryEntries(target);
+    if (!machinery.isEmpty())
+        ModernMessageBox::information(this, tr("Import Project Package"),
+                                      tr("The package held these working files of the IDE from the folder it was made "
+                                         "of, which are no part of the project; they were left out:\n%1")
+                                          .arg(machinery.join(QLatin1Char('\n'))));
     // The unpacked folder stays when the user keeps the open project.
     openProject(target + QLatin1Char('/'));
 }

@@ -335,6 +335,12 @@ void ProjectMag::tellLeftovers(const ProjectSaveSwap::Leftovers &leftovers, cons
         told.append(tr("That save had written these files where links of the project lead, and they changed since, so "
                        "they were left as they are:\n%1")
                         .arg(QDir::toNativeSeparators(leftovers.changedSince.join(QLatin1Char('\n')))));
+    if (!leftovers.notTakenBack.isEmpty())
+        told.append(tr("A save's record of what it wrote where links of the project lead could not all be followed: "
+                       "part of it is lost or damaged, or it is not this folder's own save's (a copy or a package "
+                       "brought it along). Nothing was changed for what it could not prove; these are left as they "
+                       "are, with what that save kept of the files it replaced:\n%1")
+                        .arg(QDir::toNativeSeparators(leftovers.notTakenBack.join(QLatin1Char('\n')))));
     if (!leftovers.kept.isEmpty()) {
         QStringList paths;
         // Which of them holds what, and how the user gets it back.
@@ -569,7 +575,7 @@ public:
 
     // What was written goes back: the files replaced or removed get their bytes, mode and owner again, the
     // user's files kept aside their names, the files and folders made go.
-    void undo() { LinkWritesLog::undo(m_held); }
+    void undo() { (void)LinkWritesLog::undo(m_held); }
 
 private:
     struct Pending
@@ -604,10 +610,7 @@ private:
             keptAside->append(relative + QStringLiteral(" -> ") + relative.left(relative.lastIndexOf(QLatin1Char('/')) + 1) + kept);
         }
         ProjectSaveSwap::reachedLinkWrite();
-        if (!m_log.replacing(to, from) || !writeFileBytes(to, bytes))
-            return false;
-        ProjectInventory::keepModeAndOwner(from, to);
-        return true;
+        return m_log.put(to, from);
     }
 
     // A folder made gets the staged folder's mode, as in the project folder.
@@ -615,7 +618,7 @@ private:
     {
         if (QFileInfo(path).isDir())
             return true;
-        if (!makeFolder(QFileInfo(path).absolutePath()) || !QDir().mkdir(path) || !m_log.madeFolder(path))
+        if (!makeFolder(QFileInfo(path).absolutePath()) || !m_log.makingFolder(path) || !QDir().mkdir(path))
             return false;
         if (!staged.isEmpty())
             ProjectInventory::keepModeAndOwner(staged, path);
@@ -648,7 +651,7 @@ private:
             const QFileInfo entry(path);
             if (!entry.isFile() || entry.isSymLink() || reachedThroughLink(pending.destination, own.mid(prefix.size())))
                 continue;
-            if (!m_log.removing(path) || !QFile::remove(path))
+            if (!m_log.remove(path))
                 return false;
         }
         return true;

@@ -29,13 +29,7 @@ QByteArray markPath(const QString &folder)
 
 bool writeAll(int descriptor, const QByteArray &bytes)
 {
-    for (qint64 done = 0; done < bytes.size();) {
-        const ssize_t written = ::write(descriptor, bytes.constData() + done, size_t(bytes.size() - done));
-        if (written <= 0)
-            return false;
-        done += written;
-    }
-    return ::fsync(descriptor) == 0;
+    return writeDescriptorBytes(descriptor, bytes) && ::fsync(descriptor) == 0;
 }
 
 // The id a mark's bytes hold: exactly one id in its canonical form, on one line, nothing else.

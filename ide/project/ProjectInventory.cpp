@@ -624,6 +624,22 @@ QString ProjectInventory::backupFolderName()
     return kBackupFolder;
 }
 
+QStringList ProjectInventory::removeMachineryEntries(const QString &folder)
+{
+    QStringList removed;
+    const QDir root(folder);
+    for (const QFileInfo &entry : root.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        if (!isMachineryEntry(entry.fileName()))
+            continue;
+        const bool gone = entry.isDir() && !entry.isSymLink() ? QDir(entry.filePath()).removeRecursively()
+                                                              : QFile::remove(entry.filePath());
+        if (gone)
+            removed.append(entry.fileName());
+    }
+    removed.sort();
+    return removed;
+}
+
 bool ProjectInventory::isMachineryEntry(const QString &topLevelName)
 {
     // The mark's draft too, while it is written.

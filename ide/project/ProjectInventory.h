@@ -140,6 +140,9 @@ public:
     // Entries of a project folder that are the IDE's machinery, not the project's nor the user's: the save's
     // staging and aside folders, the automatic backups, the project's mark.
     static bool isMachineryEntry(const QString &topLevelName);
+    // Removes such entries from the top of a folder unpacked from a package (one made by hand from a project
+    // folder may hold them): a project takes none of another folder's saves, backups or mark. Their names.
+    static QStringList removeMachineryEntries(const QString &folder);
     // The automatic backups' folder in a project folder.
     static QString backupFolderName();
 

@@ -689,9 +689,8 @@ public:
                 }
                 // A save killed before its swap (its staged entries still there) takes back what it wrote
                 // through links.
-                if (holdsStagedEntries(child(m_target, name))
-                    && LinkWritesLog::undo(child(child(m_target, name), kLinkWrites), &m_outcome.changedSince))
-                    m_outcome.rolledBack = true;
+                if (holdsStagedEntries(child(m_target, name)) && !takeBackLinkWrites(child(m_target, name)))
+                    continue;
                 lock.release();
                 QDir(child(m_target, name)).removeRecursively();
             }
@@ -701,6 +700,18 @@ public:
     }
 
 private:
+    // What a save whose staging folder this is wrote through links, taken back; false where some could not be,
+    // which keeps the folder for the user.
+    bool takeBackLinkWrites(const QString &staging)
+    {
+        const LinkWritesLog::Undone undone = LinkWritesLog::undo(child(staging, kLinkWrites));
+        m_outcome.changedSince += undone.changedSince;
+        m_outcome.notTakenBack += undone.notTakenBack;
+        if (undone.noted && undone.notTakenBack.isEmpty())
+            m_outcome.rolledBack = true;
+        return undone.notTakenBack.isEmpty();
+    }
+
     static bool holdsStagedEntries(const QString &staging)
     {
         QStringList entries = QDir(staging).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
@@ -791,10 +802,14 @@ private:
         }
         // A journal that moved nothing back changed nothing to speak of; what the save wrote through links
         // goes back with it.
-        if (forward)
+        if (forward) {
             m_outcome.completed = true;
-        else if (LinkWritesLog::undo(child(staging, kLinkWrites), &m_outcome.changedSince) || follower.moves() > 0)
+        } else if (!takeBackLinkWrites(staging)) {
+            m_inUse.append(journal.staging);
+            return;
+        } else if (follower.moves() > 0) {
             m_outcome.rolledBack = true;
+        }
         // Completed, the staging folder is empty but for its mark and what waited for a link; undone, it holds only that save's new entries.
         if (forward) {
             QFile::remove(child(staging, kStagingMark));
@@ -937,6 +952,12 @@ void reachedLinkWrite()
 {
     if (stepHook())
         stepHook()(-2);
+}
+
+void reachedLinkWriteWhole()
+{
+    if (stepHook())
+        stepHook()(-4);
 }
 
 bool swapIn(const QString &target, const QString &staging, const QStringList &replaced, SwapReport *report,

@@ -53,6 +53,9 @@ struct Leftovers
     bool completed = false;  // an interrupted swap was completed: the folder holds that save
     bool rolledBack = false; // an interrupted swap was undone: the folder holds what it held before it
     QStringList changedSince; // files that save wrote through links and that changed since: left as they are
+    // What that save did through links that could not be taken back (its record lost, or not this folder's
+    // save's): kept as it is, with the staging folder.
+    QStringList notTakenBack;
     QStringList kept;        // the folder's entries left as found, as they could not be followed safely
     QStringList running;     // entries left alone as another running process's: "name (process id, its name)"
 };
@@ -70,12 +73,15 @@ bool waitForRunningSaves(const QString &target, int bound);
 // Called before each step of a swap (the journal written, each rename, the
 // journal removed) with its number from 0, with -1 once the staged
 // folder is complete, before it is checked, with -2 before each file a
-// save writes where a link leads, and with -3 when an open starts waiting
-// for another process's save: the tests stop a save there.
+// save writes where a link leads, with -3 when an open starts waiting
+// for another process's save, and with -4 once a file written where a link
+// leads is whole under its writing name, before it takes its own: the tests
+// stop a save there.
 using StepHook = std::function<void(int step)>;
 void setStepHook(StepHook hook);
 void reachedStaged();
 void reachedLinkWrite();
+void reachedLinkWriteWhole();
 
 // The template of a save's (or a restore's) staging folder inside the project folder; the process's id in its
 // name is for the user to read, nothing is judged by it.

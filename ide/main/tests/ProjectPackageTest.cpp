@@ -22,6 +22,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -29,6 +30,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -670,6 +672,174 @@ TEST_F(ProjectPackage, AnImportedFileKeepsItsModeAndIsTheImportersOwn)
         EXPECT_EQ(status.st_mode & 07777, f.mode) << f.file;
     }
     EXPECT_TRUE(importer.closeProject(false));
+}
+
+namespace {
+
+// The user's files that a planted save's log names, and what each holds.
+struct PlantedVictims
+{
+    QString folder;
+    std::map<QString, QByteArray> files;
+
+    std::string changed() const
+    {
+        QStringList changed;
+        for (const auto &[name, bytes] : files) {
+            QByteArray now;
+            if (!readFileBytes(folder + QLatin1Char('/') + name, now) || now != bytes)
+                changed.append(name);
+        }
+        for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
+            if (!files.count(name))
+                changed.append(name + QStringLiteral(" (new)"));
+        }
+        return changed.join(QStringLiteral(", ")).toStdString();
+    }
+};
+
+// The IDE's working files that a package made by hand of a project folder, or a folder received, may hold beside
+// the project, by their paths in it: a save's staging folder, marked, with one staged entry and a log whose lines
+// name the user's files (an absolute path, one relative to the working folder, /dev/null as what was kept, a file
+// where none was, a user's file moved into the project; and one line as a save of this IDE writes it, sealed
+// with a made-up seal), another folder's mark, and an aside folder with a journal.
+std::map<QString, QByteArray> plantedMachinery(const QString &project, const PlantedVictims &victims)
+{
+    const QString staging = QStringLiteral(".qv-saving-4242-Ab12Cd/");
+    const QString payload = project + staging + QStringLiteral(".qv-link-writes/payload");
+    const auto line = [](const QStringList &fields) {
+        QByteArray text;
+        for (const QString &field : fields)
+            text += (text.isEmpty() ? QByteArray() : QByteArray("\t")) + field.toUtf8().toPercentEncoding();
+        return text + '\n';
+    };
+    const QString victim = victims.folder + QStringLiteral("/notes.txt");
+    const QByteArray log = line({QStringLiteral("put"), victim, victim, QString()})
+                           + line({QStringLiteral("put"), QStringLiteral("relative.txt"), QStringLiteral("relative.txt"), QString()})
+                           + line({QStringLiteral("put"), victims.folder + QStringLiteral("/emptied.txt"),
+                                   victims.folder + QStringLiteral("/emptied.txt"), QStringLiteral("/dev/null")})
+                           + line({QStringLiteral("removed"), victims.folder + QStringLiteral("/written.txt"), payload})
+                           + line({QStringLiteral("aside"), project + QStringLiteral("stolen.txt"), victims.folder + QStringLiteral("/secret.txt")})
+                           + line({QStringLiteral("0"), QStringLiteral("put"), victim, victim, QString(),
+                                   victims.folder + QStringLiteral("/.notes.txt.qv-link-Ab12Cd"), QStringLiteral("0123456789abcdef0123456789abcdef")});
+    return {{staging + QStringLiteral(".qv-staging"), QByteArray()},
+            {staging + QStringLiteral("PRJ/Project.xml"), "<root><project_info/></root>"},
+            {staging + QStringLiteral(".qv-link-writes/log"), log},
+            {staging + QStringLiteral(".qv-link-writes/0.step"), log.split('\n').at(5) + '\n'},
+            {staging + QStringLiteral(".qv-link-writes/payload"), "planted by the package"},
+            {QStringLiteral(".qv-previous-4242-Zz99Yy/.qv-swap"), staging.chopped(1).toUtf8() + "\n-PRJ\n+PRJ\nend\n"},
+            {QStringLiteral(".QvProjectId"), "6f1d3c2a-5b4e-4f7a-9c8d-1e2f3a4b5c6d\n"}};
+}
+
+PlantedVictims plantVictims(const QString &folder)
+{
+    PlantedVictims victims{folder, {{QStringLiteral("notes.txt"), "the user's notes, which no open of a project may touch"},
+                                    {QStringLiteral("relative.txt"), "relative.txt"},
+                                    {QStringLiteral("emptied.txt"), "the user's file of 49 bytes, not to be emptied!!"},
+                                    {QStringLiteral("secret.txt"), "the user's secret"}}};
+    EXPECT_TRUE(QDir().mkpath(folder));
+    for (const auto &[name, bytes] : victims.files)
+        EXPECT_TRUE(writeFileBytes(folder + QLatin1Char('/') + name, bytes));
+    return victims;
+}
+
+// A project's files by their paths below folder, its mark left out.
+QList<ZipEntry> projectEntries(const QString &folder)
+{
+    QList<ZipEntry> entries;
+    const QDir root(folder);
+    for (QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString path = it.next();
+        if (it.fileName() == QLatin1String(".QvProjectId"))
+            continue;
+        QByteArray bytes;
+        EXPECT_TRUE(readFileBytes(path, bytes));
+        entries.append(ZipEntry(root.relativeFilePath(path), bytes));
+    }
+    return entries;
+}
+
+} // namespace
+
+// File > Import Project Package of a package made by hand of a project folder that holds the IDE's working files
+// (a killed save's staging folder with a log naming the user's files, an aside folder, the folder's mark): the
+// import leaves them out and says so, the project opens without a word of an interrupted save, gets a mark of
+// its own, and no file the log names is touched. A folder of the same received by tar, its link leading to the
+// user's files, opens with nothing the log names touched, and the log is named as not followed.
+TEST_F(ProjectPackage, APackageOrAReceivedFolderBringsNoneOfTheIdesWorkingFiles)
+{
+    const QString packages = mkdir("planted");
+    const QString working = mkdir("planted-working");
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(working));
+    const QString source = mkdir("planted-source") + QLatin1Char('/');
+    {
+        MainWindow window;
+        ASSERT_TRUE(window.createProject(source));
+        ASSERT_TRUE(window.project()->saveProject());
+        EXPECT_TRUE(window.closeProject(false));
+    }
+    QList<ZipEntry> entries = projectEntries(source);
+    const QString target = packages + QStringLiteral("/Plant/");
+    PlantedVictims victims = plantVictims(path("victims"));
+    const std::map<QString, QByteArray> planted = plantedMachinery(target, victims);
+    victims.files.emplace(QStringLiteral("relative.txt"), "relative.txt");
+    ASSERT_TRUE(writeFileBytes(working + QStringLiteral("/relative.txt"), "relative.txt"));
+    for (const auto &[name, bytes] : planted) {
+        entries.append(ZipEntry(name, bytes));
+    }
+    const QString package = craftPackage(packages + QStringLiteral("/Plant.QvProjzip"), entries);
+    ASSERT_FALSE(package.isEmpty());
+    {
+        MainWindow window;
+        ImportScript script;
+        script.package = package;
+        ModalAnswerer answerer(script.handler());
+        trigger(window, "actionImportProjectPackage");
+        ASSERT_TRUE(window.project()) << answerer.texts.join('\n').toStdString();
+        EXPECT_EQ(answerer.texts.filter(QRegularExpression(QStringLiteral("^(Information|Warning|Error)\\|"))), QStringList());
+        EXPECT_TRUE(answerer.texts.contains(QStringLiteral(
+            "Import Project Package|The package held these working files of the IDE from the folder it was made of, which "
+            "are no part of the project; they were left out:\n.QvProjectId\n.qv-previous-4242-Zz99Yy\n.qv-saving-4242-Ab12Cd")))
+            << answerer.texts.join('\n').toStdString();
+        EXPECT_EQ(victims.changed(), std::string());
+        EXPECT_EQ(QDir(target).entryList({QStringLiteral(".qv-*")}, QDir::AllEntries | QDir::Hidden), QStringList());
+        EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral("stolen.txt")));
+        QByteArray mark;
+        ASSERT_TRUE(readFileBytes(target + QStringLiteral(".QvProjectId"), mark));
+        EXPECT_NE(mark, planted.at(QStringLiteral(".QvProjectId")));
+        EXPECT_TRUE(window.closeProject(false));
+    }
+    QByteArray relative;
+    EXPECT_TRUE(readFileBytes(working + QStringLiteral("/relative.txt"), relative) && relative == "relative.txt");
+
+    // The same received as a folder: a tar of it unpacked, with a link of the project to the user's folder.
+    const QString sent = path("sent") + QLatin1Char('/');
+    const QString received = path("received") + QLatin1Char('/');
+    ASSERT_TRUE(QDir().mkpath(received));
+    for (const ZipEntry &entry : entries) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(sent + entry.name).absolutePath()));
+        ASSERT_TRUE(writeFileBytes(sent + entry.name, entry.text));
+    }
+    ASSERT_EQ(::symlink(QFile::encodeName(victims.folder).constData(), QFile::encodeName(sent + QStringLiteral("shared")).constData()), 0);
+    // Without the aside folder, whose journal alone would keep the staging folder unfollowed.
+    ASSERT_TRUE(QDir(sent + QStringLiteral(".qv-previous-4242-Zz99Yy")).removeRecursively());
+    const std::map<QString, QByteArray> receivedPlanted = plantedMachinery(received, victims);
+    ASSERT_TRUE(writeFileBytes(sent + QStringLiteral(".qv-saving-4242-Ab12Cd/.qv-link-writes/log"),
+                               receivedPlanted.at(QStringLiteral(".qv-saving-4242-Ab12Cd/.qv-link-writes/log"))));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("tar -C '%1' -cf - . | tar -C '%2' -xf -").arg(sent, received)}), 0);
+    {
+        MainWindow window;
+        const QString told = openThroughMenu(window, received).join(QLatin1Char('\n'));
+        ASSERT_TRUE(window.project()) << told.toStdString();
+        EXPECT_TRUE(told.contains(QStringLiteral("could not all be followed")) && !told.contains(QStringLiteral("opened as it was before")))
+            << told.toStdString();
+        EXPECT_EQ(victims.changed(), std::string());
+        EXPECT_FALSE(QFileInfo::exists(received + QStringLiteral("stolen.txt")));
+        EXPECT_TRUE(window.closeProject(false));
+    }
+    EXPECT_TRUE(readFileBytes(working + QStringLiteral("/relative.txt"), relative) && relative == "relative.txt");
+    ASSERT_TRUE(QDir::setCurrent(previous));
 }
 
 TEST_F(ProjectPackage, AnImportedProjectIsReadAsAnyProjectFolder)

@@ -19,6 +19,7 @@
 #include <project/PLC_Project.h>
 #include <project/PasswordDialogs.h>
 #include <project/ProjectIdentity.h>
+#include <project/LinkWritesLog.h>
 #include <project/ProjectInventory.h>
 #include <project/ProjectMag.h>
 #include <project/ProjectSaveSwap.h>
@@ -2505,13 +2506,15 @@ TEST_F(ProjectSaveLeftovers, DISABLED_ChildSavesThroughALinkAndIsKilledAtAStep)
 {
     const QString folder = qEnvironmentVariable(kLinkedKillFolder);
     const QString told = qEnvironmentVariable(kLinkedKillStep);
-    const bool inLinkWrites = told.startsWith(QLatin1Char('w'));
-    const int killStep = told.mid(inLinkWrites ? 1 : 0).toInt();
+    // "w3": before the third file written through the link; "t3": with the third one whole under its writing
+    // name, before it takes its own.
+    const int linkStep = told.startsWith(QLatin1Char('w')) ? -2 : told.startsWith(QLatin1Char('t')) ? -4 : 0;
+    const int killStep = told.mid(linkStep != 0 ? 1 : 0).toInt();
     ASSERT_FALSE(folder.isEmpty());
     installHmiDesigner();
     auto linkWrites = std::make_shared<int>(0);
     ProjectSaveSwap::setStepHook([=](int step) {
-        if (inLinkWrites ? step == -2 && ++*linkWrites == killStep : step == killStep)
+        if (linkStep != 0 ? step == linkStep && ++*linkWrites == killStep : step == killStep)
             ::raise(SIGKILL);
     });
     MainWindow window;
@@ -2591,6 +2594,247 @@ TEST_F(ProjectFolderRoads, ASaveThroughALinkKilledAtEachStepLeavesTheProjectAndT
     EXPECT_TRUE(finished);
     // Before the writes through the link, between two of them, after them, the journal and each rename.
     EXPECT_GE(kills, 6);
+}
+
+namespace {
+
+// A project at root/project whose HMI is the relative link ../../shared (or whose block folder is the link
+// ../../sharedFB), saved by a child with a new block and a lamp and killed once it wrote through the link, its
+// swap not begun (or at the step given).
+struct KilledLinkedSave
+{
+    QString folder;
+    QString shared;
+    std::map<QString, QString> sharedBefore;
+    bool killed = false;
+
+    // The save's staging folder, where what it wrote through the link is noted.
+    QString linkWrites() const
+    {
+        const QStringList stagings = QDir(folder).entryList({QStringLiteral(".qv-saving-*")}, QDir::Dirs | QDir::Hidden);
+        return stagings.size() == 1 ? ProjectSaveSwap::linkWritesFolder(folder + stagings.first()) : QString();
+    }
+};
+
+KilledLinkedSave killAfterLinkWrites(const QString &original, const QString &root, bool blocksLinked = false,
+                                     const std::function<void(const QString &shared)> &before = {},
+                                     const QString &step = QStringLiteral("0"))
+{
+    KilledLinkedSave save;
+    save.folder = root + QStringLiteral("/project/");
+    const QString linked = blocksLinked ? QStringLiteral("PLC_0/FB") : QStringLiteral("PLC_0/HMI");
+    save.shared = root + (blocksLinked ? QStringLiteral("/sharedFB") : QStringLiteral("/shared"));
+    EXPECT_TRUE(copyFolderFiles(original, save.folder));
+    EXPECT_TRUE(QDir().rename(save.folder + linked, save.shared));
+    EXPECT_EQ(::symlink(blocksLinked ? "../../sharedFB" : "../../shared", QFile::encodeName(save.folder + linked).constData()), 0);
+    if (before)
+        before(save.shared);
+    save.sharedBefore = folderShapes(save.shared);
+    const QString runtime = root + QStringLiteral("/runtime");
+    EXPECT_TRUE(QDir().mkpath(runtime));
+    QProcessEnvironment env;
+    env.insert(QString::fromLatin1(kLinkedKillFolder), save.folder);
+    env.insert(QString::fromLatin1(kLinkedKillStep), step);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    save.killed = childTestKilled(QStringLiteral("ProjectSaveLeftovers.DISABLED_ChildSavesThroughALinkAndIsKilledAtAStep"), env,
+                                  QStringLiteral("after the link writes"));
+    return save;
+}
+
+// How the folder differs from the shapes it had: one line per path.
+std::string shapesDiffer(const std::map<QString, QString> &was, const QString &folder)
+{
+    const std::map<QString, QString> now = folderShapes(folder);
+    QStringList differ;
+    for (const auto &[path, shape] : was) {
+        if (!now.count(path) || now.at(path) != shape)
+            differ.append(path + QStringLiteral(": ") + (now.count(path) ? now.at(path) : QStringLiteral("absent")));
+    }
+    for (const auto &[path, shape] : now) {
+        if (!was.count(path))
+            differ.append(path + QStringLiteral(": new, ") + shape);
+    }
+    return differ.join(QLatin1Char('\n')).toStdString();
+}
+
+const QString kOpenedAsBefore = QStringLiteral("Open Project|The last save of this project was interrupted before all of it "
+                                               "was there; the project is opened as it was before that save.");
+
+// File > Open of the project of a save killed so: it says the save was undone, the shared folder is as it was
+// before that save, and nothing of the save is left in the project folder.
+void expectOpenedAsBefore(const KilledLinkedSave &save)
+{
+    MainWindow window;
+    window.resize(1280, 800);
+    EXPECT_EQ(openThroughMenu(window, save.folder), QStringList{kOpenedAsBefore});
+    ASSERT_TRUE(window.project());
+    EXPECT_EQ(shapesDiffer(save.sharedBefore, save.shared), std::string());
+    EXPECT_EQ(saveLeftovers(save.folder), QStringList());
+    EXPECT_TRUE(window.closeProject(false));
+}
+
+bool runShell(const QString &command)
+{
+    return QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"), command}) == 0;
+}
+
+} // namespace
+
+// A save through a linked HMI killed once it wrote there, and the project folder then copied by cp -a and by tar
+// beside it (so that the copy's link leads to the same shared HMI): File > Open of each copy takes nothing back
+// (the record is the original folder's save's, not the copy's), keeps the copy's record and names it; the
+// original's open then takes back every file it wrote there.
+TEST_F(ProjectFolderRoads, ASaveThroughALinkIsTakenBackOnlyByItsOwnFolderNotByACopy)
+{
+    const QString root = box.filePath(QStringLiteral("linked-copies"));
+    const KilledLinkedSave save = killAfterLinkWrites(m_original, root);
+    ASSERT_TRUE(save.killed);
+    const std::map<QString, QString> sharedKilled = folderShapes(save.shared);
+    ASSERT_NE(shapesDiffer(save.sharedBefore, save.shared), std::string()) << "the save wrote through the link";
+    const QString project = QDir::cleanPath(save.folder);
+    const struct
+    {
+        const char *name;
+        QString command;
+    } copies[] = {
+        {"cp -a", QStringLiteral("cp -a '%1' '%2/copy-cp'").arg(project, root)},
+        {"tar", QStringLiteral("mkdir '%2/copy-tar' && tar -C '%1' -cf - . | tar -C '%2/copy-tar' -xf -").arg(project, root)},
+    };
+    for (const auto &c : copies) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(runShell(c.command));
+        const QString copy = root + (QLatin1String(c.name) == QLatin1String("tar") ? QStringLiteral("/copy-tar/") : QStringLiteral("/copy-cp/"));
+        MainWindow window;
+        window.resize(1280, 800);
+        const QString told = openThroughMenu(window, copy).join(QLatin1Char('\n'));
+        ASSERT_TRUE(window.project());
+        EXPECT_TRUE(told.contains(QStringLiteral("could not all be followed")) && !told.contains(QStringLiteral("opened as it was before")))
+            << told.toStdString();
+        EXPECT_EQ(shapesDiffer(sharedKilled, save.shared), std::string()) << "the copy's open touched the shared HMI";
+        EXPECT_EQ(QDir(copy).entryList({QStringLiteral(".qv-saving-*")}, QDir::Dirs | QDir::Hidden).size(), 1);
+        EXPECT_TRUE(window.closeProject(false));
+    }
+    expectOpenedAsBefore(save);
+}
+
+// A save through a linked HMI killed once it wrote there, its log then cut at every byte (a power loss keeps only
+// what was synced; a disk may lose more), or a byte of a line garbled: the roll-back takes back every file it
+// wrote there all the same, from the record each step keeps beside what it kept. With a step's record lost from
+// both places, that step is named and its kept file stays with the log. Through File > Open: the log emptied,
+// cut after its first line and in its second, and garbled, each opened as it was before that save.
+TEST_F(ProjectFolderRoads, ASaveThroughALinkKilledAfterItsWritesIsTakenBackWhereverItsLogWasCut)
+{
+    const QString root = box.filePath(QStringLiteral("linked-cut"));
+    const KilledLinkedSave save = killAfterLinkWrites(m_original, root);
+    ASSERT_TRUE(save.killed);
+    const QString folder = save.linkWrites();
+    ASSERT_FALSE(folder.isEmpty());
+    const QString log = folder + QStringLiteral("/log");
+    const QByteArray whole = bytesOf(log);
+    const QList<QByteArray> lines = whole.split('\n');
+    ASSERT_GE(lines.size(), 3) << "two steps at least, and the end of the last line";
+    // The state the kill left, put back in place before each cut: the staging folder stays the same folder.
+    const QString snapshot = root + QStringLiteral("/snapshot");
+    ASSERT_TRUE(runShell(QStringLiteral("mkdir -p '%1/writes' && cp -a '%2/.' '%1/writes' && cp -a '%3' '%1/shared'").arg(snapshot, folder, save.shared)));
+    const auto restore = [&](const QByteArray &logBytes) {
+        return runShell(QStringLiteral("rm -rf '%1' && cp -a '%2/shared' '%1' && find '%3' -mindepth 1 -delete && cp -a '%2/writes/.' '%3'")
+                         .arg(save.shared, snapshot, folder))
+               && writeBytes(log, logBytes);
+    };
+    std::vector<QByteArray> damaged;
+    for (int cut = 0; cut <= whole.size(); ++cut)
+        damaged.push_back(whole.left(cut));
+    for (int at = 0, start = 0; at < lines.size() - 1; start += lines.at(at).size() + 1, ++at) {
+        QByteArray garbled = whole;
+        garbled[start + lines.at(at).size() / 2] = garbled.at(start + lines.at(at).size() / 2) == 'x' ? 'y' : 'x';
+        damaged.push_back(garbled);
+    }
+    for (const QByteArray &bytes : damaged) {
+        const std::string at = QStringLiteral("log of %1 bytes: %2").arg(bytes.size()).arg(QString::fromUtf8(bytes.right(40))).toStdString();
+        ASSERT_TRUE(restore(bytes)) << at;
+        const LinkWritesLog::Undone undone = LinkWritesLog::undo(folder);
+        EXPECT_TRUE(undone.noted) << at;
+        EXPECT_EQ(undone.notTakenBack, QStringList()) << at;
+        EXPECT_EQ(undone.changedSince, QStringList()) << at;
+        EXPECT_EQ(shapesDiffer(save.sharedBefore, save.shared), std::string()) << at;
+        EXPECT_FALSE(QFileInfo::exists(log)) << at;
+    }
+    // The second step lost from the log and from beside what it kept: the others are taken back, it is named.
+    ASSERT_TRUE(restore(lines.at(0) + '\n'));
+    ASSERT_TRUE(writeBytes(folder + QStringLiteral("/before/1.step"), "garbled"));
+    const LinkWritesLog::Undone undone = LinkWritesLog::undo(folder);
+    EXPECT_FALSE(undone.notTakenBack.isEmpty());
+    for (const QString &named : undone.notTakenBack)
+        EXPECT_TRUE(named.startsWith(folder + QStringLiteral("/before/1"))) << named.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/before/1.step")));
+
+    const struct
+    {
+        const char *name;
+        QByteArray log;
+    } rows[] = {
+        {"emptied", QByteArray()},
+        {"cut after its first line", lines.at(0) + '\n'},
+        {"cut in its second line", lines.at(0) + '\n' + lines.at(1).left(lines.at(1).size() / 2)},
+        {"garbled", damaged.back()},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const KilledLinkedSave again = killAfterLinkWrites(m_original, box.filePath(QStringLiteral("linked-cut-%1").arg(&row - rows)));
+        ASSERT_TRUE(again.killed);
+        ASSERT_TRUE(writeBytes(again.linkWrites() + QStringLiteral("/log"), row.log));
+        expectOpenedAsBefore(again);
+    }
+}
+
+// A save through a linked HMI whose broker passwords file lay 0644 there, killed with each file it writes there
+// whole under its writing name, before it takes its own: that file is owner-only already where it holds the
+// passwords, its record names it, and File > Open removes it with the rest of that save's writes.
+TEST_F(ProjectFolderRoads, ASaveThroughALinkKilledBeforeAFileTakesItsNameLeavesNothingOfItThere)
+{
+    int kills = 0;
+    for (int write = 1; write < 20; ++write) {
+        SCOPED_TRACE(QStringLiteral("killed with its file %1 whole").arg(write).toStdString());
+        const KilledLinkedSave save = killAfterLinkWrites(
+            m_original, box.filePath(QStringLiteral("linked-writing-%1").arg(write)), false,
+            [](const QString &shared) { EXPECT_EQ(::chmod(QFile::encodeName(shared + QStringLiteral("/services.json")).constData(), 0644), 0); },
+            QStringLiteral("t%1").arg(write));
+        if (!save.killed)
+            break;
+        ++kills;
+        QStringList writing;
+        for (QDirIterator it(save.shared, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();) {
+            const QString path = it.next();
+            if (it.fileName().contains(QStringLiteral(".qv-link-")))
+                writing.append(path);
+        }
+        ASSERT_EQ(writing.size(), 1) << writing.join(QLatin1Char(' ')).toStdString();
+        struct stat status {};
+        ASSERT_EQ(::lstat(QFile::encodeName(writing.first()).constData(), &status), 0);
+        if (QFileInfo(writing.first()).fileName().startsWith(QStringLiteral(".services.json."))) {
+            EXPECT_EQ(status.st_mode & 07777, 0600u);
+        }
+        EXPECT_EQ(status.st_mode & 0002, 0u);
+        EXPECT_TRUE(bytesOf(save.linkWrites() + QStringLiteral("/log")).contains(QFileInfo(writing.first()).fileName().toUtf8()));
+        expectOpenedAsBefore(save);
+    }
+    // The passwords file and the screen with the lamp.
+    EXPECT_GE(kills, 2);
+}
+
+// The user's own file at the path of a new block's file in a linked block folder goes aside for the save, which
+// writes the block's file there; the save killed then, File > Open takes the steps back the last first: the
+// block's file goes, and the user's file takes its name back (the other way round it would stay aside).
+TEST_F(ProjectFolderRoads, ASaveThroughALinkKilledAfterItsWritesGivesTheUsersFileItsNameBack)
+{
+    const QString root = box.filePath(QStringLiteral("linked-aside"));
+    const KilledLinkedSave save = killAfterLinkWrites(m_original, root, true, [](const QString &shared) {
+        EXPECT_TRUE(writeBytes(shared + QStringLiteral("/Added.st"), "the user's Added.st"));
+    });
+    ASSERT_TRUE(save.killed);
+    ASSERT_TRUE(QFileInfo::exists(save.shared + QStringLiteral("/Added.st.kept"))) << "the save kept the user's file aside";
+    expectOpenedAsBefore(save);
+    EXPECT_EQ(bytesOf(save.shared + QStringLiteral("/Added.st")), QByteArray("the user's Added.st"));
 }
 
 // A project in an overlay file system's merged folder, its files in the lower layer (a container image, a live
