@@ -111,7 +111,7 @@ PacedReads readFourTagsFor(const AnsweringSlaveCase &c, int runMs)
         return result;
     }
     SerialMaster m(TARNLINK_MODBUS_RTU_PATH, line.masterDevice());
-    m.cfg.baudRate = kAnsweringSlaveBaud;
+    m.cfg.baudRate = c.baud;
     m.cfg.timeoutMs = 200;
     m.cfg.reconnectMs = 1;
     if (!m.start({{"T0", "4x0", "r", HMI_VALUE_INT16, 50},
@@ -133,6 +133,13 @@ PacedReads readFourTagsFor(const AnsweringSlaveCase &c, int runMs)
         if (r.quality == HMI_QUALITY_GOOD)
             result.good[r.tagId].insert(r.value.v.i16);
     return result;
+}
+
+// Each tag read good only its own register's value (register n holds 1000 + n).
+void expectEachTagItsOwn(const PacedReads &reads)
+{
+    for (const auto &tag : reads.good)
+        EXPECT_EQ(tag.second, std::set<int>{1000 + std::stoi(tag.first.substr(1))}) << tag.first;
 }
 
 } // namespace
@@ -382,12 +389,20 @@ TEST(ModbusRtuDriver, AnswersSentAgainLaterNeverFillAnotherRead)
         SCOPED_TRACE(c.name);
         const PacedReads once = readFourTagsFor(withoutCopy(c), 2000);
         const PacedReads copied = readFourTagsFor(c, 2000);
-        for (const auto &tag : copied.good)
-            EXPECT_EQ(tag.second, std::set<int>{1000 + std::stoi(tag.first.substr(1))}) << tag.first;
+        expectEachTagItsOwn(copied);
         // A busy machine slows both runs alike; beside the copies' the pace gives only the waits of the answers
         // refused with a copy right behind them, each until the line falls quiet (a reading held costs none).
         EXPECT_GE(copied.answered, once.answered / 3) << once.answered << " answered without the copies";
         EXPECT_GT(once.answered, 0);
+    }
+}
+
+// Slaves drawn at other times and rates: no tag reads good with another register's value.
+TEST(ModbusRtuDriver, AnswersSentAgainAtDrawnTimesNeverFillAnotherRead)
+{
+    for (const AnsweringSlaveCase &c : drawnCopyingSlaveCases()) {
+        SCOPED_TRACE(c.name);
+        expectEachTagItsOwn(readFourTagsFor(c, 2000));
     }
 }
 

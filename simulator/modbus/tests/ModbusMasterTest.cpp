@@ -413,6 +413,17 @@ TEST_F(ModbusMasterTest, AnswersSentAgainLaterNeverFillAnotherSlot)
     }
 }
 
+// Slaves drawn at other times and rates: neither slot ever holds the other's register.
+TEST_F(ModbusMasterTest, AnswersSentAgainAtDrawnTimesNeverFillAnotherSlot)
+{
+    QTemporaryDir settings;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+    for (const AnsweringSlaveCase &c : drawnCopyingSlaveCases()) {
+        SCOPED_TRACE(c.name);
+        (void)readTwoSlotsFor(c, 2000);
+    }
+}
+
 // A slave on a virtual line that answers the moment a request comes: its answer fits the request whole and is read.
 TEST_F(ModbusMasterTest, ASlaveThatAnswersAtOnceIsRead)
 {

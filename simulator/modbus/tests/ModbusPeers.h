@@ -27,10 +27,13 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <cstring>
 #include <chrono>
 #include <functional>
+#include <random>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -144,22 +147,41 @@ public:
     int answered() { return command("count").mid(6).toInt(); }
 };
 
-// A timed slave at kAnsweringSlaveBaud that answers each read in one write answerMs after the request came and,
-// for the copying cases, sends that answer again copyMs after it whatever came meanwhile (two slaves of one station,
-// an echoing converter); register n holds 1000 + n.
+// A timed slave at `baud` that answers each read in one write answerMs after the request came and, for the copying
+// cases, sends that answer again copyMs after it whatever came meanwhile (two slaves of one station, an echoing
+// converter); register n holds 1000 + n.
 struct AnsweringSlaveCase
 {
-    const char *name;
+    std::string name;
     int answerMs;
     int copyMs; // below 0: no copy
+    int baud = 19200;
 };
-constexpr int kAnsweringSlaveBaud = 19200;
 inline const AnsweringSlaveCase kCopyingSlaveCases[] = {{"answered after 20 ms, again 10 ms later", 20, 10},
                                                         {"answered at once, again 20 ms later", 0, 20}};
 // The slave of a case without its copy, whose pace a master keeps beside the copy.
 inline AnsweringSlaveCase withoutCopy(const AnsweringSlaveCase &c)
 {
-    return AnsweringSlaveCase{c.name, c.answerMs, -1};
+    return AnsweringSlaveCase{c.name, c.answerMs, -1, c.baud};
+}
+// Copying slaves drawn from the seeds of QUORVANTIS_COPYING_SLAVE_SEEDS (comma-separated), else of 1, 2 and 3: an
+// answer 0 to 30 ms after the request, its copy 1 to 40 ms after it, at 9600, 19200 or 38400 baud.
+inline std::vector<AnsweringSlaveCase> drawnCopyingSlaveCases()
+{
+    const QByteArray seeds = qEnvironmentVariableIsSet("QUORVANTIS_COPYING_SLAVE_SEEDS")
+                                 ? qgetenv("QUORVANTIS_COPYING_SLAVE_SEEDS")
+                                 : QByteArray("1,2,3");
+    std::vector<AnsweringSlaveCase> cases;
+    for (const QByteArray &seed : seeds.split(',')) {
+        std::mt19937 draw(unsigned(seed.trimmed().toUInt()));
+        const int answerMs = int(draw() % 31);
+        const int copyMs = 1 + int(draw() % 40);
+        const int baud = std::array<int, 3>{9600, 19200, 38400}[draw() % 3];
+        cases.push_back({"seed " + seed.trimmed().toStdString() + ": answered after " + std::to_string(answerMs)
+                             + " ms, again " + std::to_string(copyMs) + " ms later at " + std::to_string(baud),
+                         answerMs, copyMs, baud});
+    }
+    return cases;
 }
 
 // A timed slave on one end of a socat pair; a master opens the other.
@@ -174,7 +196,7 @@ struct TimedSlaveLine
     }
     QString start(const AnsweringSlaveCase &c)
     {
-        return start(c.copyMs < 0 ? "plain" : "copy", c.copyMs < 0 ? 0 : c.copyMs, kAnsweringSlaveBaud, c.answerMs);
+        return start(c.copyMs < 0 ? "plain" : "copy", c.copyMs < 0 ? 0 : c.copyMs, c.baud, c.answerMs);
     }
     QString masterDevice() const { return QFileInfo(pair.b).canonicalFilePath(); }
 
