@@ -42,8 +42,10 @@ constexpr int kInFlightWindow = 10;
 // How long a stop's finishing waits for the link to end its sends before it cuts the connection.
 constexpr int kStopGraceMs = 2000;
 constexpr int kStopPollMs = 20;
-// The link's wait for an incoming message while it has nothing to send, and the most it takes in one round.
+// The link's wait for an incoming message while it has nothing to send, and the most it takes in one round. The
+// library's receive cannot be woken: it waits in slices, and a send queued meanwhile ends the wait after its slice.
 constexpr int kReceiveWaitMs = 20;
+constexpr int kReceiveSliceMs = 2;
 constexpr int kReceivedPerRound = 256;
 
 // The client runs without the library's callbacks: its messages are taken with MQTTClient_receive on the link
@@ -360,8 +362,9 @@ protected:
 private:
     void connectNow();
     void subscribeCommands();
-    // Takes the messages that came, waiting up to waitMs for the first.
+    // Takes the messages that came, waiting up to waitMs for the first, or less once a send is queued.
     void receive(int waitMs);
+    bool sendQueued() const;
     int send(const MqttOutgoing &message, MQTTClient_deliveryToken *token);
     void sendAll(const std::vector<MqttOutgoing> &messages);
     void disconnectNow();
@@ -528,16 +531,28 @@ void MqttLink::subscribeCommands()
     MQTTResponse_free(response);
 }
 
+bool MqttLink::sendQueued() const
+{
+    std::lock_guard<std::mutex> lock(w->linkMutex);
+    return !w->outbox.empty() || w->linkStop;
+}
+
 void MqttLink::receive(int waitMs)
 {
     std::lock_guard<std::mutex> lock(w->receiving);
-    for (int taken = 0; taken < kReceivedPerRound; ++taken) {
+    QDeadlineTimer waited(waitMs);
+    for (int taken = 0; taken < kReceivedPerRound;) {
         char *topicName = nullptr;
         int topicLen = 0;
         MQTTClient_message *message = nullptr;
-        const int rc = MQTTClient_receive(w->client, &topicName, &topicLen, &message, static_cast<unsigned long>(waitMs));
-        if (!message)
-            break;
+        const qint64 slice = qMin<qint64>(kReceiveSliceMs, waited.remainingTime());
+        const int rc = MQTTClient_receive(w->client, &topicName, &topicLen, &message, static_cast<unsigned long>(slice));
+        if (!message) {
+            if (rc != MQTTCLIENT_SUCCESS || waited.hasExpired() || sendQueued())
+                break;
+            continue;
+        }
+        ++taken;
         const QByteArray topic = topicLen > 0 ? QByteArray(topicName, topicLen) : QByteArray(topicName);
         w->takeMessage(topic, QByteArray(static_cast<const char *>(message->payload), message->payloadlen),
                        message->retained != 0);
@@ -545,7 +560,8 @@ void MqttLink::receive(int waitMs)
         MQTTClient_free(topicName);
         if (rc != MQTTCLIENT_SUCCESS && rc != MQTTCLIENT_TOPICNAME_TRUNCATED)
             break;
-        waitMs = 0;
+        // After the first, the rest are only those already there.
+        waited = QDeadlineTimer(0);
     }
     if (!MQTTClient_isConnected(w->client))
         w->markLost(QStringLiteral("connection lost"));
