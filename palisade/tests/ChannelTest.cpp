@@ -1007,3 +1007,39 @@ TEST(ChannelViews, ATrendIsSentAsTheStepFromTheFormTheDisplayHolds)
     EXPECT_LT(step.size(), 600) << step.left(600).toStdString();
     EXPECT_EQ(kept.element(QStringLiteral("trend")), QJsonDocument::fromJson(Hmi::elementText(moved).json).object());
 }
+
+// Displays that hold different earlier forms of a trend and ask in the same view are each sent the step from the
+// form they hold, whichever asks first: one sent every view, one that missed a view, one that missed two.
+TEST(ChannelViews, DisplaysHoldingDifferentFormsOfATrendAreEachSentTheStepFromTheirOwn)
+{
+    for (const bool behindFirst : {false, true}) {
+        SCOPED_TRACE(behindFirst ? "the display furthest behind asks first" : "the display sent every view asks first");
+        TrendWindow window(5);
+        Hmi::PatchBuilder patches;
+        const QStringList channels = {QStringLiteral("net-1"), QStringLiteral("net-2"), QStringLiteral("net-3")};
+        KeptElements kept[3];
+        // One view of the window, asked for by each display given (a batch of the engine's: one view number); the
+        // steps they are sent.
+        quint64 views = 0;
+        const auto ask = [&](const QVariantMap &trend, const QList<int> &displays) {
+            Hmi::ViewSnapshot view = trendSnapshot(trend, 0);
+            view.viewId = ++views;
+            int steps = 0;
+            for (int display : displays) {
+                const QString message = patches.message(channels.at(display), view, false);
+                kept[display].take(message);
+                steps += message.contains(QLatin1String("\"sampleStep\"")) ? 1 : 0;
+            }
+            return steps;
+        };
+        ask(window.hour(200), {0, 1, 2});
+        ask(window.movedByOne(), {0, 1});
+        ask(window.movedByOne(), {0});
+        const QVariantMap now = window.movedByOne();
+        const QJsonObject expected = QJsonDocument::fromJson(Hmi::elementText(now).json).object();
+        EXPECT_EQ(ask(now, behindFirst ? QList<int>{2, 1, 0} : QList<int>{0, 1, 2}), 3)
+            << "a window sent whole";
+        for (int display = 0; display < 3; ++display)
+            EXPECT_EQ(kept[display].element(QStringLiteral("trend")), expected) << display;
+    }
+}
