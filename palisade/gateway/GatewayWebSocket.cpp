@@ -584,27 +584,37 @@ bool NetGateway::inputCameLate(QWebSocket *socket, const QJsonObject &input, con
     if (!timed.contains(kind)
         || (kind == QLatin1String("momentary") && input.value(t("phase")).toString() != QLatin1String("press")))
         return false;
-    // The page's time, on the gateway's clock, by which its input is to come; a client that names none is taken at
-    // its word. Compared as doubles: a time past what 64 bits hold is far in the future, not undefined.
+    // The page's time, on the gateway's clock, by which its input is to come. One that names none (a page older than
+    // the runtime, left open across its update) cannot be judged and is refused: told by a toast, which every page
+    // shows. Compared as doubles: a time past what 64 bits hold is far in the future, not undefined.
     const QJsonValue until = input.value(t("until"));
     const double now = double(m_clock.elapsed());
-    if (!until.isDouble() || now <= until.toDouble())
+    const bool dated = until.isDouble();
+    if (dated && now <= until.toDouble())
         return false;
     const bool entry = kind == QLatin1String("enter");
     const QString peer = socket->peerAddress().toString();
     const QString what = entry ? QStringLiteral("entry") : QStringLiteral("%1 input").arg(kind);
+    const QString why = dated ? QStringLiteral("it came %1 s after the time its page gave it")
+                                    .arg((now - until.toDouble()) / 1000.0, 0, 'f', 1)
+                              : QStringLiteral("its page names no time for it (a page older than the runtime)");
     // Told as the peer's other refusals are: a page that keeps sending late is counted, not logged line by line.
-    notePeer(peer, QStringLiteral("late ") + kind,
-             QStringLiteral("WS %1 from %2 into %3 not %4: it came %5 s after the time its page gave it")
+    notePeer(peer, (dated ? QStringLiteral("late ") : QStringLiteral("undated ")) + kind,
+             QStringLiteral("WS %1 from %2 into %3 not %4: %5")
                  .arg(what, peer, input.value(t("elementId")).toString().left(64),
-                      entry ? QStringLiteral("written") : QStringLiteral("carried out"))
-                 .arg((now - until.toDouble()) / 1000.0, 0, 'f', 1));
+                      entry ? QStringLiteral("written") : QStringLiteral("carried out"), why));
     if (entry)
         sendTo(socket, QJsonObject{{t("t"), t("entered")}, {t("entry"), input.value(t("entry"))}, {t("ok"), false},
-                                   {t("late"), true}});
+                                   {t("late"), dated}});
     else if (input.contains(t("input")))
         sendTo(socket, QJsonObject{{t("t"), t("done")}, {t("input"), input.value(t("input"))}, {t("ok"), false},
-                                   {t("late"), true}});
+                                   {t("late"), dated}});
+    if (!dated)
+        sendTo(socket, QJsonObject{{t("t"), t("toast")},
+                                   {t("text"), entry ? QStringLiteral("Not written: this page is older than the runtime. "
+                                                                      "Reload the page.")
+                                                     : QStringLiteral("Not carried out: this page is older than the "
+                                                                      "runtime. Reload the page.")}});
     return true;
 }
 
@@ -826,6 +836,7 @@ void NetGateway::onViewSnapshot(const ViewSnapshot &snapshot)
                                    {t("popupId"), snapshot.popup.value(QStringLiteral("screenId")).toString()},
                                    {t("drawings"), m_drawings.keyOf(channel)},
                                    {t("beatMs"), kBeatIntervalMs},
+                                   {t("page"), m_pageMark},
                                    {t("at"), double(m_clock.elapsed())}},
                unread);
     }

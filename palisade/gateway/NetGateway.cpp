@@ -10,7 +10,9 @@
 #include <services/common/ListenAddress.h>
 #include <palisade/shell/RuntimeLog.h>
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
@@ -39,12 +41,32 @@ int headerEnd(const QByteArray &bytes, int *separatorLength)
     return lf;
 }
 
+// A mark of the files of the folder, their names and bytes: the page of a runtime updated under an open display
+// differs from the one it runs.
+QString pageMarkOf(const QString &root)
+{
+    QStringList files;
+    for (QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+        files.append(it.next());
+    files.sort();
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (const QString &file : qAsConst(files)) {
+        hash.addData(QDir(root).relativeFilePath(file).toUtf8());
+        hash.addData("\0", 1);
+        QFile f(file);
+        if (f.open(QIODevice::ReadOnly))
+            hash.addData(&f);
+    }
+    return QString::fromLatin1(hash.result().toHex().left(16));
+}
+
 } // namespace
 
 NetGateway::NetGateway(QObject *engineObject, const QString &root, const RuntimeConfig &runtimeConfig,
                        QObject *parent)
     : QObject(parent), config(runtimeConfig),
-      m_hosts(listenAddressOf(runtimeConfig.bind), runtimeConfig.hostNames), webRoot(root)
+      m_hosts(listenAddressOf(runtimeConfig.bind), runtimeConfig.hostNames), webRoot(root),
+      m_pageMark(pageMarkOf(root))
 {
     flushTimer.setSingleShot(true);
     connect(&flushTimer, &QTimer::timeout, this, &NetGateway::flushPending);

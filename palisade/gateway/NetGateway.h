@@ -269,6 +269,8 @@ private:
     RuntimeConfig config;
     GatewayHosts m_hosts;
     QString webRoot;
+    // What the page served from webRoot is, told in every hello: a page that sees it change loads the new one.
+    QString m_pageMark;
     QString packPath;
     QTcpServer *httpServer = nullptr;
     QTcpServer *wsListener = nullptr;

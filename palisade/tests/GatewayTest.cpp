@@ -932,7 +932,7 @@ TEST_F(Gateway, LoopbackOperationsNameTheirAccount)
     WsClient client;
     ASSERT_TRUE(client.open(gateway->wsPort()));
     ASSERT_TRUE(client.waitCount("session", 1));
-    client.send(R"({"t":"enter","elementId":"num","value":5})");
+    client.send(R"({"t":"enter","elementId":"num","value":5,"until":1e300})");
     const QString own = QStringLiteral(" by uid %1").arg(::geteuid());
     EXPECT_TRUE(waitFor([&]() {
         return !box.logLines().filter(QStringLiteral("ui enter ch=net-")).filter(QStringLiteral("element=num value=5") + own).isEmpty();
@@ -1006,7 +1006,7 @@ TEST_F(Gateway, ARecipeSaveNotOnDiskFailsAndEveryDisplayIsTold)
         << saved.raw.toStdString();
     EXPECT_TRUE(toldNotSaved(asking, 1));
     EXPECT_TRUE(toldNotSaved(watching, 1));
-    asking.send(R"({"t":"recipe","op":"save","id":"r"})");
+    asking.send(R"({"t":"recipe","op":"save","id":"r","until":1e300})");
     EXPECT_TRUE(toldNotSaved(asking, 2));
     EXPECT_TRUE(toldNotSaved(watching, 2));
     EXPECT_EQ(readText(file), before);
@@ -1028,8 +1028,8 @@ TEST_F(Gateway, NoPackFileCarriesAPasswordInputsValue)
     WsClient client;
     ASSERT_TRUE(client.open(gateway->wsPort()));
     ASSERT_TRUE(client.waitCount("session", 1));
-    client.send(R"({"t":"enter","elementId":"pw","value":"Xk4vR8mT"})");
-    client.send(R"({"t":"enter","elementId":"num","value":5})");
+    client.send(R"({"t":"enter","elementId":"pw","value":"Xk4vR8mT","until":1e300})");
+    client.send(R"({"t":"enter","elementId":"num","value":5,"until":1e300})");
     ASSERT_TRUE(waitFor([&]() {
         QString typed;
         onEngine([&]() {
@@ -1170,18 +1170,18 @@ TEST_F(Gateway, BeforeTheLoginAWebSocketClientSeesNoValueAndOperatesNothing)
     EXPECT_EQ(client.greeting().value(QStringLiteral("screenId")).toString(), QStringLiteral("Main"));
 
     const QList<QByteArray> inputs = {
-        R"({"t":"enter","elementId":"num","value":42})",
-        R"({"t":"action","event":"click","elementId":"num"})",
-        R"({"t":"action","event":"slide","elementId":"sl","value":55})",
-        R"({"t":"momentary","elementId":"jog","phase":"press"})",
-        R"({"t":"goto","screenId":"Second"})",
+        R"({"t":"enter","elementId":"num","value":42,"until":1e300})",
+        R"({"t":"action","event":"click","elementId":"num","until":1e300})",
+        R"({"t":"action","event":"slide","elementId":"sl","value":55,"until":1e300})",
+        R"({"t":"momentary","elementId":"jog","phase":"press","until":1e300})",
+        R"({"t":"goto","screenId":"Second","until":1e300})",
     };
     for (int i = 0; i < inputs.size(); ++i) {
         client.send(inputs.at(i));
         ASSERT_TRUE(client.waitCount("toast", i + 1)) << inputs.at(i).toStdString();
         EXPECT_EQ(client.last("toast").value(QStringLiteral("text")).toString(), Hmi::kLoginRequiredError);
     }
-    client.send(R"({"t":"momentary","elementId":"jog","phase":"release"})");
+    client.send(R"({"t":"momentary","elementId":"jog","phase":"release","until":1e300})");
     onEngine([this]() { engine->tagBus().set(QStringLiteral("HMI_A"), 8); });
     EXPECT_EQ(tags(), QString(before).replace(QLatin1Char('7'), QLatin1Char('8')));
     EXPECT_EQ(client.count("nav"), 0);
@@ -1313,7 +1313,7 @@ TEST_F(Gateway, WebSocketChannelsGreetAndRefreshByTheirTags)
     }
     EXPECT_EQ(two.last("session").value(QStringLiteral("channel")).toString(), QStringLiteral("net-2"));
 
-    two.send(R"({"t":"goto","screenId":"Second"})");
+    two.send(R"({"t":"goto","screenId":"Second","until":1e300})");
     ASSERT_TRUE(two.waitCount("nav", 1));
     EXPECT_EQ(two.last("nav").value(QStringLiteral("screenId")).toString(), QStringLiteral("Second"));
     gateway->onTags({QStringLiteral("unused")});
@@ -1355,7 +1355,7 @@ TEST_F(Gateway, WebSocketChannelsGreetAndRefreshByTheirTags)
     }
 
     // A popup's elements come marked as its layer, the page's as theirs.
-    one.send(R"({"t":"popup","screenId":"Pop"})");
+    one.send(R"({"t":"popup","screenId":"Pop","until":1e300})");
     ASSERT_TRUE(one.waitCount("popup", 1));
     EXPECT_EQ(one.last("popup").value(QStringLiteral("popupId")).toString(), QStringLiteral("Pop"));
     // The popup's patch comes with the next flush.
@@ -1417,7 +1417,7 @@ async def main(url):
             out["hello"] = sorted(greet2[0].keys())
             await two.send("not json")
             await two.send(json.dumps({"t": "bogus"}))
-            await two.send(json.dumps({"t": "goto", "screenId": "Second"}))
+            await two.send(json.dumps({"t": "goto", "screenId": "Second", "until": 1e300}))
             out["nav"] = (await until(two, "nav"))["screenId"]
     try:
         async with websockets.connect(url, origin="http://evil.example") as foreign:
@@ -1465,10 +1465,10 @@ async def main(url):
     toasts = []
     async with websockets.connect(url) as ws:
         for element, value in (("num", True), ("flag", 0.5), ("flag", 2), ("flag", -1)):
-            await ws.send(json.dumps({"t": "enter", "elementId": element, "value": value}))
+            await ws.send(json.dumps({"t": "enter", "elementId": element, "value": value, "until": 1e300}))
             toasts.append(await toast(ws))
-        await ws.send(json.dumps({"t": "enter", "elementId": "flag", "value": 1}))
-        await ws.send(json.dumps({"t": "enter", "elementId": "num", "value": 7}))
+        await ws.send(json.dumps({"t": "enter", "elementId": "flag", "value": 1, "until": 1e300}))
+        await ws.send(json.dumps({"t": "enter", "elementId": "num", "value": 7, "until": 1e300}))
         await asyncio.sleep(0.5)
     print(json.dumps(toasts))
 
@@ -1520,7 +1520,7 @@ TEST_F(Gateway, ATextEntryIntoABoolIsTakenOrRefusedWithItsReason)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.value);
         const int toasts = client.count("toast");
-        client.send(R"({"t":"enter","elementId":"flagText","value":)" + QByteArray(c.value) + "}");
+        client.send(R"({"t":"enter","elementId":"flagText","value":)" + QByteArray(c.value) + R"(,"until":1e300})");
         if (c.taken) {
             EXPECT_TRUE(waitFor([&]() { return flag() == QVariant(c.stored); })) << flag().toString().toStdString();
         } else {
@@ -1540,7 +1540,7 @@ TEST_F(Gateway, AnEntrySentBeforeTheChannelBootedIsTaken)
     QSemaphore held;
     WsClient client;
     ASSERT_TRUE(openBeforeTheBoot(&client, *gateway, engine, &held));
-    client.send(R"({"t":"enter","elementId":"num","value":7})");
+    client.send(R"({"t":"enter","elementId":"num","value":7,"until":1e300})");
     // The entry reaches the gateway while the engine is still held.
     QElapsedTimer pause;
     pause.start();
@@ -1569,15 +1569,15 @@ TEST_F(Gateway, NavigationAndPopupsRefreshTheirChannelWithoutATagChange)
             out << e.toObject().value(QStringLiteral("layer")).toString() + QLatin1Char(':') + e.toObject().value(QStringLiteral("id")).toString();
         return out.join(QLatin1Char(' '));
     };
-    client.send(R"({"t":"goto","screenId":"Second"})");
+    client.send(R"({"t":"goto","screenId":"Second","until":1e300})");
     ASSERT_TRUE(client.waitCount("nav", 1));
     EXPECT_TRUE(waitFor([&]() { return client.last("patch").value(QStringLiteral("screenId")) == QStringLiteral("Second"); }))
         << layers().toStdString();
-    client.send(R"({"t":"popup","screenId":"Pop"})");
+    client.send(R"({"t":"popup","screenId":"Pop","until":1e300})");
     ASSERT_TRUE(client.waitCount("popup", 1));
     EXPECT_EQ(client.last("popup").value(QStringLiteral("popupId")).toString(), QStringLiteral("Pop"));
     EXPECT_TRUE(waitFor([&]() { return layers() == QStringLiteral("page:b popup:ok"); })) << layers().toStdString();
-    client.send(R"({"t":"closepopup"})");
+    client.send(R"({"t":"closepopup","until":1e300})");
     ASSERT_TRUE(client.waitCount("popup", 2));
     EXPECT_TRUE(waitFor([&]() { return layers() == QStringLiteral("page:b"); })) << layers().toStdString();
 }
@@ -1700,10 +1700,10 @@ TEST_F(Gateway, PatchesCarryTheChangedElementsAndTheFullListOnResync)
         return false;
     };
     mark = one.messages.size();
-    one.send(R"({"t":"popup","screenId":"Pop"})");
+    one.send(R"({"t":"popup","screenId":"Pop","until":1e300})");
     EXPECT_TRUE(waitFor([&]() { return fullSince(mark, 3); }));
     mark = one.messages.size();
-    one.send(R"({"t":"closepopup"})");
+    one.send(R"({"t":"closepopup","until":1e300})");
     EXPECT_TRUE(waitFor([&]() { return fullSince(mark, 2); }));
     EXPECT_EQ(valueShown("num"), 6);
 }
@@ -1725,28 +1725,28 @@ TEST_F(Gateway, WebSocketMessagesBecomeEvents)
         bool confirmed;
     };
     const QList<Case> cases = {
-        {R"({"t":"action","event":"slide","elementId":"sl","value":42})", Hmi::UiSlide, "Main", "sl", 42.0, true},
-        {R"({"t":"action","event":"nudge","elementId":"sl","value":-1,"screenId":"X"})", Hmi::UiNudge, "X", "sl", -1.0, true},
-        {R"({"t":"action","event":"press","elementId":"num"})", Hmi::UiClick, "Main", "num", QVariant(), true},
-        {R"({"t":"momentary","elementId":"m","phase":"release"})", Hmi::UiMomentary, "Main", "m", false, false},
-        {R"({"t":"momentary","elementId":"m","phase":"press"})", Hmi::UiMomentary, "Main", "m", true, false},
-        {R"({"t":"jogHeartbeat","elementId":"m"})", Hmi::UiJog, "Main", "m", QVariant(), false},
-        {R"({"t":"recipe","op":"Save","id":"r1"})", Hmi::UiRecipeLoad, "", "r1", QVariant(), false},
-        {R"({"t":"recipe","op":"save","id":"r1"})", Hmi::UiRecipeSave, "", "r1", QVariant(), false},
-        {R"({"t":"popup","screenId":"P"})", Hmi::UiPopupOpen, "P", "", QVariant(), false},
-        {R"({"t":"closepopup"})", Hmi::UiPopupClose, "", "", QVariant(), false},
-        {R"({"t":"retry"})", Hmi::UiRetryWrite, "", "", QVariant(), false},
+        {R"({"t":"action","event":"slide","elementId":"sl","value":42,"until":1e300})", Hmi::UiSlide, "Main", "sl", 42.0, true},
+        {R"({"t":"action","event":"nudge","elementId":"sl","value":-1,"screenId":"X","until":1e300})", Hmi::UiNudge, "X", "sl", -1.0, true},
+        {R"({"t":"action","event":"press","elementId":"num","until":1e300})", Hmi::UiClick, "Main", "num", QVariant(), true},
+        {R"({"t":"momentary","elementId":"m","phase":"release","until":1e300})", Hmi::UiMomentary, "Main", "m", false, false},
+        {R"({"t":"momentary","elementId":"m","phase":"press","until":1e300})", Hmi::UiMomentary, "Main", "m", true, false},
+        {R"({"t":"jogHeartbeat","elementId":"m","until":1e300})", Hmi::UiJog, "Main", "m", QVariant(), false},
+        {R"({"t":"recipe","op":"Save","id":"r1","until":1e300})", Hmi::UiRecipeLoad, "", "r1", QVariant(), false},
+        {R"({"t":"recipe","op":"save","id":"r1","until":1e300})", Hmi::UiRecipeSave, "", "r1", QVariant(), false},
+        {R"({"t":"popup","screenId":"P","until":1e300})", Hmi::UiPopupOpen, "P", "", QVariant(), false},
+        {R"({"t":"closepopup","until":1e300})", Hmi::UiPopupClose, "", "", QVariant(), false},
+        {R"({"t":"retry","until":1e300})", Hmi::UiRetryWrite, "", "", QVariant(), false},
         // The page asks before an entry as before a click.
-        {R"({"t":"enter","elementId":"num","value":"12"})", Hmi::UiEnter, "Main", "num", QStringLiteral("12"), true},
+        {R"({"t":"enter","elementId":"num","value":"12","until":1e300})", Hmi::UiEnter, "Main", "num", QStringLiteral("12"), true},
         // Input inside a popup names the popup's screen.
-        {R"({"t":"enter","elementId":"sp","value":3,"screenId":"Pop"})", Hmi::UiEnter, "Pop", "sp", 3.0, true},
+        {R"({"t":"enter","elementId":"sp","value":3,"screenId":"Pop","until":1e300})", Hmi::UiEnter, "Pop", "sp", 3.0, true},
         // A no on the page: the kind of input it declined, nothing else.
         {R"({"t":"declined","event":"enter","elementId":"num","value":99})", Hmi::UiDeclined, "Main", "num",
          QStringLiteral("enter"), false},
         {R"({"t":"declined","event":"bogus","elementId":"sp","screenId":"Pop"})", Hmi::UiDeclined, "Pop", "sp",
          QStringLiteral("input"), false},
-        {R"({"t":"momentary","elementId":"m","phase":"press","screenId":"Pop"})", Hmi::UiMomentary, "Pop", "m", true, false},
-        {R"({"t":"jogHeartbeat","elementId":"m","screenId":"Pop"})", Hmi::UiJog, "Pop", "m", QVariant(), false},
+        {R"({"t":"momentary","elementId":"m","phase":"press","screenId":"Pop","until":1e300})", Hmi::UiMomentary, "Pop", "m", true, false},
+        {R"({"t":"jogHeartbeat","elementId":"m","screenId":"Pop","until":1e300})", Hmi::UiJog, "Pop", "m", QVariant(), false},
     };
     for (const Case &c : cases) {
         client.send("not json");
@@ -1763,7 +1763,7 @@ TEST_F(Gateway, WebSocketMessagesBecomeEvents)
         EXPECT_EQ(e.confirmed, c.confirmed);
     }
     // An entry reaches the tag through the engine's checked write.
-    client.send(R"({"t":"enter","elementId":"num","value":42})");
+    client.send(R"({"t":"enter","elementId":"num","value":42,"until":1e300})");
     ASSERT_TRUE(waitFor([&]() {
         int a = 0;
         onEngine([&]() { a = engine->readTag(QStringLiteral("HMI_A")).value.toInt(); });
@@ -1772,8 +1772,9 @@ TEST_F(Gateway, WebSocketMessagesBecomeEvents)
 }
 
 // Every input but a let-go and a no that comes after the time its page named (on the gateway's clock, as the
-// greeting tells it) is refused and its page told so by its number; one in time, one far in the future (also past
-// what 64 bits hold) and one that names no time are taken, and a page that numbered one is told how it went.
+// greeting tells it) is refused and its page told so by its number; one in time and one far in the future (also
+// past what 64 bits hold) are taken, and a page that numbered one is told how it went. One that names no time, or
+// no number for it, cannot be judged: it is refused and its page told why by a toast.
 TEST_F(Gateway, AnInputThatCameAfterItsPagesTimeIsRefused)
 {
     start();
@@ -1809,7 +1810,16 @@ TEST_F(Gateway, AnInputThatCameAfterItsPagesTimeIsRefused)
         {R"({"t":"enter","elementId":"num","value":8,"entry":10,"until":9.3e18})", true, "entered"},
         {R"({"t":"enter","elementId":"num","value":9,"entry":11,"until":1.8446744073709552e19})", true, "entered"},
         {R"({"t":"momentary","elementId":"m","phase":"press","input":12,"until":)" + soon + '}', true, "done"},
-        {R"({"t":"action","event":"click","elementId":"num"})", true, ""},
+        // A page older than the runtime names no time: it cannot be judged and is refused.
+        {R"({"t":"action","event":"click","elementId":"num"})", false, ""},
+        {R"({"t":"action","event":"click","elementId":"num","input":13})", false, "done"},
+        {R"({"t":"action","event":"click","elementId":"num","input":14,"until":"1e300"})", false, "done"},
+        {R"({"t":"action","event":"click","elementId":"num","input":15,"until":null})", false, "done"},
+        {R"({"t":"momentary","elementId":"m","phase":"press","input":16})", false, "done"},
+        {R"({"t":"goto","screenId":"Second"})", false, ""},
+        {R"({"t":"enter","elementId":"num","value":7,"entry":17})", false, "entered"},
+        {R"({"t":"momentary","elementId":"m","phase":"release"})", true, ""},
+        {R"({"t":"declined","event":"click","elementId":"num"})", true, ""},
     };
     const QByteArray marker = R"({"t":"declined","event":"enter","elementId":"marker"})";
     for (const Case &c : cases) {
@@ -1837,15 +1847,32 @@ TEST_F(Gateway, AnInputThatCameAfterItsPagesTimeIsRefused)
             }
             return !answer.isEmpty();
         })) << client.raw.right(2000).toStdString();
-        EXPECT_EQ(answer.value(QStringLiteral("late")).toBool(), !c.taken);
+        const bool dated = sent.value(QStringLiteral("until")).isDouble();
+        EXPECT_EQ(answer.value(QStringLiteral("late")).toBool(), !c.taken && dated);
         if (!c.taken) {
             EXPECT_FALSE(answer.value(QStringLiteral("ok")).toBool());
+        }
+        if (!c.taken && !dated) {
+            const QString told = c.answer == QByteArray("entered")
+                                     ? QStringLiteral("Not written: this page is older than the runtime. Reload the page.")
+                                     : QStringLiteral("Not carried out: this page is older than the runtime. Reload the page.");
+            EXPECT_TRUE(waitFor([&]() {
+                for (int i = heard; i < client.messages.size(); ++i)
+                    if (client.messages.at(i).value(QStringLiteral("t")) == QLatin1String("toast")
+                        && client.messages.at(i).value(QStringLiteral("text")).toString() == told)
+                        return true;
+                return false;
+            })) << client.raw.right(2000).toStdString();
         }
     }
     // Logged as refusals of their peer are: the first at once, with what it was and how late.
     const QRegularExpression told(
         QStringLiteral(R"(WS action input from 127\.0\.0\.1 into num not carried out: it came [0-9.]+ s after the time its page gave it)"));
     EXPECT_TRUE(waitFor([&]() { return !box.logLines().filter(told).isEmpty(); }))
+        << box.logLines().join(QLatin1Char('\n')).right(3000).toStdString();
+    const QRegularExpression undated(QStringLiteral(
+        R"(WS action input from 127\.0\.0\.1 into num not carried out: its page names no time for it \(a page older than the runtime\))"));
+    EXPECT_TRUE(waitFor([&]() { return !box.logLines().filter(undated).isEmpty(); }))
         << box.logLines().join(QLatin1Char('\n')).right(3000).toStdString();
 }
 
@@ -1888,9 +1915,9 @@ TEST_F(Gateway, AViewInWhichNothingChangedSendsNothing)
 TEST_F(Gateway, AHeldButtonGoesOffHoweverTheClientLetsItGo)
 {
     start(QStringLiteral("{}"), QStringLiteral(R"(,{"id":"jog","type":"Button","actions":[{"cmd":"momentary","var":"HMI_Flag"}]})"));
-    const QByteArray press = R"({"t":"momentary","elementId":"jog","phase":"press"})";
-    const QByteArray jog = R"({"t":"jogHeartbeat","elementId":"jog"})";
-    const QByteArray click = R"({"t":"action","event":"click","elementId":"jog"})";
+    const QByteArray press = R"({"t":"momentary","elementId":"jog","phase":"press","until":1e300})";
+    const QByteArray jog = R"({"t":"jogHeartbeat","elementId":"jog","until":1e300})";
+    const QByteArray click = R"({"t":"action","event":"click","elementId":"jog","until":1e300})";
     const QByteArray own = "Origin: http://127.0.0.1:" + QByteArray::number(port) + "\r\n";
     const auto output = [&]() {
         bool on = false;
@@ -1906,7 +1933,7 @@ TEST_F(Gateway, AHeldButtonGoesOffHoweverTheClientLetsItGo)
         bool beats;
     };
     const QList<Case> cases = {
-        {"release", {press, jog, R"({"t":"momentary","elementId":"jog","phase":"release"})"}, {}, true},
+        {"release", {press, jog, R"({"t":"momentary","elementId":"jog","phase":"release","until":1e300})"}, {}, true},
         {"a click after the release was lost", {press, jog, click}, {}, true},
         {"the web session ends", {press, jog}, [&](WsClient &) { httpRequest(port, "/api/logout", "POST", "", own); }, true},
         {"the connection drops", {press, jog}, [](WsClient &client) { client.socket.abort(); }, false},
@@ -2008,8 +2035,8 @@ TEST_P(GatewayRelease, RunsOnlyWhatTheClientMayOperate)
     ASSERT_TRUE(client.waitCount("session", 1));
     const QByteArray button = c.button;
     if (c.pressed)
-        client.send(R"({"t":"momentary","elementId":")" + button + R"(","phase":"press"})");
-    client.send(R"({"t":"momentary","elementId":")" + button + R"(","phase":"release"})");
+        client.send(R"({"t":"momentary","elementId":")" + button + R"(","phase":"press","until":1e300})");
+    client.send(R"({"t":"momentary","elementId":")" + button + R"(","phase":"release","until":1e300})");
     // Once the gateway handed the release on, the engine has taken it before the next call.
     ASSERT_TRUE(waitFor([&]() {
         return std::any_of(events.cbegin(), events.cend(), [](const QList<QVariant> &args) {
@@ -2062,7 +2089,7 @@ TEST_F(Gateway, ReadonlyPolicyRefusesEntriesWithAToast)
     ASSERT_TRUE(client.open(gateway->wsPort()));
     ASSERT_TRUE(client.waitCount("session", 1));
     EXPECT_EQ(client.messages.at(0).value(QStringLiteral("writePolicy")).toString(), QStringLiteral("readonly"));
-    client.send(R"({"t":"enter","elementId":"num","value":42})");
+    client.send(R"({"t":"enter","elementId":"num","value":42,"until":1e300})");
     ASSERT_TRUE(client.waitCount("toast", 1));
     int a = -1;
     onEngine([&]() { a = engine->readTag(QStringLiteral("HMI_A")).value.toInt(); });
@@ -2119,7 +2146,7 @@ async def main(host, port, origin):
     sock = socket.create_connection(("127.0.0.1", int(port)))
     try:
         async with websockets.connect("ws://%s:%s/" % (host, port), sock=sock, origin=origin) as ws:
-            await ws.send('{"t":"enter","elementId":"num","value":4242,"screenId":"Main"}')
+            await ws.send('{"t":"enter","elementId":"num","value":4242,"screenId":"Main","until":1e300}')
             while "4242" not in await asyncio.wait_for(ws.recv(), 20):
                 pass
             print("taken")
@@ -2208,13 +2235,13 @@ async def main(url):
     for i in range(120):
         async with websockets.connect(url) as ws:
             await asyncio.wait_for(ws.recv(), 10)
-            await ws.send(json.dumps({"t": "enter", "elementId": "num", "value": "abc%d" % i}))
+            await ws.send(json.dumps({"t": "enter", "elementId": "num", "value": "abc%d" % i, "until": 1e300}))
             while json.loads(await asyncio.wait_for(ws.recv(), 10)).get("t") != "toast":
                 pass
     for i in range(120):
         async with websockets.connect(url) as ws:
             await asyncio.wait_for(ws.recv(), 10)
-            await ws.send(json.dumps({"t": "enter", "elementId": "ghost-%d" % i, "value": 1}))
+            await ws.send(json.dumps({"t": "enter", "elementId": "ghost-%d" % i, "value": 1, "until": 1e300}))
     for i in range(40):
         async with websockets.connect(url) as ws:
             await asyncio.wait_for(ws.recv(), 10)
@@ -2322,7 +2349,7 @@ TEST_F(Gateway, WebSocketBoundsMessageSizeAndConnections)
             return args.at(0).value<Hmi::UiEvent>().type == Hmi::UiRetryWrite;
         });
     };
-    const QByteArray retry = R"({"t":"retry","pad":""})";
+    const QByteArray retry = R"({"t":"retry","until":1e300,"pad":""})";
     const QByteArray atLimit = QByteArray(retry).insert(retry.size() - 2,
                                                         QByteArray(NetGateway::kMaxWsMessageBytes - retry.size(), 'x'));
     ASSERT_EQ(atLimit.size(), NetGateway::kMaxWsMessageBytes);
@@ -2370,7 +2397,7 @@ TEST_F(Gateway, WebSocketBoundsMessageSizeAndConnections)
     ASSERT_TRUE(waitFor([&]() { return refused.closed; }));
     EXPECT_EQ(refused.socket.closeCode(), QWebSocketProtocol::CloseCodePolicyViolated);
     EXPECT_EQ(refused.socket.closeReason(), QStringLiteral("too many connections"));
-    steady.send(R"({"t":"retry"})");
+    steady.send(R"({"t":"retry","until":1e300})");
     EXPECT_TRUE(waitFor([&]() { return retries() == 2; }));
     crowd.clear();
     ASSERT_TRUE(waitFor([&]() { return gateway->openWsConnections() == 1; }));
@@ -2998,7 +3025,7 @@ print(json.dumps({"closed": False, "kinds": kinds, "taken": taken}), flush=True)
     ASSERT_TRUE(waitFor([&]() { return python.canReadLine() || python.state() == QProcess::NotRunning; }, 60000));
     ASSERT_EQ(python.readLine().trimmed(), "queued") << python.readAllStandardError().toStdString();
     // A refused entry of the other display: its toast goes to every display.
-    reader.send(R"({"t":"enter","elementId":"sl","value":500})");
+    reader.send(R"({"t":"enter","elementId":"sl","value":500,"until":1e300})");
     ASSERT_TRUE(waitFor([&]() { return reader.last("toast").contains(QStringLiteral("tag")); }));
     python.write("read\n");
     ASSERT_TRUE(waitFor([&]() { return python.canReadLine() || python.state() == QProcess::NotRunning; }, 60000));
@@ -3106,7 +3133,7 @@ TEST_F(Gateway, OneAddressHoldsAtMostItsShareOfConnections)
     ASSERT_TRUE(waitFor([&]() { return gateway->openWsConnections() == 3; }));
     // A display used lately keeps its place; the one used least lately gives way to a newcomer. A newcomer soon
     // after takes no display's place: those of one peer do not take each other's in turn.
-    displays.front()->send(R"({"t":"retry"})");
+    displays.front()->send(R"({"t":"retry","until":1e300})");
     ASSERT_TRUE(waitFor([&]() {
         return box.logged(QStringLiteral("ui retry-write ch=net-1"));
     }));
@@ -3387,7 +3414,7 @@ TEST_F(Gateway, RefusedEntriesOfADisplayAreSummarised)
     ASSERT_TRUE(client.waitCount("session", 1));
     constexpr int kEntries = 300;
     for (int i = 0; i < kEntries; ++i)
-        client.send(R"({"t":"enter","elementId":"sl","value":500})");
+        client.send(R"({"t":"enter","elementId":"sl","value":500,"until":1e300})");
     ASSERT_TRUE(client.waitCount("toast", kEntries));
     const auto told = [](const QString &text) {
         const int at = text.lastIndexOf(QStringLiteral(" more in "));
@@ -3437,7 +3464,7 @@ TEST_F(Gateway, RefusedEntriesOfDistinctValuesAreOneSummary)
     ASSERT_TRUE(client.waitCount("session", 1));
     constexpr int kEntries = 300;
     for (int i = 0; i < kEntries; ++i)
-        client.send(QStringLiteral(R"({"t":"enter","elementId":"sl","value":%1})").arg(1000 + i).toUtf8());
+        client.send(QStringLiteral(R"({"t":"enter","elementId":"sl","value":%1,"until":1e300})").arg(1000 + i).toUtf8());
     ASSERT_TRUE(client.waitCount("toast", kEntries));
     const auto told = [](const QString &text) {
         const int at = text.lastIndexOf(QStringLiteral(" more in "));
@@ -3615,7 +3642,7 @@ TEST_F(Gateway, InputBeforeTheScreenKeepsItsOrderAndIsRefusedPastItsBound)
     WsClient client;
     ASSERT_TRUE(openBeforeTheBoot(&client, *gateway, engine, &held));
     const auto entry = [](int value, bool named) {
-        return QByteArray(R"({"t":"enter","elementId":"num",)") + (named ? R"("screenId":"Main",)" : "")
+        return QByteArray(R"({"t":"enter","elementId":"num","until":1e300,)") + (named ? R"("screenId":"Main",)" : "")
                + R"("value":)" + QByteArray::number(value) + '}';
     };
     const int bound = NetGateway::kMaxEarlyMessages;

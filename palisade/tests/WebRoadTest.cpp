@@ -80,7 +80,9 @@ QString logLines(const QTemporaryDir &dir, const char *pattern)
 
 // The pack: T1 (4x0) shown as text, SP (4x10) as a numeric entry: a REAL setpoint over two
 // registers, which the Modbus driver writes whole with function 16.
-void writeRoadPack(const QString &pack, int modbusPort, quint16 httpPort, quint16 wsPort, const char *writePolicy)
+// moreNetwork: further members of the display's network settings, each with its leading comma.
+void writeRoadPack(const QString &pack, int modbusPort, quint16 httpPort, quint16 wsPort, const char *writePolicy,
+                   const char *moreNetwork = "")
 {
     writeFile(pack + QStringLiteral("/index.json"),
               R"({"schemaVersion":1,"screens":[{"screenId":"main","file":"screens/main.json"}]})");
@@ -100,10 +102,10 @@ void writeRoadPack(const QString &pack, int modbusPort, quint16 httpPort, quint1
                   .toUtf8());
     writeFile(pack + QStringLiteral("/runtime.json"),
               QStringLiteral(R"({"data":{"pollMs":50,"scanOnDemand":false},"display":{"network":)"
-                             R"({"bind":"127.0.0.1","httpPort":%1,"wsPort":%2,"writePolicy":"%3"}}})")
+                             R"({"bind":"127.0.0.1","httpPort":%1,"wsPort":%2,"writePolicy":"%3"%4}}})")
                   .arg(httpPort)
                   .arg(wsPort)
-                  .arg(QLatin1String(writePolicy))
+                  .arg(QLatin1String(writePolicy), QLatin1String(moreNetwork))
                   .toUtf8());
 }
 
@@ -147,7 +149,8 @@ void writeScreensPack(const QString &pack, int modbusPort, const QByteArray &mai
 // or with its window on the given X display.
 struct Runtime
 {
-    Runtime(const QTemporaryDir &dir, const QString &pack, quint16 httpPort, const QString &xDisplay = QString())
+    Runtime(const QTemporaryDir &dir, const QString &pack, quint16 httpPort, const QString &xDisplay = QString(),
+            const QString &program = QStringLiteral(PALISADE_PROGRAM))
         : port(httpPort)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -165,7 +168,7 @@ struct Runtime
         }
         process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(QStringLiteral(PALISADE_PROGRAM), arguments);
+        process.start(program, arguments);
         ok = process.waitForStarted(10000)
              && waitFor([&] { return httpGet(port, "/api/health").contains("\"ok\":true"); }, 60000);
     }
@@ -182,6 +185,32 @@ struct Runtime
     bool ok = false;
 };
 
+// The runtime program as an update of it, in the folder's "updated": the program beside the files of its own
+// folder, its page changed.
+QString updatedProgram(const QTemporaryDir &dir)
+{
+    const QFileInfo program(QStringLiteral(PALISADE_PROGRAM));
+    const QDir to(dir.filePath(QStringLiteral("updated")));
+    QDir().mkpath(to.filePath(QStringLiteral("web")));
+    for (const QFileInfo &entry : program.dir().entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+        const QString target = to.filePath(entry.fileName());
+        if (entry.fileName() == program.fileName()) {
+            EXPECT_TRUE(QFile::copy(entry.absoluteFilePath(), target)) << target.toStdString();
+        } else if (entry.fileName() != QLatin1String("web")) {
+            EXPECT_TRUE(QFile::link(entry.absoluteFilePath(), target)) << target.toStdString();
+        }
+    }
+    for (const char *name : {"index.html", "app.css", "app.js"}) {
+        QFile source(QStringLiteral(QUORVANTIS_SOURCE_DIR "/palisade/gateway/web/") + QLatin1String(name));
+        EXPECT_TRUE(source.open(QIODevice::ReadOnly)) << name;
+        QByteArray bytes = source.readAll();
+        if (QByteArray(name) == "app.js")
+            bytes += "\n// the page of the update\n";
+        writeFile(to.filePath(QStringLiteral("web/")) + QLatin1String(name), bytes);
+    }
+    return to.filePath(program.fileName());
+}
+
 // A browser, a pymodbus server and the ports of a runtime for one road.
 class WebRoad : public ::testing::Test
 {
@@ -193,6 +222,47 @@ protected:
             QUORVANTIS_MISSING_PEER(why.toStdString());
         ASSERT_TRUE(dir.isValid());
         ASSERT_TRUE(plc.start({QStringLiteral("tcp"), QStringLiteral("0")}));
+    }
+
+    // The runtime started again: each page is live again within boundMs of its answering.
+    void restartExpectingLive(std::unique_ptr<Runtime> *runtime, BrowserPage *pages, int count, int boundMs)
+    {
+        *runtime = std::make_unique<Runtime>(dir, pack, httpPort);
+        ASSERT_TRUE((*runtime)->ok) << (*runtime)->process.readAll().toStdString();
+        QElapsedTimer answered;
+        answered.start();
+        for (int i = 0; i < count; ++i) {
+            SCOPED_TRACE(i);
+            const qint64 left = qMax<qint64>(0, boundMs - answered.elapsed());
+            EXPECT_EQ(pages[i].command("fresh " + QByteArray::number(left), left + 10000), "ok")
+                << "not live within " << boundMs / 1000 << " s of the runtime answering";
+        }
+    }
+
+    // The road pack with T1 at 1234 behind a start screen whose button "on" opens the main screen.
+    void writeStartScreenPack()
+    {
+        ASSERT_EQ(plc.command("set 0 1234"), "ok");
+        writeRoadPack(pack, plc.port, httpPort, wsPort, "full");
+        writeFile(pack + QStringLiteral("/index.json"),
+                  R"({"schemaVersion":1,"screens":[{"screenId":"start","file":"screens/start.json"},)"
+                  R"({"screenId":"main","file":"screens/main.json"}]})");
+        writeFile(pack + QStringLiteral("/screens/start.json"),
+                  R"({"screenId":"start","width":800,"height":480,"elements":[)"
+                  R"({"id":"on","type":"Button","x":20,"y":20,"w":120,"h":40,"props":{"text":"On"},)"
+                  R"("actions":[{"event":"release","cmd":"gotoScreen","screenId":"main"}]}]})");
+    }
+
+    // The runtime of the pack written, T1 at 1234, and the pages open on it showing that.
+    void startShowingT1(std::unique_ptr<Runtime> *runtime, BrowserPage *pages, int count)
+    {
+        ASSERT_EQ(plc.command("set 0 1234"), "ok");
+        *runtime = std::make_unique<Runtime>(dir, pack, httpPort);
+        ASSERT_TRUE((*runtime)->ok) << (*runtime)->process.readAll().toStdString();
+        for (int i = 0; i < count; ++i) {
+            ASSERT_TRUE(pages[i].open(httpPort)) << pages[i].openFailure();
+            ASSERT_EQ(pages[i].command("text t1", 90000), "text 1234");
+        }
     }
 
     QTemporaryDir dir;
@@ -255,15 +325,7 @@ TEST_F(WebRoad, APlcValueReachesTheBrowserAndAnEntryReachesThePlc)
 // with its values live again.
 TEST_F(WebRoad, APageThatLosesItsRuntimeMarksItsValuesStaleAndWritesNoEntryLater)
 {
-    ASSERT_EQ(plc.command("set 0 1234"), "ok");
-    writeRoadPack(pack, plc.port, httpPort, wsPort, "full");
-    writeFile(pack + QStringLiteral("/index.json"),
-              R"({"schemaVersion":1,"screens":[{"screenId":"start","file":"screens/start.json"},)"
-              R"({"screenId":"main","file":"screens/main.json"}]})");
-    writeFile(pack + QStringLiteral("/screens/start.json"),
-              R"({"screenId":"start","width":800,"height":480,"elements":[)"
-              R"({"id":"on","type":"Button","x":20,"y":20,"w":120,"h":40,"props":{"text":"On"},)"
-              R"("actions":[{"event":"release","cmd":"gotoScreen","screenId":"main"}]}]})");
+    writeStartScreenPack();
     if (HasFatalFailure())
         return;
     Runtime runtime(dir, pack, httpPort);
@@ -343,14 +405,8 @@ class LostWhileSent : public WebRoad, public ::testing::WithParamInterface<Silen
 TEST_P(LostWhileSent, AnEntryTheRuntimeDoesNotConfirmIsSaidSoAndNeverWrittenLate)
 {
     const SilentLoss loss = GetParam();
-    writeRoadPack(pack, plc.port, httpPort, wsPort, "full");
     // The page comes through the relay's address, which the runtime is told is a name of its own.
-    writeFile(pack + QStringLiteral("/runtime.json"),
-              QStringLiteral(R"({"data":{"pollMs":50,"scanOnDemand":false},"display":{"network":)"
-                             R"({"bind":"127.0.0.1","httpPort":%1,"wsPort":%2,"writePolicy":"full","hostNames":["127.0.0.2"]}}})")
-                  .arg(httpPort)
-                  .arg(wsPort)
-                  .toUtf8());
+    writeRoadPack(pack, plc.port, httpPort, wsPort, "full", R"(,"hostNames":["127.0.0.2"])");
     if (HasFatalFailure())
         return;
     Runtime runtime(dir, pack, httpPort);
@@ -559,17 +615,10 @@ TEST_F(BlockedRoad, AnInputDuringASilentLossIsNeverCarriedOutLate)
 // once in 2.25 s past its first tries (64 displays: at most 29 tries a second), never in lockstep with the others.
 TEST_F(WebRoad, DisplaysAreLiveAgainSoonAfterTheirRuntimeRestarts)
 {
-    ASSERT_EQ(plc.command("set 0 1234"), "ok");
-    writeRoadPack(pack, plc.port, httpPort, wsPort, "full");
-    if (HasFatalFailure())
-        return;
-    auto runtime = std::make_unique<Runtime>(dir, pack, httpPort);
-    ASSERT_TRUE(runtime->ok) << runtime->process.readAll().toStdString();
+    std::unique_ptr<Runtime> runtime;
     BrowserPage pages[2];
-    for (BrowserPage &page : pages) {
-        ASSERT_TRUE(page.open(httpPort)) << page.openFailure();
-        ASSERT_EQ(page.command("text t1", 90000), "text 1234");
-    }
+    writeRoadPack(pack, plc.port, httpPort, wsPort, "full");
+    ASSERT_NO_FATAL_FAILURE(startShowingT1(&runtime, pages, 2));
     const auto tries = [](BrowserPage &page) {
         const QByteArray answer = page.command("tries", 10000);
         QList<double> at;
@@ -586,15 +635,7 @@ TEST_F(WebRoad, DisplaysAreLiveAgainSoonAfterTheirRuntimeRestarts)
         EXPECT_EQ(page.command("stale 15000", 20000), "ok");
     // Longer than a display that doubled its wait up to half a minute would take to try again.
     QTest::qWait(35000);
-    runtime = std::make_unique<Runtime>(dir, pack, httpPort);
-    ASSERT_TRUE(runtime->ok) << runtime->process.readAll().toStdString();
-    QElapsedTimer answered;
-    answered.start();
-    for (BrowserPage &page : pages) {
-        const qint64 left = qMax<qint64>(0, 10000 - answered.elapsed());
-        EXPECT_EQ(page.command("fresh " + QByteArray::number(left), left + 10000), "ok")
-            << "not live within 10 s of the runtime answering";
-    }
+    ASSERT_NO_FATAL_FAILURE(restartExpectingLive(&runtime, pages, 2, 10000));
     QList<double> outage[2];
     for (int i = 0; i < 2; ++i) {
         outage[i] = tries(pages[i]).mid(before[i]);
@@ -605,6 +646,136 @@ TEST_F(WebRoad, DisplaysAreLiveAgainSoonAfterTheirRuntimeRestarts)
         for (int n = 4; n < outage[i].size(); ++n)
             EXPECT_GE(outage[i].at(n) - outage[i].at(n - 1), 2200) << n;
     }
+}
+
+// After a long outage the browser holds each new try a while before its handshake: displays whose tries it holds
+// 6 s, longer than two of the runtime's beats, are live again within seconds of the hold once their runtime
+// answers; a try the browser holds past every bound is given up and begun anew, not waited for for ever.
+TEST_F(WebRoad, DisplaysWhoseTriesTheBrowserHoldsAreLiveOnceTheyOpen)
+{
+    std::unique_ptr<Runtime> runtime;
+    BrowserPage pages[10];
+    writeRoadPack(pack, plc.port, httpPort, wsPort, "full");
+    ASSERT_NO_FATAL_FAILURE(startShowingT1(&runtime, pages, 10));
+    runtime.reset();
+    for (BrowserPage &page : pages) {
+        EXPECT_EQ(page.command("stale 15000", 20000), "ok");
+        ASSERT_EQ(page.command("hold 6000", 10000), "ok");
+    }
+    QTest::qWait(3000);
+    ASSERT_NO_FATAL_FAILURE(restartExpectingLive(&runtime, pages, 10, 30000));
+
+    // Held for longer than the page gives a try: it begins another after the bound, not at once and not never.
+    runtime.reset();
+    ASSERT_EQ(pages[0].command("hold 120000", 10000), "ok");
+    ASSERT_EQ(pages[0].command("stale 15000", 20000), "ok");
+    const auto held = [&] { return pages[0].command("held", 10000).mid(5).toInt(); };
+    const int before = held();
+    QTest::qWait(8000);
+    EXPECT_LE(held() - before, 1) << "a held try given up before the browser's time";
+    EXPECT_TRUE(waitFor([&] { return held() - before >= 2; }, 30000)) << "a held try waited for past every bound";
+}
+
+// A page of an older runtime, left open across the runtime's update, sends its inputs without the time it names
+// for them: the runtime carries none of them out, however soon they come, and the page shows why (a toast, which
+// every page shows); naming its times again, the page is served.
+TEST_F(WebRoad, APageThatNamesNoTimeForItsInputsIsToldAndCarriesNoneOut)
+{
+    writeRoadPack(pack, plc.port, httpPort, wsPort, "full");
+    writeScreensPack(pack, plc.port,
+                     R"({"id":"t1","type":"Label","x":20,"y":20,"w":200,"h":30,"bindings":[{"prop":"text","var":"T1"}]},)"
+                     R"({"id":"set","type":"Button","x":20,"y":70,"w":120,"h":40,"props":{"text":"Set"},)"
+                     R"("actions":[{"cmd":"write","var":"SET","value":1}]},)"
+                     R"({"id":"sp","type":"Numeric","x":20,"y":250,"w":200,"h":30,"props":{"min":0,"max":100,"decimals":1},)"
+                     R"("bindings":[{"prop":"value","var":"SP"}]})",
+                     R"({"id":"in","type":"Label","x":300,"y":20,"w":120,"h":40,"props":{"text":"inside"}})",
+                     {{"SP", "REAL", 10}, {"SET", "INT", 20}});
+    std::unique_ptr<Runtime> runtime;
+    BrowserPage page;
+    ASSERT_NO_FATAL_FAILURE(startShowingT1(&runtime, &page, 1));
+    page.command("toasts 0", 10000);
+    ASSERT_EQ(page.command("undated on", 10000), "ok");
+    EXPECT_EQ(page.command("click set dismiss", 30000), "nodialog");
+    // Told for each input the press sent.
+    const QJsonArray told = QJsonDocument::fromJson(page.command("toasts 10000", 15000).mid(7)).array();
+    ASSERT_FALSE(told.isEmpty());
+    for (const QJsonValue &toast : told)
+        EXPECT_EQ(toast.toString(), QStringLiteral("Not carried out: this page is older than the runtime. Reload the page."));
+    ASSERT_EQ(page.command("enter sp 55", 30000), "ok");
+    EXPECT_EQ(page.command("toasts 10000", 15000).toStdString(),
+              R"(toasts ["Not written: this page is older than the runtime. Reload the page."])");
+    EXPECT_EQ(page.command("field sp 0.0 unsent 10000", 15000), "ok 0.0 unsent");
+    QTest::qWait(1500);
+    EXPECT_EQ(plc.registers(20, 1), QList<int>({0})) << logLines(dir, "ui |write|SET").toStdString();
+    EXPECT_EQ(plc.registers(10, 2), QList<int>({0, 0})) << logLines(dir, "ui |write|SP").toStdString();
+    EXPECT_FALSE(logLines(dir, "WS action input from .* into set not carried out: its page names no time for it").isEmpty())
+        << logLines(dir, "WS ").toStdString();
+
+    ASSERT_EQ(page.command("undated off", 10000), "ok");
+    EXPECT_EQ(page.command("click set dismiss", 30000), "nodialog");
+    EXPECT_TRUE(waitFor([&] { return plc.registers(20, 1) == QList<int>({1}); }, 20000))
+        << logLines(dir, "ui |write|SET").toStdString();
+}
+
+// The runtime is updated under an open display (stopped, and its new version started on the same pack and ports):
+// the display, back on the same runtime, stays as it is; back on the updated one, it loads the new runtime's page
+// and shows the screen it was on.
+TEST_F(WebRoad, AnOpenPageLoadsTheUpdatedRuntimesPageOnTheScreenItWasOn)
+{
+    writeStartScreenPack();
+    const QString update = updatedProgram(dir);
+    if (HasFatalFailure())
+        return;
+    auto runtime = std::make_unique<Runtime>(dir, pack, httpPort);
+    ASSERT_TRUE(runtime->ok) << runtime->process.readAll().toStdString();
+    BrowserPage page;
+    ASSERT_TRUE(page.open(httpPort)) << page.openFailure();
+    ASSERT_EQ(page.command("click on dismiss", 90000), "nodialog");
+    ASSERT_EQ(page.command("text t1", 90000), "text 1234");
+
+    runtime.reset();
+    EXPECT_EQ(page.command("stale 15000", 20000), "ok");
+    runtime = std::make_unique<Runtime>(dir, pack, httpPort);
+    ASSERT_TRUE(runtime->ok) << runtime->process.readAll().toStdString();
+    EXPECT_EQ(page.command("fresh 30000", 40000), "ok");
+    EXPECT_EQ(page.command("wait t1 1234 10000", 20000), "ok");
+    EXPECT_EQ(page.command("loads", 10000), "loads 1") << "the same runtime's page is kept";
+
+    runtime.reset();
+    EXPECT_EQ(page.command("stale 15000", 20000), "ok");
+    runtime = std::make_unique<Runtime>(dir, pack, httpPort, QString(), update);
+    ASSERT_TRUE(runtime->ok) << runtime->process.readAll().toStdString();
+    EXPECT_TRUE(waitFor([&] { return page.command("loads", 10000) == "loads 2"; }, 30000))
+        << page.command("loads", 10000).constData();
+    EXPECT_EQ(page.command("wait t1 1234 30000", 40000), "ok") << "back on the screen it was on";
+    EXPECT_EQ(page.command("fresh 30000", 40000), "ok");
+}
+
+// A display kept out by the runtime's admission (its address holds all the places it may) waits as one refused,
+// longer each time, not as one whose runtime went away: past the one it gave way to, it tries a few times in
+// 25 s, not a try every 2 or 3 s; the display that took its place stays live.
+TEST_F(WebRoad, ADisplayKeptOutByTheAdmissionWaitsAsARefusedOne)
+{
+    ASSERT_EQ(plc.command("set 0 1234"), "ok");
+    writeRoadPack(pack, plc.port, httpPort, wsPort, "full", R"(,"connectionsPerPeer":1)");
+    if (HasFatalFailure())
+        return;
+    Runtime runtime(dir, pack, httpPort);
+    ASSERT_TRUE(runtime.ok) << runtime.process.readAll().toStdString();
+    BrowserPage kept;
+    ASSERT_TRUE(kept.open(httpPort)) << kept.openFailure();
+    ASSERT_EQ(kept.command("text t1", 90000), "text 1234");
+    const int before = QJsonDocument::fromJson(kept.command("tries", 10000).mid(6)).array().size();
+    BrowserPage newer;
+    ASSERT_TRUE(newer.open(httpPort)) << newer.openFailure();
+    ASSERT_EQ(newer.command("text t1", 90000), "text 1234");
+    EXPECT_EQ(kept.command("stale 15000", 20000), "ok") << "the older display gave way";
+    QTest::qWait(25000);
+    const int tries = QJsonDocument::fromJson(kept.command("tries", 10000).mid(6)).array().size() - before;
+    EXPECT_GE(tries, 2);
+    EXPECT_LE(tries, 6) << "a refused display tried again as often as a lost one";
+    EXPECT_EQ(newer.command("fresh 1000", 5000), "ok");
+    EXPECT_FALSE(logLines(dir, "WS connection from .* refused: its peer holds 1").isEmpty()) << logLines(dir, "WS ").toStdString();
 }
 
 // An alarm raised by the PLC's value shows on the page bright while it waits for its acknowledgement and muted once
@@ -753,7 +924,7 @@ async def main(url):
                 out["sp"] = item["v"]
                 out["spIsNumber"] = isinstance(item["v"], float)
         for value in ("abc", 150):
-            await ws.send(json.dumps({"t": "enter", "elementId": "sp", "value": value}))
+            await ws.send(json.dumps({"t": "enter", "elementId": "sp", "value": value, "until": 1e300}))
             while True:
                 m = json.loads(await asyncio.wait_for(ws.recv(), 20))
                 if m.get("t") == "toast":

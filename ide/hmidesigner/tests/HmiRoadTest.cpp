@@ -443,7 +443,7 @@ TEST_F(HmiRoadTest, APanelAddedToTheProjectShowsAndWritesThePlcsValues)
             << QJsonDocument(client.first("patch")).toJson().toStdString();
         EXPECT_EQ(client.first("hello").value(QStringLiteral("screenId")).toString(), "Home");
         client.socket.sendTextMessage(
-            QStringLiteral(R"({"t":"enter","elementId":"%1","value":77})").arg(numerics.at(1)));
+            QStringLiteral(R"({"t":"enter","elementId":"%1","value":77,"until":1e300})").arg(numerics.at(1)));
         auto d10 = std::make_shared<PLC_Var>(plc, QStringLiteral("D10"), PLC_TypeKind::Int);
         d10->setAddress(QStringLiteral("D10"));
         WatchFrame watch(plc, d10);

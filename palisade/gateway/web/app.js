@@ -27,9 +27,13 @@
   var heardAt = 0;
   var live = false;
   var staleSince = 0;
-  // The screen the display was on: a new connection goes back to it.
-  var lastScreen = '';
+  // The screen the display was on: a new connection goes back to it, and so does the page loaded in its place.
+  var lastScreen = sessionStorage.getItem('hmi.screen') || '';
+  sessionStorage.removeItem('hmi.screen');
   var reconnects = 0;
+  var refusals = 0;
+  // What the runtime's page is, as the first hello told it: a runtime updated under the display serves another one.
+  var pageMark = null;
   // The runtime's clock as its hello and beats tell it ("at"), and when the page heard it: every input names, on
   // that clock, the time by which it must reach the runtime, the time the page takes its connection for lost
   // unless more comes. The runtime carries out no input that comes later (but a held button let go), so a held
@@ -1515,8 +1519,16 @@
     } else if (m.t === 'done') {
       onDone(m);
     } else if (m.t === 'hello') {
+      var page = String(m.page || '');
+      if (pageMark !== null && page !== pageMark) {
+        sessionStorage.setItem('hmi.screen', lastScreen || m.screenId || '');
+        location.reload();
+        return;
+      }
+      pageMark = page;
       live = true;
       reconnects = 0;
+      refusals = 0;
       beatMs = Number(m.beatMs) > 0 ? Number(m.beatMs) : 2000;
       popupId = m.popupId || '';
       currentScreen = m.screenId || '';
@@ -1560,8 +1572,16 @@
   function retryDelay(tries) {
     return Math.min(3000, 500 * Math.pow(2, Math.min(tries, 3))) * (0.75 + Math.random() * 0.5);
   }
+  // A display the runtime refused (all its places taken) waits longer each time, doubling from 1 s to 30 s: the
+  // displays it keeps out do not crowd its port.
+  function refusedDelay(tries) {
+    return Math.min(30000, 1000 * Math.pow(2, Math.min(tries, 5))) * (0.75 + Math.random() * 0.5);
+  }
+  // A try the browser still holds before its handshake (it spaces out its tries after many failed ones) is given
+  // the browser's own time, up to this bound; a connection is judged by its silence from its open on.
+  var connectBoundMs = 15000;
 
-  function lost(wsPort) {
+  function lost(wsPort, refused) {
     if (!live && !socket) return;
     live = false;
     held = {};
@@ -1576,28 +1596,38 @@
       old.onclose = null;
       try { old.close(); } catch (err) { /* a socket that never opened */ }
     }
-    setTimeout(function () { connect(wsPort); }, retryDelay(reconnects++));
+    setTimeout(function () { connect(wsPort); }, refused ? refusedDelay(refusals++) : retryDelay(reconnects++));
   }
 
   function connect(wsPort) {
     var opened = new WebSocket('ws://' + location.hostname + ':' + wsPort + '/');
     socket = opened;
-    heardAt = performance.now();
+    connectingSince = performance.now();
     runtimeLead = null;
     opened.onmessage = onMessage;
-    opened.onopen = function () { if (!staleSince) statusLine.textContent = 'connected'; };
-    opened.onclose = function () { if (socket === opened) lost(wsPort); };
+    opened.onopen = function () {
+      heardAt = performance.now();
+      if (!staleSince) statusLine.textContent = 'connected';
+    };
+    // 1008: the runtime refused it, or it gave way to a newer display.
+    opened.onclose = function (event) { if (socket === opened) lost(wsPort, event.code === 1008); };
   }
 
   // A connection that went silent is lost as one that closed.
   // A page held meanwhile (a dialog open) heard nothing because it ran nothing: its silence counts from when it runs
   // again, so the messages that waited behind the dialog come first.
   var silenceChecked = performance.now();
+  var connectingSince = 0;
   setInterval(function () {
     var now = performance.now();
-    if (now - silenceChecked > 1000) heardAt = Math.max(heardAt, now);
+    if (now - silenceChecked > 1000) {
+      heardAt = Math.max(heardAt, now);
+      connectingSince = Math.max(connectingSince, now);
+    }
     silenceChecked = now;
-    if (socket && now - heardAt > 2 * beatMs) lost(socketPort);
+    if (!socket) return;
+    if (socket.readyState === WebSocket.CONNECTING ? now - connectingSince > connectBoundMs : now - heardAt > 2 * beatMs)
+      lost(socketPort);
   }, 250);
 
   // Clocks run and pipes flow between patches, as the window's do, and moving scenes are fetched again.

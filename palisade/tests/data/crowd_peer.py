@@ -79,7 +79,7 @@ async def display(index, ready):
         if kind == "polling":
             async def poll():
                 while True:
-                    await ws.send('{"t":"retry"}')
+                    await ws.send('{"t":"retry","until":1e300}')
                     await asyncio.sleep(0.1)
 
             asyncio.ensure_future(poll())

@@ -57,7 +57,7 @@ async def poll(ws):
     try:
         while True:
             await asyncio.sleep(0.1)
-            await ws.send('{"t":"retry"}')
+            await ws.send('{"t":"retry","until":1e300}')
     except websockets.ConnectionClosed:
         pass
 
@@ -69,7 +69,7 @@ async def main():
     for i, kind in enumerate(kinds):
         ws = await greeted("display.%d" % i)
         if kind in "op":
-            await ws.send('{"t":"goto","screenId":"Second"}')
+            await ws.send('{"t":"goto","screenId":"Second","until":1e300}')
             await until(ws, "nav")
         displays.append(ws)
         tasks.append(asyncio.create_task(read(ws)))

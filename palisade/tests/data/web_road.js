@@ -13,6 +13,12 @@
 //   tries                                  "tries <json>": when (ms since the page opened) each connection it
 //                                          began to the runtime's WebSocket began
 //   clockback <ms>                         sets the page's wall clock (Date.now) that far back: "ok"
+//   hold <ms>                              from now on the page's WebSocket tries stay connecting that long before
+//                                          they are begun, as the browser holds tries after many failed ones: "ok"
+//   undated on|off                         the page's messages go without the time it names for its inputs, as a
+//                                          page of an older runtime sends them: "ok"
+//   held                                   "held <n>": how many tries were begun held
+//   loads                                  "loads <n>": how often the page was loaded
 //   watch <elementId>                      from now on keeps every text the page puts into the element's input: "ok"
 //   sets                                   "sets <json>": the texts kept since the last watch
 //   toasts <ms>                            "toasts <json>": the texts of the toasts shown since the page opened or
@@ -52,6 +58,7 @@ const puppeteer = require(path.join(process.env.NPM_PEERS || '', 'puppeteer-core
   let browser = null;
   let page = null;
   const socketsBegun = [];
+  let loads = 0;
   const shown = (id) => page.evaluate((key) => {
     const node = document.getElementById('el-' + key);
     if (!node) return null;
@@ -135,17 +142,21 @@ const puppeteer = require(path.join(process.env.NPM_PEERS || '', 'puppeteer-core
             .concat(process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : []),
         });
         page = await browser.newPage();
+        page.on('load', () => { ++loads; });
+        // The toasts are kept across loads of the page.
+        await page.evaluateOnNewDocument(() => {
+          window.toastsShown = [];
+          document.addEventListener('DOMContentLoaded', () => {
+            const box = document.getElementById('toast');
+            new MutationObserver(() => { if (!box.hidden) window.toastsShown.push(box.textContent); })
+              .observe(box, { childList: true, characterData: true, subtree: true, attributes: true });
+          });
+        });
         const opened = Date.now();
         const network = await page.createCDPSession();
         network.on('Network.webSocketCreated', () => socketsBegun.push(Date.now() - opened));
         await network.send('Network.enable');
         await page.goto(parts[1], { waitUntil: 'load', timeout: 120000 });
-        await page.evaluate(() => {
-          const box = document.getElementById('toast');
-          window.toastsShown = [];
-          new MutationObserver(() => { if (!box.hidden) window.toastsShown.push(box.textContent); })
-            .observe(box, { childList: true, characterData: true, subtree: true, attributes: true });
-        });
         console.log('ok');
       } else if (parts[0] === 'text') {
         const value = await until(async () => { const v = await shown(parts[1]); return v ? v : null; }, 60000);
@@ -319,6 +330,50 @@ const puppeteer = require(path.join(process.env.NPM_PEERS || '', 'puppeteer-core
         console.log((ok ? 'ok ' : 'fail ') + (await state()));
       } else if (parts[0] === 'tries') {
         console.log('tries ' + JSON.stringify(socketsBegun));
+      } else if (parts[0] === 'hold') {
+        await page.evaluate((ms) => {
+          const Real = window.realWebSocket || window.WebSocket;
+          window.realWebSocket = Real;
+          function Held(url) {
+            window.heldTries = (window.heldTries || 0) + 1;
+            this.state = Real.CONNECTING;
+            this.real = null;
+            this.timer = setTimeout(() => {
+              const ws = new Real(url);
+              this.real = ws;
+              ws.onopen = (e) => { if (this.onopen) this.onopen(e); };
+              ws.onmessage = (e) => { if (this.onmessage) this.onmessage(e); };
+              ws.onclose = (e) => { if (this.onclose) this.onclose(e); };
+            }, ms);
+          }
+          Object.defineProperty(Held.prototype, 'readyState', {
+            get() { return this.real ? this.real.readyState : this.state; },
+          });
+          Held.prototype.send = function (data) { this.real.send(data); };
+          Held.prototype.close = function () {
+            clearTimeout(this.timer);
+            this.state = Real.CLOSED;
+            if (this.real) this.real.close();
+          };
+          ['CONNECTING', 'OPEN', 'CLOSING', 'CLOSED'].forEach((k) => { Held[k] = Real[k]; });
+          window.WebSocket = ms > 0 ? Held : Real;
+        }, Number(parts[1]));
+        console.log('ok');
+      } else if (parts[0] === 'undated') {
+        await page.evaluate((on) => {
+          const send = window.datedSend || WebSocket.prototype.send;
+          window.datedSend = send;
+          WebSocket.prototype.send = !on ? send : function (text) {
+            const m = JSON.parse(text);
+            delete m.until;
+            return send.call(this, JSON.stringify(m));
+          };
+        }, parts[1] === 'on');
+        console.log('ok');
+      } else if (parts[0] === 'held') {
+        console.log('held ' + (await page.evaluate(() => window.heldTries || 0)));
+      } else if (parts[0] === 'loads') {
+        console.log('loads ' + loads);
       } else if (parts[0] === 'clockback') {
         await page.evaluate((ms) => { const real = Date.now; Date.now = () => real() - ms; }, Number(parts[1]));
         console.log('ok');
