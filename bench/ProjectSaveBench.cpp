@@ -13,8 +13,8 @@
 // Target: no pause over 100 ms at 50 and at 500 blocks, quiet and beside the writer.
 // Also a block's first showing as the project tree's double-click opens it, in a project of 500 blocks,
 // quiet and beside one busy loop per CPU. Target: no pause over 100 ms.
-// Also Save As and Project Settings of 500 blocks and 4,000 files of the user's onto another real disk.
-// Target: no pause over 100 ms.
+// Also Save As and Project Settings of 500 blocks and 4,000 files of the user's onto another real disk, and the
+// project tree's Encrypt and Decrypt of 500 blocks. Target: no pause over 100 ms.
 // Two rounds of each by default; --largest runs five and adds the first save with an HMI of 100 screens.
 
 #include "BenchStats.h"
@@ -32,13 +32,19 @@
 #include <main/MainWindow.h>
 #include <frames/ProgramEditorFrame.h>
 #include <hmidesigner/HmiManagerFrame.h>
+#include <frames/tests/ModalAnswerer.h>
 #include <project/PLC_Project.h>
+#include <project/PasswordDialogs.h>
 #include <project/ProjectTree.h>
 #include <project/SubsManager.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QTest>
@@ -316,6 +322,78 @@ void BM_ProjectSettingsMove(benchmark::State &state)
         reportMinMedianMax(state, "move_pause_ms_" + key, values);
 }
 BENCHMARK(BM_ProjectSettingsMove)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The project tree's Change password/encrypt and then Decrypt of a project of 500 blocks, as their password
+// dialogs end in: the window's longest pause from the dialog's OK until the window has been quiet for a while.
+void BM_EncryptAndDecrypt(benchmark::State &state)
+{
+    constexpr int kBlocks = 500;
+    SaveRoad &road = madeInsideTheApplication<SaveRoad>();
+    std::map<std::string, std::vector<double>> pauses;
+    for (auto _ : state) {
+        for (int round = 0; round < roundsOfEach; ++round) {
+            const QString source = road.box.filePath(QStringLiteral("encrypt-source")) + QLatin1Char('/');
+            QDir(source).removeRecursively();
+            if (!copyFolderFiles(road.projectFolder(kBlocks), source)) {
+                state.SkipWithError("the project could not be copied");
+                return;
+            }
+            MainWindow window;
+            if (!openShown(window, source)) {
+                state.SkipWithError("the project could not be opened");
+                return;
+            }
+            auto *tree = window.findChild<ProjectTree *>();
+            for (const bool encrypt : {true, false}) {
+                const std::unique_ptr<QMenu> menu(tree->createProjectMenu());
+                QAction *entry = nullptr;
+                for (QAction *action : menu->actions()) {
+                    if (action->text() == (encrypt ? QStringLiteral("Change password/encrypt") : QStringLiteral("Decrypt\u200c")))
+                        entry = action;
+                }
+                if (!entry) {
+                    state.SkipWithError("the project's menu has no such entry");
+                    return;
+                }
+                (void)longestPauseUntilQuiet([] {});
+                // The pause counts from the dialog's OK: the dialog itself waits for the user.
+                WindowPause pause;
+                ModalAnswerer answerer([&](QWidget *modal) {
+                    const bool asked = qobject_cast<encryptDialog *>(modal) || qobject_cast<unEncryptDlg *>(modal);
+                    if (!asked) {
+                        if (!qobject_cast<QProgressDialog *>(modal))
+                            modal->close();
+                        return;
+                    }
+                    for (auto *edit : modal->findChildren<QLineEdit *>()) {
+                        if (edit->objectName().startsWith(QLatin1String("lineEditInput")))
+                            edit->setText(QStringLiteral("secret"));
+                    }
+                    QTimer::singleShot(0, [&pause, ok = modal->findChild<QPushButton *>(QStringLiteral("btnOK"))] {
+                        pause.start();
+                        ok->click();
+                    });
+                });
+                entry->trigger();
+                // What the road leaves the window to follow up counts too, and the tick after a pause tells it.
+                const double afterwards = longestPauseUntilQuiet([] {});
+                const double longest = std::max(afterwards, pause.longestMs());
+                if (QFileInfo::exists(source + QStringLiteral("prj.data")) != encrypt) {
+                    state.SkipWithError(encrypt ? "the project was not protected" : "the project's protection was not taken away");
+                    return;
+                }
+                const std::string key = encrypt ? "encrypt" : "decrypt";
+                pauses[key].push_back(longest);
+                std::fprintf(stderr, "round %d, %s of %d blocks: longest pause %.1f ms%s\n", round, key.c_str(), kBlocks,
+                             longest, answerer.texts.isEmpty() ? "" : qPrintable(QStringLiteral(" (told: %1)").arg(answerer.texts.join(QStringLiteral(" | ")))));
+            }
+            window.closeProject(false);
+        }
+    }
+    for (const auto &[key, values] : pauses)
+        reportMinMedianMax(state, key + "_pause_ms", values);
+}
+BENCHMARK(BM_EncryptAndDecrypt)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Save As and Project Settings onto another real disk (an ext4 image on a loop device, not memory) of a
 // 500-block project whose folder also holds small files of the user's in 40 folders (4,000; 20,000 with

@@ -19,6 +19,7 @@
 #include <agent/base/AiChangeSet.h>
 #include <app/Global.h>
 #include <app/WidgetHelpers.h>
+#include <app/StatusBarManager.h>
 #include <foundation/widgets/ModernMessageBox.h>
 #include <frames/FrameHost.h>
 #include <frames/ProgramEditorFrame.h>
@@ -765,12 +766,15 @@ void ProjectTree::projectEncrypt(bool)
     const QString author = std::exchange(m_project->author, dialog.author().trimmed());
     const QString publish = std::exchange(m_project->publish, dialog.versionDescription().trimmed());
     const QDate date = std::exchange(m_project->date, dialog.encryptDate());
-    if (!m_project->saveProject()) {
+    // Written on the save's worker as Ctrl+S is: the window stays drawn, its input dropped meanwhile.
+    if (!m_project->saveProjectOnWorker()) {
         m_project->password = password;
         m_project->author = author;
         m_project->publish = publish;
         m_project->date = date;
+        return;
     }
+    emit StatusBarManager::instance()->statusBarMessageChanged(tr("The project is protected with its password now."), 5000);
 }
 
 void ProjectTree::projectDecrypt(bool)
@@ -782,8 +786,11 @@ void ProjectTree::projectDecrypt(bool)
     while (dialog.exec() == QDialog::Accepted) {
         if (dialog.password().trimmed() == m_project->password) {
             const QString password = std::exchange(m_project->password, QString());
-            if (!m_project->saveProject())
+            if (!m_project->saveProjectOnWorker()) {
                 m_project->password = password;
+                return;
+            }
+            emit StatusBarManager::instance()->statusBarMessageChanged(tr("The project's password protection was taken away."), 5000);
             return;
         }
         ModernMessageBox::warning(dialogParent(), tr("Warning"), tr("The password is incorrect!"));

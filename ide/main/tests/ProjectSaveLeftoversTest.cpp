@@ -47,6 +47,7 @@
 #include <QLineEdit>
 #include <QStorageInfo>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QPointer>
 #include <QProcess>
@@ -68,6 +69,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
@@ -468,8 +470,8 @@ private:
 };
 
 // A save's folders that another process holds (a save running in another IDE, whatever its id says here): File >
-// Open leaves them alone and says which folders and which process keep the project file, instead of a bare
-// "open file fail"; once that process is gone, the open completes the save. Folders named with the id of a
+// Open leaves them alone and waits for that process, instead of a bare "open file fail"; once it is gone, the
+// open completes the save. Folders named with the id of a
 // process that runs now, which no process holds, are a killed save's: the open completes it at once.
 TEST_F(ProjectSaveLeftovers, ASavesFoldersAnotherProcessHoldsAreLeftAloneAndNamedWithIt)
 {
@@ -504,20 +506,23 @@ TEST_F(ProjectSaveLeftovers, ASavesFoldersAnotherProcessHoldsAreLeftAloneAndName
         return locks.open(QIODevice::ReadOnly) && locks.readAll().count(" " + holder.toLatin1() + " ") == 2;
     };
     ASSERT_TRUE(QTest::qWaitFor([&] { return holds(QString::number(other.processId())); }, 10000));
-    {
-        MainWindow window;
-        const QString told = openThroughMenu(window, folder + QLatin1Char('/')).join(QLatin1Char('\n'));
-        EXPECT_FALSE(window.project());
-        EXPECT_TRUE(told.contains(QLatin1String("holds no project file")) && told.contains(aside) && told.contains(staging)
-                    && told.contains(QStringLiteral("process %1, sleep").arg(other.processId())))
-            << told.toStdString();
-        EXPECT_FALSE(told.contains(QLatin1String("open file fail"))) << told.toStdString();
-        EXPECT_EQ(saveLeftovers(folder).size(), 2);
-    }
-    other.kill();
-    ASSERT_TRUE(other.waitForFinished());
+    // The open waits for that process's save, the folders left as they are meanwhile; once it is gone, the open
+    // completes the save.
+    std::atomic<int> leftWhileWaiting{-1};
+    ProjectSaveSwap::setStepHook([&](int step) {
+        if (step != -3)
+            return;
+        QThread::msleep(300);
+        leftWhileWaiting = saveLeftovers(folder).size();
+        QMetaObject::invokeMethod(&other, [&other] { other.kill(); }, Qt::QueuedConnection);
+    });
     MainWindow window;
-    EXPECT_TRUE(toldAs(openThroughMenu(window, folder + QLatin1Char('/')), Told::Completed));
+    const QStringList told = openThroughMenu(window, folder + QLatin1Char('/'));
+    ProjectSaveSwap::setStepHook({});
+    EXPECT_EQ(leftWhileWaiting, 2);
+    EXPECT_TRUE(toldAs(told, Told::Completed)) << said(told);
+    EXPECT_FALSE(said(told).find("open file fail") != std::string::npos) << said(told);
+    ASSERT_TRUE(other.state() == QProcess::NotRunning || other.waitForFinished());
     ASSERT_TRUE(window.project());
     EXPECT_TRUE(bytesOf(projectFile(folder)).endsWith(kLaterSave));
     EXPECT_EQ(saveLeftovers(folder), QStringList());
@@ -4123,6 +4128,54 @@ TEST_F(ProjectFolderRoads, AProtectionRoundTripKeepsEveryFilesModeAndOwner)
         }
         EXPECT_TRUE(window.closeProject(false));
     }
+}
+
+// The tree's Change password/encrypt and Decrypt write the folder on the save's worker, as Ctrl+S does: held
+// there, the window's timers go on and a key pressed meanwhile is dropped (no Ctrl+S starts a second save); once
+// written, the status bar says what became of the protection.
+TEST_F(ProjectFolderRoads, EncryptAndDecryptWriteOnTheWorkerWithTheWindowDrawnAndSaySo)
+{
+    const QString folder = receivedProject(QStringLiteral("protect-on-worker"));
+    MainWindow window;
+    openReceived(window, folder);
+    for (const bool encrypt : {true, false}) {
+        const char *road = encrypt ? "Encrypt" : "Decrypt";
+        int ticks = 0;
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+        ticker.start(5);
+        QSemaphore ticked;
+        std::atomic<bool> onWindowThread{false};
+        std::atomic<int> ticksWhileHeld{-1};
+        ProjectSaveSwap::setStepHook([&](int step) {
+            if (step != -1)
+                return;
+            onWindowThread = QThread::currentThread() == qApp->thread();
+            const int before = ticks;
+            // The window's thread presses Ctrl+S, and ticks, while the save waits here.
+            QMetaObject::invokeMethod(&window, [&] {
+                QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+                ticked.release();
+            }, Qt::QueuedConnection);
+            (void)ticked.tryAcquire(1, 10000);
+            QThread::msleep(100);
+            ticksWhileHeld = ticks - before;
+        });
+        const QStringList told = triggerProjectMenuEntry(window, encrypt ? QStringLiteral("Change password/encrypt") : QStringLiteral("Decrypt\u200c"),
+                                                         passwordAnswer(QStringLiteral("secret")));
+        ProjectSaveSwap::setStepHook({});
+        ticker.stop();
+        EXPECT_FALSE(onWindowThread) << road;
+        EXPECT_GT(ticksWhileHeld, 2) << road << ": the window's timers ran while the folder was written";
+        EXPECT_FALSE(window.project()->backgroundSaveRunning()) << road << ": the Ctrl+S pressed meanwhile was dropped";
+        // The user's entries beside the archive are named as in clear, as for every protection.
+        EXPECT_EQ(said(told), encrypt ? said({kInClear + QStringLiteral("manuals/ (a folder of 1 files)\nnotes.txt")}) : std::string()) << road;
+        EXPECT_EQ(QFileInfo::exists(folder + QStringLiteral("prj.data")), encrypt) << road;
+        EXPECT_EQ(window.statusBar()->currentMessage(), encrypt ? QStringLiteral("The project is protected with its password now.")
+                                                               : QStringLiteral("The project's password protection was taken away."))
+            << road;
+    }
+    EXPECT_TRUE(window.closeProject(false));
 }
 
 // The project's own top folders shut to others by the user (GLOBAL and PLC_0 0750, PLC_0/FB 0700, PRJ 0750),

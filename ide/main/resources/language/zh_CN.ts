@@ -661,6 +661,14 @@ Quorvantis 将退出以继续更新。</translation>
         <source>The password is incorrect!</source>
         <translation>密码错误！</translation>
     </message>
+    <message>
+        <source>The project is protected with its password now.</source>
+        <translation>项目现已受其密码保护。</translation>
+    </message>
+    <message>
+        <source>The project&apos;s password protection was taken away.</source>
+        <translation>已取消项目的密码保护。</translation>
+    </message>
 </context>
 <context>
     <name>WelcomeForm</name>
