@@ -536,3 +536,123 @@ TEST(ModbusLine, WhatComesWhileTheRequestCrossesIsDroppedItsAnswerKept)
     ::close(result[0]);
     EXPECT_EQ(std::string(kept, size_t(n > 0 ? n : 0)), "answer");
 }
+
+namespace {
+
+std::vector<uint8_t> sealed(std::vector<uint8_t> frame)
+{
+    const uint16_t crc = ModbusWire::crc16(frame.data(), frame.size());
+    frame.push_back(uint8_t(crc));
+    frame.push_back(uint8_t(crc >> 8));
+    return frame;
+}
+
+} // namespace
+
+// Before a request can have crossed the line only the whole answer that fits it is kept, as a slave on a virtual
+// line gives at once: another station's, another function's or count's, a broken checksum, a write's own echo are
+// dropped; a whole answer with another behind it before the line's own answer time was an earlier one's.
+TEST(ModbusLine, EarlyBytesAreKeptOnlyWhenTheyFitTheRequest)
+{
+    const std::vector<uint8_t> read = sealed({1, 3, 0, 0, 0, 1});
+    const std::vector<uint8_t> write = sealed({1, 6, 0, 0, 0, 7});
+    const std::vector<uint8_t> answer = sealed({1, 3, 2, 0x04, 0xD2});
+    const std::vector<uint8_t> other = sealed({1, 3, 2, 0x00, 0x09});
+    std::vector<uint8_t> broken = answer;
+    broken.back() ^= 0xFF;
+    struct Case
+    {
+        const char *name;
+        const std::vector<uint8_t> &request;
+        std::vector<std::vector<uint8_t>> writes; // 100 ms apart, the first at once
+        std::vector<uint8_t> kept;
+        bool dropped;
+    };
+    const Case cases[] = {
+        {"nothing", read, {}, {}, false},
+        {"its whole answer", read, {answer}, answer, false},
+        {"its exception", read, {sealed({1, 0x83, 2})}, sealed({1, 0x83, 2}), false},
+        {"another station's", read, {sealed({2, 3, 2, 0x04, 0xD2})}, {}, true},
+        {"another function's", read, {sealed({1, 4, 2, 0x04, 0xD2})}, {}, true},
+        {"another count's", read, {sealed({1, 3, 4, 0, 1, 0, 2})}, {}, true},
+        {"a broken checksum", read, {broken}, {}, true},
+        {"a write's own echo", write, {write}, {}, true},
+        {"its answer's start", read, {{1, 3}}, {1, 3}, false},
+        {"an answer, then another", read, {other, answer}, answer, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        RawPty pty;
+        ASSERT_GE(pty.near, 0);
+        const auto sent = std::chrono::steady_clock::now();
+        std::thread slave([&] {
+            for (const std::vector<uint8_t> &bytes : c.writes) {
+                (void)!::write(pty.far, bytes.data(), bytes.size());
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        });
+        bool dropped = false;
+        // 300 baud: the request crosses in 383 ms, time enough for a busy machine to bring every write before it,
+        // each apart.
+        const std::vector<uint8_t> kept =
+            ModbusWire::takeUntilRequestCrossed(pty.near, sent, c.request.data(), c.request.size(), 300, 10, &dropped);
+        slave.join();
+        EXPECT_EQ(kept, c.kept);
+        EXPECT_EQ(dropped, c.dropped);
+    }
+    bool dropped = true;
+    EXPECT_TRUE(ModbusWire::takeUntilRequestCrossed(-1, std::chrono::steady_clock::now(), read.data(), read.size(), 300,
+                                                    10, &dropped)
+                    .empty());
+    EXPECT_FALSE(dropped);
+}
+
+// Held readings stand once the line has stayed quiet long enough behind the last request, and are thrown away by a
+// byte meanwhile, a spoil, or an answer taken in less than half the first one's round trip.
+TEST(ModbusLine, HeldReadingsStandOnlyOnAQuietLine)
+{
+    using Clock = std::chrono::steady_clock;
+    using Verdict = ModbusWire::ReadingHold::Verdict;
+    RawPty pty;
+    ASSERT_GE(pty.near, 0);
+    ModbusWire::ReadingHold hold;
+    EXPECT_EQ(hold.settle(pty.near, 2, false), Verdict::Stand);
+
+    // A request of 8 and an answer of 7 bytes at 19200 baud take 9 ms on the line; a trip of 40 ms waits 60.
+    auto sent = Clock::now();
+    hold.hold(sent, sent + std::chrono::milliseconds(40), 8, 7, 19200, 10, 1000);
+    EXPECT_TRUE(hold.holding());
+    EXPECT_GT(hold.quietLeft().count(), 0);
+    EXPECT_LE(hold.quietLeft().count(), 60);
+    if (Clock::now() < sent + std::chrono::milliseconds(50))
+        EXPECT_EQ(hold.settle(pty.near, 2, false), Verdict::Pending);
+    EXPECT_EQ(hold.settle(pty.near, 2, true), Verdict::Stand);
+    EXPECT_GE(Clock::now(), sent + std::chrono::milliseconds(60));
+    EXPECT_FALSE(hold.holding());
+    EXPECT_EQ(hold.quietLeft().count(), 0);
+
+    // A byte while it waits: thrown away, and the line is left quiet.
+    sent = Clock::now();
+    hold.hold(sent, sent, 8, 7, 19200, 10, 1000);
+    ASSERT_EQ(::write(pty.far, "x", 1), 1);
+    EXPECT_EQ(hold.settle(pty.near, 2, true), Verdict::Void);
+    EXPECT_FALSE(pty.nearReadable());
+
+    // Spoiled, a closed line's: thrown away at once.
+    sent = Clock::now();
+    hold.hold(sent, sent, 8, 7, 19200, 10, 1000);
+    hold.spoil();
+    EXPECT_EQ(hold.settle(-1, 2, false), Verdict::Void);
+
+    // The first answer in 40 ms, the next in 5: the next came before the slave could answer.
+    sent = Clock::now();
+    hold.hold(sent - std::chrono::milliseconds(40), sent, 8, 7, 19200, 10, 1000);
+    hold.hold(sent, sent + std::chrono::milliseconds(5), 8, 7, 19200, 10, 1000);
+    EXPECT_EQ(hold.settle(pty.near, 2, false), Verdict::Void);
+
+    // A spoil with nothing held spoils nothing later.
+    hold.spoil();
+    sent = Clock::now();
+    hold.hold(sent, sent, 8, 7, 19200, 10, 1000);
+    EXPECT_EQ(hold.settle(pty.near, 2, true), Verdict::Stand);
+}
