@@ -696,6 +696,9 @@ TEST_F(WebRoad, APageThatNamesNoTimeForItsInputsIsToldAndCarriesNoneOut)
     page.command("toasts 0", 10000);
     ASSERT_EQ(page.command("undated on", 10000), "ok");
     EXPECT_EQ(page.command("click set dismiss", 30000), "nodialog");
+    if (!QuorvantisTest::screenshotFolder().isEmpty())
+        page.command(("shot " + QDir(QuorvantisTest::screenshotFolder()).filePath(QStringLiteral("web-page-older-page.png"))).toUtf8(),
+                     20000);
     // Told for each input the press sent.
     const QJsonArray told = QJsonDocument::fromJson(page.command("toasts 10000", 15000).mid(7)).array();
     ASSERT_FALSE(told.isEmpty());

@@ -27,9 +27,19 @@
   var heardAt = 0;
   var live = false;
   var staleSince = 0;
-  // The screen the display was on: a new connection goes back to it, and so does the page loaded in its place.
-  var lastScreen = sessionStorage.getItem('hmi.screen') || '';
-  sessionStorage.removeItem('hmi.screen');
+  // The screen the display was on: a new connection goes back to it, and so does the page loaded in its place (kept
+  // in the page's storage, which a browser may refuse it: then the new page starts on the runtime's screen).
+  function keepScreen(screenId) {
+    try { sessionStorage.setItem('hmi.screen', screenId); } catch (err) { /* not kept */ }
+  }
+  function keptScreen() {
+    try {
+      var kept = sessionStorage.getItem('hmi.screen') || '';
+      sessionStorage.removeItem('hmi.screen');
+      return kept;
+    } catch (err) { return ''; }
+  }
+  var lastScreen = keptScreen();
   var reconnects = 0;
   var refusals = 0;
   // What the runtime's page is, as the first hello told it: a runtime updated under the display serves another one.
@@ -1521,7 +1531,7 @@
     } else if (m.t === 'hello') {
       var page = String(m.page || '');
       if (pageMark !== null && page !== pageMark) {
-        sessionStorage.setItem('hmi.screen', lastScreen || m.screenId || '');
+        keepScreen(lastScreen || m.screenId || '');
         location.reload();
         return;
       }
