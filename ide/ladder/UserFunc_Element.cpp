@@ -7,6 +7,7 @@
 #include <ladder/doc/CallBoxChecks.h>
 
 #include <plcmodel/ConstantSyntax.h>
+#include <foundation/widgets/ModernMessageBox.h>
 
 #include <QCoreApplication>
 #include <QPainter>
@@ -125,17 +126,24 @@ bool UserFunc_Element::commitPinText(const PortPtr &pin, const QString &typed, Q
     const QString candidate = memberCandidate(pin, text);
     if (!candidate.isEmpty() && candidate != text && fitsAnyType(network, pin, candidate))
         return setPinOperand(pin, candidate, moveToNext);
-    static const QStringList notName = {kUnbound, QStringLiteral("."), QStringLiteral("["), QStringLiteral("]"),
-                                        QStringLiteral("^"), QStringLiteral(" ")};
-    const bool declarable = std::none_of(notName.begin(), notName.end(), [&](const QString &s) { return text.contains(s); });
     const auto *shownIn = dynamic_cast<const LDScene *>(scene());
     ldeditsForm *editor = shownIn ? shownIn->programEditor() : nullptr;
-    if (declarable && isSymbolName(text) && editor) {
+    if (ldeditsForm::isDeclarableName(text) && editor) {
         const auto usable = std::find_if(pin->types.begin(), pin->types.end(), [](const PLC_DataType &t) {
             return t.isValid() && !isHardwareConfigType(t);
         });
         QString declared;
         if (usable != pin->types.end()) {
+            // A name the program does not know may be a slip of the keys: it is declared only when the user says so.
+            if (ModernMessageBox::question(nullptr, trText("Declare variable"),
+                                           trText("'%1' is not declared. Declare it as a new %2 variable of type %3?")
+                                               .arg(text, editor->declarationScope(), usable->toText()),
+                                           QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+                != QMessageBox::Yes) {
+                if (refusal)
+                    *refusal = trText("'%1' was not declared; the port keeps '%2'.").arg(text, pin->Refvar);
+                return false;
+            }
             QString error;
             if (editor->declareVariable(text, *usable, &error)) {
                 for (const PLC_DataType &t : pin->types) {

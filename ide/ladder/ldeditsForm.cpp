@@ -8,6 +8,7 @@
 #include "LadderVarPanel.h"
 #include "SimpleCells.h"
 
+#include <app/StKeywordTables.h>
 #include <foundation/widgets/ModernMessageBox.h>
 #include <foundation/xml/DomReader.h>
 #include <frames/AiFrameAccess.h>
@@ -17,6 +18,7 @@
 #include <frames/ProgramEditorFrame.h>
 #include <frames/VarPanelSplitter.h>
 #include <frames/commands/LadderPanelCommands.h>
+#include <plcmodel/ConstantSyntax.h>
 #include <plcmodel/PLCFun.h>
 #include <plcmodel/userfunbase.h>
 #include <project/PLC_Project.h>
@@ -1052,6 +1054,25 @@ QString ldeditsForm::compile(bool *failed, PLC *plc, int mode)
     return m_program->compile(failed, plc, mode);
 }
 
+bool ldeditsForm::isDeclarableName(const QString &name)
+{
+    if (name.isEmpty() || name.front().isDigit() || !isSymbolName(name))
+        return false;
+    if (!std::all_of(name.begin(), name.end(), [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); }))
+        return false;
+    for (const QStringList *words : {&stProgramKeywords, &stFunctionBlockKeywords, &stFunctionKeywords,
+                                     &stTypeDeclKeywords, &stDataTypeNames, &stVarKeywords, &stOperatorWords}) {
+        if (words->contains(name, Qt::CaseInsensitive))
+            return false;
+    }
+    return true;
+}
+
+QString ldeditsForm::declarationScope() const
+{
+    return programKind() == 3 || programKind() == 4 ? tr("local") : tr("global user");
+}
+
 bool ldeditsForm::declareVariable(const QString &name, const PLC_DataType &type, QString *error)
 {
     auto fail = [&](const QString &text) {
@@ -1059,6 +1080,8 @@ bool ldeditsForm::declareVariable(const QString &name, const PLC_DataType &type,
             *error = text;
         return false;
     };
+    if (!isDeclarableName(name))
+        return fail(QCoreApplication::translate("UserFunc_Element", "'%1' is no name a variable can have").arg(name));
     // 1: declared with this type already; -1: declared with another (error set); 0: not declared.
     auto existing = [&](const std::vector<PLC_VAR_PTR> &vars) {
         for (const PLC_VAR_PTR &var : vars) {

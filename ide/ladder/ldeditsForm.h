@@ -249,7 +249,13 @@ public:
 
     // Declares a variable the program does not know yet: a local of a
     // function block or function, else a global user variable of the PLC.
+    // A text that is no name a variable can have is refused.
     bool declareVariable(const QString &name, const PLC_DataType &type, QString *error);
+    // Whether a text can name a variable: an identifier (a letter or '_' first, then letters, digits and '_')
+    // that is no device operand, constant or word of Structured Text.
+    static bool isDeclarableName(const QString &name);
+    // What a declaration makes: "local" in a function block or function, "global user" elsewhere.
+    QString declarationScope() const;
 
     // AI assistant: reads of the program as "ld_ai_json", network by network.
     ProgramEditorReadResult aiReadContent(PLC *plc, int start, int end);

@@ -11,6 +11,7 @@
 #include <plcmodel/TypeTable.h>
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 
 namespace K = PLC_TypeKind;
 
@@ -96,6 +97,13 @@ bool isOutputDirection(int direction)
 bool refusesConstant(int direction)
 {
     return direction == OperandAccess::Write || direction == OperandAccess::ReadWrite;
+}
+
+// An input taken by reference or through a pointer is given its operand's address.
+bool passesAddress(const PLC_DataType &paramType, int direction)
+{
+    return (paramType.kind() == K::Reference || paramType.kind() == K::Pointer) && !isOutputDirection(direction)
+           && direction != OperandAccess::ReadWrite;
 }
 
 void addMessage(QStringList *messages, const QString &text)
@@ -363,8 +371,8 @@ bool takeAddressInto(const BoxContext &c, QString &address)
 bool convertParamType(const BoxContext &c, const PLC_DataType &resolved, QString &address)
 {
     const PLC_DataType &tp = c.paramType;
-    if (tp.kind() == K::Reference && !isOutputDirection(c.direction) && c.direction != OperandAccess::ReadWrite
-        && resolved.kind() != K::Reference) {
+    // A pointer operand is a pointer input's value itself.
+    if (passesAddress(tp, c.direction) && resolved.kind() != tp.kind()) {
         QString detail;
         if (checkTypeCompatibility(resolved, elementTypeOf(tp), c.operand, &detail) == 10)
             return takeAddressInto(c, address);
@@ -527,10 +535,18 @@ bool convertOperand(Element *, const QString &operand, const PLC_DataType &param
                                             [messages](const QString &text) { appendOperandError(messages, text); });
     if (remote != 0)
         return remote > 0;
+    const QString addressed = addressedOperand(operand);
+    if (!addressed.isEmpty()) {
+        PLC_DataType type;
+        if (paramType.kind() != K::Pointer || !passesAddress(paramType, direction))
+            return fail(c, trText("ADR(%1) is taken only by a pointer input").arg(addressed));
+        if (resolveOperandType(nullptr, addressed, plc, locals, &type) && type.kind() == K::Pointer)
+            return fail(c, mismatchText(c, trText("%1 is a pointer; bind it without ADR").arg(addressed)));
+        return convertOperand(nullptr, addressed, paramType, plc, locals, out, c.before, c.after, direction, messages,
+                              instances);
+    }
     if (plc->operandInRange(operand)) {
-        const bool inputReference = paramType.kind() == K::Reference && !isOutputDirection(direction)
-                                    && direction != OperandAccess::ReadWrite;
-        if (!inputReference)
+        if (!passesAddress(paramType, direction))
             return give(operand);
         if (!deviceSuitsReference(operand, elementTypeOf(paramType)))
             return fail(c, mismatchText(c, QString()));
@@ -590,6 +606,14 @@ bool convertOperand(Element *, const QString &operand, const PLC_DataType &param
         return false;
     }
     return fail(c, trText("Variable %1 not found").arg(operand));
+}
+
+QString addressedOperand(const QString &text)
+{
+    static const QRegularExpression adr(QStringLiteral("^\\s*ADR\\s*\\((.+)\\)\\s*$"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = adr.match(text);
+    return match.hasMatch() ? match.captured(1).trimmed() : QString();
 }
 
 bool resolveOperandType(Element *cell, const QString &operand, PLC *plc, const std::vector<PLC_VAR_PTR> &locals,

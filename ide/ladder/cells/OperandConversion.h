@@ -45,6 +45,9 @@ bool convertOperand(Element *cell, const QString &operand, const PLC_DataType &p
                     const std::vector<PLC_VAR_PTR> &locals, QString *out, QStringList *ilBefore,
                     QStringList *ilAfter, int direction, QStringList *messages, const QList<BlockCall> &instances);
 
+// The operand inside an "ADR(operand)" text, as a pointer input takes its address; empty for any other text.
+QString addressedOperand(const QString &text);
+
 // The data type of a symbolic operand, when it is known.
 bool resolveOperandType(Element *cell, const QString &operand, PLC *plc, const std::vector<PLC_VAR_PTR> &locals,
                         PLC_DataType *out);

@@ -2,6 +2,8 @@
 
 #include "LDSceneOwner.h"
 
+#include <ladder/cells/OperandConversion.h>
+
 #include <plcmodel/AccessPath.h>
 #include <plcmodel/BuildMessage.h>
 #include <plcmodel/ConstantSyntax.h>
@@ -128,6 +130,9 @@ bool isOperandCompatible(const LDSceneOwner *network, const QString &text, const
     }
     switch (type.kind()) {
     case K::Pointer:
+        if (const QString addressed = addressedOperand(text); !addressed.isEmpty())
+            return isOperandCompatible(network, addressed, PLC_DataType::innermostElementType(type, false), type);
+        return isOperandCompatible(network, text, PLC_DataType::innermostElementType(type, false), type);
     case K::Reference:
         return isOperandCompatible(network, text, PLC_DataType::innermostElementType(type, false), type);
     case K::Enum:

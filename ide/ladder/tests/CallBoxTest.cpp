@@ -6,6 +6,9 @@
 #include <ladder/SimpleCells.h>
 #include <ladder/UserFunc_Element.h>
 #include <ladder/UserFunc_VarEdit.h>
+#include <ladder/ldeditsForm.h>
+
+#include <frames/tests/ModalAnswerer.h>
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -541,26 +544,40 @@ TEST_F(CallBox, BlockCallsOnePerInstanceAndOnePerFunctionCall)
     EXPECT_TRUE(collectBlockCalls(nullptr, editor->program()).isEmpty());
 }
 
-TEST_F(CallBox, UndeclaredOperandsAreDeclaredWhereTheProgramKeepsThem)
+// A name the program does not know is declared where the program keeps its variables, once the user says yes to
+// the question; a no, or a text that is no name (an expression, a keyword, a blank), declares nothing.
+TEST_F(CallBox, UndeclaredOperandsAreDeclaredWhereTheProgramKeepsThemWhenTheUserSaysSo)
 {
     const PLC_DataType i(K::Int);
     PLC_DataType axis(K::Struct);
     axis.setName(QStringLiteral("AXIS_REF"));
+    const QString notFitting = QStringLiteral("'%1' does not fit the INT port 'P'; the port keeps '<??\?>'.");
     struct Case
     {
         int programType;
         const char *typed;
         std::vector<PLC_DataType> types;
+        QDialogButtonBox::StandardButton answer;
         bool committed;
-        const char *message;
+        QString message;
+        QStringList asked;
     } cases[] = {
-        {4, "Speed", {i}, true, nullptr},
+        {4, "Speed", {i}, QDialogButtonBox::Yes, true, {},
+         {"Declare variable|'Speed' is not declared. Declare it as a new local variable of type INT?"}},
+        {4, "Speed", {i}, QDialogButtonBox::No, false, {},
+         {"Declare variable|'Speed' is not declared. Declare it as a new local variable of type INT?"}},
         // A main program keeps its variables in the user variable table of its PLC project; a bare PLC has none.
-        {1, "Speed", {i}, false, "Failed to declare variable 'Speed': PLC project is not available"},
-        {4, "Level", {PLC_DataType(K::Real)}, false, "Failed to declare variable 'Level': Variable 'Level' already "
-                                                      "exists with a different type"},
-        {4, "Drive", {axis}, false, "AXIS_REF, HSC_REF, and AXES_GROUP_REF variables can only be defined in hardware "
-                                    "configuration."},
+        {1, "Speed", {i}, QDialogButtonBox::Yes, false, "Failed to declare variable 'Speed': PLC project is not available",
+         {"Declare variable|'Speed' is not declared. Declare it as a new global user variable of type INT?"}},
+        {4, "Level", {PLC_DataType(K::Real)}, QDialogButtonBox::Yes, false,
+         "Failed to declare variable 'Level': Variable 'Level' already exists with a different type",
+         {"Declare variable|'Level' is not declared. Declare it as a new local variable of type REAL?"}},
+        {4, "Drive", {axis}, QDialogButtonBox::Yes, false, "AXIS_REF, HSC_REF, and AXES_GROUP_REF variables can only "
+                                                           "be defined in hardware configuration.", {}},
+        {1, "ADR(D100)", {i}, QDialogButtonBox::Yes, false, notFitting.arg("ADR(D100)"), {}},
+        {4, "Speed + 1", {i}, QDialogButtonBox::Yes, false, notFitting.arg("Speed + 1"), {}},
+        {4, "IF", {i}, QDialogButtonBox::Yes, false, notFitting.arg("IF"), {}},
+        {4, "2nd", {i}, QDialogButtonBox::Yes, false, notFitting.arg("2ND"), {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.typed);
@@ -569,19 +586,32 @@ TEST_F(CallBox, UndeclaredOperandsAreDeclaredWhereTheProgramKeepsThem)
         CallBoxCell *cell = box(0, "GLOBAL/FB/Any", {pin("P", 0, c.types)});
         LDScene *scene = net(1)->ldScene();
         scene->addElement(cell);
+        ModalAnswerer answerer(answerWith(c.answer));
         EXPECT_EQ(drawn(cell)->commitPinText(cell->inputPins[0], QString::fromLatin1(c.typed)), c.committed);
+        EXPECT_EQ(answerer.texts, c.asked);
         auto *now = static_cast<CallBoxCell *>(scene->elementsOfType(USERFB_TYPE).value(0));
         EXPECT_EQ(now->inputPins[0]->Refvar, c.committed ? QString::fromLatin1(c.typed) : QStringLiteral("<??\?>"));
         const QStringList errors = editor->takeCollectedErrors();
-        EXPECT_EQ(errors, c.message ? QStringList{QString::fromLatin1(c.message)} : QStringList());
-        if (c.committed && c.programType == 4) {
+        EXPECT_EQ(errors, c.message.isEmpty() ? QStringList() : QStringList{c.message});
+        if (c.programType == 4) {
             const std::vector<PLC_VAR_PTR> vars = editor->panelVariables();
-            ASSERT_EQ(vars.size(), 2u);
-            EXPECT_EQ(vars.back()->name(), QStringLiteral("Speed"));
-            EXPECT_EQ(vars.back()->kind(), 4) << "a Temp variable of the function";
-            EXPECT_EQ(vars.back()->dataType().kind(), K::Int);
+            ASSERT_EQ(vars.size(), c.committed ? 2u : 1u);
+            if (c.committed) {
+                EXPECT_EQ(vars.back()->name(), QStringLiteral("Speed"));
+                EXPECT_EQ(vars.back()->kind(), 4) << "a Temp variable of the function";
+                EXPECT_EQ(vars.back()->dataType().kind(), K::Int);
+            }
         }
     }
+    // The rule holds where every road declares, also without the question.
+    QString error;
+    openFrame(4);
+    EXPECT_FALSE(editor->declareVariable(QStringLiteral("ADR(D100)"), i, &error));
+    EXPECT_EQ(error, QStringLiteral("'ADR(D100)' is no name a variable can have"));
+    for (const char *name : {"Speed_2", "_x", "Pumpe\u00c4"})
+        EXPECT_TRUE(ldeditsForm::isDeclarableName(QString::fromUtf8(name))) << name;
+    for (const char *name : {"", "a.b", "a[1]", "p^", "D100", "K5", "TRUE", "VAR", "INT", "AND", "1a", "a b", "ADR(x)"})
+        EXPECT_FALSE(ldeditsForm::isDeclarableName(QString::fromUtf8(name))) << name;
 }
 
 TEST_F(CallBox, PinEditorKeysMoveThePopupAndEndTheEdit)
@@ -623,4 +653,52 @@ TEST_F(CallBox, PinEditorKeysMoveThePopupAndEndTheEdit)
     EXPECT_EQ(ended.count(), 1);
     EXPECT_TRUE(edit.isCancelled());
     EXPECT_EQ(edit.lineEdit()->text(), QStringLiteral("<??\?>"));
+}
+
+// A pointer input of a block called from a ladder function: a register, ADR of one, or a variable of the pointed
+// type passes its address; a pointer variable passes itself; what points elsewhere is refused at its cell.
+TEST_F(CallBox, APointerInputIsGivenItsOperandsAddressOrRefusedAtItsCell)
+{
+    const PLC_DataType pointer = PLC_DataType::fromDeclarationText(QStringLiteral("POINTER TO INT"));
+    ASSERT_EQ(pointer.kind(), K::Pointer);
+    const QString path = addBlock("Scale", 3, {variable("PRAW", 0, pointer)});
+    struct Case
+    {
+        const char *bound;
+        QString before;  // the IL before the call, "%1" the temporary it fills
+        QString operand; // the call's operand, "%1" that temporary
+        QString refusal;
+    } cases[] = {
+        {"D100", "ADR D100 %1", "%1", {}},
+        {"ADR(D100)", "ADR D100 %1", "%1", {}},
+        {"adr( D100 )", "ADR D100 %1", "%1", {}},
+        {"LEVEL", "ADR #0 %1", "%1", {}},
+        {"PTR", {}, "#1", {}},
+        {"ADR(PTR)", {}, {}, "FB 'Scale' port 'PRAW': bound value type does not match the port"},
+        {"RATE", {}, {}, "FB 'Scale' port 'PRAW': bound value type does not match the port"},
+        {"ADR(K5)", {}, {}, "FB 'Scale' port 'PRAW': bound value type does not match the port"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.bound);
+        openFrame(4);
+        frame->setVariables({variable("LEVEL", 4, PLC_DataType(K::Int)), variable("PTR", 4, pointer),
+                             variable("RATE", 4, PLC_DataType(K::Real))});
+        CallBoxCell *cell = box(0, path, {pin("PRAW", 0, {pointer}, c.bound)});
+        check(cell);
+        QStringList refusals;
+        for (const BuildMessage &m : messages) {
+            refusals << m.text;
+            EXPECT_EQ(m.network, QStringLiteral("Network_1"));
+            EXPECT_EQ(m.column, 1);
+        }
+        if (!c.refusal.isEmpty()) {
+            ASSERT_EQ(refusals.size(), 1);
+            EXPECT_TRUE(refusals.first().contains(c.refusal)) << refusals.first().toStdString();
+            continue;
+        }
+        EXPECT_TRUE(refusals.isEmpty()) << refusals.join('\n').toStdString();
+        const QString temp = cell->cmd.ilBefore.isEmpty() ? QString() : cell->cmd.ilBefore.first().section(' ', -1);
+        EXPECT_EQ(cell->cmd.ilBefore, c.before.isEmpty() ? QStringList() : QStringList{c.before.arg(temp)});
+        EXPECT_EQ(cell->cmd.operands.last(), c.operand.arg(temp));
+    }
 }

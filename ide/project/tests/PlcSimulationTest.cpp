@@ -4,6 +4,7 @@
 #include "OnlineTestSupport.h"
 #include "ProjectFixture.h"
 
+#include <ladder/UserFunc_VarEdit.h>
 #include <ladder/ldeditsForm.h>
 #include <online/debug/tests/LadderNetworks.h>
 #include <st/forms/StEditor.h>
@@ -33,6 +34,9 @@
 #include <QFileInfo>
 #include <QSystemTrayIcon>
 #include <QHostAddress>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTest>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -744,3 +748,73 @@ TEST_F(PlcSimulation, ASimulationThatEndsByItselfIsToldWithItsReason)
         project->removePlc(plc);
     }
 }
+
+// A block's pointer inputs in a ladder call box, bound as the user types them into the pins with Return: a
+// register passes its address, and so does ADR(register); the block reads and writes through them on the
+// simulator. A name that is no name is never declared.
+TEST_F(PlcSimulation, APointerPinOfALadderCallBoxPassesItsOperandsAddress)
+{
+    IdeSimulator sim;
+    PLC_Project *plc = addPlc(*project, "PLC_0");
+    StandInMainWindow window(project.get());
+    ASSERT_TRUE(rung(ladderOf(plc->mainFrame()), 0,
+                     {cell<LdCell>({"SM0"}, nullptr, 0), cell<InstructionCell>({"K21", "D100"}, "MOV", 1, 3)}));
+    ProgramEditorFrame *scale = addBlock(plc->getFBs(), QStringLiteral("Scale"), 1);
+    ASSERT_NE(scale, nullptr);
+    ASSERT_TRUE(writeStBlock(scale,
+                             QStringLiteral("VAR_INPUT\n    PRAW : POINTER TO INT;\n    POUT : POINTER TO INT;\nEND_VAR\n"
+                                            "VAR_OUTPUT\n    ENG : INT;\nEND_VAR"),
+                             QStringLiteral("ENG := PRAW^ * 2 + 1;\nPOUT^ := 77;")));
+    auto *contact = new LdCell(0, 0);
+    contact->setOperands({QStringLiteral("SM0")});
+    auto *placed = new CallBoxCell(0, 1, 0, 3, 3);
+    placed->userFunInfo->funpath = scale->fullPath(true);
+    placed->userFunInfo->instname = QStringLiteral("s1");
+    placed->rebuildPorts(scale->variables());
+    ASSERT_TRUE(rung(ladderOf(plc->mainFrame()), 1, {contact, placed}));
+    LDScene *scene = ladderOf(plc->mainFrame())->networkList().at(1)->ldScene();
+    const auto boxNow = [&] { return dynamic_cast<CallBoxCell *>(scene->elementAt(1, 0)); };
+    const auto drawn = [&](CallBoxCell *box) { return dynamic_cast<UserFunc_Element *>(scene->drawingOf(box)); };
+    ASSERT_TRUE(boxNow() && drawn(boxNow()));
+    (void)painted(scene);
+    {
+        ModalAnswerer answerer;
+        CallBoxCell *box = boxNow();
+        drawn(box)->openPinEditor(drawn(box)->operandRectOf(box->allPortItems().at(0)), box->allPortItems().at(0));
+        // Each Return commits its pin and opens the next one's editor on the box that replaced it.
+        for (const char *typed : {"d100", "ADR(D200)", "D1"}) {
+            SCOPED_TRACE(typed);
+            UserFunc_VarEdit *editor = drawn(boxNow())->pinEditor();
+            ASSERT_NE(editor, nullptr);
+            editor->lineEdit()->setText(QString::fromLatin1(typed));
+            QTest::keyClick(editor->lineEdit(), Qt::Key_Return);
+            (void)painted(scene);
+        }
+        EXPECT_TRUE(answerer.texts.isEmpty()) << answerer.texts.join('\n').toStdString();
+    }
+    EXPECT_EQ(boxNow()->inputArgs(), QStringList({"D100", "ADR(D200)"}));
+    EXPECT_EQ(boxNow()->outputPins.at(0)->Refvar, QStringLiteral("D1"));
+
+    QStringList build;
+    {
+        BuildMessageCapture capture(&build, nullptr);
+        ModalAnswerer answerer;
+        QString error;
+        ASSERT_TRUE(plc->startVirUvuulation(&error)) << (answerer.texts + build).join('\n').toStdString();
+    }
+    std::map<QString, PLC_VAR_PTR> values;
+    std::vector<std::unique_ptr<WatchFrame>> watches;
+    for (const char *name : {"D1", "D100", "D200", "SD67"}) {
+        values[QLatin1String(name)] = reader(plc, name, PLC_TypeKind::Int);
+        watches.push_back(std::make_unique<WatchFrame>(plc, values[QLatin1String(name)]));
+        window.open.append(watches.back().get());
+    }
+    auto value = [&](const char *name) { return wordOf(values[QLatin1String(name)]); };
+    EXPECT_TRUE(waitUntil([&] { return value("D1") == 43 && value("D200") == 77; }))
+        << "D1 " << value("D1") << ", D100 " << value("D100") << ", D200 " << value("D200") << ", SD67 "
+        << value("SD67");
+    EXPECT_EQ(value("D100"), 21);
+    EXPECT_EQ(value("SD67"), 0);
+    plc->onPLCCloseConnest(false);
+}
+
