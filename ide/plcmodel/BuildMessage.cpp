@@ -130,9 +130,9 @@ void setBuildOutput(BuildOutput output)
 void reportBuildMessage(const QString &plcName, const QString &framePath, const BuildMessage &message)
 {
     if (BuildMessageCollector::texts)
-        BuildMessageCollector::texts->append(message.text);
+        BuildMessageCollector::texts->append(message.userText());
     else if (buildOutput())
-        buildOutput()(plcName, framePath, message.shownText.isEmpty() ? message.text : message.shownText);
+        buildOutput()(plcName, framePath, message.userText());
     if (BuildMessageCollector::messages)
         BuildMessageCollector::messages->push_back(message);
 }

@@ -22,12 +22,14 @@ struct BuildMessage
     int fixDisposition = 0;  // 0: fixable in the content; 1: needs the user in the IDE
 
     void setText(const QString &newText);
+    // What the user reads of it: the text without what is meant for the assistant's tools.
+    [[nodiscard]] const QString &userText() const { return shownText.isEmpty() ? text : shownText; }
 };
 
 // Name under which the diagnostics report a code; empty for an unknown code.
 QString buildMessageCodeName(int code);
 
-// While a capture is installed, messages go to it instead of (text list) or in addition
+// While a capture is installed, messages go to it instead of (text list: the user's texts) or in addition
 // to (message vector) the build output window. GUI thread only.
 struct BuildMessageCollector
 {

@@ -121,7 +121,7 @@ bool PLC_Project::startVirUvuulation(QString *error)
         QStringList reasons;
         for (const BuildMessage &message : said) {
             if (message.severity == QLatin1String("error") && !message.text.startsWith(QLatin1String("Info:")))
-                reasons << message.text;
+                reasons << message.userText();
         }
         const QString text = tr("The build failed, so the simulation was not started:\n%1").arg(reasons.join('\n'));
         if (error)

@@ -413,7 +413,9 @@ bool CallBoxCell::checkOperands(PLC *plc)
     const int status = syncStatus();
     if (status == 2) {
         reportCallError(1, QStringLiteral("%1 '%2': %3").arg(kindText, name,
-                                                             trText("definition was modified; call site is out of sync")));
+                                                             trText("definition was modified; call site is out of "
+                                                                    "sync: choose \"Update from Definition\" in the "
+                                                                    "box's context menu")));
         return false;
     }
     if (status == 1) {

@@ -818,3 +818,73 @@ TEST_F(PlcSimulation, APointerPinOfALadderCallBoxPassesItsOperandsAddress)
     plc->onPLCCloseConnest(false);
 }
 
+// A block refused for a keyword name and called from the ladder Main, mended in its panel: the build names the
+// ladder editor's remedy, with no instruction meant for the assistant's tools, and the box's "Update from
+// Definition" gives it the block's interface, after which the program runs.
+TEST_F(PlcSimulation, ABoxPlacedWhileItsBlockWasRefusedIsToldItsRemedyAndRunsOnceUpdated)
+{
+    IdeSimulator sim;
+    PLC_Project *plc = addPlc(*project, "PLC_0");
+    StandInMainWindow window(project.get());
+    ProgramEditorFrame *top = addBlock(plc->getFBs(), QStringLiteral("Top"), 1);
+    ASSERT_NE(top, nullptr);
+    EXPECT_FALSE(typeStBlock(top, QStringLiteral("VAR_INPUT\n    ON : INT;\nEND_VAR\nVAR_OUTPUT\n    Q : INT;\nEND_VAR"),
+                             QStringLiteral("Q := ON * 2;")));
+    ASSERT_NE(callFromMain(top, plc->mainFrame(), 0), nullptr);
+    ASSERT_TRUE(rung(ladderOf(plc->mainFrame()), 1,
+                     {cell<LdCell>({"SM0"}, nullptr, 0), cell<InstructionCell>({"K21", "D0"}, "MOV", 1, 3)}));
+    ASSERT_TRUE(writeStBlock(top, QStringLiteral("VAR_INPUT\n    a : INT;\nEND_VAR\nVAR_OUTPUT\n    Q : INT;\nEND_VAR"),
+                             QStringLiteral("Q := a * 2;")));
+
+    const QString told = QStringLiteral("FB 'Top': definition was modified; call site is out of sync: choose "
+                                        "\"Update from Definition\" in the box's context menu");
+    {
+        QStringList build;
+        BuildMessageCapture capture(&build, nullptr);
+        ModalAnswerer answerer;
+        QString error;
+        EXPECT_FALSE(plc->startVirUvuulation(&error));
+        const QString shown = (build + answerer.texts).join('\n');
+        EXPECT_TRUE(build.join('\n').contains(told)) << shown.toStdString();
+        EXPECT_TRUE(error.contains(told)) << error.toStdString();
+        for (const char *forTheAssistant : {"LookupBlockPins", "logic_st", "LD JSON", "ReadLints"})
+            EXPECT_FALSE(shown.contains(QLatin1String(forTheAssistant))) << shown.toStdString();
+    }
+
+    LDScene *scene = ladderOf(plc->mainFrame())->networkList().at(0)->ldScene();
+    const auto boxNow = [&] { return dynamic_cast<CallBoxCell *>(scene->elementAt(1, 0)); };
+    ASSERT_NE(boxNow(), nullptr);
+    (void)painted(scene);
+    ElementItem *drawing = scene->drawingOf(boxNow());
+    ASSERT_NE(drawing, nullptr);
+    drawing->setSelected(true);
+    QMenu menu;
+    scene->fillContextMenu(&menu, drawing->sceneBoundingRect().center());
+    QAction *update = nullptr;
+    for (QAction *action : menu.actions())
+        if (action->text() == QLatin1String("Update from Definition"))
+            update = action;
+    ASSERT_NE(update, nullptr);
+    update->trigger();
+    ASSERT_NE(boxNow(), nullptr);
+    EXPECT_EQ(boxNow()->inputPins.size(), 1u);
+    (void)painted(scene);
+    auto *drawn = dynamic_cast<UserFunc_Element *>(scene->drawingOf(boxNow()));
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_TRUE(drawn->commitPinText(boxNow()->inputPins.at(0), QStringLiteral("D0")));
+    (void)painted(scene);
+    drawn = dynamic_cast<UserFunc_Element *>(scene->drawingOf(boxNow()));
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_TRUE(drawn->commitPinText(boxNow()->outputPins.at(0), QStringLiteral("D1")));
+
+    {
+        ModalAnswerer answerer;
+        QString error;
+        ASSERT_TRUE(plc->startVirUvuulation(&error)) << (answerer.texts.join('\n') + error).toStdString();
+    }
+    const PLC_VAR_PTR d1 = reader(plc, "D1", PLC_TypeKind::Int);
+    WatchFrame watch(plc, d1);
+    window.open = {&watch};
+    EXPECT_TRUE(waitUntil([&] { return wordOf(d1) == 42; })) << "D1 " << wordOf(d1);
+    plc->onPLCCloseConnest(false);
+}
