@@ -286,21 +286,111 @@ bool subsetFont(const Command &command, const QString &source, const QString &ou
     return true;
 }
 
+namespace {
+
+quint32 bigEndian(const QByteArray &bytes, qint64 at, int width)
+{
+    quint32 value = 0;
+    for (int i = 0; i < width; ++i)
+        value = value << 8 | quint8(bytes.at(int(at) + i));
+    return value;
+}
+
+// The table records of the font's table directory (16 bytes each): of the file itself, or of a collection's
+// first font where collections are taken; empty when the file is no such font.
+QByteArray tableRecords(QFile &file, bool firstOfCollection)
+{
+    QByteArray header = file.read(12);
+    if (header.size() < 12)
+        return {};
+    if (header.startsWith("ttcf")) {
+        // The tag, the version and the number of fonts, then the offset of each.
+        const QByteArray first = file.read(4);
+        if (!firstOfCollection || first.size() < 4 || !file.seek(bigEndian(first, 0, 4)))
+            return {};
+        header = file.read(12);
+        if (header.size() < 12 || header.startsWith("ttcf"))
+            return {};
+    }
+    const int tables = int(bigEndian(header, 4, 2));
+    return file.read(qint64(tables) * 16);
+}
+
+// The bytes of one table; empty when the font has none or it lies outside the file.
+QByteArray tableBytes(QFile &file, const QByteArray &records, const char *tag)
+{
+    for (int at = 0; at + 16 <= records.size(); at += 16) {
+        if (records.mid(at, 4) != tag)
+            continue;
+        const qint64 offset = bigEndian(records, at + 8, 4);
+        const qint64 length = bigEndian(records, at + 12, 4);
+        if (offset + length > file.size() || !file.seek(offset))
+            return {};
+        return file.read(length);
+    }
+    return {};
+}
+
+QString utf16BigEndian(const QByteArray &bytes)
+{
+    QString text;
+    for (int at = 0; at + 1 < bytes.size(); at += 2)
+        text += QChar(ushort(bigEndian(bytes, at, 2)));
+    return text;
+}
+
+} // namespace
+
 bool isVariableFont(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray header = file.read(12);
-    if (header.size() < 12 || header.startsWith("ttcf"))
-        return false;
-    const int tables = (quint8(header.at(4)) << 8) | quint8(header.at(5));
-    const QByteArray records = file.read(qint64(tables) * 16);
+    const QByteArray records = tableRecords(file, false);
     for (int offset = 0; offset + 16 <= records.size(); offset += 16) {
         if (records.mid(offset, 4) == "fvar")
             return true;
     }
     return false;
+}
+
+QString fontFamilyName(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray name = tableBytes(file, tableRecords(file, true), "name");
+    if (name.size() < 6)
+        return {};
+    const int count = int(bigEndian(name, 2, 2));
+    const qint64 strings = bigEndian(name, 4, 2);
+    // The best of the records: the typographic family (16) over the family (1), a Unicode text in US English
+    // over any other Unicode text over a Macintosh Roman one.
+    QString best;
+    int bestRank = -1;
+    for (int i = 0; i < count && 6 + 12 * (i + 1) <= name.size(); ++i) {
+        const int at = 6 + 12 * i;
+        const quint32 platform = bigEndian(name, at, 2);
+        const quint32 encoding = bigEndian(name, at + 2, 2);
+        const quint32 language = bigEndian(name, at + 4, 2);
+        const quint32 id = bigEndian(name, at + 6, 2);
+        const qint64 length = bigEndian(name, at + 8, 2);
+        const qint64 offset = strings + bigEndian(name, at + 10, 2);
+        if ((id != 1 && id != 16) || offset + length > name.size())
+            continue;
+        const bool unicode = platform == 0 || (platform == 3 && (encoding == 1 || encoding == 10));
+        const bool roman = platform == 1 && encoding == 0;
+        if (!unicode && !roman)
+            continue;
+        const int rank = (id == 16 ? 4 : 0) + (unicode ? (platform == 3 && language == 0x409 ? 2 : 1) : 0);
+        const QByteArray bytes = name.mid(int(offset), int(length));
+        const QString text = unicode ? utf16BigEndian(bytes) : QString::fromLatin1(bytes);
+        if (rank > bestRank && !text.trimmed().isEmpty()) {
+            best = text.trimmed();
+            bestRank = rank;
+        }
+    }
+    return best;
 }
 
 bool splitVariableFont(const Command &command, const QString &fontPath, const QString &boldPath, QString *error)

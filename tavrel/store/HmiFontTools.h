@@ -29,6 +29,9 @@ TAVREL_MODEL_EXPORT bool subsetFont(const Command &command, const QString &sourc
 // a pack that recorded it holds that subset already.
 TAVREL_MODEL_EXPORT QString subsetKey(const Command &command, const QString &source, const QString &text);
 TAVREL_MODEL_EXPORT bool isVariableFont(const QString &path);
+// The family a font file names (its typographic family, else its family; a collection's first font), read from
+// the file's name table without loading it into any font database; empty when the file holds no readable name.
+TAVREL_MODEL_EXPORT QString fontFamilyName(const QString &path);
 // Replaces fontPath by its regular instance and writes the bold one to boldPath.
 TAVREL_MODEL_EXPORT bool splitVariableFont(const Command &command, const QString &fontPath, const QString &boldPath,
                                      QString *error);

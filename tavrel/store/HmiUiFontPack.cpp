@@ -15,8 +15,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QFontDatabase>
-#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -135,15 +133,11 @@ QString themeFilePath(const HmiProjectStore &store, const QString &packRoot)
 
 QString packedFamily(const HmiProjectStore &store, const QString &packRoot, const QString &fontFile)
 {
-    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
-        const int id = QFontDatabase::addApplicationFont(fontFile);
-        if (id >= 0) {
-            const QStringList families = QFontDatabase::applicationFontFamilies(id);
-            QFontDatabase::removeApplicationFont(id);
-            if (!families.isEmpty() && !families.first().isEmpty())
-                return families.first();
-        }
-    }
+    // Read from the file: loaded into this program's font database, even for a moment, it changes the face its
+    // windows draw in.
+    const QString named = HmiFontTools::fontFamilyName(fontFile);
+    if (!named.isEmpty())
+        return named;
     const QString themeFile = themeFilePath(store, packRoot);
     const HmiTheme theme = QFileInfo::exists(themeFile) ? HmiTheme::fromJsonFile(themeFile) : HmiTheme::loadDefault();
     return theme.fontFamily.isEmpty() ? QStringLiteral("sans-serif") : theme.fontFamily;

@@ -13,6 +13,10 @@
 #include <tavrel/store/HmiUiFontPack.h>
 
 #include <QDir>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QGuiApplication>
+#include <QSignalSpy>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -576,4 +580,76 @@ TEST(HmiUiFontPack, AFullDiskIsToldByItsReason)
         EXPECT_TRUE(error.contains(full)) << error.toStdString();
         EXPECT_EQ(error.contains(QStringLiteral("pip install fonttools")), !withTools) << error.toStdString();
     }
+}
+
+// A pack names its font's family from the file alone: the program that packs (the IDE, at a simulation's start
+// or an Encrypt) keeps its font database, and its widgets their face, as they were. The family read is the one
+// Qt's own loading of the font reports, for a static font, a variable one split, a collection and a bare copy.
+TEST(HmiUiFontPack, PackingLeavesTheProgramsFontsAsTheyWere)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QFont before = QGuiApplication::font();
+    const QString resolvedBefore = QFontInfo(before).family();
+    const QStringList familiesBefore = QFontDatabase().families();
+    QSignalSpy changes(qobject_cast<QGuiApplication *>(QCoreApplication::instance()),
+                       &QGuiApplication::fontDatabaseChanged);
+    ASSERT_TRUE(changes.isValid());
+    struct Case
+    {
+        const char *name;
+        const char *kind;
+        bool python;
+    } cases[] = {{"static", "static", true}, {"variable", "var", true}, {"collection", "ttc", true},
+                 {"collection copied whole", "ttc", false}};
+    QStringList packedFamilies;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString source = buildFont(QString::fromLatin1(c.kind), dir.filePath(QStringLiteral("%1/src.ttf").arg(c.name)));
+        QTemporaryDir packDir;
+        const QString root = packWithTheme(packDir);
+        ScopedEnv font("HMI_FONT_TTF", source.toUtf8());
+        QString error;
+        {
+            std::unique_ptr<NoPython> none;
+            std::unique_ptr<ScopedEnv> path;
+            if (c.python)
+                path = std::make_unique<ScopedEnv>("PATH", pathWithDebianPython());
+            else
+                none = std::make_unique<NoPython>();
+            ASSERT_TRUE(hmiPackFullUiFont(storeWithText("AB"), root, QString(), &error)) << error.toStdString();
+        }
+        packedFamilies << readJson(root + "/fonts/manifest.json").value("family").toString();
+        EXPECT_EQ(changes.count(), 0);
+        EXPECT_EQ(QFontDatabase().families(), familiesBefore);
+        EXPECT_EQ(QFontInfo(QGuiApplication::font()).family(), resolvedBefore);
+        EXPECT_EQ(QGuiApplication::font(), before);
+        // The oracle: Qt itself, once the checks above are done.
+        const int id = QFontDatabase::addApplicationFont(root + "/fonts/ui.ttf");
+        ASSERT_GE(id, 0);
+        EXPECT_EQ(packedFamilies.last(), QFontDatabase::applicationFontFamilies(id).value(0));
+        QFontDatabase::removeApplicationFont(id);
+        changes.clear();
+    }
+    EXPECT_EQ(packedFamilies, QStringList({"Test Face Typo", "Test Face Typo", "Coll One Typo", "Coll One Typo"}));
+}
+
+// A file that is no font, or a cut one, names no family: the pack falls back to its theme's.
+TEST(HmiUiFontPack, AFileWithoutANameTableNamesNoFamily)
+{
+    QTemporaryDir dir;
+    const QString font = buildFont("static", dir.filePath("whole.ttf"));
+    const QByteArray bytes = readBytes(font);
+    ASSERT_EQ(HmiFontTools::fontFamilyName(font), QStringLiteral("Test Face Typo"));
+    for (const int keep : {0, 4, 12, 40, int(bytes.size() / 2), int(bytes.size()) - 1}) {
+        SCOPED_TRACE(keep);
+        const QString cut = dir.filePath(QStringLiteral("cut%1.ttf").arg(keep));
+        ASSERT_TRUE(writeTestFile(cut, bytes.left(keep)));
+        const QString named = HmiFontTools::fontFamilyName(cut);
+        EXPECT_TRUE(named.isEmpty() || named == QStringLiteral("Test Face Typo")) << named.toStdString();
+    }
+    const QString text = dir.filePath("text.ttf");
+    ASSERT_TRUE(writeTestFile(text, QByteArray("ttcf") + QByteArray(8, '\xff') + QByteArray(4, '\x7f')));
+    EXPECT_TRUE(HmiFontTools::fontFamilyName(text).isEmpty());
+    EXPECT_TRUE(HmiFontTools::fontFamilyName(dir.filePath("missing.ttf")).isEmpty());
 }
