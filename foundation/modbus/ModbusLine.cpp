@@ -18,6 +18,7 @@ namespace ModbusWire {
 namespace {
 
 constexpr int kShortestQuietMs = 200;
+constexpr int kTripSlackMs = 2;
 constexpr int kLongestQuietMs = 1000;
 constexpr int kDrainLimitMs = 3000;
 // A line that keeps sending is not read to its end before a request.
@@ -248,10 +249,10 @@ void ReadingHold::hold(Clock::time_point sent, Clock::time_point taken, int requ
     const int lineMs = rtuEarliestAnswerMs(requestBytes, baudRate, bitsPerCharacter)
                        + (baudRate > 0 ? int(1000LL * answerBytes * bitsPerCharacter / baudRate) : 0);
     // The first answer after the line was quiet is the slave's own: one taken in half its time came before the
-    // slave could answer, an earlier answer sent again.
+    // slave could answer, an earlier answer sent again. The clock's whole milliseconds are given their slack.
     if (!m_holding)
         m_firstTripMs = tripMs;
-    else if (2 * tripMs < m_firstTripMs)
+    else if (2 * tripMs + kTripSlackMs < m_firstTripMs)
         m_spoiled = true;
     m_longestTripMs = std::max({m_longestTripMs, tripMs, lineMs});
     m_quietMs = std::min(m_longestTripMs + (m_longestTripMs + 1) / 2, boundMs);
