@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGraphicsDropShadowEffect>
+#include <QGuiApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,6 +15,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSizeGrip>
@@ -442,6 +444,22 @@ void MainWindow::showWindow()
     show();
     raise();
     activateWindow();
+}
+
+void MainWindow::showAtStart()
+{
+    constexpr int kScreenMargin = 16;
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry().adjusted(kScreenMargin, kScreenMargin, -kScreenMargin,
+                                                                -kScreenMargin);
+        QRect placed(QPoint(), size());
+        placed.moveBottomRight(area.bottomRight());
+        move(qMax(placed.left(), area.left()), qMax(placed.top(), area.top()));
+    }
+    setAttribute(Qt::WA_ShowWithoutActivating, true);
+    show();
+    // Shown from the tray or its menu later, the window takes the keyboard as the user asked for it.
+    setAttribute(Qt::WA_ShowWithoutActivating, false);
 }
 
 void MainWindow::hideWindow()

@@ -34,6 +34,9 @@ public slots:
     void removeInstancePanel(const QString &name);
     void onTrayIconActivated(QSystemTrayIcon::ActivationReason reason);
     void showWindow();
+    // The window as the program's start shows it: in the lower right corner of the screen, clear of the menus
+    // of the window the user works in (the IDE that started it), and leaving the keyboard where it is.
+    void showAtStart();
     void hideWindow();
     void quitApplication();
     void showAboutDialog();

@@ -124,7 +124,7 @@ int main(int argc, char *argv[])
     MainWindow window;
     window.setServerMode(serverMode);
     if (!serverMode)
-        window.show();
+        window.showAtStart();
 
     auto *simServer = new SimServer(&app);
     simServer->setAutoQuitWhenIdle(true);
