@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 #include <cmath>
 
 namespace Hmi {
@@ -40,18 +42,13 @@ QVector<Record> recordsOf(const QJsonValue &file, const char *member, Record (*r
     return records;
 }
 
+// A tag by the tag's own id rule, or a PLC path: such ids joined by dots.
 bool isValidTriggerTag(const QString &tag)
 {
     if (tag.isEmpty() || tag.size() > 64)
         return false;
-    const QChar first = tag.at(0);
-    if (!first.isLetter() && first != QLatin1Char('_'))
-        return false;
-    for (QChar c : tag) {
-        if (!c.isLetterOrNumber() && c != QLatin1Char('_') && c != QLatin1Char('.'))
-            return false;
-    }
-    return true;
+    const QStringList parts = tag.split(QLatin1Char('.'));
+    return std::all_of(parts.cbegin(), parts.cend(), [](const QString &part) { return isValidId(part); });
 }
 
 bool isClockTime(const QString &text)

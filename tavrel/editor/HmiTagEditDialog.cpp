@@ -232,6 +232,11 @@ private:
         const QString id = m_id->text().trimmed();
         if (!Hmi::isValidId(id))
             return hmiRefuseField(this, m_id, trm("Invalid id."));
+        HmiTag named = m_source;
+        named.id = id;
+        const QString refused = hmiTagIdRuleError(named);
+        if (!refused.isEmpty())
+            return hmiRefuseField(this, m_id, refused);
         if (id.compare(m_source.id, Qt::CaseInsensitive) != 0 && m_context.existingTags
             && hmiIndexOfId(*m_context.existingTags, id) >= 0)
             return hmiRefuseField(this, m_id, trm("A tag with this id already exists."));

@@ -19,6 +19,9 @@
 #include <QVector>
 
 struct HmiRuntimeSettings;
+namespace Hmi {
+struct TagDef;
+}
 
 // ---------------------------------------------------------------- screens
 
@@ -363,6 +366,11 @@ struct TAVREL_MODEL_EXPORT HmiTag
     QJsonObject toJson() const;
 };
 
+// The tag as the runtime's rules read it.
+TAVREL_MODEL_EXPORT Hmi::TagDef hmiScriptTagDef(const HmiTag &tag);
+// Why the panel refuses the tag's id as the tag stands (its kind, scope and persistence read with it, by the
+// runtime's one rule); empty when it takes it.
+TAVREL_MODEL_EXPORT QString hmiTagIdRuleError(const HmiTag &tag);
 TAVREL_MODEL_EXPORT QVector<HmiTag> hmiTagsFromJson(const QJsonValue &value);
 TAVREL_MODEL_EXPORT QJsonArray hmiTagsToJson(const QVector<HmiTag> &tags);
 TAVREL_MODEL_EXPORT const HmiTag *hmiFindTag(const QVector<HmiTag> &tags, const QString &id);

@@ -3,6 +3,9 @@
 #include "HmiModel.h"
 #include "HmiModelJson.h"
 
+#include <hmi-schema/script/ScriptAnalyzer.h>
+#include <hmi-schema/script/ScriptRecords.h>
+
 #include <cmath>
 
 using namespace HmiModelJson;
@@ -94,6 +97,21 @@ HmiTag HmiTag::fromJson(const QJsonObject &object)
         t.unit.clear();
     }
     return t;
+}
+
+Hmi::TagDef hmiScriptTagDef(const HmiTag &tag)
+{
+    Hmi::TagDef def;
+    def.id = tag.id;
+    def.kind = tag.kind;
+    def.scope = tag.scope;
+    def.persist = tag.persist;
+    return def;
+}
+
+QString hmiTagIdRuleError(const HmiTag &tag)
+{
+    return Hmi::tagIdRuleError(hmiScriptTagDef(tag));
 }
 
 QJsonObject HmiTag::toJson() const

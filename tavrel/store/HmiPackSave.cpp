@@ -201,17 +201,75 @@ QString HmiProjectStore::tableBoundRefusal(const QStringList &files) const
 
 QString HmiProjectStore::saveRefusal() const
 {
-    for (const QStringList &problems : {validateTargetProfileErrors(), validateScriptErrors(), validateLoginErrors()}) {
-        if (!problems.isEmpty())
-            return problems.first();
+    return saveFindingsOf(writtenRootFiles() + QStringList{QStringLiteral("index.json")}, m.documents.keys(), true)
+        .value(0);
+}
+
+QStringList HmiProjectStore::saveFindingsOf(const QStringList &files, const QStringList &screens, bool symbols) const
+{
+    const auto wrote = [&files](std::initializer_list<const char *> names) {
+        return std::any_of(names.begin(), names.end(), [&files](const char *name) {
+            return files.contains(QLatin1String(name));
+        });
+    };
+    symbols = symbols || wrote({"scripts.json"});
+    QStringList found;
+    if (wrote({"runtime.json"}))
+        found += validateTargetProfileErrors();
+    QStringList screenIds = screens;
+    std::sort(screenIds.begin(), screenIds.end());
+    for (const QString &key : qAsConst(screenIds)) {
+        if (m.documents.contains(key))
+            found += hmiFindingTexts(screenScriptFindings(key));
     }
-    // Screen files are checked before anything is written: an imported index
-    // must never lead the save out of the folder.
-    for (const QString &fault : hmiScreenEntryFaults(m.index.screens)) {
-        if (!fault.isEmpty())
-            return fault;
+    if (wrote({"tags.json"}))
+        found += hmiFindingTexts(tagIdFindings());
+    if (symbols || wrote({"tasks.json"}))
+        found += hmiFindingTexts(taskFindings());
+    if (symbols)
+        found += hmiFindingTexts(scriptLibFindings());
+    if (wrote({"users.json", "runtime.json"}))
+        found += validateLoginErrors();
+    // Screen files are checked before anything is written: an imported index must never lead the save out of
+    // the folder.
+    if (wrote({"index.json"})) {
+        for (const QString &fault : hmiScreenEntryFaults(m.index.screens)) {
+            if (!fault.isEmpty())
+                found += fault;
+        }
     }
-    return {};
+    return found;
+}
+
+QString HmiProjectStore::newSaveRefusal(const HmiProjectStore &trial, const QStringList &files) const
+{
+    // The names scripts may use changed when the tags', screens' or alarms' ids did.
+    const auto ids = [](const auto &rows) {
+        QStringList list;
+        list.reserve(rows.size());
+        for (const auto &row : rows)
+            list << row.id;
+        return list;
+    };
+    const bool symbols = (files.contains(QLatin1String("tags.json")) && ids(m.tags) != ids(trial.m.tags))
+                         || files.contains(QLatin1String("index.json"))
+                         || (files.contains(QLatin1String("alarms.json")) && ids(m.alarms) != ids(trial.m.alarms));
+    // The screens' scripts are left to the save (an editor's write is never refused for a script half typed), so
+    // are the login and the target profile, which the simulation's gate names.
+    QStringList read = files;
+    read.removeAll(QStringLiteral("users.json"));
+    read.removeAll(QStringLiteral("runtime.json"));
+    const QStringList after = trial.saveFindingsOf(read, {}, symbols);
+    if (after.isEmpty())
+        return QString();
+    // A finding the project held before the change is not the change's: a project read with one still changes.
+    const QStringList beforeList = saveFindingsOf(read, {}, symbols);
+    const QSet<QString> before(beforeList.cbegin(), beforeList.cend());
+    for (const QString &finding : after) {
+        if (!before.contains(finding))
+            return finding;
+    }
+    return QString();
 }
 
 bool HmiProjectStore::saveToFolder(const QString &folder, QString *error, bool usersProjectForm)

@@ -281,6 +281,11 @@ HmiApplied HmiProjectStore::take(const HmiChange &change)
         applied.refusal = storeText("Not changed: %1").arg(bound);
         return applied;
     }
+    const QString unsaved = newSaveRefusal(trial, applied.files);
+    if (!unsaved.isEmpty()) {
+        applied.refusal = storeText("Not changed: the save would refuse it: %1").arg(unsaved);
+        return applied;
+    }
     if (!change.label.isEmpty() && (!applied.files.isEmpty() || !applied.screens.isEmpty())) {
         Step step{change.label, applied.files, applied.screens, {}, {}, change.link, 0};
         // A linked step turns through its client: it keeps no parts of its own.

@@ -53,16 +53,6 @@ QVector<HmiFinding> diagFindings(const QVector<Hmi::ScriptDiag> &diags)
     return findings;
 }
 
-Hmi::TagDef scriptTagDef(const HmiTag &tag)
-{
-    Hmi::TagDef def;
-    def.id = tag.id;
-    def.kind = tag.kind;
-    def.scope = tag.scope;
-    def.persist = tag.persist;
-    return def;
-}
-
 // The first few files of an HMI pack that lie in the folder beside no index: the files a store writes at
 // the root and the screens of each kind.
 QStringList hmiFilesWithoutIndex(const QString &folder)
@@ -291,68 +281,81 @@ QStringList HmiProjectStore::validateScriptErrors() const
 
 QVector<HmiFinding> HmiProjectStore::scriptErrorFindings() const
 {
-    QVector<HmiFinding> findings;
-    QVector<HmiFinding> lines;
-    const auto of = [&](const QString &screenId) {
-        for (HmiFinding &line : lines)
-            line.screenId = screenId;
-        findings += lines;
-        lines.clear();
-    };
     QStringList screenIds = m.documents.keys();
     std::sort(screenIds.begin(), screenIds.end());
-    for (const QString &key : qAsConst(screenIds)) {
-        const HmiDocument &doc = m.documents[key];
-        const QString &screen = doc.screenId;
-        for (const HmiScript &script : doc.scripts) {
-            const auto ctx = scriptAnalyzeContext(script.event, screen, QString(), script.id);
-            lines += diagFindings(Hmi::validateEventScript(m.scripts, script.scriptId, script.source, ctx));
-        }
-        for (const HmiElement &element : doc.elements) {
-            for (const HmiAction &action : element.actions) {
-                const QString cmd = action.cmd.trimmed();
-                if (cmd == QLatin1String("hide") || cmd == QLatin1String("show") || cmd == QLatin1String("enable")
-                    || cmd == QLatin1String("disable")) {
-                    lines << HmiFinding{QString(),
-                                        QStringLiteral("SCR-030: hide/show/enable/disable removed; use bindings (%1/%2)")
-                                            .arg(screen, element.id),
-                                        element.id};
-                } else if (action.cmd == QLatin1String("script")) {
-                    const QString source = action.event.isEmpty() ? QStringLiteral("script") : action.event;
-                    const auto ctx = scriptAnalyzeContext(action.event, screen, element.id, source);
-                    lines += diagFindings(Hmi::validateEventScript(m.scripts, action.scriptId,
-                                                                action.value.toVariant().toString(), ctx));
-                }
-            }
-            if (element.type.compare(QLatin1String("Faceplate"), Qt::CaseInsensitive) != 0)
-                continue;
-            const QJsonValue fpValue = element.props.value(QLatin1String("faceplateId"));
-            const QString faceplateId = (fpValue.isUndefined() || fpValue.isNull())
-                                            ? element.propString(QStringLiteral("templateId"))
-                                            : element.propString(QStringLiteral("faceplateId"));
-            if (faceplateId.isEmpty() || !m.documents.contains(faceplateId))
-                continue;
-            const QVariantMap params = element.params.toVariantMap();
-            for (const HmiElement &inner : m.documents[faceplateId].elements) {
-                auto ctx = scriptAnalyzeContext(QStringLiteral("click"), screen, element.id, QString());
-                ctx.instancePath = QStringLiteral("fp/") + element.id + QLatin1Char('/') + inner.id;
-                Hmi::Element expanded = hmiToScriptElement(inner);
-                QVector<Hmi::ScriptDiag> diags;
-                Hmi::expandFaceplateElement(&expanded, params, ctx, &diags);
-                lines += diagFindings(diags);
-            }
-        }
-        of(key);
+    QVector<HmiFinding> findings;
+    for (const QString &key : qAsConst(screenIds))
+        findings += screenScriptFindings(key);
+    return findings + tagIdFindings() + taskFindings() + scriptLibFindings();
+}
+
+QVector<HmiFinding> HmiProjectStore::screenScriptFindings(const QString &key) const
+{
+    QVector<HmiFinding> lines;
+    const HmiDocument &doc = m.documents[key];
+    const QString &screen = doc.screenId;
+    for (const HmiScript &script : doc.scripts) {
+        const auto ctx = scriptAnalyzeContext(script.event, screen, QString(), script.id);
+        lines += diagFindings(Hmi::validateEventScript(m.scripts, script.scriptId, script.source, ctx));
     }
+    for (const HmiElement &element : doc.elements) {
+        for (const HmiAction &action : element.actions) {
+            const QString cmd = action.cmd.trimmed();
+            if (cmd == QLatin1String("hide") || cmd == QLatin1String("show") || cmd == QLatin1String("enable")
+                || cmd == QLatin1String("disable")) {
+                lines << HmiFinding{QString(),
+                                    QStringLiteral("SCR-030: hide/show/enable/disable removed; use bindings (%1/%2)")
+                                        .arg(screen, element.id),
+                                    element.id};
+            } else if (action.cmd == QLatin1String("script")) {
+                const QString source = action.event.isEmpty() ? QStringLiteral("script") : action.event;
+                const auto ctx = scriptAnalyzeContext(action.event, screen, element.id, source);
+                lines += diagFindings(Hmi::validateEventScript(m.scripts, action.scriptId,
+                                                            action.value.toVariant().toString(), ctx));
+            }
+        }
+        if (element.type.compare(QLatin1String("Faceplate"), Qt::CaseInsensitive) != 0)
+            continue;
+        const QJsonValue fpValue = element.props.value(QLatin1String("faceplateId"));
+        const QString faceplateId = (fpValue.isUndefined() || fpValue.isNull())
+                                        ? element.propString(QStringLiteral("templateId"))
+                                        : element.propString(QStringLiteral("faceplateId"));
+        if (faceplateId.isEmpty() || !m.documents.contains(faceplateId))
+            continue;
+        const QVariantMap params = element.params.toVariantMap();
+        for (const HmiElement &inner : m.documents[faceplateId].elements) {
+            auto ctx = scriptAnalyzeContext(QStringLiteral("click"), screen, element.id, QString());
+            ctx.instancePath = QStringLiteral("fp/") + element.id + QLatin1Char('/') + inner.id;
+            Hmi::Element expanded = hmiToScriptElement(inner);
+            QVector<Hmi::ScriptDiag> diags;
+            Hmi::expandFaceplateElement(&expanded, params, ctx, &diags);
+            lines += diagFindings(diags);
+        }
+    }
+    for (HmiFinding &line : lines)
+        line.screenId = key;
+    return lines;
+}
+
+QVector<HmiFinding> HmiProjectStore::tagIdFindings() const
+{
     QVector<Hmi::TagDef> defs;
+    defs.reserve(m.tags.size());
     for (const HmiTag &tag : m.tags)
-        defs << scriptTagDef(tag);
-    lines += diagFindings(Hmi::validateTagIds(defs));
-    lines += diagFindings(Hmi::validateTasks(m.tasks, scriptAnalyzeContext(QStringLiteral("onTagChange"), {}, {}, {}), m.scripts));
-    lines += diagFindings(Hmi::validateScriptLibs(m.scripts, scriptAnalyzeContext(QStringLiteral("click"),
-                                                                             QStringLiteral("scriptlib"), {}, {})));
-    of(QString());
-    return findings;
+        defs << hmiScriptTagDef(tag);
+    return diagFindings(Hmi::validateTagIds(defs));
+}
+
+QVector<HmiFinding> HmiProjectStore::taskFindings() const
+{
+    return diagFindings(
+        Hmi::validateTasks(m.tasks, scriptAnalyzeContext(QStringLiteral("onTagChange"), {}, {}, {}), m.scripts));
+}
+
+QVector<HmiFinding> HmiProjectStore::scriptLibFindings() const
+{
+    return diagFindings(Hmi::validateScriptLibs(
+        m.scripts, scriptAnalyzeContext(QStringLiteral("click"), QStringLiteral("scriptlib"), {}, {})));
 }
 
 QStringList HmiProjectStore::taskDefErrors(const Hmi::TaskDef &task) const

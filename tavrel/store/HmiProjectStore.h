@@ -295,6 +295,10 @@ public:
     // The hard checks that refuse a save; warnings never appear here.
     QStringList validateScriptErrors() const;
     QVector<HmiFinding> scriptErrorFindings() const;
+    // Of the save's hard checks, what those that read these root files and screens find, in the save's order.
+    // symbols: the names the tasks' and libraries' scripts may use (the tags', screens' and alarms' ids) may
+    // differ from the project's last, so that those scripts are read again.
+    QStringList saveFindingsOf(const QStringList &files, const QStringList &screens, bool symbols) const;
     QStringList taskDefErrors(const Hmi::TaskDef &task) const;
     QStringList scriptLibDefErrors(const Hmi::ScriptLibDef &lib) const;
     QStringList validateLoginErrors() const;
@@ -317,6 +321,14 @@ private:
     };
     // apply without telling the listeners.
     HmiApplied take(const HmiChange &change);
+    // The first of the save's refusals that the trial holds of what the change wrote and this project does not:
+    // a change is never taken that the next save would refuse for it.
+    QString newSaveRefusal(const HmiProjectStore &trial, const QStringList &files) const;
+    // The parts of the save's script checks: one screen's scripts, the tags' ids, the tasks, the script libraries.
+    QVector<HmiFinding> screenScriptFindings(const QString &key) const;
+    QVector<HmiFinding> tagIdFindings() const;
+    QVector<HmiFinding> taskFindings() const;
+    QVector<HmiFinding> scriptLibFindings() const;
     HmiApplied turn(bool back);
     // The step holds of before and after only what its undo and redo turn, and counts the memory it holds.
     static void keepParts(Step *step, const HmiProjectContent &before, const HmiProjectContent &after);

@@ -71,7 +71,7 @@ TEST(TableWrite, AWriteTakenIsOneStepUndoneAndRedoneWhole)
     };
     const Case cases[] = {
         {"a connection and a tag on it", R"({"connections":[{"id":"c1","driver":"modbus_tcp"}],
-           "tags":[{"id":"Flow","type":"INT","kind":"internal","connectionId":"c1"}]})",
+           "tags":[{"id":"HMI_Flow","type":"INT","kind":"internal","connectionId":"c1"}]})",
          true, 2, {QStringLiteral("connections"), QStringLiteral("tags")}},
         {"the alarms replaced", R"({"alarms":[{"id":"high","var":"Level"}]})", false, 0, {QStringLiteral("alarms")}},
         {"an alarm on a PLC path, its tag made", R"({"alarms":[{"id":"fast","var":"Motor.Speed"}]})", true, 1,

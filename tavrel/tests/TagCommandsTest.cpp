@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 HmiTag tagOf(const QString &id)
@@ -118,4 +120,60 @@ TEST(TagCommands, AnEditOntoAnotherTagsIdOrOfNoTagIsRefusedAndChangesNothing)
         EXPECT_EQ(hmiWrittenProject(store), before);
         EXPECT_EQ(store.undoCount(), 0);
     }
+}
+
+// Every change the save would refuse for what it wrote is refused by the project's one write, with the save's
+// reason, and changes nothing: the tag dialog's edit of an internal tag to an id without the prefix, a task on
+// a trigger no tag's id is. A finding the project held before is not the change's: such a project still takes an
+// edit of another tag.
+TEST(TagCommands, WhatTheSaveWouldRefuseIsRefusedByTheWriteItself)
+{
+    HmiTag internal = tagOf(QStringLiteral("HMI_Speed"));
+    internal.kind = QStringLiteral("internal");
+    HmiTag renamed = internal;
+    renamed.id = QStringLiteral("Speed");
+    Hmi::TaskDef task;
+    task.id = QStringLiteral("T1");
+    task.event = QStringLiteral("onTagChange");
+    task.source = QStringLiteral("hmi.prev();");
+    task.tags = QStringList{QStringLiteral("x\u00B2")};
+    struct Case
+    {
+        const char *name;
+        std::function<QString(HmiProjectStore &)> change;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"an internal tag's id without the prefix",
+         [&](HmiProjectStore &store) { return HmiTagCommands(store).edit(internal.id, renamed); },
+         QStringLiteral("Speed SCR-070 internal tag 'Speed' must use HMI_ prefix at 1:1")},
+        {"a trigger no tag's id is",
+         [&](HmiProjectStore &store) {
+             return store.apply({QStringLiteral("Edit tasks.json"), [&](HmiProjectEdit &edit) { edit.tasks() = {task}; }})
+                 .refusal;
+         },
+         QStringLiteral("task/T1/T1 SCR-090 invalid trigger tag 'x\u00B2' at 1:1")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        HmiProjectStore store = project();
+        hmiTestContent(store).tags.append(internal);
+        const QByteArray before = hmiWrittenProject(store);
+        const QString refusal = c.change(store);
+        EXPECT_TRUE(refusal.startsWith(QStringLiteral("Not changed: the save would refuse it: ")))
+            << refusal.toStdString();
+        EXPECT_TRUE(refusal.contains(c.reason)) << refusal.toStdString();
+        EXPECT_EQ(hmiWrittenProject(store), before);
+        EXPECT_EQ(store.undoCount(), 0);
+        EXPECT_EQ(store.saveRefusal(), QString());
+    }
+
+    HmiProjectStore held = project();
+    hmiTestContent(held).tags.append(renamed);
+    const QString refusedBefore = held.saveRefusal();
+    ASSERT_TRUE(refusedBefore.contains(QStringLiteral("SCR-070"))) << refusedBefore.toStdString();
+    HmiTag flow = tagOf(QStringLiteral("Flow"));
+    flow.unit = QStringLiteral("l/s");
+    EXPECT_EQ(HmiTagCommands(held).edit(flow.id, flow), QString());
+    EXPECT_EQ(held.tags().at(1).unit, QStringLiteral("l/s"));
 }

@@ -116,8 +116,14 @@ TEST(ScriptLibrary, Validators)
         {[&](TaskDef &t) { tagChange(t); t.debounceMs = -1; }, "task/T1/T1 SCR-020 debounceMs out of range at 1:1"},
         {[&](TaskDef &t) { tagChange(t); t.debounceMs = 10001; }, "task/T1/T1 SCR-020 debounceMs out of range at 1:1"},
         {[&](TaskDef &t) { tagChange(t); t.debounceMs = 10000; }, ""},
-        {[&](TaskDef &t) { tagChange(t); t.tags = QStringList{QStringLiteral("1Motor")}; },
-         "task/T1/T1 SCR-090 invalid trigger tag '1Motor' at 1:1"},
+        // A trigger takes a tag by the tag's id rule, or a path of such ids.
+        {[&](TaskDef &t) { tagChange(t); t.tags = QStringList{QStringLiteral("1st_motor"), QStringLiteral("5"),
+                                                              QStringLiteral("Motor\U0001D400")}; },
+         ""},
+        {[&](TaskDef &t) { tagChange(t); t.tags = QStringList{QStringLiteral("x\u00B2")}; },
+         "task/T1/T1 SCR-090 invalid trigger tag 'x\xB2' at 1:1"},
+        {[&](TaskDef &t) { tagChange(t); t.tags = QStringList{QStringLiteral("Motor..Speed")}; },
+         "task/T1/T1 SCR-090 invalid trigger tag 'Motor..Speed' at 1:1"},
         {[&](TaskDef &t) { tagChange(t); t.mode = QStringLiteral("edge"); t.cycleMs = 100; },
          "task/T1/T1 SCR-030 illegal onTagChange mode 'edge' at 1:1 | task/T1/T1 SCR-030 onTagChange cannot use cycleMs/atTime at 1:1"},
         {[&](TaskDef &t) { tagChange(t); t.event = QStringLiteral("tagChange"); t.source = QStringLiteral("hmi.toggle('Motor.Speed');"); },
@@ -148,10 +154,10 @@ TEST(ScriptLibrary, Validators)
     many.source = QStringLiteral("hmi.prev();");
     for (int i = 0; i < 33; ++i)
         many.tags << QStringLiteral("T%1").arg(i);
-    many.tags[5] = QStringLiteral("5x");
+    many.tags[5] = QStringLiteral("5-x");
     EXPECT_EQ(lines(validateTask(many, {}, libs)),
               QStringLiteral("task/T1/T1 SCR-020 onTagChange tags count must be 1..32 at 1:1"
-                             " | task/T1/T1 SCR-090 invalid trigger tag '5x' at 1:1"));
+                             " | task/T1/T1 SCR-090 invalid trigger tag '5-x' at 1:1"));
 
     TaskDef t1 = many;
     t1.tags = QStringList{QStringLiteral("A")};

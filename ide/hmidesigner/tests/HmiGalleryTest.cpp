@@ -674,7 +674,7 @@ TEST_F(HmiGalleryTest, TheListsAndResourcesRoadOfAPlcsHmi)
                                     "wb = openpyxl.load_workbook(sys.argv[1]); ws = wb['Tags']\n"
                                     "print('|'.join(str(c.value) for c in ws[1][:4]))\n"
                                     "ws.cell(row=2, column=3, value='edited')\n"
-                                    "ws.append(['Flow', 'INT'])\n"
+                                    "ws.append(['HMI_Flow', 'INT'])\n"
                                     "wb.save(sys.argv[2])\n"),
                      {tagBook, tagEdited}),
               QStringLiteral("Id|Type|Description|Connection"));

@@ -369,7 +369,8 @@ TEST_F(HmiListsTest, ScriptsTasksAndTrendsAreEditedInTheirDialogs)
         EXPECT_EQ(f->store.tasks().at(0).id, QStringLiteral("TASK"));
     }
     {
-        // Script summaries on the Scripts page; a deleted script leaves its tasks.
+        // Script summaries on the Scripts page; a script a task runs is not deleted: the save would refuse the
+        // task then.
         Hmi::ScriptLibDef longOne;
         longOne.id = QStringLiteral("long");
         longOne.source = QString(100, QLatin1Char('a'));
@@ -381,8 +382,12 @@ TEST_F(HmiListsTest, ScriptsTasksAndTrendsAreEditedInTheirDialogs)
         EXPECT_EQ(f->scriptTable->item(1, 2)->text(), QString(64, QLatin1Char('a')) + QStringLiteral("..."));
         EXPECT_EQ(f->scriptTable->item(2, 2)->text(), QStringLiteral("first();"));
         f->scriptTable->setCurrentCell(0, 0);
+        DialogSteps steps({});
         f->deleteScriptTriggered();
-        EXPECT_EQ(f->store.scripts().size(), 2);
+        EXPECT_EQ(steps.answerer.texts, QStringList{QStringLiteral(
+                                            "HMI|Not changed: the save would refuse it: task/TASK/lib1 SCR-092 unknown "
+                                            "script library id 'lib1' at 1:1")});
+        EXPECT_EQ(f->store.scripts().size(), 3);
         EXPECT_EQ(f->store.tasks().at(0).scriptId, QStringLiteral("lib1"));
     }
     {

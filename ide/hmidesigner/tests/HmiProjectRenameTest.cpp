@@ -582,3 +582,42 @@ TEST_F(HmiProjectRenameTest, ARenameRedoneOntoAnIdANewScreenTookIsRefused)
     EXPECT_EQ(f->screenIds(), (QStringList{QStringLiteral("Main"), QStringLiteral("Start")}));
     EXPECT_EQ(f->flushOpenEditors(), QString());
 }
+
+// An internal tag renamed to an id without the HMI_ prefix, its uses too: the tag dialog refuses the id with the
+// runtime's reason and keeps the tag; the assistant's write of such a tag is refused alike. Nothing changed, no
+// step taken, and Ctrl+S saves.
+TEST_F(HmiProjectRenameTest, AnIdTheSaveWouldRefuseIsTakenByNoRoad)
+{
+    HmiManagerFrame *f = frame();
+    HmiTag speed;
+    speed.id = QStringLiteral("HMI_Speed");
+    speed.kind = QStringLiteral("internal");
+    speed.type = QStringLiteral("INT");
+    hmiTestContent(f->store).tags = {speed};
+    f->refreshTagGroups();
+    HmiScreenEditor *main = shown(screenOf(QStringLiteral("Main"), {boundNumeric(1, speed.id)}));
+    ASSERT_NE(main, nullptr);
+    const int steps = f->store.undoCount();
+    const QString refused = QStringLiteral("internal tag 'Speed' must use HMI_ prefix");
+    {
+        DialogSteps dialogs({typeAndAccept("tagId", QStringLiteral("Speed"))});
+        dialogs.replies = QStringList{QStringLiteral("Yes")};
+        EXPECT_FALSE(f->editTagById(speed.id));
+        const QString told = (dialogs.boxes + dialogs.answerer.texts).join('\n');
+        EXPECT_TRUE(told.contains(refused)) << told.toStdString();
+    }
+    {
+        AiFrameContext upsert;
+        upsert.upsert = true;
+        const AiFrameWriteResult result = f->aiWriteContent(
+            R"({"tags":[{"id":"Speed","kind":"internal","type":"INT"}]})", upsert);
+        EXPECT_FALSE(result.ok);
+        EXPECT_TRUE(result.message.contains(refused)) << result.message.toStdString();
+    }
+    EXPECT_EQ(f->store.tags().size(), 1);
+    EXPECT_EQ(f->store.tags().first().id, speed.id);
+    EXPECT_EQ(main->currentDocument().elements.first().bindings.first().var, speed.id);
+    EXPECT_EQ(f->store.undoCount(), steps);
+    ModalAnswerer boxes;
+    EXPECT_TRUE(project->saveProject()) << boxes.texts.join('\n').toStdString();
+}

@@ -333,7 +333,7 @@ TEST_F(HmiSheetsTest, ListsTravelThroughWorkbooksAndPrintPages)
                                     "wb = openpyxl.load_workbook(sys.argv[1]); ws = wb['Tags']\n"
                                     "print(','.join(str(c.value) for c in ws[1][:4]))\n"
                                     "ws['C2'] = 'edited'\n"
-                                    "ws.append(['Fresh', 'INT'])\n"
+                                    "ws.append(['HMI_Fresh', 'INT'])\n"
                                     "wb.save(sys.argv[2])\n"),
                      {tags, path("tags2.xlsx")}),
               QStringLiteral("Id,Type,Description,Connection"));
