@@ -37,19 +37,52 @@ bool isWideKind(int kind)
 
 constexpr int KindBool = PLC_TypeKind::Bool;
 
-// Most lines come simplified already; only the others need a new string.
+bool isQuote(QChar c)
+{
+    return c == QLatin1Char('\'') || c == QLatin1Char('"');
+}
+
+// Runs of white space between the operands are one space, the line's ends none; a text between
+// quotes keeps its own. Most lines come simplified already; only the others need a new string.
 QString simplifiedLine(const QString &raw)
 {
     const int n = raw.size();
-    bool simple = n > 0 && raw.at(0) != QLatin1Char(' ') && raw.at(n - 1) != QLatin1Char(' ');
+    QChar quote;
+    bool simple = n == 0 || (raw.at(0) != QLatin1Char(' ') && raw.at(n - 1) != QLatin1Char(' '));
     for (int i = 0; simple && i < n; ++i) {
         const QChar c = raw.at(i);
-        if (c == QLatin1Char(' '))
-            simple = raw.at(i - 1) != QLatin1Char(' ');
+        if (!quote.isNull())
+            quote = c == quote ? QChar() : quote;
+        else if (isQuote(c))
+            quote = c;
+        else if (c == QLatin1Char(' '))
+            simple = i > 0 && raw.at(i - 1) != QLatin1Char(' ');
         else if (c.isSpace())
             simple = false;
     }
-    return simple ? raw : raw.simplified();
+    if (simple)
+        return raw;
+    QString line;
+    line.reserve(n);
+    quote = QChar();
+    bool space = false;
+    for (const QChar c : raw) {
+        if (!quote.isNull()) {
+            line += c;
+            quote = c == quote ? QChar() : quote;
+            continue;
+        }
+        if (c.isSpace()) {
+            space = !line.isEmpty();
+            continue;
+        }
+        if (std::exchange(space, false))
+            line += QLatin1Char(' ');
+        if (isQuote(c))
+            quote = c;
+        line += c;
+    }
+    return line;
 }
 
 // "/*" at the start and "*/" at the end, compared by hand: every new line is tested.

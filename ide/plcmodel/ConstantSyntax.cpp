@@ -164,7 +164,9 @@ bool isNumberLiteral(const QString &text)
 
 bool isStringLiteral(const QString &text)
 {
-    const QString t = nameWithoutScope(text);
+    // A scope names a variable: a quoted text is read whole, a "::" inside it too.
+    const bool quoted = text.startsWith(QLatin1Char('\'')) || text.startsWith(QLatin1Char('"'));
+    const QString t = quoted ? text : nameWithoutScope(text);
     if (t.size() < 2)
         return false;
     const QChar first = t.front();

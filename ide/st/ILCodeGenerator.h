@@ -298,7 +298,8 @@ public:
     QString operandText(const PLC_VAR_PTR &variable, int stLine);
     QString argumentOperand(const PLC_VAR_PTR &variable, const PLC_DataType &parameterType, int stLine);
     // The same as an operand of a block's or function's call, which the call binds to its parameter.
-    QString parameterOperand(const PLC_VAR_PTR &variable, const PLC_DataType &parameterType, int stLine);
+    // `copied`: the call copies the value into an input of the callee's.
+    QString parameterOperand(const PLC_VAR_PTR &variable, const PLC_DataType &parameterType, bool copied, int stLine);
 
     // Set by the caller after construction: 1 main program, 3 function block, 4 function.
     int programType = 0;

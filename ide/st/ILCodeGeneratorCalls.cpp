@@ -947,7 +947,8 @@ void ILCodeGenerator::emitFcCallLine(const userFunInfo &record, TempFrameMark &f
         if (i == resultAt)
             line += QLatin1Char(' ') + result->address();
         else if (entry)
-            line += QLatin1Char(' ') + parameterOperand(entry, variable->dataType(), stLine);
+            line += QLatin1Char(' ')
+                    + parameterOperand(entry, variable->dataType(), variable->kind() == PLC_VarKind::Input, stLine);
         else
             line += QStringLiteral(" 0");
     }

@@ -224,7 +224,9 @@ void ILCodeGenerator::emitUserFbCallFormal(const QString &name, const StNamedArg
     size_t next = 0;
     for (const PLC_VAR_PTR *variable : slotVariables) {
         const PLC_VAR_PTR operand = variable ? binding.operands[next++] : nullptr;
-        line += operand ? QLatin1Char(' ') + parameterOperand(operand, (*variable)->dataType(), stLine)
+        line += operand ? QLatin1Char(' ')
+                              + parameterOperand(operand, (*variable)->dataType(),
+                                                 (*variable)->kind() == PLC_VarKind::Input, stLine)
                         : QStringLiteral(" 0");
     }
     emitLine(line, stLine);
@@ -290,8 +292,10 @@ void ILCodeGenerator::emitUserFbCall(const QString &name, const std::vector<PLC_
     }
     QString line = callFrameLine(QStringLiteral("FB"), record->blockNumber, instance, frame, int(operandSlots.size()));
     for (size_t i = 0; i < operandSlots.size(); ++i)
-        line += operandSlots[i] ? QLatin1Char(' ') + parameterOperand(operandSlots[i], variables[i]->dataType(), stLine)
-                         : QStringLiteral(" 0");
+        line += operandSlots[i] ? QLatin1Char(' ')
+                                      + parameterOperand(operandSlots[i], variables[i]->dataType(),
+                                                         variables[i]->kind() == PLC_VarKind::Input, stLine)
+                                : QStringLiteral(" 0");
     emitLine(line, stLine);
     for (const auto &pair : writeBacks) {
         if (!emitAssign(pair.first, pair.second, stLine))
@@ -325,7 +329,7 @@ void ILCodeGenerator::emitSystemFbLine(const ResolvedCall &call, const std::shar
         QStringLiteral("%1@(id:%2) K%3").arg(call.definition->name()).arg(call.code()).arg(instanceNumber(record));
     for (size_t i = 0; i < operands.values.size(); ++i) {
         const PLC_VAR_PTR &value = operands.values[i];
-        line += value ? QLatin1Char(' ') + parameterOperand(value, operands.types[i], stLine) : QStringLiteral(" 0");
+        line += value ? QLatin1Char(' ') + parameterOperand(value, operands.types[i], false, stLine) : QStringLiteral(" 0");
     }
     emitLine(line, stLine);
 }

@@ -288,12 +288,23 @@ QString ILCodeGenerator::argumentOperand(const PLC_VAR_PTR &variable, const PLC_
 // A block call's binding reads no pointer that a variable of the unit holds (*#n): that pointer goes
 // through a temporary of its own (*SDn), which the binding reads as the place it points to. Nor does
 // it take a text constant: a STRING literal is written into a temporary of the input's type, by the
-// assignment's rules of length, and the binding reads that.
-QString ILCodeGenerator::parameterOperand(const PLC_VAR_PTR &variable, const PLC_DataType &parameterType, int stLine)
+// assignment's rules of length, and the binding reads that. A STRING longer than the input it is
+// copied into is refused as its assignment is: the copy would fill the input without the 0 that ends
+// its text.
+QString ILCodeGenerator::parameterOperand(const PLC_VAR_PTR &variable, const PLC_DataType &parameterType, bool copied,
+                                          int stLine)
 {
-    if (hasConstantValue(variable) && effectiveTypeKind(*variable) == PLC_TypeKind::String) {
+    if (variable && effectiveTypeKind(*variable) == PLC_TypeKind::String && hasConstantValue(variable)) {
         const PLC_VAR_PTR text = allocTemp(parameterType, stLine);
         return text && emitAssign(variable, text, stLine) ? text->address() : QString();
+    }
+    QString reason;
+    if (copied && variable && effectiveTypeKind(*variable) == PLC_TypeKind::String
+        && parameterType.kind() == PLC_TypeKind::String
+        && checkTypeCompatibility(variable->dataType(), parameterType, variable->address(), &reason)
+               == CompatibilityScore::Refused) {
+        reportError(QStringLiteral("Error"), reason, stLine);
+        return QString();
     }
     const QString operand = argumentOperand(variable, parameterType, stLine);
     if (!operand.startsWith(QLatin1String("*#")))

@@ -635,7 +635,7 @@ TEST_F(StProgramsRoad, APointerToBoolStepsByItsElements)
 
 // A literal given to a user function's or block's input, by name or by position, reaches it, an octal one
 // too: a STRING literal through a temporary of the input's length, which the call reads. One longer than the
-// input holds is refused at its line, not by the assembler.
+// input holds is refused at its line, not by the assembler, as is a STRING variable longer than the input.
 TEST_F(StProgramsRoad, LiteralsAreArgumentsOfUserFunctionsAndBlocks)
 {
     IdeSimulator sim;
@@ -657,9 +657,9 @@ TEST_F(StProgramsRoad, LiteralsAreArgumentsOfUserFunctionsAndBlocks)
         "b := a;\nD200 := Ln(sf := 'abc');\nD201 := Ln('abcd');\nD202 := Ln128('xyz', 2);\nD203 := Ln(sf := '');\n"
         "l1(sf := 'ab');\nD204 := l1.n; D205 := l1.first;\nl1('cab');\nD206 := l1.n; D207 := l1.first;\n"
         "D208 := Mixed(r := 2.5, t := T#1s500ms, w := 16#10, ok := TRUE);\nD209 := Mixed(0.5, T#200ms, 16#1, FALSE);\n"
-        "D210 := Ln128('a', 8#17) + 8#1_0;");
-    const std::map<int, qint16> expected = {{200, 3}, {201, 4}, {202, 6}, {203, 0}, {204, 2},  {205, 2},
-                                            {206, 3}, {207, 3}, {208, 57}, {209, 8}, {210, 23}};
+        "D210 := Ln128('a', 8#17) + 8#1_0;\nD211 := Ln('a  b');\nD212 := Ln128(sf := 'x::y', k := 1);");
+    const std::map<int, qint16> expected = {{200, 3}, {201, 4}, {202, 6},  {203, 0},  {204, 2}, {205, 2}, {206, 3},
+                                            {207, 3}, {208, 57}, {209, 8}, {210, 23}, {211, 4}, {212, 4}};
     expectCalcComputes(plc, window, declarations, body, expected);
 
     PLC_Project *refused = addPlc(*project, QStringLiteral("PLC_1"));
@@ -667,9 +667,15 @@ TEST_F(StProgramsRoad, LiteralsAreArgumentsOfUserFunctionsAndBlocks)
     ASSERT_FALSE(HasFatalFailure());
     ProgramEditorFrame *calc = addBlock(refused->getFBs(), QStringLiteral("Calc"), 1);
     ASSERT_TRUE(calc);
-    ASSERT_TRUE(writeStFunctionBlockCalledFromMain(calc, refused->mainFrame(), 0,
-                                                   QStringLiteral("b := a;\nD200 := Ln(sf := 'abcdef');")));
+    ASSERT_TRUE(writeStFunctionBlockCalledFromMain(
+        calc, refused->mainFrame(), 0,
+        QStringLiteral("b := a;\nD200 := Ln(sf := 'abcdef');\nlong := 'abcdefghij';\nD201 := Ln(long);"),
+        kFb1Declarations + QStringLiteral("\nVAR\n    long : STRING[16];\nEND_VAR")));
     const QString all = failedBuildMessages(refused);
+    // A STRING variable longer than the input would fill it without the 0 that ends its text.
+    EXPECT_TRUE(all.contains(QStringLiteral("Source STRING length 16 exceeds target STRING length 5 Program Edit "
+                                            "line:4")))
+        << all.toStdString();
     EXPECT_TRUE(all.contains(QStringLiteral(" Program Edit line:2"))) << all.toStdString();
     EXPECT_TRUE(all.contains(QStringLiteral("Error: STRING constant 'abcdef' has 6 characters, which a STRING[5] cannot "
                                             "hold: it holds at most 4")))

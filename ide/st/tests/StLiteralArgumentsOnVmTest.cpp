@@ -36,6 +36,10 @@ std::vector<LiteralCase> literalCases()
         {"empty_string", "STRING[5]", "''", {0xFF00}},
         {"string_of_128", "STRING[128]", "'xyz'", {0x7978, 0x007A}},
         {"string_at_its_length", "STRING[5]", "'abcd'", {0x6261, 0x6463, 0xFF00}},
+        // "::" names a scope in an operand, never inside a text.
+        // Spaces inside a text are its own, however many.
+        {"string_of_two_spaces", "STRING[9]", "'a  b'", {0x2061, 0x6220, 0xFF00}},
+        {"string_of_two_colons", "STRING[9]", "'a::b c'", {0x3A61, 0x623A, 0x6320, 0xFF00}},
     };
 }
 
