@@ -412,7 +412,8 @@ TEST(ReferenceGenerator, MakesEveryPlaceAndForm)
                          F::ConstantBesideReal, F::BoolConstantBesideNumber, F::SignedIntegerNot,
                          F::RealIntoWideInteger, F::IntegerIntoReal, F::HexLiteralPastItsKind, F::PointerRead,
                          F::PointerToElement, F::PointerToFunction, F::AddressToFunction, F::PointerWrittenThrough,
-                         F::PointerStepBySizeof, F::RealPastItsInteger, F::NegativeShiftCount,
+                         F::PointerStepBySizeof, F::TextWritten, F::TextToFunction, F::RealPastItsInteger,
+                         F::NegativeShiftCount,
                          F::DivisionByZero, F::Return, F::InfiniteReal, F::DivisionByZeroInCondition, F::RealNan,
                          F::UnsignedModuloByZero, F::NegativeConstantShiftCount})
         EXPECT_NE(met & ReferenceForms(form), 0u) << "form " << ReferenceForms(form);

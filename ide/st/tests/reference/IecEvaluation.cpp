@@ -494,6 +494,7 @@ ReferenceState::ReferenceState(const ReferenceProgram &program)
         known[i] = program.variables[i].pointsTo == IecType::Untyped;
     for (const ReferenceArray &a : program.arrays)
         arrays.emplace_back(size_t(a.high - a.low + 1), 0);
+    texts.resize(program.texts.size());
 }
 
 int ReferenceState::lastErrorCode() const
@@ -1260,6 +1261,42 @@ IecEvaluation::Outcome IecEvaluation::executeStatement(const ReferenceStatement 
         if (!v)
             return why == Outcome::Outside ? stopped() : why;
         set(s.target, *v);
+        return Outcome::Done;
+    }
+    case ReferenceStatement::Text: {
+        // A STRING[n] holds n - 1 characters: a literal past them is refused, as is a STRING variable
+        // given to a place shorter than it, and a CONCAT (a STRING[128]) into any but a STRING[128];
+        // what a CONCAT computes at run time is cut to 127 characters.
+        auto refused = [&] {
+            state->forms |= ReferenceForms(ReferenceForm::RefusedText);
+            return Outcome::Refused;
+        };
+        auto operand = [&](const TextOperand &o) { return o.text >= 0 ? state->texts[size_t(o.text)] : o.literal; };
+        const TextOperand &first = s.textOperands[0];
+        if (s.text < 0) {
+            const int held = first.text >= 0 ? m_program.texts[size_t(first.text)].bytes : int(first.literal.size()) + 1;
+            if (held > s.textFunction)
+                return refused();
+            state->forms |= ReferenceForms(ReferenceForm::TextToFunction);
+            set(s.target, operand(first).size());
+            return Outcome::Done;
+        }
+        const int bytes = m_program.texts[size_t(s.text)].bytes;
+        QString value = operand(first);
+        if (s.textOperands.size() == 1 && first.text < 0 && value.size() >= bytes)
+            return refused();
+        if (s.textOperands.size() == 1 && first.text >= 0 && m_program.texts[size_t(first.text)].bytes > bytes)
+            return refused();
+        // CONCAT's inputs are STRING[128] too.
+        const auto pastLongest = [](const TextOperand &o) { return o.text < 0 && o.literal.size() >= kLongestText; };
+        if (s.textOperands.size() == 2
+            && (bytes < kLongestText || pastLongest(s.textOperands[0]) || pastLongest(s.textOperands[1])))
+            return refused();
+        if (s.textOperands.size() == 2)
+            value = (value + operand(s.textOperands[1])).left(kLongestText - 1);
+        state->forms |= ReferenceForms(ReferenceForm::TextWritten);
+        state->texts[size_t(s.text)] = value;
+        set(s.target, value.size());
         return Outcome::Done;
     }
     case ReferenceStatement::Return: {

@@ -40,6 +40,9 @@ enum class ReferenceForm : quint64 {
     AddressToFunction = 1ull << 50,                  // the address itself given to that function: f(pt := ADR(x))
     PointerWrittenThrough = 1ull << 51,              // a pointer variable given to a function that writes through it
     PointerStepBySizeof = 1ull << 52,                // a pointer to an element moved by SIZEOF to another: p := p + 2 * SIZEOF(a[1])
+    TextWritten = 1ull << 53,                        // a STRING written with a literal or a CONCAT, then its LEN read: s := 'ab'
+    TextToFunction = 1ull << 54,                     // a STRING literal or variable given to a function's STRING input
+    RefusedText = 1ull << 55,                        // a STRING literal, or a STRING variable, longer than its place holds
     RealPastItsInteger = 1ull << 40,                 // a REAL computed at run time past the integer it goes to: d := REAL_TO_DINT(3.0E9)
     NegativeShiftCount = 1ull << 41,                 // a shift or rotation by a count below 0 computed at run time
     DivisionByZero = 1ull << 42,                     // a quotient by zero computed at run time: i := j / k, k = 0
@@ -95,6 +98,7 @@ struct ReferenceState
     std::vector<qint64> values;
     std::vector<bool> known;
     std::vector<std::vector<qint64>> arrays;
+    std::vector<QString> texts;
     int operandErrors = 0;  // operation errors: accesses through an index outside the array, divisions by zero
     // The operation error code of the last division by zero and operandErrors just after it.
     int lastDivisionError = 0;

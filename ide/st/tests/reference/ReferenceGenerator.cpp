@@ -10,6 +10,10 @@ const int kFirstRegister = 200;
 const int kFirstBit = 100;
 const int kAttempts = 30;
 const size_t kRefusalsKept = 3;
+// The lengths of STRINGs and STRING inputs: the shortest, which holds no character, the longest,
+// which holds 127, and a few between.
+const int kTextBytes[] = {1, 2, 3, 5, 16, 80, 127, 128};
+
 const QString kArithmetic[] = {QStringLiteral("+"), QStringLiteral("-"), QStringLiteral("*"), QStringLiteral("/"),
                                QStringLiteral("MOD")};
 const QString kBitwise[] = {QStringLiteral("AND"), QStringLiteral("OR"), QStringLiteral("XOR")};
@@ -913,6 +917,56 @@ bool ReferenceGenerator::pointerStep()
     return keep(std::move(s));
 }
 
+QString ReferenceGenerator::textOfLength(int length)
+{
+    static const char kCharacters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 _-+*/.,:";
+    QString text;
+    for (int n = 0; n < length; ++n)
+        text += QLatin1Char(kCharacters[pick(int(sizeof kCharacters) - 1)]);
+    return text;
+}
+
+// A length at and next to the edges of a STRING of `bytes` bytes: none, one, its most (bytes - 1),
+// one past it now and then (refused), or any between.
+int ReferenceGenerator::edgeLength(int bytes)
+{
+    const int lengths[] = {0, 1, bytes - 2, bytes - 1, bytes - 1, bytes, pick(bytes)};
+    return std::max(0, lengths[pick(int(std::size(lengths)))]);
+}
+
+TextOperand ReferenceGenerator::textOperand(int bytes)
+{
+    if (chance(40))
+        return {pick(int(m_program.texts.size())), QString()};
+    return {-1, textOfLength(edgeLength(bytes))};
+}
+
+bool ReferenceGenerator::textStatement()
+{
+    ReferenceStatement s;
+    s.kind = ReferenceStatement::Text;
+    if (chance(40)) {
+        const int bytes = kTextBytes[pick(int(std::size(kTextBytes)))];
+        s.textFunction = bytes;
+        s.byName = chance(50);
+        s.textOperands = {textOperand(bytes)};
+    } else {
+        // A CONCAT of two, mostly into the longest, now and then past what it holds.
+        const bool concat = chance(50);
+        s.text = concat && chance(85) ? 0 : pick(int(m_program.texts.size()));
+        const int bytes = m_program.texts[size_t(s.text)].bytes;
+        s.textOperands = {textOperand(bytes)};
+        if (concat) {
+            s.textOperands.push_back(textOperand(bytes));
+            // Two literals are one constant the build folds; one of them is a variable.
+            if (s.textOperands[0].text < 0 && s.textOperands[1].text < 0)
+                s.textOperands[pick(2)] = {pick(int(m_program.texts.size())), QString()};
+        }
+    }
+    s.target = result(IecType::Int);
+    return keep(std::move(s));
+}
+
 bool ReferenceGenerator::pointerRead()
 {
     if (chance(40))
@@ -1096,6 +1150,11 @@ ReferenceProgram ReferenceGenerator::generate(int statements)
         const qint64 first = lows[pick(4)];
         m_program.arrays.push_back({QStringLiteral("a%1").arg(n), type, first, first + pick(12), 0, false});
     }
+    // STRINGs of the lengths at the language's edges and between.
+    // The first is the longest, which a CONCAT is written into.
+    for (int n = 0; n < 3; ++n)
+        m_program.texts.push_back(
+            {QStringLiteral("txt%1").arg(n), n == 0 ? kLongestText : kTextBytes[pick(int(std::size(kTextBytes)))], 0});
     m_state = std::make_unique<ReferenceState>(m_program);
     for (const IecType type : iec::kElementTypes) {
         for (int n = 0; n < 2; ++n)
@@ -1125,8 +1184,9 @@ ReferenceProgram ReferenceGenerator::generate(int statements)
                           : kind < 64 ? forLoop()
                           : kind < 80 ? arrayAccess()
                           : kind < 90 ? caseOf()
-                          : kind < 97 ? conditionalLoop()
-                                      : pointerRead();
+                          : kind < 95 ? conditionalLoop()
+                          : kind < 98 ? pointerRead()
+                                      : textStatement();
         if (!kept) {
             m_program = before;
             *m_state = stateBefore;
@@ -1196,6 +1256,10 @@ ReferenceProgram ReferenceGenerator::generate(int statements)
             next += a.words() + 4;
         }
     }
+    for (ReferenceText &t : m_program.texts) {
+        t.address = next;
+        next += t.words() + 2;
+    }
     // Drawn last, so that the layout before stays a seed's: now and then the block's last
     // variable is one a pointer is given the address of, in its own section (the block's very
     // last in VAR_TEMP); the caller gives the pointer inputs pointers of its own.
@@ -1208,8 +1272,10 @@ ReferenceProgram ReferenceGenerator::generate(int statements)
     if (!pointedLocals.empty() && m_layout() % 2 == 0)
         m_program.declaredLast = pointedLocals[size_t(m_layout() % pointedLocals.size())];
     m_program.pointersHeldByCaller = m_layout() % 2 == 0;
-    for (ReferenceProgram &refused : m_refusals)
+    for (ReferenceProgram &refused : m_refusals) {
         refused.arrays = m_program.arrays;
+        refused.texts = m_program.texts;
+    }
     m_state.reset();
     return m_program;
 }

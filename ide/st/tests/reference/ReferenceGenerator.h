@@ -80,6 +80,13 @@ private:
     // p := ADR(x); r := p^ for a variable or an array element (by a constant index inside it) x of a
     // number type, p a pointer of the program's.
     bool pointerRead();
+    // A STRING written with a literal or a CONCAT and its LEN read (s := 'ab'; r := LEN(s)), or a
+    // literal or STRING variable given to a function's STRING input that returns its LEN, by name or
+    // by position; lengths at, next to and past each STRING's.
+    bool textStatement();
+    TextOperand textOperand(int bytes);
+    int edgeLength(int bytes);
+    QString textOfLength(int length);
     // p := ADR(a[i]); p := p + n * SIZEOF(a[i]) (or SIZEOF(T), SIZEOF(p^), backwards too); r := p^ for an
     // array of any element type, the element reached another of the array.
     bool pointerStep();

@@ -53,6 +53,8 @@ QString ReferenceProgram::declarations() const
         text += QStringLiteral("    %1 : ARRAY[%2..%3] OF %4").arg(a.name).arg(a.low).arg(a.high).arg(iec::name(a.type))
                 + area + QString::number(a.address) + QStringLiteral(";\n");
     }
+    for (const ReferenceText &t : texts)
+        text += QStringLiteral("    %1 : %2 AT %D%3;\n").arg(t.name, t.typeText()).arg(t.address);
     return text + QStringLiteral("END_VAR");
 }
 
@@ -81,6 +83,10 @@ QString ReferenceProgram::localDeclarations() const
             if (section == (a.inOut ? QLatin1String("VAR_IN_OUT") : QLatin1String("VAR")))
                 arrayLines += QStringLiteral("    %1 : %2;\n").arg(a.name, a.typeText());
         }
+        for (const ReferenceText &t : texts) {
+            if (section == QLatin1String("VAR"))
+                arrayLines += QStringLiteral("    %1 : %2;\n").arg(t.name, t.typeText());
+        }
         const QString lines = (arraysFirst ? arrayLines + scalars : scalars + arrayLines) + last;
         if (!lines.isEmpty())
             text += section + QLatin1Char('\n') + lines + QStringLiteral("END_VAR\n");
@@ -95,6 +101,8 @@ std::vector<std::pair<QString, QString>> ReferenceProgram::userVariables() const
         rows.emplace_back(v.name, v.typeText());
     for (const ReferenceArray &a : arrays)
         rows.emplace_back(a.name, QStringLiteral("ARRAY[%1..%2] OF %3").arg(a.low).arg(a.high).arg(iec::name(a.type)));
+    for (const ReferenceText &t : texts)
+        rows.emplace_back(t.name, t.typeText());
     return rows;
 }
 
@@ -293,6 +301,16 @@ QString ReferenceProgram::readFunction(IecType type)
     return QStringLiteral("PtrRead_") + iec::name(type);
 }
 
+QString ReferenceProgram::textFunction(int bytes)
+{
+    return QStringLiteral("TextLen_%1").arg(bytes);
+}
+
+QString ReferenceProgram::textOperandText(const TextOperand &operand) const
+{
+    return operand.text >= 0 ? texts[size_t(operand.text)].name : QLatin1Char('\'') + operand.literal + QLatin1Char('\'');
+}
+
 QString ReferenceProgram::writeFunction(IecType type)
 {
     return QStringLiteral("PtrWrite_") + iec::name(type);
@@ -306,6 +324,10 @@ std::vector<ReferenceFunction> ReferenceProgram::functions() const
             called.push_back(std::move(f));
     };
     for (const ReferenceStatement &s : statements) {
+        if (s.kind == ReferenceStatement::Text && s.text < 0)
+            add({textFunction(s.textFunction),
+                 QStringLiteral("VAR_INPUT\n    sf : STRING[%1];\nEND_VAR").arg(s.textFunction),
+                 QStringLiteral("%1 := LEN(sf);").arg(textFunction(s.textFunction)), IecType::Int});
         if (s.kind != ReferenceStatement::PointerRead || s.via == ReferenceStatement::Dereferenced)
             continue;
         const IecType type = variables[size_t(s.target)].type;
@@ -454,6 +476,16 @@ QString ReferenceProgram::statementText(const ReferenceStatement &s) const
     }
     case ReferenceStatement::Return:
         return QStringLiteral("IF %1 THEN %2RETURN; END_IF;").arg(expressionText(s.value), returnChecks);
+    case ReferenceStatement::Text: {
+        const QString first = textOperandText(s.textOperands[0]);
+        if (s.text < 0)
+            return QStringLiteral("%1 := %2(%3%4);")
+                .arg(name(s.target), textFunction(s.textFunction), s.byName ? QStringLiteral("sf := ") : QString(), first);
+        const QString value = s.textOperands.size() == 1
+                                  ? first
+                                  : QStringLiteral("CONCAT(%1, %2)").arg(first, textOperandText(s.textOperands[1]));
+        return QStringLiteral("%1 := %2; %3 := LEN(%1);").arg(texts[size_t(s.text)].name, value, name(s.target));
+    }
     case ReferenceStatement::Case: {
         QString text = QStringLiteral("CASE %1 OF").arg(expressionText(s.value));
         for (size_t b = 0; b < s.labels.size(); ++b) {
@@ -503,6 +535,8 @@ int ReferenceProgram::firstRegister() const
         if (a.type != IecType::Bool)
             first = std::min(first, a.address - 2);
     }
+    for (const ReferenceText &t : texts)
+        first = std::min(first, t.address);
     return first;
 }
 
@@ -517,5 +551,7 @@ int ReferenceProgram::lastRegister() const
         if (a.type != IecType::Bool)
             last = std::max(last, a.address + a.words() + 1);
     }
+    for (const ReferenceText &t : texts)
+        last = std::max(last, t.address + t.words() - 1);
     return last;
 }

@@ -62,9 +62,30 @@ struct ReferenceArray
     int words() const { return (length() * iec::bits(type) + 15) / 16; }
 };
 
+// The longest STRING, STRING[128], the type of a CONCAT.
+constexpr int kLongestText = 128;
+
+// A STRING[bytes]: bytes - 1 characters at most and the 0 byte that ends them, at D registers.
+struct ReferenceText
+{
+    QString name;
+    int bytes;
+    int address;
+
+    QString typeText() const { return QStringLiteral("STRING[%1]").arg(bytes); }
+    int words() const { return (bytes + 1) / 2; }
+};
+
+// A STRING a text statement reads: a variable of the program's texts, or a literal.
+struct TextOperand
+{
+    int text = -1;    // the program's text, or -1 for the literal
+    QString literal;  // its characters, no quote among them
+};
+
 struct ReferenceStatement
 {
-    enum Kind { Assign, Condition, ForLoop, ArrayWrite, ArrayRead, Case, While, Repeat, PointerRead, Return };
+    enum Kind { Assign, Condition, ForLoop, ArrayWrite, ArrayRead, Case, While, Repeat, PointerRead, Return, Text };
     Kind kind = Assign;
     // Assign, Condition, ArrayRead: the variable written; ForLoop, While, Repeat: the pass
     // counter; Case: the variable the branch taken writes its number into
@@ -83,6 +104,13 @@ struct ReferenceStatement
     // passed to a function that writes `to` through it and returns that value.
     enum Via { Dereferenced, PointerToFunction, AddressToFunction, WrittenThrough };
     Via via = Dereferenced;
+    // Text: the text written with the first operand or CONCAT of both, `target` then given its LEN;
+    // or, `text` -1, the LEN a function of a STRING[textFunction] input returns for the operand, given
+    // by name or by position (byName).
+    int text = -1;
+    std::vector<TextOperand> textOperands;
+    int textFunction = 0;
+    bool byName = false;
     // PointerRead: the element the pointer reaches once moved from `value` by `pointerStep` elements,
     // counted by SIZEOF as `sizeOf` says (null for no move).
     ExpressionPtr reached;
@@ -165,6 +193,7 @@ struct ReferenceProgram
 {
     std::vector<ReferenceVariable> variables;
     std::vector<ReferenceArray> arrays;
+    std::vector<ReferenceText> texts;
     std::vector<ReferenceStatement> statements;
     bool arraysFirst = false; // a block's arrays declared before its scalars, which then end its values
     // A function block's caller holds its instance as the element instanceLow + instanceElement of
@@ -196,6 +225,8 @@ struct ReferenceProgram
     std::vector<ReferenceFunction> functions() const;
     static QString readFunction(IecType type);
     static QString writeFunction(IecType type);
+    static QString textFunction(int bytes);
+    QString textOperandText(const TextOperand &operand) const;
     // ADR of the variable or element, or the pointer input a block reaches the caller's through.
     QString addressText(const ExpressionPtr &place) const;
     // The block's pointer input to a variable in one of the kPointed sections.
