@@ -37,7 +37,8 @@ constexpr int ProbeDisconnectMs = 200;
 constexpr int ControlConnectMs = 3000;
 constexpr int ControlWriteMs = 1000;
 constexpr int ControlReplyMs = 5000;
-constexpr int StartProbes = 20;
+// A loaded machine may take seconds to start the simulator's window and port.
+constexpr int StartProbes = 200;
 constexpr int ShutdownProbes = 30;
 constexpr int ProbeSleepMs = 100;
 constexpr int ShutdownExitMs = 2000;
@@ -288,6 +289,10 @@ bool SimProcessManager::ensureSimulatorRunning()
         if (isPortOpen(m_controlPort)) {
             qDebug() << "QuorvantisSIM started, pid" << pid;
             return true;
+        }
+        if (m_simulator.reap()) {
+            qCritical() << "QuorvantisSIM ended before its management port" << m_controlPort << "was ready";
+            return false;
         }
     }
     qCritical() << "QuorvantisSIM started but management port" << m_controlPort << "not ready";

@@ -20,6 +20,7 @@
 #include <QSet>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -241,6 +242,46 @@ TEST(SimProcessStart, StartsTheSimulatorAndShutsItDown)
     QTcpSocket probe;
     probe.connectToHost(QHostAddress::LocalHost, control);
     EXPECT_FALSE(probe.waitForConnected(500));
+}
+
+// A simulator slow to listen, as on a loaded machine, is waited for; one that ends before it listens is not.
+TEST(SimProcessStart, ASlowSimulatorIsWaitedForAndOneThatEndsIsNot)
+{
+    QTemporaryDir programs;
+    installProgram(programs, "QuorvantisSIM", "fake_simulator.py");
+    struct Case
+    {
+        const char *name;
+        const char *variable;
+        const char *value;
+        bool started;
+        const char *logged;
+    } cases[] = {
+        {"listening after 4 s", "QV_TEST_LISTEN_AFTER_S", "4", true, "QuorvantisSIM started, pid"},
+        {"ended before it listened", "QV_TEST_EXIT_AT_ONCE", "1", false, "QuorvantisSIM ended before its management port"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const quint16 control = freePort();
+        qputenv("QV_TEST_CONTROL_PORT", QByteArray::number(control));
+        qputenv(c.variable, c.value);
+        SimProcessManager manager;
+        manager.setProgramDir(programs.path());
+        manager.setControlPort(control);
+        LogCapture log;
+        QElapsedTimer waited;
+        waited.start();
+        const int port = manager.acquireInstancePort("PLC1", "QV-1616");
+        qunsetenv(c.variable);
+        EXPECT_EQ(port > 0, c.started);
+        EXPECT_TRUE(log.contains(c.logged));
+        if (!c.started) {
+            EXPECT_LT(waited.elapsed(), 10000) << "the end was not waited out";
+            continue;
+        }
+        EXPECT_TRUE(manager.releaseInstance("PLC1"));
+        manager.shutdown();
+    }
 }
 
 // This process adopts the orphans of the processes it starts and never reaps

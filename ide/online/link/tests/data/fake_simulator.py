@@ -4,6 +4,10 @@ import os
 import socket
 import time
 
+# A loaded machine's slow start, or a program that ends before it listens.
+time.sleep(float(os.environ.get("QV_TEST_LISTEN_AFTER_S", "0")))
+if os.environ.get("QV_TEST_EXIT_AT_ONCE"):
+    raise SystemExit(3)
 server = socket.socket()
 server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
 server.bind(("127.0.0.1", int(os.environ["QV_TEST_CONTROL_PORT"])))
