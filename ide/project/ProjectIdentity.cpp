@@ -2,6 +2,7 @@
 
 #include <foundation/files/FileBytes.h>
 
+#include <QDir>
 #include <QFile>
 #include <QUuid>
 
@@ -48,19 +49,65 @@ QString idOf(QByteArray bytes)
     return id.isNull() ? QString() : id.toString(QUuid::WithoutBraces);
 }
 
-// A new mark's file under a name of its own beside the mark; empty where none could be written.
-QByteArray draftOf(const QString &folder, const QString &id)
+// A new mark's file under a name of its own beside the mark, locked while this lives: the next open or save
+// removes a draft only where no process holds it (one a kill left).
+class Draft
 {
-    QByteArray draft = markPath(folder) + ".XXXXXX";
-    const int descriptor = ::mkstemp(draft.data());
-    if (descriptor < 0)
-        return QByteArray();
-    const bool written = writeAll(descriptor, id.toLatin1() + '\n') && ::fchmod(descriptor, 0644) == 0;
-    ::close(descriptor);
-    if (written)
-        return draft;
-    ::unlink(draft.constData());
-    return QByteArray();
+public:
+    Draft(const QString &folder, const QString &id)
+    {
+        // A marking that took the draft for one a kill left, between its making and its lock, removed it: it is
+        // made again.
+        for (int attempt = 0; attempt < 3 && m_descriptor < 0; ++attempt) {
+            m_path = markPath(folder) + ".XXXXXX";
+            m_descriptor = ::mkstemp(m_path.data());
+            if (m_descriptor < 0)
+                return;
+            (void)::flock(m_descriptor, LOCK_EX);
+            struct stat held {};
+            struct stat named {};
+            if (::fstat(m_descriptor, &held) != 0 || ::lstat(m_path.constData(), &named) != 0 || held.st_ino != named.st_ino
+                || held.st_dev != named.st_dev) {
+                ::close(m_descriptor);
+                m_descriptor = -1;
+            }
+        }
+        m_written = m_descriptor >= 0 && writeAll(m_descriptor, id.toLatin1() + '\n') && ::fchmod(m_descriptor, 0644) == 0;
+        if (m_descriptor >= 0 && !m_written)
+            ::unlink(m_path.constData());
+    }
+    ~Draft()
+    {
+        if (m_descriptor >= 0)
+            ::close(m_descriptor);
+    }
+    Draft(const Draft &) = delete;
+    Draft &operator=(const Draft &) = delete;
+
+    // Empty where none could be written.
+    QByteArray path() const { return m_written ? m_path : QByteArray(); }
+
+private:
+    QByteArray m_path;
+    int m_descriptor = -1;
+    bool m_written = false;
+};
+
+// The drafts a process killed while it wrote a mark left beside it: this account's files no process holds.
+void removeLeftDrafts(const QString &folder)
+{
+    const QStringList drafts = QDir(folder).entryList({kFileName + QStringLiteral(".??????")}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : drafts) {
+        const QByteArray path = QFile::encodeName(folder + QLatin1Char('/') + name);
+        const int descriptor = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (descriptor < 0)
+            continue;
+        struct stat status {};
+        if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == ::geteuid()
+            && ::flock(descriptor, LOCK_EX | LOCK_NB) == 0)
+            ::unlink(path.constData());
+        ::close(descriptor);
+    }
 }
 
 // The mark made under a name of its own first and given its name only if none took it meanwhile, so that two
@@ -69,7 +116,8 @@ QByteArray draftOf(const QString &folder, const QString &id)
 bool createMark(const QString &folder, const QString &id)
 {
     const QByteArray path = markPath(folder);
-    const QByteArray draft = draftOf(folder, id);
+    const Draft made(folder, id);
+    const QByteArray draft = made.path();
     if (draft.isEmpty())
         return false;
     if (::renameat2(AT_FDCWD, draft.constData(), AT_FDCWD, path.constData(), RENAME_NOREPLACE) == 0)
@@ -99,7 +147,8 @@ bool replaceDamaged(const QString &folder, const QString &id)
     if (found.kind == Found::Kind::Mark) {
         replaced = true;
     } else if (found.kind == Found::Kind::Damaged) {
-        const QByteArray draft = draftOf(folder, id);
+        const Draft made(folder, id);
+        const QByteArray draft = made.path();
         replaced = !draft.isEmpty()
                    && ::renameat2(AT_FDCWD, draft.constData(), AT_FDCWD, markPath(folder).constData(), RENAME_EXCHANGE) == 0;
         if (!draft.isEmpty())
@@ -180,6 +229,7 @@ QString read(const QString &folder)
 
 QString markIfNone(const QString &folder, const QString &id)
 {
+    removeLeftDrafts(folder);
     const QString held = read(folder);
     if (!held.isEmpty())
         return held;
@@ -192,6 +242,7 @@ QString markIfNone(const QString &folder, const QString &id)
 
 bool mend(const QString &folder, const QString &id, int *error)
 {
+    removeLeftDrafts(folder);
     const Found found = inspect(folder);
     if (found.kind == Found::Kind::Mark)
         return true;

@@ -27,6 +27,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
@@ -43,6 +44,7 @@
 
 #include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
 #include <unistd.h>
 
@@ -239,6 +241,48 @@ inline QStringList saveWithCtrlS(MainWindow &window)
 // The disabled test of this program that filter names, run as a child with env added to this one's
 // environment; true when a signal killed it, false when it ended (then its failure fails the caller). A killed
 // child cannot remove its temporary folders: they lie in one of the caller's, removed here.
+// The files a planted save's log names: one it would remove (named twice, as an absolute path and relative to
+// the working folder), one it would empty, one it would write where none was, one it would move into the project.
+struct PlantedTargets
+{
+    QString removed;
+    QString relative;
+    QString emptied;
+    QString written;
+    QString movedIn;
+};
+
+// The IDE's working files that a package made by hand of a project folder, or a folder received, may carry
+// beside the project, by their paths in the folder project: a killed save's staging folder, marked, with one
+// staged entry and a log whose lines name the targets (and one line as a save of this IDE writes it, sealed
+// with a made-up seal), an aside folder with a journal, another folder's mark.
+inline std::map<QString, QByteArray> plantedMachinery(const QString &project, const PlantedTargets &targets)
+{
+    const QString staging = QStringLiteral(".qv-saving-4242-Ab12Cd/");
+    const auto line = [](const QStringList &fields) {
+        QByteArray text;
+        for (const QString &field : fields)
+            text += (text.isEmpty() ? QByteArray() : QByteArray("\t")) + field.toUtf8().toPercentEncoding();
+        return text + '\n';
+    };
+    const QFileInfo removed(targets.removed);
+    const QByteArray sealed = line({QStringLiteral("0"), QStringLiteral("put"), targets.removed, targets.removed, QString(),
+                                    removed.path() + QStringLiteral("/.") + removed.fileName() + QStringLiteral(".qv-link-Ab12Cd"),
+                                    QStringLiteral("0123456789abcdef0123456789abcdef")});
+    const QByteArray log = line({QStringLiteral("put"), targets.removed, targets.removed, QString()})
+                           + line({QStringLiteral("put"), targets.relative, targets.relative, QString()})
+                           + line({QStringLiteral("put"), targets.emptied, targets.emptied, QStringLiteral("/dev/null")})
+                           + line({QStringLiteral("removed"), targets.written, project + staging + QStringLiteral(".qv-link-writes/payload")})
+                           + line({QStringLiteral("aside"), project + QStringLiteral("stolen.txt"), targets.movedIn}) + sealed;
+    return {{staging + QStringLiteral(".qv-staging"), QByteArray()},
+            {staging + QStringLiteral("PRJ/Project.xml"), "<root><project_info/></root>"},
+            {staging + QStringLiteral(".qv-link-writes/log"), log},
+            {staging + QStringLiteral(".qv-link-writes/before/0.step"), sealed},
+            {staging + QStringLiteral(".qv-link-writes/payload"), "planted by the package"},
+            {QStringLiteral(".qv-previous-4242-Zz99Yy/.qv-swap"), staging.chopped(1).toUtf8() + "\n-PRJ\n+PRJ\nend\n"},
+            {QStringLiteral(".QvProjectId"), "6f1d3c2a-5b4e-4f7a-9c8d-1e2f3a4b5c6d\n"}};
+}
+
 inline bool childTestKilled(const QString &filter, const QProcessEnvironment &env, const QString &what)
 {
     const QTemporaryDir childTemporaries;

@@ -698,39 +698,6 @@ struct PlantedVictims
     }
 };
 
-// The IDE's working files that a package made by hand of a project folder, or a folder received, may hold beside
-// the project, by their paths in it: a save's staging folder, marked, with one staged entry and a log whose lines
-// name the user's files (an absolute path, one relative to the working folder, /dev/null as what was kept, a file
-// where none was, a user's file moved into the project; and one line as a save of this IDE writes it, sealed
-// with a made-up seal), another folder's mark, and an aside folder with a journal.
-std::map<QString, QByteArray> plantedMachinery(const QString &project, const PlantedVictims &victims)
-{
-    const QString staging = QStringLiteral(".qv-saving-4242-Ab12Cd/");
-    const QString payload = project + staging + QStringLiteral(".qv-link-writes/payload");
-    const auto line = [](const QStringList &fields) {
-        QByteArray text;
-        for (const QString &field : fields)
-            text += (text.isEmpty() ? QByteArray() : QByteArray("\t")) + field.toUtf8().toPercentEncoding();
-        return text + '\n';
-    };
-    const QString victim = victims.folder + QStringLiteral("/notes.txt");
-    const QByteArray log = line({QStringLiteral("put"), victim, victim, QString()})
-                           + line({QStringLiteral("put"), QStringLiteral("relative.txt"), QStringLiteral("relative.txt"), QString()})
-                           + line({QStringLiteral("put"), victims.folder + QStringLiteral("/emptied.txt"),
-                                   victims.folder + QStringLiteral("/emptied.txt"), QStringLiteral("/dev/null")})
-                           + line({QStringLiteral("removed"), victims.folder + QStringLiteral("/written.txt"), payload})
-                           + line({QStringLiteral("aside"), project + QStringLiteral("stolen.txt"), victims.folder + QStringLiteral("/secret.txt")})
-                           + line({QStringLiteral("0"), QStringLiteral("put"), victim, victim, QString(),
-                                   victims.folder + QStringLiteral("/.notes.txt.qv-link-Ab12Cd"), QStringLiteral("0123456789abcdef0123456789abcdef")});
-    return {{staging + QStringLiteral(".qv-staging"), QByteArray()},
-            {staging + QStringLiteral("PRJ/Project.xml"), "<root><project_info/></root>"},
-            {staging + QStringLiteral(".qv-link-writes/log"), log},
-            {staging + QStringLiteral(".qv-link-writes/0.step"), log.split('\n').at(5) + '\n'},
-            {staging + QStringLiteral(".qv-link-writes/payload"), "planted by the package"},
-            {QStringLiteral(".qv-previous-4242-Zz99Yy/.qv-swap"), staging.chopped(1).toUtf8() + "\n-PRJ\n+PRJ\nend\n"},
-            {QStringLiteral(".QvProjectId"), "6f1d3c2a-5b4e-4f7a-9c8d-1e2f3a4b5c6d\n"}};
-}
-
 PlantedVictims plantVictims(const QString &folder)
 {
     PlantedVictims victims{folder, {{QStringLiteral("notes.txt"), "the user's notes, which no open of a project may touch"},
@@ -782,7 +749,10 @@ TEST_F(ProjectPackage, APackageOrAReceivedFolderBringsNoneOfTheIdesWorkingFiles)
     QList<ZipEntry> entries = projectEntries(source);
     const QString target = packages + QStringLiteral("/Plant/");
     PlantedVictims victims = plantVictims(path("victims"));
-    const std::map<QString, QByteArray> planted = plantedMachinery(target, victims);
+    const PlantedTargets targets{victims.folder + QStringLiteral("/notes.txt"), QStringLiteral("relative.txt"),
+                                 victims.folder + QStringLiteral("/emptied.txt"), victims.folder + QStringLiteral("/written.txt"),
+                                 victims.folder + QStringLiteral("/secret.txt")};
+    const std::map<QString, QByteArray> planted = plantedMachinery(target, targets);
     victims.files.emplace(QStringLiteral("relative.txt"), "relative.txt");
     ASSERT_TRUE(writeFileBytes(working + QStringLiteral("/relative.txt"), "relative.txt"));
     for (const auto &[name, bytes] : planted) {
@@ -824,7 +794,7 @@ TEST_F(ProjectPackage, APackageOrAReceivedFolderBringsNoneOfTheIdesWorkingFiles)
     ASSERT_EQ(::symlink(QFile::encodeName(victims.folder).constData(), QFile::encodeName(sent + QStringLiteral("shared")).constData()), 0);
     // Without the aside folder, whose journal alone would keep the staging folder unfollowed.
     ASSERT_TRUE(QDir(sent + QStringLiteral(".qv-previous-4242-Zz99Yy")).removeRecursively());
-    const std::map<QString, QByteArray> receivedPlanted = plantedMachinery(received, victims);
+    const std::map<QString, QByteArray> receivedPlanted = plantedMachinery(received, targets);
     ASSERT_TRUE(writeFileBytes(sent + QStringLiteral(".qv-saving-4242-Ab12Cd/.qv-link-writes/log"),
                                receivedPlanted.at(QStringLiteral(".qv-saving-4242-Ab12Cd/.qv-link-writes/log"))));
     ASSERT_EQ(QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("tar -C '%1' -cf - . | tar -C '%2' -xf -").arg(sent, received)}), 0);

@@ -3513,7 +3513,8 @@ QList<unsigned> folderModelSeeds()
     const int sequences = qEnvironmentVariableIntValue("QUORVANTIS_FOLDER_MODEL_SEQUENCES");
     for (int i = 1; i <= sequences; ++i)
         seeds.append(unsigned(i));
-    return seeds.isEmpty() ? QList<unsigned>{1, 2, 3, 4} : seeds;
+    // 7 and 31 take a received folder carrying a killed save's working files.
+    return seeds.isEmpty() ? QList<unsigned>{1, 2, 3, 4, 7, 31} : seeds;
 }
 
 } // namespace
@@ -5266,7 +5267,9 @@ struct FolderModel
 // and the files of a removed block put back at their paths, a relative link at a random depth to a shared
 // folder beside the project, a kept file removed by hand, and another project moved to the project's path
 // while it is open, one made apart and one of the project's own shape (Ctrl+S refuses each and it keeps every
-// byte); the project's mark lost or damaged while it is open (Ctrl+S saves and puts it back); the assistant's
+// byte); the project's mark lost or damaged while it is open (Ctrl+S saves and puts it back); a folder received
+// as a tar of the project's, carrying a killed save's working files whose log names the user's files (its open
+// touches none); the assistant's
 // turn backup and its revert, another disk mounted at the project's path, empty or holding another project of
 // the same shape (Ctrl+S writes nothing onto it), and the project moved into an overlay's lower layer and opened from its merged folder (the two skipped where nothing can be mounted), and
 // an empty folder of the user's (at times a hidden one) at a random place with a random mode, and the block
@@ -5284,7 +5287,7 @@ TEST_F(ProjectFolderRoads, TheFolderKeepsWhatItMustThroughRandomRoads)
     // files planted of any mode and some of another account unless QUORVANTIS_FOLDER_MODEL_MODES is "plain"
     // (0644, this account's).
     const QString roadsAsked = QString::fromLatin1(qgetenv("QUORVANTIS_FOLDER_MODEL_ROADS"));
-    const QString roads = roadsAsked.isEmpty() ? QStringLiteral("eeksbsarxuutlnpohdgvmyfiwc") : roadsAsked;
+    const QString roads = roadsAsked.isEmpty() ? QStringLiteral("eeksbsarxuutlnpohdgvmyfiwcq") : roadsAsked;
     const auto shell = [](const QString &command) { return QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"), command}) == 0; };
     const bool anyMode = qgetenv("QUORVANTIS_FOLDER_MODEL_MODES") != "plain";
     const std::vector<mode_t> modes = anyMode ? std::vector<mode_t>{0644, 0600, 0755, 0640} : std::vector<mode_t>{0644};
@@ -5528,6 +5531,39 @@ TEST_F(ProjectFolderRoads, TheFolderKeepsWhatItMustThroughRandomRoads)
                     model.saved = model.blocks;
                     EXPECT_EQ(ProjectIdentity::read(model.folder), mark) << at << ": the mark is back";
                 }
+            } else if (step == QLatin1Char('q') && !model.protectedNow) {
+                // A folder received (a tar of the project's folder as it is now) that carries the IDE's working
+                // files of a killed save, whose log names the user's files kept in the project's folder, and a
+                // link to that folder: its File > Open in a second window touches none of them.
+                QStringList users;
+                for (const auto &[path, file] : model.kept) {
+                    if (!file.state.link && file.nameIsText && !model.inShared(path))
+                        users.append(model.folder + QString::fromUtf8(path));
+                }
+                const QString received = root + QLatin1Char('/') + name + QStringLiteral("-received/");
+                ASSERT_TRUE(QDir().mkpath(received)) << at;
+                ASSERT_TRUE(shell(QStringLiteral("tar -C '%1' -cf - . | tar -C '%2' -xf -").arg(model.folder, received))) << at;
+                if (!users.isEmpty()) {
+                    const QString written = model.folder + QStringLiteral("written-") + name;
+                    const PlantedTargets targets{users.at(pick(users.size())), QString::fromUtf8(model.kept.begin()->first),
+                                                 users.at(pick(users.size())), written, users.at(pick(users.size()))};
+                    // Without the aside folder, whose journal alone would keep the staging folder unfollowed.
+                    for (const auto &[path, bytes] : plantedMachinery(received, targets)) {
+                        if (!ProjectSaveSwap::isAsideEntryName(path.section(QLatin1Char('/'), 0, 0)))
+                            ASSERT_TRUE(writeBytes(received + path, bytes)) << at << ": " << path.toStdString();
+                    }
+                    ASSERT_TRUE(QFile::link(QDir::cleanPath(model.folder), received + QStringLiteral("own-folder"))) << at;
+                    MainWindow other;
+                    const QString told = openThroughMenu(other, received).join(QLatin1Char('\n'));
+                    EXPECT_TRUE(other.project()) << at << ": " << told.toStdString();
+                    EXPECT_FALSE(told.contains(QStringLiteral("opened as it was before"))) << at << ": " << told.toStdString();
+                    EXPECT_FALSE(QFileInfo::exists(written)) << at;
+                    EXPECT_FALSE(QFileInfo::exists(received + QStringLiteral("stolen.txt"))) << at;
+                    if (other.project()) {
+                        EXPECT_TRUE(other.closeProject(false)) << at;
+                    }
+                }
+                ASSERT_TRUE(shell(QStringLiteral("rm -rf '%1'").arg(received))) << at;
             } else if (step == QLatin1Char('g') || step == QLatin1Char('i')) {
                 // Another project moved to the project's path while it is open (folders renamed by shell commands),
                 // one made apart or one of the project's shape (its files as they are now, a mark of its own, as

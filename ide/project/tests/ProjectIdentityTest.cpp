@@ -11,6 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
 #include <atomic>
 #include <functional>
 #include <mutex>
@@ -185,4 +189,64 @@ TEST(ProjectIdentity, IdesMarkingOneFolderAtOnceEndWithOneMark)
                 << c.name << ", round " << round;
         }
     }
+}
+
+namespace {
+
+QStringList draftsIn(const QString &folder)
+{
+    return QDir(folder).entryList({ProjectIdentity::fileName() + QStringLiteral(".*")}, QDir::AllEntries | QDir::Hidden | QDir::System);
+}
+
+} // namespace
+
+// A process killed at a random moment while it marks a folder, again and again (its mark removed each time):
+// the next open's or save's marking leaves no draft of a mark that a kill left, and the folder holds one mark.
+// A draft a running process holds stays, as do a link and a file only named like a draft.
+TEST(ProjectIdentityDrafts, ADraftAKillLeftIsRemovedByTheNextMarkingAndALiveOneStays)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QByteArray mark = QFile::encodeName(markOf(folder.path()));
+    int killedWithADraft = 0;
+    for (int round = 0; round < 200; ++round) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (;;) {
+                ::unlink(mark.constData());
+                (void)ProjectIdentity::markIfNone(folder.path(), ProjectIdentity::newId());
+            }
+        }
+        ::usleep(useconds_t(200 + round * 37 % 1500));
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        killedWithADraft += draftsIn(folder.path()).isEmpty() ? 0 : 1;
+        const QString id = ProjectIdentity::newId();
+        if (round % 2 == 0) {
+            EXPECT_FALSE(ProjectIdentity::markIfNone(folder.path(), id).isEmpty()) << "round " << round;
+        } else {
+            EXPECT_TRUE(ProjectIdentity::mend(folder.path(), id)) << "round " << round;
+        }
+        EXPECT_EQ(draftsIn(folder.path()), QStringList()) << "round " << round;
+        EXPECT_FALSE(ProjectIdentity::read(folder.path()).isEmpty()) << "round " << round;
+    }
+    EXPECT_GT(killedWithADraft, 0) << "no kill came while a draft was written";
+
+    const QString live = markOf(folder.path()) + QStringLiteral(".Live01");
+    ASSERT_TRUE(writeMark(folder.path(), ProjectIdentity::newId().toLatin1() + '\n'));
+    const int held = ::open(QFile::encodeName(live).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    ASSERT_EQ(::write(held, "being written", 13), 13);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/etc/hostname"), markOf(folder.path()) + QStringLiteral(".Link01")));
+    QFile notes(markOf(folder.path()) + QStringLiteral(".notes"));
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly) && notes.write("the user's notes") > 0);
+    notes.close();
+    EXPECT_FALSE(ProjectIdentity::markIfNone(folder.path(), ProjectIdentity::newId()).isEmpty());
+    EXPECT_TRUE(ProjectIdentity::mend(folder.path(), ProjectIdentity::newId()));
+    EXPECT_EQ(draftsIn(folder.path()), (QStringList{ProjectIdentity::fileName() + QStringLiteral(".Link01"),
+                                                    ProjectIdentity::fileName() + QStringLiteral(".Live01"),
+                                                    ProjectIdentity::fileName() + QStringLiteral(".notes")}));
+    ::close(held);
 }
