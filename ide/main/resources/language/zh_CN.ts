@@ -23,6 +23,12 @@
 <context>
     <name>MainWindow</name>
     <message>
+        <source>The package held these working files of the IDE from the folder it was made of, which are no part of the project; they were left out:
+%1</source>
+        <translation>项目包中含有制作它的文件夹里的这些 IDE 工作文件，它们不属于项目，已被略去：
+%1</translation>
+    </message>
+    <message>
         <source>The project is still being written into its new folder. The window closes when that has finished.</source>
         <translation>项目仍在写入其新文件夹。写入完成后窗口将关闭。</translation>
     </message>
@@ -6709,6 +6715,12 @@ What would you like to do?</source>
 </context>
 <context>
     <name>ProjectMag</name>
+    <message>
+        <source>A save&apos;s record of what it wrote where links of the project lead could not all be followed: part of it is lost or damaged, or it is not this folder&apos;s own save&apos;s (a copy or a package brought it along). Nothing was changed for what it could not prove; these are left as they are, with what that save kept of the files it replaced:
+%1</source>
+        <translation>某次保存对其在项目链接所指位置写入内容的记录无法全部执行：记录有部分丢失或损坏，或者它不是本文件夹自己的保存所写（由副本或项目包带来）。无法证实的部分未做任何更改；以下内容保持原样，连同该次保存为其替换的文件所保留的副本：
+%1</translation>
+    </message>
     <message>
         <source>Writing the project…</source>
         <translation>正在写入项目…</translation>
