@@ -107,13 +107,14 @@ void report(Driver &d, const BatchPoint &point, const HmiValueView &value, int q
 // Without wait they may stay held for a later poll.
 void settleReadings(Driver &d, bool wait)
 {
-    if (d.held.empty())
+    // The line may hold an answer whose values went nowhere (a read that failed to decode); its verdict is taken too.
+    if (d.held.empty() && !d.serialPort.readings().holding())
         return;
     const ModbusWire::ReadingHold::Verdict verdict = d.serialPort.settleReadings(wait);
     if (verdict == ModbusWire::ReadingHold::Verdict::Pending)
         return;
     const bool stand = verdict == ModbusWire::ReadingHold::Verdict::Stand;
-    if (!stand)
+    if (!stand && !d.held.empty())
         d.error = "Modbus RTU readings thrown away: the line brought a frame more than was asked for";
     for (const HeldValue &h : d.held) {
         HmiValueView none{};

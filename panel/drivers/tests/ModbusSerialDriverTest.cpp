@@ -99,6 +99,7 @@ std::map<std::string, std::set<int>> readsOfAAndB(SerialMaster &m, const std::fu
 struct PacedReads
 {
     std::map<std::string, std::set<int>> good;
+    int uncertain = 0;
     int answered = 0;
 };
 PacedReads readFourTagsFor(const AnsweringSlaveCase &c, int runMs)
@@ -129,9 +130,11 @@ PacedReads readFourTagsFor(const AnsweringSlaveCase &c, int runMs)
         QThread::msleep(1);
     }
     result.answered = line.slave.answered() - before;
-    for (const Reported &r : m.sink.seen)
+    for (const Reported &r : m.sink.seen) {
         if (r.quality == HMI_QUALITY_GOOD)
             result.good[r.tagId].insert(r.value.v.i16);
+        result.uncertain += r.quality == HMI_QUALITY_UNCERTAIN ? 1 : 0;
+    }
     return result;
 }
 
@@ -390,6 +393,7 @@ TEST(ModbusRtuDriver, AnswersSentAgainLaterNeverFillAnotherRead)
         const PacedReads once = readFourTagsFor(withoutCopy(c), 2000);
         const PacedReads copied = readFourTagsFor(c, 2000);
         expectEachTagItsOwn(copied);
+        EXPECT_GT(copied.uncertain, 0) << "no reading thrown away";
         // A busy machine slows both runs alike; beside the copies' the pace gives only the waits of the answers
         // refused with a copy right behind them, each until the line falls quiet (a reading held costs none).
         EXPECT_GE(copied.answered, once.answered / 3) << once.answered << " answered without the copies";
