@@ -727,6 +727,24 @@ TEST_F(BuildBothWays, ProjectsTheIdeSavedBuildTheSameProgram)
          mainCalls({{1, 0, "PLC_0/FB/Scale", "s1", 10},
                     {2, 0, "PLC_0/FB/Scale", "s2", 20},
                     {3, 1, "PLC_0/FC/Twice", "", 30}})},
+        {"a ladder main giving an ST block's pointer inputs the addresses of a user variable and a register",
+         [](PLC_Project &plc) {
+             typeUserVariables(plc, "User Variables 1", {{"Level", "INT", "D100"}});
+             newBlock(plc.getFBs(), "Aim", 1)
+                 ->setProgramLines({"FUNCTION_BLOCK Aim", "VAR_INPUT", "    p : POINTER TO INT;",
+                                    "    q : POINTER TO INT;", "END_VAR", "VAR_OUTPUT", "    b : INT;", "END_VAR", "",
+                                    "b := p^ * 2 + 1;", "q^ := 77;", "END_FUNCTION_BLOCK"});
+         },
+         {"ADR D100 SD", "ADR D200 SD", "PLC_0/FB/Aim"},
+         [](PLC_Project &plc) {
+             const userfunbase *block = plc.project->findProgramBlock(QStringLiteral("PLC_0/FB/Aim"));
+             ASSERT_NE(block, nullptr);
+             auto *box = static_cast<CallBoxCell *>(blockCall(0, block, "a1", 0, "D"));
+             box->setAllArgs({QStringLiteral("Level"), QStringLiteral("ADR(D200)"), QStringLiteral("D1")});
+             rung(plc.mainFrame(), 1, {contact(0, "X0"), box});
+         },
+         {},
+         {"Level"}},
         {"a ladder main calling a global ST function block and a global ladder sub-program",
          [](PLC_Project &plc) {
              newBlock(plc.project->globalFBs, "Limit", 1)
