@@ -86,7 +86,7 @@ bool discardLineInput(int fd)
 {
     if (fd < 0)
         return false;
-    // What the flush drops is not counted: it is asked before, so what it finds is seen first.
+    // The flush does not tell what it dropped: whether there was anything is looked at before it.
     const bool held = readable(fd, 0);
     (void)::tcflush(fd, TCIFLUSH);
     int dropped = 0;
