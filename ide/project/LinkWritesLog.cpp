@@ -62,6 +62,8 @@ bool createSynced(const QString &path, const QByteArray &bytes)
         return false;
     const bool whole = writeDescriptorBytes(descriptor, bytes) && ::fsync(descriptor) == 0;
     ::close(descriptor);
+    if (!whole)
+        ::unlink(QFile::encodeName(path).constData());
     return whole;
 }
 
@@ -304,9 +306,14 @@ bool LinkWritesLog::note(const QStringList &fields)
     // On the disk before the step, twice: in the log, and beside what the step keeps, so that a log cut or
     // damaged since loses no step.
     QFile log(logPath);
-    if (!(QFileInfo(before).isDir() || QDir().mkpath(before)) || !log.open(QIODevice::Append)
-        || log.write(line) != line.size() || !log.flush() || ::fdatasync(log.handle()) != 0)
+    if (!(QFileInfo(before).isDir() || QDir().mkpath(before)) || !log.open(QIODevice::Append))
         return false;
+    // A line cut short by a full disk goes again: the log holds whole records only.
+    const qint64 held = log.size();
+    if (log.write(line) != line.size() || !log.flush() || ::fdatasync(log.handle()) != 0) {
+        (void)log.resize(held);
+        return false;
+    }
     log.close();
     return (!first || syncFolder(m_folder)) && createSynced(child(before, fields.first() + kStepSuffix), line)
            && syncFolder(before);
@@ -360,7 +367,10 @@ LinkWritesLog::Undone LinkWritesLog::undo(const QString &folder)
     std::map<int, QStringList> records;
     QByteArray text;
     const bool unread = present(logPath) && (!isPlainFile(logPath) || !readFileBytes(logPath, text));
-    for (const QByteArray &line : text.split('\n')) {
+    // After the last line break: a record whose writing a kill cut, its step not begun.
+    QList<QByteArray> lines = text.split('\n');
+    lines.removeLast();
+    for (const QByteArray &line : qAsConst(lines)) {
         const QStringList record = readRecord(key, line);
         if (!record.isEmpty())
             records.emplace(record.first().toInt(), record);
@@ -382,7 +392,7 @@ LinkWritesLog::Undone LinkWritesLog::undo(const QString &folder)
     }
     // A log with records of none of its steps sealed by this folder's save is none of its own: nothing it names
     // is touched.
-    if (records.empty() && (unread || !text.isEmpty() || present(before))) {
+    if (records.empty() && (unread || !lines.isEmpty() || !found.empty())) {
         done.notTakenBack.append(folder);
         return done;
     }

@@ -1,6 +1,7 @@
 // What a save writes where a link of the project leads, taken back from its records: only below a link of
 // the project as the link leads now, and only by the save of this very folder.
 #include <foundation/files/FileBytes.h>
+#include <foundation/files/tests/FileFaults.h>
 #include <project/LinkWritesLog.h>
 #include <project/ProjectIdentity.h>
 #include <project/ProjectSaveSwap.h>
@@ -142,5 +143,37 @@ TEST(LinkWritesLog, AStepIsTakenBackOnlyBelowALinkAsItLeadsNowAndOnlyByTheSavesO
             EXPECT_TRUE(QFileInfo::exists(save.folder + QStringLiteral("/log")));
         }
         EXPECT_EQ(QDir(save.other).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    }
+}
+
+// A put through a link onto a disk that takes no more (a file size limit, as a full disk refuses): the record,
+// the copy of what it replaces or the file written cut short, the put fails, leaves no writing file, and its
+// roll-back finds the file there as it was.
+TEST(LinkWritesLog, APutOntoAFullDiskFailsAndLeavesTheFileThereAsItWas)
+{
+    const QByteArray before(3000, 'b');
+    const QByteArray written(6000, 'w');
+    for (const rlim_t limit : {rlim_t(64), rlim_t(2500), rlim_t(5000)}) {
+        SCOPED_TRACE(limit);
+        QTemporaryDir root;
+        ASSERT_TRUE(root.isValid());
+        const QString project = root.path() + QStringLiteral("/project");
+        const QString shared = root.path() + QStringLiteral("/shared");
+        ASSERT_TRUE(QDir().mkpath(project) && QDir().mkpath(shared) && QFile::link(QStringLiteral("../shared"), project + QStringLiteral("/HMI")));
+        ASSERT_TRUE(writeFileBytes(shared + QStringLiteral("/index.json"), before));
+        const QString staging = project + QStringLiteral("/.qv-saving-1-Cd34Ef");
+        ASSERT_TRUE(QDir().mkpath(staging) && ProjectSaveSwap::markStaging(staging));
+        const QString folder = ProjectSaveSwap::linkWritesFolder(staging);
+        ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/0")) && writeFileBytes(folder + QStringLiteral("/0/index.json"), written));
+        {
+            const FileSizeLimit full(limit);
+            LinkWritesLog log(folder);
+            EXPECT_FALSE(log.put(shared + QStringLiteral("/index.json"), folder + QStringLiteral("/0/index.json")));
+        }
+        EXPECT_EQ(QDir(shared).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{QStringLiteral("index.json")});
+        const LinkWritesLog::Undone undone = LinkWritesLog::undo(folder);
+        EXPECT_EQ(undone.notTakenBack, QStringList());
+        EXPECT_EQ(undone.changedSince, QStringList());
+        EXPECT_EQ(bytesOf(shared + QStringLiteral("/index.json")), before);
     }
 }
