@@ -1,5 +1,6 @@
 // The ST editor's parsing on a generated 10,000-line program: a full parse, a re-parse after
-// a one-character edit (by the runtime alone and by the service's road), and the editor's pass
+// a one-character edit (by the runtime alone and by the service's road, of a block of 10,000
+// declaration lines too), and the editor's pass
 // of parse, diagnostics and highlight ranges over the whole text (and the highlight ranges alone).
 // Targets (one core): full parse under 50 ms, the runtime's re-parse under 2 ms, the service's passes
 // (its re-parse included) under 50 ms.
@@ -94,6 +95,23 @@ void serviceReparseAfterOneCharacter(benchmark::State &state)
     }
 }
 BENCHMARK(serviceReparseAfterOneCharacter)->Unit(benchmark::kMillisecond);
+
+// The same for a block of 10,000 declaration lines, a digit of an initial value in the middle changed.
+void serviceReparseOfDeclarations(benchmark::State &state)
+{
+    QString text = QStringLiteral("FUNCTION_BLOCK Many\nVAR\n");
+    for (int n = 0; n < 9996; ++n)
+        text += QStringLiteral("    v%1 : INT := %2;\n").arg(n).arg(n % 10);
+    text += QStringLiteral("END_VAR\nv0 := 1;\nEND_FUNCTION_BLOCK\n");
+    TreeSitterParser service;
+    const int at = text.indexOf(QStringLiteral("v5000 : INT := ")) + 15;
+    service.parseDocument(text);
+    for (auto _ : state) {
+        text[at] = QChar(u'1' + (text.at(at).unicode() - u'0') % 9);
+        benchmark::DoNotOptimize(service.parseDocument(text));
+    }
+}
+BENCHMARK(serviceReparseOfDeclarations)->Unit(benchmark::kMillisecond);
 
 void diagnosticsAndHighlighting(benchmark::State &state)
 {

@@ -38,6 +38,33 @@ bool typeIs(TSNode node, const char *type)
     return std::strcmp(ts_node_type(node), type) == 0;
 }
 
+// The symbols of the node types one walk asks of every node it meets, looked up once: a name
+// compared with each node's costs a walk over a long block of declarations a keystroke's time.
+struct SymbolSet
+{
+    template <size_t N>
+    explicit SymbolSet(const char *const (&types)[N])
+    {
+        const TSLanguage *language = tree_sitter_structured_text();
+        for (const char *type : types) {
+            // A type may name several symbols (an alias among them): each of them.
+            for (TSSymbol symbol = 0; symbol < ts_language_symbol_count(language); ++symbol) {
+                if (std::strcmp(ts_language_symbol_name(language, symbol), type) == 0)
+                    symbols.push_back(symbol);
+            }
+            // The runtime's own symbol of an ERROR node, past the language's.
+            if (std::strcmp(type, "ERROR") == 0)
+                symbols.push_back(TSSymbol(-1));
+        }
+    }
+    bool holds(TSNode node) const
+    {
+        const TSSymbol symbol = ts_node_symbol(node);
+        return std::find(symbols.begin(), symbols.end(), symbol) != symbols.end();
+    }
+    std::vector<TSSymbol> symbols;
+};
+
 template <size_t N>
 bool typeIn(TSNode node, const char *const (&types)[N])
 {
@@ -573,15 +600,43 @@ QString TreeSitterParser::nodeText(TSNode node) const
 // the declarations and the count of top-level nodes, not the whole tree of a long body.
 void TreeSitterParser::collectKeywordNames(TSNode top)
 {
-    const auto visit = [&](TSNode node) {
-        if (!typeIs(node, "keyword_name"))
+    static const char *const kKeywordName[] = {"keyword_name"};
+    static const char *const kDeclaration[] = {"variable_declaration"};
+    static const char *const kNamesPart[] = {"identifier", "keyword_name", ",", "ERROR"};
+    static const SymbolSet keywordNames(kKeywordName);
+    static const SymbolSet declarations(kDeclaration);
+    static const SymbolSet namesPart(kNamesPart);
+    static const SymbolSet holders(kDeclarationHolders);
+    const auto report = [&](TSNode node) {
+        if (!keywordNames.holds(node))
             return;
         const TSPoint start = ts_node_start_point(node);
         m_diagnostics.append({int(start.row) + 1, int(start.column) + 1,
                               int(ts_node_end_byte(node) - ts_node_start_byte(node)), keywordAsNameMessage(nodeText(node)),
                               QStringLiteral("error")});
     };
-    walkTree(top, visit, [](TSNode node) { return typeIn(node, kDeclarationHolders); });
+    const auto enter = [](TSNode node) { return holders.holds(node) && !declarations.holds(node); };
+    // A declaration's names come first: its type and initial value, most of its nodes, hold none.
+    // One cursor walks them all: a cursor's own allocation would cost each declaration its time.
+    TSTreeCursor cursor = ts_tree_cursor_new(top);
+    const auto visit = [&](TSNode node) {
+        report(node);
+        if (!declarations.holds(node))
+            return;
+        ts_tree_cursor_reset(&cursor, node);
+        for (bool more = ts_tree_cursor_goto_first_child(&cursor); more;
+             more = ts_tree_cursor_goto_next_sibling(&cursor)) {
+            const TSNode part = ts_tree_cursor_current_node(&cursor);
+            if (!namesPart.holds(part))
+                break;
+            if (ts_node_child_count(part) == 0)
+                report(part);
+            else
+                walkTree(part, report, enter);
+        }
+    };
+    walkTree(top, visit, enter);
+    ts_tree_cursor_delete(&cursor);
 }
 
 void TreeSitterParser::collectSyntaxDiagnostics(TSNode top)

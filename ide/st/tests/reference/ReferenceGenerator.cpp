@@ -934,10 +934,18 @@ int ReferenceGenerator::edgeLength(int bytes)
     return std::max(0, lengths[pick(int(std::size(lengths)))]);
 }
 
+// A text of the program's read only once a statement before has written it: a block's STRING keeps
+// its value from one call, and one scan, to the next.
 TextOperand ReferenceGenerator::textOperand(int bytes)
 {
-    if (chance(40))
-        return {pick(int(m_program.texts.size())), QString()};
+    std::vector<int> written;
+    for (const ReferenceStatement &s : m_program.statements) {
+        if (s.kind == ReferenceStatement::Text && s.text >= 0
+            && std::find(written.begin(), written.end(), s.text) == written.end())
+            written.push_back(s.text);
+    }
+    if (!written.empty() && chance(40))
+        return {written[size_t(pick(int(written.size())))], QString()};
     return {-1, textOfLength(edgeLength(bytes))};
 }
 
@@ -958,9 +966,9 @@ bool ReferenceGenerator::textStatement()
         s.textOperands = {textOperand(bytes)};
         if (concat) {
             s.textOperands.push_back(textOperand(bytes));
-            // Two literals are one constant the build folds; one of them is a variable.
+            // Two literals are one constant the build folds: a CONCAT reads a variable.
             if (s.textOperands[0].text < 0 && s.textOperands[1].text < 0)
-                s.textOperands[pick(2)] = {pick(int(m_program.texts.size())), QString()};
+                return false;
         }
     }
     s.target = result(IecType::Int);
