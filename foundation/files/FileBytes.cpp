@@ -100,21 +100,14 @@ bool holdScratchWriter(const QString &folder, ScratchWriter writer)
 
 namespace {
 
-bool writeWhole(const QString &path, const QByteArray &bytes, bool ownerOnly, QString *error)
+bool writeWhole(const QString &path, const QByteArray &bytes, QString *error)
 {
-    if (!ownerOnly && underScratchRoot(path))
+    if (underScratchRoot(path))
         return holdScratchFile(path, bytes) || writeInPlace(path, bytes, error);
     // Unbuffered, so that a full disk shows in the write with its reason.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         noteFailure(file, error);
-        return false;
-    }
-    // The temporary file takes the umask or the replaced file's mode: it is
-    // closed off before it holds anything.
-    if (ownerOnly && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        noteFailure(file, error);
-        file.cancelWriting();
         return false;
     }
     // A short write is tried again: the second try fails with the reason.
@@ -133,6 +126,41 @@ bool writeWhole(const QString &path, const QByteArray &bytes, bool ownerOnly, QS
 QString systemError()
 {
     return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// A private file is written into a temporary file of its folder, made 0600 by mkostemp before it holds a byte, and
+// renamed over the path: rename replaces a link found there instead of following it, as QSaveFile would, to a file
+// elsewhere (or to a new one where the link dangles).
+bool writeOwnerOnlyInLinksPlace(const QString &path, const QByteArray &bytes, QString *error)
+{
+    const auto fail = [error] {
+        if (error)
+            *error = systemError();
+        return false;
+    };
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st;
+    // As QSaveFile does: a file this process may not write is not replaced by one it may.
+    if (::lstat(native.constData(), &st) == 0 && S_ISREG(st.st_mode) && ::access(native.constData(), W_OK) != 0)
+        return fail();
+    QByteArray temporary = native + ".XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0)
+        return fail();
+    bool ok = true;
+    for (qint64 done = 0; ok && done < bytes.size();) {
+        const ssize_t written = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        ok = written > 0 || (written < 0 && errno == EINTR);
+        done += qMax<ssize_t>(written, 0);
+    }
+    ok = ok && ::fdatasync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    ok = ok && ::rename(temporary.constData(), native.constData()) == 0;
+    if (ok)
+        return true;
+    fail();
+    ::unlink(temporary.constData());
+    return false;
 }
 
 } // namespace
@@ -182,12 +210,12 @@ ScratchWriteHold::~ScratchWriteHold()
 
 bool writeFileBytes(const QString &path, const QByteArray &bytes, QString *error)
 {
-    return writeWhole(path, bytes, false, error);
+    return writeWhole(path, bytes, error);
 }
 
 bool writeOwnerOnlyFileBytes(const QString &path, const QByteArray &bytes, QString *error)
 {
-    return writeWhole(path, bytes, true, error);
+    return writeOwnerOnlyInLinksPlace(path, bytes, error);
 }
 
 bool openOwnerOnly(QFile &file, QIODevice::OpenMode mode, QString *error)

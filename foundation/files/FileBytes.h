@@ -74,8 +74,9 @@ private:
 };
 // writeFileBytes for a file only its owner may read or write (mode 0600),
 // whatever the umask and the mode of the file it replaces: the new file is
-// owner-only before its first byte (and has no name until it is whole where
-// the file system allows), never written first and closed off after.
+// owner-only before its first byte, never written first and closed off after.
+// It takes the place of whatever name is at path: a link there is replaced,
+// never written through, nor is the file it points to touched.
 [[nodiscard]] bool writeOwnerOnlyFileBytes(const QString &path, const QByteArray &bytes, QString *error = nullptr);
 // Opens file for writing as QFile::open does (mode: WriteOnly with Append,
 // NewOnly or Text) as a file only its owner may read or write: a new one is

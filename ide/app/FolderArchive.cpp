@@ -435,7 +435,8 @@ bool rezipFolder(const QString &folder, const QString &zipPath)
 }
 
 bool compressDirectory(const QString &folder, const QString &targetPath, const QString &password,
-                       const QString &metadata, QString *failure, QStringList *linksLeftOut, FolderEntries folderEntries)
+                       const QString &metadata, QString *failure, QStringList *linksLeftOut, FolderEntries folderEntries,
+                       ArchiveReaders readers)
 {
     // Blanks around the JSON would hide the block from every reader and
     // make the archive unreadable, so the text is stored trimmed; a block no
@@ -461,7 +462,9 @@ bool compressDirectory(const QString &folder, const QString &targetPath, const Q
         if (!ok)
             return false;
     }
-    return writeFileBytes(targetPath, buildArchiveContainer(payload, meta), failure);
+    const QByteArray container = buildArchiveContainer(payload, meta);
+    return readers == ArchiveReaders::OwnerOnly ? writeOwnerOnlyFileBytes(targetPath, container, failure)
+                                                : writeFileBytes(targetPath, container, failure);
 }
 
 bool extractAndClean(const QString &archivePath, const QString &targetFolder, const QString &password,

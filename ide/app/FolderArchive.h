@@ -39,11 +39,15 @@ bool zipFolder(const QString &folder, const QString &zipPath, const QString &pas
                FolderEntries folderEntries = FolderEntries::Left);
 // Replaces the zip at the path; a failure leaves the old one in place.
 bool rezipFolder(const QString &folder, const QString &zipPath);
+// Who may read a container written: anyone the umask lets, or its owner alone (written as writeOwnerOnlyFileBytes
+// writes, in the place of a link at the target).
+enum class ArchiveReaders { Anyone, OwnerOnly };
 // The folder as a container; the target is replaced only when complete.
 // The metadata is stored trimmed and must be JSON text of at most 64 KiB.
 bool compressDirectory(const QString &folder, const QString &targetPath, const QString &password,
                        const QString &metadata, QString *failure = nullptr, QStringList *linksLeftOut = nullptr,
-                       FolderEntries folderEntries = FolderEntries::Left);
+                       FolderEntries folderEntries = FolderEntries::Left,
+                       ArchiveReaders readers = ArchiveReaders::Anyone);
 
 // Extraction writes nothing unless the whole archive is sound: entries are
 // checked first (no links, no names leaving the target, the size bounds of a

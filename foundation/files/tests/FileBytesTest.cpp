@@ -163,6 +163,41 @@ TEST(FileBytes, AnOwnerOnlyFileIsNeverOpenToOthers)
     EXPECT_EQ(modeOf(plain), 0644);
 }
 
+// A link at an owner-only file's path is replaced by the file, never written through: the file it points to keeps
+// its bytes and its mode, and a dangling one makes nothing where it points. A folder at the path is left as it is
+// and the write says why.
+TEST(FileBytes, AnOwnerOnlyFileTakesTheLinksPlace)
+{
+    OpenUmask umask;
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString users = folder.filePath(QStringLiteral("users.txt"));
+    ASSERT_TRUE(writeFileBytes(users, "the user's own file\n"));
+    const QString missing = folder.filePath(QStringLiteral("elsewhere/made.txt"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(missing).path()));
+    for (const QString &target : {users, missing}) {
+        SCOPED_TRACE(target.toStdString());
+        const QString link = folder.filePath(QStringLiteral("index.json"));
+        QFile::remove(link);
+        ASSERT_TRUE(QFile::link(target, link));
+        QString error;
+        ASSERT_TRUE(writeOwnerOnlyFileBytes(link, "private", &error)) << error.toStdString();
+        EXPECT_FALSE(QFileInfo(link).isSymLink());
+        EXPECT_EQ(contentOf(link), QByteArray("private"));
+        EXPECT_EQ(modeOf(link), 0600);
+        EXPECT_EQ(contentOf(users), QByteArray("the user's own file\n"));
+        EXPECT_EQ(modeOf(users), 0644);
+        EXPECT_FALSE(QFileInfo::exists(missing));
+    }
+    const QString aFolder = folder.filePath(QStringLiteral("a-folder"));
+    ASSERT_TRUE(QDir().mkpath(aFolder + QStringLiteral("/inside")));
+    QString error;
+    EXPECT_FALSE(writeOwnerOnlyFileBytes(aFolder, "private", &error));
+    EXPECT_EQ(error, QStringLiteral("Is a directory"));
+    EXPECT_TRUE(QFileInfo(aFolder + QStringLiteral("/inside")).isDir());
+    EXPECT_EQ(filesIn(folder.path()), QStringList({"index.json", "users.txt"})) << "no temporary file is left";
+}
+
 // An owner-only folder is made 0700 with its missing parents, an existing one
 // is closed off, and a link or a file in its place is refused untouched.
 TEST(FileBytes, AnOwnerOnlyFolderIsARealFolderOfTheOwner)

@@ -15,7 +15,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QSaveFile>
 #include <QTemporaryDir>
 
 
@@ -23,13 +22,10 @@ namespace {
 
 const QString treePathsSuffix = QStringLiteral(".tree_paths.json");
 
+// A turn's files are the user's alone, as the chat beside them is.
 bool writeJson(const QString &path, const QJsonObject &object, QJsonDocument::JsonFormat format)
 {
-    QSaveFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    file.write(QJsonDocument(object).toJson(format));
-    return file.commit();
+    return !path.isEmpty() && writeOwnerOnlyFileBytes(path, QJsonDocument(object).toJson(format));
 }
 
 bool writeJsonInto(const QString &folder, const QString &entry, const QJsonObject &object,
@@ -235,7 +231,7 @@ SnapshotCopy::Written SnapshotCopy::write()
             && writeJsonInto(copy, backupInnerSideEntry(QStringLiteral(".ai_json.json")), parts.aiJson,
                              QJsonDocument::Compact);
         return sides && compressDirectory(copy, archive, save.password, save.publishInfo, nullptr,
-                                          &parts.linksLeftOut, FolderEntries::Kept)
+                                          &parts.linksLeftOut, FolderEntries::Kept, ArchiveReaders::OwnerOnly)
                    ? Written::Whole
                    : Written::NotPacked;
     }
@@ -254,7 +250,8 @@ SnapshotCopy::Written SnapshotCopy::write()
     // What the project is, never the backups and other files its folder keeps
     // beside it (they would be packed at every turn).
     const bool packed =
-        compressDirectory(copy, archive, QString(), QString(), nullptr, &parts.linksLeftOut, FolderEntries::Kept);
+        compressDirectory(copy, archive, QString(), QString(), nullptr, &parts.linksLeftOut, FolderEntries::Kept,
+                          ArchiveReaders::OwnerOnly);
     for (QString &link : parts.linksLeftOut)
         link = packedAlso.pathInFolder(link);
     // An archive that is not whole leaves nothing of it behind, its tree path file neither.
@@ -263,8 +260,6 @@ SnapshotCopy::Written SnapshotCopy::write()
         QFile::remove(treePathsFilePath(archive));
         return Written::NotPacked;
     }
-    // The project's copy is the user's alone, as the chat beside it is.
-    QFile::setPermissions(archive, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     // Best effort: a snapshot without its AI views still restores the project.
     writeJson(aiLdSidecarPath(archive), parts.aiLd, QJsonDocument::Compact);
     writeJson(aiJsonSidecarPath(archive), parts.aiJson, QJsonDocument::Compact);

@@ -87,7 +87,7 @@ bool TokenCostTracker::save() const
 {
     if (m_dataDir.isEmpty() || !QDir().mkpath(m_dataDir))
         return false;
-    return writeFileBytes(QDir(m_dataDir).filePath(usageFileName),
+    return writeOwnerOnlyFileBytes(QDir(m_dataDir).filePath(usageFileName),
                           QJsonDocument(m_persistedTotals).toJson(QJsonDocument::Indented));
 }
 

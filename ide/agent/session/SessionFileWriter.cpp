@@ -111,13 +111,15 @@ void SessionFileWriter::drain()
             content = std::exchange(m_pending, Producer());
             whole = std::exchange(m_pendingWhole, false);
         }
-        const QJsonObject root = content();
+        const QJsonObject root = SessionJournal::withinReadableDepth(content());
         const bool known = path == m_lastPath;
         if (known && root == m_onDisk && (!whole || m_journalSize == 0))
             continue;
         QString error;
         QDir().mkpath(QFileInfo(path).path());
-        const bool ok = known && !whole ? append(path, root, &error) : writeWhole(path, root, &error);
+        // A step that cannot be appended (its line deeper than its reader takes, a link planted at the journal)
+        // is saved by writing the file whole, which takes the journal's place.
+        const bool ok = (known && !whole && append(path, root, &error)) || writeWhole(path, root, &error);
         if (ok)
             QMetaObject::invokeMethod(this, [this, path] { emit written(path); }, Qt::QueuedConnection);
         else
@@ -145,7 +147,10 @@ bool SessionFileWriter::writeWhole(const QString &path, const QJsonObject &conte
 bool SessionFileWriter::append(const QString &path, const QJsonObject &content, QString *error)
 {
     const bool startsTheJournal = m_journalSize == 0;
-    const QByteArray bytes = (startsTheJournal ? m_fileHeader : QByteArray()) + SessionJournal::stepLine(m_onDisk, content);
+    const QByteArray line = SessionJournal::stepLine(m_onDisk, content);
+    if (!SessionJournal::readsBack(line))
+        return false;
+    const QByteArray bytes = (startsTheJournal ? m_fileHeader : QByteArray()) + line;
     if (!appendDurably(SessionJournal::pathOf(path), bytes, startsTheJournal, error))
         return false;
     m_onDisk = content;
@@ -163,5 +168,5 @@ bool SessionFileWriter::writeWholeNow(const QString &path, const QJsonObject &co
 {
     m_thread.waitForDone();
     QDir().mkpath(QFileInfo(path).path());
-    return writeWhole(path, content, error);
+    return writeWhole(path, SessionJournal::withinReadableDepth(content), error);
 }

@@ -154,11 +154,60 @@ bool apply(const QJsonObject &step, QJsonObject &content)
     return true;
 }
 
+// A value inside that many arrays and objects: where it is one too, it and what lies past the bound in it are
+// carried as text. True where the value changed.
+bool carryPastDepth(QJsonValue &value, int enclosing)
+{
+    if (!value.isObject() && !value.isArray())
+        return false;
+    if (enclosing >= kReadableDepth) {
+        const QJsonDocument document = value.isObject() ? QJsonDocument(value.toObject()) : QJsonDocument(value.toArray());
+        value = QString::fromUtf8(document.toJson(QJsonDocument::Compact));
+        return true;
+    }
+    bool changed = false;
+    if (value.isObject()) {
+        QJsonObject object = value.toObject();
+        for (const QString &key : object.keys()) {
+            QJsonValue child = object.value(key);
+            if (carryPastDepth(child, enclosing + 1)) {
+                object.insert(key, child);
+                changed = true;
+            }
+        }
+        if (changed)
+            value = object;
+        return changed;
+    }
+    QJsonArray array = value.toArray();
+    for (int i = 0; i < array.size(); ++i) {
+        QJsonValue child = array.at(i);
+        if (carryPastDepth(child, enclosing + 1)) {
+            array.replace(i, child);
+            changed = true;
+        }
+    }
+    if (changed)
+        value = array;
+    return changed;
+}
+
 } // namespace
 
 QString pathOf(const QString &sessionFile)
 {
     return sessionFile + QStringLiteral(".journal");
+}
+
+QJsonObject withinReadableDepth(const QJsonObject &content)
+{
+    QJsonValue root = content;
+    return carryPastDepth(root, 0) ? root.toObject() : content;
+}
+
+bool readsBack(const QByteArray &line)
+{
+    return QJsonDocument::fromJson(line).isObject();
 }
 
 QByteArray headerLine(const QByteArray &sessionFileBytes)

@@ -14,6 +14,15 @@ namespace SessionJournal {
 
 QString pathOf(const QString &sessionFile);
 
+// The deepest nesting of arrays and objects the reader (QJsonDocument::fromJson) takes, a document's own root
+// counted.
+constexpr int kReadableDepth = 1024;
+// The content with each array or object that would lie past kReadableDepth in the session file carried as its
+// compact JSON text instead, so that the file is one its reader reads; the content itself where none does.
+QJsonObject withinReadableDepth(const QJsonObject &content);
+// Whether the reader takes this line of a journal as the object it holds.
+bool readsBack(const QByteArray &line);
+
 // The first line of a journal following a session file of these bytes.
 QByteArray headerLine(const QByteArray &sessionFileBytes);
 // The line that takes a session file's content from before to after; empty when they are equal.

@@ -15,6 +15,7 @@
 #include <QMutex>
 #include <QRegularExpression>
 
+#include <cmath>
 #include <sys/stat.h>
 
 namespace {
@@ -43,9 +44,12 @@ QString checkOf(const QJsonObject &chats)
 bool readNumber(const QJsonObject &object, const QString &key, qint64 *number)
 {
     const QJsonValue value = object.value(key);
-    if (!value.isDouble() || value.toDouble() != double(qint64(value.toDouble())))
+    const double read = value.toDouble();
+    // Bounded before it is converted: a double past qint64's range has no conversion (2^63 is the first one past).
+    constexpr double past = 9223372036854775808.0;
+    if (!value.isDouble() || !(read >= -past && read < past) || read != std::trunc(read))
         return false;
-    *number = qint64(value.toDouble());
+    *number = qint64(read);
     return true;
 }
 

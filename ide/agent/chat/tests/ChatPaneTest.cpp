@@ -21,6 +21,7 @@
 #include <agent/session/ChartSessionBackup.h>
 #include <agent/session/ProjectChatIdentity.h>
 #include <agent/session/SessionListIndex.h>
+#include <agent/session/tests/NestedValues.h>
 #include <agent/settings/AiAgentSettings.h>
 #include <agent/settings/ChartUserRegistry.h>
 
@@ -33,6 +34,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -642,6 +644,63 @@ TEST_F(PaneTest, ADamagedChatFileIsKeptAsideAndSaid)
     }
 }
 
+// Messages sent through the composer carrying a report nested at, near and past the depth the chat's file can hold,
+// and the chat's outcome report past it, saved as the chat saves (whole, then by its journal): the chat window opens
+// the chat again whole, nothing of it said to be damaged, each report as deep as the file carries it and the rest of
+// it as its JSON text.
+TEST_F(PaneTest, AChatHoldingValuesAtEveryDepthReopensWhole)
+{
+    const NamedPlatform platform;
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    // A message lies inside the file's root and its list of messages, its report inside three containers; the
+    // chat's outcome report inside the root alone.
+    const int inMessage = 3;
+    const int bound = NestedValues::kReaderDepth - inMessage;
+    std::mt19937 random(206);
+    std::vector<bool> outcome = NestedValues::drawKinds(NestedValues::kReaderDepth, random);
+    outcome.front() = true;
+    QJsonArray expected;
+    {
+        ChartSessionPane pane(registry.get(), id, "New chat");
+        pane.resize(700, 500);
+        pane.show();
+        ASSERT_TRUE(waitForHistory(&pane));
+        QList<std::vector<bool>> reports;
+        int journalled = 0;
+        for (const int depth : {1, bound - 4, bound - 3, bound - 2, bound - 1, bound, bound + 1, bound + 2, bound + 3}) {
+            reports.append(NestedValues::drawKinds(depth, random));
+            pane.pendingExtras = {{"turn_usage", NestedValues::chain(reports.last())}};
+            QTest::keyClicks(pane.composer(), QString("A report %1 levels deep").arg(depth));
+            QTest::keyClick(pane.composer(), Qt::Key_Return);
+            pane.session()->waitForAutoSave();
+            journalled += QFileInfo::exists(SessionJournal::pathOf(pane.session()->storageFile())) ? 1 : 0;
+        }
+        pane.session()->setLatestOutcomeReport(NestedValues::chain(outcome).toObject());
+        pane.session()->waitForAutoSave();
+        EXPECT_FALSE(pane.findChild<QLabel *>("sessionSaveFailureBar")->isVisible());
+        EXPECT_GT(journalled, 0) << "some saves are steps of the journal";
+        int report = 0;
+        for (const QJsonValue &value : pane.session()->toJson().value("messages").toArray()) {
+            QJsonObject message = value.toObject();
+            if (message.contains("turn_usage"))
+                message.insert("turn_usage", NestedValues::readBack(reports.at(report++), inMessage));
+            expected.append(message);
+        }
+        ASSERT_EQ(report, reports.size()) << "each message keeps its report";
+    }
+    ChartSessionPane reopened(registry.get(), id, "New chat");
+    reopened.resize(700, 500);
+    reopened.show();
+    ASSERT_TRUE(waitForHistory(&reopened));
+    EXPECT_FALSE(reopened.findChild<QLabel *>("sessionDamagedBar")->isVisible());
+    EXPECT_TRUE(reopened.session()->journalNotes().isEmpty()) << qPrintable(reopened.session()->journalNotes().join('|'));
+    const QJsonObject content = reopened.session()->toJson();
+    EXPECT_TRUE(content.value("messages").toArray() == expected) << "the chat reopens as its file carries it";
+    EXPECT_TRUE(content.value("latest_outcome_report") == NestedValues::readBack(outcome, 1));
+    EXPECT_EQ(reopened.findChildren<QWidget *>("ChartUserShell").size(), 9);
+    QuorvantisTest::keepScreenshot(reopened.grab().toImage(), "ai-chat/deep-reports-reopened.png");
+}
+
 TEST_F(PaneTest, AFailedProjectBackupIsSaidInTheTurnWhichStillRuns)
 {
     registry->setLogin("tester", "sk-pane-notice-0001", QString(), 3);
@@ -1200,6 +1259,52 @@ TEST_F(SessionListTest, BesideAThousandChatsOfAnotherProjectTheListReadsOnlyTheP
     QMap<QString, QString> withRead = ours;
     withRead.insert("other-0007", "other-0007");
     EXPECT_EQ(listedTitles(ChartSessionListing(sessions, own, ownIdentity)), withRead);
+}
+
+// An index whose check holds but one of whose numbers no 64-bit count takes (past its range, or not whole) is read as
+// none, said, and every chat is read from its file; a number within the range is taken.
+TEST_F(SessionListTest, AnIndexNumberPast64BitsIsRefusedAndTheChatsRead)
+{
+    const QString sessions = dir.filePath("numbers/sessions");
+    const QString project = dir.filePath("numbers/own");
+    ASSERT_TRUE(QDir().mkpath(sessions) && QDir().mkpath(project));
+    const ProjectChatIdentity identity = ProjectChatIdentity::resolve(project);
+    storeChat(sessions, "chat-1", identity, project, "Counted");
+    {
+        QFile file(ChartSessionBackup::sessionFilePath(sessions, "chat-1"));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
+    }
+    const QMap<QString, QString> expected{{"chat-1", "Counted"}};
+    EXPECT_EQ(listedTitles(ChartSessionListing(sessions, project, identity)), expected);
+    QByteArray bytes;
+    ASSERT_TRUE(readFileBytes(SessionListIndex::filePath(sessions), bytes));
+    const QJsonObject written = QJsonDocument::fromJson(bytes).object();
+    ASSERT_TRUE(written.value("chats").toObject().contains("chat-1"));
+    const struct
+    {
+        double number;
+        bool taken;
+    } cases[] = {{1e300, false}, {-1e300, false}, {9223372036854775808.0, false}, {-9223372036854777856.0, false},
+                 {1.5, false}, {4611686018427387904.0, true}, {-9223372036854775808.0, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.number);
+        QJsonObject chats = written.value("chats").toObject();
+        QJsonObject entry = chats.value("chat-1").toObject();
+        entry.insert("file_size", c.number);
+        chats.insert("chat-1", entry);
+        QJsonObject root = written;
+        root.insert("chats", chats);
+        root.insert("check", QString::fromLatin1(QCryptographicHash::hash(QJsonDocument(chats).toJson(QJsonDocument::Compact),
+                                                                          QCryptographicHash::Sha256)
+                                                     .toHex()));
+        ASSERT_TRUE(writeFileBytes(SessionListIndex::filePath(sessions), QJsonDocument(root).toJson(QJsonDocument::Compact)));
+        SessionListIndex::Entries entries;
+        MessageCapture capture;
+        EXPECT_EQ(SessionListIndex::read(sessions, &entries), c.taken);
+        EXPECT_EQ(listedTitles(ChartSessionListing(sessions, project, identity)), expected);
+        EXPECT_EQ(capture.texts(QtWarningMsg).filter("index of the chats cannot be read").size(), c.taken ? 0 : 2);
+    }
 }
 
 // Chats changed, moved to another project, removed, added or given a journal behind the index, and the index cut at

@@ -23,6 +23,8 @@
 #include <agent/session/ChartSessionBackup.h>
 #include <agent/session/ProjectChatIdentity.h>
 #include <agent/session/SessionJournal.h>
+#include <agent/session/SessionListIndex.h>
+#include <agent/backup/reads/BackupArchiveReads.h>
 #include <agent/settings/ChartUserRegistry.h>
 #include <agent/tools/ToolContext.h>
 #include <agent/tools/ToolExecutor.h>
@@ -2544,6 +2546,91 @@ TEST_F(ChatRoadTurns, AFailedStrReplaceCardBeginsWithItsErrorAndTheTurnSaysItWas
     EXPECT_EQ(bodyAfterCaption(mended, "Not done", 0), QString());
 }
 
+// The chat's files found as links (planted by a sync or a restore that keeps links), to a file of the user's or to a
+// path that does not exist: the chat window writes the chat, its journal, each turn's four files and the list's index
+// in the link's place; the file a link points to keeps its bytes and its mode, and a link's missing target is never
+// made.
+TEST_F(ChatRoadTurns, TheChatsFilesFoundAsLinksAreWrittenInTheirPlaceNeverThroughThem)
+{
+    const QString users = box.filePath("users-notes.txt");
+    const QByteArray usersBytes = "the user's notes, not a chat";
+    ASSERT_TRUE(writeFileBytes(users, usersBytes));
+    ASSERT_TRUE(QFile::setPermissions(users, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+    const QString missing = box.filePath("nowhere/planted.json");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(missing).path()));
+    const auto plant = [](const QString &target, const QString &at) {
+        QFile::remove(at);
+        return QFile::link(target, at);
+    };
+    const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
+    for (const QString &target : {users, missing}) {
+        SCOPED_TRACE(target.toStdString());
+        ChartSessionPane *pane = openChat(target == users ? "links-to-a-file" : "links-to-nowhere");
+        ASSERT_TRUE(pane);
+        const QString id = pane->sessionId();
+        const QString file = ChartSessionBackup::sessionFilePath(sessionsFolder, id);
+        const QString journal = SessionJournal::pathOf(file);
+        ASSERT_TRUE(ChartSessionBackup::ensureSessionDir(sessionsFolder, id));
+        ASSERT_TRUE(plant(target, file) && plant(target, journal));
+        QStringList turnFiles;
+        ChartSessionBackup::setBackupWorkerHook([&](const QString &archive) {
+            turnFiles = QStringList{archive, treePathsFilePath(archive), aiLdSidecarPath(archive), aiJsonSidecarPath(archive)};
+            for (const QString &turnFile : qAsConst(turnFiles))
+                plant(target, turnFile);
+        });
+        ASSERT_TRUE(answerTurn(pane, "Note the pump of line 1: " + QString(3000, 'p'), {streamed({"Noted."}, 0)}));
+        ChartSessionBackup::setBackupWorkerHook({});
+        ASSERT_EQ(turnFiles.size(), 4) << "the turn was archived";
+        pane->session()->waitForAutoSave();
+        ASSERT_TRUE(answerTurn(pane, "Note the valve of line 2", {streamed({"Noted too."}, 0)}));
+        pane->session()->waitForAutoSave();
+        ASSERT_TRUE(QFileInfo(journal).isFile()) << "the second turn is a step of the journal";
+        // A link where the journal went on: the next step is not appended through it.
+        ASSERT_TRUE(plant(target, journal));
+        ASSERT_TRUE(answerTurn(pane, "Note the fan of line 3", {streamed({"Noted as well."}, 0)}));
+        pane->session()->waitForAutoSave();
+        ASSERT_TRUE(window->closeProject(false));
+        // The list's index, rebuilt when the chat window opens again.
+        ASSERT_TRUE(plant(target, SessionListIndex::filePath(sessionsFolder)));
+        ChartSessionPane *reopened = reopenChat(projectFolder);
+        ASSERT_TRUE(reopened);
+        ChartSessionChat *chat = findSessionChat(dialog);
+        ASSERT_TRUE(waitFor([chat] { return !chat->isListing(); }, 10000));
+
+        for (const QString &written : QStringList{file, SessionListIndex::filePath(sessionsFolder)} + turnFiles) {
+            SCOPED_TRACE(written.toStdString());
+            EXPECT_FALSE(QFileInfo(written).isSymLink());
+            EXPECT_TRUE(QFileInfo(written).isFile());
+            EXPECT_EQ(QFile::permissions(written) & 0x7077, ownerOnly);
+        }
+        EXPECT_FALSE(QFileInfo(journal).isSymLink());
+        QJsonObject content;
+        QString error;
+        ASSERT_TRUE(SessionJournal::read(file, &content, &error)) << error.toStdString();
+        const QByteArray saved = QJsonDocument(content).toJson();
+        for (const char *text : {"Note the pump of line 1", "Note the valve of line 2", "Note the fan of line 3", "Noted as well."})
+            EXPECT_TRUE(saved.contains(text)) << text;
+        SessionListIndex::Entries entries;
+        EXPECT_TRUE(SessionListIndex::read(sessionsFolder, &entries)) << "the index was written whole";
+        EXPECT_TRUE(archiveHolds(turnFiles.first(), "PLC0")) << "the turn's archive is whole";
+        QStringList listed;
+        for (int row = 0; row < chat->sessionList()->count(); ++row)
+            listed.append(chat->sessionIdAt(row));
+        EXPECT_TRUE(listed.contains(id));
+        if (target == users) {
+            QByteArray still;
+            ASSERT_TRUE(readFileBytes(users, still));
+            EXPECT_EQ(still, usersBytes);
+            EXPECT_EQ(QFile::permissions(users) & 0x7077,
+                      QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(missing)) << "nothing is made where a link points";
+        }
+        ASSERT_TRUE(window->closeProject(false));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 // Each turn archives the whole project in the chat's folder: under the list of chats the window says how much room
 // they take and how to free it, each row's tooltip its own chat's; deleting the chat with its × frees it.
 TEST_F(ChatRoadTurns, TheChatListSaysHowMuchRoomTheChatsTakeAndHowToFreeIt)
@@ -2566,7 +2653,12 @@ TEST_F(ChatRoadTurns, TheChatListSaysHowMuchRoomTheChatsTakeAndHowToFreeIt)
     ASSERT_GT(bytes, QFileInfo(ChartSessionBackup::projectBackupPath(user)).size()) << "the turn's archive is there";
     // The chat, its folder and the turn's archive of the project are the user's alone.
     const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
-    EXPECT_EQ(QFile::permissions(ChartSessionBackup::projectBackupPath(user)) & 0x7077, ownerOnly);
+    const QString archive = ChartSessionBackup::projectBackupPath(user);
+    for (const QString &turnFile :
+         {archive, treePathsFilePath(archive), aiLdSidecarPath(archive), aiJsonSidecarPath(archive)}) {
+        ASSERT_TRUE(QFileInfo::exists(turnFile)) << turnFile.toStdString();
+        EXPECT_EQ(QFile::permissions(turnFile) & 0x7077, ownerOnly) << turnFile.toStdString();
+    }
     EXPECT_EQ(QFile::permissions(ChartSessionBackup::sessionFilePath(sessionsFolder, pane->sessionId())) & 0x7077,
               ownerOnly);
     EXPECT_EQ(QFile::permissions(ChartSessionBackup::sessionDirPath(sessionsFolder, pane->sessionId())) & 0x7077,
@@ -2717,6 +2809,63 @@ TEST_F(ChatRoadTurns, ARevertKeepsTheFolderOfAnHmiItsArchiveDoesNotHold)
     // The HMI read its folder again: a save writes the screen it holds.
     ASSERT_TRUE(window->project()->saveProject());
     EXPECT_EQ(filesUnder(projectFolder).value(screenFile), before.value(screenFile));
+}
+
+// The same archive without the HMI's files, the HMI's folder now a link to a folder outside the project or to one of
+// its own: the revert carries nothing of what lies behind the link into what it restores, the project keeps no copy
+// of that folder, and the folder keeps its own files.
+TEST_F(ChatRoadTurns, ARevertCarriesNoFolderOfTheProjectThatLiesBehindALink)
+{
+    HmiDesignerInstalled designer;
+    for (const bool inside : {false, true}) {
+        SCOPED_TRACE(inside ? "a folder of the project" : "a folder outside the project");
+        ChartSessionPane *pane = openChat(inside ? "hmi-behind-a-link-inside" : "hmi-behind-a-link-outside");
+        ASSERT_TRUE(pane);
+        ASSERT_TRUE(startScreenWith(*window, {labelAt(QStringLiteral("Title"), QRect(16, 16, 160, 32), QStringLiteral("Pumps"))}));
+        ASSERT_TRUE(window->project()->saveProject());
+        ASSERT_TRUE(answerTurn(pane, "Rewrite Main",
+                               {writeCall(R"({"networks":[{"network":"Network_1","logic_st":"","note":"turn one"}]})"),
+                                streamed({"Rewritten."}, 0)}));
+        const QString archive = ChartSessionBackup::preTurnArchivePath(
+            sessionsFolder, pane->sessionId(), pane->session()->lastUserMessage().value("user_backup_id").toString());
+        QTemporaryDir unpacked;
+        ASSERT_FALSE(extractArchiveFiles(archive, unpacked.path()).isEmpty());
+        ASSERT_TRUE(QDir(unpacked.filePath("PLC0/HMI")).removeRecursively());
+        ASSERT_TRUE(repackLastTurnArchive(pane, archive, unpacked.path()));
+        ASSERT_TRUE(window->project()->saveProject());
+        const QString elsewhere = inside ? projectFolder + "screens-of-mine" : box.filePath("hmi-elsewhere");
+        ASSERT_TRUE(QDir().rename(projectFolder + "PLC0/HMI", elsewhere));
+        ASSERT_TRUE(writeFileBytes(elsewhere + "/notes-of-elsewhere.txt", "not the HMI's"));
+        ASSERT_TRUE(QFile::link(elsewhere, projectFolder + "PLC0/HMI"));
+        const QMap<QString, QByteArray> behindTheLink = filesUnder(elsewhere);
+
+        // What the restore stages to take the project's place, as it is about to.
+        QStringList staged;
+        ProjectArchiveRestore::setWorkerHook([&staged](const QString &staging) {
+            QDirIterator it(staging, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+            while (it.hasNext())
+                staged.append(QDir(staging).relativeFilePath(it.next()));
+        });
+        const QStringList boxes = revertWithYes(pane, "Rewrite Main");
+        ProjectArchiveRestore::setWorkerHook({});
+        ASSERT_EQ(boxes.size(), 2) << boxes.join('\n').toStdString();
+        EXPECT_TRUE(boxes.last().startsWith("The project has been restored")) << boxes.last().toStdString();
+        ASSERT_FALSE(staged.isEmpty()) << "the restore was staged";
+        EXPECT_TRUE(staged.filter(QRegularExpression("^PLC0/HMI/")).isEmpty())
+            << "carried from behind the link: " << staged.filter(QRegularExpression("^PLC0/HMI/")).join(' ').toStdString();
+        EXPECT_EQ(filesUnder(elsewhere), behindTheLink);
+        // A walk that follows no link: a file below PLC0/HMI is one of a real folder there.
+        QStringList copied;
+        QDirIterator it(projectFolder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = QDir(projectFolder).relativeFilePath(it.next());
+            if (path.startsWith("PLC0/HMI/"))
+                copied.append(path);
+        }
+        EXPECT_TRUE(copied.isEmpty()) << copied.join(' ').toStdString();
+        ASSERT_TRUE(window->closeProject(false));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 // The IDE ends while a turn runs (a crash, a kill): its session file holds the message and the write's "ok" card

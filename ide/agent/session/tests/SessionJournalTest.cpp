@@ -2,6 +2,7 @@
 #include <agent/session/SessionFileTail.h>
 #include <agent/session/SessionFileWriter.h>
 #include <agent/session/SessionJournal.h>
+#include <agent/session/tests/NestedValues.h>
 
 #include <PrintQt.h>
 #include <gtest/gtest.h>
@@ -606,6 +607,123 @@ TEST(SessionJournal, RandomChangesSavedByTheWriterReadBackAsSaved)
         }
     }
     std::cout << "[ cases    ] " << saves << " saves read back" << std::endl;
+}
+
+namespace {
+
+// Where in a session file a nested value is put, and how many arrays and objects hold it there.
+struct DepthPlace
+{
+    const char *name;
+    int enclosing;
+    std::function<void(QJsonObject &content, const QJsonValue &value)> put;
+};
+
+QJsonObject withAt(QJsonObject object, const QStringList &path, const QJsonValue &value)
+{
+    if (path.size() == 1) {
+        object.insert(path.first(), value);
+        return object;
+    }
+    object.insert(path.first(), withAt(object.value(path.first()).toObject(), path.mid(1), value));
+    return object;
+}
+
+const std::vector<DepthPlace> &depthPlaces()
+{
+    static const std::vector<DepthPlace> places = {
+        {"a message's report", 3,
+         [](QJsonObject &content, const QJsonValue &value) {
+             QJsonArray messages = content.value("messages").toArray();
+             messages.append(QJsonObject{{"role", "assistant"}, {"content", "reported"}, {"report", value}});
+             content.insert("messages", messages);
+         }},
+        {"a key of the session", 2,
+         [](QJsonObject &content, const QJsonValue &value) { content = withAt(content, {"session", "latest"}, value); }},
+        {"the outcome report", 1,
+         [](QJsonObject &content, const QJsonValue &value) { content.insert("latest_outcome_report", value); }},
+        {"a list's new item", 2,
+         [](QJsonObject &content, const QJsonValue &value) {
+             QJsonArray list = content.value("a_list").toArray();
+             list.append(value);
+             content.insert("a_list", list);
+         }},
+        {"a key 70 levels below the session", 71,
+         [](QJsonObject &content, const QJsonValue &value) {
+             QStringList path{"session"};
+             for (int i = 0; i < 70; ++i)
+                 path.append(i % 2 ? "b" : "a");
+             content = withAt(content, path, value);
+         }},
+    };
+    return places;
+}
+
+} // namespace
+
+// A chat holding a value at, near or past the depth its reader takes, in every place of the file, saved by each road
+// of the writer (the first save whole, a step of the journal, the close's whole write): what is on the disk is read
+// back, the value whole where the file can carry it and as its JSON text below that depth. Seeds "first:count" by
+// QUORVANTIS_DEPTH_SEEDS.
+TEST(SessionJournal, ValuesAtAndPastEveryDepthBoundReadBackFromEachRoadOfTheWriter)
+{
+    const QString asked = qEnvironmentVariable("QUORVANTIS_DEPTH_SEEDS");
+    const unsigned first = asked.contains(':') ? asked.section(':', 0, 0).toUInt() : 1;
+    const int count = asked.contains(':') ? asked.section(':', 1, 1).toInt() : 2;
+    enum class Road { FirstSave, JournalStep, CloseWrite };
+    const QJsonObject base{{"session", QJsonObject{{"id", "deep"}, {"title", "Deep values"}}},
+                           {"messages", QJsonArray{QJsonObject{{"role", "user"}, {"content", QString(64 * 1024, 'f')}}}},
+                           {"a_list", QJsonArray{1}}};
+    int cases = 0;
+    int journalled = 0;
+    for (unsigned seed = first; seed < first + unsigned(count); ++seed) {
+        std::mt19937 random(seed);
+        for (const DepthPlace &place : depthPlaces()) {
+            const int bound = NestedValues::kReaderDepth - place.enclosing;
+            std::vector<int> depths{1};
+            for (int offset = -5; offset <= 3; ++offset)
+                depths.push_back(bound + offset);
+            for (const int depth : depths) {
+                for (const Road road : {Road::FirstSave, Road::JournalStep, Road::CloseWrite}) {
+                    SCOPED_TRACE(testing::Message() << "seed " << seed << ", " << place.name << ", " << depth
+                                                    << " levels, road " << int(road));
+                    const std::vector<bool> kinds = NestedValues::drawKinds(depth, random);
+                    QJsonObject content = base;
+                    place.put(content, NestedValues::chain(kinds));
+                    QJsonObject expected = base;
+                    place.put(expected, NestedValues::readBack(kinds, place.enclosing));
+                    QTemporaryDir dir;
+                    const QString path = dir.filePath("session.json");
+                    {
+                        SessionFileWriter writer;
+                        if (road == Road::JournalStep) {
+                            writer.write(path, [base] { return base; });
+                            writer.waitForDone();
+                        }
+                        if (road == Road::CloseWrite) {
+                            QString error;
+                            ASSERT_TRUE(writer.writeWholeNow(path, content, &error)) << error.toStdString();
+                        } else {
+                            writer.write(path, [content] { return content; });
+                            writer.waitForDone();
+                        }
+                    }
+                    journalled += QFileInfo::exists(SessionJournal::pathOf(path)) ? 1 : 0;
+                    ASSERT_TRUE(QJsonDocument::fromJson(fileBytes(path)).isObject()) << "the file reads";
+                    QJsonObject read;
+                    QString error;
+                    QStringList notes;
+                    ASSERT_TRUE(SessionJournal::read(path, &read, &error, &notes)) << error.toStdString();
+                    ASSERT_TRUE(notes.isEmpty()) << notes.join('\n').toStdString();
+                    ASSERT_TRUE(read == expected) << "read back otherwise than the file can carry it";
+                    ++cases;
+                }
+            }
+        }
+    }
+    EXPECT_GT(journalled, 0) << "some steps were journalled";
+    std::cout << "[ cases    ] " << cases << " nested values saved and read back, " << journalled
+              << " of them as a step of the journal" << std::endl;
 }
 
 // Two saves of a chat whose report comes to hold a null: the second save's line sets it, and the chat reads back
