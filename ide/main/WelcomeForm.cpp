@@ -112,10 +112,19 @@ WelcomeForm::WelcomeForm(MainWindow *mainWindow) : QWidget(mainWindow), m_mainWi
                                     m_basicList);
     m_openItem = new QListWidgetItem(QIcon(QStringLiteral(":/ambrel/images/welcome3.png")), tr("Open Project..."),
                                      m_basicList);
+    // Each project by its name first, then the folder it lies in, cut in the middle where the panel is narrow:
+    // two projects of one folder differ at a glance. The tooltip holds the whole path.
+    m_recentList->setTextElideMode(Qt::ElideMiddle);
+    m_recentList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     for (const QString &entry : m_mainWindow->session().recentProjects()) {
         const QString path = normalizedRecentPath(entry);
-        auto *item = new QListWidgetItem(QIcon(QStringLiteral(":/ambrel/images/welcome.png")), path, m_recentList);
-        item->setToolTip(path);
+        const QFileInfo folder(path);
+        const QString text = folder.fileName().isEmpty()
+                                 ? QDir::toNativeSeparators(path)
+                                 : QStringLiteral("%1 \u2014 %2").arg(folder.fileName(), QDir::toNativeSeparators(folder.path()));
+        auto *item = new QListWidgetItem(QIcon(QStringLiteral(":/ambrel/images/welcome.png")), text, m_recentList);
+        item->setData(Qt::UserRole, path);
+        item->setToolTip(QDir::toNativeSeparators(path));
     }
     setStyleSheet(QStringLiteral(
         "QFrame { background: #ffffff; }"
@@ -218,7 +227,7 @@ void WelcomeForm::on_recentList_itemClicked(QListWidgetItem *item)
 {
     if (!item)
         return;
-    const QString path = item->text();
+    const QString path = item->data(Qt::UserRole).toString();
     item->setSelected(false);
     m_mainWindow->openProject(path);
 }

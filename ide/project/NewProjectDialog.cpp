@@ -74,9 +74,9 @@ NewProjcetDialog::NewProjcetDialog(const QString &title, QWidget *parent) : QDia
     auto *form = new QFormLayout(fields);
     m_name = new QLineEdit(fields);
     m_name->setObjectName(QStringLiteral("lineEditname"));
-    // The first character may be anything but a blank.
+    // The first character may be anything but a blank; a hyphen is as good in a folder's name as an underscore.
     m_name->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("^(?=\\S)[\u4e00-\u9fa5a-zA-Z0-9_ ]{0,50}$")), m_name));
+        QRegularExpression(QStringLiteral("^(?=\\S)[\u4e00-\u9fa5a-zA-Z0-9_ -]{0,50}$")), m_name));
     m_name->setMaxLength(50);
     form->addRow(tr("Project name:"), m_name);
 

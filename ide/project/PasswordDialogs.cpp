@@ -149,6 +149,8 @@ QPushButton *encryptDialog::setupEyeButton(const char *objectName)
     button->setCheckable(true);
     button->setChecked(false);
     button->setFlat(true);
+    // Tab goes from field to field; the eye is for the mouse.
+    button->setFocusPolicy(Qt::NoFocus);
     button->setIcon(eyeIcon(false));
     button->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
     connect(button, &QPushButton::toggled, this, &encryptDialog::onTogglePasswordVisibility);
@@ -179,9 +181,11 @@ void encryptDialog::on_btnOK_clicked()
         warn(tr("The passwords are inconsistent twice!"));
         return;
     }
-    static const QRegularExpression pattern(QStringLiteral("^[a-zA-Z0-9]{0,20}$"));
+    // Any printable ASCII character but a blank: what every keyboard layout types the same.
+    static const QRegularExpression pattern(QStringLiteral("^[!-~]{0,20}$"));
     if (!pattern.match(newPassword).hasMatch()) {
-        warn(tr("The password length should be between 1 and 20 characters, using English characters or numbers!"));
+        warn(tr("A password holds at most 20 characters: English letters, digits and punctuation, no blanks and no "
+                "other characters!"));
         return;
     }
     password = newPassword;
@@ -231,6 +235,7 @@ unEncryptDlg::unEncryptDlg(QWidget *parent)
     m_btnShowPassWord->setFixedSize(24, 24);
     m_btnShowPassWord->setCheckable(true);
     m_btnShowPassWord->setFlat(true);
+    m_btnShowPassWord->setFocusPolicy(Qt::NoFocus);
     m_btnShowPassWord->setIcon(eyeIcon(false));
     m_btnShowPassWord->setStyleSheet(
         QStringLiteral("QPushButton#btnShowPassWord { border: none; background: transparent; }"));

@@ -145,6 +145,18 @@ bool ProjectMag::openProject(const QString &projectFolder)
         leftovers = ProjectSaveSwap::finishInterruptedSaves(path);
     }
     tellLeftovers(leftovers, target);
+    // A folder that holds no project is told so at once, by its name.
+    if (!holdsSavedProject(target)) {
+        ModernMessageBox::information(
+            nullptr, tr("Error"),
+            QFileInfo(target).isDir()
+                ? tr("The folder %1 holds no project: it has neither a project file PRJ/Project.xml nor a protected "
+                     "project's prj.data.")
+                      .arg(QDir::toNativeSeparators(target))
+                : tr("The project folder %1 is not there: it was moved or removed.").arg(QDir::toNativeSeparators(target)),
+            QMessageBox::Ok);
+        return false;
+    }
     QTemporaryDir temporary;
     const QString temporaryPath = temporary.isValid() ? temporary.path() + QLatin1Char('/') : QString();
     const bool opened = openProjectFolder(target, temporaryPath);

@@ -1102,7 +1102,9 @@ TEST_F(ProjectFlow, WelcomePageSettingLinksAndRecentProjects)
     ASSERT_EQ(recent->count(), 1);
     QString listed = path;
     listed.chop(1);
-    EXPECT_EQ(recent->item(0)->text(), listed);
+    // The project's name first, then the folder it lies in; the whole path in the tooltip.
+    EXPECT_EQ(recent->item(0)->text(), QFileInfo(listed).fileName() + QStringLiteral(" \u2014 ") + QFileInfo(listed).path());
+    EXPECT_EQ(recent->item(0)->toolTip(), listed);
     EXPECT_EQ(window.welcomePage()->basicList()->count(), 2);
     saveScreenshot(window, QStringLiteral("welcome-page.png"));
     window.welcomePage()->on_recentList_itemClicked(recent->item(0));
@@ -1618,6 +1620,43 @@ QListWidgetItem *itemWithText(QListWidget *list, const QString &text)
 } // namespace
 
 // The welcome page's entries and the File menu's recent projects, clicked as a user does.
+// Two recent projects side by side in one deep folder: the welcome page's recent list shows each by its name
+// first and cuts the folder's path in the middle at the panel's edge, so the two shown differ; the tooltip holds
+// the whole path, and a click opens the project named.
+TEST_F(ProjectFlow, TheRecentListShowsEachProjectByItsNameFirst)
+{
+    const QString deep = QStringLiteral("plants/north-site/line-3/controllers/press-section/releases");
+    QStringList paths;
+    for (const char *name : {"Press A", "Press B"}) {
+        MainWindow window;
+        paths.append(createIn(window, deep + QLatin1Char('/') + QLatin1String(name)));
+        ASSERT_TRUE(window.project()->saveProject());
+        EXPECT_TRUE(window.closeProject(false));
+    }
+    MainWindow window;
+    window.resize(1280, 800);
+    window.show();
+    QCoreApplication::processEvents();
+    QListWidget *recent = window.welcomePage()->recentList();
+    ASSERT_EQ(recent->count(), 2);
+    EXPECT_EQ(recent->textElideMode(), Qt::ElideMiddle);
+    QStringList shown;
+    for (int row = 0; row < recent->count(); ++row) {
+        QListWidgetItem *item = recent->item(row);
+        QString path = paths.at(1 - row);
+        path.chop(1);
+        EXPECT_TRUE(item->text().startsWith(QFileInfo(path).fileName() + QStringLiteral(" \u2014 "))) << item->text().toStdString();
+        EXPECT_EQ(item->toolTip(), path);
+        shown.append(recent->fontMetrics().elidedText(item->text(), Qt::ElideMiddle, recent->visualItemRect(item).width()));
+    }
+    EXPECT_NE(shown.at(0), shown.at(1)) << shown.join(QStringLiteral(" | ")).toStdString();
+    saveScreenshot(window, QStringLiteral("welcome-page-recent-names.png"));
+    QTest::mouseClick(recent->viewport(), Qt::LeftButton, Qt::NoModifier, recent->visualItemRect(recent->item(1)).center());
+    ASSERT_TRUE(window.project());
+    EXPECT_EQ(window.project()->folder, paths.at(0));
+    EXPECT_TRUE(window.closeProject(false));
+}
+
 TEST_F(ProjectFlow, WelcomeEntriesAndRecentProjectsOpenWhatTheyName)
 {
     MainWindow window;
@@ -1684,7 +1723,7 @@ TEST_F(ProjectFlow, WelcomeEntriesAndRecentProjectsOpenWhatTheyName)
     {
         ModalAnswerer answerer;
         clickItem(recentList, recentList->item(0));
-        EXPECT_EQ(answerer.texts, QStringList{"Error|open file fail"});
+        EXPECT_EQ(answerer.texts, QStringList{"Error|The project folder " + path + " is not there: it was moved or removed."});
     }
     EXPECT_FALSE(window.project());
     ASSERT_TRUE(window.welcomeDock());

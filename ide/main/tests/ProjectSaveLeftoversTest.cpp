@@ -15,6 +15,7 @@
 #include <tavrel/editor/HmiGraphicsItem.h>
 #include <frames/FrameHost.h>
 #include <frames/ProgramEditorFrame.h>
+#include <project/AddPlcDialog.h>
 #include <project/NewProjectDialog.h>
 #include <project/PLC_Project.h>
 #include <project/PasswordDialogs.h>
@@ -3786,21 +3787,21 @@ bool projectInGit(const QString &folder)
 
 // A project kept in git from before marks gets its mark at the open, untracked, and git clean -fdx while it is
 // open takes the mark away (and the files of a block saved since): Ctrl+S of a new block, the window's close
-// answered Yes, File > Export Project Package, Encrypt and a move by Project Settings each find the folder the
-// project's own, as the IDE left it, and write, pack or move it with no word; the saves give the folder the
-// project's mark back.
+// answered Yes, File > Export Project Package, Encrypt, a move by Project Settings and the assistant's turn backup
+// each find the folder the project's own, as the IDE left it, and write, pack or move it with no word; the saves
+// give the folder the project's mark back.
 TEST_F(ProjectFolderRoads, EveryRoadSavesIntoTheFolderGitCleanTookTheMarkOf)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("git")).isEmpty())
         QUORVANTIS_MISSING_PEER("git");
-    enum class Road { CtrlS, CloseYes, Export, Encrypt, Move };
+    enum class Road { CtrlS, CloseYes, Export, Encrypt, Move, TurnBackup };
     const struct
     {
         const char *name;
         Road road;
     } roads[] = {{"Ctrl+S", Road::CtrlS}, {"the window's close answered Yes", Road::CloseYes},
                  {"File > Export Project Package", Road::Export}, {"Encrypt", Road::Encrypt},
-                 {"a move by Project Settings", Road::Move}};
+                 {"a move by Project Settings", Road::Move}, {"the assistant's turn backup", Road::TurnBackup}};
     int number = 0;
     for (const auto &r : roads) {
         const QString folder = box.filePath(QStringLiteral("Plant-%1").arg(++number));
@@ -3839,6 +3840,10 @@ TEST_F(ProjectFolderRoads, EveryRoadSavesIntoTheFolderGitCleanTookTheMarkOf)
             told.clear();
             EXPECT_TRUE(QFileInfo::exists(package)) << r.name;
             told = saveWithCtrlS(*window);
+        } else if (r.road == Road::TurnBackup) {
+            ModalAnswerer answerer;
+            EXPECT_TRUE(snapshotToArchive(window->project(), folder + QStringLiteral(".turn.prj.data"))) << r.name;
+            told = answerer.texts;
         } else if (r.road == Road::Encrypt) {
             told = triggerProjectMenuEntry(*window, QStringLiteral("Change password/encrypt"), passwordAnswer(QStringLiteral("secret")));
             EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/prj.data"))) << r.name;
@@ -4129,6 +4134,90 @@ TEST_F(ProjectFolderRoads, AProtectionRoundTripKeepsEveryFilesModeAndOwner)
         }
         EXPECT_TRUE(window.closeProject(false));
     }
+}
+
+// Names typed into Save As and Project Settings keys by key, hyphens among them, name the project's new folder
+// as typed.
+TEST_F(ProjectFolderRoads, SaveAsAndProjectSettingsTakeTheNameAsTyped)
+{
+    const QString folder = box.filePath(QStringLiteral("typed"));
+    ASSERT_TRUE(saveMotorProject(folder));
+    MainWindow window;
+    window.show();
+    ASSERT_EQ(openThroughMenu(window, folder), QStringList());
+    const struct
+    {
+        const char *action;
+        const char *typed;
+    } roads[] = {{"actionSaveAsPrj", "S-HEAD-saveas-1"}, {"actionProject_Settings", "S-HEAD-moved-1"}};
+    for (const auto &r : roads) {
+        ModalAnswerer answerer([&](QWidget *modal) {
+            auto *dialog = qobject_cast<NewProjcetDialog *>(modal);
+            if (!dialog) {
+                modal->close();
+                return;
+            }
+            dialog->setFolder(r.action == std::string("actionSaveAsPrj") ? box.path() : window.project()->folder);
+            auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("lineEditname"));
+            name->selectAll();
+            QTest::keyClick(name, Qt::Key_Delete);
+            QTest::keyClicks(name, QLatin1String(r.typed));
+            EXPECT_EQ(name->text(), QLatin1String(r.typed)) << r.action;
+            QTimer::singleShot(0, dialog->findChild<QPushButton *>(QStringLiteral("btnOK")), &QPushButton::click);
+        });
+        window.findChild<QAction *>(QLatin1String(r.action))->trigger();
+        EXPECT_EQ(said(answerer.texts), std::string()) << r.action;
+        EXPECT_EQ(window.project()->folder, box.filePath(QLatin1String(r.typed)) + QLatin1Char('/')) << r.action;
+        EXPECT_TRUE(ProjectMag::holdsSavedProject(box.filePath(QLatin1String(r.typed)))) << r.action;
+    }
+    EXPECT_TRUE(window.closeProject(false));
+}
+
+// A new project's folders, the type folders among them, are made as any folder is under the umask: 0755 under
+// 0022, 0750 under 0027; none is shut to the account alone.
+TEST_F(ProjectFolderRoads, ANewProjectsFoldersTakeTheUmasksMode)
+{
+    // The type editors, as the IDE's start installs them, write the type folders.
+    installVariableFrames();
+    for (const mode_t mask : {mode_t(0022), mode_t(0027)}) {
+        const mode_t before = ::umask(mask);
+        const QString name = QStringLiteral("new-%1").arg(mask, 0, 8);
+        const QString folder = box.filePath(name);
+        MainWindow window;
+        window.show();
+        {
+            ModalAnswerer answerer(projectDialogAnswer(box.path(), name));
+            window.findChild<QAction *>(QStringLiteral("actionNFile"))->trigger();
+        }
+        ASSERT_TRUE(window.project());
+        {
+            ModalAnswerer answerer([](QWidget *modal) {
+                auto *dialog = qobject_cast<addPLCDialog *>(modal);
+                if (!dialog) {
+                    modal->close();
+                    return;
+                }
+                dialog->deviceTree()->setCurrentItem(dialog->deviceTree()->topLevelItem(0)->child(0));
+                QMetaObject::invokeMethod(dialog, "accept");
+            });
+            window.projectTreeOfProject()->addNewDevice();
+        }
+        EXPECT_EQ(saveWithCtrlS(window), QStringList());
+        EXPECT_TRUE(window.closeProject(false));
+        ::umask(before);
+        EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/enumType")).isDir() && QFileInfo(folder + QStringLiteral("/structType")).isDir());
+        QStringList other;
+        QDirIterator it(folder, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            struct stat status {};
+            ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &status), 0);
+            if ((status.st_mode & 07777) != (0777 & ~mask))
+                other.append(QStringLiteral("%1 %2").arg(QDir(folder).relativeFilePath(path)).arg(status.st_mode & 07777, 4, 8, QLatin1Char('0')));
+        }
+        EXPECT_EQ(other.join(QStringLiteral(", ")).toStdString(), std::string()) << "umask " << std::oct << mask;
+    }
+    uninstallVariableFrames();
 }
 
 // The tree's Change password/encrypt and Decrypt write the folder on the save's worker, as Ctrl+S does: held

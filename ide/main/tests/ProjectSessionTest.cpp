@@ -72,7 +72,9 @@ TEST_F(ProjectSessionTest, AFolderWithoutAProjectIsNotOpened)
     ASSERT_TRUE(QDir().mkpath(folder(QStringLiteral("Empty"))));
     ModalAnswerer answerer;
     EXPECT_FALSE(session.open(folder(QStringLiteral("Empty"))));
-    EXPECT_EQ(answerer.texts, QStringList{"Error|open file fail"}) << "the project model says why";
+    EXPECT_EQ(answerer.texts, QStringList{"Error|The folder " + folder(QStringLiteral("Empty")) + " holds no project: it has "
+                                          "neither a project file PRJ/Project.xml nor a protected project's prj.data."})
+        << "the project model says why";
     EXPECT_FALSE(session.project());
     EXPECT_FALSE(session.autoBackupTimer()->isActive());
     EXPECT_TRUE(session.recentProjects().isEmpty()) << "a failed open is not recent";

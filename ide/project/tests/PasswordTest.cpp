@@ -6,12 +6,14 @@
 
 #include <app/DigestHelpers.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -41,7 +43,13 @@ TEST(PasswordDialogs, EncryptDialogChecksItsFields)
         {"", false, "", "  abc123 ", "abc123", "", "abc123"},
         {"", false, "", "abc123", "abc124", "The passwords are inconsistent twice!", ""},
         {"", false, "", "abc 123", "abc 123",
-         "The password length should be between 1 and 20 characters, using English characters or numbers!", ""},
+         "A password holds at most 20 characters: English letters, digits and punctuation, no blanks and no other "
+         "characters!", ""},
+        {"", false, "", "S-HEAD-1!#$%&'()*+,./", "S-HEAD-1!#$%&'()*+,./", "", "S-HEAD-1!#$%&'()*+,."},
+        {"", false, "", "a-b:c;<=>?@[\\]^`{|}~", "a-b:c;<=>?@[\\]^`{|}~", "", "a-b:c;<=>?@[\\]^`{|}~"},
+        {"", false, "", "p\u00e4sswort", "p\u00e4sswort",
+         "A password holds at most 20 characters: English letters, digits and punctuation, no blanks and no other "
+         "characters!", ""},
         {"secret", false, "", "new1", "new1", "The old password is incorrect!", ""},
         {"secret", false, "secret", "new1", "new1", "", "new1"},
         {"", true, "", "abc123", "abc123", "", "e99a18c428cb38d5f260853678922e03"},
@@ -79,6 +87,28 @@ TEST(PasswordDialogs, EncryptDialogChecksItsFields)
     dialog.findChild<QPushButton *>("btnShowNewPassword")->setChecked(true);
     EXPECT_EQ(field(dialog, "lineEditOldPassword")->echoMode(), QLineEdit::Normal);
     EXPECT_TRUE(dialog.findChild<QPushButton *>("btnShowNewPasswordAgain")->isChecked());
+}
+
+// Tab goes from field to field, as the user types: the eye buttons beside the fields are for the mouse.
+TEST(PasswordDialogs, TabGoesFromFieldToFieldPastTheEyes)
+{
+    encryptDialog dialog("old", false, nullptr, "", "");
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    const QStringList chain{"lineEditOldPassword", "lineEditInput", "lineEditInputAgain", "lineEditAuthor", "lineEditVersionDesc"};
+    field(dialog, "lineEditOldPassword")->setFocus();
+    QStringList visited{QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString()};
+    for (int i = 1; i < chain.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited.append(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString());
+    }
+    EXPECT_EQ(visited, chain);
+    unEncryptDlg decrypt;
+    decrypt.show();
+    QApplication::setActiveWindow(&decrypt);
+    field(decrypt, "lineEditInput")->setFocus();
+    QTest::keyClick(field(decrypt, "lineEditInput"), Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), decrypt.findChild<QWidget *>("btnShowPassWord"));
 }
 
 TEST(PasswordDialogs, DecryptDialogShowsPublishInformation)

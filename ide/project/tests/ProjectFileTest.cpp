@@ -257,7 +257,8 @@ TEST_F(ProjectFile, SmallAndUnusualProjectFiles)
     ModalAnswerer answerer;
     auto missing = newProject();
     EXPECT_FALSE(missing->openProject(temp.path()));
-    EXPECT_EQ(answerer.texts, QStringList({"Error|open file fail"}));
+    EXPECT_EQ(answerer.texts, QStringList({"Error|The folder " + temp.path() + "/ holds no project: it has neither a project "
+                                           "file PRJ/Project.xml nor a protected project's prj.data."}));
 }
 
 TEST_F(ProjectFile, FailedSaveKeepsThePreviousProject)

@@ -29,6 +29,8 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 
+#include <sys/stat.h>
+
 namespace {
 
 QString tr_(const char *text)
@@ -605,17 +607,23 @@ bool UserTypeForm::saveTypeFiles(const QString &folder, const QStringList &names
     // The new files are written beside the folder first, which is replaced
     // only when every file was written.
     QTemporaryDir staging(base + QStringLiteral(".qv-types-XXXXXX"));
+    // The folder that takes the type folder's place is made as any folder is (the umask's mode), not with the
+    // temporary folder's own 0700; one that replaces a folder keeps that folder's mode.
+    const QString written = staging.path() + QStringLiteral("/types");
     QStringList problems;
-    if (!staging.isValid())
+    if (!staging.isValid() || !QDir().mkdir(written))
         problems.append(tr_("Cannot create a folder in %1").arg(base));
-    for (int i = 0; staging.isValid() && i < tabPageCount(m_tabs); ++i) {
+    struct stat previous {};
+    if (problems.isEmpty() && ::stat(QFile::encodeName(target.chopped(1)).constData(), &previous) == 0 && S_ISDIR(previous.st_mode))
+        (void)::chmod(QFile::encodeName(written).constData(), previous.st_mode & 07777);
+    for (int i = 0; problems.isEmpty() && i < tabPageCount(m_tabs); ++i) {
         TypeEditForm *page = pageAt(i);
         if (!page || !m_tabs->isTabVisible(i))
             continue;
         if (!names.isEmpty() && !names.contains(page->typeName()))
             continue;
         QString problem;
-        if (!page->exportStFile(withSlash(staging.path()), &problem))
+        if (!page->exportStFile(withSlash(written), &problem))
             problems.append(problem);
     }
     if (problems.isEmpty()) {
@@ -625,7 +633,7 @@ bool UserTypeForm::saveTypeFiles(const QString &folder, const QStringList &names
         const bool hadOld = old.exists();
         if (hadOld && !QDir().rename(target.chopped(1), aside)) {
             problems.append(tr_("Cannot replace the folder %1").arg(target));
-        } else if (!QDir().rename(staging.path(), target.chopped(1))) {
+        } else if (!QDir().rename(written, target.chopped(1))) {
             if (hadOld)
                 QDir().rename(aside, target.chopped(1));
             problems.append(tr_("Cannot replace the folder %1").arg(target));

@@ -7179,6 +7179,14 @@ Open the project again once that save has ended; if that process is not an IDE s
 %3
 请在该保存结束后重新打开项目；如果该进程不是正在保存此项目的 IDE，请先结束它。</translation>
     </message>
+    <message>
+        <source>The folder %1 holds no project: it has neither a project file PRJ/Project.xml nor a protected project&apos;s prj.data.</source>
+        <translation>文件夹 %1 中没有项目：其中既没有项目文件 PRJ/Project.xml，也没有受保护项目的 prj.data。</translation>
+    </message>
+    <message>
+        <source>The project folder %1 is not there: it was moved or removed.</source>
+        <translation>项目文件夹 %1 不存在：它已被移动或删除。</translation>
+    </message>
 </context>
 <context>
     <name>ProjectSession</name>
@@ -7727,12 +7735,12 @@ Do you want to reload from disk?</source>
         <translation>两次输入的密码不一致！</translation>
     </message>
     <message>
-        <source>The password length should be between 1 and 20 characters, using English characters or numbers!</source>
-        <translation>密码长度应为 1 到 20 个字符，使用英文字母或数字！</translation>
-    </message>
-    <message>
         <source>The old password is incorrect!</source>
         <translation>旧密码不正确！</translation>
+    </message>
+    <message>
+        <source>A password holds at most 20 characters: English letters, digits and punctuation, no blanks and no other characters!</source>
+        <translation>密码最多 20 个字符：英文字母、数字和标点符号，不能含空格或其他字符！</translation>
     </message>
 </context>
 <context>
