@@ -699,14 +699,20 @@ TEST_F(WebRoad, APageThatNamesNoTimeForItsInputsIsToldAndCarriesNoneOut)
     if (!QuorvantisTest::screenshotFolder().isEmpty())
         page.command(("shot " + QDir(QuorvantisTest::screenshotFolder()).filePath(QStringLiteral("web-page-older-page.png"))).toUtf8(),
                      20000);
-    // Told for each input the press sent.
-    const QJsonArray told = QJsonDocument::fromJson(page.command("toasts 10000", 15000).mid(7)).array();
-    ASSERT_FALSE(told.isEmpty());
-    for (const QJsonValue &toast : told)
-        EXPECT_EQ(toast.toString(), QStringLiteral("Not carried out: this page is older than the runtime. Reload the page."));
+    // Told, and nothing else, for each input the gesture sent.
+    const auto toldOnly = [&](const QString &text) {
+        const QJsonArray told = QJsonDocument::fromJson(page.command("toasts 10000", 15000).mid(7)).array();
+        EXPECT_FALSE(told.isEmpty()) << "not told " << text.toStdString();
+        QTest::qWait(500);
+        QJsonArray all = told;
+        for (const QJsonValue &more : QJsonDocument::fromJson(page.command("toasts 0", 5000).mid(7)).array())
+            all.append(more);
+        for (const QJsonValue &toast : qAsConst(all))
+            EXPECT_EQ(toast.toString(), text);
+    };
+    toldOnly(QStringLiteral("Not carried out: this page is older than the runtime. Reload the page."));
     ASSERT_EQ(page.command("enter sp 55", 30000), "ok");
-    EXPECT_EQ(page.command("toasts 10000", 15000).toStdString(),
-              R"(toasts ["Not written: this page is older than the runtime. Reload the page."])");
+    toldOnly(QStringLiteral("Not written: this page is older than the runtime. Reload the page."));
     EXPECT_EQ(page.command("field sp 0.0 unsent 10000", 15000), "ok 0.0 unsent");
     QTest::qWait(1500);
     EXPECT_EQ(plc.registers(20, 1), QList<int>({0})) << logLines(dir, "ui |write|SET").toStdString();
