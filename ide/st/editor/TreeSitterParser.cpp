@@ -13,7 +13,9 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -418,6 +420,28 @@ QList<QTextCharFormat> TreeSitterParser::formats() const
 
 namespace {
 
+// A text parsed from a kept one's tree: the kept one's diagnostics (a clean text's: the keywords
+// named as variables alone) and the edit between the two; whether the edit leaves every byte
+// outside it the token it was (no comment, text, or line's end written or taken away).
+struct Reparse
+{
+    QList<SyntaxDiagnostic> diagnostics;
+    TSInputEdit edit{};
+    bool local = false;
+};
+
+bool lexicallyLocal(const QByteArray &before, const QByteArray &after, const TSInputEdit &edit)
+{
+    const auto plain = [](const QByteArray &text, uint32_t from, uint32_t to) {
+        for (uint32_t i = from; i < to && i < uint32_t(text.size()); ++i) {
+            if (std::strchr("()*/'\"$\n\r", text.at(int(i))))
+                return false;
+        }
+        return true;
+    };
+    return plain(before, edit.start_byte, edit.old_end_byte) && plain(after, edit.start_byte, edit.new_end_byte);
+}
+
 // One text parsed on this thread, with what follows from it alone.
 struct ParsedText
 {
@@ -469,7 +493,7 @@ public:
     // in: a small change (an AI replacement, a keystroke) then costs the changed part. The
     // result is kept only when clean: error recovery may read a broken text otherwise than a
     // fresh parse would, a clean text has one reading. Null: parse afresh.
-    TSTree *reparsed(TSParser *parser, const QByteArray &next) const
+    TSTree *reparsed(TSParser *parser, const QByteArray &next, Reparse *reparse) const
     {
         const ParsedText *base = nullptr;
         std::optional<TextChange> change;
@@ -494,11 +518,13 @@ public:
         TSTree *edited = ts_tree_copy(base->tree);
         ts_tree_edit(edited, &edit);
         TSTree *parsed = ts_parser_parse_string(parser, edited, next.constData(), uint32_t(next.size()));
-        ts_tree_delete(edited);
         if (parsed && ts_node_has_error(ts_tree_root_node(parsed))) {
             ts_tree_delete(parsed);
             parsed = nullptr;
         }
+        ts_tree_delete(edited);
+        if (parsed)
+            *reparse = {base->diagnostics, edit, lexicallyLocal(base->utf8, next, edit)};
         return parsed;
     }
 
@@ -549,7 +575,9 @@ bool TreeSitterParser::parseDocument(const QString &newText)
         if (known->wholeTextError)
             qDebug() << "Syntax error in parsed document";
     } else {
-        tree = recent.reparsed(parser, utf8);
+        Reparse reparse;
+        tree = recent.reparsed(parser, utf8, &reparse);
+        const bool edited = tree != nullptr;
         if (!tree)
             tree = ts_parser_parse_string(parser, nullptr, utf8.constData(), uint32_t(utf8.size()));
         if (!tree) {
@@ -558,7 +586,10 @@ bool TreeSitterParser::parseDocument(const QString &newText)
         }
         bool wholeTextError = false;
         TSNode root = ts_tree_root_node(tree);
-        collectKeywordNames(root);
+        if (edited && reparse.local)
+            collectKeywordNamesAfterEdit(root, reparse.diagnostics, reparse.edit);
+        else
+            collectKeywordNames(root, 0, std::numeric_limits<uint32_t>::max());
         if (ts_node_has_error(root)) {
             collectSyntaxDiagnostics(root);
             if (m_diagnostics.isEmpty()) {
@@ -598,7 +629,7 @@ QString TreeSitterParser::nodeText(TSNode node) const
 // A keyword written where a declaration names a variable is refused there, as the compiler does.
 // Declarations stand only in a POU's sections, so the walk enters no statement: its cost follows
 // the declarations and the count of top-level nodes, not the whole tree of a long body.
-void TreeSitterParser::collectKeywordNames(TSNode top)
+void TreeSitterParser::collectKeywordNames(TSNode top, uint32_t from, uint32_t to)
 {
     static const char *const kKeywordName[] = {"keyword_name"};
     static const char *const kDeclaration[] = {"variable_declaration"};
@@ -616,27 +647,89 @@ void TreeSitterParser::collectKeywordNames(TSNode top)
                               QStringLiteral("error")});
     };
     const auto enter = [](TSNode node) { return holders.holds(node) && !declarations.holds(node); };
-    // A declaration's names come first: its type and initial value, most of its nodes, hold none.
-    // One cursor walks them all: a cursor's own allocation would cost each declaration its time.
+    // Iterative, so that deeply nested text cannot exhaust the stack; one cursor for every step:
+    // its allocation would cost each declaration its time. Declarations stand only in a POU's
+    // sections: the walk enters no statement, and a declaration's names come first, its type and
+    // initial value, most of its nodes, holding none.
     TSTreeCursor cursor = ts_tree_cursor_new(top);
-    const auto visit = [&](TSNode node) {
+    std::vector<TSNode> open{top};
+    while (!open.empty()) {
+        const TSNode node = open.back();
+        open.pop_back();
+        if (ts_node_end_byte(node) < from || ts_node_start_byte(node) > to)
+            continue;
         report(node);
-        if (!declarations.holds(node))
-            return;
+        const bool declaration = declarations.holds(node);
+        if (!declaration && !enter(node))
+            continue;
         ts_tree_cursor_reset(&cursor, node);
-        for (bool more = ts_tree_cursor_goto_first_child(&cursor); more;
-             more = ts_tree_cursor_goto_next_sibling(&cursor)) {
-            const TSNode part = ts_tree_cursor_current_node(&cursor);
-            if (!namesPart.holds(part))
+        const size_t children = open.size();
+        // The first child that reaches the range; a declaration's all.
+        bool more = declaration ? ts_tree_cursor_goto_first_child(&cursor)
+                                : ts_tree_cursor_goto_first_child_for_byte(&cursor, from > 0 ? from - 1 : 0) >= 0;
+        for (; more; more = ts_tree_cursor_goto_next_sibling(&cursor)) {
+            const TSNode child = ts_tree_cursor_current_node(&cursor);
+            if ((declaration && !namesPart.holds(child)) || ts_node_start_byte(child) > to)
                 break;
-            if (ts_node_child_count(part) == 0)
-                report(part);
+            if (declaration && ts_node_child_count(child) == 0)
+                report(child);
             else
-                walkTree(part, report, enter);
+                open.push_back(child);
         }
-    };
-    walkTree(top, visit, enter);
+        // Taken in the text's order.
+        std::reverse(open.begin() + qptrdiff(children), open.end());
+    }
     ts_tree_cursor_delete(&cursor);
+}
+
+namespace {
+
+bool before(TSPoint a, TSPoint b)
+{
+    return a.row < b.row || (a.row == b.row && a.column < b.column);
+}
+
+// A point of the text before an edit, where it lies in the text after: past the edit's old end.
+TSPoint movedPast(TSPoint p, const TSInputEdit &edit)
+{
+    if (p.row == edit.old_end_point.row)
+        return {edit.new_end_point.row, p.column - edit.old_end_point.column + edit.new_end_point.column};
+    return {p.row + edit.new_end_point.row - edit.old_end_point.row, p.column};
+}
+
+} // namespace
+
+void TreeSitterParser::collectKeywordNamesAfterEdit(TSNode top, const QList<SyntaxDiagnostic> &kept,
+                                                    const TSInputEdit &edit)
+{
+    // Every byte outside the edit stays the token it was, in a clean text on both sides: a
+    // keyword stands as a name there as it did, and only the edit's own span is walked.
+    const std::vector<TSRange> walked{{edit.start_point, edit.new_end_point, edit.start_byte, edit.new_end_byte}};
+    for (const SyntaxDiagnostic &d : kept) {
+        TSPoint start{uint32_t(d.line - 1), uint32_t(d.column - 1)};
+        TSPoint end{start.row, start.column + uint32_t(d.length)};
+        if (before(edit.start_point, end)) {
+            if (before(start, edit.old_end_point))
+                continue;
+            start = movedPast(start, edit);
+            end = movedPast(end, edit);
+        }
+        // One the walk meets again is the walk's.
+        const bool met = std::any_of(walked.begin(), walked.end(), [&](const TSRange &r) {
+            return !before(r.end_point, start) && !before(end, r.start_point);
+        });
+        if (!met)
+            m_diagnostics.append({int(start.row) + 1, int(start.column) + 1, d.length, d.message, d.severity});
+    }
+    for (const TSRange &r : walked)
+        collectKeywordNames(top, r.start_byte, r.end_byte);
+    // In the text's order, once each: the walked ranges may overlap.
+    const auto at = [](const SyntaxDiagnostic &d) { return std::make_pair(d.line, d.column); };
+    std::sort(m_diagnostics.begin(), m_diagnostics.end(),
+              [&](const SyntaxDiagnostic &a, const SyntaxDiagnostic &b) { return at(a) < at(b); });
+    m_diagnostics.erase(std::unique(m_diagnostics.begin(), m_diagnostics.end(),
+                                    [&](const SyntaxDiagnostic &a, const SyntaxDiagnostic &b) { return at(a) == at(b); }),
+                        m_diagnostics.end());
 }
 
 void TreeSitterParser::collectSyntaxDiagnostics(TSNode top)

@@ -112,7 +112,11 @@ signals:
 
 private:
     void loadFormats();
-    void collectKeywordNames(TSNode top);
+    // The keywords named as variables in the bytes from..to of the text (touching them too).
+    void collectKeywordNames(TSNode top, uint32_t from, uint32_t to);
+    // The same for a text reparsed from a kept one's tree by an edit that changes no token outside
+    // itself: the kept diagnostics moved with the edit, and the walk of the edit's span.
+    void collectKeywordNamesAfterEdit(TSNode top, const QList<SyntaxDiagnostic> &kept, const TSInputEdit &edit);
     void collectSyntaxDiagnostics(TSNode node);
     void rebuildFoldRanges();
     bool isSuppressedArrayError(const SyntaxDiagnostic &diagnostic) const;

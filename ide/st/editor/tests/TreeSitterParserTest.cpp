@@ -336,11 +336,26 @@ QStringList keywordNamesOfEveryNode(const QString &text)
     return found;
 }
 
+// The keywords the service refuses as names, by line and column.
+QStringList keywordNamesTold(TreeSitterParser &p, const QString &text)
+{
+    p.parseDocument(text);
+    QStringList told;
+    for (const SyntaxDiagnostic &d : p.diagnostics()) {
+        if (d.message.contains(QLatin1String("is a keyword of Structured Text and names no variable")))
+            told << QStringLiteral("%1:%2").arg(d.line).arg(d.column);
+    }
+    told.sort();
+    return told;
+}
+
 } // namespace
 
-// Texts of declarations (keywords among their names), statements, POUs and broken pieces in a
-// random order: the service refuses every keyword a full walk of the tree finds as a name, and
-// no other. Fixed seeds.
+// Texts of declarations (keywords among their names), statements, POUs, comments and broken
+// pieces in a random order, each then edited a few times as keys do (a character typed, taken
+// away or replaced, a comment's or a text's mark, a line's end, a keyword): the service refuses
+// every keyword a full walk of the tree finds as a name, and no other, whether it parses a text
+// afresh or from the tree of the one before. Fixed seeds.
 TEST(TreeSitterParser, EveryKeywordNamingAVariableIsRefusedWhereverItStands)
 {
     const QString pieces[] = {
@@ -355,7 +370,13 @@ TEST(TreeSitterParser, EveryKeywordNamingAVariableIsRefusedWhereverItStands)
         QStringLiteral("VAR at : INT\n"),
         QStringLiteral("IF x THEN VAR mod : INT; END_VAR END_IF;\n"),
         QStringLiteral("END_VAR\n"),
+        QStringLiteral("VAR\n    (* on : INT; *) y : INT := 5;\n    // by : INT;\n    to : INT;\nEND_VAR\n"),
+        QStringLiteral("x := 'ON : INT;';\n"),
     };
+    const QString typed[] = {QStringLiteral("on"), QStringLiteral("ON"), QStringLiteral("x"), QStringLiteral(" "),
+                             QStringLiteral("1"), QStringLiteral("(*"), QStringLiteral("*)"), QStringLiteral("\n"),
+                             QStringLiteral("'"), QStringLiteral("//"), QStringLiteral("VAR "), QStringLiteral(";"),
+                             QStringLiteral(", do"), QStringLiteral("END_VAR\n")};
     std::mt19937 random(20270103);
     int refused = 0;
     for (int n = 0; n < 300; ++n) {
@@ -363,16 +384,16 @@ TEST(TreeSitterParser, EveryKeywordNamingAVariableIsRefusedWhereverItStands)
         for (int k = int(random() % 8); k >= 0; --k)
             text += pieces[random() % std::size(pieces)];
         TreeSitterParser p;
-        p.parseDocument(text);
-        QStringList told;
-        for (const SyntaxDiagnostic &d : p.diagnostics()) {
-            if (d.message.contains(QLatin1String("is a keyword of Structured Text and names no variable")))
-                told << QStringLiteral("%1:%2").arg(d.line).arg(d.column);
+        for (int edit = 0; edit < 6; ++edit) {
+            const QStringList told = keywordNamesTold(p, text);
+            refused += told.size();
+            EXPECT_EQ(told.join(' ').toStdString(), keywordNamesOfEveryNode(text).join(' ').toStdString())
+                << text.toStdString();
+            const int at = text.isEmpty() ? 0 : int(random() % uint32_t(text.size()));
+            const int taken = int(random() % 3);
+            text = text.left(at) + (random() % 3 == 0 ? QString() : typed[random() % std::size(typed)])
+                   + text.mid(at + taken);
         }
-        told.sort();
-        refused += told.size();
-        EXPECT_EQ(told.join(' ').toStdString(), keywordNamesOfEveryNode(text).join(' ').toStdString())
-            << text.toStdString();
     }
     EXPECT_GT(refused, 300);
 }
