@@ -22,6 +22,8 @@ constexpr int kHttpTimeoutMs = 3000;
 constexpr qint64 kHttpReplyCap = 16 * 1024 * 1024;
 constexpr int kWebSocketTimeoutMs = 4000;
 constexpr int kReactionWaitMs = 800;
+// The runtime's beat when its hello names none.
+constexpr double kDefaultBeatMs = 2000;
 constexpr int kTagValueCap = 80;
 constexpr int kSceneDriverCap = 24;
 constexpr int kDefaultHttpPort = 8080;
@@ -164,6 +166,12 @@ private:
                 m_screen = message.value(QStringLiteral("screenId")).toString();
             if (m_message.value(QStringLiteral("t")) != QLatin1String("momentary"))
                 m_message.insert(QStringLiteral("screenId"), m_screen);
+            // The runtime carries out a timed input only by the time it names on the runtime's clock: the
+            // hello's, two beats on, as a page gives it.
+            const QJsonValue at = message.value(QStringLiteral("at"));
+            if (at.isDouble())
+                m_message.insert(QStringLiteral("until"),
+                                 at.toDouble() + 2 * message.value(QStringLiteral("beatMs")).toDouble(kDefaultBeatMs));
             m_socket.sendTextMessage(compactJson(m_message));
             m_socket.flush();
             m_sent = true;
