@@ -2726,8 +2726,8 @@ TEST_F(ProjectFolderRoads, ASaveThroughALinkIsTakenBackOnlyByItsOwnFolderNotByAC
 // A save through a linked HMI killed once it wrote there, its log then cut at every byte (a power loss keeps only
 // what was synced; a disk may lose more), or a byte of a line garbled: the roll-back takes back every file it
 // wrote there all the same, from the record each step keeps beside what it kept. With a step's record lost from
-// both places, that step is named and its kept file stays with the log. Through File > Open: the log emptied,
-// cut after its first line and in its second, and garbled, each opened as it was before that save.
+// both places, that step is named and its kept file stays with the log. Through File > Open: the log removed,
+// emptied, cut after its first line and in its second, and garbled, each opened as it was before that save.
 TEST_F(ProjectFolderRoads, ASaveThroughALinkKilledAfterItsWritesIsTakenBackWhereverItsLogWasCut)
 {
     const QString root = box.filePath(QStringLiteral("linked-cut"));
@@ -2779,7 +2779,8 @@ TEST_F(ProjectFolderRoads, ASaveThroughALinkKilledAfterItsWritesIsTakenBackWhere
         const char *name;
         QByteArray log;
     } rows[] = {
-        {"emptied", QByteArray()},
+        {"removed", QByteArray()},
+        {"emptied", QByteArray("")},
         {"cut after its first line", lines.at(0) + '\n'},
         {"cut in its second line", lines.at(0) + '\n' + lines.at(1).left(lines.at(1).size() / 2)},
         {"garbled", damaged.back()},
@@ -2788,7 +2789,8 @@ TEST_F(ProjectFolderRoads, ASaveThroughALinkKilledAfterItsWritesIsTakenBackWhere
         SCOPED_TRACE(row.name);
         const KilledLinkedSave again = killAfterLinkWrites(m_original, box.filePath(QStringLiteral("linked-cut-%1").arg(&row - rows)));
         ASSERT_TRUE(again.killed);
-        ASSERT_TRUE(writeBytes(again.linkWrites() + QStringLiteral("/log"), row.log));
+        const QString log = again.linkWrites() + QStringLiteral("/log");
+        ASSERT_TRUE(row.log.isNull() ? QFile::remove(log) : writeBytes(log, row.log));
         expectOpenedAsBefore(again);
     }
 }
