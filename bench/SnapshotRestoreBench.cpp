@@ -1,7 +1,7 @@
 // The undo of an AI turn on a project of 300 Structured Text blocks, 20
 // user variable tables and an HMI of 30 screens: the turn snapshot (save, pack, tree path file and AI
 // views), packing the same folder with zip as the floor, and the whole-project
-// restore of that snapshot into the open project. Targets: a snapshot under
+// restore of that snapshot into the open project, also with the user variable frame open. Targets: a snapshot under
 // 1.5 s and within twice the zip floor, a restore under 3 s; a turn begun
 // while a write of the folder runs holds the window under 0.25 s.
 
@@ -188,6 +188,14 @@ void BM_TurnBegunDuringAWrite(benchmark::State &state)
 }
 BENCHMARK(BM_TurnBegunDuringAWrite)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
+void restoreFromTheSnapshot(benchmark::State &state, Workspace &space)
+{
+    QString text;
+    QString code;
+    if (!ProjectArchiveRestore(space.project.get()).restoreWholeProjectFromArchiveFile(space.archive, &text, &code, false))
+        state.SkipWithError(qPrintable(code + QLatin1Char(' ') + text));
+}
+
 void BM_Restore(benchmark::State &state)
 {
     Workspace &space = workspace();
@@ -195,15 +203,31 @@ void BM_Restore(benchmark::State &state)
         state.SkipWithError("snapshot failed");
         return;
     }
-    for (auto _ : state) {
-        QString text;
-        QString code;
-        if (!ProjectArchiveRestore(space.project.get())
-                 .restoreWholeProjectFromArchiveFile(space.archive, &text, &code, false))
-            state.SkipWithError(qPrintable(code + QLatin1Char(' ') + text));
-    }
+    for (auto _ : state)
+        restoreFromTheSnapshot(state, space);
 }
 BENCHMARK(BM_Restore)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same restore with the user variable frame open (shown and polished), as the assistant's revert finds it
+// when the user had the tables open: its reload sets the tabs' style on widgets already polished.
+void BM_RestoreWithTheVariableFrameOpen(benchmark::State &state)
+{
+    Workspace &space = workspace();
+    QWidget *frame = space.project->plcs.front()->findSimpleFrame(QStringLiteral("User variable"));
+    if (!frame || !snapshotToArchive(space.project.get(), space.archive)) {
+        state.SkipWithError("no frame or no snapshot");
+        return;
+    }
+    frame->resize(1000, 700);
+    frame->show();
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        restoreFromTheSnapshot(state, space);
+        QCoreApplication::processEvents();
+    }
+    frame->hide();
+}
+BENCHMARK(BM_RestoreWithTheVariableFrameOpen)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 

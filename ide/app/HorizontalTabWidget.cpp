@@ -388,15 +388,23 @@ QString tabStyleSheet(const QTabWidget *tabs)
                                    "QTabWidget::pane{ background-color: #%1; border: none;}"
                                    "QTabBar{background-color: transparent;}"
                                    "QTabBar::tab:!selected{ background-color: palette(button); }");
+    // One rule a name: the pages' containers mostly share theirs, and a sheet that grew with each page would be
+    // another sheet at every page added.
+    QStringList names;
     for (int i = 0; tabs && i < tabPageCount(tabs); ++i) {
-        if (QWidget *container = tabs->widget(i))
-            sheet += QLatin1Char('#') + container->objectName() + QStringLiteral("{background-color: #%1; border: none; }");
+        if (QWidget *container = tabs->widget(i); container && !names.contains(container->objectName()))
+            names.append(container->objectName());
     }
+    for (const QString &name : qAsConst(names))
+        sheet += QLatin1Char('#') + name + QStringLiteral("{background-color: #%1; border: none; }");
     return sheet.replace(QLatin1String("%1"), QString::number(tabColorOf(tabs), 16));
 }
 
 void applyTabStyle(QTabWidget *tabs)
 {
-    if (tabs)
-        tabs->setStyleSheet(tabStyleSheet(tabs));
+    // A new sheet polishes the tabs and every page again once they were polished (shown, or an event loop ran):
+    // the same one is not set again.
+    const QString sheet = tabs ? tabStyleSheet(tabs) : QString();
+    if (tabs && tabs->styleSheet() != sheet)
+        tabs->setStyleSheet(sheet);
 }

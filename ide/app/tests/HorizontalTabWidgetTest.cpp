@@ -165,3 +165,32 @@ TEST(HorizontalTabs, ATabNotCurrentShowsItsText)
     EXPECT_EQ(QColor(background), QApplication::palette().color(QPalette::Button)) << QColor(background).name().toStdString();
     EXPECT_GT(colours.size(), 2) << "the tab's text is drawn on it";
 }
+
+// Tabs already shown and polished take twenty pages, as a variable frame's reload adds its tables: the first page
+// is polished again once for the style its container's rule brings, not once for every page after it, and the
+// tabs keep that rule.
+TEST(HorizontalTabs, PagesAddedToPolishedTabsDoNotPolishTheEarlierPagesAgain)
+{
+    HorizontalTabWidget tabs;
+    tabs.resize(500, 300);
+    tabs.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tabs));
+    appendTabPage(&tabs, QStringLiteral("Table0"), new QLabel(QStringLiteral("first")));
+    QWidget *first = tabPageAt(&tabs, 0);
+    ASSERT_TRUE(first);
+    first->ensurePolished();
+    struct StyleChanges : QObject
+    {
+        int count = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            count += event->type() == QEvent::StyleChange ? 1 : 0;
+            return false;
+        }
+    } changes;
+    first->installEventFilter(&changes);
+    for (int i = 1; i < 20; ++i)
+        appendTabPage(&tabs, QStringLiteral("Table%1").arg(i), new QLabel(QStringLiteral("page %1").arg(i)));
+    EXPECT_LE(changes.count, 1);
+    EXPECT_EQ(tabs.styleSheet().count(QStringLiteral("#tab{")), 1);
+}
