@@ -2582,9 +2582,12 @@ TEST_F(ChatRoadTurns, TheChatsFilesFoundAsLinksAreWrittenInTheirPlaceNeverThroug
         ChartSessionBackup::setBackupWorkerHook({});
         ASSERT_EQ(turnFiles.size(), 4) << "the turn was archived";
         pane->session()->waitForAutoSave();
-        ASSERT_TRUE(answerTurn(pane, "Note the valve of line 2", {streamed({"Noted too."}, 0)}));
-        pane->session()->waitForAutoSave();
-        ASSERT_TRUE(QFileInfo(journal).isFile()) << "the second turn is a step of the journal";
+        // A step that carries the long first message again may take the file whole: the next small turn is a step.
+        for (int turn = 2; turn < 6 && (turn == 2 || !QFileInfo(journal).isFile()); ++turn) {
+            ASSERT_TRUE(answerTurn(pane, QString("Note the valve of line %1").arg(turn), {streamed({"Noted too."}, 0)}));
+            pane->session()->waitForAutoSave();
+        }
+        ASSERT_TRUE(QFileInfo(journal).isFile()) << "a later turn is a step of the journal";
         // A link where the journal went on: the next step is not appended through it.
         ASSERT_TRUE(plant(target, journal));
         ASSERT_TRUE(answerTurn(pane, "Note the fan of line 3", {streamed({"Noted as well."}, 0)}));
