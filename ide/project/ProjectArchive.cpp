@@ -208,6 +208,18 @@ QByteArray projectFileDigest(const QString &folder)
     return QByteArray();
 }
 
+// When the project file a folder holds was last written, in seconds (as every copy keeps it, tar's too); -1
+// where it holds none.
+qint64 projectFileTime(const QString &folder)
+{
+    for (const QString &name : {QStringLiteral("PRJ/Project.xml"), QStringLiteral("prj.data")}) {
+        struct stat status {};
+        if (::stat(QFile::encodeName(folder + QLatin1Char('/') + name).constData(), &status) == 0)
+            return qint64(status.st_mtim.tv_sec);
+    }
+    return -1;
+}
+
 // The folder itself, whatever it holds: a folder renamed or copied to its path, or another disk mounted there,
 // is another one, while a folder emptied of some of its files (git clean) is the same. Its birth tells a folder
 // made anew under a number the disk gave again; an overlay's merged folder is born again when it is copied up.
@@ -241,13 +253,13 @@ void ProjectMag::markFolder()
     const QString wanted = own.isEmpty() ? ProjectIdentity::newId() : own;
     const QString held = ProjectIdentity::markIfNone(path, wanted);
     m_folderMark = FolderMark{path, held.isEmpty() ? wanted : held, !held.isEmpty(), projectFileDigest(path),
-                              folderItself(path)};
+                              folderItself(path), projectFileTime(path)};
 }
 
 void ProjectMag::markNewFolder(bool sameProject)
 {
     const QString id = sameProject && m_folderMark ? m_folderMark->id : ProjectIdentity::newId();
-    m_folderMark = FolderMark{withoutSlash(folder), id, false, QByteArray(), QByteArray()};
+    m_folderMark = FolderMark{withoutSlash(folder), id, false, QByteArray(), QByteArray(), -1};
 }
 
 QString ProjectMag::folderLostReason() const
@@ -293,11 +305,14 @@ QString ProjectMag::folderNotTheProjects(const QString &path, const FolderMark &
     const QString held = ProjectIdentity::read(path);
     const QByteArray projectFile = projectFileDigest(path);
     // A folder without the project's mark (lost while the project was open, as git clean removes it, or damaged)
-    // is the project's while it is the very folder the project was read from or last saved into, holding the
-    // project file as the IDE left it. One that never took the mark (Save As's new folder, a read-only disk)
-    // is known by its project file alone until then: a write that waited for the save finds the folder it wrote.
+    // is the project's while it holds the project file as the IDE left it, and it is the very folder the project
+    // was read from or last saved into, or a copy of it put back (cp -a, mv, tar keep when the file was written;
+    // another project of the same shape has its own time). One that never took the mark (Save As's new folder,
+    // a read-only disk) is known by its project file alone until then: a write that waited for the save finds
+    // the folder it wrote.
     const bool itself = mark.itself.isEmpty() || folderItself(path) == mark.itself;
-    if (held.isEmpty() ? itself && projectFile == mark.projectFile : held == mark.id) {
+    const bool copyOfIt = mark.projectFileTime >= 0 && projectFileTime(path) == mark.projectFileTime;
+    if (held.isEmpty() ? (itself || copyOfIt) && projectFile == mark.projectFile : held == mark.id) {
         // Another IDE protected the folder or took its protection away since: a save here would undo that.
         const auto kindOf = [](const QByteArray &digest) { return digest.left(digest.indexOf(' ')); };
         const QByteArray kind = kindOf(mark.projectFile);

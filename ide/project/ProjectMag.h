@@ -255,6 +255,7 @@ public:
         bool marked = false;    // the folder held the mark when it was last read or written
         QByteArray projectFile; // the digest of its project file (or archive); empty while it holds none
         QByteArray itself;      // the folder itself (device, inode, birth); empty for one not made yet
+        qint64 projectFileTime = -1; // when its project file was last written, in seconds; -1 while it holds none
     };
     const std::optional<FolderMark> &folderMark() const { return m_folderMark; }
     // The entries the last save put under other names, as "path -> path in the folder" (a folder's for all it

@@ -3963,14 +3963,22 @@ TEST_F(ProjectFolderRoads, CtrlSOfAProjectWhoseMarkWasLostOrDamagedSaysWhichItIs
             EXPECT_EQ(left.st_ino, damaged.st_ino) << c.name << ": it is left as it was";
             EXPECT_EQ(left.st_mode & S_IFMT, damaged.st_mode & S_IFMT) << c.name;
         }
-        // The folder is known as the project's own, not by its likeness: another one of the same shape without a
-        // mark moved to its path is refused.
-        const QString other = folder + QStringLiteral("-other");
-        ASSERT_TRUE(shellRan(QStringLiteral("cp -a '%1' '%2' && rm -rf '%2/%3' && mv '%1' '%1-away' && mv '%2' '%1'")
-                                 .arg(folder, other, ProjectIdentity::fileName())))
+        // Without its mark the folder is known as the project's own, not by its likeness: a cp -a copy of it put
+        // back (which keeps when each file was written) is saved into and marked, another project of the same
+        // shape, its project file alike byte for byte but written at another time, is refused.
+        ASSERT_TRUE(shellRan(QStringLiteral("cp -a '%1' '%1-copy' && rm -rf '%1-copy/%2' && mv '%1' '%1-away' && mv '%1-copy' '%1'")
+                                 .arg(folder, ProjectIdentity::fileName())))
+            << c.name;
+        ASSERT_TRUE(fbs->newBlock(QStringLiteral("Edit2"), fbs->pathPrefix(), 1, QString())) << c.name;
+        EXPECT_EQ(said(ctrlSAnswered(window, answerWith(QDialogButtonBox::No))), std::string()) << c.name << ": the copy put back";
+        EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/PLC_0/FB/Edit2.info"))) << c.name;
+        EXPECT_EQ(ProjectIdentity::read(folder), window.project()->folderMark()->id) << c.name;
+        ASSERT_TRUE(shellRan(QStringLiteral("cp -a '%1' '%1-other' && rm -rf '%1-other/%2' && touch -d '1 hour ago' '%1-other/PRJ/Project.xml' "
+                                            "&& mv '%1' '%1-away2' && mv '%1-other' '%1'")
+                                 .arg(folder, ProjectIdentity::fileName())))
             << c.name;
         const std::map<QString, QByteArray> theirs = folderFiles(folder);
-        ASSERT_TRUE(fbs->newBlock(QStringLiteral("Edit2"), fbs->pathPrefix(), 1, QString())) << c.name;
+        ASSERT_TRUE(fbs->newBlock(QStringLiteral("Edit3"), fbs->pathPrefix(), 1, QString())) << c.name;
         const QStringList refused = ctrlSAnswered(window, answerWith(QDialogButtonBox::No));
         EXPECT_TRUE(refused.size() == 1 && refused.first().contains(QStringLiteral("holds another project without this project's mark")))
             << c.name << ": " << said(refused);
