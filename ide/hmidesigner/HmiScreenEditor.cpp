@@ -711,7 +711,10 @@ void HmiScreenEditor::setReadOnly(const QString &reason)
 std::function<bool(QVector<HmiElement> *, const QVector<HmiElement> &)> HmiScreenEditor::renamesFollow() const
 {
     return [frame = managerFrame](QVector<HmiElement> *to, const QVector<HmiElement> &from) {
-        return frame && hmiCarryTagRenames(to, from, frame->store.renamedTags());
+        if (!frame)
+            return false;
+        const bool tags = hmiCarryTagRenames(to, from, frame->store.renamedTags());
+        return hmiCarryPictureRenames(to, from, frame->store.renamedPictures()) || tags;
     };
 }
 

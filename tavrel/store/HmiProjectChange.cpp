@@ -206,14 +206,51 @@ bool HmiProjectEdit::writeScreen(const HmiDocument &document, const HmiElementsC
     return true;
 }
 
-void HmiProjectEdit::tagRenamed(const QString &from, const QString &to)
+namespace {
+
+void keepRename(QVector<QPair<QString, QString>> *renames, const QString &from, const QString &to)
 {
     // A name a rename took away long ago names nothing an open step still brings back.
     constexpr int kKept = 512;
-    QVector<QPair<QString, QString>> &renames = m_trial.m_tagRenames;
-    if (renames.size() >= kKept)
-        renames.remove(0, renames.size() - kKept + 1);
-    renames.append({from, to});
+    if (renames->size() >= kKept)
+        renames->remove(0, renames->size() - kKept + 1);
+    renames->append({from, to});
+}
+
+// Each name followed from the last rename that took it away, through the renames after it, to the name its holder
+// has now; only names no holder holds now, whose followed name one does.
+QHash<QString, QString> followedRenames(const QVector<QPair<QString, QString>> &renames,
+                                        const std::function<QString(const QString &)> &holderOf)
+{
+    QHash<QString, int> lastTaken;
+    for (int i = 0; i < renames.size(); ++i) {
+        if (renames.at(i).first != renames.at(i).second)
+            lastTaken.insert(renames.at(i).first, i);
+    }
+    QHash<QString, QString> renamed;
+    for (auto it = lastTaken.cbegin(); it != lastTaken.cend(); ++it) {
+        QString name = renames.at(it.value()).second;
+        for (int i = it.value() + 1; i < renames.size(); ++i) {
+            if (renames.at(i).first == name)
+                name = renames.at(i).second;
+        }
+        const QString holder = holderOf(name);
+        if (name != it.key() && !holder.isEmpty() && holderOf(it.key()).isEmpty())
+            renamed.insert(it.key(), holder);
+    }
+    return renamed;
+}
+
+} // namespace
+
+void HmiProjectEdit::tagRenamed(const QString &from, const QString &to)
+{
+    keepRename(&m_trial.m_tagRenames, from, to);
+}
+
+void HmiProjectEdit::pictureRenamed(const QString &from, const QString &to)
+{
+    keepRename(&m_trial.m_pictureRenames, from, to);
 }
 
 void HmiProjectEdit::refuse(const QString &reason)
@@ -241,6 +278,7 @@ HmiApplied HmiProjectStore::take(const HmiChange &change)
     trial.m_weighers = m_weighers;
     trial.m_tagsWeigher = m_tagsWeigher;
     trial.m_tagRenames = m_tagRenames;
+    trial.m_pictureRenames = m_pictureRenames;
     HmiProjectEdit edit(trial);
     if (change.edit)
         change.edit(edit);
@@ -299,6 +337,7 @@ HmiApplied HmiProjectStore::take(const HmiChange &change)
     sourceFolder = std::move(trial.sourceFolder);
     readFindings = std::move(trial.readFindings);
     m_tagRenames = std::move(trial.m_tagRenames);
+    m_pictureRenames = std::move(trial.m_pictureRenames);
     return applied;
 }
 
@@ -421,8 +460,15 @@ HmiApplied HmiProjectStore::turn(bool back)
             for (const QString &screenId : qAsConst(step.screens))
                 appendOnce(edit.m_screens, screenId);
             hmiRebaseStep(&edit.content(), from, to, step.files, step.screens);
-            // What the step brings back under a tag's name that a rename made since took away names the tag.
+            // What the step brings back under a tag's or a picture's name that a rename made since took away
+            // names that tag or picture.
             hmiCarryTagRenames(&edit.content(), turnedFrom, step.screens, edit.project().renamedTags());
+            const QHash<QString, QString> pictures = edit.project().renamedPictures();
+            for (const QString &screenId : qAsConst(step.screens)) {
+                const auto document = edit.content().documents.find(screenId);
+                if (document != edit.content().documents.end())
+                    hmiCarryPictureRenames(&document->elements, turnedFrom.documents.value(screenId).elements, pictures);
+            }
         }});
         // The step holds its parts as this turn found and left them: the next turn puts back exactly what
         // this one took, later changes of other histories included.
@@ -442,25 +488,16 @@ QHash<QString, QString> HmiProjectStore::renamedTags() const
     folded.reserve(m_tagRenames.size());
     for (const auto &renamed : qAsConst(m_tagRenames))
         folded.append({renamed.first.toCaseFolded(), renamed.second.toCaseFolded()});
-    // Each name is followed from the last rename that took it away, through the renames after it: the tag that
-    // held it last, wherever that tag's name went since.
-    QHash<QString, int> lastTaken;
-    for (int i = 0; i < folded.size(); ++i) {
-        if (folded.at(i).first != folded.at(i).second)
-            lastTaken.insert(folded.at(i).first, i);
-    }
-    QHash<QString, QString> renamed;
-    for (auto it = lastTaken.cbegin(); it != lastTaken.cend(); ++it) {
-        QString name = folded.at(it.value()).second;
-        for (int i = it.value() + 1; i < folded.size(); ++i) {
-            if (folded.at(i).first == name)
-                name = folded.at(i).second;
-        }
+    return followedRenames(folded, [this](const QString &name) {
         const int holder = hmiIndexOfId(m.tags, name);
-        if (name != it.key() && holder >= 0 && hmiIndexOfId(m.tags, it.key()) < 0)
-            renamed.insert(it.key(), m.tags.at(holder).id);
-    }
-    return renamed;
+        return holder < 0 ? QString() : m.tags.at(holder).id;
+    });
+}
+
+QHash<QString, QString> HmiProjectStore::renamedPictures() const
+{
+    return followedRenames(m_pictureRenames,
+                           [this](const QString &name) { return m.assets.contains(name) ? name : QString(); });
 }
 
 void HmiProjectStore::keepParts(Step *step, const HmiProjectContent &before, const HmiProjectContent &after)

@@ -61,11 +61,13 @@ int hmiCarryRename(HmiDocument *document, const HmiRename &rename)
     return 0;
 }
 
-bool hmiCarryTagRenames(QVector<HmiElement> *elements, const QVector<HmiElement> &besides,
-                        const QHash<QString, QString> &renamed)
+namespace {
+
+// Carries renamed names into the elements that are not written alike the element of their id in `besides`: carry
+// takes one such element and tells whether it changed it. Whether any changed.
+template <class Carry>
+bool carryIntoChangedElements(QVector<HmiElement> *elements, const QVector<HmiElement> &besides, Carry carry)
 {
-    if (renamed.isEmpty())
-        return false;
     QHash<QString, int> besidesAt;
     besidesAt.reserve(besides.size());
     for (int i = 0; i < besides.size(); ++i)
@@ -76,15 +78,29 @@ bool hmiCarryTagRenames(QVector<HmiElement> *elements, const QVector<HmiElement>
         const auto at = besidesAt.constFind(element.id);
         if (at != besidesAt.constEnd() && hmiWrittenAlike(element, besides.at(*at)))
             continue;
-        const auto renames = [&](const QString &var) { return !var.isEmpty() && renamed.contains(var.toCaseFolded()); };
+        changed = carry(elements, i) || changed;
+    }
+    return changed;
+}
+
+} // namespace
+
+bool hmiCarryTagRenames(QVector<HmiElement> *elements, const QVector<HmiElement> &besides,
+                        const QHash<QString, QString> &renamed)
+{
+    if (renamed.isEmpty())
+        return false;
+    const auto renames = [&](const QString &var) { return !var.isEmpty() && renamed.contains(var.toCaseFolded()); };
+    return carryIntoChangedElements(elements, besides, [&](QVector<HmiElement> *list, int i) {
+        const HmiElement &element = list->at(i);
         const bool names = std::any_of(element.bindings.cbegin(), element.bindings.cend(),
                                        [&](const HmiBinding &b) { return renames(b.var) || renames(b.quality); })
                            || std::any_of(element.actions.cbegin(), element.actions.cend(),
                                           [&](const HmiAction &a) { return renames(a.var); });
         if (!names)
-            continue;
+            return false;
         // Written only where a name changes: the others stay shared with the step.
-        HmiElement &written = (*elements)[i];
+        HmiElement &written = (*list)[i];
         const auto carry = [&](QString &var) {
             if (renames(var))
                 var = renamed.value(var.toCaseFolded());
@@ -95,9 +111,28 @@ bool hmiCarryTagRenames(QVector<HmiElement> *elements, const QVector<HmiElement>
         }
         for (HmiAction &action : written.actions)
             carry(action.var);
-        changed = true;
-    }
-    return changed;
+        return true;
+    });
+}
+
+bool hmiCarryPictureRenames(QVector<HmiElement> *elements, const QVector<HmiElement> &besides,
+                            const QHash<QString, QString> &renamed)
+{
+    if (renamed.isEmpty())
+        return false;
+    return carryIntoChangedElements(elements, besides, [&](QVector<HmiElement> *list, int i) {
+        bool changed = false;
+        for (const char *prop : kPictureProps) {
+            const QString key = QLatin1String(prop);
+            const QString shown = list->at(i).props.value(key).toString().trimmed();
+            // Written only where a picture's name changes: the others stay shared with the step.
+            if (!shown.isEmpty() && renamed.contains(shown)) {
+                (*list)[i].props.insert(key, renamed.value(shown));
+                changed = true;
+            }
+        }
+        return changed;
+    });
 }
 
 namespace {
@@ -261,6 +296,7 @@ QString HmiStoreRename::makeOn(HmiProjectEdit &trial, const QSet<QString> &carri
         if (trial.assets().contains(rename.to))
             return (storeText("Resource %1 already exists.").arg(rename.to));
         trial.assets().insert(rename.to, trial.assets().take(rename.from));
+        trial.pictureRenamed(rename.from, rename.to);
         break;
     }
     // Every screen it reaches; the project weighs each one it wrote, and one past the bound refuses the whole.
@@ -423,8 +459,10 @@ void HmiStoreRename::turnOn(HmiProjectEdit *store, bool back) const
         moveDocument(store, r);
         break;
     case HmiRename::Of::Resource:
-        if (store->assets().contains(r.from) && !store->assets().contains(r.to))
+        if (store->assets().contains(r.from) && !store->assets().contains(r.to)) {
             store->assets().insert(r.to, store->assets().take(r.from));
+            store->pictureRenamed(r.from, r.to);
+        }
         break;
     }
     for (auto it = m_stored.constBegin(); it != m_stored.constEnd(); ++it) {

@@ -40,6 +40,9 @@ TAVREL_MODEL_EXPORT int hmiCarryRename(HmiDocument *document, const HmiRename &r
 // becomes the tag's that holds it now. Whether any element changed.
 TAVREL_MODEL_EXPORT bool hmiCarryTagRenames(QVector<HmiElement> *elements, const QVector<HmiElement> &besides,
                                             const QHash<QString, QString> &renamed);
+// The same of the pictures the elements show, by `renamed` (HmiProjectStore::renamedPictures).
+TAVREL_MODEL_EXPORT bool hmiCarryPictureRenames(QVector<HmiElement> *elements, const QVector<HmiElement> &besides,
+                                                const QHash<QString, QString> &renamed);
 // The same over what a turn of a step changed from `was`: the screens named and the alarms, trend pens and recipe
 // values of the rows it changed.
 TAVREL_MODEL_EXPORT void hmiCarryTagRenames(HmiProjectContent *current, const HmiProjectContent &was,

@@ -86,9 +86,10 @@ public:
 
     void setScriptsFromJson(const QJsonValue &value);
     void setTasksFromJson(const QJsonValue &value);
-    // The change renames a tag (makes a rename or turns one back or forth): the project keeps it among its
-    // renames.
+    // The change renames a tag or a picture (makes a rename or turns one back or forth): the project keeps it
+    // among its renames.
     void tagRenamed(const QString &from, const QString &to);
+    void pictureRenamed(const QString &from, const QString &to);
 
     // Ends the change with its reason: the project stays as it was.
     void refuse(const QString &reason);
@@ -231,6 +232,8 @@ public:
     // tag is named now (the renames made and turned since followed in their order), by the case-folded name:
     // what an element an older step of another history brings back under that name names now.
     QHash<QString, QString> renamedTags() const;
+    // The same of the pictures, by their paths: what an Image an older step brings back shows now.
+    QHash<QString, QString> renamedPictures() const;
     // Every change taken (by apply, undo or redo) is told to these, once, after it is taken.
     void addChangeListener(HmiProjectListeners::Listener listener) { m_listeners.add(std::move(listener)); }
 
@@ -351,5 +354,6 @@ private:
     std::vector<Step> m_undone;
     // The tags' renames, from and to, in the order made and turned; the latest few hundred.
     QVector<QPair<QString, QString>> m_tagRenames;
+    QVector<QPair<QString, QString>> m_pictureRenames;
     HmiProjectListeners m_listeners;
 };

@@ -143,3 +143,41 @@ TEST(HmiStepParts, EditsOfOneTagAmongManyKeepEveryStepWithinTheBound)
     EXPECT_EQ(store.tags().at(1).unit, QStringLiteral("u100"));
     EXPECT_EQ(store.tags().size(), 20000);
 }
+
+// A step carried onto rows another history changed since: a row the step changed turns only while it stands as
+// the step found it, so the later change of a row is kept, and a row the step removed stays while it was changed
+// since; the rows left as the step found them turn, and the row it added comes after the row before it in the
+// step. The expected rows are written out
+// by hand, of the tags' table and of a screen's elements.
+TEST(HmiProjectRebase, ARowChangedSinceTheStepKeepsThatChange)
+{
+    const QVector<HmiTag> from = {tagOf("A", "a"), tagOf("B", "b"), tagOf("C", "c")};
+    const QVector<HmiTag> to = {tagOf("A", "a2"), tagOf("B", "b2"), tagOf("D", "d")};
+    HmiProjectContent fromContent;
+    fromContent.tags = from;
+    HmiProjectContent toContent;
+    toContent.tags = to;
+    HmiProjectContent current;
+    current.tags = {tagOf("A", "later"), tagOf("B", "b"), tagOf("C", "later")};
+    hmiRebaseStep(&current, fromContent, toContent, {QStringLiteral("tags.json")}, {});
+    EXPECT_EQ(shown(current.tags), (QStringList{"A later", "B b2", "D d", "C later"}));
+
+    const auto element = [](const char *id, int x) {
+        HmiElement e;
+        e.id = QLatin1String(id);
+        e.type = QStringLiteral("Label");
+        e.x = x;
+        return e;
+    };
+    HmiDocument before = HmiDocument::makeEmpty(QStringLiteral("Main"), 800, 480);
+    before.elements = {element("a", 1), element("b", 2), element("c", 3)};
+    HmiDocument after = before;
+    after.elements = {element("a", 10), element("b", 20), element("d", 40)};
+    HmiDocument screen = before;
+    screen.elements = {element("a", 5), element("b", 2), element("c", 7)};
+    hmiRebaseDocument(&screen, before, after);
+    QStringList places;
+    for (const HmiElement &e : screen.elements)
+        places << e.id + QLatin1Char('@') + QString::number(e.x);
+    EXPECT_EQ(places, (QStringList{"a@5", "b@20", "d@40", "c@7"}));
+}

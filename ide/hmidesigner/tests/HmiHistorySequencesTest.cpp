@@ -212,6 +212,22 @@ HmiElement picture(const QString &id, int x, const QString &src)
     return element;
 }
 
+// The Images that show a picture the project does not hold, one line each.
+QStringList picturesLacking(HmiManagerFrame *frame)
+{
+    QStringList found;
+    for (const QString &id : frame->screenIds()) {
+        const HmiScreenEditor *editor = frame->openEditors().value(id);
+        const HmiDocument document = editor ? editor->currentDocument() : frame->store.documents().value(id);
+        for (const HmiElement &element : document.elements) {
+            const QString src = element.propString(QStringLiteral("src"));
+            if (!src.isEmpty() && !frame->store.assets().contains(src))
+                found << QStringLiteral("%1/%2 shows %3").arg(id, element.id, src);
+        }
+    }
+    return found;
+}
+
 // The histories a step went to: the project's, the open editors'.
 struct WentTo
 {
@@ -646,7 +662,8 @@ protected:
 // picture) names what the project holds and Ctrl+S saves.
 TEST_F(HmiHistorySequencesTest, CrossingRoadsUndoneByTheirOwnHistoriesLeaveTheProjectWhole)
 {
-    // Seed 232 walks a road that once pushed a rename's step out of a history the rename still turned.
+    // Seed 232 walks a road that once pushed a rename's step out of a history the rename still turned, and one
+    // whose editor's older step brought back a picture's name renamed since.
     const SeedRange seeds = seedRange({227, 10});
     for (quint32 seed = seeds.first; seed < seeds.first + quint32(seeds.count); ++seed) {
         SCOPED_TRACE(QStringLiteral("seed %1").arg(seed).toStdString());
@@ -674,7 +691,7 @@ TEST_F(HmiHistorySequencesTest, CrossingRoadsUndoneByTheirOwnHistoriesLeaveThePr
         }
         const auto expectWhole = [&] {
             EXPECT_EQ(f->flushOpenEditors().toStdString(), std::string()) << trail.join('\n').toStdString();
-            EXPECT_EQ(danglingReferences(f).join('\n').toStdString(), std::string())
+            EXPECT_EQ((danglingReferences(f) + picturesLacking(f)).join('\n').toStdString(), std::string())
                 << trail.join('\n').toStdString();
         };
         expectWhole();
