@@ -609,7 +609,8 @@ bool NetGateway::inputCameLate(QWebSocket *socket, const QJsonObject &input, con
     else if (input.contains(t("input")))
         sendTo(socket, QJsonObject{{t("t"), t("done")}, {t("input"), input.value(t("input"))}, {t("ok"), false},
                                    {t("late"), dated}});
-    if (!dated)
+    // A held button's beats are not told again: its press was.
+    if (!dated && kind != QLatin1String("jogHeartbeat"))
         sendTo(socket, QJsonObject{{t("t"), t("toast")},
                                    {t("text"), entry ? QStringLiteral("Not written: this page is older than the runtime. "
                                                                       "Reload the page.")

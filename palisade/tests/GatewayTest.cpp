@@ -1816,6 +1816,7 @@ TEST_F(Gateway, AnInputThatCameAfterItsPagesTimeIsRefused)
         {R"({"t":"action","event":"click","elementId":"num","input":14,"until":"1e300"})", false, "done"},
         {R"({"t":"action","event":"click","elementId":"num","input":15,"until":null})", false, "done"},
         {R"({"t":"momentary","elementId":"m","phase":"press","input":16})", false, "done"},
+        {R"({"t":"jogHeartbeat","elementId":"m"})", false, ""},
         {R"({"t":"goto","screenId":"Second"})", false, ""},
         {R"({"t":"enter","elementId":"num","value":7,"entry":17})", false, "entered"},
         {R"({"t":"momentary","elementId":"m","phase":"release"})", true, ""},
@@ -1865,6 +1866,17 @@ TEST_F(Gateway, AnInputThatCameAfterItsPagesTimeIsRefused)
             })) << client.raw.right(2000).toStdString();
         }
     }
+    // A held button's beats without a time are refused untold: its press was told.
+    const int toastsBefore = client.count("toast");
+    for (int beat = 0; beat < 5; ++beat)
+        client.send(R"({"t":"jogHeartbeat","elementId":"m"})");
+    client.send(marker);
+    ASSERT_TRUE(waitFor([&]() {
+        return !events.isEmpty() && events.last().at(0).value<Hmi::UiEvent>().elementId == QLatin1String("marker");
+    }));
+    EXPECT_EQ(events.size(), 1);
+    QTest::qWait(200);
+    EXPECT_EQ(client.count("toast"), toastsBefore) << client.raw.right(2000).toStdString();
     // Logged as refusals of their peer are: the first at once, with what it was and how late.
     const QRegularExpression told(
         QStringLiteral(R"(WS action input from 127\.0\.0\.1 into num not carried out: it came [0-9.]+ s after the time its page gave it)"));
