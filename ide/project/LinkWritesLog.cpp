@@ -233,7 +233,7 @@ public:
             const QString writing = writingBeside(path, record.at(4));
             removeWriting(writing);
             // Kept not yet: the file was never removed.
-            if (present(kept) && (!present(path) ? !writeAs(kept, path, writing) : !holdsBytesOf(path, kept)))
+            if (present(kept) && (!present(path) ? !restore(kept, path, writing) : !holdsBytesOf(path, kept)))
                 changed(path);
         } else if (kind == QLatin1String("aside") && record.size() == 4) {
             const QString keptAs = belowLink(record.at(3), m_destinations);
@@ -264,6 +264,13 @@ private:
         return child(QFileInfo(resolved).path(), QFileInfo(writing).fileName());
     }
 
+    // The kept copy, which has the file's mode and owner, goes back in place: by a rename where it lies on the
+    // same disk (a full disk takes it too), else written anew.
+    static bool restore(const QString &kept, const QString &path, const QString &writing)
+    {
+        return ::rename(QFile::encodeName(kept).constData(), QFile::encodeName(path).constData()) == 0 || writeAs(kept, path, writing);
+    }
+
     static void removeWriting(const QString &writing)
     {
         if (isPlainFile(writing))
@@ -279,7 +286,7 @@ private:
         if (!kept.isEmpty() && !present(kept))
             return;
         if (holdsBytesOf(path, written)) {
-            if (kept.isEmpty() ? !QFile::remove(path) : !writeAs(kept, path, writing))
+            if (kept.isEmpty() ? !QFile::remove(path) : !restore(kept, path, writing))
                 changed(path);
         } else if (present(path) && (kept.isEmpty() || !holdsBytesOf(path, kept))) {
             changed(path);

@@ -148,7 +148,7 @@ TEST(LinkWritesLog, AStepIsTakenBackOnlyBelowALinkAsItLeadsNowAndOnlyByTheSavesO
 
 // A put through a link onto a disk that takes no more (a file size limit, as a full disk refuses): the record,
 // the copy of what it replaces or the file written cut short, the put fails, leaves no writing file, and its
-// roll-back finds the file there as it was.
+// roll-back, on the same full disk, gives the file there and the one an earlier put replaced back as they were.
 TEST(LinkWritesLog, APutOntoAFullDiskFailsAndLeavesTheFileThereAsItWas)
 {
     const QByteArray before(3000, 'b');
@@ -161,19 +161,26 @@ TEST(LinkWritesLog, APutOntoAFullDiskFailsAndLeavesTheFileThereAsItWas)
         const QString shared = root.path() + QStringLiteral("/shared");
         ASSERT_TRUE(QDir().mkpath(project) && QDir().mkpath(shared) && QFile::link(QStringLiteral("../shared"), project + QStringLiteral("/HMI")));
         ASSERT_TRUE(writeFileBytes(shared + QStringLiteral("/index.json"), before));
+        // More than the limit but the last: only a rename puts it back.
+        const QByteArray screen(2800, 's');
+        ASSERT_TRUE(writeFileBytes(shared + QStringLiteral("/screen.json"), screen));
+        ASSERT_EQ(::chmod(QFile::encodeName(shared + QStringLiteral("/screen.json")).constData(), 0640), 0);
         const QString staging = project + QStringLiteral("/.qv-saving-1-Cd34Ef");
         ASSERT_TRUE(QDir().mkpath(staging) && ProjectSaveSwap::markStaging(staging));
         const QString folder = ProjectSaveSwap::linkWritesFolder(staging);
-        ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/0")) && writeFileBytes(folder + QStringLiteral("/0/index.json"), written));
-        {
-            const FileSizeLimit full(limit);
-            LinkWritesLog log(folder);
-            EXPECT_FALSE(log.put(shared + QStringLiteral("/index.json"), folder + QStringLiteral("/0/index.json")));
-        }
-        EXPECT_EQ(QDir(shared).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{QStringLiteral("index.json")});
+        ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/0")) && writeFileBytes(folder + QStringLiteral("/0/index.json"), written)
+                    && writeFileBytes(folder + QStringLiteral("/0/screen.json"), "the screen written"));
+        LinkWritesLog log(folder);
+        ASSERT_TRUE(log.put(shared + QStringLiteral("/screen.json"), folder + QStringLiteral("/0/screen.json")));
+        const FileSizeLimit full(limit);
+        EXPECT_FALSE(log.put(shared + QStringLiteral("/index.json"), folder + QStringLiteral("/0/index.json")));
+        EXPECT_EQ(QDir(shared).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  (QStringList{QStringLiteral("index.json"), QStringLiteral("screen.json")}));
         const LinkWritesLog::Undone undone = LinkWritesLog::undo(folder);
         EXPECT_EQ(undone.notTakenBack, QStringList());
         EXPECT_EQ(undone.changedSince, QStringList());
         EXPECT_EQ(bytesOf(shared + QStringLiteral("/index.json")), before);
+        EXPECT_EQ(bytesOf(shared + QStringLiteral("/screen.json")), screen);
+        EXPECT_EQ(modeOf(shared + QStringLiteral("/screen.json")), mode_t(0640));
     }
 }
