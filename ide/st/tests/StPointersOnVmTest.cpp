@@ -186,6 +186,21 @@ std::vector<PointerCase> pointerCases()
                "q := q - SIZEOF(own[0]); IF q >= p AND q <= p AND NOT (0 = q) THEN D405 := 1; END_IF;",
                "inst();"),
          {{402, 1}, {403, 1}, {404, 1}, {405, 1}}},
+        // A STRING read through a pointer (LEN(q^)) is the text it points to.
+        {"block_steps_an_array_of_strings",
+         block("VAR ts : ARRAY[0..2] OF STRING; p : POINTER TO STRING; q : POINTER TO STRING; END_VAR",
+               "ts[0] := 'a'; ts[1] := 'bcd'; ts[2] := 'ef'; p := ADR(ts[0]); q := p + SIZEOF(ts[0]); "
+               "D412 := LEN(q^); q := q + SIZEOF(ts[1]); D413 := LEN(q^); IF q = ADR(ts[2]) THEN D414 := 1; END_IF; "
+               "q := q - 2 * SIZEOF(STRING); D415 := LEN(q^); q := p + SIZEOF(q^); q^ := 'wxyz'; D416 := LEN(ts[1]); "
+               "D417 := LEN(ts[2]);",
+               "inst();"),
+         {{412, 3}, {413, 2}, {414, 1}, {415, 1}, {416, 4}, {417, 2}}},
+        {"block_steps_an_array_of_structures",
+         block("VAR rs : ARRAY[0..2] OF Rec; p : POINTER TO Rec; END_VAR",
+               "rs[1].w := 7; rs[2].r := 2.5; p := ADR(rs[0]); p := p + SIZEOF(rs[0]); D418 := p^.w; "
+               "p := p + SIZEOF(rs[2]); D419 := REAL_TO_INT(p^.r * 2.0); p := p - 2 * SIZEOF(p^); p^.w := 9; D420 := rs[0].w;",
+               "inst();"),
+         {{418, 7}, {419, 5}, {420, 9}}},
         {"block_sorts_an_array_through_its_input",
          block("VAR_INPUT pa : POINTER TO ARRAY[0..3] OF INT; END_VAR VAR i : INT; j : INT; t : INT; END_VAR",
                "FOR i := 0 TO 2 DO FOR j := 0 TO 2 - i DO IF pa^[j] > pa^[j + 1] THEN t := pa^[j]; "

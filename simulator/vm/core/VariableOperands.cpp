@@ -156,8 +156,8 @@ bool vmReadStringOperand(VmContext &ctx, char *text)
     const quint16 kind = operandKind(g, h);
     const quint16 value = operandValue(g, h);
 
-    auto copyFromMemory = [text](int offset) {
-        if (offset < 0 || offset >= Device::kImageSize)
+    auto copyFromMemory = [text](int offset, int end = Device::kImageSize) {
+        if (offset < 0 || offset >= end)
             return true;
         const quint8 *src = vmImage() + offset;
         const int limit = std::min(kMaxText, Device::kInstanceMemorySize - offset);
@@ -199,6 +199,19 @@ bool vmReadStringOperand(VmContext &ctx, char *text)
     case OperandKind::StringEnd:
         storeClosingPair(text, g, h);
         return true;
+    case OperandKind::WordPointer:
+    case OperandKind::ReferenceVariable:
+    case OperandKind::ChildVariable:
+    case OperandKind::Element: {
+        // A text reached through a pointer, a reference, an instance's member or an element: its
+        // place as every other value's is found, and the text read there.
+        ctx.codePointer -= 2;
+        OperandSlot place = OperandSlot::locationOf(IecKind::String);
+        if (!vmDecodeEach(ctx, &place, 1) || !place.value)
+            return false;
+        const int offset = int(place.address() - vmImage());
+        return copyFromMemory(offset, Device::kInstanceMemorySize);
+    }
     case OperandKind::PouVariable:
         if (!variableUnit(ctx)) {
             operandError(ctx);
