@@ -53,6 +53,7 @@ bool IntelHexImage::readRecords(QIODevice &file, QByteArray &image)
     image.clear();
     m_error.clear();
     segmentBase = linearBase = nextAddress = 0;
+    segmented = false;
     // The data alone, with where each gap lies in it: the padding is laid out only once the file is taken,
     // so that a sparse file costs no image of zeros.
     QByteArray data;
@@ -81,7 +82,11 @@ bool IntelHexImage::readRecords(QIODevice &file, QByteArray &image)
         switch (quint8(record[3])) {
         case DataRecord: {
             const quint32 offset = bigEndian16(record, 1);
-            const quint32 address = segmentBase != 0 ? segmentBase + offset : (offset | linearBase);
+            // A segment's offset wraps at 64 KiB: what a record holds past the segment's end belongs at its start,
+            // below the data read, which the image never overwrites.
+            if (segmented && offset + quint32(length) > 0x10000)
+                return refuse(tr("第%1行的数据越过段的64 KiB末尾，会回绕到段首").arg(lineNumber));
+            const quint32 address = segmented ? segmentBase + offset : (offset | linearBase);
             if (!started)
                 nextAddress = address;
             started = true;
@@ -104,12 +109,14 @@ bool IntelHexImage::readRecords(QIODevice &file, QByteArray &image)
                 return refuse(tr("第%1行的记录不完整").arg(lineNumber));
             segmentBase = bigEndian16(bytes, 0) * 16;
             linearBase = 0;
+            segmented = true;
             break;
         case LinearAddress:
             if (length < 2)
                 return refuse(tr("第%1行的记录不完整").arg(lineNumber));
             linearBase = bigEndian16(bytes, 0) << 16;
             segmentBase = 0;
+            segmented = false;
             break;
         // Where a program starts says nothing of the image.
         case StartSegment:

@@ -131,6 +131,11 @@ TEST(IntelHex, RefusesAFileThatIsNotWholeWithItsReason)
         {"an address record and the end", record(4, 0, QByteArray::fromHex("0800")) + record(1, 0, {}), "文件没有数据"},
         {"a record of no known type", data + record(6, 0, {}) + record(1, 0, {}), "第2行的记录类型未知"},
         {"a record below the image", data + record(0, 0, "x") + record(1, 0, {}), "第2行的地址不接续前面的数据"},
+        // Its last bytes belong at 0x10000 and 0x10001, the segment's first: not straight on at 0x20000.
+        {"a segment's record past its 64 KiB end", record(2, 0, QByteArray::fromHex("1000")) + record(0, 0xFFFE, "wrap")
+             + record(1, 0, {}), "第2行的数据越过段的64 KiB末尾，会回绕到段首"},
+        {"the same in the segment of base 0", record(2, 0, QByteArray::fromHex("0000")) + record(0, 0xFFFF, "ab")
+             + record(1, 0, {}), "第2行的数据越过段的64 KiB末尾，会回绕到段首"},
         {"two files joined", data + record(1, 0, {}) + "\r\n" + record(0, 3, "x") + record(1, 0, {}),
          "第4行在结束记录之后"},
         {"a second end record", data + record(1, 0, {}) + record(1, 0, {}), "第3行在结束记录之后"},
@@ -143,6 +148,11 @@ TEST(IntelHex, RefusesAFileThatIsNotWholeWithItsReason)
         EXPECT_EQ(refusalOf(c.hex), QString::fromUtf8(c.reason)) << c.name;
     EXPECT_EQ(refusalOf(record(5, 0, QByteArray::fromHex("08000101")) + data + record(1, 0, {})), QString())
         << "a start address is no end";
+    EXPECT_EQ(imageOf(record(2, 0, QByteArray::fromHex("1000")) + record(0, 0xFFFC, "last") + record(1, 0, {})), "last")
+        << "a record that ends at its segment's end";
+    EXPECT_EQ(imageOf(record(4, 0, QByteArray::fromHex("0001")) + record(0, 0xFFFE, "onward") + record(1, 0, {})),
+              "onward")
+        << "a linear record goes on past 64 KiB";
     EXPECT_EQ(imageOf(record(5, 0, QByteArray::fromHex("08000101")) + data + record(1, 0, {})),
               QByteArray::fromHex("010203"));
 }
@@ -399,7 +409,12 @@ TEST_F(Firmware, AFileThatIsNotWholeSendsNothingAndSaysWhy)
                  // Two images joined as `cat a.hex b.hex` gives: sending the first alone would be told done.
                  {"joined.hex", image(0, 8192) + image(8192, 4096), "提供的hex文件不对: 第514行在结束记录之后"},
                  // 64 data bytes 16 MiB apart: 48 MiB of zeros at the module's pace.
-                 {"sparse.hex", sparse, "提供的hex文件不对: 文件的空隙（50331600字节）远大于它的数据（64字节）"}};
+                 {"sparse.hex", sparse, "提供的hex文件不对: 文件的空隙（50331600字节）远大于它的数据（64字节）"},
+                 // A segment's record past its 64 KiB end: its last bytes belong at the segment's start.
+                 {"wrapped.hex",
+                  record(2, 0, QByteArray::fromHex("F000")) + record(0, 0xFF00, QByteArray(16, 'v'))
+                      + record(0, 0xFFF8, QByteArray(16, 'w')) + record(1, 0, {}),
+                  "提供的hex文件不对: 第3行的数据越过段的64 KiB末尾，会回绕到段首"}};
     for (const auto &file : files) {
         SCOPED_TRACE(file.name);
         couplers.clear();

@@ -2389,6 +2389,10 @@
         <translation>the check byte of line %1 is wrong</translation>
     </message>
     <message>
+        <source>第%1行的数据越过段的64 KiB末尾，会回绕到段首</source>
+        <translation>the data of line %1 passes its segment&apos;s 64 KiB end and would wrap to the segment&apos;s start</translation>
+    </message>
+    <message>
         <source>第%1行的地址不接续前面的数据</source>
         <translation>the address of line %1 lies below the data before it or too far past it</translation>
     </message>

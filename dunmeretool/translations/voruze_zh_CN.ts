@@ -1233,6 +1233,10 @@
         <translation>第%1行的校验字节不对</translation>
     </message>
     <message>
+        <source>第%1行的数据越过段的64 KiB末尾，会回绕到段首</source>
+        <translation>第%1行的数据越过段的64 KiB末尾，会回绕到段首</translation>
+    </message>
+    <message>
         <source>第%1行的地址不接续前面的数据</source>
         <translation>第%1行的地址不接续前面的数据</translation>
     </message>
