@@ -170,20 +170,6 @@ void rebaseRows(QVector<T> *current, const QVector<T> &from, const QVector<T> &t
         result.erase(std::remove_if(result.begin(), result.end(), [&](const T &row) { return gone.contains(rowKey(row)); }),
                      result.end());
     }
-    // An added row goes after the row before it in `to` that the list holds, else first.
-    for (const QString &key : qAsConst(added)) {
-        int place = 0;
-        for (int before = toAt.value(key) - 1; before >= 0; --before) {
-            const QString previous = rowKey(to.at(before));
-            const auto found = std::find_if(result.cbegin(), result.cend(),
-                                            [&](const T &row) { return rowKey(row) == previous; });
-            if (found != result.cend()) {
-                place = int(found - result.cbegin()) + 1;
-                break;
-            }
-        }
-        result.insert(place, to.at(toAt.value(key)));
-    }
     // The rows all three hold take `to`'s order while they stand in `from`'s.
     QSet<QString> common;
     for (const T &row : result) {
@@ -203,6 +189,21 @@ void rebaseRows(QVector<T> *current, const QVector<T> &from, const QVector<T> &t
         }
         for (int i = 0; i < held.size(); ++i)
             result[held.at(i)] = rows.value(toOrder.at(i));
+    }
+    // An added row goes after the row before it in `to` that the list holds, else first: once the rows the
+    // step moved stand in its order, so that it lands among them as the step left it.
+    for (const QString &key : qAsConst(added)) {
+        int place = 0;
+        for (int before = toAt.value(key) - 1; before >= 0; --before) {
+            const QString previous = rowKey(to.at(before));
+            const auto found = std::find_if(result.cbegin(), result.cend(),
+                                            [&](const T &row) { return rowKey(row) == previous; });
+            if (found != result.cend()) {
+                place = int(found - result.cbegin()) + 1;
+                break;
+            }
+        }
+        result.insert(place, to.at(toAt.value(key)));
     }
     *current = result;
 }

@@ -7,7 +7,9 @@
 #include <tavrel/store/HmiTableWrite.h>
 #include <tavrel/store/HmiTableWriteHost.h>
 
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 
 #include <gtest/gtest.h>
 
@@ -140,4 +142,35 @@ TEST(TableWrite, ARefusalSaysWhyAndChangesNothing)
         EXPECT_EQ(hmiWrittenProject(store), before);
         EXPECT_EQ(store.undoCount(), 0);
     }
+}
+
+// The assistant's write of the whole tags table with one row renamed and another moved, then a tag added by a
+// second write: two undos give back the table in its first order, row for row.
+TEST(TableWrite, TwoUndosAfterARenamedAndAMovedRowGiveBackTheFirstOrder)
+{
+    HmiProjectStore store = project();
+    QJsonArray rows;
+    for (int n = 1; n <= 40; ++n)
+        rows.append(QJsonObject{{"id", QStringLiteral("HMI_T%1").arg(n)}, {"type", "INT"}, {"kind", "internal"}});
+    hmiTestContent(store).tags = hmiTagsFromJson(rows);
+    const QByteArray before = hmiWrittenProject(store);
+    QJsonArray written = rows;
+    written[32] = QJsonObject{{"id", "HMI_Renamed"}, {"type", "INT"}, {"kind", "internal"}};
+    const QJsonValue moved = written.takeAt(33);
+    written.insert(5, moved);
+    PlcHost host;
+    ASSERT_TRUE(HmiTableWrite(store, host).write(QJsonObject{{"tags", written}}, false).ok);
+    ASSERT_TRUE(HmiTableWrite(store, host)
+                    .write(request(R"({"tags":[{"id":"HMI_Added","type":"INT","kind":"internal"}]})"), true)
+                    .ok);
+    ASSERT_TRUE(store.undo().taken());
+    ASSERT_TRUE(store.undo().taken());
+    QStringList ids;
+    for (const HmiTag &tag : store.tags())
+        ids << tag.id;
+    QStringList expected;
+    for (int n = 1; n <= 40; ++n)
+        expected << QStringLiteral("HMI_T%1").arg(n);
+    EXPECT_EQ(ids, expected);
+    EXPECT_EQ(hmiWrittenProject(store), before);
 }

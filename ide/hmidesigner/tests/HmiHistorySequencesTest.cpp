@@ -6,6 +6,7 @@
 // QUORVANTIS_HISTORY_SEEDS=<first>:<count> runs other seeds.
 #include "HmiDesignerFixture.h"
 #include <tavrel/tests/HmiProjectStoreTestAccess.h>
+#include <tavrel/tests/HmiWrittenProject.h>
 
 #include <hmidesigner/HmiAiTable.h>
 #include <hmidesigner/HmiManagerFrame.h>
@@ -255,7 +256,7 @@ class HmiHistorySequencesTest : public HmiDesignerFixture
 {
 protected:
     // A project of its own for each sequence, in a folder of its own.
-    void start(quint32 seed)
+    void start(quint32 seed, bool picture = false)
     {
         project.reset();
         project = std::make_unique<ProjectMag>(static_cast<QWidget *>(nullptr));
@@ -272,7 +273,10 @@ protected:
         HmiTag second = first;
         second.id = QStringLiteral("HMI_T2");
         hmiTestContent(f->store).tags = {first, second};
+        if (picture)
+            hmiTestContent(f->store).assets.insert(QStringLiteral("resources/a.png"), pngBytes());
         f->refreshTagGroups();
+        startBytes = hmiWrittenProject(f->store);
         const auto make = [&](const QString &id, const QVector<HmiElement> &elements) {
             HmiDocument document = HmiDocument::makeEmpty(id, 800, 480);
             document.elements = elements;
@@ -650,10 +654,37 @@ protected:
         std::printf("history sequences run: %d (seeds %u to %u)\n", ran, seeds.first, seeds.first + seeds.count - 1);
     }
 
+    // Takes the last step of any history (the project's first, else an open editor's) while one has a step to
+    // take; how many it took.
+    int takeEveryStep(bool undo)
+    {
+        HmiManagerFrame *f = frame();
+        int taken = 0;
+        for (; taken < 400; ++taken) {
+            QAction *action = undo ? f->history()->undoAction() : f->history()->redoAction();
+            if (!action->isEnabled()) {
+                action = nullptr;
+                for (HmiScreenEditor *open : f->openEditors()) {
+                    if (open && (undo ? open->undoStack()->canUndo() : open->undoStack()->canRedo()))
+                        action = editorHistoryAction(open, undo);
+                }
+            }
+            if (!action)
+                break;
+            ModalAnswerer boxes;
+            action->trigger();
+            settle();
+        }
+        return taken;
+    }
+
     Model model;
+    QByteArray startBytes;
     QString folder;
     int made = 0;
     int ran = 0;
+    int backAtStart = 0;
+    int backAtEnd = 0;
     bool modelKept = true;
 };
 
@@ -667,9 +698,8 @@ TEST_F(HmiHistorySequencesTest, CrossingRoadsUndoneByTheirOwnHistoriesLeaveThePr
     const SeedRange seeds = seedRange({227, 10});
     for (quint32 seed = seeds.first; seed < seeds.first + quint32(seeds.count); ++seed) {
         SCOPED_TRACE(QStringLiteral("seed %1").arg(seed).toStdString());
-        start(seed);
+        start(seed, true);
         HmiManagerFrame *f = frame();
-        hmiTestContent(f->store).assets.insert(QStringLiteral("resources/a.png"), pngBytes());
         HmiScreenEditor *main = f->openEditors().value(QStringLiteral("Main"));
         ASSERT_NE(main, nullptr);
         main->editDocument(QStringLiteral("Add"), [](HmiDocument &document) {
@@ -695,6 +725,7 @@ TEST_F(HmiHistorySequencesTest, CrossingRoadsUndoneByTheirOwnHistoriesLeaveThePr
                 << trail.join('\n').toStdString();
         };
         expectWhole();
+        const QByteArray endBytes = hmiWrittenProject(f->store);
         for (int at = histories.size() - 1; at >= 0; --at) {
             // The step's histories still there, the project's as null.
             QVector<QPointer<HmiScreenEditor>> went;
@@ -734,10 +765,20 @@ TEST_F(HmiHistorySequencesTest, CrossingRoadsUndoneByTheirOwnHistoriesLeaveThePr
             later.texts.clear();
             expectWhole();
         }
+        // Every step of every history undone, then redone: where the designer comes back to, counted.
+        takeEveryStep(true);
+        f->flushOpenEditors();
+        backAtStart += hmiWrittenProject(f->store) == startBytes ? 1 : 0;
+        takeEveryStep(false);
+        f->flushOpenEditors();
+        backAtEnd += hmiWrittenProject(f->store) == endBytes ? 1 : 0;
+        expectWhole();
         expectSavedAndReopenedAs(shownBy(f), trail);
         ++ran;
     }
-    std::printf("crossing walks run: %d (seeds %u to %u)\n", ran, seeds.first, seeds.first + seeds.count - 1);
+    std::printf("crossing walks run: %d (seeds %u to %u); every step undone gave the start's bytes in %d, every step "
+                "redone then the end's in %d\n",
+                ran, seeds.first, seeds.first + seeds.count - 1, backAtStart, backAtEnd);
 }
 
 TEST_F(HmiHistorySequencesTest, TheProjectsRoadsWithUndoAndRedoAnywhereHoldAsTheModel)
