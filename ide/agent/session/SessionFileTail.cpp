@@ -36,9 +36,9 @@ bool readSessionObjectFromTail(const QString &sessionFile, QJsonObject *session)
     object.chop(1);
     const QJsonDocument document = QJsonDocument::fromJson(object);
     const QJsonObject read = document.object();
-    if (!document.isObject()
-        || (read.value(QStringLiteral("project_id")).toString().trimmed().isEmpty()
-            && read.value(QStringLiteral("project_fold")).toString().trimmed().isEmpty()))
+    // Without its own folder, a chat's folder is the one its messages name (AgentSession::projectFolderOf): a project
+    // of no id tells its chats by that folder, which only the whole read gives.
+    if (!document.isObject() || read.value(QStringLiteral("project_fold")).toString().trimmed().isEmpty())
         return false;
     *session = read;
     return true;

@@ -1261,6 +1261,41 @@ TEST_F(SessionListTest, BesideAThousandChatsOfAnotherProjectTheListReadsOnlyTheP
     EXPECT_EQ(listedTitles(ChartSessionListing(sessions, own, ownIdentity)), withRead);
 }
 
+// A project whose identity cannot be read (so it has no id) tells its chats by their folder: a chat whose session
+// names another project's id and no folder, its messages that project's folder, is another project's, as the whole
+// read of it says, also where the list reads its session from the file's last bytes.
+TEST_F(SessionListTest, AChatOfAnotherProjectsIdAndFolderIsNotListedInAProjectOfNoId)
+{
+    const QString sessions = dir.filePath("noid/sessions");
+    const QString project = dir.filePath("noid/own");
+    const QString other = dir.filePath("noid/other");
+    ASSERT_TRUE(QDir().mkpath(sessions) && QDir().mkpath(project + "/.corvid") && QDir().mkpath(other));
+    ASSERT_TRUE(writeFileBytes(ProjectChatIdentity::filePath(project), "not an identity"));
+    MessageCapture capture;
+    const ProjectChatIdentity identity = ProjectChatIdentity::resolve(project);
+    ASSERT_TRUE(identity.id().isEmpty());
+    const auto store = [&](const QString &id, const QString &folder) {
+        ASSERT_TRUE(ChartSessionBackup::ensureSessionDir(sessions, id));
+        AgentSession session;
+        session.setId(id);
+        session.setTitle("Chat of " + id);
+        session.setProjectId("another-projects-id");
+        session.setStorageFile(ChartSessionBackup::sessionFilePath(sessions, id));
+        session.appendUserMessage("Explain the pump", {{"project_backup", QJsonObject{{"project_fold", folder}}}});
+        session.appendAssistantText("It pumps.");
+        QString error;
+        ASSERT_TRUE(session.save(&error)) << qPrintable(error);
+    };
+    store("theirs", other);
+    store("ours", project);
+    QJsonObject whole;
+    ASSERT_TRUE(SessionJournal::read(ChartSessionBackup::sessionFilePath(sessions, "theirs"), &whole, nullptr));
+    ASSERT_FALSE(identity.owns(whole)) << "the whole read judges it another project's";
+    const QMap<QString, QString> expected{{"ours", "Chat of ours"}};
+    EXPECT_EQ(listedTitles(ChartSessionListing(sessions, project, identity)), expected);
+    EXPECT_EQ(listedTitles(ChartSessionListing(sessions, project, identity)), expected) << "listed again from the index";
+}
+
 // An index whose check holds but one of whose numbers no 64-bit count takes (past its range, or not whole) is read as
 // none, said, and every chat is read from its file; a number within the range is taken.
 TEST_F(SessionListTest, AnIndexNumberPast64BitsIsRefusedAndTheChatsRead)

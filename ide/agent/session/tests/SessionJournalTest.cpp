@@ -783,6 +783,10 @@ TEST(SessionFileTail, GivesTheSessionObjectAWholeReadGivesOrNothing)
     root.insert("session", named);
     put(path, QJsonDocument(root).toJson(QJsonDocument::Indented));
     EXPECT_FALSE(readSessionObjectFromTail(path, &session)) << "no project named: the messages may name it";
+    named.insert("project_id", "project-1");
+    root.insert("session", named);
+    put(path, QJsonDocument(root).toJson(QJsonDocument::Indented));
+    EXPECT_FALSE(readSessionObjectFromTail(path, &session)) << "an id but no folder: the messages may name the folder";
     root.insert("session", QJsonObject{{"id", "x"}, {"project_id", "p"}});
     root.insert("zz_after", 1);
     put(path, QJsonDocument(root).toJson(QJsonDocument::Indented));
