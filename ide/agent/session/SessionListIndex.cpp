@@ -102,6 +102,25 @@ void stampFile(const QString &path, qint64 *size, qint64 *modifiedMs)
     *modifiedMs = qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000;
 }
 
+// A folder where the index goes (made by a hand or a tool) would refuse every write, and every list would read each
+// chat whole again: an empty one is removed, one holding anything is moved aside, said, with what it holds.
+bool clearAFolderAtThePath(const QString &path, QString *error)
+{
+    const QFileInfo entry(path);
+    if (!entry.isDir() || entry.isSymLink() || QDir().rmdir(path))
+        return true;
+    QString aside;
+    for (int number = 1; aside.isEmpty() || QFileInfo::exists(aside) || QFileInfo(aside).isSymLink(); ++number)
+        aside = path + (number == 1 ? QStringLiteral(".folder") : QStringLiteral(".folder-%1").arg(number));
+    if (!QDir().rename(path, aside)) {
+        *error = QStringLiteral("a folder that cannot be moved aside lies in its place");
+        return false;
+    }
+    qWarning().noquote() << "chat list: a folder lay where the index of the chats goes; it was moved to"
+                         << QDir::toNativeSeparators(aside);
+    return true;
+}
+
 // Called with the index's mutex held.
 bool writeEntries(const QString &sessionsFolder, const SessionListIndex::Entries &entries)
 {
@@ -119,9 +138,13 @@ bool writeEntries(const QString &sessionsFolder, const SessionListIndex::Entries
     const QJsonObject root{{QStringLiteral("version"), kVersion},
                            {QStringLiteral("chats"), chats},
                            {QStringLiteral("check"), checkOf(chats)}};
+    const QString path = SessionListIndex::filePath(sessionsFolder);
     QString error;
-    if (writeOwnerOnlyFileBytes(SessionListIndex::filePath(sessionsFolder),
-                                QJsonDocument(root).toJson(QJsonDocument::Compact), &error))
+    if (!clearAFolderAtThePath(path, &error)) {
+        qWarning().noquote() << "chat list: the index of the chats could not be written:" << error;
+        return false;
+    }
+    if (writeOwnerOnlyFileBytes(path, QJsonDocument(root).toJson(QJsonDocument::Compact), &error))
         return true;
     qWarning().noquote() << "chat list: the index of the chats could not be written:" << error;
     return false;

@@ -1192,6 +1192,16 @@ void storeChat(const QString &sessions, const QString &id, const ProjectChatIden
     ASSERT_TRUE(session.save(&error)) << qPrintable(error);
 }
 
+// A chat saved a minute ago: a list takes it into the index.
+void storeSettledChat(const QString &sessions, const QString &id, const ProjectChatIdentity &project,
+                      const QString &folder, const QString &title)
+{
+    storeChat(sessions, id, project, folder, title);
+    QFile file(ChartSessionBackup::sessionFilePath(sessions, id));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
+}
+
 // The file's bytes made garbage with its size and time kept: a list that reads it finds no project there, and a
 // chat of no project belongs everywhere, so it is listed under its id.
 void spoilKeepingStamp(const QString &path)
@@ -1296,6 +1306,38 @@ TEST_F(SessionListTest, AChatOfAnotherProjectsIdAndFolderIsNotListedInAProjectOf
     EXPECT_EQ(listedTitles(ChartSessionListing(sessions, project, identity)), expected) << "listed again from the index";
 }
 
+// A folder where the list's index goes, empty or holding a file: the list puts the index in its place (the folder
+// removed, or moved aside and said where), so the next list reads no chat whole again.
+TEST_F(SessionListTest, AFolderInTheIndexsPlaceGivesWayToTheIndex)
+{
+    for (const bool holdsAFile : {false, true}) {
+        SCOPED_TRACE(holdsAFile ? "a folder holding a file" : "an empty folder");
+        const QString sessions = dir.filePath(holdsAFile ? "folder-full/sessions" : "folder-empty/sessions");
+        const QString project = dir.filePath(holdsAFile ? "folder-full/own" : "folder-empty/own");
+        ASSERT_TRUE(QDir().mkpath(SessionListIndex::filePath(sessions)) && QDir().mkpath(project));
+        if (holdsAFile)
+            ASSERT_TRUE(writeFileBytes(SessionListIndex::filePath(sessions) + "/kept.txt", "someone's"));
+        const ProjectChatIdentity identity = ProjectChatIdentity::resolve(project);
+        storeSettledChat(sessions, "chat-1", identity, project, "Indexed");
+        const QMap<QString, QString> expected{{"chat-1", "Indexed"}};
+        MessageCapture capture;
+        EXPECT_EQ(listedTitles(ChartSessionListing(sessions, project, identity)), expected);
+        EXPECT_TRUE(QFileInfo(SessionListIndex::filePath(sessions)).isFile());
+        const QString aside = SessionListIndex::filePath(sessions) + ".folder";
+        if (holdsAFile) {
+            QByteArray kept;
+            ASSERT_TRUE(readFileBytes(aside + "/kept.txt", kept));
+            EXPECT_EQ(kept, "someone's");
+            EXPECT_EQ(capture.texts(QtWarningMsg).filter(QDir::toNativeSeparators(aside)).size(), 1);
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(aside));
+        }
+        // The next list takes the chat from the index: its file spoilt with its stamp kept would read as no chat's.
+        spoilKeepingStamp(ChartSessionBackup::sessionFilePath(sessions, "chat-1"));
+        EXPECT_EQ(listedTitles(ChartSessionListing(sessions, project, identity)), expected);
+    }
+}
+
 // An index whose check holds but one of whose numbers no 64-bit count takes (past its range, or not whole) is read as
 // none, said, and every chat is read from its file; a number within the range is taken.
 TEST_F(SessionListTest, AnIndexNumberPast64BitsIsRefusedAndTheChatsRead)
@@ -1304,12 +1346,7 @@ TEST_F(SessionListTest, AnIndexNumberPast64BitsIsRefusedAndTheChatsRead)
     const QString project = dir.filePath("numbers/own");
     ASSERT_TRUE(QDir().mkpath(sessions) && QDir().mkpath(project));
     const ProjectChatIdentity identity = ProjectChatIdentity::resolve(project);
-    storeChat(sessions, "chat-1", identity, project, "Counted");
-    {
-        QFile file(ChartSessionBackup::sessionFilePath(sessions, "chat-1"));
-        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
-    }
+    storeSettledChat(sessions, "chat-1", identity, project, "Counted");
     const QMap<QString, QString> expected{{"chat-1", "Counted"}};
     EXPECT_EQ(listedTitles(ChartSessionListing(sessions, project, identity)), expected);
     QByteArray bytes;
