@@ -656,21 +656,25 @@ protected:
 
     // Takes the last step of any history (the project's first, else an open editor's) while one has a step to
     // take; how many it took.
-    int takeEveryStep(bool undo)
+    int takeEveryStep(bool undo, QStringList *trail)
     {
         HmiManagerFrame *f = frame();
         int taken = 0;
         for (; taken < 400; ++taken) {
             QAction *action = undo ? f->history()->undoAction() : f->history()->redoAction();
+            QString where = QStringLiteral("the frame");
             if (!action->isEnabled()) {
                 action = nullptr;
                 for (HmiScreenEditor *open : f->openEditors()) {
-                    if (open && (undo ? open->undoStack()->canUndo() : open->undoStack()->canRedo()))
+                    if (open && (undo ? open->undoStack()->canUndo() : open->undoStack()->canRedo())) {
                         action = editorHistoryAction(open, undo);
+                        where = open->currentDocument().screenId;
+                    }
                 }
             }
             if (!action)
                 break;
+            *trail << QStringLiteral("%1 in %2").arg(action->text(), where);
             ModalAnswerer boxes;
             action->trigger();
             settle();
@@ -766,10 +770,12 @@ TEST_F(HmiHistorySequencesTest, CrossingRoadsUndoneByTheirOwnHistoriesLeaveThePr
             expectWhole();
         }
         // Every step of every history undone, then redone: where the designer comes back to, counted.
-        takeEveryStep(true);
+        trail << QStringLiteral("-- every step undone");
+        takeEveryStep(true, &trail);
         f->flushOpenEditors();
         backAtStart += hmiWrittenProject(f->store) == startBytes ? 1 : 0;
-        takeEveryStep(false);
+        trail << QStringLiteral("-- every step redone");
+        takeEveryStep(false, &trail);
         f->flushOpenEditors();
         backAtEnd += hmiWrittenProject(f->store) == endBytes ? 1 : 0;
         expectWhole();
