@@ -43,17 +43,22 @@ bool isQuote(QChar c)
 }
 
 // Runs of white space between the operands are one space, the line's ends none; a text between
-// quotes keeps its own. Most lines come simplified already; only the others need a new string.
+// quotes keeps its own, but in a comment, whose words may hold an apostrophe. Most lines come
+// simplified already; only the others need a new string.
 QString simplifiedLine(const QString &raw)
 {
     const int n = raw.size();
+    int first = 0;
+    while (first < n && raw.at(first).isSpace())
+        ++first;
+    const bool comment = raw.midRef(first, 2) == QLatin1String("/*");
     QChar quote;
     bool simple = n == 0 || (raw.at(0) != QLatin1Char(' ') && raw.at(n - 1) != QLatin1Char(' '));
     for (int i = 0; simple && i < n; ++i) {
         const QChar c = raw.at(i);
         if (!quote.isNull())
             quote = c == quote ? QChar() : quote;
-        else if (isQuote(c))
+        else if (isQuote(c) && !comment)
             quote = c;
         else if (c == QLatin1Char(' '))
             simple = i > 0 && raw.at(i - 1) != QLatin1Char(' ');
@@ -62,6 +67,8 @@ QString simplifiedLine(const QString &raw)
     }
     if (simple)
         return raw;
+    if (comment)
+        return raw.simplified();
     QString line;
     line.reserve(n);
     quote = QChar();

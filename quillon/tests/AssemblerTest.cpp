@@ -212,6 +212,20 @@ TEST(Assembler, CommentsNameNetworksUpToTheirFirstClose)
     EXPECT_EQ(networks.at(QStringLiteral("Network_A")).start, 2);
 }
 
+// White space is simplified between the operands (never inside a quoted text, which the ST
+// tests of STRING literals read back); a comment is simplified whole, an apostrophe in it opening
+// no text.
+TEST(Assembler, SimplifiesACommentWholeAnApostropheInItOpeningNoText)
+{
+    TestCatalogue catalogue;
+    QByteArray out;
+    IL_compiled il(catalogue.plc(), QStringLiteral("  /*  it's   a  */  \rLD  SM0\rEND"), out, true);
+    ASSERT_TRUE(il.succeeded()) << il.errorText().toStdString();
+    const std::list<QString> recorded = il.getGenerateCode();
+    EXPECT_EQ(std::vector<QString>(recorded.begin(), recorded.end()),
+              (std::vector<QString>{QStringLiteral("LD SM0"), QStringLiteral("END")}));
+}
+
 TEST(Assembler, RecordsLinesThatReachAHandlerOrTheCatalogue)
 {
     TestCatalogue catalogue;
