@@ -774,7 +774,11 @@ void ProjectTree::projectEncrypt(bool)
         m_project->date = date;
         return;
     }
-    emit StatusBarManager::instance()->statusBarMessageChanged(tr("The project is protected with its password now."), 5000);
+    // An empty password takes a protection away (or leaves the project unprotected).
+    if (!m_project->password.isEmpty())
+        emit StatusBarManager::instance()->statusBarMessageChanged(tr("The project is protected with its password now."), 5000);
+    else if (!password.isEmpty())
+        emit StatusBarManager::instance()->statusBarMessageChanged(tr("The project's password protection was taken away."), 5000);
 }
 
 void ProjectTree::projectDecrypt(bool)

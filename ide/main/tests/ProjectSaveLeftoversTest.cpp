@@ -4275,6 +4275,11 @@ TEST_F(ProjectFolderRoads, EncryptAndDecryptWriteOnTheWorkerWithTheWindowDrawnAn
                                                                : QStringLiteral("The project's password protection was taken away."))
             << road;
     }
+    // An empty password protects nothing: no word says it does.
+    window.statusBar()->clearMessage();
+    EXPECT_EQ(said(triggerProjectMenuEntry(window, QStringLiteral("Change password/encrypt"), passwordAnswer(QString()))), std::string());
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("prj.data")));
+    EXPECT_EQ(window.statusBar()->currentMessage(), QString());
     EXPECT_TRUE(window.closeProject(false));
 }
 
