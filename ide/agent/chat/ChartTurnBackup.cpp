@@ -1,5 +1,6 @@
 #include "ChartTurnBackup.h"
 
+#include <agent/ChartNestedLoopGuard.h>
 #include <agent/runtime/AgentChart.h>
 #include <agent/session/AgentSession.h>
 #include <agent/session/ChartSessionBackup.h>
@@ -8,6 +9,7 @@
 #include <agent/tools/ToolExecutor.h>
 #include <agent/tools/ToolUtil.h>
 #include <app/DigestHelpers.h>
+#include <foundation/widgets/WorkerWait.h>
 #include <project/ProjectMag.h>
 
 #include <QDir>
@@ -99,9 +101,11 @@ TurnBackupStart startTurnBackup(ToolExecutor *executor, AgentChart *chart, Agent
         return result;
     });
     project->holdSavesUntil(written);
-    executor->toolContext()->setTurnBackupWait([written]() mutable {
-        written.waitForFinished();
-        return written.result().error;
+    // The turn's first tool waits for the backup on the window's thread: the window paints and its timers run
+    // meanwhile (its input dropped), instead of sleeping until the archive is whole.
+    executor->toolContext()->setTurnBackupWait([written] {
+        const ChartNestedLoopScope nested;
+        return WorkerWait().result(written).error;
     });
 
     QJsonObject record{{QStringLiteral("id"), backupId.trimmed()}, {QStringLiteral("path"), QDir::toNativeSeparators(archive)}};

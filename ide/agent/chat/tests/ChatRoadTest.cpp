@@ -1765,6 +1765,40 @@ TEST_F(ChatRoadTurns, AWriteOfTheTurnWaitsForItsBackup)
     EXPECT_TRUE(inProject);
 }
 
+// The turn's first tool call comes while its backup is still written (held a second and a half): the tool waits
+// for it with the window answering, its 5 ms timer ticking all along, and then runs.
+TEST_F(ChatRoadTurns, TheFirstToolWaitsForTheBackupWithTheWindowAnswering)
+{
+    ChartSessionPane *pane = openChat("tool-waits-answering");
+    ASSERT_TRUE(pane);
+    std::atomic<bool> reached{false};
+    ChartSessionBackup::setBackupWorkerHook([&reached](const QString &) {
+        reached = true;
+        QThread::msleep(1500);
+    });
+    ASSERT_TRUE(server.push(writeCall(R"({"networks":[{"network":"Network_1","logic_st":"","note":"after the backup"}]})")));
+    ASSERT_TRUE(server.push(streamed({"Written."}, 0)));
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 longest = 0;
+    QTimer ticks;
+    QObject::connect(&ticks, &QTimer::timeout, pane, [&] {
+        longest = qMax(longest, clock.elapsed() - last);
+        last = clock.elapsed();
+    });
+    QTest::keyClicks(pane->composer(), "Rewrite Main");
+    clock.start();
+    ticks.start(5);
+    sendWithEnter(pane);
+    ASSERT_TRUE(waitFor([pane] { return !pane->agentChart()->isBusy() && pane->session()->messages().size() > 2; }, 20000));
+    ticks.stop();
+    ChartSessionBackup::setBackupWorkerHook({});
+    EXPECT_TRUE(reached);
+    EXPECT_GE(clock.elapsed(), 1500) << "the turn waited for its backup";
+    EXPECT_LT(longest, 700) << "the window slept " << longest << " ms";
+    EXPECT_TRUE(pane->agentChart()->toolExecutor()->toolContext()->turnChanged()) << "the write ran after it";
+}
+
 // A turn begun while Save As writes a project of 500 blocks into its new folder: the window answers while the
 // write is held (its timer ticks ten times), the turn's backup follows the write and is written from the new
 // folder, holding the project as the turn found it. The keys typed meanwhile are dropped; the message typed
