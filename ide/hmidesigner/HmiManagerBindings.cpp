@@ -675,8 +675,6 @@ bool HmiManagerFrame::reloadFromDisk(const QString &folder, QString *error)
 
 void HmiManagerFrame::refreshLocalesLanguageBox()
 {
-    // The store's locales are made whole as a project loads, its pages built or not.
-    normalizeLocales();
     if (!defaultLanguageCombo.built())
         return;
     const QSignalBlocker blocker(defaultLanguageCombo);

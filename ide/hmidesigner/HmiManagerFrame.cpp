@@ -144,8 +144,6 @@ HmiManagerFrame::HmiManagerFrame(PLC_Project *project, QWidget *parent)
     thumbnailTimer = new QTimer(this);
     thumbnailTimer->setSingleShot(true);
     connect(thumbnailTimer, &QTimer::timeout, this, &HmiManagerFrame::processThumbnailQueue);
-    // What the pages' first refresh did to the store before they were built at first use.
-    normalizeLocales();
     // The Used by column follows the screens, which change while the page is hidden.
     connect(tabs.built(), &QTabWidget::currentChanged, this, [this] {
         hoverLabel->hide();
@@ -1091,11 +1089,6 @@ QString HmiManagerFrame::currentPageAiPath() const
 void HmiManagerFrame::showWarning(const QString &text)
 {
     ModernMessageBox::warning(dialogParent(), QStringLiteral("HMI"), text, QMessageBox::Ok);
-}
-
-void HmiManagerFrame::normalizeLocales()
-{
-    writeProject({QString(), [](HmiProjectEdit &edit) { hmiNormalizeLocales(&edit.locales()); }});
 }
 
 bool HmiManagerFrame::writeProject(const HmiChange &change)

@@ -375,8 +375,6 @@ public:
     // The project's own Undo and Redo on the frame's tool bar.
     HmiProjectHistory *history() const { return projectHistory; }
     void showWarning(const QString &text);
-    // The locales with every language's column and the default language in place, as the pages show them.
-    void normalizeLocales();
     // Why no screen of that id may be made now (a read-only HMI, an id the panel refuses); false when one may.
     bool refusedScreenCreation(const QString &screenId, QString *refusal) const;
     QStringList contentFiles(const QString &projectFolder) const override;

@@ -17,7 +17,6 @@ void HmiManagerFrame::addLocaleLanguageTriggered()
 {
     if (refusedWhileReadOnly())
         return;
-    normalizeLocales();
     bool ok = false;
     const QString answer = QInputDialog::getText(dialogParent(), tr("Add language"),
                                                  tr("Enter a language code (for example ja or de)."),
@@ -43,7 +42,6 @@ void HmiManagerFrame::removeLocaleLanguageTriggered()
 {
     if (refusedWhileReadOnly())
         return;
-    normalizeLocales();
     if (store.locales().languages.size() < 2) {
         showWarning(tr("Keep at least one language."));
         return;
@@ -71,7 +69,6 @@ void HmiManagerFrame::removeLocaleLanguageTriggered()
             edit.runtime().startupLanguage = languages.isEmpty() ? QStringLiteral("en") : languages.first();
         if (same(edit.project().runtime().historyLocale))
             edit.runtime().historyLocale = QStringLiteral("startup");
-        hmiNormalizeLocales(&edit.locales());
     }});
 }
 
@@ -79,7 +76,6 @@ bool HmiManagerFrame::execLocaleStringDialog(QString *key, HmiLocaleRow *texts)
 {
     if (!key || !texts)
         return false;
-    normalizeLocales();
     const QStringList languages = store.locales().languages;
     QDialog dialog(dialogParent());
     dialog.setWindowTitle(tr("Locale string"));
@@ -115,7 +111,6 @@ void HmiManagerFrame::addLocaleTriggered()
 {
     if (refusedWhileReadOnly())
         return;
-    normalizeLocales();
     QString key = QStringLiteral("text");
     HmiLocaleRow texts;
     if (!execLocaleStringDialog(&key, &texts))

@@ -301,7 +301,6 @@ void HmiManagerFrame::refreshUsersPage()
 
 void HmiManagerFrame::refreshLocalesPage()
 {
-    normalizeLocales();
     if (!localeTable.built())
         return;
     const QStringList languages = store.locales().languages;

@@ -1436,7 +1436,6 @@ void HmiManagerFrame::refreshDefaultTemplateCombo()
 
 void HmiManagerFrame::refreshLanguageCombos()
 {
-    normalizeLocales();
     if (!startupLanguageCombo.built() || !historyLanguageCombo)
         return;
     const QStringList languages = store.locales().languages;

@@ -287,6 +287,10 @@ HmiApplied HmiProjectStore::take(const HmiChange &change)
         applied.refusal = edit.m_refusal.isEmpty() ? storeText("Not changed.") : edit.m_refusal;
         return applied;
     }
+    // The locales stand whole after every change of theirs, within its own step: the languages their texts use
+    // listed, the default one of them.
+    if (edit.m_files.contains(QLatin1String("locales.json")))
+        hmiNormalizeLocales(&trial.m.locales);
     // A file written as it stood is no change of it.
     for (const QString &file : qAsConst(edit.m_files)) {
         if (!writtenAlike(trial, file))

@@ -39,7 +39,8 @@ struct HmiProjectContent
     QVector<Hmi::ScriptLibDef> scripts;
     QVector<HmiConnection> connections;
     QJsonObject services;
-    HmiLocales locales;
+    // A new project's locales, whole as a read leaves them.
+    HmiLocales locales = HmiLocales::fromJson(QJsonObject());
     QString currentRecipeId;
     QVector<HmiAlarmRecord> alarmHistory;
 };

@@ -575,7 +575,6 @@ bool TableWrite::writeLocales()
             ++(known ? counters.updated : counters.created);
         }
     }
-    hmiNormalizeLocales(&store.locales());
     result.changed.insert(QStringLiteral("locales"));
     return true;
 }

@@ -14,6 +14,7 @@
 #include <hmi-schema/script/tests/RecordingHost.h>
 
 #include <QDir>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QDirIterator>
 #include <QFile>
@@ -728,4 +729,25 @@ TEST(HmiStore, SharedRecordsAndHelpers)
     EXPECT_TRUE(hmiHasBoundVar(bound, QStringLiteral("VALUE")));
     EXPECT_TRUE(hmiIsColorPropKey(QStringLiteral("flowColor")));
     EXPECT_FALSE(hmiIsColorPropKey(QStringLiteral("Color")));
+}
+
+// A change of the locales leaves them whole within its own step, whatever road made it: a text of a language the
+// project does not list lists it, a default language no longer listed falls to the first; its undo gives back
+// the locales as they were, and no other write is needed to show them.
+TEST(HmiStore, AChangeOfTheLocalesLeavesThemWholeWithinItsOwnStep)
+{
+    HmiProjectStore store;
+    hmiTestContent(store).locales = hmiLocalesFromJson(QJsonObject{{"defaultLang", "en"}, {"languages", QJsonArray{"en"}}});
+    const HmiLocales before = store.locales();
+    ASSERT_TRUE(store.apply({QStringLiteral("Edit locales.json"), [](HmiProjectEdit &edit) {
+                                 edit.locales().strings.insert(QStringLiteral("title"), {{QStringLiteral("fr"), QStringLiteral("Titre")}});
+                                 edit.locales().languages.removeAll(QStringLiteral("en"));
+                             }})
+                    .taken());
+    EXPECT_EQ(store.locales().languages, QStringList{QStringLiteral("fr")});
+    EXPECT_EQ(store.locales().defaultLang, QStringLiteral("fr"));
+    ASSERT_EQ(store.undoCount(), 1);
+    ASSERT_TRUE(store.undo().taken());
+    EXPECT_EQ(store.locales().toJson(), before.toJson());
+    EXPECT_FALSE(store.canUndo());
 }

@@ -11,6 +11,8 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QPushButton>
 #include <QTabBar>
 
@@ -136,9 +138,9 @@ TEST_F(HmiListPagesTest, AlarmsUsersAndLocalesShowWhatTheStoreHolds)
         for (int column = 0; column < f->userTable->columnCount(); ++column)
             EXPECT_FALSE(cell(f->userTable, row, column).contains(QStringLiteral("4711")));
 
-    hmiTestContent(f->store).locales.languages = QStringList{QStringLiteral("en"), QStringLiteral("de")};
-    hmiTestContent(f->store).locales.defaultLang = QStringLiteral("fr");
-    hmiTestContent(f->store).locales.strings.insert(QStringLiteral("hello"), {{QStringLiteral("de"), QStringLiteral("Hallo")}});
+    // Locales as a pack's file holds them, their default language one they do not list.
+    hmiTestContent(f->store).locales = hmiLocalesFromJson(QJsonObject{
+        {"languages", QJsonArray{"en", "de"}}, {"defaultLang", "fr"}, {"strings", QJsonObject{{"hello", QJsonObject{{"de", "Hallo"}}}}}});
     f->refreshLocalesPage();
     EXPECT_TRUE(f->store.locales().languages.contains(f->store.locales().defaultLang));
     EXPECT_EQ(f->localeTable->horizontalHeaderItem(0)->text(), QStringLiteral("Key"));
