@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <QSpinBox>
@@ -168,10 +169,15 @@ void NumberEntryRule::apply(QWidget *field)
     }
     if (auto *edit = qobject_cast<QLineEdit *>(field))
         readNumbersPlainly(edit);
-    field->installEventFilter(new NumberEntryRule(field));
-    // A spin box's line takes no drop of its own: the spin box takes text dropped on it, held to the rule.
-    if (qobject_cast<QAbstractSpinBox *>(field))
+    auto *rule = new NumberEntryRule(field);
+    field->installEventFilter(rule);
+    // A spin box's line takes no drop of its own: the spin box takes text dropped on it, held to the rule. A
+    // middle click reaches its line alone.
+    if (qobject_cast<QAbstractSpinBox *>(field)) {
         field->setAcceptDrops(true);
+        if (QLineEdit *line = editOf(field))
+            line->installEventFilter(rule);
+    }
 }
 
 QString NumberEntryRule::acceptedText(const QWidget *field)
@@ -200,12 +206,25 @@ QValidator *NumberEntryRule::patternValidator(const QString &pattern, const QStr
 
 bool NumberEntryRule::eventFilter(QObject *watched, QEvent *event)
 {
-    auto *field = static_cast<QWidget *>(watched); // the rule watches only its field
+    auto *field = static_cast<QWidget *>(parent()); // the rule is its field's
     QLineEdit *edit = editOf(field);
     if (!edit)
         return false;
     const bool spinBox = field != edit;
+    // A spin box's line passes its keys through the spin box: only its middle click is the rule's there.
+    if (watched != field && event->type() != QEvent::MouseButtonRelease)
+        return false;
     switch (event->type()) {
+    case QEvent::MouseButtonRelease: {
+        // Where the system has a selection (X11), a middle click pastes it: pasted text, as a key's paste.
+        if (static_cast<QMouseEvent *>(event)->button() != Qt::MiddleButton
+            || !QGuiApplication::clipboard()->supportsSelection() || edit->isReadOnly())
+            return false;
+        // The click ends no entry the line shows: what it pastes is all of the entry there is, taken or refused.
+        beginEntry(field, edit);
+        edit->deselect();
+        return filterKey(field, edit, QGuiApplication::clipboard()->text(QClipboard::Selection), true);
+    }
     case QEvent::FocusOut:
         // The field's own menu (Paste, Delete) is part of the entry; any other focus change ends it.
         if (static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason
@@ -316,11 +335,12 @@ void NumberEntryRule::beginEntry(QWidget *field, QLineEdit *edit)
 
 // True when the typed text (a key's or a paste's) is refused and so kept from the field. A key after a refused
 // one is typed over the value the field kept, as a new entry.
-bool NumberEntryRule::filterKey(QWidget *field, QLineEdit *edit, const QString &typed)
+bool NumberEntryRule::filterKey(QWidget *field, QLineEdit *edit, const QString &typed, bool wholeEntry)
 {
     int cursor = 0;
     const QString entry = textAfterKey(edit, typed, &cursor);
-    if (stateOf(field, edit, entry, cursor) != QValidator::Invalid)
+    const QValidator::State state = stateOf(field, edit, entry, cursor);
+    if (state == QValidator::Acceptable || (state == QValidator::Intermediate && !wholeEntry))
         return false;
     refuse(field, edit, entry);
     return true;

@@ -43,7 +43,8 @@ protected:
 private:
     explicit NumberEntryRule(QObject *parent) : QObject(parent) {}
     void beginEntry(QWidget *field, QLineEdit *edit);
-    bool filterKey(QWidget *field, QLineEdit *edit, const QString &typed);
+    // A whole entry (the X selection a middle click pastes) is refused unless the field takes it as it stands.
+    bool filterKey(QWidget *field, QLineEdit *edit, const QString &typed, bool wholeEntry = false);
     // focusLeaving: the entry ends as the focus leaves the field (Tab, a click elsewhere).
     void endEntry(QWidget *field, QLineEdit *edit, bool focusLeaving);
     void refuse(QWidget *field, QLineEdit *edit, const QString &entry, bool focusLeaving = false);

@@ -2,7 +2,7 @@
 #include <foundation/widgets/DesktopCompositing.h>
 #include <foundation/widgets/ModernMessageBox.h>
 
-#include <DesktopFixture.h>
+#include "WidgetsAtADesktop.h"
 #include <TestScreenshots.h>
 
 #include <gtest/gtest.h>
@@ -12,12 +12,8 @@
 
 namespace {
 
-class MessageBoxAtADesktop : public DesktopFixture<::testing::Test>
-{
-};
-
 // The box's margins, where a composing desktop shows its shadow, are no black frame where nothing composes.
-TEST_F(MessageBoxAtADesktop, ABoxWhereNothingComposesHasNoBlackFrame)
+TEST_F(WidgetsAtADesktop, ABoxWhereNothingComposesHasNoBlackFrame)
 {
     EXPECT_FALSE(desktopComposites()) << "openbox composes no window";
     ModernMessageBox box(ModernMessageBox::Information, nullptr, QStringLiteral("Title"),
