@@ -841,8 +841,6 @@ HmiScreenEditor *HmiManagerFrame::ensureStartupScreen()
         document.kind = QStringLiteral("page");
         document.name = QStringLiteral("Home");
         HmiScreenEditor *editor = createScreenEditor(QStringLiteral("Home"), document, false);
-        if (editor)
-            writeProject({QString(), [&](HmiProjectEdit &edit) { edit.index().startupScreenId = editor->name(); }});
         refreshAllViews();
         return editor;
     }

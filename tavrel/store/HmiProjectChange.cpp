@@ -187,7 +187,9 @@ bool HmiProjectEdit::addScreen(const HmiDocument &document, QString *refusal)
         index().screens.append({id, file});
     }
     this->document(id) = document;
-    if (project().index().startupScreenId.isEmpty())
+    // A startup screen the index does not list names none: the first screen made takes its place.
+    const QString &startup = project().index().startupScreenId;
+    if (startup.isEmpty() || !listedExactly(project().index(), startup))
         index().startupScreenId = id;
     return true;
 }

@@ -277,3 +277,19 @@ TEST(ScreenCommandDelete, OfNoScreenIsTakenWithNoStep)
     EXPECT_EQ(hmiWrittenProject(store), before);
     EXPECT_EQ(store.undoCount(), 0);
 }
+
+// A project whose startup screen names no screen it lists (as a pack may hold it): the first screen made
+// becomes its startup screen within the screen's own step, and the step's undo gives the index back as it was.
+TEST(ScreenCommandMake, TheFirstScreenOfAStartupNamingNoneBecomesItInItsOwnStep)
+{
+    HmiProjectStore store;
+    hmiTestContent(store).index.startupScreenId = QStringLiteral("Gone");
+    const QByteArray before = hmiWrittenProject(store);
+    const HmiScreenCommandResult made = HmiScreenCommands(store).make(
+        QStringLiteral("Home"), HmiDocument::makeEmpty(QStringLiteral("Home"), 800, 480), true, true);
+    ASSERT_TRUE(made.taken()) << made.refusal.toStdString();
+    EXPECT_EQ(store.index().startupScreenId, QStringLiteral("Home"));
+    ASSERT_EQ(store.undoCount(), 1);
+    ASSERT_TRUE(store.undo().taken());
+    EXPECT_EQ(hmiWrittenProject(store), before);
+}
