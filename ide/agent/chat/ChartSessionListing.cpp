@@ -29,7 +29,7 @@ QString readSessionTitle(const QString &path)
 
 ChartSessionListing::ChartSessionListing(const QString &sessionsFolder, const QString &project,
                                          const ProjectChatIdentity &identity)
-    : m_project(project), m_identity(identity)
+    : m_folder(sessionsFolder), m_project(project), m_identity(identity)
 {
     // A chat changed in the same tick of the file system's clock after it was read would keep its size and time:
     // only what was read of a chat left alone for a while goes into the index.
@@ -38,6 +38,7 @@ ChartSessionListing::ChartSessionListing(const QString &sessionsFolder, const QS
     const bool indexed = SessionListIndex::read(sessionsFolder, &index);
     SessionListIndex::Entries kept;
     for (const QString &id : ChartSessionBackup::listSessionIds(sessionsFolder)) {
+        m_seen.insert(id);
         const QString file = ChartSessionBackup::sessionFilePath(sessionsFolder, id);
         const SessionListIndex::Stamp stamp = SessionListIndex::stampOf(file);
         const auto known = index.constFind(id);
@@ -119,6 +120,14 @@ void ChartSessionListing::settle()
         case Read::Foreign:
             break;
         }
+    }
+    for (const QString &id : ChartSessionBackup::listSessionIds(m_folder)) {
+        if (m_seen.contains(id))
+            continue;
+        Entry came;
+        SessionListIndex::Entry read;
+        if (readEntry(id, ChartSessionBackup::sessionFilePath(m_folder, id), &came, &read) == Read::Listed)
+            settled.append(came);
     }
     m_entries = settled;
     sortNewestFirst();

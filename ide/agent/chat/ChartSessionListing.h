@@ -4,6 +4,7 @@
 #include <agent/session/SessionListIndex.h>
 
 #include <QDateTime>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -28,7 +29,8 @@ public:
     // when project is empty.
     ChartSessionListing(const QString &sessionsFolder, const QString &project, const ProjectChatIdentity &identity);
 
-    // Drops the chats whose file went since they were read and reads again those changed since.
+    // Drops the chats whose file went since they were read, reads again those changed since and reads those that
+    // came (a chat's folder moved or renamed in the folder while it was read).
     void settle();
 
     const QVector<Entry> &entries() const { return m_entries; }
@@ -41,8 +43,10 @@ private:
     Read entryOf(const QString &id, const QString &file, const SessionListIndex::Entry &read, Entry *entry) const;
     void sortNewestFirst();
 
+    QString m_folder;
     QString m_project;
     ProjectChatIdentity m_identity;
+    QSet<QString> m_seen; // every chat of the folder the list read, its own or not
     QVector<Entry> m_entries;
     QStringList m_gone;
 };

@@ -126,6 +126,18 @@ private:
     bool m_released = false;
 };
 
+// The chat window opened with the folder's chats held from the worker until meanwhile ran, then read there: the
+// list is read but not shown, as the window's thread has not run since.
+AiChatDialog *openWithTheListReadButNotShown(QWidget *owner, const std::function<void()> &meanwhile)
+{
+    WorkersHeld held;
+    AiChatDialog *window = createAiChatWindow(owner);
+    meanwhile();
+    held.release();
+    EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(10000));
+    return window;
+}
+
 } // namespace
 
 class SessionListTest : public ChatFixture
@@ -250,15 +262,11 @@ TEST_F(SessionListTest, AChatRemovedOrChangedWhileTheListIsReadIsListedAsItIsWhe
     writeSession(sessions(), "gone-after", {{"id", "gone-after"}, {"title", "Gone after the read"}}, 200);
     writeSession(sessions(), "retitled", {{"id", "retitled"}, {"title", "Title as read"}}, 500);
     MessageCapture capture;
-    WorkersHeld held;
     QWidget owner;
-    AiChatDialog *window = createAiChatWindow(&owner);
+    AiChatDialog *window = openWithTheListReadButNotShown(
+        &owner, [this] { ASSERT_TRUE(QDir(sessions() + "/gone-before").removeRecursively()); });
     ChartSessionChat *chat = findSessionChat(window);
     ASSERT_TRUE(chat);
-    ASSERT_TRUE(QDir(sessions() + "/gone-before").removeRecursively());
-    held.release();
-    // The worker is done; showing its list takes the window's thread, which has not run since.
-    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(10000));
     ASSERT_TRUE(chat->isListing());
     ASSERT_TRUE(QDir(sessions() + "/gone-after").removeRecursively());
     writeSession(sessions(), "retitled", {{"id", "retitled"}, {"title", "Title now"}}, 0);
@@ -275,6 +283,29 @@ TEST_F(SessionListTest, AChatRemovedOrChangedWhileTheListIsReadIsListedAsItIsWhe
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(list->item(1)).center());
     ASSERT_TRUE(chat->paneAt(1));
     EXPECT_EQ(chat->paneAt(1)->sessionId(), "kept");
+    delete window;
+}
+
+// A chat's folder moved (renamed) in the sessions folder after the worker read the list, before it is shown: the
+// chat is listed under its new folder, with its title, and opens from there.
+TEST_F(SessionListTest, AChatFolderMovedWhileTheListIsReadIsListedWhereItIsNow)
+{
+    writeSession(sessions(), "stays", {{"id", "stays"}, {"title", "Stays"}}, 400);
+    writeSession(sessions(), "moving", {{"id", "moving"}, {"title", "Moved meanwhile"}}, 300);
+    QWidget owner;
+    AiChatDialog *window = openWithTheListReadButNotShown(&owner, [] {});
+    ChartSessionChat *chat = findSessionChat(window);
+    ASSERT_TRUE(chat);
+    ASSERT_TRUE(chat->isListing());
+    ASSERT_TRUE(QDir().rename(sessions() + "/moving", sessions() + "/moved"));
+
+    ASSERT_TRUE(waitForSessionList(chat));
+    QListWidget *list = chat->sessionList();
+    EXPECT_EQ(rowTitles(list), (QStringList{"Moved meanwhile", "Stays"}));
+    EXPECT_EQ(chat->sessionIdAt(0), "moved");
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(list->item(0)).center());
+    ASSERT_TRUE(chat->paneAt(0));
+    EXPECT_EQ(chat->paneAt(0)->sessionTitle(), "Moved meanwhile");
     delete window;
 }
 
