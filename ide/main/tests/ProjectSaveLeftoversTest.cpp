@@ -4283,10 +4283,10 @@ TEST_F(ProjectFolderRoads, EncryptAndDecryptWriteOnTheWorkerWithTheWindowDrawnAn
     EXPECT_TRUE(window.closeProject(false));
 }
 
-// The project's own top folders shut to others by the user (GLOBAL and PLC_0 0750, PLC_0/FB 0700, PRJ 0750),
-// under umasks 0022, 0077 and 0002: the tree's Change password/encrypt, File > Open with the password and
-// Decrypt, then Ctrl+S, leave every folder the project folder holds with its mode, whatever the umask would give
-// a folder made anew.
+// The project's own top folders shut to others by the user (GLOBAL and PLC_0 0750, PLC_0/FB 0700, PRJ 0750;
+// PLC_0 another account's), under umasks 0022, 0077 and 0002: the tree's Change password/encrypt, File > Open
+// with the password and Decrypt, then Ctrl+S, leave every folder the project folder holds with its mode and
+// owner, whatever the umask would give a folder made anew.
 TEST_F(ProjectFolderRoads, EncryptOpenAndDecryptKeepTheProjectsOwnFoldersModesUnderEveryUmask)
 {
     const struct
@@ -4294,18 +4294,27 @@ TEST_F(ProjectFolderRoads, EncryptOpenAndDecryptKeepTheProjectsOwnFoldersModesUn
         const char *folder;
         mode_t mode;
     } shut[] = {{"GLOBAL", 0750}, {"PLC_0", 0750}, {"PLC_0/FB", 0700}, {"PRJ", 0750}};
+    // PLC_0 another account's (a group's shared folder), where there is one to give it to.
+    const QuorvantisTest::OtherAccount account;
     for (const mode_t mask : {mode_t(0022), mode_t(0077), mode_t(0002)}) {
         const std::string at = QStringLiteral("umask %1").arg(mask, 4, 8, QLatin1Char('0')).toStdString();
         const QString folder = receivedProject(QStringLiteral("shut-%1").arg(mask, 0, 8));
         for (const auto &entry : shut) {
             ASSERT_EQ(::chmod(QFile::encodeName(folder + QLatin1String(entry.folder)).constData(), entry.mode), 0) << entry.folder;
         }
+        if (account.available()) {
+            ASSERT_EQ(::chown(QFile::encodeName(folder + QStringLiteral("PLC_0")).constData(), account.uid(), account.gid()), 0);
+        }
+        std::map<QString, QString> owners;
+        for (const auto &entry : shut)
+            owners[QLatin1String(entry.folder)] = entryShape(folder + QLatin1String(entry.folder)).section(QLatin1Char(' '), 2, 2);
         const mode_t before = ::umask(mask);
         const auto modesKept = [&](const char *road) {
             QStringList other;
             for (const auto &entry : shut) {
                 const QString shape = entryShape(folder + QLatin1String(entry.folder));
-                if (shape.startsWith(QStringLiteral("folder ")) && !shape.startsWith(QStringLiteral("folder %1 ").arg(entry.mode, 4, 8, QLatin1Char('0'))))
+                const QString kept = QStringLiteral("folder %1 %2 ").arg(entry.mode, 4, 8, QLatin1Char('0')).arg(owners[QLatin1String(entry.folder)]);
+                if (shape.startsWith(QStringLiteral("folder ")) && !shape.startsWith(kept))
                     other.append(QStringLiteral("%1: %2").arg(QLatin1String(entry.folder), shape));
             }
             EXPECT_EQ(other.join(QStringLiteral(", ")).toStdString(), std::string()) << at << ", " << road;
