@@ -1366,7 +1366,13 @@ PLC_VAR_PTR ILCodeGenerator::sizeOrBound(STParser::PrimaryExprContext *ctx)
     if (!target)
         return nullptr;
     PLC_DataType type = PLC_DataType::invalid();
-    if (target->variable()) {
+    // A type of the project's is written as a variable would be: its size, where no variable of the
+    // block has the name.
+    const QString name = target->variable() ? QString::fromStdString(target->variable()->getText()) : QString();
+    const bool plainName = target->variable() && target->variable()->children.size() == 1 && !blockVariableNamed(name);
+    if (plainName && findTypeByName(name).isValid()) {
+        type = findTypeByName(name);
+    } else if (target->variable()) {
         if (const PLC_VAR_PTR variable = resolveVariable(target->variable(), AccessUse::Place))
             type = variable->dataType();
     } else if (target->builtinTypeName()) {

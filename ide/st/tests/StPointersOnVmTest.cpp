@@ -176,7 +176,7 @@ std::vector<PointerCase> pointerCases()
                "fs[0].c := TRUE; fs[1].b := TRUE; fs[2].c := TRUE; pf := ADR(fs[0]); pf := pf + SIZEOF(fs[1]); "
                "IF pf^.b AND NOT pf^.a THEN D396 := 1; END_IF; pf := pf + SIZEOF(fs[0]); IF pf^.c THEN D397 := 1; END_IF; "
                "IF pf = ADR(fs[2]) THEN D398 := 1; END_IF; pb := ADR(fs[0].a); pb := pb + 2 * SIZEOF(BOOL); "
-               "IF pb^ THEN D399 := 1; END_IF; D401 := DINT_TO_INT(SIZEOF(fs[0]));",
+               "IF pb^ THEN D399 := 1; END_IF; D401 := DINT_TO_INT(SIZEOF(Flags));",
                "inst();"),
          {{396, 1}, {397, 1}, {398, 1}, {399, 1}, {401, 2}}},
         {"pointers_compare_with_zero_and_with_each_other",
@@ -198,7 +198,7 @@ std::vector<PointerCase> pointerCases()
         {"block_steps_an_array_of_structures",
          block("VAR rs : ARRAY[0..2] OF Rec; p : POINTER TO Rec; END_VAR",
                "rs[1].w := 7; rs[2].r := 2.5; p := ADR(rs[0]); p := p + SIZEOF(rs[0]); D418 := p^.w; "
-               "p := p + SIZEOF(rs[2]); D419 := REAL_TO_INT(p^.r * 2.0); p := p - 2 * SIZEOF(p^); p^.w := 9; D420 := rs[0].w;",
+               "p := p + SIZEOF(Rec); D419 := REAL_TO_INT(p^.r * 2.0); p := p - 2 * SIZEOF(p^); p^.w := 9; D420 := rs[0].w;",
                "inst();"),
          {{418, 7}, {419, 5}, {420, 9}}},
         {"block_sorts_an_array_through_its_input",
