@@ -328,6 +328,12 @@ void HmiStoreRename::turnEntry(HmiProjectEdit *store, bool back) const
         index.startupScreenId = r.to;
     if (!store->runtime().templateScreenId.isEmpty() && sameScreenId(store->runtime().templateScreenId, r.from))
         store->runtime().templateScreenId = r.to;
+    // The navigation bar's items of the screen follow it.
+    const QVector<HmiNavItem> &items = store->project().nav().items;
+    for (int i = 0; i < items.size(); ++i) {
+        if (items.at(i).screenId == r.from)
+            store->nav().items[i].screenId = r.to;
+    }
 }
 
 void HmiStoreRename::moveDocument(HmiProjectEdit *store, const HmiRename &r)

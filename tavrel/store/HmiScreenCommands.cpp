@@ -114,6 +114,14 @@ HmiScreenCommandResult HmiScreenCommands::remove(const QString &screenId)
                 edit.project().index().screens.isEmpty() ? QString() : edit.project().index().screens.first().screenId;
         if (wasTemplate)
             retargetTemplate(edit, screenId, QString());
+        // The navigation bar's items of the screen go with it, in the same step.
+        const QVector<HmiNavItem> &items = edit.project().nav().items;
+        if (std::any_of(items.cbegin(), items.cend(), [&](const HmiNavItem &item) { return item.screenId == screenId; })) {
+            QVector<HmiNavItem> &kept = edit.nav().items;
+            kept.erase(std::remove_if(kept.begin(), kept.end(),
+                                      [&](const HmiNavItem &item) { return item.screenId == screenId; }),
+                       kept.end());
+        }
     }});
     const bool removed = !applied.files.isEmpty() || !applied.screens.isEmpty();
     return {applied.refusal, removed ? screenId : QString(), {}};

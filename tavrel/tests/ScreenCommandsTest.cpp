@@ -183,6 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
                         EXPECT_FALSE(s.documents().contains(kMain));
                         EXPECT_EQ(s.index().startupScreenId, QStringLiteral("Other"));
                         EXPECT_EQ(s.runtime().templateScreenId, kShell);
+                        EXPECT_TRUE(s.nav().items.isEmpty()) << "the navigation bar's item of Main goes with it";
                     }},
         CommandCase{"delete of the default template", [](HmiScreenCommands &c, const QTemporaryDir &) {
                         return c.remove(kShell);

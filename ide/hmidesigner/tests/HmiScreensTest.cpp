@@ -6,6 +6,7 @@
 #include <hmidesigner/HmiAiTable.h>
 #include <hmidesigner/HmiIds.h>
 #include <hmidesigner/HmiManagerFrame.h>
+#include <hmidesigner/HmiProjectHistory.h>
 #include <hmidesigner/HmiScreenEditor.h>
 #include <hmidesigner/HmiScreenGallery.h>
 
@@ -622,4 +623,43 @@ TEST_F(HmiScreensTest, AnIdThatIsAnotherInAnotherUnicodeFormIsRefused)
               QStringLiteral("The screen '%1' already exists; it is the same text in another Unicode form and would "
                              "look the same in every list.")
                   .arg(composed));
+}
+
+// Screens the navigation bar goes to, one deleted and one renamed from the tree, each undone with the frame's
+// Undo: the bar's item goes with the screen or follows its id in the command's own step, and comes back with
+// its undo.
+TEST_F(HmiScreensTest, TheNavigationItemsOfADeletedAndARenamedScreenComeBackWithTheirUndo)
+{
+    HmiManagerFrame *f = frame();
+    addScreen(QStringLiteral("Main"));
+    addScreen(QStringLiteral("Other"));
+    hmiTestContent(f->store).nav.items = {{QStringLiteral("Start"), QStringLiteral("Main")},
+                                          {QStringLiteral("More"), QStringLiteral("Other")}};
+    f->refreshNavTable();
+    const QJsonObject before = f->store.nav().toJson();
+    {
+        DialogSteps steps({});
+        steps.replies = QStringList{QStringLiteral("Yes")};
+        treeMenu(f, QStringLiteral("Main"), QStringLiteral("Delete"));
+    }
+    ASSERT_EQ(f->screenIds(), QStringList{QStringLiteral("Other")});
+    ASSERT_EQ(f->store.nav().items.size(), 1);
+    EXPECT_EQ(f->store.undoText(), QStringLiteral("Delete screen Main"));
+    ModalAnswerer boxes;
+    f->history()->undoAction()->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f->screenIds(), (QStringList{QStringLiteral("Main"), QStringLiteral("Other")}));
+    EXPECT_EQ(f->store.nav().toJson(), before);
+
+    {
+        DialogSteps steps({answerInput(QStringLiteral("R2"))});
+        treeMenu(f, QStringLiteral("Other"), QStringLiteral("Rename"));
+    }
+    ASSERT_EQ(f->screenIds(), (QStringList{QStringLiteral("Main"), QStringLiteral("R2")}));
+    ASSERT_EQ(f->store.nav().items.size(), 2);
+    EXPECT_EQ(f->store.nav().items.at(1).screenId, QStringLiteral("R2"));
+    f->history()->undoAction()->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f->screenIds(), (QStringList{QStringLiteral("Main"), QStringLiteral("Other")}));
+    EXPECT_EQ(f->store.nav().toJson(), before);
 }
