@@ -775,9 +775,13 @@ TEST_F(WebRoad, ADisplayKeptOutByTheAdmissionWaitsAsARefusedOne)
     ASSERT_TRUE(kept.open(httpPort)) << kept.openFailure();
     ASSERT_EQ(kept.command("text t1", 90000), "text 1234");
     const int before = QJsonDocument::fromJson(kept.command("tries", 10000).mid(6)).array().size();
+    // On a busy machine the display may have replaced a lingering connection of its own, a place given way lately:
+    // a newer display of the peer would be refused for that while.
+    if (!logLines(dir, "closed: its peer opened a newer one").isEmpty())
+        QTest::qWait(31000);
     BrowserPage newer;
     ASSERT_TRUE(newer.open(httpPort)) << newer.openFailure();
-    ASSERT_EQ(newer.command("text t1", 90000), "text 1234");
+    ASSERT_EQ(newer.command("wait t1 1234 90000", 100000), "ok");
     EXPECT_EQ(kept.command("stale 15000", 20000), "ok") << "the older display gave way";
     QTest::qWait(25000);
     const int tries = QJsonDocument::fromJson(kept.command("tries", 10000).mid(6)).array().size() - before;
