@@ -446,6 +446,10 @@
         <source>unknown src %1</source>
         <translation>未知 src %1</translation>
     </message>
+    <message>
+        <source>Not changed: the save would refuse it: %1</source>
+        <translation>未更改：保存时会拒绝：%1</translation>
+    </message>
 </context>
 <context>
     <name>HmiPictureCommands</name>

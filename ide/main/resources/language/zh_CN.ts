@@ -6705,6 +6705,18 @@ What would you like to do?</source>
         <source>Remote variable row is missing</source>
         <translation>远程变量行缺失</translation>
     </message>
+    <message>
+        <source> (port %1 took no connection within %2 s)</source>
+        <translation>（端口 %1 在 %2 秒内未接受连接）</translation>
+    </message>
+    <message>
+        <source>The link to PLC &quot;%1&quot; was lost: the PLC stopped answering, online monitoring ended.</source>
+        <translation>与 PLC“%1”的连接已断开：PLC 不再应答，在线监控已结束。</translation>
+    </message>
+    <message>
+        <source>The simulation of PLC &quot;%1&quot; ended: %2.</source>
+        <translation>PLC“%1”的仿真已结束：%2。</translation>
+    </message>
 </context>
 <context>
     <name>PlcStatusCtrl</name>
@@ -11696,6 +11708,14 @@ Saving now writes this HMI over that folder. Save anyway?</source>
         <source>Operand &apos;%1&apos;: a coil cannot write a BOOL element or member of the local variable &apos;%2&apos;; write it in ST, or give the coil a BOOL variable and copy it there</source>
         <translation>操作数“%1”：线圈不能写局部变量“%2”的 BOOL 元素或成员；请在 ST 中写它，或让线圈写一个 BOOL 变量再复制过去</translation>
     </message>
+    <message>
+        <source>%1 is a pointer; bind it without ADR</source>
+        <translation>%1 是指针；绑定时不要加 ADR</translation>
+    </message>
+    <message>
+        <source>ADR(%1) is taken only by a pointer input</source>
+        <translation>只有指针输入才接受 ADR(%1)</translation>
+    </message>
 </context>
 <context>
     <name>LDEditbaseForm</name>
@@ -12353,6 +12373,26 @@ binding Var Name: %4</source>
         <source>source block is missing; call cannot be synchronized</source>
         <translation>源块缺失；无法同步调用</translation>
     </message>
+    <message>
+        <source>&apos;%1&apos; is no name a variable can have</source>
+        <translation>&apos;%1&apos; 不能用作变量名</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not declared. Declare it as a new %2 variable of type %3?</source>
+        <translation>&apos;%1&apos; 未声明。是否将其声明为类型为 %3 的新%2变量？</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; was not declared; the port keeps &apos;%2&apos;.</source>
+        <translation>&apos;%1&apos; 未声明；端口保留 &apos;%2&apos;。</translation>
+    </message>
+    <message>
+        <source>Declare variable</source>
+        <translation>声明变量</translation>
+    </message>
+    <message>
+        <source>definition was modified; call site is out of sync: choose &quot;Update from Definition&quot; in the box&apos;s context menu</source>
+        <translation>定义已修改；调用处未同步：请在该功能块的右键菜单中选择“从定义更新”</translation>
+    </message>
 </context>
 <context>
     <name>addFunctionDlg</name>
@@ -12725,6 +12765,14 @@ binding Var Name: %4</source>
     <message>
         <source>Current page alignment</source>
         <translation>当前页面对齐</translation>
+    </message>
+    <message>
+        <source>global user</source>
+        <translation>全局用户</translation>
+    </message>
+    <message>
+        <source>local</source>
+        <translation>局部</translation>
     </message>
 </context>
 <context>
@@ -16283,6 +16331,14 @@ Description: %2</source>
     <message>
         <source>An element of the constant %1 is read, which the PLC cannot hold as a constant (by a variable index, only arrays of 16 or 32-bit elements): declare %1 in VAR with its initial values</source>
         <translation>读取了常量 %1 的元素，PLC 无法将其作为常量保存（以变量下标读取时仅支持 16 位或 32 位元素的数组）：请在 VAR 中以初始值声明 %1</translation>
+    </message>
+    <message>
+        <source>A pointer compares with another pointer or with 0, the value of a pointer nothing has set: %1 is neither; test p = 0 or p &lt;&gt; 0, or compare p with ADR(x)</source>
+        <translation>指针只能与另一个指针或 0（未设置的指针的值）比较：%1 两者都不是；请用 p = 0 或 p &lt;&gt; 0 测试，或将 p 与 ADR(x) 比较</translation>
+    </message>
+    <message>
+        <source>A pointer to BOOL moves by BOOLs, each one bit, as SIZEOF(BOOL) is 1: SIZEOF(%1) counts the %2 bytes of %3, which it cannot step by; step a pointer to %3, or index the array</source>
+        <translation>指向 BOOL 的指针按 BOOL 移动，每个占一位，因为 SIZEOF(BOOL) 为 1：SIZEOF(%1) 计的是 %3 的 %2 个字节，不能按它移动；请移动指向 %3 的指针，或使用数组下标</translation>
     </message>
 </context>
 <context>
@@ -20561,6 +20617,18 @@ Insert the card and power-cycle the PLC to apply factory reset.</source>
         <source>palisade was not found at %1.</source>
         <translation>在 %1 未找到 palisade。</translation>
     </message>
+    <message>
+        <source>the simulated PLC stopped answering</source>
+        <translation>仿真 PLC 不再应答</translation>
+    </message>
+    <message>
+        <source>the simulator has exited</source>
+        <translation>仿真器已退出</translation>
+    </message>
+    <message>
+        <source>the simulator no longer holds its PLC</source>
+        <translation>仿真器中已没有该 PLC</translation>
+    </message>
 </context>
 <context>
     <name>StBuildPath</name>
@@ -20731,6 +20799,26 @@ Insert the card and power-cycle the PLC to apply factory reset.</source>
     <message>
         <source>Type mismatch: %1 -&gt; %2, reason: %3</source>
         <translation>类型不匹配：%1 -&gt; %2，原因：%3</translation>
+    </message>
+    <message>
+        <source>%1 characters</source>
+        <translation>%1 个字符</translation>
+    </message>
+    <message>
+        <source>1 character</source>
+        <translation>1 个字符</translation>
+    </message>
+    <message>
+        <source>STRING constant %1 has %2, which a STRING[%3] cannot hold: it holds %4, as a STRING[n] holds n - 1 characters, its last byte ending the text</source>
+        <translation>STRING 常量 %1 有 %2，STRING[%3] 容纳不下：它只能容纳 %4，因为 STRING[n] 容纳 n - 1 个字符，最后一个字节用于结束文本</translation>
+    </message>
+    <message>
+        <source>at most %1</source>
+        <translation>最多 %1</translation>
+    </message>
+    <message>
+        <source>no character</source>
+        <translation>0 个字符</translation>
     </message>
 </context>
 <context>
