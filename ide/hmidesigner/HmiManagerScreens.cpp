@@ -148,11 +148,19 @@ QString HmiManagerFrame::flushOpenEditors()
     for (auto it = screenEditors.cbegin(); it != screenEditors.cend(); ++it) {
         if (!it.value())
             continue;
+        const int listedAt = store.index().indexOfScreen(it.key());
+        const bool listed = listedAt >= 0 && store.index().screens.at(listedAt).screenId == it.key();
+        // The editor of a listed screen holds it under the id it is listed by: a step of its history taken before a
+        // rename turned elsewhere brings back the old id, which would shut every save out.
+        if (listed && it.value()->currentDocument().screenId != it.key()) {
+            HmiDocument named = it.value()->currentDocument();
+            hmiCarryRename(&named, {HmiRename::Of::Screen, named.screenId, it.key()});
+            it.value()->setDocument(named);
+        }
         const HmiDocument &document = it.value()->currentDocument();
         // An editor's screen the document would not take is told, never dropped: the save then fails.
-        const int listedAt = store.index().indexOfScreen(it.key());
         QString refusal;
-        if (document.screenId != it.key() || listedAt < 0 || store.index().screens.at(listedAt).screenId != it.key())
+        if (document.screenId != it.key() || !listed)
             unwritten << tr("The screen %1 could not be written: its editor holds it as %2, which the HMI does not "
                             "list.")
                              .arg(it.key(), document.screenId);

@@ -621,3 +621,29 @@ TEST_F(HmiProjectRenameTest, AnIdTheSaveWouldRefuseIsTakenByNoRoad)
     ModalAnswerer boxes;
     EXPECT_TRUE(project->saveProject()) << boxes.texts.join('\n').toStdString();
 }
+
+// A screen renamed in the tree whose editor then holds it under its old id again (as a step of its history taken
+// before the rename may bring back): the editor takes the id the screen is listed by, and Ctrl+S saves it there.
+TEST_F(HmiProjectRenameTest, AnEditorHoldingItsScreenUnderAnOldIdNeverShutsTheSaveOut)
+{
+    HmiManagerFrame *f = frame();
+    HmiScreenEditor *main = shown(screenOf(QStringLiteral("Main"), {image(1, QString())}));
+    ASSERT_NE(main, nullptr);
+    {
+        DialogSteps steps({answerInput(QStringLiteral("R1"))});
+        treeMenu(f, QStringLiteral("Main"), QStringLiteral("Rename"));
+    }
+    ASSERT_EQ(f->openEditors().value(QStringLiteral("R1")), main);
+    main->editDocument(QStringLiteral("Edit"), [](HmiDocument &document) {
+        document.screenId = QStringLiteral("Main");
+        document.name = QStringLiteral("Main");
+    });
+    EXPECT_EQ(f->flushOpenEditors(), QString());
+    EXPECT_EQ(main->currentDocument().screenId, QStringLiteral("R1"));
+    ModalAnswerer boxes;
+    ASSERT_TRUE(project->saveProject()) << boxes.texts.join('\n').toStdString();
+    QFile saved(temp.path() + QStringLiteral("/PLC_1/HMI/") + HmiProjectStore::screenFile(f->store.index().screens.first()));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly)) << saved.fileName().toStdString();
+    EXPECT_EQ(QJsonDocument::fromJson(saved.readAll()).object().value(QStringLiteral("screenId")).toString(),
+              QStringLiteral("R1"));
+}
