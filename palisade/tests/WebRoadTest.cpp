@@ -761,8 +761,10 @@ TEST_F(WebRoad, AnOpenPageLoadsTheUpdatedRuntimesPageOnTheScreenItWasOn)
 }
 
 // A display kept out by the runtime's admission (its address holds all the places it may) waits as one refused,
-// longer each time, not as one whose runtime went away: past the one it gave way to, it tries a few times in
-// 25 s, not a try every 2 or 3 s; the display that took its place stays live.
+// longer each time, not as one whose runtime went away: it tries a few times in 25 s, not a try every 2 or 3 s; the
+// display that holds the place stays live. Which of the two that is depends on how the machine let their
+// connections come: the newer takes the place, unless the first replaced a lingering connection of its own just
+// before (a place given way lately), which keeps the newer out.
 TEST_F(WebRoad, ADisplayKeptOutByTheAdmissionWaitsAsARefusedOne)
 {
     ASSERT_EQ(plc.command("set 0 1234"), "ok");
@@ -771,23 +773,44 @@ TEST_F(WebRoad, ADisplayKeptOutByTheAdmissionWaitsAsARefusedOne)
         return;
     Runtime runtime(dir, pack, httpPort);
     ASSERT_TRUE(runtime.ok) << runtime.process.readAll().toStdString();
-    BrowserPage kept;
-    ASSERT_TRUE(kept.open(httpPort)) << kept.openFailure();
-    ASSERT_EQ(kept.command("text t1", 90000), "text 1234");
-    const int before = QJsonDocument::fromJson(kept.command("tries", 10000).mid(6)).array().size();
-    // On a busy machine the display may have replaced a lingering connection of its own, a place given way lately:
-    // a newer display of the peer would be refused for that while.
-    if (!logLines(dir, "closed: its peer opened a newer one").isEmpty())
-        QTest::qWait(31000);
+    BrowserPage first;
+    ASSERT_TRUE(first.open(httpPort)) << first.openFailure();
+    ASSERT_EQ(first.command("text t1", 90000), "text 1234");
     BrowserPage newer;
     ASSERT_TRUE(newer.open(httpPort)) << newer.openFailure();
-    ASSERT_EQ(newer.command("wait t1 1234 90000", 100000), "ok");
-    EXPECT_EQ(kept.command("stale 15000", 20000), "ok") << "the older display gave way";
+    const auto tries = [](BrowserPage &page) {
+        return QJsonDocument::fromJson(page.command("tries", 10000).mid(6)).array().size();
+    };
+    // Settled: one display live with its value, the other kept out after a try of its own, both still so a few
+    // seconds on.
+    const auto holds = [](BrowserPage &holder, BrowserPage &out) {
+        return holder.command("wait t1 1234 1000", 5000) == "ok" && holder.command("fresh 1000", 5000) == "ok"
+               && out.command("stale 1000", 5000) == "ok";
+    };
+    BrowserPage *holder = nullptr;
+    BrowserPage *out = nullptr;
+    QElapsedTimer looked;
+    looked.start();
+    while (!out && looked.elapsed() < 120000) {
+        for (auto pair : {std::make_pair(&newer, &first), std::make_pair(&first, &newer)}) {
+            if (!out && tries(*pair.second) > 0 && holds(*pair.first, *pair.second)) {
+                QTest::qWait(3000);
+                if (holds(*pair.first, *pair.second)) {
+                    holder = pair.first;
+                    out = pair.second;
+                }
+            }
+        }
+    }
+    ASSERT_TRUE(out) << "no display held the peer's one place while the other was kept out: first "
+                     << first.command("fresh 1000", 5000).constData() << " " << tries(first) << " tries, newer "
+                     << newer.command("fresh 1000", 5000).constData() << " " << tries(newer) << " tries";
+    const int before = tries(*out);
     QTest::qWait(25000);
-    const int tries = QJsonDocument::fromJson(kept.command("tries", 10000).mid(6)).array().size() - before;
-    EXPECT_GE(tries, 2);
-    EXPECT_LE(tries, 6) << "a refused display tried again as often as a lost one";
-    EXPECT_EQ(newer.command("fresh 1000", 5000), "ok");
+    const int tried = tries(*out) - before;
+    EXPECT_GE(tried, 1);
+    EXPECT_LE(tried, 6) << "a refused display tried again as often as a lost one";
+    EXPECT_EQ(holder->command("fresh 1000", 5000), "ok");
     EXPECT_FALSE(logLines(dir, "WS connection from .* refused: its peer holds 1").isEmpty()) << logLines(dir, "WS ").toStdString();
 }
 
