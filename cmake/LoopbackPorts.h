@@ -46,6 +46,9 @@ inline bool reservePort(quint16 port)
     return ::utime(mark.constData(), nullptr) == 0;
 }
 
+// The one port of that range a browser refuses to open a page on (net::ERR_UNSAFE_PORT).
+constexpr quint16 kBrowserRefusedPort = 10080;
+
 // A loopback port free at the moment of asking, below the kernel's ephemeral range: a program that listens on it
 // a while later still finds it free, for meanwhile no other test's listen on port 0 or outgoing connection is
 // given it, nor another test program's pick.
@@ -54,8 +57,11 @@ inline quint16 portBelowEphemeralRange()
     static std::mt19937 random(std::random_device{}());
     std::uniform_int_distribution<int> below(10000, ephemeralPortsFrom() - 1);
     for (int attempt = 0; attempt < 100; ++attempt) {
+        const quint16 port = quint16(below(random));
+        if (port == kBrowserRefusedPort)
+            continue;
         QTcpServer probe;
-        if (probe.listen(QHostAddress::LocalHost, quint16(below(random))) && reservePort(probe.serverPort()))
+        if (probe.listen(QHostAddress::LocalHost, port) && reservePort(probe.serverPort()))
             return probe.serverPort();
     }
     QTcpServer probe;
