@@ -268,7 +268,8 @@ bool HmiManagerFrame::resolveBindingVar(HmiProjectEdit &store, const QString &ra
 bool HmiManagerFrame::resolveTypedVar(const QString &name, QString *resolved, QStringList *messages)
 {
     bool ok = false;
-    const HmiApplied applied = store.apply({QString(), [&](HmiProjectEdit &edit) {
+    // A PLC variable the user typed becomes a tag in a step of its own.
+    const HmiApplied applied = store.apply({tr("Edit %1").arg(QStringLiteral("tags.json")), [&](HmiProjectEdit &edit) {
         ok = resolveBindingVar(edit, name, resolved, messages);
         if (!ok)
             edit.refuse(QString());
@@ -388,12 +389,12 @@ bool HmiManagerFrame::resolveProjectBindings(HmiProjectEdit &store, QStringList 
     return ok;
 }
 
-bool HmiManagerFrame::materializePlcTags(QString *error, bool strict)
+bool HmiManagerFrame::materializePlcTags(HmiProjectStore &target, const QString &label, QString *error, bool strict)
 {
     bool made = true;
     QString why;
     // Automatic tags, with the bindings that name them, are one change of the project.
-    const HmiApplied applied = store.apply({QString(), [&](HmiProjectEdit &store) {
+    const HmiApplied applied = target.apply({label, [&](HmiProjectEdit &store) {
         QStringList problems;
         if (!resolveProjectBindings(store, &problems) && strict) {
             why = problems.join(QLatin1Char('\n'));
@@ -437,69 +438,64 @@ QString underRoot(const QString &folder, const QString &root)
 
 bool HmiManagerFrame::saveProject(const QString &folder, QString *error, bool projectForm)
 {
-    if (!readyToWrite(projectForm, error))
+    std::optional<HmiProjectStore> written = writtenStore(projectForm, error);
+    if (!written)
         return false;
     const QString target = underRoot(folder, hmiRootDir());
-    // A pack takes the Home page the load made: the panel starts on it.
-    HmiProjectStore &written = projectForm && storeAsRead ? *storeAsRead : store;
     const bool held = holdScratchWriter(
-        target, [copy = written, removed = removedResourcePaths, target, projectForm](QString *why) mutable {
+        target, [copy = *written, removed = removedResourcePaths, target, projectForm](QString *why) mutable {
             return writePack(copy, removed, target, projectForm, why);
         });
-    const bool saved = held || writePack(written, removedResourcePaths, target, projectForm, error);
+    const bool saved = held || writePack(*written, removedResourcePaths, target, projectForm, error);
     if (saved)
         removedResourcePaths.clear();
     return saved;
 }
 
-bool HmiManagerFrame::readyToWrite(bool projectForm, QString *error)
+std::optional<HmiProjectStore> HmiManagerFrame::writtenStore(bool projectForm, QString *error)
 {
+    auto fail = [error](const QString &why) {
+        if (error)
+            *error = why;
+        return std::nullopt;
+    };
     // A screen an editor holds that the document would not take fails the write: it would be lost.
     const QString unwritten = flushOpenEditors();
-    if (!unwritten.isEmpty()) {
-        if (error)
-            *error = unwritten;
-        return false;
-    }
+    if (!unwritten.isEmpty())
+        return fail(unwritten);
     // What did not read whole is shown read-only and never written, into the project as into a pack: a
     // save would drop what could not be read.
-    if (contentUnread()) {
-        if (error)
-            *error = readOnlyText();
-        return false;
-    }
+    if (contentUnread())
+        return fail(readOnlyText());
+    // The services' passwords are never kept in the clear past a write, in the project either.
+    const HmiApplied hashed = store.apply({QString(), [](HmiProjectEdit &edit) { hmiHashServicePasswords(&edit.services()); }});
+    if (!hashed.taken())
+        return fail(hashed.refusal);
+    // A pack takes the Home page the load made: the panel starts on it.
+    HmiProjectStore written = projectForm && storeAsRead ? *storeAsRead : store;
+    // What the write derives of the project (the PLC's tags its bindings name, the local connection of an
+    // embedded panel) goes into what is written, never into the project as an edit of the user's.
     QString problems;
-    if (!materializePlcTags(&problems, true)) {
+    if (!materializePlcTags(written, QString(), &problems, true)) {
         // The project's own save has no other place that shows why the HMI was not written.
         if (projectForm)
             showWarning(problems);
-        if (error)
-            *error = problems;
-        return false;
+        return fail(problems);
     }
-    // The only change the write makes to the store, made here: a copy of the store may be written elsewhere.
-    const bool embedded = modeIsEmbedded(store);
-    const HmiApplied prepared = store.apply({QString(), [&](HmiProjectEdit &edit) {
-        if (embedded)
+    if (modeIsEmbedded(written)) {
+        const HmiApplied local = written.apply({QString(), [this](HmiProjectEdit &edit) {
             hmiEnsureLocalConnection(&edit.connections(), plcNameForTags());
-        hmiRebuildConnectionMapsFromTags(edit.project().tags(), &edit.connections());
-        hmiHashServicePasswords(&edit.services());
-    }});
-    if (!prepared.taken()) {
-        if (error)
-            *error = prepared.refusal;
-        return false;
+        }});
+        if (!local.taken())
+            return fail(local.refusal);
     }
     // A store the write would refuse fails the save here, as a save in place does; within the project's
     // save the pack and its UI font (a run of fontTools) are then written by the save's worker from a copy
     // of the store, and the save tells if that fails.
-    const QString refusal = store.saveRefusal();
-    if (!refusal.isEmpty()) {
-        if (error)
-            *error = refusal;
-        return false;
-    }
-    return true;
+    const QString refusal = written.saveRefusal();
+    if (!refusal.isEmpty())
+        return fail(refusal);
+    return written;
 }
 
 bool HmiManagerFrame::loadProject(const QString &folder, QString *error)

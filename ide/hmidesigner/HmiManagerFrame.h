@@ -375,10 +375,14 @@ public:
     // The project's own Undo and Redo on the frame's tool bar.
     HmiProjectHistory *history() const { return projectHistory; }
     void showWarning(const QString &text);
+    // True for an empty refusal (a command taken); else shows it.
+    bool shownRefusal(const QString &refusal);
     // Why no screen of that id may be made now (a read-only HMI, an id the panel refuses); false when one may.
     bool refusedScreenCreation(const QString &screenId, QString *refusal) const;
     QStringList contentFiles(const QString &projectFolder) const override;
-    bool materializePlcTags(QString *error, bool strict);
+    // The PLC's tags the bindings name, with the bindings naming them, taken into target as one change (a step
+    // of its history under label); false with the reason when strict and a name does not resolve.
+    bool materializePlcTags(HmiProjectStore &target, const QString &label, QString *error, bool strict);
     void refreshLocalesLanguageBox();
     void refreshRuntimePage();
 
@@ -660,9 +664,9 @@ private:
     int selectedUserRow();
     // The thirteen list tables with their page keys, in page order.
     QList<QPair<QTableWidget *, QString>> aiTables() const;
-    // Readies the store for a write (the PLC's tags taken in, the local connection, the services' passwords
-    // hashed) and says why a write would be refused; true when it may be written.
-    bool readyToWrite(bool projectForm, QString *error);
+    // What a write of the project writes: a copy of it with what the write derives (the PLC's tags taken in,
+    // the local connection); none, with the reason, when a write would be refused.
+    std::optional<HmiProjectStore> writtenStore(bool projectForm, QString *error);
     // What a pack is built from, copied off the frame so that a worker may build it.
     struct PackSource
     {
@@ -671,7 +675,7 @@ private:
         QString descriptionFolder;
         QHash<QString, QString> driverPaths;
     };
-    PackSource packSource() const;
+    PackSource packSource(const HmiProjectStore &written) const;
     // Saves the pack form below packRoot and adds its plug-ins; it touches nothing of the frame.
     static bool buildPackFolder(PackSource source, const QString &packRoot, QString *hmiFolder, QString *error);
     // The zipped pack, built on a worker while the window goes on drawing; empty with the reason on failure.

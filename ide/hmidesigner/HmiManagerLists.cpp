@@ -8,6 +8,7 @@
 #include <foundation/widgets/ModernMessageBox.h>
 
 #include <tavrel/scriptedit/HmiScriptEdit.h>
+#include <tavrel/store/HmiTableCommands.h>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -34,18 +35,6 @@ void warnOn(QWidget *parent, const QString &text)
 }
 
 template<typename Item>
-bool renamesOntoAnother(const QVector<Item> &items, int index, const QString &oldId, const QString &newId)
-{
-    if (newId.compare(oldId, Qt::CaseInsensitive) == 0)
-        return false;
-    for (int i = 0; i < items.size(); ++i) {
-        if (i != index && items.at(i).id.compare(newId, Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
-}
-
-template<typename Item>
 int indexOfEntry(const QVector<Item> &items, const QString &id)
 {
     for (int i = 0; i < items.size(); ++i) {
@@ -55,59 +44,41 @@ int indexOfEntry(const QVector<Item> &items, const QString &id)
     return -1;
 }
 
-// One table of the frame's store, written as each of them is: through the project's one write, which
-// refuses an entry that would grow the table's file past what the panel reads.
-// Each write is one undo step of the project, named by what it does to an entry.
+// One table of the frame's store, written through the store's commands on its rows, each one undo step of the
+// project; a refusal is shown.
 template<typename Item>
 struct StoreTable
 {
     HmiManagerFrame *frame;
     QVector<Item> HmiProjectContent::*rows;
-    QVector<Item> &(HmiProjectEdit::*written)();
-    QString added;
-    QString edited;
-    QString deleted;
 
     const QVector<Item> &items() const { return frame->store.content().*rows; }
-    template<typename Change>
-    bool write(const QString &label, Change change) const
-    {
-        return frame->writeProject({label, [&](HmiProjectEdit &edit) { change((edit.*written)()); }});
-    }
-    bool deleteAt(int row) const
-    {
-        return write(deleted, [row](QVector<Item> &items) { items.removeAt(row); });
-    }
+    bool deleteAt(int row) const { return frame->shownRefusal(HmiRowCommands<Item>(frame->store).remove(row)); }
 };
 
 StoreTable<HmiAlarmDef> alarmsOf(HmiManagerFrame *frame)
 {
-    return {frame, &HmiProjectContent::alarms, &HmiProjectEdit::alarms, HmiManagerFrame::tr("Add alarm"),
-            HmiManagerFrame::tr("Edit alarm"), HmiManagerFrame::tr("Delete alarm")};
+    return {frame, &HmiProjectContent::alarms};
 }
 
 StoreTable<Hmi::ScriptLibDef> scriptsOf(HmiManagerFrame *frame)
 {
-    return {frame, &HmiProjectContent::scripts, &HmiProjectEdit::scripts, HmiManagerFrame::tr("Add script"),
-            HmiManagerFrame::tr("Edit script"), HmiManagerFrame::tr("Delete script")};
+    return {frame, &HmiProjectContent::scripts};
 }
 
 StoreTable<Hmi::TaskDef> tasksOf(HmiManagerFrame *frame)
 {
-    return {frame, &HmiProjectContent::tasks, &HmiProjectEdit::tasks, HmiManagerFrame::tr("Add task"),
-            HmiManagerFrame::tr("Edit task"), HmiManagerFrame::tr("Delete task")};
+    return {frame, &HmiProjectContent::tasks};
 }
 
 StoreTable<HmiTrendDef> trendsOf(HmiManagerFrame *frame)
 {
-    return {frame, &HmiProjectContent::trends, &HmiProjectEdit::trends, HmiManagerFrame::tr("Add trend"),
-            HmiManagerFrame::tr("Edit trend"), HmiManagerFrame::tr("Delete trend")};
+    return {frame, &HmiProjectContent::trends};
 }
 
 StoreTable<HmiRecipe> recipesOf(HmiManagerFrame *frame)
 {
-    return {frame, &HmiProjectContent::recipes, &HmiProjectEdit::recipes, HmiManagerFrame::tr("Add recipe"),
-            HmiManagerFrame::tr("Edit recipe"), HmiManagerFrame::tr("Delete recipe")};
+    return {frame, &HmiProjectContent::recipes};
 }
 
 // Runs the dialog on a new entry and appends it, its id made free when taken.
@@ -118,23 +89,18 @@ bool addEntry(const StoreTable<Item> &table, Item entry, Exec exec, Fresh fresh)
         return false;
     if (indexOfEntry(table.items(), entry.id) >= 0)
         entry.id = fresh(entry.id);
-    return table.write(table.added, [&entry](QVector<Item> &items) { items.append(entry); });
+    return table.frame->shownRefusal(HmiRowCommands<Item>(table.frame->store).add(entry));
 }
 
-// Runs the dialog on a copy of entry index and stores it, unless the dialog
-// failed or the edit renamed it onto another entry (collides then speaks).
-template<typename Item, typename Exec, typename Collides>
-bool editEntryAt(const StoreTable<Item> &table, int index, Exec exec, Collides collides)
+// Runs the dialog on a copy of entry index and stores it, unless the dialog failed or the store refused it (an
+// edit renaming it onto another entry).
+template<typename Item, typename Exec>
+bool editEntryAt(const StoreTable<Item> &table, int index, Exec exec)
 {
     Item copy = table.items().at(index);
-    const QString oldId = copy.id;
     if (!exec(&copy))
         return false;
-    if (renamesOntoAnother(table.items(), index, oldId, copy.id)) {
-        collides();
-        return false;
-    }
-    return table.write(table.edited, [&copy, index](QVector<Item> &items) { items[index] = copy; });
+    return table.frame->shownRefusal(HmiRowCommands<Item>(table.frame->store).edit(index, copy));
 }
 
 QComboBox *choiceBox(QWidget *parent, const QStringList &items, const QString &current)
@@ -304,8 +270,7 @@ void HmiManagerFrame::editAlarmTriggered()
         return;
     const int row = currentListRow(alarmTable, store.alarms().size(), tr("Select an alarm first."));
     if (row >= 0)
-        editEntryAt(alarmsOf(this), row, [this](HmiAlarmDef *a) { return execAlarmDialog(a); },
-                    [this] { showWarning(tr("An alarm with this id already exists.")); });
+        editEntryAt(alarmsOf(this), row, [this](HmiAlarmDef *a) { return execAlarmDialog(a); });
 }
 
 void HmiManagerFrame::deleteAlarmTriggered()
@@ -452,8 +417,7 @@ bool HmiManagerFrame::editScriptById(const QString &scriptId)
         showWarning(tr("No script with id \"%1\" was found in the script library.").arg(id));
         return false;
     }
-    if (!editEntryAt(scriptsOf(this), index, [this](Hmi::ScriptLibDef *e) { return execScriptLibDialog(e); },
-                     [this] { showWarning(tr("A script with this id already exists.")); }))
+    if (!editEntryAt(scriptsOf(this), index, [this](Hmi::ScriptLibDef *e) { return execScriptLibDialog(e); }))
         return false;
     rebuildEditorCanvases();
     return true;
@@ -702,8 +666,7 @@ void HmiManagerFrame::editTaskTriggered()
         return;
     const int row = currentListRow(taskTable, store.tasks().size(), tr("Select a task first."));
     if (row >= 0)
-        editEntryAt(tasksOf(this), row, [this](Hmi::TaskDef *t) { return execTaskDialog(t); },
-                    [this] { showWarning(tr("A task with this id already exists.")); });
+        editEntryAt(tasksOf(this), row, [this](Hmi::TaskDef *t) { return execTaskDialog(t); });
 }
 
 void HmiManagerFrame::deleteTaskTriggered()
@@ -770,8 +733,7 @@ bool HmiManagerFrame::editRecipeById(const QString &recipeId)
         return false;
     const int index = hmiIndexOfId(store.recipes(), recipeId);
     if (index < 0
-        || !editEntryAt(recipesOf(this), index, [this](HmiRecipe *r) { return execRecipeDialog(r); },
-                        [this] { showWarning(tr("A recipe with this id already exists.")); }))
+        || !editEntryAt(recipesOf(this), index, [this](HmiRecipe *r) { return execRecipeDialog(r); }))
         return false;
     rebuildEditorCanvases();
     return true;

@@ -5,6 +5,7 @@
 #include "HmiAiTable.h"
 
 #include <foundation/widgets/ModernMessageBox.h>
+#include <tavrel/store/HmiTableCommands.h>
 
 #include <QComboBox>
 #include <QDialog>
@@ -24,18 +25,7 @@ void HmiManagerFrame::addLocaleLanguageTriggered()
                                .trimmed();
     if (!ok || answer.isEmpty())
         return;
-    if (!hmiIsLocaleLangCode(answer)) {
-        showWarning(tr("Invalid language code."));
-        return;
-    }
-    for (const QString &language : store.locales().languages) {
-        if (language.compare(answer, Qt::CaseInsensitive) == 0) {
-            showWarning(tr("Language %1 already exists.").arg(language));
-            return;
-        }
-    }
-    writeProject({tr("Edit %1").arg(QStringLiteral("locales.json")),
-                  [&](HmiProjectEdit &edit) { edit.locales().languages.append(answer); }});
+    shownRefusal(HmiLocaleCommands(store).addLanguage(answer));
 }
 
 void HmiManagerFrame::removeLocaleLanguageTriggered()
@@ -57,19 +47,7 @@ void HmiManagerFrame::removeLocaleLanguageTriggered()
                                    QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
         != QMessageBox::Yes)
         return;
-    auto same = [&chosen](const QString &code) { return code.compare(chosen, Qt::CaseInsensitive) == 0; };
-    writeProject({tr("Edit %1").arg(QStringLiteral("locales.json")), [&](HmiProjectEdit &edit) {
-        QStringList &languages = edit.locales().languages;
-        languages.erase(std::remove_if(languages.begin(), languages.end(), same), languages.end());
-        for (auto it = edit.locales().strings.begin(); it != edit.locales().strings.end(); ++it) {
-            for (auto text = it->begin(); text != it->end();)
-                text = same(text.key()) ? it->erase(text) : std::next(text);
-        }
-        if (same(edit.project().runtime().startupLanguage))
-            edit.runtime().startupLanguage = languages.isEmpty() ? QStringLiteral("en") : languages.first();
-        if (same(edit.project().runtime().historyLocale))
-            edit.runtime().historyLocale = QStringLiteral("startup");
-    }});
+    shownRefusal(HmiLocaleCommands(store).removeLanguage(chosen));
 }
 
 bool HmiManagerFrame::execLocaleStringDialog(QString *key, HmiLocaleRow *texts)
@@ -115,8 +93,7 @@ void HmiManagerFrame::addLocaleTriggered()
     HmiLocaleRow texts;
     if (!execLocaleStringDialog(&key, &texts))
         return;
-    writeProject({tr("Edit %1").arg(QStringLiteral("locales.json")),
-                  [&](HmiProjectEdit &edit) { edit.locales().strings.insert(key, texts); }});
+    shownRefusal(HmiLocaleCommands(store).writeText(QString(), key, texts));
 }
 
 namespace {
@@ -147,11 +124,7 @@ void HmiManagerFrame::editLocaleTriggered()
     HmiLocaleRow texts = store.locales().strings.value(oldKey);
     if (!execLocaleStringDialog(&key, &texts))
         return;
-    writeProject({tr("Edit %1").arg(QStringLiteral("locales.json")), [&](HmiProjectEdit &edit) {
-        if (key != oldKey)
-            edit.locales().strings.remove(oldKey);
-        edit.locales().strings.insert(key, texts);
-    }});
+    shownRefusal(HmiLocaleCommands(store).writeText(oldKey, key, texts));
 }
 
 void HmiManagerFrame::deleteLocaleTriggered()
@@ -166,8 +139,7 @@ void HmiManagerFrame::deleteLocaleTriggered()
         showWarning(tr("Select a locale key first."));
         return;
     }
-    writeProject({tr("Edit %1").arg(QStringLiteral("locales.json")),
-                  [&](HmiProjectEdit &edit) { edit.locales().strings.remove(key); }});
+    shownRefusal(HmiLocaleCommands(store).removeText(key));
 }
 
 void HmiManagerFrame::applyDefaultLangEdits()
@@ -177,6 +149,5 @@ void HmiManagerFrame::applyDefaultLangEdits()
     const QString language = defaultLanguageCombo->currentText().trimmed();
     if (language.isEmpty())
         return;
-    writeProject({tr("Edit %1").arg(QStringLiteral("locales.json")),
-                  [&](HmiProjectEdit &edit) { edit.locales().defaultLang = language; }});
+    shownRefusal(HmiLocaleCommands(store).setDefaultLanguage(language));
 }

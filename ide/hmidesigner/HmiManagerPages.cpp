@@ -58,6 +58,13 @@ QString scriptTableSummary(const QString &source)
 
 } // namespace
 
+bool HmiManagerFrame::shownRefusal(const QString &refusal)
+{
+    if (!refusal.isEmpty())
+        showWarning(refusal);
+    return refusal.isEmpty();
+}
+
 void HmiManagerFrame::showProjectChange(const HmiProjectChanged &change)
 {
     if (projectHistory)

@@ -11,6 +11,7 @@
 #include <plcmodel/PLC_TypeKind.h>
 
 #include <tavrel/model/HmiTableSheets.h>
+#include <tavrel/store/HmiTableCommands.h>
 
 #include <QDesktopServices>
 #include <QDir>
@@ -278,9 +279,7 @@ void HmiManagerFrame::importAlarmsTriggered()
     const HmiTableApplyResult result = hmiApplyAlarmRows(header, rows, &alarms, replace);
     if (reportImportIssue(this, result.error))
         return;
-    const bool written = writeProject({tr("Edit %1").arg(QStringLiteral("alarms.json")),
-                                       [&](HmiProjectEdit &edit) { edit.alarms() = alarms; }});
-    if (!written)
+    if (!shownRefusal(HmiRowCommands<HmiAlarmDef>(store).import(alarms)))
         return;
     ModernMessageBox::information(dialogParent(), tr("Import succeeded"),
                                   countsText(tr("Imported %1 alarm(s): %2 added, %3 updated, %4 skipped."), result),
@@ -303,9 +302,7 @@ void HmiManagerFrame::importLocalesTriggered()
     const HmiTableApplyResult result = hmiApplyLocaleRows(header, rows, &locales, replace);
     if (reportImportIssue(this, result.error))
         return;
-    const bool written = writeProject({tr("Edit %1").arg(QStringLiteral("locales.json")),
-                                       [&](HmiProjectEdit &edit) { edit.locales() = locales; }});
-    if (!written)
+    if (!shownRefusal(HmiLocaleCommands(store).import(locales)))
         return;
     ModernMessageBox::information(dialogParent(), tr("Import succeeded"),
                                   tr("Imported locales: %1 added, %2 updated, %3 skipped.")
@@ -339,9 +336,7 @@ void HmiManagerFrame::importTagsTriggered()
     const HmiTableApplyResult result = hmiApplyTagRows(header, rows, &tags, replace, connectionId, schemas);
     if (reportImportIssue(this, result.error))
         return;
-    const bool written = writeProject({tr("Edit %1").arg(QStringLiteral("tags.json")),
-                                       [&](HmiProjectEdit &edit) { edit.tags() = tags; }});
-    if (!written)
+    if (!shownRefusal(HmiRowCommands<HmiTag>(store).import(tags)))
         return;
     rebuildEditorCanvases();
     ModernMessageBox::information(dialogParent(), tr("Import succeeded"),
@@ -367,9 +362,7 @@ void HmiManagerFrame::importUsersTriggered()
     const HmiTableApplyResult result = hmiApplyUserRows(header, rows, &users, replace);
     if (reportImportIssue(this, result.error))
         return;
-    const bool written = writeProject({tr("Edit %1").arg(QStringLiteral("users.json")),
-                                       [&](HmiProjectEdit &edit) { edit.users() = users; }});
-    if (!written)
+    if (!shownRefusal(HmiRowCommands<HmiUser>(store).import(users)))
         return;
     if (!previewUserIdRef().isEmpty()) {
         const HmiUser *user = hmiFindUser(store.users(), previewUserIdRef());

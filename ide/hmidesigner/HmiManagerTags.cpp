@@ -14,6 +14,7 @@
 #include <tavrel/editor/HmiPreviewSession.h>
 #include <tavrel/editor/HmiTagEditDialog.h>
 #include <tavrel/model/HmiBindingResolve.h>
+#include <tavrel/store/HmiTableCommands.h>
 
 #include <QComboBox>
 #include <QCompleter>
@@ -81,10 +82,8 @@ QList<HmiPlcPathInfo> HmiManagerFrame::plcVariableEntries(int limit) const
 void HmiManagerFrame::syncFromEditors()
 {
     flushOpenEditors();
-    materializePlcTags(nullptr, false);
-    writeProject({QString(), [](HmiProjectEdit &edit) {
-        hmiRebuildConnectionMapsFromTags(edit.project().tags(), &edit.connections());
-    }});
+    // The PLC variables a binding the user made names become tags in a step of their own.
+    materializePlcTags(store, tr("Edit %1").arg(QStringLiteral("tags.json")), nullptr, false);
     if (previewSession) {
         previewSession->setStore(&store);
         previewSession->setCatalog(&catalog);
@@ -311,9 +310,7 @@ QString HmiManagerFrame::createTag(const QString &suggestion)
         return QString();
     if (hmiFindTag(store.tags(), tag.id))
         tag.id = newTagId(tag.id);
-    const bool written = writeProject({tr("Edit %1").arg(QStringLiteral("tags.json")),
-                                       [&tag](HmiProjectEdit &edit) { edit.tags().append(tag); }});
-    if (!written)
+    if (!shownRefusal(HmiRowCommands<HmiTag>(store).add(tag)))
         return QString();
     selectTagGroup(tag.connectionId);
     return tag.id;

@@ -21,6 +21,7 @@
 #include <project/PLC_Project.h>
 #include <project/ProjectMag.h>
 #include <tavrel/store/HmiPluginPacker.h>
+#include <tavrel/store/HmiTableCommands.h>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -101,9 +102,7 @@ QString HmiManagerFrame::setTransferPort(int port)
     }
     if (transferPort() != port)
         return tr("Cannot store the transfer port: cannot write %1").arg(path);
-    const HmiApplied applied =
-        store.apply({QString(), [port](HmiProjectEdit &edit) { edit.runtime().transferPort = port; }});
-    return applied.refusal;
+    return QString();
 }
 
 QByteArray HmiManagerFrame::transferKey(QString *problem)
@@ -148,8 +147,7 @@ void HmiManagerFrame::setRuntimeHost(const QString &host)
 {
     HmiRuntimeSettings runtime = store.runtime();
     runtime.runtimeHost = host.trimmed().isEmpty() ? QStringLiteral("127.0.0.1") : host.trimmed();
-    writeProject({tr("Edit %1").arg(QStringLiteral("runtime.json")),
-                  [&runtime](HmiProjectEdit &edit) { edit.runtime() = runtime; }});
+    shownRefusal(HmiSettingsCommands(store).setRuntime(runtime));
 }
 
 void HmiManagerFrame::startNewDevice(const QString &host, int httpPort)
@@ -180,9 +178,7 @@ void HmiManagerFrame::applyRuntimeEdits()
     if (deviceAddressEdit) {
         runtime.runtimeHost = deviceAddressEdit->isComplete() ? deviceAddressEdit->getIP() : QStringLiteral("127.0.0.1");
     }
-    runtime.transferPort = transferPort();
-    if (!writeProject({tr("Edit %1").arg(QStringLiteral("runtime.json")),
-                       [&runtime](HmiProjectEdit &edit) { edit.runtime() = runtime; }}))
+    if (!shownRefusal(HmiSettingsCommands(store).setRuntime(runtime)))
         return;
     rebuildEditorCanvases();
     refreshTemplatesPage();
@@ -211,9 +207,9 @@ void HmiManagerFrame::communicationSettingsTriggered()
 
 // ---------------------------------------------------------------- the pack
 
-HmiManagerFrame::PackSource HmiManagerFrame::packSource() const
+HmiManagerFrame::PackSource HmiManagerFrame::packSource(const HmiProjectStore &written) const
 {
-    PackSource source{store, hmiRootDir(), QString(), {}};
+    PackSource source{written, hmiRootDir(), QString(), {}};
     if (device) {
         source.descriptionFolder = device->descriptionFolder();
         for (const HmiDeviceDriver &driver : device->drivers)
@@ -295,7 +291,8 @@ bool HmiManagerFrame::preparePack(QString *error)
     packBytes.clear();
     packRefusal.clear();
     QString why;
-    if (!readyToWrite(false, &why)) {
+    const std::optional<HmiProjectStore> written = writtenStore(false, &why);
+    if (!written) {
         packRefusal = tr("Failed to prepare HMI pack: %1").arg(why);
         if (error)
             *error = packRefusal;
@@ -303,7 +300,7 @@ bool HmiManagerFrame::preparePack(QString *error)
     }
     // Built on a worker from a copy: the window goes on drawing meanwhile, the user's input dropped until it is done.
     packBytes = WorkerWait(QStringLiteral("HMI"), tr("Preparing the HMI pack…"))
-                    .result(QtConcurrent::run([source = packSource(), &why] { return zippedPack(source, &why); }));
+                    .result(QtConcurrent::run([source = packSource(*written), &why] { return zippedPack(source, &why); }));
     if (packBytes.isEmpty()) {
         packRefusal = why;
         if (error)
@@ -515,11 +512,12 @@ void HmiManagerFrame::exportPackTriggered()
     }
     QString hmiFolder;
     QString problem;
-    if (!readyToWrite(false, &problem)) {
+    const std::optional<HmiProjectStore> written = writtenStore(false, &problem);
+    if (!written) {
         warn(tr("Failed to prepare HMI pack: %1").arg(problem));
         return;
     }
-    if (!buildPackFolder(packSource(), temporary.path() + QStringLiteral("/pack"), &hmiFolder, &problem)) {
+    if (!buildPackFolder(packSource(*written), temporary.path() + QStringLiteral("/pack"), &hmiFolder, &problem)) {
         warn(problem);
         return;
     }

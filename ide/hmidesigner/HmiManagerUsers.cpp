@@ -6,6 +6,7 @@
 #include "HmiScreenEditor.h"
 
 #include <foundation/widgets/ModernMessageBox.h>
+#include <tavrel/store/HmiTableCommands.h>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -145,8 +146,7 @@ void HmiManagerFrame::addUserTriggered()
         if (typed)
             typedSecretUsers.insert(user.id.toLower());
     }
-    writeProject({tr("Edit %1").arg(QStringLiteral("users.json")),
-                  [&user](HmiProjectEdit &edit) { edit.users().append(user); }});
+    shownRefusal(HmiRowCommands<HmiUser>(store).add(user));
 }
 
 int HmiManagerFrame::selectedUserRow()
@@ -171,21 +171,11 @@ void HmiManagerFrame::editUserTriggered()
     const QString oldId = copy.id;
     if (!execUserDialog(dialogParent(), &copy))
         return;
-    if (copy.id.compare(oldId, Qt::CaseInsensitive) != 0) {
-        for (int i = 0; i < store.users().size(); ++i) {
-            if (i != row && store.users().at(i).id.compare(copy.id, Qt::CaseInsensitive) == 0) {
-                ModernMessageBox::warning(dialogParent(), QStringLiteral("HMI"),
-                                          tr("A user with this id already exists."),
-                                          QMessageBox::Ok);
-                return;
-            }
-        }
-        if (typedSecretUsers.remove(oldId.toLower()) && hmiUserHasPin(copy))
-            typedSecretUsers.insert(copy.id.toLower());
-    }
-    if (!writeProject({tr("Edit %1").arg(QStringLiteral("users.json")),
-                       [&copy, row](HmiProjectEdit &edit) { edit.users()[row] = copy; }}))
+    if (!shownRefusal(HmiRowCommands<HmiUser>(store).edit(row, copy)))
         return;
+    if (copy.id.compare(oldId, Qt::CaseInsensitive) != 0 && typedSecretUsers.remove(oldId.toLower())
+        && hmiUserHasPin(copy))
+        typedSecretUsers.insert(copy.id.toLower());
     if (previewUserId.compare(oldId, Qt::CaseInsensitive) == 0)
         previewUserId = copy.id;
     if (!previewUserId.isEmpty() && previewUserId.compare(copy.id, Qt::CaseInsensitive) == 0 && !hmiUserHasPin(copy))
@@ -200,8 +190,7 @@ void HmiManagerFrame::deleteUserTriggered()
     if (row < 0)
         return;
     const HmiUser removed = store.users().at(row);
-    if (!writeProject({tr("Edit %1").arg(QStringLiteral("users.json")),
-                       [row](HmiProjectEdit &edit) { edit.users().removeAt(row); }}))
+    if (!shownRefusal(HmiRowCommands<HmiUser>(store).remove(row)))
         return;
     typedSecretUsers.remove(removed.id.toLower());
     if (previewUserId.compare(removed.id, Qt::CaseInsensitive) == 0)
@@ -213,11 +202,11 @@ void HmiManagerFrame::applyUserSettingsEdits()
     if (!requireLoginCheck || !guestLevelSpin || !inactivityTimeoutSpin)
         return;
     const bool before = store.userSettings().requireLogin;
-    if (!writeProject({tr("Edit %1").arg(QStringLiteral("users.json")), [this](HmiProjectEdit &edit) {
-            edit.userSettings().requireLogin = requireLoginCheck->isChecked();
-            edit.userSettings().inactivityTimeoutSec = inactivityTimeoutSpin->value();
-            edit.userSettings().guestLevel = guestLevelSpin->value();
-        }}))
+    HmiUserSettings settings = store.userSettings();
+    settings.requireLogin = requireLoginCheck->isChecked();
+    settings.inactivityTimeoutSec = inactivityTimeoutSpin->value();
+    settings.guestLevel = guestLevelSpin->value();
+    if (!shownRefusal(HmiSettingsCommands(store).setUserSettings(settings)))
         return;
     if (!store.userSettings().requireLogin || before) {
         for (HmiScreenEditor *editor : qAsConst(screenEditors)) {

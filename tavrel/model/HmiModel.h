@@ -623,7 +623,6 @@ struct TAVREL_MODEL_EXPORT HmiRuntimeSettings
     QString keyboard = QStringLiteral("numeric");
     QString runtimeHost = QStringLiteral("127.0.0.1");
     int runtimeHttpPort = 8080;
-    int transferPort = 47891; // not part of the JSON form
 
     static HmiRuntimeSettings fromJson(const QJsonObject &object);
     QJsonObject toJson() const;

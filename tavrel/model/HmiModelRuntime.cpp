@@ -23,7 +23,6 @@ HmiRuntimeSettings HmiRuntimeSettings::fromJson(const QJsonObject &object)
     s.keyboard = keyText(object, "keyboard", QStringLiteral("numeric"));
     s.runtimeHost = keyText(object, "runtimeHost", QStringLiteral("127.0.0.1"));
     s.runtimeHttpPort = qBound(1, keyInt(object, "runtimeHttpPort", 8080), 65535);
-    s.transferPort = 47891;
     return s;
 }
 

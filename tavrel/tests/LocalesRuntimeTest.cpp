@@ -105,12 +105,14 @@ TEST(RuntimeSettings, ClampsDefaultsAndWrittenForm)
         {R"({"logCapacity":200000})", &HmiRuntimeSettings::logCapacity, 100000},
         {R"({"runtimeHttpPort":0})", &HmiRuntimeSettings::runtimeHttpPort, 1},
         {R"({"runtimeHttpPort":70000})", &HmiRuntimeSettings::runtimeHttpPort, 65535},
-        {R"({"transferPort":1})", &HmiRuntimeSettings::transferPort, 47891},
     };
     for (const Case &c : cases)
         EXPECT_EQ(HmiRuntimeSettings::fromJson(jsonObject(c.input)).*c.member, c.expected) << c.input;
 
     EXPECT_FALSE(HmiRuntimeSettings::fromJson(jsonObject(R"({"persistLogs":1})")).persistLogs);
+    // The transfer port is the machine's setting, not the project's: a pack's key is neither read nor written.
+    EXPECT_FALSE(hmiRuntimeToJson(HmiRuntimeSettings::fromJson(jsonObject(R"({"transferPort":1})")))
+                     .contains(QLatin1String("transferPort")));
     EXPECT_EQ(hmiRuntimeFromJson(jsonValue(R"({"runtime":{"deviceWidth":1024}})")).deviceWidth, 1024);
     EXPECT_EQ(hmiRuntimeFromJson(jsonValue(R"([{"deviceWidth":1024}])")).deviceWidth, 800);
     const QJsonObject written =

@@ -2014,4 +2014,145 @@ Connection: %3 (%4)</source>
         <translation>保存配方 %1</translation>
     </message>
 </context>
+<context>
+    <name>HmiLocaleCommands</name>
+    <message>
+        <source>Edit %1</source>
+        <translation>编辑 %1</translation>
+    </message>
+    <message>
+        <source>Invalid id.</source>
+        <translation>id 无效。</translation>
+    </message>
+    <message>
+        <source>Invalid language code.</source>
+        <translation>无效的语言代码。</translation>
+    </message>
+    <message>
+        <source>Keep at least one language.</source>
+        <translation>至少保留一种语言。</translation>
+    </message>
+    <message>
+        <source>Language %1 already exists.</source>
+        <translation>语言 %1 已存在。</translation>
+    </message>
+    <message>
+        <source>Language %1 was not found.</source>
+        <translation>未找到语言 %1。</translation>
+    </message>
+    <message>
+        <source>The key %1 already exists.</source>
+        <translation>键 %1 已存在。</translation>
+    </message>
+    <message>
+        <source>The key %1 was not found.</source>
+        <translation>未找到键 %1。</translation>
+    </message>
+</context>
+<context>
+    <name>HmiRowCommands</name>
+    <message>
+        <source>A recipe with this id already exists.</source>
+        <translation>已存在此 id 的配方。</translation>
+    </message>
+    <message>
+        <source>A script with this id already exists.</source>
+        <translation>已存在此 id 的脚本。</translation>
+    </message>
+    <message>
+        <source>A tag with this id already exists.</source>
+        <translation>已存在此 id 的变量。</translation>
+    </message>
+    <message>
+        <source>A task with this id already exists.</source>
+        <translation>已存在此 id 的任务。</translation>
+    </message>
+    <message>
+        <source>A trend with this id already exists.</source>
+        <translation>已存在此 id 的趋势。</translation>
+    </message>
+    <message>
+        <source>A user with this id already exists.</source>
+        <translation>已存在此 id 的用户。</translation>
+    </message>
+    <message>
+        <source>An alarm with this id already exists.</source>
+        <translation>已存在此 id 的报警。</translation>
+    </message>
+    <message>
+        <source>Add alarm</source>
+        <translation>添加报警</translation>
+    </message>
+    <message>
+        <source>Add recipe</source>
+        <translation>添加配方</translation>
+    </message>
+    <message>
+        <source>Add script</source>
+        <translation>添加脚本</translation>
+    </message>
+    <message>
+        <source>Add task</source>
+        <translation>添加任务</translation>
+    </message>
+    <message>
+        <source>Add trend</source>
+        <translation>添加趋势</translation>
+    </message>
+    <message>
+        <source>Delete alarm</source>
+        <translation>删除报警</translation>
+    </message>
+    <message>
+        <source>Delete recipe</source>
+        <translation>删除配方</translation>
+    </message>
+    <message>
+        <source>Delete script</source>
+        <translation>删除脚本</translation>
+    </message>
+    <message>
+        <source>Delete task</source>
+        <translation>删除任务</translation>
+    </message>
+    <message>
+        <source>Delete trend</source>
+        <translation>删除趋势</translation>
+    </message>
+    <message>
+        <source>Edit %1</source>
+        <translation>编辑 %1</translation>
+    </message>
+    <message>
+        <source>Edit alarm</source>
+        <translation>编辑报警</translation>
+    </message>
+    <message>
+        <source>Edit recipe</source>
+        <translation>编辑配方</translation>
+    </message>
+    <message>
+        <source>Edit script</source>
+        <translation>编辑脚本</translation>
+    </message>
+    <message>
+        <source>Edit task</source>
+        <translation>编辑任务</translation>
+    </message>
+    <message>
+        <source>Edit trend</source>
+        <translation>编辑趋势</translation>
+    </message>
+    <message>
+        <source>There is no row %1.</source>
+        <translation>没有第 %1 行。</translation>
+    </message>
+</context>
+<context>
+    <name>HmiSettingsCommands</name>
+    <message>
+        <source>Edit %1</source>
+        <translation>编辑 %1</translation>
+    </message>
+</context>
 </TS>

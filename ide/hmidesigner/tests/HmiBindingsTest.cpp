@@ -329,17 +329,19 @@ TEST_F(HmiBindingsTest, SavedProjectLoadsBackIntoAFreshFrame)
     hmiTestContent(f->store).runtime.projectId = QStringLiteral("plant-7");
 
     QString error;
+    const HmiProjectContent before = f->store.content();
+    const int steps = f->store.undoCount();
     ASSERT_TRUE(f->saveProject(QDir::toNativeSeparators(temp.path()), &error, true)) << error.toStdString();
     const QString root = temp.filePath(QStringLiteral("PLC_1/HMI"));
     EXPECT_TRUE(QFile::exists(root + QStringLiteral("/index.json")));
     EXPECT_TRUE(QFile::exists(root + QStringLiteral("/screens/Main.json")));
     EXPECT_TRUE(QFile::exists(root + QStringLiteral("/templates/Shell.json")));
-    // The binding to a structure member became an automatic tag on the local connection.
-    const QString bound = f->store.documents().value("Main").elements.first().bindings.first().var;
-    const HmiTag *tag = hmiFindTag(f->store.tags(), bound);
-    ASSERT_NE(tag, nullptr);
-    EXPECT_EQ(tag->plcVarName, QStringLiteral("Motor.speed"));
-    EXPECT_GE(hmiIndexOfId(f->store.connections(), tag->connectionId), 0);
+    // The automatic tag and its connection are made in what the save writes: the project takes no edit and
+    // no step of them, its binding still naming the structure member.
+    EXPECT_EQ(f->store.undoCount(), steps);
+    EXPECT_EQ(f->store.documents().value("Main").elements.first().bindings.first().var, QStringLiteral("Motor.speed"));
+    EXPECT_EQ(f->store.tags().size(), before.tags.size());
+    EXPECT_EQ(f->store.connections().size(), before.connections.size());
 
     // A second PLC of another project loads the folder back.
     auto other = std::make_unique<ProjectMag>(static_cast<QWidget *>(nullptr));
@@ -350,6 +352,12 @@ TEST_F(HmiBindingsTest, SavedProjectLoadsBackIntoAFreshFrame)
     EXPECT_EQ(loaded->screenIds(), QStringList({"Main", "Shell"}));
     HmiScreenEditor *main = loaded->openEditors().value("Main");
     EXPECT_EQ(main->currentDocument().elements.size(), 1);
+    // What was written binds an automatic tag of the structure member on the local connection.
+    const QString bound = loaded->store.documents().value("Main").elements.first().bindings.first().var;
+    const HmiTag *tag = hmiFindTag(loaded->store.tags(), bound);
+    ASSERT_NE(tag, nullptr);
+    EXPECT_EQ(tag->plcVarName, QStringLiteral("Motor.speed"));
+    EXPECT_GE(hmiIndexOfId(loaded->store.connections(), tag->connectionId), 0);
     // The editors of a load get their screen's warnings once the load is done.
     EXPECT_TRUE(main->screenWarnings().contains(
         QStringLiteral("Main: gotoScreen target Nowhere does not exist (element value_1)")));

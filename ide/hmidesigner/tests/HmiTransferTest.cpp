@@ -1090,7 +1090,6 @@ TEST_F(HmiTransferTest, RuntimeEditsKeepWhatThePageDoesNotShow)
     EXPECT_EQ(runtime.logCapacity, 500);
     EXPECT_EQ(runtime.logIntervalMs, 250);
     EXPECT_EQ(runtime.targetProfile, "full");
-    EXPECT_EQ(runtime.transferPort, port);
     EXPECT_EQ(runtime.templateScreenId, "T");
     EXPECT_EQ(runtime.runtimeHttpPort, 9090);
     EXPECT_EQ(runtime.deviceWidth, 640);
@@ -1136,6 +1135,9 @@ TEST_F(HmiTransferTest, TheTransferPortMovesInTheCommunicationSettings)
 {
     const int moved = freePort();
     ASSERT_NE(moved, port);
+    // The port is the machine's setting: the project takes no write and no step of it.
+    const int steps = hmi->store.undoCount();
+    const QJsonObject runtimeFile = hmi->store.rootFileJson(QStringLiteral("runtime.json"), true);
     {
         ModalAnswerer answerer([&](QWidget *dialog) {
             auto *settings = qobject_cast<ConnectSetDialog *>(dialog);
@@ -1151,12 +1153,13 @@ TEST_F(HmiTransferTest, TheTransferPortMovesInTheCommunicationSettings)
         EXPECT_EQ(answerer.dialogs, 1);
     }
     EXPECT_EQ(HmiManagerFrame::transferPort(), moved);
-    EXPECT_EQ(hmi->store.runtime().transferPort, moved);
+    EXPECT_EQ(hmi->store.undoCount(), steps);
+    EXPECT_EQ(hmi->store.rootFileJson(QStringLiteral("runtime.json"), true), runtimeFile);
     // The key beside it is kept and the file stays closed to others.
     EXPECT_EQ(readPrivateTransferKey(settingsFile), key);
     EXPECT_EQ(QFileInfo(settingsFile).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
     hmi->operationLogLimitSpin->setValue(hmi->operationLogLimitSpin->value() + 1);
-    EXPECT_EQ(hmi->store.runtime().transferPort, moved);
+    EXPECT_EQ(HmiManagerFrame::transferPort(), moved);
 
     // Refused: numbers outside the port range, and a file that others may read.
     EXPECT_EQ(hmi->setTransferPort(0), "The transfer port must be between 1 and 65535.");

@@ -1,0 +1,193 @@
+// The table pages' commands on the document alone with no window: each a labelled step of the project's history
+// whose undo gives back the bytes a save would write before it and whose redo those after it; each refusal
+// with its reason and no step.
+#include <tavrel/tests/HmiProjectStoreTestAccess.h>
+#include <tavrel/tests/HmiWrittenProject.h>
+#include <tavrel/store/HmiProjectStore.h>
+#include <tavrel/store/HmiTableCommands.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+HmiTag tagOf(const QString &id)
+{
+    HmiTag tag;
+    tag.id = id;
+    tag.type = QStringLiteral("INT");
+    return tag;
+}
+
+template<typename Row>
+Row rowOf(const QString &id)
+{
+    Row row;
+    row.id = id;
+    return row;
+}
+
+// Two rows in each table, the languages en and de with two texts, the runtime starting in de.
+HmiProjectStore project()
+{
+    HmiProjectStore store;
+    HmiProjectContent &content = hmiTestContent(store);
+    content.alarms = {rowOf<HmiAlarmDef>(QStringLiteral("A1")), rowOf<HmiAlarmDef>(QStringLiteral("A2"))};
+    content.trends = {rowOf<HmiTrendDef>(QStringLiteral("T1")), rowOf<HmiTrendDef>(QStringLiteral("T2"))};
+    content.recipes = {rowOf<HmiRecipe>(QStringLiteral("R1")), rowOf<HmiRecipe>(QStringLiteral("R2"))};
+    content.users = {rowOf<HmiUser>(QStringLiteral("U1")), rowOf<HmiUser>(QStringLiteral("U2"))};
+    content.tags = {tagOf(QStringLiteral("Level")), tagOf(QStringLiteral("Flow"))};
+    content.locales.languages = QStringList{QStringLiteral("en"), QStringLiteral("de")};
+    content.locales.strings.insert(QStringLiteral("hello"),
+                                   {{QStringLiteral("en"), QStringLiteral("Hello")}, {QStringLiteral("de"), QStringLiteral("Hallo")}});
+    content.locales.strings.insert(QStringLiteral("bye"), {{QStringLiteral("en"), QStringLiteral("Bye")}});
+    content.runtime.startupLanguage = QStringLiteral("de");
+    return store;
+}
+
+using Command = std::function<QString(HmiProjectStore &)>;
+
+} // namespace
+
+TEST(TableCommands, EachIsOneLabelledStepUndoneAndRedoneToTheByte)
+{
+    struct Case
+    {
+        const char *name;
+        Command command;
+        const char *label;
+        std::function<bool(const HmiProjectStore &)> made;
+    };
+    HmiAlarmDef edited = rowOf<HmiAlarmDef>(QStringLiteral("a1"));
+    edited.message = QStringLiteral("Too high");
+    HmiRuntimeSettings runtime;
+    runtime.projectId = QStringLiteral("plant-7");
+    HmiUserSettings settings;
+    settings.guestLevel = 3;
+    HmiLocales imported;
+    imported.languages = QStringList{QStringLiteral("en")};
+    imported.strings.insert(QStringLiteral("ciao"), {{QStringLiteral("en"), QStringLiteral("Ciao")}});
+    const Case cases[] = {
+        {"an alarm added", [](HmiProjectStore &s) { return HmiRowCommands<HmiAlarmDef>(s).add(rowOf<HmiAlarmDef>("A3")); },
+         "Add alarm", [](const HmiProjectStore &s) { return s.alarms().size() == 3 && s.alarms().last().id == "A3"; }},
+        {"an alarm edited in another case",
+         [&](HmiProjectStore &s) { return HmiRowCommands<HmiAlarmDef>(s).edit(0, edited); }, "Edit alarm",
+         [](const HmiProjectStore &s) { return s.alarms().first().id == "a1" && s.alarms().first().message == "Too high"; }},
+        {"an alarm deleted", [](HmiProjectStore &s) { return HmiRowCommands<HmiAlarmDef>(s).remove(1); }, "Delete alarm",
+         [](const HmiProjectStore &s) { return s.alarms().size() == 1 && s.alarms().first().id == "A1"; }},
+        {"the alarms imported",
+         [](HmiProjectStore &s) { return HmiRowCommands<HmiAlarmDef>(s).import({rowOf<HmiAlarmDef>("B1")}); },
+         "Edit alarms.json", [](const HmiProjectStore &s) { return s.alarms().size() == 1 && s.alarms().first().id == "B1"; }},
+        {"a trend added", [](HmiProjectStore &s) { return HmiRowCommands<HmiTrendDef>(s).add(rowOf<HmiTrendDef>("T3")); },
+         "Add trend", [](const HmiProjectStore &s) { return s.trends().size() == 3; }},
+        {"a recipe deleted", [](HmiProjectStore &s) { return HmiRowCommands<HmiRecipe>(s).remove(0); }, "Delete recipe",
+         [](const HmiProjectStore &s) { return s.recipes().size() == 1 && s.recipes().first().id == "R2"; }},
+        {"a user added", [](HmiProjectStore &s) { return HmiRowCommands<HmiUser>(s).add(rowOf<HmiUser>("U3")); },
+         "Edit users.json", [](const HmiProjectStore &s) { return s.users().size() == 3; }},
+        {"a user edited", [](HmiProjectStore &s) { return HmiRowCommands<HmiUser>(s).edit(1, rowOf<HmiUser>("Op")); },
+         "Edit users.json", [](const HmiProjectStore &s) { return s.users().at(1).id == "Op"; }},
+        {"a tag added", [](HmiProjectStore &s) { return HmiRowCommands<HmiTag>(s).add(tagOf("Speed")); }, "Edit tags.json",
+         [](const HmiProjectStore &s) { return s.tags().size() == 3; }},
+        {"a tag deleted", [](HmiProjectStore &s) { return HmiRowCommands<HmiTag>(s).remove(0); }, "Edit tags.json",
+         [](const HmiProjectStore &s) { return s.tags().size() == 1 && s.tags().first().id == "Flow"; }},
+        {"the tags imported", [](HmiProjectStore &s) { return HmiRowCommands<HmiTag>(s).import({tagOf("Speed")}); },
+         "Edit tags.json", [](const HmiProjectStore &s) { return s.tags().size() == 1; }},
+        {"a language added", [](HmiProjectStore &s) { return HmiLocaleCommands(s).addLanguage("fr"); }, "Edit locales.json",
+         [](const HmiProjectStore &s) { return s.locales().languages.contains("fr"); }},
+        {"the startup language removed with its texts",
+         [](HmiProjectStore &s) { return HmiLocaleCommands(s).removeLanguage("DE"); }, "Edit locales.json",
+         [](const HmiProjectStore &s) {
+             return s.locales().languages == QStringList{"en"} && !s.locales().strings.value("hello").contains("de")
+                    && s.runtime().startupLanguage == "en";
+         }},
+        {"a text renamed", [](HmiProjectStore &s) { return HmiLocaleCommands(s).writeText("hello", "hi", {{"en", "Hi"}}); },
+         "Edit locales.json",
+         [](const HmiProjectStore &s) { return !s.locales().strings.contains("hello") && s.locales().strings.contains("hi"); }},
+        {"a text deleted", [](HmiProjectStore &s) { return HmiLocaleCommands(s).removeText("hello"); }, "Edit locales.json",
+         [](const HmiProjectStore &s) { return s.locales().strings.keys() == QStringList{"bye"}; }},
+        {"the default language", [](HmiProjectStore &s) { return HmiLocaleCommands(s).setDefaultLanguage("de"); },
+         "Edit locales.json", [](const HmiProjectStore &s) { return s.locales().defaultLang == "de"; }},
+        {"the locales imported", [&](HmiProjectStore &s) { return HmiLocaleCommands(s).import(imported); },
+         "Edit locales.json", [](const HmiProjectStore &s) { return s.locales().strings.keys() == QStringList{"ciao"}; }},
+        {"the runtime settings", [&](HmiProjectStore &s) { return HmiSettingsCommands(s).setRuntime(runtime); },
+         "Edit runtime.json", [](const HmiProjectStore &s) { return s.runtime().projectId == "plant-7"; }},
+        {"the users' settings", [&](HmiProjectStore &s) { return HmiSettingsCommands(s).setUserSettings(settings); },
+         "Edit users.json", [](const HmiProjectStore &s) { return s.userSettings().guestLevel == 3; }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        HmiProjectStore store = project();
+        const QByteArray before = hmiWrittenProject(store);
+        ASSERT_EQ(c.command(store), QString());
+        EXPECT_TRUE(c.made(store));
+        const QByteArray after = hmiWrittenProject(store);
+        EXPECT_NE(after, before);
+        ASSERT_EQ(store.undoCount(), 1);
+        EXPECT_EQ(store.undoText(), QLatin1String(c.label));
+        ASSERT_TRUE(store.undo().taken());
+        EXPECT_EQ(hmiWrittenProject(store), before);
+        EXPECT_EQ(store.undoCount(), 0);
+        ASSERT_TRUE(store.redo().taken());
+        EXPECT_EQ(hmiWrittenProject(store), after);
+    }
+}
+
+TEST(TableCommands, ARefusalSaysWhyAndLeavesNoStep)
+{
+    struct Case
+    {
+        const char *name;
+        Command command;
+        const char *reason;
+    };
+    const Case cases[] = {
+        {"an alarm added under another's id in another case",
+         [](HmiProjectStore &s) { return HmiRowCommands<HmiAlarmDef>(s).add(rowOf<HmiAlarmDef>("a2")); },
+         "An alarm with this id already exists."},
+        {"an alarm edited onto another's id",
+         [](HmiProjectStore &s) { return HmiRowCommands<HmiAlarmDef>(s).edit(0, rowOf<HmiAlarmDef>("A2")); },
+         "An alarm with this id already exists."},
+        {"a user edited onto another's id",
+         [](HmiProjectStore &s) { return HmiRowCommands<HmiUser>(s).edit(1, rowOf<HmiUser>("u1")); },
+         "A user with this id already exists."},
+        {"a tag added under another's id", [](HmiProjectStore &s) { return HmiRowCommands<HmiTag>(s).add(tagOf("FLOW")); },
+         "A tag with this id already exists."},
+        {"a row past the table", [](HmiProjectStore &s) { return HmiRowCommands<HmiRecipe>(s).remove(2); },
+         "There is no row 3."},
+        {"a row before the table", [](HmiProjectStore &s) { return HmiRowCommands<HmiTrendDef>(s).edit(-1, rowOf<HmiTrendDef>("T")); },
+         "There is no row 0."},
+        {"an internal tag added without the prefix the save asks",
+         [](HmiProjectStore &s) {
+             HmiTag internal = tagOf("Memo");
+             internal.kind = QStringLiteral("internal");
+             return HmiRowCommands<HmiTag>(s).add(internal);
+         },
+         "Not changed: the save would refuse it:"},
+        {"a language code that is none", [](HmiProjectStore &s) { return HmiLocaleCommands(s).addLanguage("no code"); },
+         "Invalid language code."},
+        {"a language listed in another case", [](HmiProjectStore &s) { return HmiLocaleCommands(s).addLanguage("DE"); },
+         "Language de already exists."},
+        {"a language not listed", [](HmiProjectStore &s) { return HmiLocaleCommands(s).removeLanguage("fr"); },
+         "Language fr was not found."},
+        {"a text renamed onto another key",
+         [](HmiProjectStore &s) { return HmiLocaleCommands(s).writeText("hello", "bye", {{"en", "Hi"}}); },
+         "The key bye already exists."},
+        {"a text of no key", [](HmiProjectStore &s) { return HmiLocaleCommands(s).removeText("gone"); },
+         "The key gone was not found."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        HmiProjectStore store = project();
+        const QByteArray before = hmiWrittenProject(store);
+        const QString refusal = c.command(store);
+        EXPECT_TRUE(refusal.startsWith(QLatin1String(c.reason))) << refusal.toStdString();
+        EXPECT_EQ(hmiWrittenProject(store), before);
+        EXPECT_EQ(store.undoCount(), 0);
+    }
+    // The last language stays.
+    HmiProjectStore store = project();
+    ASSERT_EQ(HmiLocaleCommands(store).removeLanguage("de"), QString());
+    EXPECT_EQ(HmiLocaleCommands(store).removeLanguage("en"), QStringLiteral("Keep at least one language."));
+    EXPECT_EQ(store.undoCount(), 1);
+}
