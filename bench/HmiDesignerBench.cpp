@@ -7,7 +7,7 @@
 // The lists: the Tags page refreshed with 10,000 tags (under 200 ms), the tags
 // sheet written and read with 10,000 rows beside openpyxl doing the same (each
 // under 2 s and within 3x of openpyxl), one page search over 10,000 rows (under
-// 30 ms), a thumbnail of a 300-element screen and the signature of a screen
+// 30 ms), one tag's unit edited among 50,000 through the Tags page and the tag dialog, a thumbnail of a 300-element screen and the signature of a screen
 // whose pictures hold 20 MB (each under 30 ms).
 // The screen editor on a screen of 300 elements: one committed edit (a nudge:
 // snapshot, compare, push, canvas rebuild, outline and status) and one
@@ -50,12 +50,14 @@
 #include <tavrel/model/HmiTableSheets.h>
 #include <tavrel/store/HmiProjectRebase.h>
 
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QTimer>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QKeyEvent>
+#include <QPushButton>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTableWidget>
@@ -822,8 +824,12 @@ void refreshingTenThousandTags(benchmark::State &state)
 {
     Designer designer;
     fillTags(designer, 10000);
-    for (auto _ : state)
+    designer.frame->tagTable->show();
+    for (auto _ : state) {
+        // Filled whole each time, as when the tags' connection is chosen.
+        designer.frame->tagRowsShown.valid = false;
         designer.frame->refreshTagsPage();
+    }
 }
 BENCHMARK(refreshingTenThousandTags)->Unit(benchmark::kMillisecond);
 
@@ -1024,6 +1030,63 @@ void editingOneTagsUnitAmongFiftyThousand(benchmark::State &state)
     state.counters["steps"] = frame->store.undoCount();
 }
 BENCHMARK(editingOneTagsUnitAmongFiftyThousand)->Unit(benchmark::kMillisecond)->Iterations(100);
+
+// The same edit of one tag's unit among 50,000 through the window: the Tags page shown, the tag's row selected,
+// Edit, the unit typed into the tag dialog and OK. Reported apart: the dialog's opening (Edit until the dialog
+// takes input) and what OK holds the window for (the dialog's accept, the step, the page's refresh).
+void editingOneTagsUnitAmongFiftyThousandThroughTheWindow(benchmark::State &state)
+{
+    Designer designer;
+    fillTags(designer, 50000);
+    HmiManagerFrame *frame = designer.frame;
+    frame->refreshTagGroups();
+    frame->tagTable->show();
+    // Tag1, an INT: a BOOL tag has no unit.
+    const int index = frame->tagTable->item(1, 0)->data(Qt::UserRole).toInt();
+    int edit = 0;
+    double openingMs = 0;
+    double afterOkMs = 0;
+    QElapsedTimer clock;
+    for (auto _ : state) {
+        const QString unit = QStringLiteral("u%1").arg(++edit);
+        // Selected as the user does, again after each refresh.
+        state.PauseTiming();
+        for (int row = 0; row < frame->tagTable->rowCount(); ++row) {
+            if (frame->tagTable->item(row, 0)->data(Qt::UserRole).toInt() == index) {
+                frame->tagTable->setCurrentCell(row, 0);
+                break;
+            }
+        }
+        state.ResumeTiming();
+        bool answered = false;
+        QTimer answer;
+        answer.setInterval(1);
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            QWidget *dialog = QApplication::activeModalWidget();
+            auto *field = dialog ? dialog->findChild<QLineEdit *>(QStringLiteral("tagUnit")) : nullptr;
+            auto *buttons = dialog ? dialog->findChild<QDialogButtonBox *>() : nullptr;
+            if (!field || !buttons)
+                return;
+            answer.stop();
+            openingMs += clock.nsecsElapsed() / 1e6;
+            field->setText(unit);
+            answered = true;
+            clock.restart();
+            buttons->button(QDialogButtonBox::Ok)->click();
+        });
+        answer.start();
+        clock.start();
+        frame->editTagTriggered();
+        afterOkMs += clock.nsecsElapsed() / 1e6;
+        if (!answered || frame->store.tags().at(index).unit != unit) {
+            state.SkipWithError("the dialog did not take the unit");
+            return;
+        }
+    }
+    state.counters["openingMs"] = openingMs / edit;
+    state.counters["afterOkMs"] = afterOkMs / edit;
+}
+BENCHMARK(editingOneTagsUnitAmongFiftyThousandThroughTheWindow)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void parsingAndSerialisingTheSameTagsWithQJsonDocument(benchmark::State &state)
 {

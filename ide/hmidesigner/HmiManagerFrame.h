@@ -434,6 +434,13 @@ public:
     void refreshListPages();
     void refreshTagGroups();
     void refreshTagsPage();
+    // Whether the page shows the tags as tagRowsShown holds them but for the rows of changed (tag indexes):
+    // false when it must be filled whole.
+    bool tagRowsChangedSince(const QVector<HmiTag> &tags, const QString &group, bool showPlc,
+                             const std::function<bool(const HmiTag &)> &shownOnPage, QVector<int> *changed);
+    void refillTagRows(const QVector<int> &indexes);
+    // The page's row shows the tag of index, under its own name or that of the first tag holding its id.
+    void setTagRow(int row, int index, bool ownName);
     void refreshConnectionsPage();
     void refreshAlarmsPage();
     void refreshRecipesPage();
@@ -470,6 +477,17 @@ public:
     HmiPageWidget<HmiAiTable> trendTable{this};
     HmiPageWidget<HmiAiTable> userTable{this};
     HmiPageWidget<HmiAiTable> tagTable{this};
+    // The tags as the Tags page last showed them, of which connection and whether with the PLC's: a refresh
+    // refills only the rows of the tags changed since.
+    struct TagRowsShown
+    {
+        QVector<HmiTag> tags;
+        QString group;
+        bool plc = false;
+        bool valid = false;
+        // Of each tag index, the row the page filled it into (-1: not shown); sorting moves rows since.
+        QVector<int> filledRow;
+    } tagRowsShown;
     HmiPageWidget<HmiAiTable> taskTable{this};
     HmiPageWidget<HmiAiTable> scriptTable{this};
     HmiPageWidget<HmiAiTable> connectionTable{this};

@@ -7,6 +7,7 @@
 #include "HmiProjectHistory.h"
 
 #include <tavrel/model/HmiBindingResolve.h>
+#include <tavrel/store/HmiTagsWeigher.h>
 
 #include <QCheckBox>
 #include <QSignalBlocker>
@@ -181,23 +182,31 @@ void HmiManagerFrame::refreshTagsPage()
     const int currentTab = tagConnectionBar ? tagConnectionBar->currentIndex() : -1;
     const QString group = currentTab >= 0 ? tagConnectionBar->tabData(currentTab).toString() : QString();
     const bool showPlc = showPlcMappedCheck && showPlcMappedCheck->isChecked();
+    const QVector<HmiTag> &tags = store.tags();
+    const auto shownOnPage = [&](const HmiTag &tag) {
+        if (hmiTagOriginIsPlc(tag) && !showPlc)
+            return false;
+        return group.isEmpty() ? tag.connectionId.isEmpty() : tag.connectionId.compare(group, Qt::CaseInsensitive) == 0;
+    };
+    QVector<int> changed;
+    if (tagRowsChangedSince(tags, group, showPlc, shownOnPage, &changed)) {
+        refillTagRows(changed);
+        return;
+    }
+    tagRowsShown = {tags, group, showPlc, true, QVector<int>(tags.size(), -1)};
     // A tag is shown under its own name unless an earlier tag holds its id in
     // other letter case (then the lookup by id finds that one, as bindings do);
     // one pass over the ids keeps the page linear in the number of tags.
     QHash<QString, int> firstOfId;
-    firstOfId.reserve(store.tags().size());
+    firstOfId.reserve(tags.size());
     QVector<int> shownRows;
-    shownRows.reserve(store.tags().size());
-    for (int index = 0; index < store.tags().size(); ++index) {
-        const HmiTag &tag = store.tags().at(index);
-        const QString key = tag.id.trimmed().toCaseFolded();
+    shownRows.reserve(tags.size());
+    for (int index = 0; index < tags.size(); ++index) {
+        const QString key = tags.at(index).id.trimmed().toCaseFolded();
         if (!firstOfId.contains(key))
             firstOfId.insert(key, index);
-        if (hmiTagOriginIsPlc(tag) && !showPlc)
-            continue;
-        if (group.isEmpty() ? !tag.connectionId.isEmpty() : tag.connectionId.compare(group, Qt::CaseInsensitive) != 0)
-            continue;
-        shownRows.append(index);
+        if (shownOnPage(tags.at(index)))
+            shownRows.append(index);
     }
     const bool sorting = tagTable->isSortingEnabled();
     tagTable->setSortingEnabled(false);
@@ -206,23 +215,91 @@ void HmiManagerFrame::refreshTagsPage()
     tagTable->setRowCount(shownRows.size());
     for (int row = 0; row < shownRows.size(); ++row) {
         const int index = shownRows.at(row);
-        const HmiTag &tag = store.tags().at(index);
-        const auto owner = firstOfId.constFind(tag.id.trimmed().toCaseFolded());
-        const QString shown = owner != firstOfId.constEnd() && *owner == index ? shownTagName(tag) : tagVarName(tag.id);
-        QString address = tag.address.trimmed();
-        if (address.isEmpty())
-            address = hmiComposeDeviceAddress(tag.addrType, tag.addrOffset, tag.addrBit, QString());
-        setRowTexts(tagTable, row,
-                    {shown, tag.type, tag.comment, address, tagRangeText(tag), QString::number(tag.cycleMs), tag.rw,
-                     tagVarName(tag.qualityVar)});
-        QTableWidgetItem *first = tagTable->item(row, 0);
-        first->setData(Qt::UserRole, index);
-        if (shown.compare(tag.id, Qt::CaseInsensitive) != 0)
-            first->setToolTip(tr("Tag id: %1").arg(tag.id));
+        tagRowsShown.filledRow[index] = row;
+        const auto owner = firstOfId.constFind(tags.at(index).id.trimmed().toCaseFolded());
+        setTagRow(row, index, owner != firstOfId.constEnd() && *owner == index);
     }
     tagTable->setSortingEnabled(sorting);
     tagTable->setUpdatesEnabled(true);
     applyPageSearch(tagTable);
+}
+
+bool HmiManagerFrame::tagRowsChangedSince(const QVector<HmiTag> &tags, const QString &group, bool showPlc,
+                                          const std::function<bool(const HmiTag &)> &shownOnPage, QVector<int> *changed)
+{
+    const TagRowsShown &shown = tagRowsShown;
+    if (!shown.valid || shown.group != group || shown.plc != showPlc || shown.tags.size() != tags.size()
+        || tagTable->rowCount() == 0)
+        return false;
+    if (shown.tags.isSharedWith(tags))
+        return true;
+    for (int index = 0; index < tags.size(); ++index) {
+        const HmiTag &before = shown.tags.at(index);
+        const HmiTag &after = tags.at(index);
+        if (hmiSameTag(before, after))
+            continue;
+        // A tag that changes its id or its shown name, or moves on or off the page, changes other rows or their
+        // order: the page is filled whole then.
+        if (before.id != after.id || shownTagName(before) != shownTagName(after)
+            || shownOnPage(before) != shownOnPage(after))
+            return false;
+        if (shownOnPage(after))
+            changed->append(index);
+    }
+    return true;
+}
+
+void HmiManagerFrame::refillTagRows(const QVector<int> &indexes)
+{
+    tagRowsShown.tags = store.tags();
+    if (indexes.isEmpty())
+        return;
+    const auto holds = [this](int row, int index) {
+        const QTableWidgetItem *first = tagTable->item(row, 0);
+        return first && first->data(Qt::UserRole).toInt() == index;
+    };
+    // A tag's row is where the page filled it unless a sort moved it: then it is found by the tag index its
+    // first cell holds.
+    QHash<int, int> sortedRow;
+    const auto rowOf = [&](int index) {
+        const int filled = tagRowsShown.filledRow.value(index, -1);
+        if (filled >= 0 && holds(filled, index))
+            return filled;
+        if (sortedRow.isEmpty()) {
+            for (int row = 0; row < tagTable->rowCount(); ++row)
+                sortedRow.insert(tagTable->item(row, 0) ? tagTable->item(row, 0)->data(Qt::UserRole).toInt() : -1, row);
+        }
+        return sortedRow.value(index, -1);
+    };
+    QVector<int> rows;
+    for (int index : indexes)
+        rows.append(rowOf(index));
+    const bool sorting = tagTable->isSortingEnabled();
+    tagTable->setSortingEnabled(false);
+    for (int i = 0; i < indexes.size(); ++i) {
+        // The row keeps the name it showed: neither the id nor the shown name changed.
+        if (rows.at(i) >= 0)
+            setTagRow(rows.at(i), indexes.at(i),
+                      tagTable->item(rows.at(i), 0)->text() == shownTagName(store.tags().at(indexes.at(i))));
+    }
+    tagTable->setSortingEnabled(sorting);
+    applyPageSearch(tagTable);
+}
+
+void HmiManagerFrame::setTagRow(int row, int index, bool ownName)
+{
+    const HmiTag &tag = store.tags().at(index);
+    const QString shown = ownName ? shownTagName(tag) : tagVarName(tag.id);
+    QString address = tag.address.trimmed();
+    if (address.isEmpty())
+        address = hmiComposeDeviceAddress(tag.addrType, tag.addrOffset, tag.addrBit, QString());
+    setRowTexts(tagTable, row,
+                {shown, tag.type, tag.comment, address, tagRangeText(tag), QString::number(tag.cycleMs), tag.rw,
+                 tagVarName(tag.qualityVar)});
+    QTableWidgetItem *first = tagTable->item(row, 0);
+    first->setData(Qt::UserRole, index);
+    if (shown.compare(tag.id, Qt::CaseInsensitive) != 0)
+        first->setToolTip(tr("Tag id: %1").arg(tag.id));
 }
 
 void HmiManagerFrame::refreshConnectionsPage()

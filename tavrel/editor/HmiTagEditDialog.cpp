@@ -134,6 +134,9 @@ private:
         m_quality = named(new QComboBox(this), "tagQuality");
         m_quality->setEditable(true);
         m_quality->setInsertPolicy(QComboBox::NoInsert);
+        // Sized by a name's length, not by measuring each of the project's tags: the dialog opens alike at 50,000.
+        m_quality->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        m_quality->setMinimumContentsLength(24);
         m_quality->addItem(QString());
         m_quality->addItems(m_context.bindableVars);
         m_quality->setCurrentText(t.qualityVar);

@@ -3,18 +3,24 @@
 
 #include <hmidesigner/HmiAiTable.h>
 #include <hmidesigner/HmiManagerFrame.h>
+#include <hmidesigner/HmiProjectHistory.h>
 
 #include <tavrel/model/HmiBindingResolve.h>
 
 #include <foundation/widgets/ModernMessageBox.h>
 
 #include <QCheckBox>
+#include <QAction>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabBar>
+#include <QTableWidget>
+#include <QTest>
 
 namespace {
 
@@ -261,4 +267,80 @@ TEST_F(HmiListPagesTest, EveryListButtonWithoutARowSaysWhatItNeedsOrOpensItsDial
                 && f->store.users().isEmpty() && f->store.tags().isEmpty() && f->store.scripts().isEmpty()
                 && f->store.tasks().isEmpty() && f->store.connections().isEmpty() && hmiTestContent(f->store).locales.strings.isEmpty());
     EXPECT_TRUE(f->screenIds().isEmpty()) << "a cancelled New or Import creates no screen";
+}
+
+// An edit of one tag through the Tags page's Edit and the tag dialog refills that tag's row alone, wherever the
+// sorted page shows it, and keeps the row current; its undo likewise. A new id refills the page whole.
+TEST_F(HmiListPagesTest, ATagsEditRefillsItsOwnRowOfTheSortedPage)
+{
+    HmiManagerFrame *f = frame();
+    for (int i = 0; i < 40; ++i)
+        hmiTestContent(f->store).tags.append(tagOf(QStringLiteral("T%1").arg(i, 2, 10, QLatin1Char('0')), "INT"));
+    f->refreshTagGroups();
+    QTableWidget *table = f->tagTable;
+    table->setSortingEnabled(true);
+    table->sortItems(0, Qt::DescendingOrder);
+    ASSERT_EQ(table->rowCount(), 40);
+    ASSERT_EQ(cell(table, 0, 0), QStringLiteral("T39"));
+    // The items the page filled first carry a mark of the test's: a row refilled holds new items without it.
+    const int mark = Qt::UserRole + 77;
+    auto markAll = [&] {
+        for (int row = 0; row < table->rowCount(); ++row)
+            table->item(row, 5)->setData(mark, true);
+    };
+    markAll();
+    QPushButton *edit = nullptr;
+    for (QPushButton *button : table->parentWidget()->findChildren<QPushButton *>()) {
+        if (button->text() == QLatin1String("Edit"))
+            edit = button;
+    }
+    ASSERT_TRUE(edit);
+    auto rowOf = [table](const QString &id) {
+        for (int row = 0; row < table->rowCount(); ++row) {
+            if (cell(table, row, 0) == id)
+                return row;
+        }
+        return -1;
+    };
+    auto editSelected = [&](const std::function<void(QDialog *)> &change) {
+        DialogSteps steps({[&change](QDialog *dialog) {
+            change(dialog);
+            pressOk(dialog);
+        }});
+        QTest::mouseClick(edit, Qt::LeftButton);
+        EXPECT_EQ(steps.dialogs, 1);
+        EXPECT_TRUE(steps.answerer.texts.isEmpty()) << steps.answerer.texts.join('\n').toStdString();
+    };
+    auto othersKept = [&](const QString &edited) {
+        int kept = 0;
+        for (int row = 0; row < table->rowCount(); ++row) {
+            if (cell(table, row, 0) != edited && table->item(row, 5)->data(mark).toBool())
+                ++kept;
+        }
+        return kept;
+    };
+
+    table->setCurrentCell(rowOf(QStringLiteral("T07")), 0);
+    editSelected([](QDialog *dialog) { dialog->findChild<QSpinBox *>(QStringLiteral("tagCycle"))->setValue(750); });
+    EXPECT_EQ(f->store.tags().at(7).cycleMs, 750);
+    EXPECT_EQ(cell(table, rowOf(QStringLiteral("T07")), 5), QStringLiteral("750"));
+    EXPECT_EQ(othersKept(QStringLiteral("T07")), 39);
+    EXPECT_FALSE(table->item(rowOf(QStringLiteral("T07")), 5)->data(mark).toBool());
+    EXPECT_EQ(table->currentRow(), rowOf(QStringLiteral("T07")));
+    EXPECT_EQ(cell(table, 0, 0), QStringLiteral("T39"));
+
+    QAction *undo = f->history()->undoAction();
+    ASSERT_EQ(undo->text(), QStringLiteral("Undo Edit tags.json"));
+    markAll();
+    undo->trigger();
+    EXPECT_EQ(cell(table, rowOf(QStringLiteral("T07")), 5), QStringLiteral("200"));
+    EXPECT_EQ(othersKept(QStringLiteral("T07")), 39);
+    EXPECT_FALSE(table->item(rowOf(QStringLiteral("T07")), 5)->data(mark).toBool());
+
+    markAll();
+    table->setCurrentCell(rowOf(QStringLiteral("T07")), 0);
+    editSelected([](QDialog *dialog) { dialog->findChild<QLineEdit *>(QStringLiteral("tagId"))->setText(QStringLiteral("T99")); });
+    EXPECT_EQ(rowOf(QStringLiteral("T07")), -1);
+    EXPECT_EQ(cell(table, 0, 0), QStringLiteral("T99"));
+    EXPECT_EQ(othersKept(QStringLiteral("T99")), 0) << "filled whole";
 }
