@@ -1,5 +1,7 @@
 #include "HmiPictureCommands.h"
 
+#include <tavrel/store/HmiProjectCommands.h>
+#include <tavrel/store/HmiProjectRename.h>
 #include <tavrel/store/HmiProjectStore.h>
 
 const char *const kHmiPictureProps[3] = {"src", "imageOn", "imageOff"};
@@ -93,4 +95,59 @@ QStringList HmiPictureCommands::users(const QString &path) const
         }
     }
     return users;
+}
+
+namespace {
+
+QByteArray drawnBytes(QRandomGenerator &random)
+{
+    return QByteArray("png") + QByteArray::number(random.generate());
+}
+
+// A picture's path: new, or one the project holds.
+QString drawnPath(const HmiProjectStore &project, QRandomGenerator &random)
+{
+    const QString held = hmiDrawnPicture(project, random);
+    if (!held.isEmpty() && random.bounded(3u) == 0)
+        return held;
+    return QStringLiteral("resources/p%1.png").arg(random.bounded(20u));
+}
+
+} // namespace
+
+std::vector<HmiProjectCommand> hmiPictureCommandTable()
+{
+    using Use = std::optional<HmiCommandUse>;
+    return {
+        {QStringLiteral("write picture"),
+         [](const HmiProjectStore &project, QRandomGenerator &random) -> Use {
+             const QString path = drawnPath(project, random);
+             const QByteArray bytes = drawnBytes(random);
+             return HmiCommandUse{QStringLiteral("write ") + path, [path, bytes](HmiProjectStore &store) {
+                                      return HmiPictureCommands(store).write(path, bytes).refusal;
+                                  }};
+         }},
+        {QStringLiteral("remove picture"),
+         [](const HmiProjectStore &project, QRandomGenerator &random) -> Use {
+             const QString path = hmiDrawnPicture(project, random);
+             if (path.isEmpty())
+                 return std::nullopt;
+             return HmiCommandUse{QStringLiteral("remove ") + path, [path](HmiProjectStore &store) {
+                                      return HmiPictureCommands(store).remove(path).refusal;
+                                  }};
+         }},
+        {QStringLiteral("rename picture"),
+         [](const HmiProjectStore &project, QRandomGenerator &random) -> Use {
+             const QString from = hmiDrawnPicture(project, random);
+             if (from.isEmpty())
+                 return std::nullopt;
+             const QString to = drawnPath(project, random);
+             return HmiCommandUse{QStringLiteral("rename %1 to %2").arg(from, to), [from, to](HmiProjectStore &store) {
+                                      QString refusal;
+                                      HmiStoreRename::make(&store, {HmiRename::Of::Resource, from, to}, {}, &refusal, nullptr,
+                                                           HmiStoreRename::stepText(HmiRename::Of::Resource));
+                                      return refusal;
+                                  }};
+         }},
+    };
 }

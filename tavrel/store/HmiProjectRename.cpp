@@ -215,6 +215,19 @@ QStringList hmiRenamePlaces(const HmiDocument &document, HmiRename::Of of)
     return places;
 }
 
+QString HmiStoreRename::stepText(HmiRename::Of of)
+{
+    switch (of) {
+    case HmiRename::Of::Tag:
+        return QCoreApplication::translate("HmiManagerFrame", "Rename tag");
+    case HmiRename::Of::Screen:
+        return QCoreApplication::translate("HmiManagerFrame", "Rename screen");
+    case HmiRename::Of::Resource:
+        return QCoreApplication::translate("HmiManagerFrame", "Rename picture");
+    }
+    return QString();
+}
+
 HmiStoreRename HmiStoreRename::make(HmiProjectStore *store, const HmiRename &rename, const QSet<QString> &carried,
                                     QString *refusal, const HmiTag *tagAfter, const QString &label,
                                     std::shared_ptr<HmiProjectStepLink> link)

@@ -65,6 +65,8 @@ public:
                                QString *refusal, const HmiTag *tagAfter = nullptr, const QString &label = QString(),
                                std::shared_ptr<HmiProjectStepLink> link = nullptr);
     HmiStoreRename() = default;
+    // The text of a rename's step.
+    static QString stepText(HmiRename::Of of);
 
     // Turns the store's part back (an undo) or forth again; only what still stands as the last turn left
     // it turns, so that a later edit of a place is kept. Why the project refused the turn (a file it would

@@ -2,9 +2,13 @@
 
 #include <tavrel/model/HmiFreshIds.h>
 #include <tavrel/store/HmiPackFiles.h>
+#include <tavrel/store/HmiProjectCommands.h>
+#include <tavrel/store/HmiProjectRename.h>
 #include <tavrel/store/HmiProjectStore.h>
 
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QTemporaryDir>
 
 #include <algorithm>
 
@@ -170,4 +174,136 @@ void HmiScreenCommands::retargetTemplate(HmiProjectEdit &edit, const QString &ol
         if (it->templateScreenId.compare(oldId, Qt::CaseInsensitive) == 0)
             edit.document(it.key()).templateScreenId = newId;
     }
+}
+
+namespace {
+
+using Use = std::optional<HmiCommandUse>;
+
+// A command on one listed screen, drawn.
+HmiCommandSampler onScreen(const char *what, std::function<QString(HmiProjectStore &, const QString &)> call)
+{
+    return [what, call](const HmiProjectStore &project, QRandomGenerator &random) -> Use {
+        const QString screenId = hmiDrawnScreen(project, random);
+        if (screenId.isEmpty())
+            return std::nullopt;
+        return HmiCommandUse{QLatin1String(what) + QLatin1Char(' ') + screenId,
+                             [call, screenId](HmiProjectStore &store) { return call(store, screenId); }};
+    };
+}
+
+// A new screen's id: now and then one a screen holds, in its case or another.
+QString drawnScreenId(const HmiProjectStore &project, QRandomGenerator &random)
+{
+    const QString listed = hmiDrawnScreen(project, random);
+    switch (random.bounded(4u)) {
+    case 0:
+        if (!listed.isEmpty())
+            return random.bounded(2u) == 0 ? listed : listed.toUpper();
+        break;
+    case 1:
+        return QStringLiteral("Bad id %1").arg(random.bounded(3u));
+    default:
+        break;
+    }
+    return QStringLiteral("S%1").arg(random.bounded(30u));
+}
+
+// An editor's edit of a listed screen: elements added, one moved, one removed, or its name.
+HmiDocument editedScreen(const HmiProjectStore &project, const QString &screenId, QRandomGenerator &random)
+{
+    HmiDocument document = project.documents().value(screenId);
+    const int choice = document.elements.isEmpty() ? 0 : int(random.bounded(4u));
+    if (choice == 0) {
+        document.elements += hmiDrawnElements(project, screenId, random);
+    } else if (choice == 1) {
+        HmiElement &moved = document.elements[int(random.bounded(quint32(document.elements.size())))];
+        moved.x += 8;
+    } else if (choice == 2) {
+        document.elements.removeAt(int(random.bounded(quint32(document.elements.size()))));
+    } else {
+        document.name = QStringLiteral("Page %1").arg(random.bounded(10u));
+    }
+    return document;
+}
+
+} // namespace
+
+std::vector<HmiProjectCommand> hmiScreenCommandTable()
+{
+    return {
+        {QStringLiteral("make screen"),
+         [](const HmiProjectStore &project, QRandomGenerator &random) -> Use {
+             const QString id = drawnScreenId(project, random);
+             HmiDocument document = HmiDocument::makeEmpty(id, 800, 480);
+             document.elements = hmiDrawnElements(project, QString(), random);
+             const bool exact = random.bounded(2u) == 0;
+             return HmiCommandUse{QStringLiteral("make ") + id, [id, document, exact](HmiProjectStore &store) {
+                                      return HmiScreenCommands(store).make(id, document, exact).refusal;
+                                  }};
+         }},
+        {QStringLiteral("make template"),
+         [](const HmiProjectStore &project, QRandomGenerator &random) -> Use {
+             const QString id = drawnScreenId(project, random);
+             const HmiDocument source = project.documents().value(hmiDrawnScreen(project, random));
+             return HmiCommandUse{QStringLiteral("make template ") + id, [id, source](HmiProjectStore &store) {
+                                      return HmiScreenCommands(store).makeTemplate(id, source).refusal;
+                                  }};
+         }},
+        {QStringLiteral("duplicate screen"), onScreen("duplicate", [](HmiProjectStore &store, const QString &id) {
+             return HmiScreenCommands(store).duplicate(id).refusal;
+         })},
+        {QStringLiteral("save screen as template"), onScreen("save as template", [](HmiProjectStore &store, const QString &id) {
+             return HmiScreenCommands(store).saveAsTemplate(id).refusal;
+         })},
+        {QStringLiteral("delete screen"), onScreen("delete", [](HmiProjectStore &store, const QString &id) {
+             return HmiScreenCommands(store).remove(id).refusal;
+         })},
+        {QStringLiteral("import screen"),
+         [](const HmiProjectStore &project, QRandomGenerator &random) -> Use {
+             HmiDocument document = HmiDocument::makeEmpty(drawnScreenId(project, random), 800, 480);
+             document.elements = hmiDrawnElements(project, QString(), random);
+             for (HmiElement &element : document.elements)
+                 element.x += 3;
+             const QByteArray file = QJsonDocument(document.toJson()).toJson();
+             return HmiCommandUse{QStringLiteral("import ") + document.screenId, [file](HmiProjectStore &store) {
+                                      const QTemporaryDir folder;
+                                      QFile written(folder.filePath(QStringLiteral("screen.json")));
+                                      if (!folder.isValid() || !written.open(QIODevice::WriteOnly)
+                                          || written.write(file) != file.size())
+                                          return QStringLiteral("The screen file could not be written.");
+                                      written.close();
+                                      return HmiScreenCommands(store).importFile(written.fileName()).refusal;
+                                  }};
+         }},
+        {QStringLiteral("rename screen"),
+         [](const HmiProjectStore &project, QRandomGenerator &random) -> Use {
+             const QString from = hmiDrawnScreen(project, random);
+             if (from.isEmpty())
+                 return std::nullopt;
+             const QString to = random.bounded(4u) == 0 ? from.toUpper() : drawnScreenId(project, random);
+             return HmiCommandUse{QStringLiteral("rename screen %1 to %2").arg(from, to), [from, to](HmiProjectStore &store) {
+                                      QString refusal;
+                                      HmiStoreRename::make(&store, {HmiRename::Of::Screen, from, to}, {}, &refusal, nullptr,
+                                                           HmiStoreRename::stepText(HmiRename::Of::Screen));
+                                      return refusal;
+                                  }};
+         }},
+        {QStringLiteral("write screen"),
+         [](const HmiProjectStore &project, QRandomGenerator &random) -> Use {
+             const QString id = hmiDrawnScreen(project, random);
+             if (id.isEmpty())
+                 return std::nullopt;
+             const HmiDocument document = editedScreen(project, id, random);
+             return HmiCommandUse{QStringLiteral("write ") + id, [document](HmiProjectStore &store) {
+                                      return store
+                                          .apply({QCoreApplication::translate("HmiScreenEditor", "Edit"),
+                                                  [&document](HmiProjectEdit &edit) {
+                                                      if (!edit.writeScreen(document))
+                                                          edit.refuse(QString());
+                                                  }})
+                                          .refusal;
+                                  }};
+         }},
+    };
 }

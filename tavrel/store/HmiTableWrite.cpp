@@ -8,6 +8,7 @@
 #include <tavrel/model/HmiBindingResolve.h>
 #include <tavrel/model/HmiPlcVarTags.h>
 #include <tavrel/model/HmiTagAddressValidation.h>
+#include <tavrel/store/HmiProjectCommands.h>
 #include <tavrel/store/HmiProjectStore.h>
 
 #include <QCoreApplication>
@@ -761,4 +762,67 @@ HmiTableWriteResult HmiTableWrite::write(const QJsonObject &request, bool upsert
     result.created = write->counters.created;
     result.updated = write->counters.updated;
     return result;
+}
+
+namespace {
+
+// The document alone, with no PLC: no drivers, and a binding names a tag of the project or nothing.
+class DocumentHost : public HmiTableWriteHost
+{
+public:
+    QString hmiRoot() const override { return QStringLiteral("HMI"); }
+    QStringList availableDriverIds() const override { return {}; }
+    HmiAddressSchema addressSchemaForConnection(const HmiConnection &) override { return HmiAddressSchema(); }
+    bool resolveBindingVar(HmiProjectEdit &edit, const QString &name, QString *resolved, QStringList *messages) override
+    {
+        const int tag = hmiIndexOfId(edit.project().tags(), name);
+        if (tag < 0) {
+            messages->append(QStringLiteral("No tag %1.").arg(name));
+            return false;
+        }
+        *resolved = edit.project().tags().at(tag).id;
+        return true;
+    }
+};
+
+// The assistant's write of one request drawn on the project, merged or replacing.
+HmiCommandSampler writing(const char *what, std::function<QJsonObject(const HmiProjectStore &, QRandomGenerator &)> request)
+{
+    return [what, request](const HmiProjectStore &project, QRandomGenerator &random) -> std::optional<HmiCommandUse> {
+        const QJsonObject parts = request(project, random);
+        const bool upsert = random.bounded(3u) != 0;
+        return HmiCommandUse{QLatin1String(what) + (upsert ? QStringLiteral(" (upsert)") : QString()),
+                             [parts, upsert](HmiProjectStore &store) {
+                                 DocumentHost host;
+                                 const HmiTableWriteResult result = HmiTableWrite(store, host).write(parts, upsert);
+                                 return result.ok ? QString() : QStringLiteral("%1 %2").arg(result.errorCode, result.message);
+                             }};
+    };
+}
+
+} // namespace
+
+std::vector<HmiProjectCommand> hmiTableWriteCommandTable()
+{
+    return {
+        {QStringLiteral("assistant's write of tags"), writing("write tags", [](const HmiProjectStore &, QRandomGenerator &random) {
+             HmiTag tag;
+             tag.id = QStringLiteral("HMI_N%1").arg(random.bounded(12u));
+             tag.type = QStringLiteral("INT");
+             tag.kind = QStringLiteral("internal");
+             tag.unit = QStringLiteral("w%1").arg(random.bounded(5u));
+             return QJsonObject{{QStringLiteral("tags"), QJsonArray{tag.toJson()}}};
+         })},
+        {QStringLiteral("assistant's write of alarms"),
+         writing("write alarms", [](const HmiProjectStore &project, QRandomGenerator &random) {
+             HmiAlarmDef alarm;
+             alarm.id = QStringLiteral("A%1").arg(random.bounded(6u));
+             alarm.var = hmiDrawnTag(project, random);
+             return QJsonObject{{QStringLiteral("alarms"), QJsonArray{alarm.toJson()}}};
+         })},
+        {QStringLiteral("assistant's write of the startup screen"),
+         writing("write startup screen", [](const HmiProjectStore &project, QRandomGenerator &random) {
+             return QJsonObject{{QStringLiteral("startupScreenId"), hmiDrawnScreen(project, random)}};
+         })},
+    };
 }

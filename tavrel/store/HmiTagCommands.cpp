@@ -1,5 +1,7 @@
 #include "HmiTagCommands.h"
 
+#include <tavrel/store/HmiProjectCommands.h>
+#include <tavrel/store/HmiProjectRename.h>
 #include <tavrel/store/HmiProjectStore.h>
 
 int HmiTagCommands::uses(const QString &id) const
@@ -34,4 +36,62 @@ QString HmiTagCommands::edit(const QString &oldId, const HmiTag &tag)
     return m_store.apply({tr("Edit %1").arg(QStringLiteral("tags.json")),
                           [index, &tag](HmiProjectEdit &edit) { edit.tags()[index] = tag; }})
         .refusal;
+}
+
+namespace {
+
+// A tag's new id: now and then one another tag holds, or the same in another case.
+QString drawnTagId(const HmiProjectStore &project, const QString &from, QRandomGenerator &random)
+{
+    switch (random.bounded(5u)) {
+    case 0:
+        return from.toLower();
+    case 1:
+        return hmiDrawnTag(project, random);
+    default:
+        return QStringLiteral("HMI_R%1").arg(random.bounded(20u));
+    }
+}
+
+// A command on one tag of the project, drawn.
+HmiCommandSampler onTag(std::function<HmiCommandUse(const HmiProjectStore &, const HmiTag &, QRandomGenerator &)> use)
+{
+    return [use](const HmiProjectStore &project, QRandomGenerator &random) -> std::optional<HmiCommandUse> {
+        if (project.tags().isEmpty())
+            return std::nullopt;
+        return use(project, hmiDrawn(project.tags(), random), random);
+    };
+}
+
+} // namespace
+
+std::vector<HmiProjectCommand> hmiTagCommandTable()
+{
+    return {
+        {QStringLiteral("tag unit"), onTag([](const HmiProjectStore &, const HmiTag &tag, QRandomGenerator &random) {
+             HmiTag edited = tag;
+             edited.unit = QStringLiteral("u%1").arg(random.bounded(10u));
+             return HmiCommandUse{QStringLiteral("unit of %1").arg(tag.id), [tag, edited](HmiProjectStore &store) {
+                                      return HmiTagCommands(store).edit(tag.id, edited);
+                                  }};
+         })},
+        {QStringLiteral("tag rename, its uses left"),
+         onTag([](const HmiProjectStore &project, const HmiTag &tag, QRandomGenerator &random) {
+             HmiTag edited = tag;
+             edited.id = drawnTagId(project, tag.id, random);
+             return HmiCommandUse{QStringLiteral("rename %1 to %2, uses left").arg(tag.id, edited.id),
+                                  [tag, edited](HmiProjectStore &store) { return HmiTagCommands(store).edit(tag.id, edited); }};
+         })},
+        {QStringLiteral("tag rename with its uses"),
+         onTag([](const HmiProjectStore &project, const HmiTag &tag, QRandomGenerator &random) {
+             const QString to = drawnTagId(project, tag.id, random);
+             return HmiCommandUse{QStringLiteral("rename %1 to %2 with its uses").arg(tag.id, to),
+                                  [tag, to](HmiProjectStore &store) {
+                                      QString refusal;
+                                      HmiStoreRename::make(&store, {HmiRename::Of::Tag, tag.id, to}, {}, &refusal, nullptr,
+                                                           HmiStoreRename::stepText(HmiRename::Of::Tag));
+                                      return refusal;
+                                  }};
+         })},
+    };
 }

@@ -1311,6 +1311,18 @@ Connection: %3 (%4)</source>
         <source>unknown</source>
         <translation>未知</translation>
     </message>
+    <message>
+        <source>Rename picture</source>
+        <translation>重命名图片</translation>
+    </message>
+    <message>
+        <source>Rename screen</source>
+        <translation>重命名画面</translation>
+    </message>
+    <message>
+        <source>Rename tag</source>
+        <translation>重命名变量</translation>
+    </message>
 </context>
 <context>
     <name>HmiScreenEditor</name>
@@ -1533,6 +1545,10 @@ Connection: %3 (%4)</source>
     <message>
         <source>浏览</source>
         <translation>浏览</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>编辑</translation>
     </message>
 </context>
 <context>

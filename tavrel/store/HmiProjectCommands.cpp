@@ -1,0 +1,169 @@
+#include "HmiProjectCommands.h"
+
+#include "HmiPictureCommands.h"
+#include "HmiProjectStore.h"
+#include "HmiTableCommands.h"
+
+namespace {
+
+using Use = std::optional<HmiCommandUse>;
+
+// A command of the table pages on a row of one table: added, edited at a drawn place, or removed there.
+template <class Row>
+HmiCommandSampler onRows(const char *what, std::function<Row(const HmiProjectStore &, QRandomGenerator &)> drawnRow,
+                         const QVector<Row> &(HmiProjectStore::*rows)() const)
+{
+    return [what, drawnRow, rows](const HmiProjectStore &project, QRandomGenerator &random) -> Use {
+        const int count = (project.*rows)().size();
+        const quint32 choice = count == 0 ? 0 : random.bounded(3u);
+        const int at = count == 0 ? 0 : int(random.bounded(quint32(count)));
+        const Row row = drawnRow(project, random);
+        const QString name = QLatin1String(what) + QLatin1Char(' ');
+        if (choice == 0)
+            return HmiCommandUse{name + QStringLiteral("add"), [row](HmiProjectStore &store) { return HmiRowCommands<Row>(store).add(row); }};
+        if (choice == 1)
+            return HmiCommandUse{name + QStringLiteral("edit %1").arg(at),
+                                 [row, at](HmiProjectStore &store) { return HmiRowCommands<Row>(store).edit(at, row); }};
+        return HmiCommandUse{name + QStringLiteral("remove %1").arg(at),
+                             [at](HmiProjectStore &store) { return HmiRowCommands<Row>(store).remove(at); }};
+    };
+}
+
+std::vector<HmiProjectCommand> hmiPageCommandTable()
+{
+    return {
+        {QStringLiteral("alarm row"), onRows<HmiAlarmDef>("alarm",
+             [](const HmiProjectStore &project, QRandomGenerator &random) {
+                 HmiAlarmDef alarm;
+                 alarm.id = QStringLiteral("P%1").arg(random.bounded(6u));
+                 alarm.var = hmiDrawnTag(project, random);
+                 return alarm;
+             }, &HmiProjectStore::alarms)},
+        {QStringLiteral("trend row"), onRows<HmiTrendDef>("trend",
+             [](const HmiProjectStore &project, QRandomGenerator &random) {
+                 HmiTrendDef trend;
+                 trend.id = QStringLiteral("Trend%1").arg(random.bounded(4u));
+                 trend.pens.append({hmiDrawnTag(project, random), QStringLiteral("#ff0000")});
+                 return trend;
+             }, &HmiProjectStore::trends)},
+        {QStringLiteral("tag row"), onRows<HmiTag>("tag",
+             [](const HmiProjectStore &, QRandomGenerator &random) {
+                 HmiTag tag;
+                 tag.id = QStringLiteral("HMI_P%1").arg(random.bounded(8u));
+                 tag.type = QStringLiteral("INT");
+                 tag.kind = QStringLiteral("internal");
+                 return tag;
+             }, &HmiProjectStore::tags)},
+        {QStringLiteral("locale text"),
+         [](const HmiProjectStore &project, QRandomGenerator &random) -> Use {
+             const QString key = QStringLiteral("k%1").arg(random.bounded(5u));
+             const QStringList keys = project.locales().strings.keys();
+             if (!keys.isEmpty() && random.bounded(3u) == 0) {
+                 QStringList sorted = keys;
+                 sorted.sort();
+                 const QString gone = hmiDrawn(sorted, random);
+                 return HmiCommandUse{QStringLiteral("remove text ") + gone,
+                                      [gone](HmiProjectStore &store) { return HmiLocaleCommands(store).removeText(gone); }};
+             }
+             const HmiLocaleRow texts{{QStringLiteral("en"), QStringLiteral("text %1").arg(random.bounded(9u))}};
+             return HmiCommandUse{QStringLiteral("write text ") + key,
+                                  [key, texts](HmiProjectStore &store) { return HmiLocaleCommands(store).writeText(QString(), key, texts); }};
+         }},
+        {QStringLiteral("locale language"),
+         [](const HmiProjectStore &, QRandomGenerator &random) -> Use {
+             const QString code = random.bounded(2u) == 0 ? QStringLiteral("de") : QStringLiteral("zh");
+             const quint32 choice = random.bounded(3u);
+             return HmiCommandUse{QStringLiteral("language %1 %2").arg(code).arg(choice), [code, choice](HmiProjectStore &store) {
+                                      HmiLocaleCommands commands(store);
+                                      return choice == 0 ? commands.addLanguage(code)
+                                                         : choice == 1 ? commands.removeLanguage(code)
+                                                                       : commands.setDefaultLanguage(code);
+                                  }};
+         }},
+        {QStringLiteral("runtime settings"),
+         [](const HmiProjectStore &project, QRandomGenerator &random) -> Use {
+             HmiRuntimeSettings runtime = project.runtime();
+             runtime.deviceWidth = 640 + 160 * int(random.bounded(3u));
+             return HmiCommandUse{QStringLiteral("runtime width %1").arg(runtime.deviceWidth),
+                                  [runtime](HmiProjectStore &store) { return HmiSettingsCommands(store).setRuntime(runtime); }};
+         }},
+        {QStringLiteral("users' settings"),
+         [](const HmiProjectStore &project, QRandomGenerator &random) -> Use {
+             HmiUserSettings settings = project.userSettings();
+             settings.guestLevel = int(random.bounded(4u));
+             return HmiCommandUse{QStringLiteral("guest level %1").arg(settings.guestLevel), [settings](HmiProjectStore &store) {
+                                      return HmiSettingsCommands(store).setUserSettings(settings);
+                                  }};
+         }},
+    };
+}
+
+} // namespace
+
+const std::vector<HmiProjectCommand> &hmiProjectCommands()
+{
+    static const std::vector<HmiProjectCommand> commands = [] {
+        std::vector<HmiProjectCommand> all;
+        for (auto &&table : {hmiScreenCommandTable(), hmiTagCommandTable(), hmiPictureCommandTable(),
+                             hmiTableWriteCommandTable(), hmiPageCommandTable()})
+            all.insert(all.end(), table.begin(), table.end());
+        return all;
+    }();
+    return commands;
+}
+
+QString hmiDrawnScreen(const HmiProjectStore &project, QRandomGenerator &random)
+{
+    const QVector<HmiScreenRef> &screens = project.index().screens;
+    return screens.isEmpty() ? QString() : hmiDrawn(screens, random).screenId;
+}
+
+QString hmiDrawnTag(const HmiProjectStore &project, QRandomGenerator &random)
+{
+    return project.tags().isEmpty() ? QString() : hmiDrawn(project.tags(), random).id;
+}
+
+QString hmiDrawnPicture(const HmiProjectStore &project, QRandomGenerator &random)
+{
+    QStringList pictures = project.assets().keys();
+    // In name order: a hash's order is no function of the seed.
+    pictures.sort();
+    return pictures.isEmpty() ? QString() : hmiDrawn(pictures, random);
+}
+
+QVector<HmiElement> hmiDrawnElements(const HmiProjectStore &project, const QString &screenId, QRandomGenerator &random)
+{
+    const HmiDocument screen = project.documents().value(screenId);
+    QVector<HmiElement> elements;
+    const int count = 1 + int(random.bounded(3u));
+    for (int n = 0; n < count; ++n) {
+        HmiElement element;
+        element.x = int(random.bounded(700u));
+        element.y = int(random.bounded(400u));
+        const QString tag = hmiDrawnTag(project, random);
+        const QString picture = hmiDrawnPicture(project, random);
+        switch (random.bounded(3u)) {
+        case 0:
+            element.type = QStringLiteral("Label");
+            element.props.insert(QStringLiteral("text"), QStringLiteral("t%1").arg(random.bounded(100u)));
+            break;
+        case 1:
+            element.type = QStringLiteral("Numeric");
+            if (!tag.isEmpty())
+                element.bindings.append({QStringLiteral("value"), tag, QString(), QString()});
+            break;
+        default:
+            element.type = QStringLiteral("Image");
+            if (!picture.isEmpty())
+                element.props.insert(QLatin1String(kHmiPictureProps[0]), picture);
+        }
+        for (int i = 1;; ++i) {
+            element.id = element.type.toLower() + QLatin1Char('_') + QString::number(i);
+            const auto same = [&](const HmiElement &e) { return e.id == element.id; };
+            if (screen.indexOfId(element.id) < 0 && std::none_of(elements.cbegin(), elements.cend(), same))
+                break;
+        }
+        elements.append(element);
+    }
+    return elements;
+}
