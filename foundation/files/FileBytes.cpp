@@ -4,12 +4,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -128,9 +132,125 @@ QString systemError()
     return QString::fromLocal8Bit(std::strerror(errno));
 }
 
-// A private file is written into a temporary file of its folder, made 0600 by mkostemp before it holds a byte, and
-// renamed over the path: rename replaces a link found there instead of following it, as QSaveFile would, to a file
-// elsewhere (or to a new one where the link dangles).
+// The writing name of an owner-only file: "." + its name + this mark + six letters or digits, held by its writer
+// (an exclusive flock of the open file) from its making until it is renamed over the file.
+const char kWritingMark[] = ".qv-writing-";
+constexpr int kWritingLetters = 6;
+
+OwnerOnlyWriteStepHook &ownerOnlyWriteStepHook()
+{
+    static OwnerOnlyWriteStepHook hook;
+    return hook;
+}
+
+void reachedOwnerOnlyStep(OwnerOnlyWriteStep step)
+{
+    if (ownerOnlyWriteStepHook())
+        ownerOnlyWriteStepHook()(step);
+}
+
+bool isWritingLetter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// Removes the writing names of the file that a killed writer left: a regular file of this user, 0600, of one
+// link, that no writer holds. Anything else of such a name is left as it is.
+void removeAbandonedWritings(const QByteArray &folder, const QByteArray &prefix)
+{
+    const int folderFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR *entries = folderFd >= 0 ? ::fdopendir(folderFd) : nullptr;
+    if (!entries) {
+        if (folderFd >= 0)
+            ::close(folderFd);
+        return;
+    }
+    while (const dirent *entry = ::readdir(entries)) {
+        const char *name = entry->d_name;
+        if (std::strncmp(name, prefix.constData(), size_t(prefix.size())) != 0
+            || std::strlen(name) != size_t(prefix.size() + kWritingLetters)
+            || !std::all_of(name + prefix.size(), name + prefix.size() + kWritingLetters, isWritingLetter))
+            continue;
+        const int fd = ::openat(folderFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat st;
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 07777) == 0600
+            && st.st_nlink == 1 && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlinkat(folderFd, name, 0);
+        ::close(fd);
+    }
+    ::closedir(entries);
+}
+
+bool writeAllTo(int fd, const QByteArray &bytes)
+{
+    bool ok = true;
+    for (qint64 done = 0; ok && done < bytes.size();) {
+        const ssize_t written = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        ok = written > 0 || (written < 0 && errno == EINTR);
+        done += qMax<ssize_t>(written, 0);
+    }
+    return ok;
+}
+
+// Gives the unnamed file open at fd a free writing name (prefix + letters); false when none could be linked.
+bool linkUnderWritingName(int fd, const QByteArray &prefix, QByteArray &name)
+{
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    const QByteArray open = "/proc/self/fd/" + QByteArray::number(fd);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = prefix;
+        for (int i = 0; i < kWritingLetters; ++i)
+            name += letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))];
+        if (::linkat(AT_FDCWD, open.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0)
+            return true;
+        if (errno != EEXIST)
+            return false;
+    }
+    return false;
+}
+
+// The file's bytes in a new 0600 file of its folder, written and synced while it has no name (O_TMPFILE) where
+// the file system allows, else under its writing name; the open file is locked all along. Gives the open file
+// and its writing name; -1 on failure, errno telling why.
+int writeUnderWritingName(const QByteArray &folder, const QByteArray &prefix, const QByteArray &bytes, QByteArray &name)
+{
+    int fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    const bool unnamed = fd >= 0;
+    if (!unnamed) {
+        name = prefix + QByteArray(kWritingLetters, 'X');
+        fd = ::mkostemp(name.data(), O_CLOEXEC);
+    }
+    if (fd < 0)
+        return -1;
+    const auto fail = [&] {
+        const int code = errno;
+        if (!unnamed)
+            ::unlink(name.constData());
+        ::close(fd);
+        errno = code;
+        return -1;
+    };
+    if (::flock(fd, LOCK_EX) != 0)
+        return fail();
+    reachedOwnerOnlyStep(OwnerOnlyWriteStep::Made);
+    if (!writeAllTo(fd, bytes))
+        return fail();
+    reachedOwnerOnlyStep(OwnerOnlyWriteStep::Written);
+    if (::fdatasync(fd) != 0)
+        return fail();
+    reachedOwnerOnlyStep(OwnerOnlyWriteStep::Synced);
+    if (unnamed && !linkUnderWritingName(fd, prefix, name))
+        return fail();
+    reachedOwnerOnlyStep(OwnerOnlyWriteStep::Named);
+    return fd;
+}
+
+// A private file is written into a temporary file of its folder, made 0600 before it holds a byte, and renamed over
+// the path: rename replaces a link found there instead of following it, as QSaveFile would, to a file elsewhere (or
+// to a new one where the link dangles). The temporary has a name only from its sync to its rename where the file
+// system allows unnamed files; a name a killed writer left is removed at the next write of the file.
 bool writeOwnerOnlyInLinksPlace(const QString &path, const QByteArray &bytes, QString *error)
 {
     const auto fail = [error] {
@@ -143,24 +263,22 @@ bool writeOwnerOnlyInLinksPlace(const QString &path, const QByteArray &bytes, QS
     // As QSaveFile does: a file this process may not write is not replaced by one it may.
     if (::lstat(native.constData(), &st) == 0 && S_ISREG(st.st_mode) && ::access(native.constData(), W_OK) != 0)
         return fail();
-    QByteArray temporary = native + ".XXXXXX";
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    const QFileInfo info(path);
+    const QByteArray folder = QFile::encodeName(info.path());
+    const QByteArray prefix = QFile::encodeName(info.path() + QLatin1String("/.") + info.fileName()) + kWritingMark;
+    removeAbandonedWritings(folder, QFile::encodeName(QLatin1Char('.') + info.fileName()) + kWritingMark);
+    QByteArray temporary;
+    const int fd = writeUnderWritingName(folder, prefix, bytes, temporary);
     if (fd < 0)
         return fail();
-    bool ok = true;
-    for (qint64 done = 0; ok && done < bytes.size();) {
-        const ssize_t written = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        ok = written > 0 || (written < 0 && errno == EINTR);
-        done += qMax<ssize_t>(written, 0);
+    if (::rename(temporary.constData(), native.constData()) != 0) {
+        fail();
+        ::unlink(temporary.constData());
+        ::close(fd);
+        return false;
     }
-    ok = ok && ::fdatasync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(temporary.constData(), native.constData()) == 0;
-    if (ok)
-        return true;
-    fail();
-    ::unlink(temporary.constData());
-    return false;
+    reachedOwnerOnlyStep(OwnerOnlyWriteStep::Renamed);
+    return ::close(fd) == 0 || fail();
 }
 
 } // namespace
@@ -216,6 +334,11 @@ bool writeFileBytes(const QString &path, const QByteArray &bytes, QString *error
 bool writeOwnerOnlyFileBytes(const QString &path, const QByteArray &bytes, QString *error)
 {
     return writeOwnerOnlyInLinksPlace(path, bytes, error);
+}
+
+void setOwnerOnlyWriteStepHook(OwnerOnlyWriteStepHook hook)
+{
+    ownerOnlyWriteStepHook() = std::move(hook);
 }
 
 bool openOwnerOnly(QFile &file, QIODevice::OpenMode mode, QString *error)

@@ -78,6 +78,11 @@ private:
 // It takes the place of whatever name is at path: a link there is replaced,
 // never written through, nor is the file it points to touched.
 [[nodiscard]] bool writeOwnerOnlyFileBytes(const QString &path, const QByteArray &bytes, QString *error = nullptr);
+// The steps of an owner-only write, each once it is done: the temporary file made, its bytes written, synced, under
+// its writing name, renamed over the path. The tests stop a write there.
+enum class OwnerOnlyWriteStep { Made, Written, Synced, Named, Renamed };
+using OwnerOnlyWriteStepHook = std::function<void(OwnerOnlyWriteStep)>;
+void setOwnerOnlyWriteStepHook(OwnerOnlyWriteStepHook hook);
 // Opens file for writing as QFile::open does (mode: WriteOnly with Append,
 // NewOnly or Text) as a file only its owner may read or write: a new one is
 // created so, an older one others could read is closed off before anything

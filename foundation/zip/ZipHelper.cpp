@@ -13,6 +13,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <ctime>
 
 #include <sys/stat.h>
@@ -134,32 +135,15 @@ QString shortStoredEntry(const QByteArray &bytes)
 
 } // namespace
 
-bool ZipHelper::writeArchive(const QString &zipPath, const QList<SourceFile> &files, const QString &password,
-                             QString *error)
+namespace {
+
+// Adds the files to the archive opened for writing and closes it, which writes it; the archive is gone either way.
+bool packEntries(zip_t *archive, const QList<ZipHelper::SourceFile> &files, const QString &password,
+                 const std::function<bool(const QString &)> &fail)
 {
-    auto fail = [error](const QString &text) {
-        if (error)
-            *error = text;
-        return false;
-    };
-    // libzip writes no file for an archive without entries; an empty
-    // archive is its end record alone.
-    if (files.isEmpty()) {
-        static const QByteArray emptyArchive = QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0');
-        return writeFileBytes(zipPath, emptyArchive) || fail(QStringLiteral("cannot write %1").arg(zipPath));
-    }
-    int code = 0;
-    zip_t *archive = zip_open(QFile::encodeName(zipPath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
-    if (!archive) {
-        zip_error_t err;
-        zip_error_init_with_code(&err, code);
-        const QString text = libzipText(&err);
-        zip_error_fini(&err);
-        return fail(text);
-    }
     const time_t entryTime = fixedEntryTime();
     const QByteArray secret = password.toUtf8();
-    for (const SourceFile &file : files) {
+    for (const ZipHelper::SourceFile &file : files) {
         const bool folder = file.name.endsWith(QLatin1Char('/'));
         zip_int64_t index = -1;
         if (folder) {
@@ -216,6 +200,84 @@ bool ZipHelper::writeArchive(const QString &zipPath, const QList<SourceFile> &fi
         return fail(text);
     }
     return true;
+}
+
+
+std::function<bool(const QString &)> failureTo(QString *error)
+{
+    return [error](const QString &text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+}
+
+// libzip writes no file for an archive without entries; an empty archive is its end record alone.
+const QByteArray &emptyArchive()
+{
+    static const QByteArray bytes = QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0');
+    return bytes;
+}
+
+} // namespace
+
+bool ZipHelper::writeArchive(const QString &zipPath, const QList<SourceFile> &files, const QString &password,
+                             QString *error)
+{
+    const auto fail = failureTo(error);
+    if (files.isEmpty())
+        return writeFileBytes(zipPath, emptyArchive()) || fail(QStringLiteral("cannot write %1").arg(zipPath));
+    int code = 0;
+    zip_t *archive = zip_open(QFile::encodeName(zipPath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    if (!archive) {
+        zip_error_t err;
+        zip_error_init_with_code(&err, code);
+        const QString text = libzipText(&err);
+        zip_error_fini(&err);
+        return fail(text);
+    }
+    return packEntries(archive, files, password, fail);
+}
+
+bool ZipHelper::archiveBytes(const QList<SourceFile> &files, const QString &password, QByteArray &bytes,
+                             QString *error)
+{
+    const auto fail = failureTo(error);
+    bytes.clear();
+    if (files.isEmpty()) {
+        bytes = emptyArchive();
+        return true;
+    }
+    zip_error_t err;
+    zip_error_init(&err);
+    zip_source_t *buffer = zip_source_buffer_create(nullptr, 0, 0, &err);
+    zip_t *archive = buffer ? zip_open_from_source(buffer, ZIP_TRUNCATE, &err) : nullptr;
+    if (!archive) {
+        const QString text = libzipText(&err);
+        zip_error_fini(&err);
+        if (buffer)
+            zip_source_free(buffer);
+        return fail(text);
+    }
+    zip_error_fini(&err);
+    // Kept past the archive's close, which writes into it.
+    zip_source_keep(buffer);
+    bool ok = packEntries(archive, files, password, fail);
+    zip_stat_t written;
+    zip_stat_init(&written);
+    ok = ok && zip_source_stat(buffer, &written) == 0 && (written.valid & ZIP_STAT_SIZE) && written.size <= zip_uint64_t(INT_MAX)
+         && zip_source_open(buffer) == 0;
+    if (ok) {
+        bytes.resize(int(written.size));
+        ok = zip_source_read(buffer, bytes.data(), written.size) == zip_int64_t(written.size);
+        zip_source_close(buffer);
+    }
+    if (!ok && error && error->isEmpty())
+        *error = QString::fromLocal8Bit(zip_error_strerror(zip_source_error(buffer)));
+    zip_source_free(buffer);
+    if (!ok)
+        bytes.clear();
+    return ok;
 }
 
 ZipHelper::~ZipHelper()

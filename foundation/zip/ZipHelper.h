@@ -37,6 +37,9 @@ public:
 
     [[nodiscard]] static bool writeArchive(const QString &zipPath, const QList<SourceFile> &files,
                                            const QString &password, QString *error = nullptr);
+    // The archive writeArchive would write, made in memory: nothing touches the disk.
+    [[nodiscard]] static bool archiveBytes(const QList<SourceFile> &files, const QString &password, QByteArray &bytes,
+                                           QString *error = nullptr);
 
     ZipHelper() = default;
     ~ZipHelper();

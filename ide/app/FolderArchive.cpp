@@ -381,17 +381,13 @@ Extraction extractContainer(const QString &archivePath, const QString &targetFol
 
 } // namespace
 
-bool zipFolder(const QString &folder, const QString &zipPath, const QString &password, QString *failure,
-               QStringList *linksLeftOut, FolderEntries folderEntries)
+namespace {
+
+// The entries of a folder's archive, the file at self (the archive itself) left out; false, failure naming why,
+// when a name could not be given back as it went.
+bool folderSources(const QString &folder, const QString &self, QString *failure, QStringList *linksLeftOut,
+                   FolderEntries folderEntries, QList<ZipHelper::SourceFile> &sources)
 {
-    if (!QDir().mkpath(QFileInfo(zipPath).absolutePath())) {
-        if (failure)
-            *failure = QCoreApplication::translate("FolderArchive", "The folder %1 cannot be made.")
-                           .arg(QDir::toNativeSeparators(QFileInfo(zipPath).absolutePath()));
-        return false;
-    }
-    const QString self = QFileInfo(zipPath).absoluteFilePath();
-    QList<ZipHelper::SourceFile> sources;
     const FolderFiles listed = listFolderFiles(folder);
     for (auto it = listed.files.cbegin(); it != listed.files.cend(); ++it) {
         if (QFileInfo(it.value()).absoluteFilePath() != self)
@@ -417,6 +413,30 @@ bool zipFolder(const QString &folder, const QString &zipPath, const QString &pas
         qWarning().noquote() << "zipFolder: a link is not packed:" << link << ", folder =" << folder;
     if (linksLeftOut)
         *linksLeftOut = listed.links;
+    return true;
+}
+
+// Makes the folder a file is to be written in, with its missing parents.
+bool makeFolderOf(const QString &file, QString *failure)
+{
+    if (QDir().mkpath(QFileInfo(file).absolutePath()))
+        return true;
+    if (failure)
+        *failure = QCoreApplication::translate("FolderArchive", "The folder %1 cannot be made.")
+                       .arg(QDir::toNativeSeparators(QFileInfo(file).absolutePath()));
+    return false;
+}
+
+} // namespace
+
+bool zipFolder(const QString &folder, const QString &zipPath, const QString &password, QString *failure,
+               QStringList *linksLeftOut, FolderEntries folderEntries)
+{
+    if (!makeFolderOf(zipPath, failure))
+        return false;
+    QList<ZipHelper::SourceFile> sources;
+    if (!folderSources(folder, QFileInfo(zipPath).absoluteFilePath(), failure, linksLeftOut, folderEntries, sources))
+        return false;
     QString error;
     if (!ZipHelper::writeArchive(zipPath, sources, password, &error)) {
         qDebug().noquote() << "zipFolder failed:" << error << ", folder =" << folder << ", zip =" << zipPath;
@@ -444,17 +464,20 @@ bool compressDirectory(const QString &folder, const QString &targetPath, const Q
     const QByteArray meta = metadata.trimmed().toUtf8();
     if (!meta.isEmpty() && !isReadableArchiveMeta(meta))
         return false;
-    const QString plainPath = targetPath + QLatin1String(".plain.tmp");
-    QFile::remove(plainPath);
-    if (!zipFolder(folder, plainPath, QString(), failure, linksLeftOut, folderEntries)) {
-        QFile::remove(plainPath);
+    // The plain zip is made in memory: on disk under a name beside the target, a link planted there between its
+    // writing and its reading would be followed. An earlier writer's plain copy, left by a kill, goes.
+    QFile::remove(targetPath + QLatin1String(".plain.tmp"));
+    QList<ZipHelper::SourceFile> sources;
+    if (!makeFolderOf(targetPath, failure) || !folderSources(folder, QString(), failure, linksLeftOut, folderEntries, sources))
+        return false;
+    QByteArray zipBytes;
+    QString error;
+    if (!ZipHelper::archiveBytes(sources, QString(), zipBytes, &error)) {
+        qDebug().noquote() << "compressDirectory failed:" << error << ", folder =" << folder;
+        if (failure)
+            *failure = error;
         return false;
     }
-    QByteArray zipBytes;
-    const bool read = readFileBytes(plainPath, zipBytes);
-    QFile::remove(plainPath);
-    if (!read)
-        return false;
     QByteArray payload = zipBytes;
     if (!password.isEmpty()) {
         bool ok = false;

@@ -14,7 +14,12 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <MissingPeer.h>
 
 namespace {
@@ -196,6 +201,109 @@ TEST(FileBytes, AnOwnerOnlyFileTakesTheLinksPlace)
     EXPECT_EQ(error, QStringLiteral("Is a directory"));
     EXPECT_TRUE(QFileInfo(aFolder + QStringLiteral("/inside")).isDir());
     EXPECT_EQ(filesIn(folder.path()), QStringList({"index.json", "users.txt"})) << "no temporary file is left";
+}
+
+// Whether the folder's file system makes unnamed files (O_TMPFILE).
+bool makesUnnamedFiles(const QString &folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd >= 0)
+        ::close(fd);
+    return fd >= 0;
+}
+
+// Runs the body in a child process that must be killed by it; false (with the reason noted) when it was not.
+bool killedInAChild(const std::function<void()> &body)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        body();
+        ::_exit(1);
+    }
+    int status = 0;
+    EXPECT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child ended by itself: " << status;
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+// An owner-only write killed at each of its steps leaves the previous file or the new one whole; its temporary,
+// unnamed until its sync, is gone with the process up to there, and one killed under its writing name is removed
+// by the next write of the file.
+TEST(FileBytes, AnOwnerOnlyWriteKilledAtAnyStepLeavesNoTemporaryPastTheNextWrite)
+{
+    const struct {
+        OwnerOnlyWriteStep step;
+        const char *name;
+        bool replaced;
+    } steps[] = {{OwnerOnlyWriteStep::Made, "made", false},     {OwnerOnlyWriteStep::Written, "written", false},
+                 {OwnerOnlyWriteStep::Synced, "synced", false}, {OwnerOnlyWriteStep::Named, "named", false},
+                 {OwnerOnlyWriteStep::Renamed, "renamed", true}};
+    for (const auto &at : steps) {
+        SCOPED_TRACE(at.name);
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        const QString path = folder.filePath(QStringLiteral("session.json"));
+        ASSERT_TRUE(writeOwnerOnlyFileBytes(path, "previous"));
+        ASSERT_TRUE(killedInAChild([&] {
+            setOwnerOnlyWriteStepHook([step = at.step](OwnerOnlyWriteStep reached) {
+                if (reached == step)
+                    ::raise(SIGKILL);
+            });
+            (void)writeOwnerOnlyFileBytes(path, QByteArray(256 * 1024, 'n'));
+        }));
+        EXPECT_EQ(contentOf(path), at.replaced ? QByteArray(256 * 1024, 'n') : QByteArray("previous"));
+        const QStringList left = filesIn(folder.path());
+        if (at.step == OwnerOnlyWriteStep::Named || !makesUnnamedFiles(folder.path())) {
+            EXPECT_LE(left.size(), 2) << left.join(QLatin1Char(' ')).toStdString();
+        } else {
+            EXPECT_EQ(left, QStringList{"session.json"});
+        }
+        for (const QString &name : left)
+            EXPECT_EQ(modeOf(folder.filePath(name)), 0600) << name.toStdString();
+        ASSERT_TRUE(writeOwnerOnlyFileBytes(path, "next"));
+        EXPECT_EQ(contentOf(path), QByteArray("next"));
+        EXPECT_EQ(filesIn(folder.path()), QStringList{"session.json"});
+    }
+}
+
+// The next write removes only what is certainly a killed writer's temporary of that file: a name of its form that
+// is a link, a folder, a file of another mode or of two links, one a writer holds, a longer name or another file's
+// writing name are left as they are.
+TEST(FileBytes, AnOwnerOnlyWriteLeavesWhatIsNoKilledWritersTemporary)
+{
+    OpenUmask umask;
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("session.json"));
+    const QString users = folder.filePath(QStringLiteral("users.txt"));
+    ASSERT_TRUE(writeFileBytes(users, "the user's own file\n"));
+    const QString writing = folder.filePath(QStringLiteral(".session.json.qv-writing-"));
+    const auto file = [](const QString &name, int mode) {
+        return writeFileBytes(name, "kept") && ::chmod(QFile::encodeName(name).constData(), mode_t(mode)) == 0;
+    };
+    ASSERT_TRUE(file(writing + "Abandn", 0600));
+    ASSERT_TRUE(QFile::link(users, writing + "ALink1"));
+    ASSERT_TRUE(QDir().mkpath(writing + "Folder"));
+    ASSERT_TRUE(file(writing + "Mode44", 0644));
+    ASSERT_TRUE(file(writing + "Links2", 0600));
+    ASSERT_EQ(::link(QFile::encodeName(writing + "Links2").constData(), QFile::encodeName(folder.filePath(QStringLiteral("another"))).constData()), 0);
+    ASSERT_TRUE(file(writing + "Held00", 0600));
+    ASSERT_TRUE(file(writing + "Longer1", 0600));
+    ASSERT_TRUE(file(folder.filePath(QStringLiteral(".index.json.qv-writing-Abandn")), 0600));
+    const int held = ::open(QFile::encodeName(writing + "Held00").constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    ASSERT_TRUE(writeOwnerOnlyFileBytes(path, "private"));
+    ::close(held);
+    const QStringList expected{".index.json.qv-writing-Abandn", ".session.json.qv-writing-ALink1",
+                               ".session.json.qv-writing-Folder", ".session.json.qv-writing-Held00",
+                               ".session.json.qv-writing-Links2", ".session.json.qv-writing-Longer1",
+                               ".session.json.qv-writing-Mode44", "another", "session.json", "users.txt"};
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot), expected);
+    EXPECT_EQ(contentOf(users), QByteArray("the user's own file\n"));
+    EXPECT_EQ(modeOf(users), 0644);
+    ASSERT_TRUE(writeOwnerOnlyFileBytes(path, "again"));
+    EXPECT_FALSE(QFileInfo::exists(writing + "Held00")) << "no longer held, it is a killed writer's";
 }
 
 // An owner-only folder is made 0700 with its missing parents, an existing one

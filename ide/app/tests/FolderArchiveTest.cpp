@@ -15,9 +15,12 @@
 #include <MissingPeer.h>
 #include <OtherAccount.h>
 
+#include <atomic>
 #include <random>
+#include <thread>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -576,6 +579,80 @@ TEST_F(FolderArchive, CheckProjectPackageCodes)
     EXPECT_EQ(checkProjectPackage(path("broken.QvProjzip"), ""), 5);
     EXPECT_EQ(checkProjectPackage(path("good.QvProjzip"), "pw", nullptr, path("into")), 0);
     EXPECT_TRUE(QFile::exists(path("into/PRJ/Project.xml")));
+}
+
+// Puts a link to target at name over and over (a link made beside it, renamed over whatever is there) until
+// stopped: a link planted at any moment.
+class LinkPlanter
+{
+public:
+    LinkPlanter(const QString &name, const QString &target)
+        : m_thread([this, name = QFile::encodeName(name), target = QFile::encodeName(target)] {
+              const QByteArray planting = name + ".planting";
+              while (!m_stop) {
+                  ::unlink(planting.constData());
+                  if (::symlink(target.constData(), planting.constData()) == 0)
+                      ::rename(planting.constData(), name.constData());
+              }
+              ::unlink(planting.constData());
+          })
+    {
+    }
+    ~LinkPlanter()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+
+private:
+    std::atomic_bool m_stop{false};
+    std::thread m_thread;
+};
+
+// A folder packed while a link to a file of the user's, or to a path that does not exist, is planted over and
+// over at the name beside the archive where its plain copy once lay: nothing is written or read through the link,
+// the archive holds the folder.
+TEST_F(FolderArchive, APackFollowsNoLinkPlantedBesideIt)
+{
+    const QString users = path("users.txt");
+    ASSERT_TRUE(writeFileBytes(users, "the user's own file\n"));
+    ASSERT_EQ(::chmod(QFile::encodeName(users).constData(), 0644), 0);
+    const auto modeOfUsers = [&users] {
+        struct stat st;
+        return ::lstat(QFile::encodeName(users).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+    };
+    ASSERT_TRUE(QDir().mkpath(path("elsewhere")));
+    const QString missing = path("elsewhere/made.zip");
+    const struct {
+        const char *name;
+        QString folder;
+        QStringList entries;
+    } folders[] = {
+        {"a project", makeTree("proj", {{"PRJ/Project.xml", "<p><project_info/></p>"}, {"a.bin", QByteArray(3000, '\x01')}}),
+         {"PRJ/Project.xml", "a.bin"}},
+        {"an empty folder", makeTree("nothing", {}), {}},
+    };
+    const QString archive = path("prj.data");
+    for (const auto &packed : folders) {
+        for (const QString &target : {users, missing}) {
+            SCOPED_TRACE(std::string(packed.name) + " beside a link to " + target.toStdString());
+            for (int round = 0; round < 20; ++round) {
+                bool written = false;
+                {
+                    const LinkPlanter planter(archive + ".plain.tmp", target);
+                    written = compressDirectory(packed.folder, archive, "pw", "");
+                }
+                EXPECT_TRUE(written);
+                EXPECT_EQ(listArchiveEntries(archive, "pw"), packed.entries);
+                EXPECT_EQ(read(users), QByteArray("the user's own file\n"));
+                EXPECT_EQ(modeOfUsers(), 0644);
+                EXPECT_FALSE(QFileInfo::exists(missing));
+                QFile::remove(archive + ".plain.tmp");
+                if (::testing::Test::HasFailure())
+                    return;
+            }
+        }
+    }
 }
 
 TEST_F(FolderArchive, FailedWriteKeepsPreviousArchive)
