@@ -74,6 +74,18 @@ QString textAfterKey(const QLineEdit *edit, const QString &typed, int *cursor)
     return text;
 }
 
+// Whether no key could make the text a number of the validator's range: QIntValidator waits on a number past its
+// top of no more digits than the top (70000 for 65535), yet more digits only take a number further out, and a
+// minus sign brings one past the top in only where the bottom lies below its negative.
+bool outOfReachOfItsRange(const QValidator *validator, const QString &text)
+{
+    auto *integers = qobject_cast<const QIntValidator *>(validator);
+    bool number = false;
+    const qlonglong value = integers ? QLocale::c().toLongLong(text, &number) : 0;
+    return number && ((value > integers->top() && -value < integers->bottom()) || (value < 0 && value < integers->bottom()));
+}
+
+// How the field judges the text: an entry no key could bring into its range is refused, not waited on.
 QValidator::State stateOf(QWidget *field, const QLineEdit *edit, QString text, int cursor)
 {
     if (auto *spin = qobject_cast<QAbstractSpinBox *>(field))
@@ -81,7 +93,9 @@ QValidator::State stateOf(QWidget *field, const QLineEdit *edit, QString text, i
     if (!edit->validator())
         return QValidator::Acceptable;
     readNumbersPlainly(edit);
-    return edit->validator()->validate(text, cursor);
+    const QValidator::State state = edit->validator()->validate(text, cursor);
+    return state == QValidator::Intermediate && outOfReachOfItsRange(edit->validator(), text) ? QValidator::Invalid
+                                                                                                : state;
 }
 
 // A spin box's entry without its prefix and suffix, as the user typed it.

@@ -4,6 +4,10 @@
 
 #include "WidgetsAtADesktop.h"
 
+#include <DesktopMouse.h>
+#include <OwnDesktop.h>
+#include <TestScreenshots.h>
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QIntValidator>
@@ -13,6 +17,8 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <QWidget>
+
+#include <memory>
 
 namespace {
 
@@ -57,6 +63,64 @@ TEST_F(WidgetsAtADesktop, AMiddleClickPasteIsHeldToTheFieldsRule)
     QGuiApplication::clipboard()->setText(QStringLiteral("1234"), QClipboard::Selection);
     QTest::mouseClick(line, Qt::MiddleButton, Qt::NoModifier, QPoint(line->width() / 2, line->height() / 2));
     EXPECT_EQ(line->text(), QStringLiteral("1234"));
+}
+
+// A line edit of 0 to 65535 and one of 0 to 400, both holding 400, through the X server's keys: a 70000 pasted from
+// the clipboard with Ctrl+V and one typed key by key, and a 500 typed, are refused with the tip at the key that makes
+// them, the field keeps 400 and never shows them (its validator would wait on them: no more digits than its top);
+// 350 typed with Return is taken.
+TEST_F(WidgetsAtADesktop, ANumberNoKeyCouldBringIntoRangeIsNeverShown)
+{
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *port = new QLineEdit(QStringLiteral("400"));
+    port->setValidator(new QIntValidator(0, 65535, port));
+    auto *limit = new QLineEdit(QStringLiteral("400"));
+    limit->setValidator(new QIntValidator(0, 400, limit));
+    layout->addWidget(port);
+    layout->addWidget(limit);
+    NumberEntryRule::apply(port);
+    NumberEntryRule::apply(limit);
+    QStringList shown;
+    for (QLineEdit *edit : {port, limit})
+        QObject::connect(edit, &QLineEdit::textChanged, edit, [&shown](const QString &text) { shown << text; });
+    window.resize(360, 120);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    DesktopMouse user(*OwnDesktop::display());
+    const struct {
+        const char *name;
+        QLineEdit *field;
+        QStringList keys;
+        QString refused;
+    } entries[] = {
+        {"70000 pasted", port, {"ctrl+a", "ctrl+v"}, "70000"},
+        {"70000 typed", port, {"ctrl+a", "7", "0", "0", "0", "0"}, "70000"},
+        {"500 typed", limit, {"ctrl+a", "5", "0", "0"}, "500"},
+    };
+    QGuiApplication::clipboard()->setText(QStringLiteral("70000"));
+    for (const auto &entry : entries) {
+        SCOPED_TRACE(entry.name);
+        entry.field->setFocus();
+        entry.field->setProperty("refusal", QVariant());
+        shown.clear();
+        user.keys(entry.keys);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return user.idle() && !entry.field->property("refusal").toString().isEmpty(); }, 20000));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(entry.field->property("refusal").toString(),
+                  QStringLiteral("\"%1\" is refused: enter %2. The field keeps 400.")
+                      .arg(entry.refused, NumberEntryRule::acceptedText(entry.field)));
+        EXPECT_EQ(QToolTip::text(), entry.field->property("refusal").toString());
+        EXPECT_EQ(entry.field->text(), QStringLiteral("400"));
+        EXPECT_FALSE(shown.contains(entry.refused)) << shown.join(QLatin1Char(' ')).toStdString();
+        if (entry.field == limit)
+            QuorvantisTest::keepScreenshot(&window, "widgets/ruled-field-refused-at-the-key.png");
+    }
+    limit->setFocus();
+    user.keys({"ctrl+a", "3", "5", "0", "Return"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return user.idle() && limit->text() == QLatin1String("350"); }, 20000)) << limit->text().toStdString();
 }
 
 } // namespace

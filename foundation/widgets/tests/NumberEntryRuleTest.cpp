@@ -223,69 +223,90 @@ TEST(NumberEntryTip, ARefusalAtTheFocusLeavingStaysOnScreen)
     }
 }
 
-// Text that comes with no key is held to the rule as typed text is: an input method's commit, a drop and the
-// line edit's own menu's Paste.
+// Every text a line edit shows from its making on.
+struct ShownTexts
+{
+    explicit ShownTexts(QLineEdit *edit)
+    {
+        QObject::connect(edit, &QLineEdit::textChanged, edit, [this](const QString &text) { shown << text; });
+    }
+    QStringList shown;
+};
+
+// Text that comes with no key is held to the rule as typed text is: an input method's commit, a drop, the line
+// edit's own menu's Paste and a key's paste, each refused at once, the field never showing it: a number past the top
+// of as many digits as the top (70000 for 65535, 500 for 400), which the validator itself would wait on, as one of
+// more digits.
 TEST(NumberEntryRoads, TextWithoutAKeyIsHeldToTheRule)
 {
-    const QString keyRefused = QStringLiteral("\"70000\" is refused: enter a number from 0 to 65535. The field keeps 7.");
-    {
-        Fields f;
-        drive(f, f.key, QStringLiteral("=7 ret"));
-        QTest::keyClick(f.key, Qt::Key_A, Qt::ControlModifier);
-        QInputMethodEvent commit;
-        commit.setCommitString(QStringLiteral("70000"));
-        QCoreApplication::sendEvent(f.key, &commit);
-        QTest::keyClick(f.key, Qt::Key_Return);
-        EXPECT_EQ(f.key->text(), "7");
-        EXPECT_EQ(f.key->property("refusal").toString(), keyRefused) << "an input method's commit";
-    }
-    {
-        Fields f;
-        f.port->setFocus();
-        QTest::keyClick(f.port, Qt::Key_A, Qt::ControlModifier);
-        QInputMethodEvent commit;
-        commit.setCommitString(QStringLiteral("70000"));
-        QCoreApplication::sendEvent(f.port, &commit);
-        EXPECT_EQ(f.port->value(), 502);
-        EXPECT_EQ(f.port->property("refusal").toString(), PORT_REFUSED("70000")) << "a spin box's input method";
-    }
-    {
-        Fields f;
-        drive(f, f.key, QStringLiteral("=7 ret"));
-        QMimeData text;
-        text.setText(QStringLiteral("7000"));
-        // Dragged over the field and dropped before the 7: 70007.
-        const QPoint at(1, f.key->height() / 2);
-        QDragEnterEvent enter(at, Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(f.key, &enter);
-        QDragMoveEvent move(at, Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(f.key, &move);
-        QDropEvent drop(at, Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(f.key, &drop);
-        EXPECT_EQ(f.key->text(), "70007");
-        QTest::keyClick(f.key, Qt::Key_Return);
-        EXPECT_EQ(f.key->text(), "7");
-        EXPECT_EQ(f.key->property("refusal").toString(),
-                  QStringLiteral("\"70007\" is refused: enter a number from 0 to 65535. The field keeps 7."))
-            << "a drop";
-    }
-    {
-        Fields f;
-        drive(f, f.key, QStringLiteral("=7 ret"));
-        f.key->selectAll();
-        QGuiApplication::clipboard()->setText(QStringLiteral("70000"));
-        QContextMenuEvent opened(QContextMenuEvent::Mouse, QPoint(2, 2), f.key->mapToGlobal(QPoint(2, 2)));
-        QCoreApplication::sendEvent(f.key, &opened);
-        ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<QMenu *>(QApplication::activePopupWidget()); }, 5000));
-        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        for (QAction *action : menu->actions())
-            if (action->text().startsWith(QStringLiteral("&Paste")))
-                action->trigger();
-        menu->close();
-        EXPECT_EQ(f.key->text(), "70000") << "pasted by the menu";
-        QTest::keyClick(f.key, Qt::Key_Return);
-        EXPECT_EQ(f.key->text(), "7");
-        EXPECT_EQ(f.key->property("refusal").toString(), keyRefused) << "the menu's Paste";
+    const struct {
+        const char *road;
+        bool before; // the text goes in before the field's own
+        void (*enter)(QLineEdit *, const QString &);
+    } roads[] = {
+        {"an input method's commit", false,
+         [](QLineEdit *edit, const QString &text) {
+             QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+             QInputMethodEvent commit;
+             commit.setCommitString(text);
+             QCoreApplication::sendEvent(edit, &commit);
+         }},
+        {"a drop", true,
+         [](QLineEdit *edit, const QString &text) {
+             QMimeData dragged;
+             dragged.setText(text);
+             const QPoint at(1, edit->height() / 2);
+             QDragEnterEvent enter(at, Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+             QCoreApplication::sendEvent(edit, &enter);
+             QDragMoveEvent move(at, Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+             QCoreApplication::sendEvent(edit, &move);
+             QDropEvent drop(at, Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+             QCoreApplication::sendEvent(edit, &drop);
+         }},
+        {"the menu's Paste", false,
+         [](QLineEdit *edit, const QString &text) {
+             edit->selectAll();
+             QGuiApplication::clipboard()->setText(text);
+             QContextMenuEvent opened(QContextMenuEvent::Mouse, QPoint(2, 2), edit->mapToGlobal(QPoint(2, 2)));
+             QCoreApplication::sendEvent(edit, &opened);
+             ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<QMenu *>(QApplication::activePopupWidget()); }, 5000));
+             // What the menu's showing posted has run before the user's click comes.
+             QCoreApplication::processEvents();
+             auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+             for (QAction *action : menu->actions())
+                 if (action->text().startsWith(QStringLiteral("&Paste")))
+                     action->trigger();
+             menu->close();
+         }},
+        {"Ctrl+V", false,
+         [](QLineEdit *edit, const QString &text) {
+             QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+             QGuiApplication::clipboard()->setText(text);
+             QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+         }},
+    };
+    // The entry as each road makes it of the field's 7: a drop puts it before the 7, the others over it.
+    const struct {
+        int top;
+        const char *entry;
+        const char *dropped;
+    } entries[] = {{65535, "70000", "700007"}, {400, "500", "5007"}, {65535, "700000", "7000007"}};
+    for (const auto &road : roads) {
+        for (const auto &entry : entries) {
+            SCOPED_TRACE(std::string(road.road) + ": " + entry.entry);
+            Fields f;
+            f.key->setValidator(new QIntValidator(0, entry.top, f.key));
+            drive(f, f.key, QStringLiteral("=7 ret"));
+            const ShownTexts texts(f.key);
+            road.enter(f.key, QString::fromLatin1(entry.entry));
+            const QString made = QString::fromLatin1(road.before ? entry.dropped : entry.entry);
+            EXPECT_EQ(f.key->text(), "7") << "refused at once";
+            EXPECT_EQ(f.key->property("refusal").toString(),
+                      QStringLiteral("\"%1\" is refused: enter a number from 0 to %2. The field keeps 7.").arg(made).arg(entry.top));
+            EXPECT_FALSE(texts.shown.contains(made)) << texts.shown.join(QLatin1Char(' ')).toStdString();
+            QTest::keyClick(f.key, Qt::Key_Return);
+            EXPECT_EQ(f.key->text(), "7");
+        }
     }
 }
 
@@ -297,10 +318,10 @@ TEST(NumberEntryRoads, KeysAfterARefusedKeyAreANewEntry)
     drive(f, f.port, QStringLiteral("=70000400 ret"));
     EXPECT_EQ(f.port->value(), 400);
     EXPECT_EQ(f.port->property("refusal").toString(), PORT_REFUSED("70000")) << "no refusal of 400";
-    drive(f, f.key, QStringLiteral("=6553600 ret"));
-    EXPECT_EQ(f.key->text(), "0") << "the line takes the key after the refused 655360";
+    drive(f, f.key, QStringLiteral("=65536400 ret"));
+    EXPECT_EQ(f.key->text(), "400") << "the line takes the keys after the refused 65536";
     EXPECT_EQ(f.key->property("refusal").toString(),
-              QStringLiteral("\"655360\" is refused: enter a number from 0 to 65535. The field keeps 7."));
+              QStringLiteral("\"65536\" is refused: enter a number from 0 to 65535. The field keeps 7."));
 }
 
 // The roads into a spin box without a key, each refusing 70000 with its tip as a typed key is refused: the menu's
@@ -438,9 +459,13 @@ TEST(NumberEntryApplication, ReachesEveryNumberFieldWhenShown)
     EXPECT_EQ(rules(date), 0);
 }
 
-// How a spin box of that range judges a text as it is typed, as Qt's QSpinBox documents it: a number in the range is
-// taken, a number a further digit could bring into it waits, any other text is refused.
-QValidator::State spinBoxState(const QString &text, int low, int high)
+enum class Ruled { SpinBox, LineEdit };
+
+// How a field of that range judges a text as it is typed: a number in the range is taken, a number a further key
+// could bring into it waits, any other text is refused. A spin box, as Qt's QSpinBox documents it, refuses a
+// number past its top at once; in a line edit a minus sign typed before such a number brings it in where the bottom
+// lies below its negative.
+QValidator::State typedState(const QString &text, int low, int high, Ruled field)
 {
     if (text.isEmpty() || (text == QLatin1String("-") && low < 0))
         return QValidator::Intermediate;
@@ -450,61 +475,83 @@ QValidator::State spinBoxState(const QString &text, int low, int high)
         return QValidator::Invalid;
     if (value >= low && value <= high)
         return QValidator::Acceptable;
-    if (low == high || (value >= 0 && value > high) || (value < 0 && value < low))
+    const bool pastTheTop = value > high && (field == Ruled::SpinBox || -value < low);
+    if ((field == Ruled::SpinBox && low == high) || (value >= 0 && pastTheTop) || (value < 0 && value < low))
         return QValidator::Invalid;
     return QValidator::Intermediate;
 }
 
-// Random entries typed with keys and random ends into spin boxes of random ranges. The oracle types the keys
-// itself: a key that makes a text the spin box refuses is refused and the text goes back to the value the field
-// last took, selected, so that the next key begins a new entry over it; at the end an entry the field does not
+// Random entries typed with keys and random ends into spin boxes and integer line edits of random ranges. The oracle
+// types the keys itself: a key that makes a text the field refuses is refused and the text goes back to the value the
+// field last took, selected, so that the next key begins a new entry over it; at the end an entry the field does not
 // take is refused. It says which value the field holds and which entry the last refusal names.
 TEST(NumberEntryGenerated, RefusedEntriesPutBackTheLastTakenValue)
 {
-    QRandomGenerator random(170017);
+    // QUORVANTIS_ENTRY_SEED runs another seed by hand.
+    const quint32 seed = qEnvironmentVariableIsSet("QUORVANTIS_ENTRY_SEED") ? quint32(qEnvironmentVariableIntValue("QUORVANTIS_ENTRY_SEED")) : 170017;
+    QRandomGenerator random(seed);
     int steps = 0;
-    for (int round = 0; round < 12; ++round) {
+    for (int round = 0; round < 24; ++round) {
         Fields f;
+        const Ruled kind = round % 2 ? Ruled::LineEdit : Ruled::SpinBox;
         const int low = random.bounded(-100, 101);
         const int high = low + random.bounded(0, 70000);
-        f.curve->setRange(low, high);
-        f.curve->setValue(low);
+        QWidget *field = f.curve;
+        if (kind == Ruled::SpinBox) {
+            f.curve->setRange(low, high);
+            f.curve->setValue(low);
+        } else {
+            f.key->setValidator(new QIntValidator(low, high, f.key));
+            f.key->setText(QString::number(low));
+            field = f.key;
+        }
         int taken = low;
+        QString takenText = QString::number(low); // as the field shows it: a line edit keeps "007" as typed
         for (int step = 0; step < 25; ++step, ++steps) {
             const qint64 number = random.bounded(4) == 0 ? qint64(random.bounded(-99999, 99999)) * 1000
                                                         : qint64(random.bounded(low - 500, high + 500));
             const QString entry = QString::number(number);
-            const int end = random.bounded(3);
-            const char *ends[] = {"ret", "up", "out"};
-            SCOPED_TRACE(QStringLiteral("%1..%2: %3 %4, taken %5").arg(low).arg(high).arg(entry).arg(ends[end]).arg(taken).toStdString());
-            QString text = QString::number(taken);
+            // A line edit's entry ends at Return or as the focus leaves; a spin box's at its arrows too.
+            const char *ends[] = {"ret", "out", "up"};
+            const int end = random.bounded(kind == Ruled::SpinBox ? 3 : 2);
+            SCOPED_TRACE(QStringLiteral("%1 %2..%3: %4 %5, taken %6")
+                             .arg(kind == Ruled::SpinBox ? "spin box" : "line edit")
+                             .arg(low)
+                             .arg(high)
+                             .arg(entry, ends[end])
+                             .arg(takenText)
+                             .toStdString());
+            QString text = takenText;
             bool selected = true;
             QString refused;
             bool anyRefusal = false;
             for (const QChar key : entry) {
                 const QString next = selected ? QString(key) : text + key;
-                if (spinBoxState(next, low, high) == QValidator::Invalid) {
+                if (typedState(next, low, high, kind) == QValidator::Invalid) {
                     refused = next;
                     anyRefusal = true;
-                    text = QString::number(taken);
+                    text = takenText;
                     selected = true;
                 } else {
                     text = next;
                     selected = false;
                 }
             }
-            if (spinBoxState(text, low, high) == QValidator::Acceptable) {
+            if (typedState(text, low, high, kind) == QValidator::Acceptable) {
                 taken = text.toInt();
-            } else if (text != QString::number(taken)) {
+                takenText = kind == Ruled::SpinBox ? QString::number(taken) : text;
+            } else if (text != takenText) {
                 refused = text;
                 anyRefusal = true;
             }
-            if (end == 1)
+            if (end == 2) {
                 taken = std::min(taken + 1, high);
-            f.curve->setProperty("refusal", QVariant());
-            drive(f, f.curve, QStringLiteral("=%1 %2").arg(entry, QLatin1String(ends[end])));
-            const QString refusal = f.curve->property("refusal").toString();
-            EXPECT_EQ(f.curve->value(), taken);
+                takenText = QString::number(taken);
+            }
+            field->setProperty("refusal", QVariant());
+            drive(f, field, QStringLiteral("=%1 %2").arg(entry, QLatin1String(ends[end])));
+            const QString refusal = field->property("refusal").toString();
+            EXPECT_EQ(textOf(field), takenText);
             if (!anyRefusal) {
                 EXPECT_EQ(refusal, QString());
             } else {
