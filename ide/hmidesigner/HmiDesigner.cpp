@@ -55,6 +55,11 @@ void registerHmiFrameCommands()
               [](HmiManagerFrame *f, const QString &id, bool *created, const QString &kind, QString *refusal) {
                   return f->ensureScreenEditorObject(id, created, kind, refusal);
               });
+        serve(hmiCreateScreenWithContent,
+              [](HmiManagerFrame *f, const QString &id, const QString &kind, const QString &content,
+                 AiFrameWriteResult *write, QString *refusal) {
+                  return f->aiCreateScreenWithContent(id, kind, content, write, refusal);
+              });
         serve(hmiDeleteScreen, [](HmiManagerFrame *f, const QString &id) { return f->deleteScreen(id); });
         serve(hmiOpenScreenEditor, [](HmiManagerFrame *f, const QString &id) { return f->openEditorForScreen(id); });
         serve(hmiScreenIds, [](HmiManagerFrame *f) { return f->screenIds(); });

@@ -3,6 +3,8 @@
 #include "HmiManagerFrame.h"
 
 #include "HmiAiFacade.h"
+#include "HmiDesignerScreenWrite.h"
+#include "HmiScreenEditor.h"
 
 #include <project/HmiDevice.h>
 #include <project/PLC_Project.h>
@@ -240,4 +242,36 @@ AiFrameLintResult HmiManagerFrame::aiCollectDiagnostics(ProjectMag *, bool, cons
             kept.append(warning);
     }
     return hmiLintResultFromDiagnostics(kept);
+}
+
+QObject *HmiManagerFrame::aiCreateScreenWithContent(const QString &screenId, const QString &kind, const QString &content,
+                                                    AiFrameWriteResult *write, QString *refusal)
+{
+    if (refusedScreenCreation(screenId, refusal))
+        return nullptr;
+    HmiScreenWriteRequest request;
+    request.root = hmiRootDir();
+    if (!hmiScreenWritePayload(content, &request, write))
+        return nullptr;
+    // The HMI's document set holds every open screen as shown before it checks and takes the write.
+    flushOpenEditors();
+    HmiDesignerScreenWriteProject project(this, catalog);
+    const HmiScreenWriteOutcome outcome =
+        hmiWriteScreen(&store, screenId, kind, request.payload, false, request.root, &project);
+    *write = hmiScreenWriteAnswer(outcome);
+    if (!outcome.ok)
+        return nullptr;
+    HmiScreenEditor *editor = showScreenEditor(store.documents().value(screenId));
+    showAssistantsWrite(outcome);
+    return editor;
+}
+
+void HmiManagerFrame::showAssistantsWrite(const HmiScreenWriteOutcome &outcome)
+{
+    if (outcome.connectionsChanged)
+        refreshConnectionsPage();
+    if (outcome.tagsChanged || outcome.connectionsChanged)
+        refreshTagGroups();
+    refreshAllViews();
+    purgeUnusedBuiltinScenes();
 }

@@ -39,6 +39,7 @@ class QMenu;
 class PLC;
 class HmiScreenEditor;
 class HmiScreenGallery;
+struct HmiScreenWriteOutcome;
 class ProjectMag;
 class QBoxLayout;
 class QCheckBox;
@@ -410,6 +411,12 @@ public:
     // refusal, when given, says why no editor could be made.
     HmiScreenEditor *ensureScreenEditor(const QString &screenId, bool *created, const QString &kind,
                                         QString *refusal = nullptr);
+    // The assistant's Create of a screen with its content: made and written as one step "New screen X", its
+    // editor made; none when the write is refused (its answer in write) or no such screen may be made (refusal).
+    QObject *aiCreateScreenWithContent(const QString &screenId, const QString &kind, const QString &content,
+                                       AiFrameWriteResult *write, QString *refusal);
+    // The pages and views after the assistant's write of a screen took the tags and connections it made.
+    void showAssistantsWrite(const HmiScreenWriteOutcome &outcome);
     // The same for the project model, which does not know the editor class.
     Q_INVOKABLE QObject *ensureScreenEditorObject(const QString &screenId, bool *created, const QString &kind,
                                                   QString *refusal = nullptr);

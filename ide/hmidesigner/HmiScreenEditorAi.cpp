@@ -4,6 +4,7 @@
 #include "HmiScreenEditor.h"
 
 #include "HmiAiFacade.h"
+#include "HmiDesignerScreenWrite.h"
 #include "HmiManagerFrame.h"
 
 #include <agent/base/AiOutcome.h>
@@ -36,41 +37,6 @@ QJsonObject screenSummary(const HmiDocument &document)
     summary.insert(QStringLiteral("background"), document.background);
     summary.insert(QStringLiteral("element_count"), document.elements.size());
     return summary;
-}
-
-// The designer's answers to what a screen write asks of the project.
-class DesignerScreenWriteProject : public HmiScreenWriteProject
-{
-public:
-    DesignerScreenWriteProject(HmiManagerFrame *frame, const HmiCatalog &catalog) : frame(frame), catalog(catalog) {}
-
-    void prepareElement(HmiElement *element) override { frame->applySceneComponent(element, true); }
-    bool resolveBindings(HmiProjectEdit &edit, QVector<HmiElement> *elements, QStringList *issues) override
-    {
-        return frame->resolveElementBindings(edit, elements, issues);
-    }
-    QStringList knownVars() const override { return frame->bindableVarNames(); }
-    QStringList knownTypes() const override { return catalog.types(); }
-
-private:
-    HmiManagerFrame *frame;
-    const HmiCatalog &catalog;
-};
-
-AiFrameWriteResult writeAnswer(const HmiScreenWriteOutcome &outcome)
-{
-    AiFrameWriteResult result;
-    if (outcome.ok) {
-        result.ok = true;
-        result.writtenUnits = 1;
-        result.hint = outcome.hint;
-    } else {
-        result = AiOutcome::failure(outcome.code, outcome.message, outcome.hint).to<AiFrameWriteResult>();
-    }
-    result.data = outcome.data;
-    if (!outcome.diagnostics.isEmpty())
-        result.data.insert(QStringLiteral("diagnostics"), hmiDiagnosticsArray(outcome.diagnostics));
-    return result;
 }
 
 } // namespace
@@ -178,19 +144,15 @@ AiFrameWriteResult HmiScreenEditor::aiWriteContent(const QString &text, const Ai
     request.upsert = context.upsert;
     request.root = managerFrame ? managerFrame->hmiRootDir() : QStringLiteral("PLC_x/HMI");
     request.path = fullPath(false);
-    const QJsonDocument parsed = QJsonDocument::fromJson(text.trimmed().toUtf8());
-    if (!parsed.isObject())
-        return AiOutcome::failure(QStringLiteral("invalid_json"), tr("HMI screen Write expects a JSON object."),
-                                  request.upsert ? HmiAiTexts::upsertGuide()
-                                                 : HmiAiTexts::writeGuide().arg(request.root))
-            .to<AiFrameWriteResult>();
-    request.payload = aiUnwrapJsonContent(parsed.object());
+    AiFrameWriteResult unread;
+    if (!hmiScreenWritePayload(text, &request, &unread))
+        return unread;
 
     // The HMI's document set holds every open screen as shown before it checks and takes the write.
     HmiProjectStore *store = managerFrame ? &managerFrame->store : nullptr;
     if (managerFrame)
         managerFrame->flushOpenEditors();
-    DesignerScreenWriteProject project(managerFrame, catalog);
+    HmiDesignerScreenWriteProject project(managerFrame, catalog);
     HmiScreenWriteOutcome outcome;
     const auto write = [&](HmiProjectEdit *edit) {
         outcome = HmiScreenWrite(edit, managerFrame ? &project : nullptr).apply(document, request);
@@ -206,7 +168,7 @@ AiFrameWriteResult HmiScreenEditor::aiWriteContent(const QString &text, const Ai
     if (!store)
         write(nullptr);
     if (!outcome.ok)
-        return writeAnswer(outcome);
+        return hmiScreenWriteAnswer(outcome);
     if (!applied.taken())
         return AiOutcome::failure(QStringLiteral("hmi_bound_exceeded"), applied.refusal).to<AiFrameWriteResult>();
 
@@ -225,15 +187,9 @@ AiFrameWriteResult HmiScreenEditor::aiWriteContent(const QString &text, const Ai
         rebuildCanvas();
     }
 
-    if (managerFrame) {
-        if (outcome.connectionsChanged)
-            managerFrame->refreshConnectionsPage();
-        if (outcome.tagsChanged || outcome.connectionsChanged)
-            managerFrame->refreshTagGroups();
-        managerFrame->refreshAllViews();
-        managerFrame->purgeUnusedBuiltinScenes();
-    }
-    return writeAnswer(outcome);
+    if (managerFrame)
+        managerFrame->showAssistantsWrite(outcome);
+    return hmiScreenWriteAnswer(outcome);
 }
 
 AiFrameDeleteResult HmiScreenEditor::aiDeleteFrame(ProjectMag *)

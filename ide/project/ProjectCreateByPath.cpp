@@ -455,10 +455,31 @@ AiCreateResult ProjectMag::createByPath(const AiCreateRequest &request)
         }
         if (target.handled && (hmi.kind == 4 || hmi.kind == 6 || hmi.kind == 8)) {
             const QString documentKind = hmi.kind == 4 ? "page" : hmi.kind == 6 ? "template" : "popup";
+            // A new screen with content is made and written as one step: one undo takes it away whole.
+            const bool createsWithContent = hasContent && !IdeCommands::hmiScreenIds(target.frame).contains(hmi.item);
             bool created = false;
             QString refusal;
+            AiFrameWriteResult write;
+            // The write's answer taken into the creation's: its data, and why not when it was refused.
+            const auto takeWrite = [&] {
+                if (!write.ok) {
+                    takeWriteFailure(result, write);
+                    if (!write.suggestedCall.isEmpty())
+                        result.suggestedCall = write.suggestedCall;
+                }
+                merge(result.data, write.data);
+                result.contentWritten = write.ok;
+            };
             QObject *editorObject =
-                IdeCommands::hmiEnsureScreenEditor(target.frame, hmi.item, &created, documentKind, &refusal);
+                createsWithContent
+                    ? IdeCommands::hmiCreateScreenWithContent(target.frame, hmi.item, documentKind, request.content,
+                                                              &write, &refusal)
+                    : IdeCommands::hmiEnsureScreenEditor(target.frame, hmi.item, &created, documentKind, &refusal);
+            if (createsWithContent && !editorObject && refusal.isEmpty()) {
+                takeWrite();
+                return result;
+            }
+            created = created || (createsWithContent && editorObject);
             auto *editor = qobject_cast<Framebase *>(editorObject);
             const auto *content = dynamic_cast<const FolderContentFrame *>(target.frame);
             if (!editor && content && content->contentUnread()) {
@@ -471,19 +492,10 @@ AiCreateResult ProjectMag::createByPath(const AiCreateRequest &request)
             result.path = editor->fullPath(true);
             result.data.insert(QStringLiteral("kind"), QStringLiteral("hmi"));
             result.data.insert(QStringLiteral("screenId"), hmi.item);
-            if (hasContent) {
-                const AiFrameWriteResult write = editor->aiWriteContent(request.content, writeContext(QString()));
-                if (!write.ok) {
-                    if (created)
-                        IdeCommands::hmiDeleteScreen(target.frame, hmi.item);
-                    result.created = false;
-                    takeWriteFailure(result, write);
-                    if (!write.suggestedCall.isEmpty())
-                        result.suggestedCall = write.suggestedCall;
-                }
-                merge(result.data, write.data);
-                result.contentWritten = write.ok;
-            }
+            if (hasContent && !createsWithContent)
+                write = editor->aiWriteContent(request.content, writeContext(QString()));
+            if (hasContent)
+                takeWrite();
             return result;
         }
         if (target.handled) {

@@ -439,7 +439,9 @@ HmiScreenWriteOutcome hmiWriteScreen(HmiProjectStore *store, const QString &scre
                        tr("Screen %1 did not read from its file; it is not written.").arg(screenId));
     HmiScreenWriteOutcome outcome;
     // A screen made for a refused write goes with the rest of the change.
-    const HmiApplied applied = store->apply({tr("Write screen %1").arg(screenId), [&](HmiProjectEdit &edit) {
+    // A screen made with its content is one step, as the tree's New makes one: its undo takes both away.
+    const QString label = create ? tr("New screen %1") : tr("Write screen %1");
+    const HmiApplied applied = store->apply({label.arg(screenId), [&](HmiProjectEdit &edit) {
         if (create) {
             // A screen the index does not list is made as the designer makes one: empty, on the device's canvas.
             HmiDocument fresh = HmiDocument::makeEmpty(screenId, edit.project().runtime().deviceWidth,

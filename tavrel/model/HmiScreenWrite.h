@@ -72,8 +72,8 @@ private:
 };
 
 // The assistant's write of the screen screenId of the store, for a path of the folder of that kind
-// ("page", "popup", "template"). A screen the index does not list is made first, and goes again when
-// the write is refused; an id the store would not make (one a listed screen holds in another case)
+// ("page", "popup", "template"): one step of the project's history, "New screen X" for a screen the index does not
+// list, which is made first and goes again when the write is refused; an id the store would not make (one a listed screen holds in another case)
 // is refused before anything changes. The store keeps the written screen.
 TAVREL_MODEL_EXPORT HmiScreenWriteOutcome hmiWriteScreen(HmiProjectStore *store, const QString &screenId,
                                                    const QString &kind, const QJsonObject &payload, bool upsert,

@@ -1550,6 +1550,10 @@ Connection: %3 (%4)</source>
         <source>Edit</source>
         <translation>编辑</translation>
     </message>
+    <message>
+        <source>New screen %1</source>
+        <translation>新建画面 %1</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>

@@ -7,6 +7,7 @@
 
 #include <optional>
 
+struct AiFrameWriteResult;
 class Framebase;
 class HmiDevice;
 class PLCConnect;
@@ -32,6 +33,12 @@ inline const Command<Framebase *(HmiDevice *device)> makeHmiDeviceFrame{"hmi.mak
 inline const Command<QObject *(Framebase *hmi, const QString &screenId, bool *created, const QString &kind,
                                QString *refusal)>
     hmiEnsureScreenEditor{"hmi.ensureScreenEditor"};
+// A screen the HMI does not list made with the assistant's content as one step of its history: the editor made,
+// or null with the write's answer in `*write` (a refused write makes no screen) or `*refusal` when no screen of
+// that id may be made.
+inline const Command<QObject *(Framebase *hmi, const QString &screenId, const QString &kind, const QString &content,
+                               AiFrameWriteResult *write, QString *refusal)>
+    hmiCreateScreenWithContent{"hmi.createScreenWithContent"};
 inline const Command<bool(Framebase *hmi, const QString &screenId)> hmiDeleteScreen{"hmi.deleteScreen"};
 // The open editor of a screen, else null.
 inline const Command<QObject *(Framebase *hmi, const QString &screenId)> hmiOpenScreenEditor{"hmi.openScreenEditor"};

@@ -1,6 +1,7 @@
 // The HMI designer's answers to the AI assistant, called directly with
 // AiFrameContext values as the agent's project tools call them.
 #include "HmiDesignerFixture.h"
+#include <tavrel/tests/HmiWrittenProject.h>
 #include <tavrel/tests/HmiProjectStoreTestAccess.h>
 #include "HmiTransferSupport.h"
 
@@ -161,8 +162,8 @@ TEST_F(HmiAiFacadeTest, TheAiRoadReadsWritesMergesAndRollsBack)
         R"("actions":[{"event":"click","cmd":"gotoScreen","screenId":"Main"}]},)"
         R"({"id":"Num1","type":"Numeric","x":16,"y":80,"w":96,"h":40,"z":2,"bindings":[{"prop":"value","var":"Level"}]}]})");
     ASSERT_NE(main, nullptr);
-    // The assistant's write is the project's step, not the editor's.
-    EXPECT_EQ(f->store.undoText(), QStringLiteral("Assistant's write of Main"));
+    // The Create with its content is the project's step, not the editor's.
+    EXPECT_EQ(f->store.undoText(), QStringLiteral("New screen Main"));
     const int steps = f->store.undoCount();
     EXPECT_EQ(main->currentDocument().elements.size(), 2);
     EXPECT_TRUE(tableHas(f->screenTable, QStringLiteral("Main")));
@@ -1310,6 +1311,54 @@ TEST_F(HmiAiFacadeTest, TheAssistantsCreateOfAScreenAtThePanelsBoundIsTakenAndPa
     EXPECT_EQ(after.elementById(QStringLiteral("label_4"))->x, 400);
     EXPECT_EQ(after.indexOfId(QStringLiteral("extra_1")), after.elements.size() - 1);
     EXPECT_EQ(after.elements.last().x, 8);
+}
+
+// The assistant's Create of a screen with content is one step of the project: one Undo of the frame takes the
+// screen, its elements and the tag its binding made away whole, its Redo brings them again; a Create whose write
+// is refused makes no screen and no step.
+TEST_F(HmiAiFacadeTest, TheAssistantsCreateOfAScreenWithContentIsOneStep)
+{
+    HmiManagerFrame *f = frame();
+    const int steps = f->store.undoCount();
+    const int tags = f->store.tags().size();
+    HmiScreenEditor *main = createMain(
+        R"({"elements":[{"id":"Lbl1","type":"Label","x":16,"y":16,"w":96,"h":40,"props":{"text":"Hi"}},)"
+        R"({"id":"Num1","type":"Numeric","x":16,"y":80,"w":96,"h":40,"bindings":[{"prop":"value","var":"Motor.Speed"}]}]})");
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(main->currentDocument().elements.size(), 2);
+    ASSERT_EQ(f->store.undoCount(), steps + 1);
+    ASSERT_EQ(f->store.tags().size(), tags + 1);
+    const QString bound = main->currentDocument().elements.at(1).bindings.value(0).var;
+    const QByteArray made = hmiWrittenProject(f->store);
+    QAction *undo = f->history()->undoAction();
+    EXPECT_EQ(undo->text(), QStringLiteral("Undo New screen Main"));
+
+    undo->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(f->screenIds().contains(QStringLiteral("Main")));
+    EXPECT_FALSE(f->openEditors().contains(QStringLiteral("Main")));
+    EXPECT_FALSE(f->store.documents().contains(QStringLiteral("Main")));
+    EXPECT_EQ(hmiFindTag(f->store.tags(), bound), nullptr);
+    EXPECT_EQ(f->store.undoCount(), steps);
+
+    f->history()->redoAction()->trigger();
+    QCoreApplication::processEvents();
+    auto *again = qobject_cast<HmiScreenEditor *>(f->openEditorForScreen(QStringLiteral("Main")));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->currentDocument().elements.size(), 2);
+    EXPECT_NE(hmiFindTag(f->store.tags(), bound), nullptr);
+    EXPECT_EQ(hmiWrittenProject(f->store), made);
+
+    AiCreateRequest refused;
+    refused.path = root() + QStringLiteral("/screens/Other");
+    refused.content = R"({"elements":[{"id":"twin","type":"Label"},{"id":"TWIN","type":"Label"}]})";
+    const AiCreateResult result = project->createByPath(refused);
+    EXPECT_FALSE(result.ok);
+    EXPECT_TRUE(result.message.contains(QStringLiteral("Duplicate element id TWIN"))) << result.message.toStdString();
+    EXPECT_FALSE(result.created);
+    EXPECT_FALSE(f->screenIds().contains(QStringLiteral("Other")));
+    EXPECT_EQ(f->store.undoCount(), steps + 1);
+    EXPECT_EQ(hmiWrittenProject(f->store), made);
 }
 
 // The assistant's write in a screen's editor that binds a PLC variable makes its tag with the screen: one
