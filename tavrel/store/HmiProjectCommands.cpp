@@ -4,6 +4,11 @@
 #include "HmiProjectStore.h"
 #include "HmiTableCommands.h"
 
+#include <tavrel/model/HmiScreenWrite.h>
+
+#include <QJsonArray>
+#include <QJsonObject>
+
 namespace {
 
 using Use = std::optional<HmiCommandUse>;
@@ -29,16 +34,85 @@ HmiCommandSampler onRows(const char *what, std::function<Row(const HmiProjectSto
     };
 }
 
+// A sheet's import of one table: its rows in their place, or a drawn row merged into them.
+template <class Row>
+HmiCommandSampler importedRows(const char *what, std::function<Row(const HmiProjectStore &, QRandomGenerator &)> drawnRow,
+                               const QVector<Row> &(HmiProjectStore::*rows)() const)
+{
+    return [what, drawnRow, rows](const HmiProjectStore &project, QRandomGenerator &random) -> Use {
+        const bool replace = random.bounded(2u) == 0;
+        QVector<Row> imported = replace ? QVector<Row>() : (project.*rows)();
+        const Row row = drawnRow(project, random);
+        const int at = hmiIndexOfId(imported, row.id);
+        if (at >= 0)
+            imported[at] = row;
+        else
+            imported.append(row);
+        return HmiCommandUse{QStringLiteral("import %1 %2 %3").arg(QLatin1String(what), replace ? "in place" : "merged", row.id),
+                             [imported](HmiProjectStore &store) { return HmiRowCommands<Row>(store).import(imported); }};
+    };
+}
+
+HmiAlarmDef drawnAlarm(const HmiProjectStore &project, QRandomGenerator &random)
+{
+    HmiAlarmDef alarm;
+    alarm.id = QStringLiteral("P%1").arg(random.bounded(6u));
+    alarm.var = hmiDrawnTag(project, random);
+    return alarm;
+}
+
+HmiTag drawnTag(const HmiProjectStore &, QRandomGenerator &random)
+{
+    HmiTag tag;
+    tag.id = QStringLiteral("HMI_P%1").arg(random.bounded(8u));
+    tag.type = QStringLiteral("INT");
+    tag.kind = QStringLiteral("internal");
+    return tag;
+}
+
+HmiUser drawnUser(const HmiProjectStore &, QRandomGenerator &random)
+{
+    HmiUser user;
+    user.id = QStringLiteral("U%1").arg(random.bounded(4u));
+    user.name = user.id;
+    user.level = int(random.bounded(4u));
+    return user;
+}
+
+// The assistant's Create of a screen with its content, or its write of one listed.
+std::optional<HmiCommandUse> assistantsScreenWrite(const HmiProjectStore &project, QRandomGenerator &random)
+{
+    const bool create = project.index().screens.isEmpty() || random.bounded(2u) == 0;
+    const QString id = create ? QStringLiteral("A%1").arg(random.bounded(4u)) : hmiDrawnScreen(project, random);
+    QJsonArray elements;
+    for (const HmiElement &element : hmiDrawnElements(project, id, random))
+        elements.append(element.toJson());
+    const QJsonObject payload{{QStringLiteral("elements"), elements}};
+    return HmiCommandUse{QStringLiteral("assistant's write of ") + id, [id, payload](HmiProjectStore &store) {
+                             const HmiScreenWriteOutcome outcome =
+                                 hmiWriteScreen(&store, id, QStringLiteral("page"), payload, false, QStringLiteral("PLC_1/HMI"));
+                             return outcome.ok ? QString() : outcome.message;
+                         }};
+}
+
 std::vector<HmiProjectCommand> hmiPageCommandTable()
 {
     return {
-        {QStringLiteral("alarm row"), onRows<HmiAlarmDef>("alarm",
+        {QStringLiteral("alarm row"), onRows<HmiAlarmDef>("alarm", drawnAlarm, &HmiProjectStore::alarms)},
+        {QStringLiteral("alarms import"), importedRows<HmiAlarmDef>("alarms", drawnAlarm, &HmiProjectStore::alarms)},
+        {QStringLiteral("recipe row"), onRows<HmiRecipe>("recipe",
              [](const HmiProjectStore &project, QRandomGenerator &random) {
-                 HmiAlarmDef alarm;
-                 alarm.id = QStringLiteral("P%1").arg(random.bounded(6u));
-                 alarm.var = hmiDrawnTag(project, random);
-                 return alarm;
-             }, &HmiProjectStore::alarms)},
+                 HmiRecipe recipe;
+                 recipe.id = QStringLiteral("R%1").arg(random.bounded(4u));
+                 const QString tag = hmiDrawnTag(project, random);
+                 if (!tag.isEmpty())
+                     recipe.params.append({tag, QString::number(random.bounded(10u))});
+                 return recipe;
+             }, &HmiProjectStore::recipes)},
+        {QStringLiteral("user row"), onRows<HmiUser>("user", drawnUser, &HmiProjectStore::users)},
+        {QStringLiteral("users import"), importedRows<HmiUser>("users", drawnUser, &HmiProjectStore::users)},
+        {QStringLiteral("tags import"), importedRows<HmiTag>("tags", drawnTag, &HmiProjectStore::tags)},
+        {QStringLiteral("assistant's screen write"), assistantsScreenWrite},
         {QStringLiteral("trend row"), onRows<HmiTrendDef>("trend",
              [](const HmiProjectStore &project, QRandomGenerator &random) {
                  HmiTrendDef trend;
@@ -46,14 +120,7 @@ std::vector<HmiProjectCommand> hmiPageCommandTable()
                  trend.pens.append({hmiDrawnTag(project, random), QStringLiteral("#ff0000")});
                  return trend;
              }, &HmiProjectStore::trends)},
-        {QStringLiteral("tag row"), onRows<HmiTag>("tag",
-             [](const HmiProjectStore &, QRandomGenerator &random) {
-                 HmiTag tag;
-                 tag.id = QStringLiteral("HMI_P%1").arg(random.bounded(8u));
-                 tag.type = QStringLiteral("INT");
-                 tag.kind = QStringLiteral("internal");
-                 return tag;
-             }, &HmiProjectStore::tags)},
+        {QStringLiteral("tag row"), onRows<HmiTag>("tag", drawnTag, &HmiProjectStore::tags)},
         {QStringLiteral("locale text"),
          [](const HmiProjectStore &project, QRandomGenerator &random) -> Use {
              const QString key = QStringLiteral("k%1").arg(random.bounded(5u));
@@ -66,8 +133,12 @@ std::vector<HmiProjectCommand> hmiPageCommandTable()
                                       [gone](HmiProjectStore &store) { return HmiLocaleCommands(store).removeText(gone); }};
              }
              const HmiLocaleRow texts{{QStringLiteral("en"), QStringLiteral("text %1").arg(random.bounded(9u))}};
-             return HmiCommandUse{QStringLiteral("write text ") + key,
-                                  [key, texts](HmiProjectStore &store) { return HmiLocaleCommands(store).writeText(QString(), key, texts); }};
+             // A key written in the place of another one is its rename.
+             QStringList sorted = keys;
+             sorted.sort();
+             const QString old = !sorted.isEmpty() && random.bounded(2u) == 0 ? hmiDrawn(sorted, random) : QString();
+             return HmiCommandUse{QStringLiteral("write text %1 over %2").arg(key, old),
+                                  [old, key, texts](HmiProjectStore &store) { return HmiLocaleCommands(store).writeText(old, key, texts); }};
          }},
         {QStringLiteral("locale language"),
          [](const HmiProjectStore &, QRandomGenerator &random) -> Use {
@@ -79,6 +150,16 @@ std::vector<HmiProjectCommand> hmiPageCommandTable()
                                                          : choice == 1 ? commands.removeLanguage(code)
                                                                        : commands.setDefaultLanguage(code);
                                   }};
+         }},
+        {QStringLiteral("locales import"),
+         [](const HmiProjectStore &project, QRandomGenerator &random) -> Use {
+             HmiLocales imported = project.locales();
+             if (random.bounded(2u) == 0)
+                 imported.strings.clear();
+             const QString key = QStringLiteral("k%1").arg(random.bounded(5u));
+             imported.strings.insert(key, {{QStringLiteral("en"), QStringLiteral("imported %1").arg(random.bounded(9u))}});
+             return HmiCommandUse{QStringLiteral("import locales with ") + key,
+                                  [imported](HmiProjectStore &store) { return HmiLocaleCommands(store).import(imported); }};
          }},
         {QStringLiteral("runtime settings"),
          [](const HmiProjectStore &project, QRandomGenerator &random) -> Use {
