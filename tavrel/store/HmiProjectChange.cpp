@@ -4,8 +4,8 @@
 
 
 #include "HmiPackFiles.h"
-#include "HmiProjectRebase.h"
 #include "HmiProjectRename.h"
+#include "HmiStepParts.h"
 
 #include <tavrel/model/HmiScreenWrite.h>
 
@@ -331,7 +331,7 @@ HmiApplied HmiProjectStore::take(const HmiChange &change)
         return applied;
     }
     if (!change.label.isEmpty() && (!applied.files.isEmpty() || !applied.screens.isEmpty())) {
-        Step step{change.label, applied.files, applied.screens, {}, {}, change.link, 0};
+        Step step{change.label, applied.files, applied.screens, nullptr, change.link, 0};
         // A linked step turns through its client: it keeps no parts of its own.
         if (!change.link)
             keepParts(&step, m, trial.m);
@@ -451,23 +451,18 @@ HmiApplied HmiProjectStore::turn(bool back)
     if (step.link) {
         step.link->turn(back);
     } else {
-        const HmiProjectContent &from = back ? step.after : step.before;
-        const HmiProjectContent &to = back ? step.before : step.after;
         const HmiProjectContent turnedFrom = m;
         applied = take({QString(), [&](HmiProjectEdit &edit) {
-            for (const QString &file : qAsConst(step.files)) {
+            for (const QString &file : qAsConst(step.files))
                 edit.markFile(file.toLatin1().constData());
-                // Parts written into two files, as their accessors mark them.
-                if (file == QLatin1String("users.json"))
-                    edit.markFile("runtime.json");
-                if (file == QLatin1String("tags.json"))
-                    edit.markFile("connections.json");
-            }
             for (const QString &screenId : qAsConst(step.screens))
                 appendOnce(edit.m_screens, screenId);
-            hmiRebaseStep(&edit.content(), from, to, step.files, step.screens);
-            // What the step brings back under a tag's or a picture's name that a rename made since took away
-            // names that tag or picture.
+            if (!hmiTurnStepParts(&edit.content(), *step.parts, step.files, step.screens, back)) {
+                edit.refuse(storeText("Not changed: the project no longer stands as the step left it."));
+                return;
+            }
+            // What the step brings back under a tag's or a picture's name that a rename turned in an editor's
+            // history since took away names that tag or picture.
             hmiCarryTagRenames(&edit.content(), turnedFrom, step.screens, edit.project().renamedTags());
             const QHash<QString, QString> pictures = edit.project().renamedPictures();
             for (const QString &screenId : qAsConst(step.screens)) {
@@ -476,10 +471,6 @@ HmiApplied HmiProjectStore::turn(bool back)
                     hmiCarryPictureRenames(&document->elements, turnedFrom.documents.value(screenId).elements, pictures);
             }
         }});
-        // The step holds its parts as this turn found and left them: the next turn puts back exactly what
-        // this one took, later changes of other histories included.
-        if (applied.taken())
-            back ? keepParts(&step, m, turnedFrom) : keepParts(&step, turnedFrom, m);
     }
     // A turn the project refused stays where it was.
     (applied.taken() ? into : taken).push_back(std::move(step));
@@ -508,14 +499,8 @@ QHash<QString, QString> HmiProjectStore::renamedPictures() const
 
 void HmiProjectStore::keepParts(Step *step, const HmiProjectContent &before, const HmiProjectContent &after)
 {
-    hmiKeepStepParts(before, after, step->files, step->screens, &step->before, &step->after);
-    // A screen's document is shared with the step beside it that holds it too: counted on one side.
-    step->bytes = hmiStepPartsBytes(step->before, step->files, step->screens)
-                  + hmiStepPartsBytes(step->after, step->files, QStringList());
-    for (const QString &screenId : qAsConst(step->screens)) {
-        if (!step->before.documents.contains(screenId))
-            step->bytes += hmiStepPartsBytes(step->after, QStringList(), {screenId});
-    }
+    step->parts = std::make_shared<const HmiStepParts>(hmiKeepStepParts(before, after, step->files, step->screens));
+    step->bytes = hmiStepPartsBytes(*step->parts);
 }
 
 qint64 HmiProjectStore::historyBytes() const

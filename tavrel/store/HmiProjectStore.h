@@ -46,6 +46,7 @@ struct HmiProjectContent
 };
 
 class HmiProjectStore;
+struct HmiStepParts;
 
 // The write side of one change of the HMI project, handed to the change by HmiProjectStore::apply. Each
 // accessor marks the files of the pack it writes into (a table its root file, a screen its own file), so
@@ -210,12 +211,14 @@ public:
     // The one write of the project: the change runs on a copy (its containers shared until written), which
     // is taken over only when every file it wrote, each screen and each root file, is within what the
     // panel reads of one file, and the change did not refuse itself; nothing changes otherwise. A change
-    // with a label is one undo step of the project.
+    // with a label is one step of the project's history and drops the steps undone.
     HmiApplied apply(const HmiChange &change);
-    // The project's own undo history, steps of changes with a label, at most historyBound() bytes. Undo and
-    // redo turn the rows, screens and elements the step changed, each while it stands as the step left it
-    // (a later change kept in another history keeps what it made), through apply: a turn that would grow a
-    // file past the panel's bound is refused with its reason, and the step stays.
+    // The project's undo history, one stack of the changes with a label, at most historyBound() bytes (the
+    // oldest steps go). Undo takes the last step and sets the parts it changed to what they were before it,
+    // whole; redo the last one undone, to what they were after it: undoing every step gives back the
+    // project as it was before the first. A turn is a change through apply: one the save or the panel would
+    // refuse, or one that finds the project changed outside its history where the step lies, is refused with
+    // its reason, and the step stays.
     int undoCount() const { return int(m_done.size()); }
     int redoCount() const { return int(m_undone.size()); }
     // Whether an undo (a redo) would change something: a linked step another history turned so since is
@@ -317,9 +320,8 @@ private:
         QString label;
         QStringList files;
         QStringList screens;
-        // The parts the step turns of the project before and after it (hmiKeepStepParts).
-        HmiProjectContent before;
-        HmiProjectContent after;
+        // What the step changed of the project, before and after it; copies of the project share it.
+        std::shared_ptr<const HmiStepParts> parts;
         std::shared_ptr<HmiProjectStepLink> link;
         qint64 bytes = 0;
     };
@@ -334,7 +336,7 @@ private:
     QVector<HmiFinding> taskFindings() const;
     QVector<HmiFinding> scriptLibFindings() const;
     HmiApplied turn(bool back);
-    // The step holds of before and after only what its undo and redo turn, and counts the memory it holds.
+    // The step holds of before and after only what it changed, and counts the memory it holds.
     static void keepParts(Step *step, const HmiProjectContent &before, const HmiProjectContent &after);
     // The step an undo (back) or a redo would take; null when there is none.
     const Step *next(bool back) const;

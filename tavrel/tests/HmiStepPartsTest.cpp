@@ -1,11 +1,12 @@
-// A step of the project's history keeps only the rows it changed: turned from those, it gives what it gives
-// turned from the whole sides, over generated tables, steps and later changes; its memory does not grow
-// with the table.
+// A step of the project's history keeps only the rows it changed: turned from those, it gives each side exactly,
+// over generated tables and steps; its memory does not grow with the table.
 #include <tavrel/store/HmiProjectRebase.h>
-#include <tavrel/store/HmiProjectStore.h>
+#include <tavrel/store/HmiStepParts.h>
+#include <tavrel/store/HmiTagsWeigher.h>
 
 #include <QRandomGenerator>
-#include <QSet>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -33,31 +34,12 @@ QStringList shown(const QVector<HmiTag> &tags)
     return lines;
 }
 
-// The rows another history changes after the step: units, removals and additions, leaving in place the rows
-// beside those the step added or removed (where a turn puts a row back).
-QVector<HmiTag> changedLater(QRandomGenerator &random, QVector<HmiTag> tags, const QSet<QString> &neighbours, int *next)
-{
-    const int changes = random.bounded(4);
-    for (int c = 0; c < changes && !tags.isEmpty(); ++c) {
-        const int at = random.bounded(tags.size());
-        switch (random.bounded(3)) {
-        case 0:
-            tags[at].unit = QStringLiteral("later%1").arg(c);
-            break;
-        case 1:
-            if (!neighbours.contains(tags.at(at).id))
-                tags.removeAt(at);
-            break;
-        default:
-            tags = insertedAt(tags, at, tagOf(QStringLiteral("L%1").arg((*next)++), QStringLiteral("l")));
-        }
-    }
-    return tags;
-}
-
 } // namespace
 
-TEST(HmiStepParts, ATurnFromTheKeptRowsIsTheTurnFromTheWholeSides)
+// Generated tables and steps (units changed, rows added, removed and moved, now and then two rows of one id):
+// the step keeps only its runs, and turned from them the side after gives the side before exactly, and back; a
+// list that does not hold the step's rows where its runs lie is refused, changing nothing.
+TEST(HmiStepParts, TurnedFromItsKeptRowsAStepGivesEachSideExactly)
 {
     for (quint32 seed : {5u, 77u, 2027u}) {
         QRandomGenerator random(seed);
@@ -68,7 +50,6 @@ TEST(HmiStepParts, ATurnFromTheKeptRowsIsTheTurnFromTheWholeSides)
             const int size = random.bounded(12);
             for (int i = 0; i < size; ++i)
                 before.tags.append(tagOf(QStringLiteral("T%1").arg(next++), QStringLiteral("u")));
-            // Now and then two rows of one id, which a turn takes as one list.
             if (size > 2 && random.bounded(10) == 0)
                 before.tags[1].id = before.tags.at(0).id;
             HmiProjectContent after = before;
@@ -89,30 +70,25 @@ TEST(HmiStepParts, ATurnFromTheKeptRowsIsTheTurnFromTheWholeSides)
                     after.tags.move(at, random.bounded(after.tags.size()));
                 }
             }
-            QSet<QString> neighbours;
-            const auto beside = [&](const QVector<HmiTag> &side, const QVector<HmiTag> &other) {
-                QSet<QString> others;
-                for (const HmiTag &tag : other)
-                    others.insert(tag.id);
-                for (int i = 1; i < side.size(); ++i) {
-                    if (!others.contains(side.at(i).id))
-                        neighbours.insert(side.at(i - 1).id);
-                }
-            };
-            beside(after.tags, before.tags);
-            beside(before.tags, after.tags);
             const QStringList files{QStringLiteral("tags.json")};
-            HmiProjectContent keptBefore, keptAfter;
-            hmiKeepStepParts(before, after, files, {}, &keptBefore, &keptAfter);
+            const HmiStepParts parts = hmiKeepStepParts(before, after, files, {});
+            EXPECT_LE(parts.before.tags.size(), before.tags.size());
             for (bool back : {true, false}) {
-                HmiProjectContent current;
-                current.tags = random.bounded(4) == 0 ? (back ? after : before).tags
-                                                      : changedLater(random, (back ? after : before).tags, neighbours, &next);
-                HmiProjectContent whole = current;
-                HmiProjectContent kept = current;
-                hmiRebaseStep(&whole, back ? after : before, back ? before : after, files, {});
-                hmiRebaseStep(&kept, back ? keptAfter : keptBefore, back ? keptBefore : keptAfter, files, {});
-                EXPECT_EQ(shown(kept.tags), shown(whole.tags)) << (back ? "undo" : "redo");
+                HmiProjectContent turned = back ? after : before;
+                ASSERT_TRUE(hmiTurnStepParts(&turned, parts, files, {}, back));
+                EXPECT_EQ(shown(turned.tags), shown((back ? before : after).tags)) << (back ? "undo" : "redo");
+            }
+            // A row of a run changed by no step: the list is not as the step left it.
+            if (!parts.after.tags.isEmpty()) {
+                HmiProjectContent planted = after;
+                const int at = int(std::find_if(planted.tags.cbegin(), planted.tags.cend(),
+                                                [&](const HmiTag &tag) { return hmiSameTag(tag, parts.after.tags.first()); })
+                                   - planted.tags.cbegin());
+                ASSERT_LT(at, planted.tags.size());
+                planted.tags[at].unit = QStringLiteral("planted");
+                const QStringList was = shown(planted.tags);
+                EXPECT_FALSE(hmiTurnStepParts(&planted, parts, files, {}, true));
+                EXPECT_EQ(shown(planted.tags), was);
             }
         }
     }
@@ -144,24 +120,11 @@ TEST(HmiStepParts, EditsOfOneTagAmongManyKeepEveryStepWithinTheBound)
     EXPECT_EQ(store.tags().size(), 20000);
 }
 
-// A step carried onto rows another history changed since: a row the step changed turns only while it stands as
-// the step found it, so the later change of a row is kept, and a row the step removed stays while it was changed
-// since; the rows left as the step found them turn, and the row it added comes after the row before it in the
-// step. The expected rows are written out
-// by hand, of the tags' table and of a screen's elements.
-TEST(HmiProjectRebase, ARowChangedSinceTheStepKeepsThatChange)
+// A screen editor's step carried onto a screen changed since: an element the step changed turns only while it
+// stands as the step found it, so the later change of an element is kept, and the element it added comes after
+// the element before it in the step. The expected elements are written out by hand.
+TEST(HmiProjectRebase, AnElementChangedSinceTheStepKeepsThatChange)
 {
-    const QVector<HmiTag> from = {tagOf("A", "a"), tagOf("B", "b"), tagOf("C", "c")};
-    const QVector<HmiTag> to = {tagOf("A", "a2"), tagOf("B", "b2"), tagOf("D", "d")};
-    HmiProjectContent fromContent;
-    fromContent.tags = from;
-    HmiProjectContent toContent;
-    toContent.tags = to;
-    HmiProjectContent current;
-    current.tags = {tagOf("A", "later"), tagOf("B", "b"), tagOf("C", "later")};
-    hmiRebaseStep(&current, fromContent, toContent, {QStringLiteral("tags.json")}, {});
-    EXPECT_EQ(shown(current.tags), (QStringList{"A later", "B b2", "D d", "C later"}));
-
     const auto element = [](const char *id, int x) {
         HmiElement e;
         e.id = QLatin1String(id);
