@@ -293,6 +293,12 @@ HmiApplied HmiProjectStore::take(const HmiChange &change)
     // listed, the default one of them.
     if (edit.m_files.contains(QLatin1String("locales.json")))
         hmiNormalizeLocales(&trial.m.locales);
+    // The connections' maps stand as the tags give them after every change of the tags, within its own step, as the
+    // pack writes them: a change of the tags the maps read changes connections.json too.
+    if (edit.m_files.contains(QLatin1String("tags.json")) && !hmiSameConnectionMaps(trial.m.tags, m.tags)) {
+        hmiRebuildConnectionMapsFromTags(trial.m.tags, &trial.m.connections);
+        edit.markFile("connections.json");
+    }
     // A file written as it stood is no change of it.
     for (const QString &file : qAsConst(edit.m_files)) {
         if (!writtenAlike(trial, file))

@@ -751,3 +751,50 @@ TEST(HmiStore, AChangeOfTheLocalesLeavesThemWholeWithinItsOwnStep)
     EXPECT_EQ(store.locales().toJson(), before.toJson());
     EXPECT_FALSE(store.canUndo());
 }
+
+// A change of the tags that the connections' maps read leaves the maps as the tags give them within its own step:
+// a tag deleted leaves no map naming it (the review warns of none, the map a file planted goes too), its undo gives
+// back connections.json as the pack wrote it before; a change the maps do not read (a unit) writes no
+// connections.json.
+TEST(HmiStore, AChangeOfTheTagsLeavesTheConnectionsMapsAsTheTagsGiveThemWithinItsOwnStep)
+{
+    HmiProjectStore store;
+    HmiConnection connection;
+    connection.id = QStringLiteral("c1");
+    connection.maps = {{QStringLiteral("Speed"), QStringLiteral("D0"), QStringLiteral("rw")},
+                       {QStringLiteral("Ghost"), QStringLiteral("D9"), QStringLiteral("rw")}};
+    hmiTestContent(store).connections = {connection};
+    for (const auto &[id, address] : {std::pair<const char *, const char *>{"Speed", "D0"}, {"Level", "D2"}}) {
+        HmiTag tag;
+        tag.id = QLatin1String(id);
+        tag.type = QStringLiteral("INT");
+        tag.connectionId = QStringLiteral("c1");
+        tag.address = QLatin1String(address);
+        hmiTestContent(store).tags.append(tag);
+    }
+    const QJsonObject written = store.rootFileJson(QStringLiteral("connections.json"), true);
+    auto mapped = [&store] {
+        QStringList tags;
+        for (const HmiConnectionMap &map : store.connections().first().maps)
+            tags << map.tag;
+        return tags;
+    };
+
+    const HmiApplied removed =
+        store.apply({QStringLiteral("Edit tags.json"), [](HmiProjectEdit &edit) { edit.tags().removeAt(0); }});
+    ASSERT_TRUE(removed.taken());
+    EXPECT_EQ(removed.files, QStringList({QStringLiteral("tags.json"), QStringLiteral("connections.json")}));
+    EXPECT_EQ(mapped(), QStringList{QStringLiteral("Level")});
+    EXPECT_FALSE(store.validateWarnings({}, {}).join('\n').contains(QStringLiteral("unknown tag")));
+    ASSERT_EQ(store.undoCount(), 1);
+    ASSERT_TRUE(store.undo().taken());
+    EXPECT_EQ(mapped(), QStringList({QStringLiteral("Speed"), QStringLiteral("Level")}));
+    EXPECT_EQ(store.rootFileJson(QStringLiteral("connections.json"), true), written);
+
+    const HmiApplied unit = store.apply({QStringLiteral("Edit tags.json"), [](HmiProjectEdit &edit) {
+        edit.tags()[1].unit = QStringLiteral("mm");
+    }});
+    ASSERT_TRUE(unit.taken());
+    EXPECT_EQ(unit.files, QStringList{QStringLiteral("tags.json")});
+    EXPECT_EQ(mapped(), QStringList({QStringLiteral("Speed"), QStringLiteral("Level")}));
+}
