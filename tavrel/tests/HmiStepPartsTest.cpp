@@ -1,6 +1,7 @@
 // A step of the project's history keeps only the rows it changed: turned from those, it gives each side exactly,
 // over generated tables and steps; its memory does not grow with the table.
 #include <tavrel/store/HmiProjectRebase.h>
+#include <tavrel/store/HmiProjectStore.h>
 #include <tavrel/store/HmiStepParts.h>
 #include <tavrel/store/HmiTagsWeigher.h>
 
@@ -118,6 +119,35 @@ TEST(HmiStepParts, EditsOfOneTagAmongManyKeepEveryStepWithinTheBound)
         ASSERT_TRUE(store.redo().taken());
     EXPECT_EQ(store.tags().at(1).unit, QStringLiteral("u100"));
     EXPECT_EQ(store.tags().size(), 20000);
+}
+
+// A hundred moves of one element of a screen of 10,000, each a step of the project as an editor's edit is: the
+// history holds the element each step moved, not the screen, and undoing every step puts it back where it was.
+TEST(HmiStepParts, MovesOfOneElementAmongManyKeepTheElementNotTheScreen)
+{
+    HmiProjectStore store;
+    HmiDocument screen = HmiDocument::makeEmpty(QStringLiteral("Main"), 800, 480);
+    for (int i = 0; i < 10000; ++i) {
+        HmiElement element;
+        element.id = QStringLiteral("label_%1").arg(i);
+        element.type = QStringLiteral("Label");
+        element.x = i % 700;
+        screen.elements.append(element);
+    }
+    ASSERT_TRUE(store.addScreen(screen));
+    for (int e = 1; e <= 100; ++e) {
+        HmiDocument moved = store.documents().value(QStringLiteral("Main"));
+        moved.elements[5000].x += 1;
+        ASSERT_TRUE(store.apply({QStringLiteral("Move"), [&moved](HmiProjectEdit &edit) {
+            ASSERT_TRUE(edit.writeScreen(moved));
+        }}).taken());
+    }
+    EXPECT_EQ(store.undoCount(), 100);
+    EXPECT_LT(store.historyBytes(), 1024 * 1024) << "a step holds the element it moved, not the screen";
+    while (store.canUndo())
+        ASSERT_TRUE(store.undo().taken());
+    EXPECT_EQ(store.documents().value(QStringLiteral("Main")).elements.at(5000).x, 5000 % 700);
+    EXPECT_EQ(store.documents().value(QStringLiteral("Main")).elements.size(), 10000);
 }
 
 // A screen editor's step carried onto a screen changed since: an element the step changed turns only while it
