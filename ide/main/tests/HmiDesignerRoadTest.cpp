@@ -1095,6 +1095,20 @@ TEST_F(HmiDesignerRoad, TheWindowKeepsItsWidthAndTheTreeItsOwnWithTheDesignerOpe
     saveScreenshot(*frame, QStringLiteral("hmi-designer-screens-row-scrolls.png"));
 }
 
+namespace {
+
+// The PLC's global Pump at D100, a structure with the BOOL member On.
+void declarePump(PLC_Project *plc)
+{
+    const PLC_DataType pumpType(QStringLiteral("PumpT"), {{QStringLiteral("On"), PLC_DataType(PLC_TypeKind::Bool)}},
+                                PLC_TypeKind::Struct, false);
+    auto pump = std::make_shared<PLC_Var>(plc, QStringLiteral("Pump"), pumpType);
+    pump->setAddress(QStringLiteral("D100"));
+    plc->globalVars.push_back(pump);
+}
+
+} // namespace
+
 // The assistant's write in a screen's editor that binds its lamp to a PLC variable's member makes the member's tag
 // with the screen: one step of the project. With the HMI frame the active one, Ctrl+Z takes the tag, the
 // connections and the lamp's binding back at once (the editor shows it unbound), the redo key brings them
@@ -1106,12 +1120,7 @@ TEST_F(HmiDesignerRoad, TheAssistantsWriteInAnEditorIsUndoneWithItsTagsByCtrlZOn
     HmiManagerFrame *frame = nullptr;
     HmiScreenEditor *editor = mainScreenWithALamp(window, folder, &frame);
     ASSERT_TRUE(editor);
-    PLC_Project *plc = window.project()->plcs.front();
-    const PLC_DataType pumpType(QStringLiteral("PumpT"), {{QStringLiteral("On"), PLC_DataType(PLC_TypeKind::Bool)}},
-                                PLC_TypeKind::Struct, false);
-    auto pump = std::make_shared<PLC_Var>(plc, QStringLiteral("Pump"), pumpType);
-    pump->setAddress(QStringLiteral("D100"));
-    plc->globalVars.push_back(pump);
+    declarePump(window.project()->plcs.front());
     const QVector<HmiTag> tagsBefore = frame->store.tags();
     const QVector<HmiConnection> connectionsBefore = frame->store.connections();
     AiFrameContext upsert;
@@ -1149,4 +1158,59 @@ TEST_F(HmiDesignerRoad, TheAssistantsWriteInAnEditorIsUndoneWithItsTagsByCtrlZOn
     EXPECT_EQ(saveWithCtrlS(window), QStringList());
     EXPECT_EQ(savedLampBindings(), 1);
     EXPECT_TRUE(window.closeProject(false));
+}
+
+// A lamp bound to a PLC variable's member that no tag stands for yet: Ctrl+S writes the member's automatic tag, its
+// connection and the binding naming it into the pack, and leaves the project as it was: no tag, no connection, no
+// step, the editor's binding as typed. A second Ctrl+S writes the same files again.
+TEST_F(HmiDesignerRoad, CtrlSWritesTheAutomaticTagsOfABindingIntoThePackNotIntoTheProject)
+{
+    MainWindow window;
+    const QString folder = box.filePath(QStringLiteral("ProjectDerived")) + QLatin1Char('/');
+    HmiManagerFrame *frame = nullptr;
+    HmiScreenEditor *editor = mainScreenWithALamp(window, folder, &frame);
+    ASSERT_TRUE(editor);
+    declarePump(window.project()->plcs.front());
+    editor->editDocument(QStringLiteral("Bind"), [](HmiDocument &document) {
+        document.elements[0].bindings = {{QStringLiteral("active"), QStringLiteral("Pump.On"), QString(), QString()}};
+    });
+    QAction *undo = frame->findChild<QAction *>(QStringLiteral("hmiProjectUndo"));
+    ASSERT_TRUE(undo);
+    const QString undoText = undo->text();
+    const int steps = frame->store.undoCount();
+    const QVector<HmiTag> tagsBefore = frame->store.tags();
+    const QVector<HmiConnection> connectionsBefore = frame->store.connections();
+
+    EXPECT_EQ(saveWithCtrlS(window), QStringList());
+    const auto savedFile = [&folder](const char *file) {
+        QFile saved(folder + QStringLiteral("PLC_0/HMI/") + QLatin1String(file));
+        return saved.open(QIODevice::ReadOnly) ? saved.readAll() : QByteArray();
+    };
+    const QString bound = savedScreen(folder, QStringLiteral("Main"))
+                              .value(QStringLiteral("elements")).toArray().at(0).toObject()
+                              .value(QStringLiteral("bindings")).toArray().at(0).toObject()
+                              .value(QStringLiteral("var")).toString();
+    ASSERT_FALSE(bound.isEmpty());
+    const QJsonArray savedTags = QJsonDocument::fromJson(savedFile("tags.json")).object().value(QStringLiteral("tags")).toArray();
+    QJsonObject savedTag;
+    for (const QJsonValue &tag : savedTags) {
+        if (tag.toObject().value(QStringLiteral("id")).toString() == bound)
+            savedTag = tag.toObject();
+    }
+    EXPECT_FALSE(savedTag.isEmpty()) << "the pack holds the tag its binding names: " << bound.toStdString();
+    const QJsonArray savedConnections =
+        QJsonDocument::fromJson(savedFile("connections.json")).object().value(QStringLiteral("connections")).toArray();
+    EXPECT_GT(savedConnections.size(), connectionsBefore.size());
+
+    EXPECT_EQ(frame->store.tags().size(), tagsBefore.size());
+    EXPECT_EQ(frame->store.connections().size(), connectionsBefore.size());
+    EXPECT_EQ(frame->store.undoCount(), steps);
+    EXPECT_EQ(undo->text(), undoText);
+    EXPECT_EQ(editor->currentDocument().elements.at(0).bindings.value(0).var, QStringLiteral("Pump.On"));
+
+    const QByteArray tagsSaved = savedFile("tags.json");
+    const QByteArray connectionsSaved = savedFile("connections.json");
+    EXPECT_EQ(saveWithCtrlS(window), QStringList());
+    EXPECT_EQ(savedFile("tags.json"), tagsSaved);
+    EXPECT_EQ(savedFile("connections.json"), connectionsSaved);
 }
