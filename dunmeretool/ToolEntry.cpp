@@ -23,10 +23,7 @@ int showOrvikTool(ToolParameter &parameter, int activeIndex)
     ToolCallScope::placeOverHost(&window);
     QObject::connect(&window, &MainWindow::modulesSaved, &parameter, &ToolParameter::applyModulesSaved);
     window.show();
-    window.setHostModules(parameter.modules);
-    window.addHostCouplers(parameter.modules, activeIndex);
-    window.resetBaseline();
-    window.selectCouplerAt(activeIndex);
+    window.openHostCouplers(parameter.modules, activeIndex);
     window.raise();
     window.activateWindow();
     QEventLoop loop;

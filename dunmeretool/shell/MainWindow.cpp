@@ -4,6 +4,7 @@
 #include "FrameEdgeResizer.h"
 #include "HostModules.h"
 #include "ScanReply.h"
+#include "SlicedSteps.h"
 #include "TitleForm.h"
 #include "ToolState.h"
 #include "WindowStyles.h"
@@ -55,8 +56,13 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-
 namespace {
+
+// The coupler as the host keeps it.
+ModuleParameter moduleParameterOf(const module &coupler)
+{
+    return {coupler.name, QString::number(coupler.slotNumber()), coupler.ip, coupler.toXmlBytes()};
+}
 
 const char *const kTranslations[] = {":/voruze/language/zh_CN.qm", ":/voruze/language/en_US.qm"};
 
@@ -84,6 +90,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     setStyleSheet(mainWindowStyleSheet());
     setMouseTracking(true);
     new FrameEdgeResizer(this);
+    hostLoad = new SlicedSteps(this);
     qApp->installEventFilter(new HiddenStripPolish(this));
     buildForm();
     titleBar->setTitleIcon(QIcon(QStringLiteral(":/new/prefix1/img/Voruze.png")));
@@ -118,6 +125,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
 
 MainWindow::~MainWindow()
 {
+    delete hostLoad;  // steps left of an opening never run on a window going
     current = nullptr;
     highlighted = nullptr;
     // Pages and strips belong to the entries: out of the window's widgets
@@ -473,20 +481,50 @@ void MainWindow::showAdded(module *coupler)
         coupler->showPages();
 }
 
-void MainWindow::addHostCouplers(const QList<ModuleParameter> &modules, int shown)
+void MainWindow::queueHostCouplers(const QList<ModuleParameter> &modules, int shown)
 {
     // Each coupler added is shown in turn; of the host's list only one
     // stays shown, so the others are not put on screen on the way.
-    const FileStampMemo stamps;
-    loadingHostCouplers = true;
-    for (int i = 0; i < modules.size(); ++i) {
-        const ModuleParameter entry = modules.at(i);
-        addCoupler(entry.type, entry.ip, entry.id, entry.data, false);
-    }
-    loadingHostCouplers = false;
-    if (!couplers.isEmpty())
-        showAdded(shown >= 0 && shown < couplers.size() ? couplers.at(shown) : couplers.last());
+    hostLoad->add([this] {
+        loadStamps = std::make_unique<FileStampMemo>();
+        loadingHostCouplers = true;
+    });
+    for (const ModuleParameter &entry : modules)
+        hostLoad->add([this, entry] { addCoupler(entry.type, entry.ip, entry.id, entry.data, false); });
+    hostLoad->add([this, shown] {
+        loadingHostCouplers = false;
+        loadStamps.reset();
+        if (!couplers.isEmpty())
+            showAdded(shown >= 0 && shown < couplers.size() ? couplers.at(shown) : couplers.last());
+    });
 }
+
+void MainWindow::addHostCouplers(const QList<ModuleParameter> &modules, int shown)
+{
+    queueHostCouplers(modules, shown);
+    hostLoad->finish();
+}
+
+void MainWindow::openHostCouplers(const QList<ModuleParameter> &modules, int shown)
+{
+    setHostModules(modules);
+    queueHostCouplers(modules, shown);
+    hostLoad->add([this, shown] {
+        auto baseline = std::make_shared<QList<ModuleParameter>>();
+        for (module *coupler : qAsConst(couplers))
+            hostLoad->add([baseline, entry = QPointer<module>(coupler)] {
+                if (entry)
+                    baseline->append(moduleParameterOf(*entry));
+            });
+        hostLoad->add([this, baseline, shown] {
+            savedState = *baseline;
+            selectCouplerAt(shown);
+        });
+    });
+    hostLoad->start();
+}
+
+bool MainWindow::isOpening() const { return hostLoad->isRunning(); }
 
 void MainWindow::appendCoupler(module *coupler)
 {
@@ -696,7 +734,7 @@ QList<ModuleParameter> MainWindow::currentModuleParameters() const
 {
     QList<ModuleParameter> list;
     for (const module *coupler : couplers)
-        list.append({coupler->name, QString::number(coupler->slotNumber()), coupler->ip, coupler->toXmlBytes()});
+        list.append(moduleParameterOf(*coupler));
     return list;
 }
 

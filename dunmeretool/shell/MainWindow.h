@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QSet>
 
+#include <memory>
+
 class CustomTabStyle;
 class ModuleTreeWidget;
 class QAction;
@@ -16,6 +18,7 @@ class SCANDialog;
 class QGroupBox;
 class QPushButton;
 class QTabWidget;
+class SlicedSteps;
 class TitleForm;
 class module;
 struct ScanReply;
@@ -41,6 +44,11 @@ public:
     // The host's couplers, each as addCoupler without an address dialog; the last one loaded ends up shown.
     // Shows the coupler at index shown at the end, or the last one when there is none there.
     void addHostCouplers(const QList<ModuleParameter> &modules, int shown = -1);
+    // The tool's opening over the host's list: the host's couplers added as addHostCouplers adds them, the
+    // baseline of what is unsaved taken from them as they loaded, and the coupler at index shown selected, done a
+    // slice at a time between the window's events (see SlicedSteps). Input to the window first completes it.
+    void openHostCouplers(const QList<ModuleParameter> &modules, int shown);
+    bool isOpening() const;
     void selectCouplerAt(int index);
     submodule *addSubmodules(module *coupler, const QStringList &types);
     const QList<module *> &couplerList() const { return couplers; }
@@ -92,6 +100,7 @@ private:
     void setHighlighted(moduleFrame *entry);
     void appendCoupler(module *coupler);
     void showAdded(module *coupler);
+    void queueHostCouplers(const QList<ModuleParameter> &modules, int shown);
     void updateActionButtons();
     module *targetCoupler() const;
     module *findCoupler(const QString &name, const QString &address, const module *except) const;
@@ -134,5 +143,8 @@ private:
     bool ignoreParameterReplies = false;
     QList<ModuleParameter> savedState;
     bool loadingHostCouplers = false;
+    SlicedSteps *hostLoad;
+    // While the host's couplers load: each reads its family's files as they were when the load began.
+    std::unique_ptr<FileStampMemo> loadStamps;
     QFont hostToolTipFont;
 };

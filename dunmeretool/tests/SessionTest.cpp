@@ -5,6 +5,8 @@
 
 #include <dunmeretool/ToolParameter.h>
 #include <dunmeretool/model/module.h>
+#include <dunmeretool/model/moduleFrame.h>
+#include <dunmeretool/model/moduleshowform.h>
 #include <dunmeretool/model/submodule.h>
 #include <dunmeretool/pages/iomonitor/FormIO.h>
 #include <dunmeretool/pages/iomonitor/IO_Monitor_Curve_Dialog.h>
@@ -24,6 +26,7 @@
 #include <QWindow>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -241,6 +244,125 @@ TEST_F(Session, LoadsWhatTheDeviceListKnowsOnceEach)
     EXPECT_EQ(loaded, (QStringList{"TR-EC16(10.0.0.1)", "TR-EC16(0.0.0.0)", "TR-EC16(0.0.0.0)"}));
     EXPECT_EQ(modals.boxes, QStringList{"提示|已存在相同类型和 IP 的主模块，不能重复添加"});
     EXPECT_TRUE(lastStaysCurrent);  // index 3 of three couplers selects none
+}
+
+// The host's couplers: TR-EC16 of 32 sub-modules each, TR-16DI, TR-16DO, TR-4AI and TR-4AO in turn, each
+// with its parameter bytes.
+QList<ModuleParameter> manyCouplers(int count)
+{
+    const char *types[] = {"TR-16DI", "TR-16DO", "TR-4AI", "TR-4AO"};
+    const char *bytes[] = {"02 ", "01 ", "00 01 02 03 08 ", "03 02 01 00 "};
+    QList<ModuleParameter> list;
+    for (int c = 0; c < count; ++c) {
+        const QByteArray ip = "10.0.1." + QByteArray::number(c + 1);
+        QByteArray block = "<ZuDevaZevo><module name=\"TR-EC16\" ip=\"" + ip + "\" inlen=\"4\" outlen=\"4\">";
+        QByteArray data = "00 c8 01 ";
+        for (int s = 0; s < 32; ++s) {
+            block += "<submodule name=\"" + QByteArray(types[s % 4]) + "\" slot=\"" + QByteArray::number(s + 1) + "\"/>";
+            data += bytes[s % 4];
+        }
+        block += "<Parameters data=\"" + data + "\"/></module></ZuDevaZevo>";
+        list.append({QStringLiteral("TR-EC16"), QString::number(c), QString::fromLatin1(ip), block});
+    }
+    return list;
+}
+
+// What a window shows of its couplers: each tree row with its sub-modules' rows, the current row, the pictures
+// of the coupler on screen, the pages' tabs, and what it would hand the host.
+QStringList shownCouplers(MainWindow *window)
+{
+    QStringList shown;
+    auto *tree = window->findChild<QTreeWidget *>("treeWidget");
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        QStringList rows{tree->topLevelItem(i)->text(0)};
+        for (int c = 0; c < tree->topLevelItem(i)->childCount(); ++c)
+            rows << tree->topLevelItem(i)->child(c)->text(0);
+        shown << rows.join(' ');
+    }
+    shown << "current " + (tree->currentItem() ? tree->currentItem()->text(0) : QString());
+    if (module *coupler = window->currentCoupler()) {
+        int pictures = 0;
+        for (const moduleFrame *frame : coupler->showForm->findChildren<moduleFrame *>())
+            pictures += frame->isVisible() && frame->findChild<QLabel *>("label") ? 1 : 0;
+        shown << QStringLiteral("pictures %1").arg(pictures);
+    }
+    auto *tabs = window->findChild<QTabWidget *>("tabWidget");
+    for (int i = 0; i < tabs->count(); ++i)
+        shown << "page " + tabs->tabText(i);
+    for (const ModuleParameter &coupler : window->currentModuleParameters())
+        shown << describe(coupler);
+    return shown;
+}
+
+// The tool opened over 24 couplers of 32 sub-modules each: the window's timer runs while they load, and once open
+// the window shows what a window that loaded them in one piece shows; closed untouched, it sends nothing.
+TEST_F(Session, OpeningOverManyCouplersKeepsTheWindowAnsweringAndShowsThemAll)
+{
+    parameter.modules = manyCouplers(24);
+    QSignalSpy saved(&parameter, &ToolParameter::modulesSaved);
+    ModalScript modals;
+    int ticksWhileOpening = 0;
+    QTimer ticker;
+    ticker.setInterval(1);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        if (MainWindow *window = shownToolWindow(); window && window->isOpening())
+            ++ticksWhileOpening;
+    });
+    ticker.start();
+    QStringList opened;
+    whenToolOpens([&](MainWindow *window) {
+        opened = shownCouplers(window);
+        saveScreenshot(window, "opened-over-many-couplers");
+        closeWithTitleBar(window);
+    });
+    EXPECT_EQ(showOrvikTool(parameter, 5), 0);
+    ticker.stop();
+    EXPECT_GE(ticksWhileOpening, 2) << "the window's events are taken while its couplers load";
+    EXPECT_EQ(saved.count(), 0);
+    EXPECT_TRUE(modals.boxes.isEmpty()) << modals.boxes.join('\n').toStdString();
+
+    MainWindow inOnePiece;
+    inOnePiece.setLanguage(0);
+    inOnePiece.show();
+    inOnePiece.addHostCouplers(parameter.modules, 5);
+    inOnePiece.selectCouplerAt(5);
+    pumpUntil([] { return false; }, 100);
+    const QStringList expected = shownCouplers(&inOnePiece);
+    ASSERT_GT(expected.size(), 26 + 24);
+    EXPECT_EQ(expected.first().count(' '), 32) << expected.first().toStdString();
+    EXPECT_EQ(expected.at(24), "current TR-EC16(10.0.1.6)");
+    EXPECT_EQ(expected.at(25), "pictures 33");
+    EXPECT_EQ(expected.at(26), "page 基本设置");
+    EXPECT_EQ(opened, expected);
+}
+
+// A click on the window while it opens, here on its title bar's close button, meets every coupler loaded: the tool
+// closes untouched, with no question and nothing sent.
+TEST_F(Session, AClickWhileTheToolOpensMeetsEveryCoupler)
+{
+    parameter.modules = manyCouplers(24);
+    QSignalSpy saved(&parameter, &ToolParameter::modulesSaved);
+    ModalScript modals;
+    bool clicked = false, openingAtTheClick = false;
+    int loadedAtTheClick = 0;
+    QTimer poll;
+    poll.setInterval(1);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        MainWindow *window = shownToolWindow();
+        if (clicked || !window || (window->isOpening() && window->couplerList().isEmpty()))
+            return;
+        clicked = true;
+        openingAtTheClick = window->isOpening();
+        loadedAtTheClick = window->couplerList().size();
+        closeWithTitleBar(window);
+    });
+    poll.start();
+    EXPECT_EQ(showOrvikTool(parameter, 0), 0);
+    poll.stop();
+    EXPECT_TRUE(openingAtTheClick);
+    EXPECT_LT(loadedAtTheClick, 24) << "clicked while the couplers loaded";
+    EXPECT_EQ(saved.count(), 0);
+    EXPECT_TRUE(modals.boxes.isEmpty()) << modals.boxes.join('\n').toStdString();
 }
 
 // Parent changes of the linked devices pages while it counts: each is a restyle of the whole page.

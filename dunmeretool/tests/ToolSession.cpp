@@ -24,8 +24,6 @@
 #include <QHeaderView>
 #include <QTreeWidget>
 
-namespace {
-
 MainWindow *shownToolWindow()
 {
     for (QWidget *widget : QApplication::topLevelWidgets())
@@ -33,6 +31,8 @@ MainWindow *shownToolWindow()
             return window;
     return nullptr;
 }
+
+namespace {
 
 QTreeWidget *treeOf(MainWindow *window) { return window->findChild<QTreeWidget *>(QStringLiteral("treeWidget")); }
 
@@ -43,9 +43,10 @@ void whenToolOpens(std::function<void(MainWindow *)> script)
     auto *poll = new QTimer;
     QObject::connect(poll, &QTimer::timeout, [poll, script] {
         // A message box of the loading is over only once it is gone: until
-        // then its own event loop may still be running.
+        // then its own event loop may still be running. The window is open once its opening is done.
         MainWindow *window = shownToolWindow();
-        if (!window || QApplication::activeModalWidget() != window || window->findChild<QMessageBox *>())
+        if (!window || QApplication::activeModalWidget() != window || window->findChild<QMessageBox *>()
+            || window->isOpening())
             return;
         poll->stop();
         poll->deleteLater();

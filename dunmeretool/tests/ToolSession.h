@@ -12,6 +12,8 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class QWidget;
 
+// The tool's window on screen, or null.
+MainWindow *shownToolWindow();
 // Drives the tool's window while an entry call runs it: the script runs
 // inside the tool's event loop once the window is up.
 void whenToolOpens(std::function<void(MainWindow *)> script);

@@ -91,8 +91,10 @@ TEST_F(ToolEndToEnd, ASaveInTheToolReachesTheBus)
             modal->close();
             return;
         }
-        // The tool's window: select the second coupler, raise its timeout, save, close.
+        // The tool's window once its opening has selected the host's coupler: select the second coupler, raise
+        // its timeout, save, close.
         auto *tree = modal->findChild<QTreeWidget *>(QStringLiteral("treeWidget"));
+        (void)QTest::qWaitFor([tree] { return tree->currentItem() != nullptr; }, 20000);
         selectedAtStart = tree->currentItem() ? tree->currentItem()->text(0) : QString();
         QTreeWidgetItem *row = tree->topLevelItem(1);
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(row).center());
