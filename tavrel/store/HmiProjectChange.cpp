@@ -248,11 +248,13 @@ QHash<QString, QString> followedRenames(const QVector<QPair<QString, QString>> &
 void HmiProjectEdit::tagRenamed(const QString &from, const QString &to)
 {
     keepRename(&m_trial.m_tagRenames, from, to);
+    m_tagRenames.append({from, to});
 }
 
 void HmiProjectEdit::pictureRenamed(const QString &from, const QString &to)
 {
     keepRename(&m_trial.m_pictureRenames, from, to);
+    m_pictureRenames.append({from, to});
 }
 
 void HmiProjectEdit::refuse(const QString &reason)
@@ -337,7 +339,8 @@ HmiApplied HmiProjectStore::take(const HmiChange &change)
         return applied;
     }
     if (!change.label.isEmpty() && (!applied.files.isEmpty() || !applied.screens.isEmpty())) {
-        Step step{change.label, applied.files, applied.screens, nullptr, change.link, 0};
+        Step step{change.label,      applied.files,          applied.screens, nullptr,
+                  edit.m_tagRenames, edit.m_pictureRenames, change.link,    0};
         // A linked step turns through its client: it keeps no parts of its own.
         if (!change.link)
             keepParts(&step, m, trial.m);
@@ -467,6 +470,15 @@ HmiApplied HmiProjectStore::turn(bool back)
                 edit.refuse(storeText("Not changed: the project no longer stands as the step left it."));
                 return;
             }
+            const auto record = [&](const QVector<QPair<QString, QString>> &renames,
+                                    void (HmiProjectEdit::*renamed)(const QString &, const QString &)) {
+                for (int i = 0; i < renames.size(); ++i) {
+                    const auto &rename = renames.at(back ? renames.size() - 1 - i : i);
+                    back ? (edit.*renamed)(rename.second, rename.first) : (edit.*renamed)(rename.first, rename.second);
+                }
+            };
+            record(step.tagRenames, &HmiProjectEdit::tagRenamed);
+            record(step.pictureRenames, &HmiProjectEdit::pictureRenamed);
             // What the step brings back under a tag's or a picture's name that a rename turned in an editor's
             // history since took away names that tag or picture.
             hmiCarryTagRenames(&edit.content(), turnedFrom, step.screens, edit.project().renamedTags());

@@ -108,6 +108,9 @@ private:
     bool m_everyScreen = false;
     // The changes told with a screen's write.
     QHash<QString, HmiToldChange> m_toldChanges;
+    // The renames the change made, from and to, in their order: its step turns them too.
+    QVector<QPair<QString, QString>> m_tagRenames;
+    QVector<QPair<QString, QString>> m_pictureRenames;
     QString m_refusal;
     bool m_refused = false;
 };
@@ -322,6 +325,9 @@ private:
         QStringList screens;
         // What the step changed of the project, before and after it; copies of the project share it.
         std::shared_ptr<const HmiStepParts> parts;
+        // The renames the step made, recorded the other way by its undo and again by its redo.
+        QVector<QPair<QString, QString>> tagRenames;
+        QVector<QPair<QString, QString>> pictureRenames;
         std::shared_ptr<HmiProjectStepLink> link;
         qint64 bytes = 0;
     };

@@ -209,3 +209,28 @@ TEST(ProjectRename, ANameRenamesTookAwayNamesTheTagThatHeldItLast)
                                            {QStringLiteral("c"), QStringLiteral("D")}};
     EXPECT_EQ(store.renamedTags(), expected);
 }
+
+// A picture's rename undone through the project's history, the picture removed and another written under the
+// rename's name: an older step's undo then brings back the elements showing the first name as they were, the
+// rename's undo being a rename too (as a walk of the designer's commands found).
+TEST(ProjectRename, AnUndoneRenameNamesNothingWhatAnOlderStepBringsBack)
+{
+    HmiProjectStore store = storeOfTwoScreens();
+    const QString a = QStringLiteral("resources/a.png");
+    const QString p = QStringLiteral("resources/p.png");
+    QString refusal;
+    HmiStoreRename::make(&store, {HmiRename::Of::Resource, a, p}, {}, &refusal, nullptr, QStringLiteral("Rename"));
+    ASSERT_TRUE(refusal.isEmpty()) << refusal.toStdString();
+    ASSERT_TRUE(store.undo().taken());
+    ASSERT_TRUE(store.apply({QStringLiteral("Pictures"), [&](HmiProjectEdit &edit) {
+        edit.assets().remove(a);
+        edit.assets().insert(p, QByteArray("other"));
+    }}).taken());
+    const QByteArray before = hmiWrittenProject(store);
+    HmiStoreRename::make(&store, {HmiRename::Of::Screen, QStringLiteral("Main"), QStringLiteral("Start")}, {}, &refusal,
+                         nullptr, QStringLiteral("Rename"));
+    ASSERT_TRUE(refusal.isEmpty()) << refusal.toStdString();
+    ASSERT_TRUE(store.undo().taken());
+    EXPECT_EQ(store.documents().value(QStringLiteral("Main")).elements.first().propString(QStringLiteral("src")), a);
+    EXPECT_TRUE(hmiWrittenProject(store) == before);
+}
