@@ -278,5 +278,5 @@ BENCHMARK(ConfigurationToolToLinkedDevices)->UseManualTime()->Unit(benchmark::kM
 
 int main(int argc, char **argv)
 {
-    return runQtBenchmarks(argc, argv);
+    return runIdeWindowBenchmarks(argc, argv, "devicetoolroad");
 }
