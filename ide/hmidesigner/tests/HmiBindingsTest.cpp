@@ -4,6 +4,7 @@
 #include <hmidesigner/HmiAiTable.h>
 #include <hmidesigner/HmiManagerFrame.h>
 #include <hmidesigner/HmiPlcPath.h>
+#include <hmidesigner/HmiProjectHistory.h>
 #include <hmidesigner/HmiScreenEditor.h>
 
 #include <app/Global.h>
@@ -14,6 +15,7 @@
 #include <project/PLC_Project.h>
 #include <project/ProjectMag.h>
 
+#include <QAction>
 #include <QCheckBox>
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -1220,4 +1222,39 @@ TEST_F(HmiBindingsTest, TheWindowIsToldTheScreensWarningsOnceTheReviewHasMadeThe
     QObject::disconnect(listening);
     EXPECT_FALSE(told.filter(warned).isEmpty()) << told.join('\n').toStdString();
     EXPECT_EQ(editor->screenWarnings(), QStringList{"Home: ACT-001 requires a click action (element button_1)"});
+}
+
+// A binding to a PLC variable's member that no tag stands for yet: the editor's Preview takes its automatic tag into
+// the project as a step of its own, which the frame's Undo takes back; nothing of it is an edit without a step.
+TEST_F(HmiBindingsTest, ThePreviewTakesInABindingsAutomaticTagAsAStepOfItsOwn)
+{
+    HmiManagerFrame *f = frame();
+    HmiDocument page = HmiDocument::makeEmpty(QStringLiteral("Main"), 800, 480);
+    HmiElement display = testElement(QStringLiteral("value_1"), QStringLiteral("ValueDisplay"), 8, 8);
+    display.bindings.append({QStringLiteral("value"), QStringLiteral("Motor.speed"), QString(), QString()});
+    page.elements.append(display);
+    HmiScreenEditor *editor = f->createScreenEditor(QStringLiteral("Main"), page, false);
+    ASSERT_NE(editor, nullptr);
+    editor->show();
+    const int steps = f->store.undoCount();
+    const int tags = f->store.tags().size();
+    QCheckBox *preview = nullptr;
+    for (QCheckBox *box : editor->findChildren<QCheckBox *>()) {
+        if (box->text() == QLatin1String("Preview"))
+            preview = box;
+    }
+    ASSERT_NE(preview, nullptr);
+    preview->click();
+    ASSERT_TRUE(preview->isChecked());
+    ASSERT_EQ(f->store.tags().size(), tags + 1);
+    EXPECT_EQ(f->store.tags().last().plcVarName, QStringLiteral("Motor.speed"));
+    ASSERT_EQ(f->store.undoCount(), steps + 1);
+    EXPECT_EQ(f->store.undoText(), QStringLiteral("Edit tags.json"));
+    preview->click();
+
+    QAction *undo = f->history()->undoAction();
+    EXPECT_EQ(undo->text(), QStringLiteral("Undo Edit tags.json"));
+    undo->trigger();
+    EXPECT_EQ(f->store.tags().size(), tags);
+    EXPECT_EQ(f->store.undoCount(), steps);
 }

@@ -22,6 +22,8 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include <TestScreenshots.h>
+
 namespace {
 
 QStringList tabLabels(const QTabBar *bar)
@@ -321,7 +323,10 @@ TEST_F(HmiListPagesTest, ATagsEditRefillsItsOwnRowOfTheSortedPage)
     };
 
     table->setCurrentCell(rowOf(QStringLiteral("T07")), 0);
-    editSelected([](QDialog *dialog) { dialog->findChild<QSpinBox *>(QStringLiteral("tagCycle"))->setValue(750); });
+    editSelected([](QDialog *dialog) {
+        dialog->findChild<QSpinBox *>(QStringLiteral("tagCycle"))->setValue(750);
+        QuorvantisTest::keepScreenshot(dialog, QStringLiteral("hmi/tag-dialog-from-the-tags-page.png"));
+    });
     EXPECT_EQ(f->store.tags().at(7).cycleMs, 750);
     EXPECT_EQ(cell(table, rowOf(QStringLiteral("T07")), 5), QStringLiteral("750"));
     EXPECT_EQ(othersKept(QStringLiteral("T07")), 39);
