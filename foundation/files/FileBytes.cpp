@@ -212,11 +212,12 @@ bool linkUnderWritingName(int fd, const QByteArray &prefix, QByteArray &name)
 }
 
 // The file's bytes in a new 0600 file of its folder, written and synced while it has no name (O_TMPFILE) where
-// the file system allows, else under its writing name; the open file is locked all along. Gives the open file
-// and its writing name; -1 on failure, errno telling why.
-int writeUnderWritingName(const QByteArray &folder, const QByteArray &prefix, const QByteArray &bytes, QByteArray &name)
+// the file system allows and the file can then be linked (through /proc), else under its writing name; the open
+// file is locked all along. Gives the open file and its writing name; -1 on failure, errno telling why.
+int writeUnderWritingName(const QByteArray &folder, const QByteArray &prefix, const QByteArray &bytes, QByteArray &name,
+                          bool unnamedFirst = true)
 {
-    int fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    int fd = unnamedFirst ? ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600) : -1;
     const bool unnamed = fd >= 0;
     if (!unnamed) {
         name = prefix + QByteArray(kWritingLetters, 'X');
@@ -241,8 +242,10 @@ int writeUnderWritingName(const QByteArray &folder, const QByteArray &prefix, co
     if (::fdatasync(fd) != 0)
         return fail();
     reachedOwnerOnlyStep(OwnerOnlyWriteStep::Synced);
-    if (unnamed && !linkUnderWritingName(fd, prefix, name))
-        return fail();
+    if (unnamed && !linkUnderWritingName(fd, prefix, name)) {
+        ::close(fd);
+        return writeUnderWritingName(folder, prefix, bytes, name, false);
+    }
     reachedOwnerOnlyStep(OwnerOnlyWriteStep::Named);
     return fd;
 }

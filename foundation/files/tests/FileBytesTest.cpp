@@ -16,7 +16,9 @@
 #include <optional>
 #include <csignal>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -264,6 +266,36 @@ TEST(FileBytes, AnOwnerOnlyWriteKilledAtAnyStepLeavesNoTemporaryPastTheNextWrite
         EXPECT_EQ(contentOf(path), QByteArray("next"));
         EXPECT_EQ(filesIn(folder.path()), QStringList{"session.json"});
     }
+}
+
+// Without /proc (a container or a chroot that has none) the unnamed file cannot be linked into its folder: the
+// write goes under its writing name, and whole, leaving only the file. Run in a child with a mount namespace of
+// its own whose /proc is an empty tmpfs.
+TEST(FileBytes, AnOwnerOnlyWriteWithoutProcWritesUnderItsWritingName)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("session.json"));
+    ASSERT_TRUE(writeOwnerOnlyFileBytes(path, "previous"));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+            || ::mount("tmpfs", "/proc", "tmpfs", MS_NOSUID | MS_NODEV, "size=64k") != 0)
+            ::_exit(2);
+        if (::access("/proc/self/fd", F_OK) == 0)
+            ::_exit(3);
+        ::_exit(writeOwnerOnlyFileBytes(path, "private") ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    if (WEXITSTATUS(status) == 2)
+        QUORVANTIS_MISSING_PEER("no mount namespace could be made here (it needs root)");
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the write without /proc failed";
+    EXPECT_EQ(contentOf(path), QByteArray("private"));
+    EXPECT_EQ(modeOf(path), 0600);
+    EXPECT_EQ(filesIn(folder.path()), QStringList{"session.json"});
 }
 
 // The next write removes only what is certainly a killed writer's temporary of that file: a name of its form that
