@@ -340,7 +340,7 @@ TEST_F(Session, OpeningOverManyCouplersKeepsTheWindowAnsweringAndShowsThemAll)
 // closes untouched, with no question and nothing sent.
 TEST_F(Session, AClickWhileTheToolOpensMeetsEveryCoupler)
 {
-    parameter.modules = manyCouplers(24);
+    parameter.modules = manyCouplers(48);
     QSignalSpy saved(&parameter, &ToolParameter::modulesSaved);
     ModalScript modals;
     bool clicked = false, openingAtTheClick = false;
@@ -360,7 +360,7 @@ TEST_F(Session, AClickWhileTheToolOpensMeetsEveryCoupler)
     EXPECT_EQ(showOrvikTool(parameter, 0), 0);
     poll.stop();
     EXPECT_TRUE(openingAtTheClick);
-    EXPECT_LT(loadedAtTheClick, 24) << "clicked while the couplers loaded";
+    EXPECT_LT(loadedAtTheClick, 48) << "clicked while the couplers loaded";
     EXPECT_EQ(saved.count(), 0);
     EXPECT_TRUE(modals.boxes.isEmpty()) << modals.boxes.join('\n').toStdString();
 }
