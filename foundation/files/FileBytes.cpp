@@ -171,12 +171,16 @@ void removeAbandonedWritings(const QByteArray &folder, const QByteArray &prefix)
             || std::strlen(name) != size_t(prefix.size() + kWritingLetters)
             || !std::all_of(name + prefix.size(), name + prefix.size() + kWritingLetters, isWritingLetter))
             continue;
+        // Judged before it is opened, so that no device or pipe of such a name is ever opened; then as opened.
+        struct stat named, opened;
+        if (::fstatat(folderFd, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode))
+            continue;
         const int fd = ::openat(folderFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
             continue;
-        struct stat st;
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 07777) == 0600
-            && st.st_nlink == 1 && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        if (::fstat(fd, &opened) == 0 && opened.st_ino == named.st_ino && opened.st_dev == named.st_dev
+            && S_ISREG(opened.st_mode) && opened.st_uid == ::geteuid() && (opened.st_mode & 07777) == 0600
+            && opened.st_nlink == 1 && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
             ::unlinkat(folderFd, name, 0);
         ::close(fd);
     }

@@ -18,6 +18,7 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -299,8 +300,8 @@ TEST(FileBytes, AnOwnerOnlyWriteWithoutProcWritesUnderItsWritingName)
 }
 
 // The next write removes only what is certainly a killed writer's temporary of that file: a name of its form that
-// is a link, a folder, a file of another mode or of two links, one a writer holds, a longer name or another file's
-// writing name are left as they are.
+// is a link, a folder, a pipe, a file of another mode or of two links, one a writer holds, a longer name or another
+// file's writing name are left as they are.
 TEST(FileBytes, AnOwnerOnlyWriteLeavesWhatIsNoKilledWritersTemporary)
 {
     OpenUmask umask;
@@ -321,16 +322,30 @@ TEST(FileBytes, AnOwnerOnlyWriteLeavesWhatIsNoKilledWritersTemporary)
     ASSERT_EQ(::link(QFile::encodeName(writing + "Links2").constData(), QFile::encodeName(folder.filePath(QStringLiteral("another"))).constData()), 0);
     ASSERT_TRUE(file(writing + "Held00", 0600));
     ASSERT_TRUE(file(writing + "Longer1", 0600));
+    // A pipe of the form: a writer's clean-up that opened it to judge it would have opened a pipe no one reads.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(writing + "Pipe00").constData(), 0600), 0);
     ASSERT_TRUE(file(folder.filePath(QStringLiteral(".index.json.qv-writing-Abandn")), 0600));
     const int held = ::open(QFile::encodeName(writing + "Held00").constData(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(held, 0);
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    // The names the write opens, as the folder's watch sees them.
+    const int opens = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(opens, 0);
+    ASSERT_GE(::inotify_add_watch(opens, QFile::encodeName(folder.path()).constData(), IN_OPEN), 0);
     ASSERT_TRUE(writeOwnerOnlyFileBytes(path, "private"));
     ::close(held);
+    QStringList opened;
+    alignas(inotify_event) char events[4096];
+    for (ssize_t n; (n = ::read(opens, events, sizeof events)) > 0;)
+        for (char *at = events; at < events + n; at += sizeof(inotify_event) + reinterpret_cast<inotify_event *>(at)->len)
+            opened << QString::fromLocal8Bit(reinterpret_cast<inotify_event *>(at)->name);
+    ::close(opens);
+    EXPECT_FALSE(opened.contains(QStringLiteral(".session.json.qv-writing-Pipe00"))) << opened.join(' ').toStdString();
     const QStringList expected{".index.json.qv-writing-Abandn", ".session.json.qv-writing-ALink1",
                                ".session.json.qv-writing-Folder", ".session.json.qv-writing-Held00",
                                ".session.json.qv-writing-Links2", ".session.json.qv-writing-Longer1",
-                               ".session.json.qv-writing-Mode44", "another", "session.json", "users.txt"};
+                               ".session.json.qv-writing-Mode44", ".session.json.qv-writing-Pipe00", "another",
+                               "session.json", "users.txt"};
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot), expected);
     EXPECT_EQ(contentOf(users), QByteArray("the user's own file\n"));
     EXPECT_EQ(modeOf(users), 0644);
