@@ -1349,16 +1349,32 @@ TEST_F(HmiAiFacadeTest, TheAssistantsCreateOfAScreenWithContentIsOneStep)
     EXPECT_NE(hmiFindTag(f->store.tags(), bound), nullptr);
     EXPECT_EQ(hmiWrittenProject(f->store), made);
 
-    AiCreateRequest refused;
-    refused.path = root() + QStringLiteral("/screens/Other");
-    refused.content = R"({"elements":[{"id":"twin","type":"Label"},{"id":"TWIN","type":"Label"}]})";
-    const AiCreateResult result = project->createByPath(refused);
-    EXPECT_FALSE(result.ok);
-    EXPECT_TRUE(result.message.contains(QStringLiteral("Duplicate element id TWIN"))) << result.message.toStdString();
-    EXPECT_FALSE(result.created);
-    EXPECT_FALSE(f->screenIds().contains(QStringLiteral("Other")));
-    EXPECT_EQ(f->store.undoCount(), steps + 1);
-    EXPECT_EQ(hmiWrittenProject(f->store), made);
+    const struct
+    {
+        const char *content;
+        const char *error;
+        const char *message;
+    } refusals[] = {
+        {R"({"elements":[{"id":"twin","type":"Label"},{"id":"TWIN","type":"Label"}]})", "", "Duplicate element id TWIN"},
+        {"no JSON", "invalid_json", "HMI screen Write expects a JSON object."},
+        {R"(["elements"])", "invalid_json", "HMI screen Write expects a JSON object."},
+    };
+    for (const auto &c : refusals) {
+        SCOPED_TRACE(c.content);
+        AiCreateRequest refused;
+        refused.path = root() + QStringLiteral("/screens/Other");
+        refused.content = QLatin1String(c.content);
+        const AiCreateResult result = project->createByPath(refused);
+        EXPECT_FALSE(result.ok);
+        if (*c.error) {
+            EXPECT_EQ(result.error, QLatin1String(c.error));
+        }
+        EXPECT_TRUE(result.message.contains(QLatin1String(c.message))) << result.message.toStdString();
+        EXPECT_FALSE(result.created);
+        EXPECT_FALSE(f->screenIds().contains(QStringLiteral("Other")));
+        EXPECT_EQ(f->store.undoCount(), steps + 1);
+        EXPECT_EQ(hmiWrittenProject(f->store), made);
+    }
 }
 
 // The assistant's write in a screen's editor that binds a PLC variable makes its tag with the screen: one
