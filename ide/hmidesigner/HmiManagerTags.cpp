@@ -115,13 +115,11 @@ bool HmiManagerFrame::bindVariableText(const QString &input, const QString &need
     const QString driver = store.index().mode.compare(QLatin1String("embedded"), Qt::CaseInsensitive) == 0
                                ? QStringLiteral("local")
                                : QStringLiteral("implicit");
-    // A binding's tag made or found, with the connection it reads through, as one change of the project.
+    // A binding's tag made or found, with the connection it reads through, as one step of the project.
     auto upsertTag = [this](const std::function<HmiUpsertResult(HmiProjectEdit &)> &upsert) {
         HmiUpsertResult result;
-        const HmiApplied applied = store.apply({QString(), [&](HmiProjectEdit &edit) {
-            result = upsert(edit);
-            hmiRebuildConnectionMapsFromTags(edit.project().tags(), &edit.connections());
-        }});
+        const HmiApplied applied = store.apply(
+            {tr("Edit %1").arg(QStringLiteral("tags.json")), [&](HmiProjectEdit &edit) { result = upsert(edit); }});
         if (!applied.taken())
             result = {3, QString(), QString(), applied.refusal};
         return result;

@@ -1041,6 +1041,13 @@ TEST_F(HmiBindingsTest, ATypedAddressAsksForItsTypeOrOffersTheTagThatHoldsIt)
         ASSERT_TRUE(tag);
         EXPECT_EQ(tag->type, QStringLiteral("REAL"));
         EXPECT_EQ(tag->origin, QStringLiteral("addr"));
+        // The tag the binding asked for is a step of its own, which the frame's Undo takes back.
+        QAction *undo = frame()->history()->undoAction();
+        EXPECT_EQ(undo->text(), QStringLiteral("Undo Edit tags.json"));
+        undo->trigger();
+        EXPECT_EQ(hmiFindTag(frame()->store.tags(), bound), nullptr);
+        frame()->history()->redoAction()->trigger();
+        ASSERT_NE(hmiFindTag(frame()->store.tags(), bound), nullptr);
     }
     // An address held by a tag of a type the need refuses offers only Cancel;
     // a word tag on a bit address whose type fits offers the tag itself.
