@@ -450,6 +450,10 @@
         <source>Not changed: the save would refuse it: %1</source>
         <translation>未更改：保存时会拒绝：%1</translation>
     </message>
+    <message>
+        <source>Not changed: the project no longer stands as the step left it.</source>
+        <translation>未更改：项目已不再是该步骤留下时的样子。</translation>
+    </message>
 </context>
 <context>
     <name>HmiPictureCommands</name>
