@@ -39,6 +39,7 @@
 #include <hmidesigner/HmiDesigner.h>
 #include <hmidesigner/HmiManagerFrame.h>
 #include <hmidesigner/HmiPlcPath.h>
+#include <hmidesigner/HmiProjectHistory.h>
 #include <hmidesigner/HmiScreenEditor.h>
 #include <plcmodel/PLC_Var.h>
 #include <plcmodel/PlcHostServices.h>
@@ -50,6 +51,7 @@
 #include <tavrel/model/HmiTableSheets.h>
 #include <tavrel/store/HmiProjectRebase.h>
 
+#include <QAction>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QTimer>
@@ -373,7 +375,7 @@ void committingAnEditOnThreeHundredElements(benchmark::State &state)
         editor->nudgeSelected(++step % 2 ? 1 : -1, 0);
         settle();
     }
-    state.counters["steps"] = editor->undoStack()->count();
+    state.counters["steps"] = designer.frame->store.undoCount();
 }
 BENCHMARK(committingAnEditOnThreeHundredElements)->Unit(benchmark::kMillisecond);
 
@@ -411,7 +413,7 @@ void nudgingAThousandTimes(benchmark::State &state)
             settle();
         }
         addedKb = residentKb() - before;
-        state.counters["steps"] = editor->undoStack()->count();
+        state.counters["steps"] = designer.frame->store.undoCount();
     }
     state.counters["addedKiB"] = double(addedKb);
 }
@@ -516,7 +518,7 @@ void timeThenUndo(benchmark::State &state, LargeScreen &screen, const std::funct
     for (auto _ : state) {
         action();
         state.PauseTiming();
-        screen.editor->undoStack()->undo();
+        screen.designer.frame->history()->undoAction()->trigger();
         settle();
         screen.press(Qt::Key_A, Qt::ControlModifier);
         state.ResumeTiming();
@@ -560,7 +562,7 @@ void pastingTenElementsOntoALargeScreen(benchmark::State &state)
         screen.editor->paste();
         settle();
         state.PauseTiming();
-        screen.editor->undoStack()->undo();
+        screen.designer.frame->history()->undoAction()->trigger();
         settle();
         state.ResumeTiming();
     }
@@ -582,7 +584,7 @@ void undoingAMoveOfALargeSelection(benchmark::State &state)
         state.PauseTiming();
         screen.press(Qt::Key_Right);
         state.ResumeTiming();
-        screen.editor->undoStack()->undo();
+        screen.designer.frame->history()->undoAction()->trigger();
         settle();
     }
     finishScale(state);
@@ -624,7 +626,7 @@ void timeAfter(benchmark::State &state, LargeScreen &screen, const std::function
 
 void timeUndoOf(benchmark::State &state, LargeScreen &screen, const std::function<void()> &action)
 {
-    timeAfter(state, screen, action, [&screen] { screen.editor->undoStack()->undo(); });
+    timeAfter(state, screen, action, [&screen] { screen.designer.frame->history()->undoAction()->trigger(); });
 }
 
 // The undo of a paste of the whole screen copied (ends at the count, as the paste does): the pasted half is
@@ -652,8 +654,8 @@ void redoingAnUndonePasteOfALargeSelection(benchmark::State &state)
     screen.editor->copy();
     screen.editor->paste();
     settle();
-    timeAfter(state, screen, [&screen] { screen.editor->undoStack()->undo(); },
-              [&screen] { screen.editor->undoStack()->redo(); });
+    timeAfter(state, screen, [&screen] { screen.designer.frame->history()->undoAction()->trigger(); },
+              [&screen] { screen.designer.frame->history()->redoAction()->trigger(); });
 }
 
 // Forty arrow keys on the whole selection: the window's longest pause (the longest key, each handled on
@@ -672,8 +674,8 @@ void fortyArrowKeysOnALargeSelection(benchmark::State &state)
         }
     }
     state.counters["longest_pause_ms"] = longest;
-    state.counters["undo_history_bytes"] = double(screen.editor->undoHistoryBytes());
-    state.counters["undo_bound_bytes"] = double(HmiScreenEditor::undoHistoryBound());
+    state.counters["undo_history_bytes"] = double(screen.designer.frame->store.historyBytes());
+    state.counters["undo_bound_bytes"] = double(HmiProjectStore::historyBound());
     state.counters["rss_added_kb"] = double(residentKb() - before);
     finishScale(state);
 }

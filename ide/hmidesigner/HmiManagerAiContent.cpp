@@ -141,7 +141,6 @@ AiFrameReadResult HmiManagerFrame::aiReadContent(int, int, const AiFrameContext 
     result.ok = true;
     result.firstLine = result.lastLine = result.totalLines = 1;
     result.contentKind = QStringLiteral("json");
-    flushOpenEditors();
 
     const HmiResourcePath resource = hmiParseResourcePath(context.target);
     if (resource.valid && resource.isFolder) {
@@ -253,8 +252,6 @@ QObject *HmiManagerFrame::aiCreateScreenWithContent(const QString &screenId, con
     request.root = hmiRootDir();
     if (!hmiScreenWritePayload(content, &request, write))
         return nullptr;
-    // The HMI's document set holds every open screen as shown before it checks and takes the write.
-    flushOpenEditors();
     HmiDesignerScreenWriteProject project(this, catalog);
     const HmiScreenWriteOutcome outcome =
         hmiWriteScreen(&store, screenId, kind, request.payload, false, request.root, &project);

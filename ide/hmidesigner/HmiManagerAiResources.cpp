@@ -4,7 +4,7 @@
 #include "HmiManagerFrame.h"
 
 #include "HmiAiFacade.h"
-#include "HmiRenameUndo.h"
+#include "HmiRenameEverywhere.h"
 #include "HmiScreenEditor.h"
 
 #include <agent/base/ToolPaths.h>
@@ -28,7 +28,6 @@ void HmiManagerFrame::afterResourceChange()
 {
     refreshResourcesPage();
     rebuildEditorCanvases();
-    flushOpenEditors();
 }
 
 bool HmiManagerFrame::aiWriteResource(const QString &path, const QByteArray &bytes, bool *created, QString *errorCode,

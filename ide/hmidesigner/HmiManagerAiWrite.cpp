@@ -77,7 +77,6 @@ AiFrameWriteResult HmiManagerFrame::aiWriteContent(const QString &content, const
     const QJsonObject request = hmiFilterPartKeys(document, hmiContentPartKeys(context.target), &ignored);
 
     // Every part works on one change of the project: a failure of any takes none of it.
-    flushOpenEditors();
     FrameTableWriteHost host(this);
     const HmiTableWriteResult write = HmiTableWrite(store, host).write(request, context.upsert);
     if (!write.ok) {

@@ -459,10 +459,6 @@ std::optional<HmiProjectStore> HmiManagerFrame::writtenStore(bool projectForm, Q
             *error = why;
         return std::nullopt;
     };
-    // A screen an editor holds that the document would not take fails the write: it would be lost.
-    const QString unwritten = flushOpenEditors();
-    if (!unwritten.isEmpty())
-        return fail(unwritten);
     // What did not read whole is shown read-only and never written, into the project as into a pack: a
     // save would drop what could not be read.
     if (contentUnread())

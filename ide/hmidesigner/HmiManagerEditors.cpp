@@ -5,7 +5,7 @@
 #include "HmiAiTable.h"
 #include "HmiIds.h"
 #include "HmiScreenEditor.h"
-#include "HmiRenameUndo.h"
+#include "HmiRenameEverywhere.h"
 
 #include <foundation/widgets/ModernMessageBox.h>
 #include <project/HmiDevice.h>
@@ -244,8 +244,6 @@ bool HmiManagerFrame::editTagAt(int index)
     }
     // A new id leaves every use of the old one pointing at nothing unless the uses move with it.
     const bool newId = oldId != tag.id;
-    if (newId)
-        flushOpenEditors();
     const int uses = newId ? HmiTagCommands(store).uses(oldId) : 0;
     QMessageBox::StandardButton answer = QMessageBox::Yes;
     if (uses > 0) {
@@ -353,7 +351,6 @@ void HmiManagerFrame::cleanUnreferencedAutoTags()
 {
     if (refusedWhileReadOnly())
         return;
-    flushOpenEditors();
     int count = 0;
     if (!writeProject({tr("Edit %1").arg(QStringLiteral("tags.json")), [&](HmiProjectEdit &edit) {
             count = hmiRemoveUnreferencedAutoTags(&edit.tags(), hmiCollectReferencedVarNames(edit.project()));

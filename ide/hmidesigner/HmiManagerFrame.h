@@ -216,9 +216,6 @@ public:
     Q_INVOKABLE QStringList screenIds() const;
     // "page", "template" or "popup".
     Q_INVOKABLE QString screenKind(const QString &screenId) const;
-    // Writes every open editor's screen into the document; why a screen could not be written (its id not
-    // the one the document lists it under), one line each, empty when every one was.
-    QString flushOpenEditors();
     // The frame follows a rename the document made or turned: the editors, the tree, the pages.
     void followRename(const HmiRename &rename);
     void refreshAllViews();
@@ -394,8 +391,13 @@ public:
     // The editor of the screen a command made; none, with its refusal shown, when it refused.
     HmiScreenEditor *shownScreen(const HmiScreenCommandResult &made);
     void closeScreenEditor(const QString &screenId);
-    // The screens a turn of the project's history changed, shown as the project holds them.
-    void showTurnedScreens(const QStringList &screens);
+    // The open editors show each screen a change of the project changed as the project holds it (a turn of the
+    // history makes or closes the screen's editor and brings it to the front), and the pictures it took away
+    // go from the disk with the next save.
+    void followStoreChange(const HmiProjectChanged &change);
+    void followResourceRemovals(const HmiProjectChanged &change);
+    // The screen editor the main window shows in front; null when another frame is there.
+    HmiScreenEditor *frontEditor() const;
     HmiScreenEditor *createTemplateScreen(const QString &screenId, const HmiDocument &source, bool makeDefault);
     HmiScreenEditor *duplicateScreen(const QString &screenId);
     HmiScreenEditor *saveScreenAsTemplate(const QString &screenId);
@@ -745,6 +747,8 @@ private:
     int hoveredResourceRow = -1;
     QPoint lastHoverGlobalPos;
     QSet<QString> removedResourcePaths;
+    // The pictures as the last change followed left them.
+    QHash<QString, QByteArray> shownAssets;
     QStringList previewHistory;
     QString previewUserId;
     qint64 previewLoginTime = 0;

@@ -67,7 +67,6 @@ void HmiManagerFrame::fillStartupMenu(QMenu *menu)
             if (refusedWhileReadOnly() || !setStartupScreen(id))
                 return;
             refreshAllViews();
-            flushOpenEditors();
         });
     }
     menu->setEnabled(!menu->actions().isEmpty());
@@ -169,7 +168,6 @@ QMenu *HmiManagerFrame::buildScreenMenu(const QString &screenId)
             return;
         }
         refreshAllViews();
-        flushOpenEditors();
     }))->setEnabled(page);
     if (isTemplate)
         entry(tr("Set as default"), edit([this, screenId] { setDefaultTemplate(screenId); }));

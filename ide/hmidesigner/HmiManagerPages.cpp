@@ -70,11 +70,10 @@ void HmiManagerFrame::showProjectChange(const HmiProjectChanged &change)
 {
     if (projectHistory)
         projectHistory->refresh();
+    followStoreChange(change);
     // A load shows the whole project once its editors are made.
     if (loadingEditors())
         return;
-    if (change.turned)
-        showTurnedScreens(change.screens);
     const auto wrote = [&change](const char *file) { return change.files.contains(QLatin1String(file)); };
     if (wrote("index.json")) {
         refreshScreensPage();

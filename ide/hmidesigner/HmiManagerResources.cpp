@@ -442,7 +442,6 @@ bool HmiManagerFrame::writeResourceFile(const QString &path, const QByteArray &b
         showWarning(written.refusal);
         return false;
     }
-    removedResourcePaths.remove(written.path);
     return true;
 }
 
@@ -456,9 +455,6 @@ bool HmiManagerFrame::removeResourceFile(const QString &path)
         showWarning(removed.refusal);
         return false;
     }
-    // The file on disk goes with the next successful save: a project closed
-    // without saving keeps the pictures its saved screens use.
-    removedResourcePaths.insert(removed.path);
     return true;
 }
 

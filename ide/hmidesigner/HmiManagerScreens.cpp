@@ -4,7 +4,7 @@
 
 #include "HmiAiTable.h"
 #include "HmiIds.h"
-#include "HmiRenameUndo.h"
+#include "HmiRenameEverywhere.h"
 #include "HmiScreenEditor.h"
 #include "HmiScreenGallery.h"
 
@@ -105,13 +105,11 @@ QStringList HmiManagerFrame::validationWarnings(const QString &screenId)
 
 QVector<HmiFinding> HmiManagerFrame::validationFindings(const QString &screenId)
 {
-    flushOpenEditors();
     return hmiFindingsOfScreen(store.reviewFindings(bindableVarNames(), catalog.types()), screenId);
 }
 
 QFuture<QStringList> HmiManagerFrame::validationWarningsInBackground(const QString &screenId)
 {
-    flushOpenEditors();
     return QtConcurrent::run([copy = store, vars = bindableVarNames(), types = catalog.types(), screenId] {
         return hmiFindingTexts(hmiFindingsOfScreen(copy.reviewFindings(vars, types), screenId));
     });
@@ -119,7 +117,6 @@ QFuture<QStringList> HmiManagerFrame::validationWarningsInBackground(const QStri
 
 QStringList HmiManagerFrame::packBoundFindings()
 {
-    flushOpenEditors();
     return packBoundFindingsOf(store);
 }
 
@@ -140,37 +137,6 @@ QStringList HmiManagerFrame::packBoundFindingsOf(const HmiProjectStore &store)
     if (!tables.isEmpty())
         findings << tables;
     return findings;
-}
-
-QString HmiManagerFrame::flushOpenEditors()
-{
-    QStringList unwritten;
-    for (auto it = screenEditors.cbegin(); it != screenEditors.cend(); ++it) {
-        if (!it.value())
-            continue;
-        const int listedAt = store.index().indexOfScreen(it.key());
-        const bool listed = listedAt >= 0 && store.index().screens.at(listedAt).screenId == it.key();
-        // The editor of a listed screen holds it under the id it is listed by: a step of its history taken before a
-        // rename turned elsewhere brings back the old id, which would shut every save out.
-        if (listed && it.value()->currentDocument().screenId != it.key()) {
-            HmiDocument named = it.value()->currentDocument();
-            hmiCarryRename(&named, {HmiRename::Of::Screen, named.screenId, it.key()});
-            it.value()->setDocument(named);
-        }
-        const HmiDocument &document = it.value()->currentDocument();
-        // An editor's screen the document would not take is told, never dropped: the save then fails.
-        QString refusal;
-        if (document.screenId != it.key() || !listed)
-            unwritten << tr("The screen %1 could not be written: its editor holds it as %2, which the HMI does not "
-                            "list.")
-                             .arg(it.key(), document.screenId);
-        else if (!store.writeScreen(document, &refusal, it.value()->changeBeingTold()))
-            unwritten << tr("The screen %1 could not be written: %2").arg(it.key(), refusal);
-        it.value()->markWarningsDirty();
-    }
-    if (galleryRefreshTimer)
-        galleryRefreshTimer->start();
-    return unwritten.join(QLatin1Char('\n'));
 }
 
 void HmiManagerFrame::refreshAllViews()
@@ -409,6 +375,13 @@ void HmiManagerFrame::previewFromStartup()
     openScreen(startup, true, QString());
 }
 
+HmiScreenEditor *HmiManagerFrame::frontEditor() const
+{
+    ProjectMag *project = ownerProject();
+    const FrameHost *host = project ? FrameHost::of(project->mainWindow) : nullptr;
+    return host ? qobject_cast<HmiScreenEditor *>(host->currentFrame()) : nullptr;
+}
+
 void HmiManagerFrame::activateEditor(HmiScreenEditor *editor)
 {
     ProjectMag *project = ownerProject();
@@ -513,6 +486,9 @@ HmiScreenEditor *HmiManagerFrame::createScreenEditor(const QString &screenId, co
 HmiScreenEditor *HmiManagerFrame::showScreenEditor(const HmiDocument &document)
 {
     const QString &id = document.screenId;
+    // The project's notice of the change that made the screen showed it already.
+    if (HmiScreenEditor *shown = screenEditors.value(id))
+        return shown;
     auto *editor = new HmiScreenEditor(plcProject, this, nullptr);
     editor->setCatalog(catalog);
     editor->setTheme(theme);
@@ -521,32 +497,73 @@ HmiScreenEditor *HmiManagerFrame::showScreenEditor(const HmiDocument &document)
     editor->setReadOnly(readOnlyText());
     registerEditor(editor);
     screenEditors.insert(id, editor);
-    connect(editor, &HmiScreenEditor::documentChanged, this, &HmiManagerFrame::flushOpenEditors);
     addScreenTreeItem(editor);
     if (!creatingLoadedEditors)
         refreshAllViews();
     return editor;
 }
 
-void HmiManagerFrame::showTurnedScreens(const QStringList &screens)
+void HmiManagerFrame::followStoreChange(const HmiProjectChanged &change)
 {
-    bool templates = false;
-    for (const QString &id : screens) {
+    followResourceRemovals(change);
+    if (loadingEditors())
+        return;
+    const auto listed = [this](const QString &id) {
         const int at = store.index().indexOfScreen(id);
-        const bool listed = at >= 0 && store.index().screens.at(at).screenId == id && store.documents().contains(id);
+        return at >= 0 && store.index().screens.at(at).screenId == id && store.documents().contains(id);
+    };
+    // A change that takes one open screen away and lists one other is a screen's rename (made or turned): its
+    // editor follows.
+    QStringList gone, added;
+    for (const QString &id : change.screens) {
+        if (!listed(id) && screenEditors.value(id))
+            gone << id;
+        else if (listed(id) && !screenEditors.value(id))
+            added << id;
+    }
+    if (gone.size() == 1 && added.size() == 1)
+        followRename({HmiRename::Of::Screen, gone.first(), added.first()});
+    bool templates = false;
+    HmiScreenEditor *turnedEditor = nullptr;
+    // Every screen the project lists has its editor, and only those: whichever road or turn made or deleted it.
+    for (const QString &id : change.screens) {
         HmiScreenEditor *editor = screenEditors.value(id);
-        if (!listed && editor) {
+        if (!listed(id) && editor) {
             templates = templates || kindIs(editor->currentDocument().kind, "template");
             closeScreenEditor(id);
-        } else if (listed && !editor) {
-            showScreenEditor(store.documents().value(id));
-        } else if (listed) {
-            editor->setDocument(store.documents().value(id));
+            editor = nullptr;
+        } else if (listed(id) && !editor) {
+            editor = showScreenEditor(store.documents().value(id));
+        } else if (listed(id) && editor && !editor->writingToProject()) {
+            editor->showStoreDocument(store.documents().value(id));
         }
+        // The editor in front stays there while the turn changed its screen too.
+        if (change.turned && editor && (!turnedEditor || editor == frontEditor()))
+            turnedEditor = editor;
         templates = templates || kindIs(store.documents().value(id).kind, "template");
     }
     if (templates)
         rebuildEditorCanvases();
+    if (!change.screens.isEmpty() && galleryRefreshTimer)
+        galleryRefreshTimer->start();
+    // The editor of a screen the turn changed comes to the front: the user sees what the Undo or Redo took.
+    if (turnedEditor)
+        activateEditor(turnedEditor);
+}
+
+void HmiManagerFrame::followResourceRemovals(const HmiProjectChanged &change)
+{
+    // Any change of the pictures, a turn of the history among them: a file the project held and holds no
+    // longer goes from the disk with the next save, one it holds again stays.
+    if (change.files.contains(QLatin1String("resources"))) {
+        for (auto it = shownAssets.cbegin(); it != shownAssets.cend(); ++it) {
+            if (!store.assets().contains(it.key()))
+                removedResourcePaths.insert(it.key());
+        }
+        for (auto it = removedResourcePaths.begin(); it != removedResourcePaths.end();)
+            it = store.assets().contains(*it) ? removedResourcePaths.erase(it) : std::next(it);
+    }
+    shownAssets = store.assets();
 }
 
 HmiScreenEditor *HmiManagerFrame::shownScreen(const HmiScreenCommandResult &made)
@@ -571,7 +588,6 @@ HmiScreenEditor *HmiManagerFrame::createTemplateScreen(const QString &screenId, 
 
 HmiScreenEditor *HmiManagerFrame::saveScreenAsTemplate(const QString &screenId)
 {
-    flushOpenEditors();
     if (!store.documents().contains(screenId))
         return nullptr;
     HmiScreenEditor *editor = shownScreen(HmiScreenCommands(store).saveAsTemplate(screenId));
@@ -582,7 +598,6 @@ HmiScreenEditor *HmiManagerFrame::saveScreenAsTemplate(const QString &screenId)
 
 HmiScreenEditor *HmiManagerFrame::duplicateScreen(const QString &screenId)
 {
-    flushOpenEditors();
     if (!store.documents().contains(screenId))
         return nullptr;
     HmiScreenEditor *editor = shownScreen(HmiScreenCommands(store).duplicate(screenId));
@@ -745,7 +760,7 @@ void HmiManagerFrame::followRename(const HmiRename &rename)
     case HmiRename::Of::Screen: {
         if (HmiScreenEditor *editor = screenEditors.take(rename.from)) {
             unregisterEditor(editor);
-            editor->showPlace();
+            editor->showStoreDocument(store.documents().value(rename.to));
             registerEditor(editor);
             screenEditors.insert(rename.to, editor);
         }
@@ -762,10 +777,6 @@ void HmiManagerFrame::followRename(const HmiRename &rename)
         break;
     }
     case HmiRename::Of::Resource:
-        // The file the picture had goes from the disk with the next save, the one it has is kept.
-        if (!store.assets().contains(rename.from))
-            removedResourcePaths.insert(rename.from);
-        removedResourcePaths.remove(rename.to);
         afterResourceChange();
         break;
     }
@@ -795,7 +806,6 @@ void HmiManagerFrame::exportSelectedScreen()
 
 bool HmiManagerFrame::exportScreenFile(const QString &screenId, const QString &path, QString *error)
 {
-    flushOpenEditors();
     const HmiDocument document = screenDocument(screenId);
     if (document.screenId.isEmpty()) {
         if (error)

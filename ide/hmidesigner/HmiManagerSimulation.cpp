@@ -60,7 +60,6 @@ QString HmiManagerFrame::runtimeProgram()
 
 HmiManagerFrame::ProjectFindings HmiManagerFrame::projectFindingsWithWindowDrawn()
 {
-    flushOpenEditors();
     // Every screen written out as text and the whole project reviewed grow with the project: not on the window's
     // thread.
     const QFuture<ProjectFindings> found =
@@ -189,7 +188,6 @@ bool HmiManagerFrame::downloadToLocalSimulation(bool startAtOnce, bool closeWhen
 bool HmiManagerFrame::startLocalSimulation(QString *error)
 {
     ++galleryHolds;
-    flushOpenEditors();
     const bool started = !simulationContractBlocks(error) && ensureLocalRuntime(error)
                          && downloadToLocalSimulation(true, true, error);
     if (--galleryHolds == 0 && std::exchange(galleryAskedWhileHeld, false))

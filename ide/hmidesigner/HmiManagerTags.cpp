@@ -81,7 +81,6 @@ QList<HmiPlcPathInfo> HmiManagerFrame::plcVariableEntries(int limit) const
 
 void HmiManagerFrame::syncFromEditors()
 {
-    flushOpenEditors();
     // The PLC variables a binding the user made names become tags in a step of their own.
     materializePlcTags(store, tr("Edit %1").arg(QStringLiteral("tags.json")), nullptr, false);
     if (previewSession) {

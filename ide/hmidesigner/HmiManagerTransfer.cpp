@@ -490,7 +490,6 @@ void HmiManagerFrame::applyUploadedData()
     refreshLocalesPage();
     refreshRuntimePage();
     rebuildEditorCanvases();
-    flushOpenEditors();
 }
 
 // ---------------------------------------------------------------- export

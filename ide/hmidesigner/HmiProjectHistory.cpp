@@ -12,14 +12,8 @@ HmiProjectHistory::HmiProjectHistory(HmiProjectStore &store, std::function<bool(
       m_redo(new QAction(this))
 {
     m_undo->setObjectName(QStringLiteral("hmiProjectUndo"));
-    m_undo->setIcon(QIcon(QStringLiteral(":/ambrel/images/undo.png")));
-    m_undo->setShortcut(QKeySequence::Undo);
     m_redo->setObjectName(QStringLiteral("hmiProjectRedo"));
-    m_redo->setIcon(QIcon(QStringLiteral(":/ambrel/images/redo.png")));
-    m_redo->setShortcuts(redoKeys());
-    connect(m_undo, &QAction::triggered, this, [this] { take(true); });
-    connect(m_redo, &QAction::triggered, this, [this] { take(false); });
-    refresh();
+    bind(m_undo, m_redo);
 }
 
 QList<QKeySequence> HmiProjectHistory::redoKeys()
@@ -31,23 +25,47 @@ QList<QKeySequence> HmiProjectHistory::redoKeys()
     return keys;
 }
 
+void HmiProjectHistory::bind(QAction *undo, QAction *redo)
+{
+    undo->setIcon(QIcon(QStringLiteral(":/ambrel/images/undo.png")));
+    undo->setShortcut(QKeySequence::Undo);
+    redo->setIcon(QIcon(QStringLiteral(":/ambrel/images/redo.png")));
+    redo->setShortcuts(redoKeys());
+    connect(undo, &QAction::triggered, this, [this] { take(true); });
+    connect(redo, &QAction::triggered, this, [this] { take(false); });
+    m_bound.append(qMakePair(QPointer<QAction>(undo), QPointer<QAction>(redo)));
+    refresh();
+}
+
 void HmiProjectHistory::refresh()
 {
-    const QString undone = m_store.undoText();
-    const QString redone = m_store.redoText();
-    m_undo->setText(m_store.canUndo() ? tr("Undo %1").arg(undone) : tr("Undo"));
-    m_redo->setText(m_store.canRedo() ? tr("Redo %1").arg(redone) : tr("Redo"));
-    m_undo->setEnabled(m_store.canUndo());
-    m_redo->setEnabled(m_store.canRedo());
+    const bool canUndo = m_store.canUndo();
+    const bool canRedo = m_store.canRedo();
+    const QString undoText = canUndo ? tr("Undo %1").arg(m_store.undoText()) : tr("Undo");
+    const QString redoText = canRedo ? tr("Redo %1").arg(m_store.redoText()) : tr("Redo");
+    for (int i = m_bound.size() - 1; i >= 0; --i) {
+        QAction *undo = m_bound.at(i).first;
+        QAction *redo = m_bound.at(i).second;
+        if (!undo || !redo) {
+            m_bound.removeAt(i);
+            continue;
+        }
+        undo->setText(undoText);
+        redo->setText(redoText);
+        undo->setEnabled(canUndo);
+        redo->setEnabled(canRedo);
+    }
 }
 
 void HmiProjectHistory::take(bool back)
 {
+    // A key with no step to take does nothing, as a disabled action's.
+    if (!(back ? m_store.canUndo() : m_store.canRedo()))
+        return;
     if (m_mayChange && !m_mayChange())
         return;
     // The store tells its views, these actions among them, of the step taken.
     const HmiApplied applied = back ? m_store.undo() : m_store.redo();
-    // A linked step's client tells of its change before the step has moved in the history.
     refresh();
     if (!applied.taken() && m_refused)
         m_refused(applied.refusal);

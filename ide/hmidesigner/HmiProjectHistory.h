@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
+#include <QPointer>
 
 #include <functional>
 
@@ -8,10 +10,10 @@ class HmiProjectStore;
 class QAction;
 class QKeySequence;
 
-// The HMI project's own undo steps (the labelled changes: the pages' dialogs, the tree's commands, the
-// assistant's writes, the imports) as an Undo and a Redo action with the IDE's keys. Each names the step
-// it takes and is enabled only while there is one. On the frame's tool bar, they answer the keys while the
-// HMI frame is the active one; a screen editor's own actions answer them while it is.
+// The HMI project's one undo history (every labelled change: the screen editors' edits, the pages' dialogs, the
+// tree's commands, the assistant's writes, the imports) as Undo and Redo actions with the IDE's keys: the frame's
+// own pair on its tool bar and each screen editor's, which all take the history's last step. Each names the step
+// it takes and is enabled only while there is one.
 class HmiProjectHistory : public QObject
 {
     Q_OBJECT
@@ -21,11 +23,13 @@ public:
     HmiProjectHistory(HmiProjectStore &store, std::function<bool()> mayChange,
                       std::function<void(const QString &)> refused, QObject *parent);
 
-    // The redo keys of the designer's histories, the project's and each screen editor's: the platform's and Ctrl+Y.
+    // The redo keys of the designer's history: the platform's and Ctrl+Y.
     static QList<QKeySequence> redoKeys();
 
     QAction *undoAction() const { return m_undo; }
     QAction *redoAction() const { return m_redo; }
+    // Another Undo and Redo pair (a screen editor's) taking the same history's steps, with the same keys.
+    void bind(QAction *undo, QAction *redo);
     // The actions' texts and states as the project's history stands.
     void refresh();
 
@@ -37,4 +41,5 @@ private:
     std::function<void(const QString &)> m_refused;
     QAction *m_undo;
     QAction *m_redo;
+    QList<QPair<QPointer<QAction>, QPointer<QAction>>> m_bound;
 };

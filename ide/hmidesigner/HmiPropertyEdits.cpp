@@ -1,7 +1,7 @@
 #include "HmiPropertyEdits.h"
 
 #include "HmiIds.h"
-#include "HmiSnapshotStep.h"
+#include "HmiScreenEditChange.h"
 
 #include <hmi-schema/HmiPackBounds.h>
 
@@ -83,14 +83,13 @@ bool kindIs(const QString &kind, const char *name)
 
 } // namespace
 
-HmiPropertyEdits::HmiPropertyEdits(HmiDocument &document, const QUndoStack *history, std::function<void()> onApplied)
-    : m_document(document), m_history(history), m_onApplied(std::move(onApplied))
+HmiPropertyEdits::HmiPropertyEdits(HmiDocument &document) : m_document(document)
 {
 }
 
 HmiPropertyApplied HmiPropertyEdits::applyToScreen(const HmiPropertyValues &values)
 {
-    const HmiDocument before = hmiSnapshotBase(m_document);
+    const HmiDocument before = hmiEditBase(m_document);
     HmiDocument &document = m_document;
     for (const HmiPropertyValues::Line &line : values.lines) {
         if (line.name == QLatin1String("screen_name")) {
@@ -134,7 +133,7 @@ HmiPropertyApplied HmiPropertyEdits::applyToScreen(const HmiPropertyValues &valu
     document.setScriptSource(QStringLiteral("onTick"), QString());
     HmiPropertyApplied applied;
     applied.written = true;
-    applied.command = hmiSnapshotStep(&m_document, before, m_history, m_onApplied, QString());
+    applied.before = before;
     return applied;
 }
 
@@ -144,7 +143,7 @@ HmiPropertyApplied HmiPropertyEdits::applyToElement(const QString &elementId, co
     HmiElement *element = m_document.elementById(elementId);
     if (!element)
         return applied;
-    const HmiDocument before = hmiSnapshotBase(m_document);
+    const HmiDocument before = hmiEditBase(m_document);
     const HmiElement old = *element;
     writeElement(*element, values, applied);
     applied.written = true;
@@ -153,7 +152,7 @@ HmiPropertyApplied HmiPropertyEdits::applyToElement(const QString &elementId, co
                              || element->propString(QStringLiteral("locked")) != old.propString(QStringLiteral("locked"))
                              || element->propString(QStringLiteral("visible")) != old.propString(QStringLiteral("visible"));
     applied.element = *element;
-    applied.command = hmiSnapshotStep(&m_document, before, m_history, m_onApplied, QString());
+    applied.before = before;
     return applied;
 }
 

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "HmiSnapshotCommand.h"
-
 #include <tavrel/model/HmiModel.h>
 
 #include <QSize>
@@ -13,8 +11,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-
-class QUndoStack;
 
 // The script id data of the "(inline)" entry of a script choice.
 inline constexpr char kHmiInlineScriptId[] = "__inline__";
@@ -65,8 +61,8 @@ struct HmiPropertyApplied
 {
     // False when there was nothing to write to.
     bool written = false;
-    // The undo step to push; null when the screen did not change.
-    std::unique_ptr<HmiSnapshotCommand> command;
+    // The screen as the apply found it, which the change is committed from.
+    HmiDocument before;
     // An element apply: the element as written, and what it was called before.
     HmiElement element;
     QString oldId;
@@ -81,9 +77,7 @@ struct HmiPropertyApplied
 class HmiPropertyEdits
 {
 public:
-    // The steps share elements with the snapshot on top of history; onApplied
-    // runs whenever undo or redo replaces the document.
-    HmiPropertyEdits(HmiDocument &document, const QUndoStack *history, std::function<void()> onApplied);
+    explicit HmiPropertyEdits(HmiDocument &document);
 
     // Pages and templates take this size; without one they keep theirs.
     void setDeviceSize(const std::optional<QSize> &size) { m_deviceSize = size; }
@@ -98,7 +92,5 @@ private:
     static void writeActions(HmiElement &element, const HmiPropertyValues &values);
 
     HmiDocument &m_document;
-    const QUndoStack *m_history;
-    std::function<void()> m_onApplied;
     std::optional<QSize> m_deviceSize;
 };

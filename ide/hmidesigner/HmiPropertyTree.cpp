@@ -5,7 +5,7 @@
 #include "HmiManagerFrame.h"
 #include "HmiPlcPath.h"
 #include "HmiPropertyEdits.h"
-#include "HmiSnapshotStep.h"
+#include "HmiScreenEditChange.h"
 
 #include <foundation/widgets/ModernMessageBox.h>
 #include <hmi-schema/HmiPackBounds.h>
@@ -1526,11 +1526,11 @@ void HmiScreenEditor::applyTreeTo(QWidget *root, const QStringList &selection, b
         QTimer::singleShot(0, this, [this] { rebuildPropertyTree(); });
         return;
     }
-    HmiPropertyEdits edits(document, undoStack(), snapshotRefresh());
+    HmiPropertyEdits edits(document);
     if (selection.isEmpty()) {
         if (managerFrame)
             edits.setDeviceSize(QSize(managerFrame->store.runtime().deviceWidth, managerFrame->store.runtime().deviceHeight));
-        pushSnapshot(edits.applyToScreen(values).command);
+        commitEdit(edits.applyToScreen(values).before, QString());
         QTimer::singleShot(0, this, [this] {
             rebuildCanvas();
             if (managerFrame)
@@ -1542,7 +1542,7 @@ void HmiScreenEditor::applyTreeTo(QWidget *root, const QStringList &selection, b
     HmiPropertyApplied applied = edits.applyToElement(selection.first(), values);
     if (!applied.written)
         return;
-    pushSnapshot(std::move(applied.command));
+    commitEdit(applied.before, QString());
     for (QLineEdit *edit : root->findChildren<QLineEdit *>())
         edit->setModified(false);
     const HmiElement &copy = applied.element;
@@ -1580,13 +1580,13 @@ void HmiScreenEditor::addActionRow()
     HmiElement *element = ids.size() == 1 ? document.elementById(ids.first()) : nullptr;
     if (!element || element->actions.size() >= kMaxActions)
         return;
-    const HmiDocument before = hmiSnapshotBase(document);
+    const HmiDocument before = hmiEditBase(document);
     HmiAction action;
     action.event = QStringLiteral("click");
     action.cmd = QStringLiteral("write");
     action.value = QJsonValue(QJsonValue::Null);
     element->actions.append(action);
-    commitSnapshot(before, QString());
+    commitEdit(before, QString());
     syncing = true;
     rebuildPropertyTree();
     syncing = false;
@@ -1600,9 +1600,9 @@ void HmiScreenEditor::removeLastAction()
     HmiElement *element = ids.size() == 1 ? document.elementById(ids.first()) : nullptr;
     if (!element || element->actions.isEmpty())
         return;
-    const HmiDocument before = hmiSnapshotBase(document);
+    const HmiDocument before = hmiEditBase(document);
     element->actions.removeLast();
-    commitSnapshot(before, QString());
+    commitEdit(before, QString());
     syncing = true;
     rebuildPropertyTree();
     syncing = false;
@@ -1893,11 +1893,11 @@ void HmiScreenEditor::editPoints(QLineEdit *field)
         && QString::number(int(current->propNumber(QStringLiteral("sides"), 6))) == QString::number(edit.sides)
         && current->propString(QStringLiteral("points")) == edit.points)
         return;
-    const HmiDocument before = hmiSnapshotBase(document);
+    const HmiDocument before = hmiEditBase(document);
     current->props.insert(QStringLiteral("regular"), regularText);
     current->props.insert(QStringLiteral("sides"), QString::number(edit.sides));
     current->props.insert(QStringLiteral("points"), edit.points);
-    commitSnapshot(before, tr("Edit points"));
+    commitEdit(before, tr("Edit points"));
     rebuildCanvas();
     canvas->selectIds(ids);
 }
@@ -1955,11 +1955,11 @@ void HmiScreenEditor::editChartSeries(QLineEdit *field)
     if (element->propString(QStringLiteral("series")) == edit.series
         && element->propString(QStringLiteral("colors")) == edit.colors)
         return;
-    const HmiDocument before = hmiSnapshotBase(document);
+    const HmiDocument before = hmiEditBase(document);
     element->props.insert(QStringLiteral("series"), edit.series);
     element->props.insert(QStringLiteral("colors"), edit.colors);
     const HmiElement copy = *element;
-    commitSnapshot(before, QString());
+    commitEdit(before, QString());
     syncing = true;
     if (!canvas->syncElement(copy.id, copy))
         canvas->rebuild();
@@ -1984,9 +1984,9 @@ void HmiScreenEditor::writeImageProperty(QLineEdit *field, const QString &key, c
     const QStringList selection = canvas ? canvas->selectedIds() : QStringList();
     const QString elementId = selection.size() == 1 ? selection.first() : QString();
     if (!elementId.isEmpty() && !key.isEmpty() && document.elementById(elementId)) {
-        const HmiDocument before = hmiSnapshotBase(document);
+        const HmiDocument before = hmiEditBase(document);
         document.elementById(elementId)->props.insert(key, path);
-        commitSnapshot(before, QString());
+        commitEdit(before, QString());
         rebuildCanvas();
         return;
     }

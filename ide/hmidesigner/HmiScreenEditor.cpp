@@ -7,7 +7,7 @@
 #include "HmiOutlineList.h"
 #include "HmiProjectHistory.h"
 #include "HmiReadOnlyBanner.h"
-#include "HmiSnapshotStep.h"
+#include "HmiScreenEditChange.h"
 
 #include <app/Global.h>
 #include <foundation/widgets/ModernMessageBox.h>
@@ -17,7 +17,7 @@
 #include <tavrel/editor/HmiCanvasView.h>
 #include <tavrel/editor/HmiPreviewSession.h>
 #include <tavrel/model/HmiScreenWrite.h>
-#include <tavrel/store/HmiProjectRename.h>
+#include <tavrel/store/HmiProjectStore.h>
 
 #include <QAction>
 #include <QApplication>
@@ -35,7 +35,6 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
-#include <QUndoStack>
 #include <QVBoxLayout>
 #include <QtConcurrent>
 
@@ -69,7 +68,6 @@ void fixToolButton(QToolBar *bar, QAction *action)
 HmiScreenEditor::HmiScreenEditor(PLC_Project *plc, HmiManagerFrame *frame, QWidget *parent)
     : Framebase(plc, parent), managerFrame(frame)
 {
-    setUndoStack(screenHistory = new HmiScreenHistory(this));
     setStoredAsWorkspaceFrame(false);
     theme = HmiTheme::loadDefault();
     collapsedSections.insert(QStringLiteral("animation"));
@@ -117,14 +115,17 @@ void HmiScreenEditor::buildUi()
     QToolBar *arrange = createToolBar(tr("Arrange"), QStringLiteral("arrange"));
     QToolBar *view = createToolBar(tr("View"), QStringLiteral("view"));
 
-    QAction *undo = undoStack()->createUndoAction(edit, tr("Undo"));
-    undo->setIcon(loadIcon(QStringLiteral(":/ambrel/images/undo.png")));
-    undo->setShortcut(QKeySequence::Undo);
-    edit->addAction(undo);
-    QAction *redo = undoStack()->createRedoAction(edit, tr("Redo"));
-    redo->setIcon(loadIcon(QStringLiteral(":/ambrel/images/redo.png")));
-    redo->setShortcuts(HmiProjectHistory::redoKeys());
-    edit->addAction(redo);
+    // The project's one history: Undo and Redo take its last step, whichever screen or table it changed.
+    QAction *undo = edit->addAction(tr("Undo"));
+    undo->setObjectName(QStringLiteral("hmiEditorUndo"));
+    QAction *redo = edit->addAction(tr("Redo"));
+    redo->setObjectName(QStringLiteral("hmiEditorRedo"));
+    if (HmiProjectHistory *history = managerFrame ? managerFrame->history() : nullptr) {
+        history->bind(undo, redo);
+    } else {
+        undo->setEnabled(false);
+        redo->setEnabled(false);
+    }
     addToolAction(edit, tr("Duplicate"), hmiEditorPaintedIcon(24), [this] { duplicateSelected(); });
     addToolAction(edit, tr("Delete"), loadIcon(QStringLiteral(":/ambrel/images/module/delete.png")),
                   [this] { deleteItem(); });
@@ -340,10 +341,31 @@ void HmiScreenEditor::setDocument(const HmiDocument &newDocument)
     document = newDocument;
     showPlace();
     rebuildCanvas();
-    // After the rebuild, which sets the page's size from the panel's: the first edit's step and its bound
-    // check then weigh only what it changed.
-    screenHistory->keepStart(document);
-    boundWeigher.weigh(document);
+}
+
+HmiManagerFrame *HmiScreenEditor::frame() const
+{
+    return managerFrame;
+}
+
+void HmiScreenEditor::showStoreDocument(const HmiDocument &stored)
+{
+    // The elements still there stay selected.
+    const QStringList selected = canvas->selectedIds();
+    document = stored;
+    showPlace();
+    syncing = true;
+    handStoreTablesToCanvas();
+    QSet<QString> held;
+    held.reserve(document.elements.size());
+    for (const HmiElement &element : qAsConst(document.elements))
+        held.insert(element.id);
+    QStringList kept;
+    for (const QString &id : selected) {
+        if (held.contains(id))
+            kept << id;
+    }
+    showEditedElementsSelecting(kept);
 }
 
 void HmiScreenEditor::showPlace()
@@ -567,131 +589,41 @@ void HmiScreenEditor::composeStatusTexts()
     }
 }
 
-bool HmiScreenEditor::commitSnapshot(const HmiDocument &before, const QString &text)
+bool HmiScreenEditor::commitEdit(const HmiDocument &before, const QString &text)
 {
-    return pushSnapshot(hmiSnapshotStep(&document, before, undoStack(), snapshotRefresh(), text));
-}
-
-bool HmiScreenEditor::pushSnapshot(std::unique_ptr<QUndoCommand> step)
-{
-    if (!step)
+    const HmiScreenEditChange change = hmiScreenEditChange(before, document);
+    if (!change.changed)
         return false;
     if (!readOnlyReason.isEmpty()) {
-        step->undo();
+        document = before;
         hmiShowInBanner(readOnlyBanner, tr("Not changed. %1").arg(readOnlyReason));
         return false;
     }
-    // What the panel would not read is never kept: the next open would show the whole HMI read-only.
-    // A screen opens only within the bounds, so a step past them is one that grew it.
-    auto *snapshot = dynamic_cast<HmiSnapshotCommand *>(step.get());
-    const std::optional<HmiElementsChange> change = snapshot ? snapshot->takeChange() : std::nullopt;
-    const HmiElementsChange *told = change ? &*change : nullptr;
-    const QString bound = snapshot && clearlyWithinBounds(snapshot->after()) ? QString() : panelBoundFault(told);
-    if (!bound.isEmpty()) {
-        step->undo();
-        ModernMessageBox::warning(this, QStringLiteral("HMI"),
-                                  tr("Not changed: the screen would hold %1, past what the panel reads of one screen.")
-                                      .arg(bound),
-                                  QMessageBox::Ok);
-        return false;
+    // One step of the project's history; what the panel would not read is never taken (the next open would show
+    // the whole HMI read-only).
+    if (managerFrame) {
+        const HmiElementsChange *told = change.elements ? &*change.elements : nullptr;
+        writing = true;
+        const HmiApplied applied =
+            managerFrame->store.apply({text.isEmpty() ? tr("Edit") : text, [&](HmiProjectEdit &edit) {
+                if (!edit.writeScreen(document, told))
+                    edit.refuse(QCoreApplication::translate("HmiManagerFrame", "The HMI lists no screen %1.")
+                                    .arg(document.screenId));
+            }});
+        writing = false;
+        if (!applied.taken()) {
+            document = before;
+            ModernMessageBox::warning(this, QStringLiteral("HMI"), applied.refusal, QMessageBox::Ok);
+            return false;
+        }
     }
     warningsDirty = true;
-    if (snapshot)
-        snapshot->setFollow(renamesFollow());
-    undoStack()->push(step.release());
-    boundUndoHistory();
-    if (change)
-        stepChange = HmiToldChange{*change, document.elements};
+    if (change.elements)
+        stepChange = HmiToldChange{*change.elements, document.elements};
     else
         stepChange.reset();
-    toldChange = told;
     emit documentChanged();
-    toldChange = nullptr;
     return true;
-}
-
-namespace {
-
-qint64 &undoBound()
-{
-    static qint64 bound = qint64(64) << 20;
-    return bound;
-}
-
-qint64 stepBytes(const QUndoCommand *command)
-{
-    const auto *step = dynamic_cast<const HmiScreenStep *>(command);
-    return step ? step->bytes() : 0;
-}
-
-} // namespace
-
-qint64 HmiScreenEditor::undoHistoryBound()
-{
-    return undoBound();
-}
-
-void HmiScreenEditor::setUndoHistoryBound(qint64 bytes)
-{
-    undoBound() = bytes;
-}
-
-qint64 HmiScreenEditor::undoHistoryBytes() const
-{
-    qint64 total = 0;
-    for (int i = 0; i < undoStack()->count(); ++i)
-        total += stepBytes(undoStack()->command(i));
-    return total;
-}
-
-void HmiScreenEditor::boundUndoHistory()
-{
-    QUndoStack *history = undoStack();
-    if (undoHistoryBytes() <= undoBound() || history->index() != history->count())
-        return;
-    std::vector<const HmiScreenStep *> steps;
-    for (int i = 0; i < history->count(); ++i) {
-        // Every step the editor's history takes is a screen step (a snapshot or a project rename's part).
-        const auto *step = dynamic_cast<const HmiScreenStep *>(history->command(i));
-        if (!step)
-            return;
-        steps.push_back(step);
-    }
-    // The newest steps within half the bound are kept, so that the history is cut now and then, not at every
-    // edit; a history takes no steps out of its middle, so it is made anew from copies of them.
-    std::vector<const HmiScreenStep *> kept;
-    qint64 total = 0;
-    for (auto it = steps.crbegin(); it != steps.crend(); ++it) {
-        if (total + (*it)->bytes() > undoBound() / 2 && !kept.empty())
-            break;
-        total += (*it)->bytes();
-        kept.push_back(*it);
-    }
-    if (int(kept.size()) == history->count())
-        return;
-    std::vector<std::unique_ptr<HmiScreenStep>> copies;
-    for (auto it = kept.crbegin(); it != kept.crend(); ++it)
-        copies.push_back((*it)->takeOverInPlace());
-    history->clear();
-    for (std::unique_ptr<HmiScreenStep> &copy : copies)
-        history->push(copy.release());
-}
-
-bool HmiScreenEditor::clearlyWithinBounds(const HmiScreenSnapshot &screen)
-{
-    if (screen.elements.size() > Hmi::kMaxScreenElements)
-        return false;
-    // The root object, its "elements" key and array on their lines, and the elements as weighed.
-    const Hmi::JsonMeasure head = Hmi::measureJson(screen.head, 0);
-    constexpr qint64 kElementsLines = 64;
-    return head.textBound + kElementsLines + screen.elementsTextBound <= Hmi::kMaxPackJsonBytes
-           && head.values + 2 + screen.elementsValues <= Hmi::kMaxPackJsonValues
-           && head.containers + 1 + screen.elementsContainers <= Hmi::kMaxPackJsonContainers;
-}
-
-QString HmiScreenEditor::panelBoundFault(const HmiElementsChange *change) const
-{
-    return boundWeigher.fault(document, change);
 }
 
 void HmiScreenEditor::setReadOnly(const QString &reason)
@@ -706,27 +638,6 @@ void HmiScreenEditor::setReadOnly(const QString &reason)
     propertyHost->setEnabled(editable);
     canvas->setElementsFrozen(!editable);
     outline->setDragDropMode(editable ? QAbstractItemView::InternalMove : QAbstractItemView::NoDragDrop);
-}
-
-std::function<bool(QVector<HmiElement> *, const QVector<HmiElement> &)> HmiScreenEditor::renamesFollow() const
-{
-    return [frame = managerFrame](QVector<HmiElement> *to, const QVector<HmiElement> &from) {
-        if (!frame)
-            return false;
-        const bool tags = hmiCarryTagRenames(to, from, frame->store.renamedTags());
-        return hmiCarryPictureRenames(to, from, frame->store.renamedPictures()) || tags;
-    };
-}
-
-std::function<void()> HmiScreenEditor::snapshotRefresh()
-{
-    // A snapshot changes the screen's elements alone: the store's tables are handed as they were.
-    return [this] {
-        QTimer::singleShot(0, this, [this] {
-            showEditedElements();
-            emit documentChanged();
-        });
-    };
 }
 
 void HmiScreenEditor::onActive(bool active)
@@ -775,33 +686,26 @@ void HmiScreenEditor::nudgeSelected(int dx, int dy)
     const QStringList ids = canvas->selectedIds();
     if (ids.isEmpty())
         return;
-    const HmiDocument before = hmiSnapshotBase(document);
+    const HmiDocument before = hmiEditBase(document);
     for (HmiElement *element : elementsToEdit(ids)) {
         if (!isLocked(*element)) {
             element->x += dx;
             element->y += dy;
         }
     }
-    commitSnapshot(before, QString());
+    commitEdit(before, tr("Move"));
     showEditedElements();
     selectOnCanvas(ids);
 }
 
-void HmiScreenEditor::editDocument(const QString &undoText, const std::function<void(HmiDocument &)> &change,
-                                   const StepWrap &wrap, bool evenUnchanged)
+void HmiScreenEditor::editDocument(const QString &undoText, const std::function<void(HmiDocument &)> &change)
 {
-    const HmiDocument before = hmiSnapshotBase(document);
+    const HmiDocument before = hmiEditBase(document);
     const QStringList selected = canvas->selectedIds();
     change(document);
-    // No step when the JSON did not change: nothing is refreshed either.
-    std::unique_ptr<HmiSnapshotCommand> step =
-        hmiSnapshotStep(&document, before, undoStack(), snapshotRefresh(), undoText, evenUnchanged);
-    if (!step)
+    // Nothing is refreshed when nothing changed or the project refused the change.
+    if (!commitEdit(before, undoText))
         return;
-    if (wrap)
-        pushSnapshot(wrap(std::move(step)));
-    else
-        pushSnapshot(std::move(step));
     showEditedElements();
     selectOnCanvas(selected);
 }

@@ -28,7 +28,6 @@ class HmiCanvasView;
 class HmiEditorPreviewHost;
 class HmiManagerFrame;
 class HmiOutlineList;
-class HmiScreenHistory;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -38,11 +37,10 @@ class QListWidgetItem;
 class QPlainTextEdit;
 class QToolBar;
 class QTreeWidget;
-class QUndoCommand;
 
 // The frame that edits one screen, template or popup dialog of an HMI
 // project: palette and outline on the left, the canvas in the middle, the
-// property panel on the right, and whole-screen snapshots for undo.
+// property panel on the right; each edit is a step of the project's one history.
 class HmiScreenEditor : public Framebase
 {
     Q_OBJECT
@@ -80,42 +78,22 @@ public:
     void setCursorGuide(bool on);
     // The status line recounts its warnings at its next update, off the window's thread.
     void markWarningsDirty() { warningsDirty = true; }
-    // While documentChanged is told of a step just pushed: which elements it changed; null otherwise.
-    const HmiElementsChange *changeBeingTold() const { return toldChange; }
     // Keeps this screen's findings of the project's warnings and updates the status.
     void setProjectWarnings(const QVector<HmiFinding> &all);
 
-    // Records one undo step when the screen JSON differs from before (the screen as hmiSnapshotBase kept it
-    // when the edit began); whether one was kept.
-    bool commitSnapshot(const HmiDocument &before, const QString &text);
-    // Records a step made elsewhere; null records nothing. Every edit of the screen comes here: a step
-    // that leaves the screen past the panel's bounds is undone, and the window says why. Whether the
-    // step was kept.
-    bool pushSnapshot(std::unique_ptr<QUndoCommand> step);
-    // What a screen's step of this editor brings back by its undo or redo is carried through the tags' renames
-    // made since (HmiSnapshotCommand::setFollow): no name a rename took away comes back.
-    std::function<bool(QVector<HmiElement> *, const QVector<HmiElement> &)> renamesFollow() const;
-    // Cuts the undo history to its newest steps once it holds more than its bound.
-    void boundUndoHistory();
-    // Whether the screen as a snapshot holds it is within the panel's bounds by its weighed upper bounds;
-    // false when it may not be, and the screen's file is then written out to be sure.
-    static bool clearlyWithinBounds(const HmiScreenSnapshot &screen);
-    // About the memory the screen's undo history holds; past the bound the oldest steps go, of every kind.
-    qint64 undoHistoryBytes() const;
-    static qint64 undoHistoryBound();
-    static void setUndoHistoryBound(qint64 bytes);
-    // Why the panel would refuse this screen as it stands (more elements than it shows, a file past what
-    // it reads); empty when it takes it.
-    // `change`, when given, names the elements that differ from the screen weighed last.
-    QString panelBoundFault(const HmiElementsChange *change = nullptr) const;
-    // A copy of the weighing kept for the bound check, as the next check starts from it.
-    HmiScreenWeigher panelWeigher() const { return boundWeigher; }
+    // Writes the edit that took the screen from before (its edit base, hmiEditBase) into the project as one step
+    // of its history, labelled text, when the screen's file changed; a change the project refuses (one past what
+    // the panel reads) is taken back and the window says why. Whether the project took it.
+    bool commitEdit(const HmiDocument &before, const QString &text);
+    // The project's document of this screen shown after another road or a turn of the history changed it, the
+    // elements still there kept selected.
+    void showStoreDocument(const HmiDocument &stored);
+    HmiManagerFrame *frame() const;
+    // While its own edit is being written into the project.
+    bool writingToProject() const { return writing; }
 
-    // One undo step of a change the caller makes to the whole document; none when it changes nothing, unless
-    // evenUnchanged. wrap, when given, makes the step recorded of the screen's own.
-    using StepWrap = std::function<std::unique_ptr<QUndoCommand>(std::unique_ptr<HmiSnapshotCommand>)>;
-    void editDocument(const QString &undoText, const std::function<void(HmiDocument &)> &change,
-                      const StepWrap &wrap = {}, bool evenUnchanged = false);
+    // The change the caller makes to the whole document as one step; none when it changes nothing.
+    void editDocument(const QString &undoText, const std::function<void(HmiDocument &)> &change);
     void alignSelected(int mode);
     void arrangeSelected(int mode);
     void nudgeSelected(int dx, int dy);
@@ -235,8 +213,6 @@ private:
     void buildUi();
     void composeStatusTexts();
     void settleWarnings() const;
-    // What a snapshot step runs when undo or redo replaces the document.
-    std::function<void()> snapshotRefresh();
     static QStringList alignModeTexts();
     QToolBar *createToolBar(const QString &title, const QString &key);
     QAction *addToolAction(QToolBar *bar, const QString &text, const QIcon &icon, const std::function<void()> &run);
@@ -315,11 +291,7 @@ private:
     HmiDocument templateDocument;
     HmiDocument popupDocument;
     bool popupShown = false;
-    // The editor's undo history (its undoStack()), which keeps the screen's start while it holds no step.
-    HmiScreenHistory *screenHistory = nullptr;
-    // The screen's last weighing against the panel's bounds, so that the next writes out only what changed.
-    mutable HmiScreenWeigher boundWeigher;
-    const HmiElementsChange *toldChange = nullptr;
+    bool writing = false;
     HmiCatalog catalog;
     HmiTheme theme;
     const QHash<QString, QByteArray> *resourceCache = nullptr;

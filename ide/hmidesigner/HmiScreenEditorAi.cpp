@@ -14,7 +14,6 @@
 #include <tavrel/paint/HmiPaintHelpers.h>
 
 #include <QJsonDocument>
-#include <QUndoStack>
 
 namespace {
 
@@ -148,10 +147,7 @@ AiFrameWriteResult HmiScreenEditor::aiWriteContent(const QString &text, const Ai
     if (!hmiScreenWritePayload(text, &request, &unread))
         return unread;
 
-    // The HMI's document set holds every open screen as shown before it checks and takes the write.
     HmiProjectStore *store = managerFrame ? &managerFrame->store : nullptr;
-    if (managerFrame)
-        managerFrame->flushOpenEditors();
     HmiDesignerScreenWriteProject project(managerFrame, catalog);
     HmiScreenWriteOutcome outcome;
     const auto write = [&](HmiProjectEdit *edit) {
@@ -172,18 +168,11 @@ AiFrameWriteResult HmiScreenEditor::aiWriteContent(const QString &text, const Ai
     if (!applied.taken())
         return AiOutcome::failure(QStringLiteral("hmi_bound_exceeded"), applied.refusal).to<AiFrameWriteResult>();
 
-    if (store) {
-        // The editor shows the project's step as it shows any turn of the project's history.
-        setDocument(outcome.written);
-        emit documentChanged();
-    } else {
-        const HmiDocument kept = document;
+    // With a project, the editor shows the project's step as it shows every change of its screen.
+    if (!store) {
         document = outcome.written;
         showPlace();
-        if (undoStack())
-            commitSnapshot(kept, QString());
-        else
-            emit documentChanged();
+        emit documentChanged();
         rebuildCanvas();
     }
 

@@ -4,7 +4,7 @@
 #include "HmiIds.h"
 #include "HmiManagerFrame.h"
 #include "HmiOutlineList.h"
-#include "HmiSnapshotStep.h"
+#include "HmiScreenEditChange.h"
 
 #include <foundation/widgets/ModernMessageBox.h>
 #include <hmi-schema/HmiPackBounds.h>
@@ -246,9 +246,9 @@ void HmiScreenEditor::paste()
                                             &readable);
     if (pasted.isEmpty())
         return;
-    const HmiDocument before = hmiSnapshotBase(document);
+    const HmiDocument before = hmiEditBase(document);
     const QStringList newIds = appendFreshCopies(pasted);
-    if (!commitSnapshot(before, QString())) {
+    if (!commitEdit(before, QString())) {
         showEditedElements();
         return;
     }
@@ -302,12 +302,12 @@ void HmiScreenEditor::deleteItem()
     const QStringList ids = canvas->selectedIds();
     if (ids.isEmpty())
         return;
-    const HmiDocument before = hmiSnapshotBase(document);
+    const HmiDocument before = hmiEditBase(document);
     const QSet<QString> doomed(ids.cbegin(), ids.cend());
     document.elements.erase(std::remove_if(document.elements.begin(), document.elements.end(),
                                            [&doomed](const HmiElement &e) { return doomed.contains(e.id); }),
                             document.elements.end());
-    commitSnapshot(before, tr("Delete"));
+    commitEdit(before, tr("Delete"));
     showEditedElements();
 }
 
@@ -323,9 +323,9 @@ void HmiScreenEditor::duplicateSelected()
         sources.append(*element);
     if (sources.isEmpty())
         return;
-    const HmiDocument before = hmiSnapshotBase(document);
+    const HmiDocument before = hmiEditBase(document);
     const QStringList newIds = appendFreshCopies(sources);
-    if (commitSnapshot(before, QString()))
+    if (commitEdit(before, QString()))
         showEditedElementsSelecting(newIds);
     else
         showEditedElements();
@@ -335,12 +335,12 @@ void HmiScreenEditor::editSelected(const QString &undoText, const std::function<
                                    bool skipLocked)
 {
     const QStringList ids = canvas->selectedIds();
-    const HmiDocument before = hmiSnapshotBase(document);
+    const HmiDocument before = hmiEditBase(document);
     for (HmiElement *element : elementsToEdit(ids)) {
         if (!(skipLocked && isLocked(*element)))
             change(*element);
     }
-    commitSnapshot(before, undoText);
+    commitEdit(before, undoText);
     showEditedElements();
     selectOnCanvas(ids);
 }
@@ -464,9 +464,9 @@ void HmiScreenEditor::renameSelectedId()
         QInputDialog::getText(this, tr("Rename"), tr("Element id"), QLineEdit::Normal, oldId, &ok).trimmed();
     if (!ok || answer == oldId || !Hmi::isValidId(answer) || document.indexOfId(answer) >= 0)
         return;
-    const HmiDocument before = hmiSnapshotBase(document);
+    const HmiDocument before = hmiEditBase(document);
     document.elementById(oldId)->id = answer;
-    commitSnapshot(before, tr("Rename"));
+    commitEdit(before, tr("Rename"));
     rebuildCanvas();
     selectOnCanvas({answer});
 }
@@ -512,7 +512,7 @@ void HmiScreenEditor::alignSelected(int mode)
     }
     if (list.isEmpty())
         return;
-    const HmiDocument before = hmiSnapshotBase(document);
+    const HmiDocument before = hmiEditBase(document);
     if (list.size() == 1) {
         HmiElement *only = list.first();
         if (mode == 1)
@@ -569,7 +569,7 @@ void HmiScreenEditor::alignSelected(int mode)
         if (mode == 6 || mode == 7)
             distribute(mode == 6);
     }
-    commitSnapshot(before, QString());
+    commitEdit(before, QString());
     rebuildCanvas();
     selectOnCanvas(ids);
 }
@@ -581,7 +581,7 @@ void HmiScreenEditor::arrangeSelected(int mode)
     const QStringList ids = canvas->selectedIds();
     if (ids.isEmpty())
         return;
-    const HmiDocument before = hmiSnapshotBase(document);
+    const HmiDocument before = hmiEditBase(document);
     int minZ = 100000, maxZ = -100000;
     for (const HmiElement &e : document.elements) {
         minZ = qMin(minZ, e.z);
@@ -598,7 +598,7 @@ void HmiScreenEditor::arrangeSelected(int mode)
         }
         ++step;
     }
-    commitSnapshot(before, QString());
+    commitEdit(before, QString());
     rebuildCanvas();
     selectOnCanvas(ids);
 }
@@ -632,14 +632,14 @@ void HmiScreenEditor::onTextEditRequested(const QString &elementId)
     }
     if (!ok)
         return;
-    const HmiDocument before = hmiSnapshotBase(document);
+    const HmiDocument before = hmiEditBase(document);
     HmiElement *target = document.elementById(id);
     if (!target)
         return;
     target->props.insert(QStringLiteral("text"), answer);
     if (type == QLatin1String("GroupBox"))
         target->props.insert(QStringLiteral("title"), answer);
-    commitSnapshot(before, QString());
+    commitEdit(before, QString());
     rebuildCanvas();
     selectOnCanvas({id});
 }
@@ -648,9 +648,9 @@ void HmiScreenEditor::onGeometryCommitted()
 {
     if (syncing || previewOn)
         return;
-    const HmiDocument before = hmiSnapshotBase(document);
+    const HmiDocument before = hmiEditBase(document);
     canvas->syncGeometryFromItems();
-    commitSnapshot(before, tr("Move"));
+    commitEdit(before, tr("Move"));
     updateStatus();
 }
 

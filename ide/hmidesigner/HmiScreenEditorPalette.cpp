@@ -5,7 +5,7 @@
 #include "HmiIds.h"
 #include "HmiManagerFrame.h"
 #include "HmiOutlineList.h"
-#include "HmiSnapshotStep.h"
+#include "HmiScreenEditChange.h"
 
 #include <tavrel/editor/HmiCanvasView.h>
 #include <tavrel/paint/HmiPaletteIcon.h>
@@ -157,7 +157,7 @@ void HmiScreenEditor::onDropped(const QString &type, const QPointF &scenePos)
 {
     if (type.trimmed().isEmpty())
         return;
-    const HmiDocument before = hmiSnapshotBase(document);
+    const HmiDocument before = hmiEditBase(document);
     const bool scene = isBuiltinSceneType(type);
     const QString elementType = scene ? QStringLiteral("Scene") : type;
     HmiElement element;
@@ -183,7 +183,7 @@ void HmiScreenEditor::onDropped(const QString &type, const QPointF &scenePos)
         managerFrame->applySceneComponent(&element, true);
     }
     document.elements.append(element);
-    commitSnapshot(before, tr("Add"));
+    commitEdit(before, tr("Add"));
     rebuildCanvas();
     selectOnCanvas({element.id});
 }
@@ -372,7 +372,7 @@ void HmiScreenEditor::reorderFromOutline()
 {
     if (syncing || previewOn || !outline)
         return;
-    const HmiDocument before = hmiSnapshotBase(document);
+    const HmiDocument before = hmiEditBase(document);
     const int rows = outline->count();
     const QHash<QString, int> index = document.idIndex();
     bool changed = false;
@@ -387,7 +387,7 @@ void HmiScreenEditor::reorderFromOutline()
     if (!changed)
         return;
     const QStringList selected = canvas->selectedIds();
-    commitSnapshot(before, tr("Reorder"));
+    commitEdit(before, tr("Reorder"));
     rebuildCanvas();
     selectOnCanvas(selected);
 }

@@ -111,18 +111,13 @@ QString projectPathOf(const ProjectMag *project, const QString &path)
     return resolution.ambiguous || resolution.path.isEmpty() ? trimmed : resolution.path;
 }
 
-bool loadFromFrame(const ToolContext *toolContext, const QString &path, QSet<HmiManagerFrame *> *flushed,
-                   LoadedScreen *screen)
+bool loadFromFrame(const ToolContext *toolContext, const QString &path, LoadedScreen *screen)
 {
     const ProjectMag *project = ToolUtil::projectMag(toolContext);
     const AgentV2Util::HmiPathInfo info = AgentV2Util::parseHmiPath(projectPathOf(project, path));
     HmiManagerFrame *frame = project ? frameOfRoot(project, info) : nullptr;
     if (!frame)
         return false;
-    if (!flushed->contains(frame)) {
-        frame->flushOpenEditors();
-        flushed->insert(frame);
-    }
     const QString item = info.item.trimmed();
     QString screenId;
     for (const QString &id : frame->screenIds()) {
@@ -321,13 +316,12 @@ QStringList HmiLayoutAuditHook::auditPaths(const QJsonArray &calls, const QStrin
 HookDecision HmiLayoutAuditHook::audit(const QJsonArray &calls, const QString &subStepTarget) const
 {
     const QStringList paths = auditPaths(calls, subStepTarget);
-    QSet<HmiManagerFrame *> flushed;
     QStringList findings;
     QJsonArray screens;
     QStringList images;
     for (const QString &path : paths) {
         LoadedScreen screen;
-        if (!loadFromFrame(m_toolContext, path, &flushed, &screen) && !loadFromText(m_toolContext, path, &screen))
+        if (!loadFromFrame(m_toolContext, path, &screen) && !loadFromText(m_toolContext, path, &screen))
             continue;
         const QVector<ElementBox> boxes = elementBoxes(screen.document);
         if (boxes.isEmpty())

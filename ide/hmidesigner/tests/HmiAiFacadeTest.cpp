@@ -345,7 +345,7 @@ TEST_F(HmiAiFacadeTest, ScreenWritesFollowTheirKeepMergeAndCheckRules)
         HmiScreenEditor *editor = frame()->createScreenEditor(id, document, true);
         ASSERT_NE(editor, nullptr);
         const QJsonObject before = editor->currentDocument().toJson();
-        const int steps = editor->undoStack()->count();
+        const int steps = historyOf(editor).count();
         const AiFrameWriteResult result = editor->aiWriteContent(QString::fromUtf8(c.payload), context(QString(), c.upsert));
         if (QByteArray(c.code).isEmpty()) {
             EXPECT_TRUE(result.ok) << result.errorCode.toStdString() << " " << result.message.toStdString();
@@ -354,7 +354,7 @@ TEST_F(HmiAiFacadeTest, ScreenWritesFollowTheirKeepMergeAndCheckRules)
             EXPECT_EQ(result.errorCode, QLatin1String(c.code));
             EXPECT_EQ(result.writtenUnits, -1);
             EXPECT_EQ(editor->currentDocument().toJson(), before);
-            EXPECT_EQ(editor->undoStack()->count(), steps);
+            EXPECT_EQ(historyOf(editor).count(), steps);
         }
         if (!QByteArray(c.message).isEmpty()) {
             EXPECT_EQ(result.message, QString::fromUtf8(c.message));
@@ -1071,7 +1071,7 @@ TEST_F(HmiAiFacadeTest, EveryAssistantRoadIsRefusedOnAReadOnlyHmiWithItsReason)
         return QStringList{compact(f->store.index().toJson()), f->screenIds().join(','),
                            QString::number(f->store.tags().size()), QStringList(f->store.assets().keys()).join(','),
                            QString::fromUtf8(f->store.assets().value(QStringLiteral("resources/pump.svg"))),
-                           compact(main->currentDocument().toJson()), QString::number(main->undoStack()->count())};
+                           compact(main->currentDocument().toJson()), QString::number(historyOf(main).count())};
     };
     const QStringList before = state();
     const QString screen = R"({"elements":[{"id":"lamp_1","type":"Lamp","x":8,"y":8,"w":40,"h":40}]})";

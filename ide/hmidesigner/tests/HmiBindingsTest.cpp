@@ -283,7 +283,6 @@ TEST_F(HmiBindingsTest, ProjectChecksReportEveryPlaceAndRewriteTheRest)
     alarm.id = QStringLiteral("A1");
     alarm.var = QStringLiteral("Pump.run");
     hmiTestContent(f->store).alarms.append(alarm);
-    f->flushOpenEditors();
 
     QStringList messages;
     EXPECT_FALSE(resolvedInProject(f, &messages));
@@ -433,10 +432,10 @@ TEST_F(HmiBindingsTest, TypingIntoABindingRowMakesAutomaticTagsOrRefuses)
     ASSERT_EQ(element->bindings.size(), 1);
     EXPECT_EQ(element->bindings.first().var, tag.id);
 
-    editor->undoStack()->undo();
+    historyOf(editor).undo();
     EXPECT_TRUE(editor->currentDocument().elementById(id)->bindings.isEmpty());
     EXPECT_EQ(frame()->store.tags().size(), 1);
-    editor->undoStack()->redo();
+    historyOf(editor).redo();
     QCoreApplication::processEvents();
     editor->canvasView()->selectIds({id});
     editor->rebuildPropertyTree();
@@ -461,10 +460,10 @@ TEST_F(HmiBindingsTest, TypingIntoABindingRowMakesAutomaticTagsOrRefuses)
         EXPECT_EQ(editor->currentDocument().elementById(id)->bindings.first().var, tag.id);
     }
     // The shown name in other case resolves to the committed tag: nothing changes.
-    const int steps = editor->undoStack()->count();
+    const int steps = historyOf(editor).count();
     bindRow()->setCurrentText(QStringLiteral("motor.SPEED"));
     emit bindRow()->lineEdit()->editingFinished();
-    EXPECT_EQ(editor->undoStack()->count(), steps);
+    EXPECT_EQ(historyOf(editor).count(), steps);
     EXPECT_EQ(frame()->store.tags().size(), 1);
 }
 
@@ -912,14 +911,14 @@ TEST_F(HmiBindingsTest, TheBindingRoadFromAPlcVariableToTheSavedAndReopenedHmi)
     EXPECT_TRUE(listed());
 
     // Undo takes the binding in one step and leaves the tag; redo brings it back.
-    const int steps = editor->undoStack()->count();
-    editor->undoStack()->undo();
+    const int steps = historyOf(editor).count();
+    historyOf(editor).undo();
     QCoreApplication::processEvents();
     EXPECT_TRUE(editor->currentDocument().elementById(id)->bindings.isEmpty());
     EXPECT_EQ(hmi->store.tags().size(), 1);
-    editor->undoStack()->redo();
+    historyOf(editor).redo();
     QCoreApplication::processEvents();
-    EXPECT_EQ(editor->undoStack()->count(), steps);
+    EXPECT_EQ(historyOf(editor).count(), steps);
     editor->canvasView()->selectIds({id});
     QCoreApplication::processEvents();
 
@@ -1131,7 +1130,6 @@ TEST_F(HmiBindingsTest, EveryPlaceABindingCheckFailsIsNamed)
     tag.type = QStringLiteral("INT");
     tag.qualityVar = bad;
     hmiTestContent(f->store).tags = {tag};
-    f->flushOpenEditors();
 
     QStringList messages;
     EXPECT_FALSE(resolvedInProject(f, &messages));

@@ -219,6 +219,76 @@ QAction *editorHistoryAction(const HmiScreenEditor *editor, bool undo)
     return nullptr;
 }
 
+QString editorsApartFromProject(const HmiManagerFrame *frame)
+{
+    QStringList apart;
+    for (auto it = frame->openEditors().cbegin(); it != frame->openEditors().cend(); ++it) {
+        if (!it.value())
+            continue;
+        HmiDocument shown = it.value()->currentDocument();
+        const HmiDocument stored = frame->store.documents().value(it.key());
+        shown.width = stored.width;
+        shown.height = stored.height;
+        if (shown.toJson() != stored.toJson())
+            apart << QStringLiteral("the editor of %1 shows it apart from the project").arg(it.key());
+    }
+    return apart.join(QLatin1Char('\n'));
+}
+
+EditorHistory historyOf(HmiScreenEditor *editor)
+{
+    return {editor};
+}
+
+int EditorHistory::count() const
+{
+    const HmiProjectStore &store = editor->frame()->store;
+    return store.undoCount() + store.redoCount();
+}
+
+int EditorHistory::index() const
+{
+    return editor->frame()->store.undoCount();
+}
+
+QString EditorHistory::undoText() const
+{
+    return editor->frame()->store.undoText();
+}
+
+QString EditorHistory::redoText() const
+{
+    return editor->frame()->store.redoText();
+}
+
+bool EditorHistory::canUndo() const
+{
+    return editor->frame()->store.canUndo();
+}
+
+bool EditorHistory::canRedo() const
+{
+    return editor->frame()->store.canRedo();
+}
+
+void EditorHistory::undo() const
+{
+    editorHistoryAction(editor, true)->trigger();
+}
+
+void EditorHistory::redo() const
+{
+    editorHistoryAction(editor, false)->trigger();
+}
+
+void EditorHistory::setIndex(int at) const
+{
+    for (int turns = 0; turns < 10000 && index() > at && canUndo(); ++turns)
+        undo();
+    for (int turns = 0; turns < 10000 && index() < at && canRedo(); ++turns)
+        redo();
+}
+
 std::function<void(QDialog *)> answerInput(const QString &text)
 {
     return [text](QDialog *dialog) {

@@ -48,6 +48,27 @@ bool pressPageButton(QWidget *page, const QString &text);
 // The screen editor's Undo (or Redo) entry of its tool bar, named by the step it takes; null when it has none.
 QAction *editorHistoryAction(const HmiScreenEditor *editor, bool undo);
 
+// The project's one history as an editor's Undo and Redo actions take it: undo() and redo() press them.
+struct EditorHistory
+{
+    HmiScreenEditor *editor;
+    int count() const;
+    // The steps before the history's place: those an undo takes.
+    int index() const;
+    QString undoText() const;
+    QString redoText() const;
+    bool canUndo() const;
+    bool canRedo() const;
+    void undo() const;
+    void redo() const;
+    // Undo or Redo pressed until the history stands at that place.
+    void setIndex(int index) const;
+};
+EditorHistory historyOf(HmiScreenEditor *editor);
+// Each open editor whose screen differs from the project's document of it (the page's size aside, which an editor
+// shows as the panel's), one line each; empty when every editor shows the project's document.
+QString editorsApartFromProject(const HmiManagerFrame *frame);
+
 // Presses OK once the answering step has returned, so that a box the dialog
 // opens in turn is answered too; a dialog that stays open comes back as the next step.
 void pressOk(QDialog *dialog);

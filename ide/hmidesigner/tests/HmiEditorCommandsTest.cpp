@@ -152,8 +152,8 @@ TEST_F(HmiEditorCommandsTest, PasteTwicePlacesFreshCopiesInAFreshGroup)
     // Cut and undo bring the elements back under the "Delete" step.
     select({"lamp_1"});
     editor->cut();
-    EXPECT_EQ(editor->undoStack()->undoText(), QStringLiteral("Delete"));
-    editor->undoStack()->undo();
+    EXPECT_EQ(historyOf(editor).undoText(), QStringLiteral("Delete"));
+    historyOf(editor).undo();
     EXPECT_NE(editor->currentDocument().elementById("lamp_1"), nullptr);
 }
 
@@ -186,7 +186,7 @@ TEST_F(HmiEditorCommandsTest, RotateFlipLockAndHide)
         EXPECT_EQ(el(id).props.value("locked").toString(), QStringLiteral("true"));
     editor->toggleLockSelected();
     EXPECT_EQ(el("c").props.value("locked").toString(), QStringLiteral("false"));
-    EXPECT_EQ(editor->undoStack()->undoText(), QStringLiteral("Lock"));
+    EXPECT_EQ(historyOf(editor).undoText(), QStringLiteral("Lock"));
 
     editor->toggleVisibleSelected();
     EXPECT_EQ(el("b").props.value("visible").toString(), QStringLiteral("false"));
@@ -214,9 +214,9 @@ TEST_F(HmiEditorCommandsTest, AlignDistributeAndSizeSkipLockedElements)
     // One element centres on the screen; other modes do nothing.
     editorWith({element("w", 3, 3, 101)});
     select({"w"});
-    const int steps = editor->undoStack()->count();
+    const int steps = historyOf(editor).count();
     editor->alignSelected(0);
-    EXPECT_EQ(editor->undoStack()->count(), steps);
+    EXPECT_EQ(historyOf(editor).count(), steps);
     editor->alignSelected(1);
     EXPECT_EQ(el("w").x, 349);
 }
@@ -293,9 +293,9 @@ TEST_F(HmiEditorCommandsTest, GroupingAndRenaming)
     b.groupId = QStringLiteral("g_2");
     editorWith({a, b, element("c", 0, 0)});
     select({"c"});
-    const int before = editor->undoStack()->count();
+    const int before = historyOf(editor).count();
     editor->groupSelected();
-    EXPECT_EQ(editor->undoStack()->count(), before);
+    EXPECT_EQ(historyOf(editor).count(), before);
     select({"a", "b", "c"});
     editor->groupSelected();
     EXPECT_EQ(el("a").groupId, el("c").groupId);
@@ -371,7 +371,7 @@ TEST_F(HmiEditorCommandsTest, AHostileClipboardPastesOnlyWhatReadsAsElements)
     for (const auto &payload : payloads) {
         const QJsonObject before = editor->currentDocument().toJson();
         const int count = editor->currentDocument().elements.size();
-        const int steps = editor->undoStack()->index();
+        const int steps = historyOf(editor).index();
         putElementPayload(payload.first);
         editor->paste();
         const QVector<HmiElement> &all = editor->currentDocument().elements;
@@ -386,9 +386,9 @@ TEST_F(HmiEditorCommandsTest, AHostileClipboardPastesOnlyWhatReadsAsElements)
             ids.insert(e.id.toLower());
         }
         EXPECT_EQ(ids.size(), all.size()) << "every id is its own";
-        EXPECT_EQ(editor->undoStack()->index(), steps + (added > 0 ? 1 : 0));
+        EXPECT_EQ(historyOf(editor).index(), steps + (added > 0 ? 1 : 0));
         if (added > 0) {
-            editor->undoStack()->undo();
+            historyOf(editor).undo();
             EXPECT_EQ(editor->currentDocument().toJson(), before);
         }
     }
@@ -415,7 +415,7 @@ TEST_F(HmiEditorCommandsTest, TheInlineEditOfAGroupBoxOffersGroupAndWritesTitleA
     EXPECT_EQ(offered, QStringLiteral("Group"));
     EXPECT_EQ(el("box").propString("title"), QStringLiteral("Pumps"));
     EXPECT_EQ(el("box").propString("text"), QStringLiteral("Pumps"));
-    EXPECT_EQ(editor->undoStack()->undoText(), QStringLiteral("Edit"));
+    EXPECT_EQ(historyOf(editor).undoText(), QStringLiteral("Edit"));
 }
 
 TEST_F(HmiEditorCommandsTest, ACutOfMoreThanTwoThousandElementsPastesWholeAndSurvivesTheSave)
@@ -514,7 +514,7 @@ TEST_F(HmiEditorCommandsTest, KeysOnAShownEditorOfAThousandElementsMoveRotateAnd
     EXPECT_EQ(shown->outlineList()->model()->rowCount(), 2000);
     EXPECT_EQ(shown->outlineList()->selectionModel()->selectedIndexes().size(), 1000) << "the copies are selected";
     for (int step = 0; step < 3; ++step) {
-        shown->undoStack()->undo();
+        historyOf(shown).undo();
         settle();
         if (step == 0) {
             EXPECT_EQ(outlineRows(shown), rowsBefore) << "the copies' rows taken, the others' left as they were";
@@ -552,8 +552,8 @@ TEST_F(HmiEditorCommandsTest, EveryKindOfEditUndoesAndRedoesToTheFileByteForByte
          [](HmiScreenEditor *e) {
              press(e, Qt::Key_Right);
              press(e, Qt::Key_Down);
-             e->undoStack()->undo();
-             e->undoStack()->undo();
+             historyOf(e).undo();
+             historyOf(e).undo();
              e->alignSelected(0);
          }},
     };
@@ -563,22 +563,22 @@ TEST_F(HmiEditorCommandsTest, EveryKindOfEditUndoesAndRedoesToTheFileByteForByte
         select({QStringLiteral("lamp_2"), QStringLiteral("lamp_3"), QStringLiteral("lamp_5")});
         settle();
         ModalAnswerer boxes;
-        const int steps = shown->undoStack()->index();
+        const int steps = historyOf(shown).index();
         const QByteArray first = fileOf(shown);
         edit.second(shown);
         settle();
         const QByteArray edited = fileOf(shown);
         ASSERT_NE(edited, first) << "the edit changes the screen";
         EXPECT_EQ(outlineRows(shown), rowsOf(shown->currentDocument())) << "edited";
-        shown->undoStack()->setIndex(steps);
+        historyOf(shown).setIndex(steps);
         settle();
         EXPECT_EQ(fileOf(shown), first);
         EXPECT_EQ(outlineRows(shown), rowsOf(shown->currentDocument())) << "undone";
-        shown->undoStack()->redo();
+        historyOf(shown).redo();
         settle();
         EXPECT_EQ(fileOf(shown), edited);
         EXPECT_EQ(outlineRows(shown), rowsOf(shown->currentDocument())) << "redone";
-        shown->undoStack()->undo();
+        historyOf(shown).undo();
         settle();
         EXPECT_EQ(fileOf(shown), first);
         EXPECT_EQ(outlineRows(shown), rowsOf(shown->currentDocument())) << "undone again";
@@ -599,23 +599,23 @@ TEST_F(HmiEditorCommandsTest, AnEditPastThePanelsBoundsIsRefusedWithTheReason)
     select({"lamp_1", "lamp_2"});
     runPopupMenu([this] { editor->onCanvasContextMenu(QPoint()); }, QStringLiteral("Copy"));
     const QByteArray file = fileOf(editor);
-    const int steps = editor->undoStack()->count();
+    const int steps = historyOf(editor).count();
     const QString refusal = QStringLiteral("HMI|Not changed: the screen would hold 50001 elements, more than the 50000 "
-                                           "the panel shows on one screen, past what the panel reads of one screen.");
+                                           "the panel shows on one screen, past what the panel reads of one screen (Main).");
     {
         ModalAnswerer boxes;
         runPopupMenu([this] { editor->onCanvasContextMenu(QPoint()); }, QStringLiteral("Paste"));
         EXPECT_EQ(boxes.texts, QStringList{refusal});
     }
     EXPECT_EQ(fileOf(editor), file);
-    EXPECT_EQ(editor->undoStack()->count(), steps);
+    EXPECT_EQ(historyOf(editor).count(), steps);
     {
         ModalAnswerer boxes;
         press(editor, Qt::Key_D, Qt::ControlModifier);
         EXPECT_EQ(boxes.texts, QStringList{refusal});
     }
     EXPECT_EQ(fileOf(editor), file);
-    EXPECT_EQ(editor->undoStack()->count(), steps);
+    EXPECT_EQ(historyOf(editor).count(), steps);
     select({"lamp_1"});
     press(editor, Qt::Key_D, Qt::ControlModifier);
     EXPECT_EQ(editor->currentDocument().elements.size(), Hmi::kMaxScreenElements) << "the last element that fits";
@@ -631,7 +631,7 @@ TEST_F(HmiEditorCommandsTest, ATextPastWhatThePanelReadsIsRefusedInThePropertyTr
     select({"text_1"});
     settle();
     const QByteArray file = fileOf(editor);
-    const int steps = editor->undoStack()->count();
+    const int steps = historyOf(editor).count();
     const struct
     {
         const char *name;
@@ -659,7 +659,7 @@ TEST_F(HmiEditorCommandsTest, ATextPastWhatThePanelReadsIsRefusedInThePropertyTr
             ASSERT_EQ(boxes.texts.size(), 1) << size.name;
             EXPECT_TRUE(boxes.texts.first().startsWith(QLatin1String(size.told))) << boxes.texts.first().toStdString();
             EXPECT_EQ(fileOf(editor), file) << size.name;
-            EXPECT_EQ(editor->undoStack()->count(), steps) << size.name;
+            EXPECT_EQ(historyOf(editor).count(), steps) << size.name;
         } else {
             EXPECT_EQ(boxes.texts, QStringList()) << size.name;
             EXPECT_EQ(editor->currentDocument().elementById("text_1")->propString("text").size(), size.characters);
@@ -852,9 +852,10 @@ TEST_F(HmiEditorCommandsTest, EveryCommandThatGrowsAScreenAtThePanelsBoundIsRefu
     settle();
     editor = shown;
     const QByteArray start = fileOf(shown);
+    const int steps = historyOf(shown).count();
     ASSERT_EQ(start.size(), Hmi::kMaxPackJsonBytes - slack);
     const QRegularExpression told(QStringLiteral("^HMI\\|Not changed: the screen would hold (\\d+) bytes, more than "
-                                                 "%1, past what the panel reads of one screen\\.$")
+                                                 "%1, past what the panel reads of one screen \\(Full\\)\\.$")
                                       .arg(Hmi::kMaxPackJsonBytes));
     for (const auto &command : commands) {
         SCOPED_TRACE(command.first);
@@ -867,7 +868,7 @@ TEST_F(HmiEditorCommandsTest, EveryCommandThatGrowsAScreenAtThePanelsBoundIsRefu
         ASSERT_TRUE(match.hasMatch()) << boxes.texts.first().left(200).toStdString();
         EXPECT_GT(match.captured(1).toLongLong(), Hmi::kMaxPackJsonBytes);
         EXPECT_EQ(fileOf(shown), start);
-        EXPECT_EQ(shown->undoStack()->count(), 0);
+        EXPECT_EQ(historyOf(shown).count(), steps);
     }
     select({QStringLiteral("lamp_1")});
     press(shown, Qt::Key_Delete);
@@ -882,14 +883,15 @@ TEST_F(HmiEditorCommandsTest, ADropOnAScreenOfAsManyElementsAsThePanelShowsIsRef
     for (int i = 0; i < Hmi::kMaxScreenElements; ++i)
         elements.append(element(QStringLiteral("lamp_%1").arg(i + 1), i % 100 * 8, i / 100 % 60 * 8, 8, 8, i + 1));
     editorWith(elements);
+    const int steps = historyOf(editor).count();
     ModalAnswerer boxes;
     dropOnCanvas(editor, QStringLiteral("Lamp"), QPoint(20, 20));
     ASSERT_EQ(boxes.texts.size(), 1);
     EXPECT_EQ(boxes.texts.first(), QStringLiteral("HMI|Not changed: the screen would hold 50001 elements, more than the "
                                                   "50000 the panel shows on one screen, past what the panel reads of "
-                                                  "one screen."));
+                                                  "one screen (Main)."));
     EXPECT_EQ(editor->currentDocument().elements.size(), Hmi::kMaxScreenElements);
-    EXPECT_EQ(editor->undoStack()->count(), 0);
+    EXPECT_EQ(historyOf(editor).count(), steps);
 }
 
 // The mark beside a copy decides whether it is the designer's own: the mark of the user's key pastes the
@@ -929,12 +931,12 @@ TEST_F(HmiEditorCommandsTest, TheClipboardsMarkDecidesWhetherACopyIsTheDesigners
             mime->setData(QStringLiteral("application/x-hmi-elements-mark"), mark);
         QApplication::clipboard()->setMimeData(mime);
         const int before = editor->currentDocument().elements.size();
-        const int steps = editor->undoStack()->index();
+        const int steps = historyOf(editor).index();
         ModalAnswerer answerer;
         runPopupMenu([this] { editor->onCanvasContextMenu(QPoint()); }, QStringLiteral("Paste"));
         *boxes = answerer.texts;
         const int added = editor->currentDocument().elements.size() - before;
-        editor->undoStack()->setIndex(steps);
+        historyOf(editor).setIndex(steps);
         return added;
     };
     QByteArray payload, mark;
@@ -979,39 +981,39 @@ TEST_F(HmiEditorCommandsTest, TheClipboardsMarkDecidesWhetherACopyIsTheDesigners
     EXPECT_TRUE(boxes.first().contains(keyFile)) << boxes.first().toStdString();
 }
 
-// Forty arrow keys on a shown screen of 1,000 elements, all selected, under a lowered bound of the undo
-// history: the history never holds more than its bound, its oldest steps go first, and the steps kept
-// undo and redo the moves they made, to the screen's file byte for byte.
+// Forty arrow keys on a shown screen of 1,000 elements, all selected, under a lowered bound of the project's
+// history: the history never holds more than its bound, its oldest steps go first, and the steps kept undo and redo
+// the moves they made through the editor's Undo and Redo, to the screen's file byte for byte.
 TEST_F(HmiEditorCommandsTest, TheUndoHistoryStaysWithinItsBoundInBytes)
 {
-    const qint64 bound = HmiScreenEditor::undoHistoryBound();
+    const qint64 bound = HmiProjectStore::historyBound();
     struct BoundReset
     {
         qint64 bound;
-        ~BoundReset() { HmiScreenEditor::setUndoHistoryBound(bound); }
+        ~BoundReset() { HmiProjectStore::setHistoryBound(bound); }
     } reset{bound};
-    HmiScreenEditor::setUndoHistoryBound(3 * 1024 * 1024);
+    HmiProjectStore::setHistoryBound(3 * 1024 * 1024);
     HmiScreenEditor *shown = shownEditor(QStringLiteral("Main"), 1000);
     press(shown, Qt::Key_A, Qt::ControlModifier);
     QList<QByteArray> files{fileOf(shown)};
     for (int key = 0; key < 40; ++key) {
         press(shown, Qt::Key_Right);
         files.append(fileOf(shown));
-        ASSERT_LE(shown->undoHistoryBytes(), HmiScreenEditor::undoHistoryBound()) << key;
+        ASSERT_LE(shown->frame()->store.historyBytes(), HmiProjectStore::historyBound()) << key;
     }
-    QUndoStack *history = shown->undoStack();
-    const int kept = history->count();
+    const EditorHistory history = historyOf(shown);
+    const int kept = history.count();
     EXPECT_GT(kept, 1);
     EXPECT_LT(kept, 40) << "the oldest steps went";
-    EXPECT_EQ(history->index(), kept);
+    EXPECT_EQ(history.index(), kept);
     for (int step = 1; step <= kept; ++step) {
-        history->undo();
+        history.undo();
         settle();
         EXPECT_EQ(fileOf(shown), files.at(files.size() - 1 - step)) << step;
     }
-    EXPECT_FALSE(history->canUndo());
+    EXPECT_FALSE(history.canUndo());
     for (int step = 0; step < kept; ++step)
-        history->redo();
+        history.redo();
     settle();
     EXPECT_EQ(fileOf(shown), files.last());
     EXPECT_EQ(shown->currentDocument().elements.first().x, 40);

@@ -126,7 +126,7 @@ TEST_F(HmiGalleryTest, SignaturesFollowTheScreenAndTheTemplateItShows)
     auto setTemplate = [f](const QString &id, const QString &templateId) {
         HmiDocument document = f->screenDocument(id);
         document.templateScreenId = templateId;
-        f->openEditors().value(id)->setDocument(document);
+        f->openEditors().value(id)->editDocument(QStringLiteral("Edit"), [&](HmiDocument &shown) { shown = document; });
     };
     setTemplate(none, QStringLiteral("none"));
     setTemplate(own, QStringLiteral("Other"));
@@ -142,7 +142,7 @@ TEST_F(HmiGalleryTest, SignaturesFollowTheScreenAndTheTemplateItShows)
     // An element of the default template changes it and the page that follows it.
     const QHash<QString, quint64> before = signatures();
     shell.elements.first().w = 640;
-    shellEditor->setDocument(shell);
+    shellEditor->editDocument(QStringLiteral("Edit"), [&](HmiDocument &shown) { shown = shell; });
     const QHash<QString, quint64> edited = signatures();
     EXPECT_NE(edited.value("Shell"), before.value("Shell"));
     EXPECT_NE(edited.value(follows), before.value(follows));
@@ -336,7 +336,7 @@ TEST_F(HmiGalleryTest, AFailedRenderLeavesAGreyTileUntilTheScreenChanges)
 
     tiny.width = 200;
     tiny.height = 100;
-    editor->setDocument(tiny);
+    editor->editDocument(QStringLiteral("Edit"), [&](HmiDocument &shown) { shown = tiny; });
     f->refreshGalleryThumbnails();
     EXPECT_EQ(f->queuedThumbnails(), QStringList({"Tiny"}));
     drainThumbnails();
@@ -414,7 +414,7 @@ TEST_F(HmiGalleryTest, PickersCopyAGalleryPictureOnceAndTheEditorStoresIt)
         EXPECT_EQ(title, QStringLiteral("Select Scene SVG"));
     }
     EXPECT_EQ(editor->currentDocument().elementById(QStringLiteral("scene1"))->propString(QStringLiteral("src")), pump);
-    editor->undoStack()->undo();
+    historyOf(editor).undo();
     EXPECT_TRUE(editor->currentDocument().elementById(QStringLiteral("scene1"))->propString(QStringLiteral("src")).isEmpty());
 
     // Cancel changes nothing.
@@ -742,7 +742,7 @@ TEST_F(HmiGalleryTest, TheListsAndResourcesRoadOfAPlcsHmi)
     ASSERT_NE(homeEditor, nullptr);
     HmiDocument homeDocument = homeEditor->currentDocument();
     homeDocument.elements.append(testElement(QStringLiteral("scene1"), QStringLiteral("Scene"), 10, 10, 120, 120));
-    homeEditor->setDocument(homeDocument);
+    homeEditor->editDocument(QStringLiteral("Edit"), [&](HmiDocument &shown) { shown = homeDocument; });
     homeEditor->canvasView()->selectIds({QStringLiteral("scene1")});
     homeEditor->rebuildPropertyTree();
     auto *src = homeEditor->propertyTree()->findChild<QLineEdit *>(QStringLiteral("prop_src"));

@@ -1,12 +1,14 @@
-// Random sequences of the designer's roads (the tree's Move, New, Duplicate, Rename and Delete, the tag
-// dialog with its question, the alarm page, the assistant's tags write, an editor's keys) with the frame's
-// Undo and Redo anywhere, each checked after it against a model of the project written apart from the
-// designer: the screens, their elements, the tags and the alarms as the model holds them, every reference
-// naming something the project holds, and the project saved with Ctrl+S and reopened as the model holds it.
+// Random sequences of the designer's roads (the tree's Move, New, Duplicate, Rename, Delete and Save as template,
+// the tag dialog with its question, the alarm page, the assistant's writes and renames, an import, an editor's
+// keys) with Undo and Redo of the project's one history pressed anywhere (the frame's, any editor's), each checked
+// after it against what was written apart from the designer: a model of the project (its screens, their elements,
+// the tags and the alarms), every reference naming something the project holds, the project's written bytes
+// after each step, and the project saved with Ctrl+S and reopened as the designer shows it.
 // QUORVANTIS_HISTORY_SEEDS=<first>:<count> runs other seeds.
 #include "HmiDesignerFixture.h"
 #include <tavrel/tests/HmiProjectStoreTestAccess.h>
 #include <tavrel/tests/HmiWrittenProject.h>
+#include <tavrel/store/HmiProjectCommands.h>
 
 #include <hmidesigner/HmiAiTable.h>
 #include <hmidesigner/HmiManagerFrame.h>
@@ -15,11 +17,11 @@
 
 #include <frames/tests/ModalAnswerer.h>
 #include <project/PLC_Project.h>
+#include <project/ProjectToolPaths.h>
 #include <tavrel/editor/HmiCanvasView.h>
 
 #include <QAction>
 #include <QFile>
-#include <QPointer>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -31,7 +33,6 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QTest>
-#include <QUndoStack>
 
 #include <cstdio>
 #include <functional>
@@ -85,44 +86,37 @@ struct ModelState
     }
 };
 
-// One history of whole states: a project step pushes, the frame's Undo and Redo move between them. An
-// editor's edit is no step of it: it holds in every state that holds its screen.
+// One history of whole states: every step pushes, Undo and Redo (the frame's or an editor's) move between them.
 struct Model
 {
     ModelState now;
     QVector<ModelState> done;
     QVector<ModelState> undone;
     int nextUid = 1;
+    // A walk whose oracle is the project's bytes keeps no model.
+    bool kept = true;
 
     void step(const std::function<void(ModelState &)> &change)
     {
+        if (!kept)
+            return;
         done.append(now);
         undone.clear();
         change(now);
     }
     void undo()
     {
+        if (!kept)
+            return;
         undone.append(now);
         now = done.takeLast();
     }
     void redo()
     {
+        if (!kept)
+            return;
         done.append(now);
         now = undone.takeLast();
-    }
-    void everywhere(int uid, const std::function<void(ModelScreen &)> &edit)
-    {
-        const auto patch = [&](ModelState &state) {
-            for (ModelScreen &screen : state.screens) {
-                if (screen.uid == uid)
-                    edit(screen);
-            }
-        };
-        patch(now);
-        for (ModelState &state : done)
-            patch(state);
-        for (ModelState &state : undone)
-            patch(state);
     }
 };
 
@@ -146,8 +140,9 @@ ModelState shownBy(HmiManagerFrame *frame)
     return shown;
 }
 
-// What names something the project does not hold, one line each; empty when nothing does.
-QStringList danglingReferences(HmiManagerFrame *frame)
+// What names something the project does not hold, one line each; empty when nothing does. left: the tags a rename
+// without its uses (No) left its uses naming.
+QStringList danglingReferences(HmiManagerFrame *frame, const QSet<QString> &left = {})
 {
     QStringList found;
     QSet<QString> tags;
@@ -165,7 +160,7 @@ QStringList danglingReferences(HmiManagerFrame *frame)
         const HmiDocument document = frame->store.documents().value(id);
         for (const HmiElement &element : document.elements) {
             for (const HmiBinding &binding : element.bindings) {
-                if (!tags.contains(binding.var))
+                if (!tags.contains(binding.var) && !left.contains(binding.var))
                     found << QStringLiteral("%1/%2 binds %3").arg(id, element.id, binding.var);
             }
         }
@@ -178,13 +173,35 @@ QStringList danglingReferences(HmiManagerFrame *frame)
             found << QStringLiteral("an editor of %1, which the HMI does not list").arg(it.key());
     }
     for (const HmiAlarmDef &alarm : frame->store.alarms()) {
-        if (!alarm.var.isEmpty() && !tags.contains(alarm.var))
+        if (!alarm.var.isEmpty() && !tags.contains(alarm.var) && !left.contains(alarm.var))
             found << QStringLiteral("alarm %1 watches %2").arg(alarm.id, alarm.var);
     }
     const QString startup = frame->store.index().startupScreenId;
     if (!startup.isEmpty() && !listed.contains(startup))
         found << QStringLiteral("startup screen %1").arg(startup);
     return found;
+}
+
+// The tags bindings and alarms name that the project does not hold.
+QSet<QString> tagsLacking(HmiManagerFrame *frame)
+{
+    QSet<QString> tags;
+    for (const HmiTag &tag : frame->store.tags())
+        tags.insert(tag.id);
+    QSet<QString> lacking;
+    for (const HmiDocument &document : frame->store.documents()) {
+        for (const HmiElement &element : document.elements) {
+            for (const HmiBinding &binding : element.bindings) {
+                if (!tags.contains(binding.var))
+                    lacking.insert(binding.var);
+            }
+        }
+    }
+    for (const HmiAlarmDef &alarm : frame->store.alarms()) {
+        if (!alarm.var.isEmpty() && !tags.contains(alarm.var))
+            lacking.insert(alarm.var);
+    }
+    return lacking;
 }
 
 bool menuEntryEnabled(HmiManagerFrame *frame, const QString &screenId, const QString &text)
@@ -213,8 +230,9 @@ HmiElement picture(const QString &id, int x, const QString &src)
     return element;
 }
 
-// The Images that show a picture the project does not hold, one line each.
-QStringList picturesLacking(HmiManagerFrame *frame)
+// The Images that show a picture the project does not hold, one line each; left: the pictures a road removed while
+// Images showed them.
+QStringList picturesLacking(HmiManagerFrame *frame, const QSet<QString> &left = {})
 {
     QStringList found;
     for (const QString &id : frame->screenIds()) {
@@ -222,19 +240,12 @@ QStringList picturesLacking(HmiManagerFrame *frame)
         const HmiDocument document = editor ? editor->currentDocument() : frame->store.documents().value(id);
         for (const HmiElement &element : document.elements) {
             const QString src = element.propString(QStringLiteral("src"));
-            if (!src.isEmpty() && !frame->store.assets().contains(src))
+            if (!src.isEmpty() && !frame->store.assets().contains(src) && !left.contains(src))
                 found << QStringLiteral("%1/%2 shows %3").arg(id, element.id, src);
         }
     }
     return found;
 }
-
-// The histories a step went to: the project's, the open editors'.
-struct WentTo
-{
-    bool project = false;
-    QVector<QPointer<HmiScreenEditor>> editors;
-};
 
 struct SeedRange
 {
@@ -264,6 +275,8 @@ protected:
         project->setFolder(folder);
         plc = project->addPlc(QStringLiteral("PLC_1"), QStringLiteral("QV100"), QStringLiteral("QV110"), 0x110);
         made = 0;
+        leftNames.clear();
+        leftPictures.clear();
         HmiManagerFrame *f = frame();
         f->resize(1000, 700);
         f->show();
@@ -298,26 +311,31 @@ protected:
         }
     }
 
-    // The model follows while it knows every history the sequence went through.
-    void modelStep(const std::function<void(ModelState &)> &change)
+    // An Undo (a Redo) of the project's one history pressed, the frame's or an open editor's at random; its text
+    // and where it was pressed, empty when there was nothing to take.
+    QString pressTurn(QRandomGenerator &random, bool undo)
     {
-        if (modelKept)
-            model.step(change);
-    }
-    void modelEverywhere(int uid, const std::function<void(ModelScreen &)> &edit)
-    {
-        if (modelKept)
-            model.everywhere(uid, edit);
+        HmiManagerFrame *f = frame();
+        QVector<QAction *> actions{undo ? f->history()->undoAction() : f->history()->redoAction()};
+        QStringList places{QStringLiteral("the frame")};
+        for (HmiScreenEditor *open : f->openEditors()) {
+            if (open) {
+                actions << editorHistoryAction(open, undo);
+                places << open->currentDocument().screenId;
+            }
+        }
+        const int at = random.bounded(actions.size());
+        if (!actions.at(at)->isEnabled())
+            return QString();
+        const QString text = QStringLiteral("%1 in %2").arg(actions.at(at)->text(), places.at(at));
+        actions.at(at)->trigger();
+        settle();
+        return text;
     }
 
-    int uidOf(const QString &id) const
-    {
-        const int at = model.now.at(id);
-        return at < 0 ? 0 : model.now.screens.at(at).uid;
-    }
-
-    // One road chosen at random, made through the designer and in the model; its name.
-    QString oneRoad(QRandomGenerator &random, bool editorHistories)
+    // One road chosen at random, made through the designer and in the model; its name. turns: how many of the
+    // roads are Undo and Redo: none, the frame's (2) or the editors' too (4).
+    QString oneRoad(QRandomGenerator &random, int turns)
     {
         HmiManagerFrame *f = frame();
         const QStringList screens = f->screenIds();
@@ -326,7 +344,7 @@ protected:
         for (const HmiTag &held : f->store.tags())
             tags << held.id;
         const QString tag = tags.at(random.bounded(tags.size()));
-        const int road = random.bounded(editorHistories ? 17 : 15);
+        const int road = random.bounded(13 + turns);
         const int n = ++made;
         switch (road) {
         case 0:
@@ -336,7 +354,7 @@ protected:
             if (screen.isEmpty() || !menuEntryEnabled(f, screen, text))
                 return QString();
             treeMenu(f, screen, text);
-            modelStep([&](ModelState &state) {
+            model.step([&](ModelState &state) {
                 const int at = state.at(screen);
                 state.screens.move(at, earlier ? at - 1 : at + 1);
             });
@@ -345,7 +363,7 @@ protected:
         case 2: {
             newScreenFromThePage(f);
             const QString id = f->screenIds().isEmpty() ? QString() : f->screenIds().last();
-            modelStep([&](ModelState &state) { state.screens.append({model.nextUid++, id, {}}); });
+            model.step([&](ModelState &state) { state.screens.append({model.nextUid++, id, {}}); });
             return QStringLiteral("New ") + id;
         }
         case 3: {
@@ -353,7 +371,7 @@ protected:
                 return QString();
             treeMenu(f, screen, QStringLiteral("Duplicate"));
             const QString id = f->screenIds().last();
-            modelStep([&](ModelState &state) {
+            model.step([&](ModelState &state) {
                 ModelScreen copy = state.screens.at(state.at(screen));
                 copy.uid = model.nextUid++;
                 copy.id = id;
@@ -367,7 +385,7 @@ protected:
             DialogSteps steps({});
             steps.replies = QStringList{QStringLiteral("Yes")};
             treeMenu(f, screen, QStringLiteral("Delete"));
-            modelStep([&](ModelState &state) { state.screens.removeAt(state.at(screen)); });
+            model.step([&](ModelState &state) { state.screens.removeAt(state.at(screen)); });
             return QStringLiteral("Delete ") + screen;
         }
         case 5: {
@@ -376,35 +394,39 @@ protected:
             const QString id = QStringLiteral("R%1").arg(n);
             DialogSteps steps({answerInput(id)});
             treeMenu(f, screen, QStringLiteral("Rename"));
-            modelStep([&](ModelState &state) { state.screens[state.at(screen)].id = id; });
+            model.step([&](ModelState &state) { state.screens[state.at(screen)].id = id; });
             return QStringLiteral("Rename %1 to %2").arg(screen, id);
         }
         case 6: {
+            // The tag dialog's rename, its uses with it (Yes) or left on the old name (No).
+            const bool uses = random.bounded(3) > 0;
             const QString id = QStringLiteral("HMI_R%1").arg(n);
             DialogSteps dialogs({typeAndAccept("tagId", id)});
-            dialogs.replies = QStringList{QStringLiteral("Yes")};
+            dialogs.replies = QStringList{uses ? QStringLiteral("Yes") : QStringLiteral("No")};
             EXPECT_TRUE(f->editTagById(tag));
             settle();
-            modelStep([&](ModelState &state) {
+            if (!uses)
+                leftNames.insert(tag);
+            model.step([&](ModelState &state) {
                 state.tags.insert(id, state.tags.take(tag));
                 for (QString &var : state.alarmVars)
-                    var = var == tag ? id : var;
+                    var = uses && var == tag ? id : var;
             });
-            return QStringLiteral("Rename tag %1 to %2").arg(tag, id);
+            return QStringLiteral("Rename tag %1 to %2 (%3)").arg(tag, id, uses ? QStringLiteral("Yes") : QStringLiteral("No"));
         }
         case 7: {
             const QString unit = QStringLiteral("u%1").arg(n);
             DialogSteps dialogs({typeAndAccept("tagUnit", unit)});
             EXPECT_TRUE(f->editTagById(tag));
             settle();
-            modelStep([&](ModelState &state) { state.tags[tag] = unit; });
+            model.step([&](ModelState &state) { state.tags[tag] = unit; });
             return QStringLiteral("Unit of %1").arg(tag);
         }
         case 8: {
             DialogSteps steps({fillAndAccept({{"alarmMessage", QStringLiteral("m%1").arg(n)}, {"alarmVariable", tag}})});
             EXPECT_TRUE(pressPageButton(f->alarmTable->parentWidget(), QStringLiteral("Add")));
             settle();
-            modelStep([&](ModelState &state) { state.alarmVars << tag; });
+            model.step([&](ModelState &state) { state.alarmVars << tag; });
             return QStringLiteral("Alarm on ") + tag;
         }
         case 9: {
@@ -418,7 +440,7 @@ protected:
             const AiFrameWriteResult result = f->aiWriteContent(QString::fromUtf8(QJsonDocument(write).toJson()), upsert);
             EXPECT_TRUE(result.ok) << result.message.toStdString();
             settle();
-            modelStep([&](ModelState &state) { state.tags.insert(id, QString()); });
+            model.step([&](ModelState &state) { state.tags.insert(id, QString()); });
             return QStringLiteral("Assistant's tag ") + id;
         }
         case 10:
@@ -430,12 +452,12 @@ protected:
             const QVector<HmiElement> elements = editor->currentDocument().elements;
             const QString element = elements.at(random.bounded(elements.size())).id;
             editor->canvasView()->selectIds({element});
-            const int uid = uidOf(screen);
+            const int at = model.now.at(screen);
             if (road == 10) {
                 QTest::keyClick(editor->canvasView(), Qt::Key_Right);
                 settle();
-                modelEverywhere(uid, [&](ModelScreen &s) {
-                    for (auto &e : s.elements)
+                model.step([&](ModelState &state) {
+                    for (auto &e : state.screens[at].elements)
                         e.second += e.first == element ? 1 : 0;
                 });
                 return QStringLiteral("Right on %1/%2").arg(screen, element);
@@ -443,10 +465,11 @@ protected:
             if (road == 11) {
                 QTest::keyClick(editor->canvasView(), Qt::Key_Delete);
                 settle();
-                modelEverywhere(uid, [&](ModelScreen &s) {
-                    for (int i = s.elements.size() - 1; i >= 0; --i) {
-                        if (s.elements.at(i).first == element)
-                            s.elements.removeAt(i);
+                model.step([&](ModelState &state) {
+                    QVector<QPair<QString, int>> &held = state.screens[at].elements;
+                    for (int i = held.size() - 1; i >= 0; --i) {
+                        if (held.at(i).first == element)
+                            held.removeAt(i);
                     }
                 });
                 return QStringLiteral("Delete %1/%2").arg(screen, element);
@@ -457,70 +480,72 @@ protected:
             QTest::keyClick(editor->canvasView(), Qt::Key_D, Qt::ControlModifier);
             settle();
             const QVector<HmiElement> &after = editor->currentDocument().elements;
-            for (int at = 0; at < after.size(); ++at) {
-                if (before.contains(after.at(at).id))
-                    continue;
-                const QPair<QString, int> added{after.at(at).id, after.at(at).x};
-                modelEverywhere(uid, [&](ModelScreen &s) { s.elements.insert(qMin(at, s.elements.size()), added); });
-            }
+            model.step([&](ModelState &state) {
+                for (int i = 0; i < after.size(); ++i) {
+                    if (!before.contains(after.at(i).id))
+                        state.screens[at].elements.insert(qMin(i, state.screens[at].elements.size()),
+                                                          {after.at(i).id, after.at(i).x});
+                }
+            });
             return QStringLiteral("Ctrl+D on %1/%2").arg(screen, element);
         }
-        case 13:
-        case 14: {
-            QAction *action = road == 13 ? f->history()->undoAction() : f->history()->redoAction();
-            if (!action->isEnabled())
+        default: {
+            // The frame's Undo or Redo (13, 14), or an editor's (15, 16): the one history's last step either way.
+            const bool undo = road % 2 == 1;
+            HmiManagerFrame *frame = f;
+            HmiScreenEditor *editor = road >= 15 ? frame->openEditors().value(screen) : nullptr;
+            QAction *action = editor ? editorHistoryAction(editor, undo)
+                                     : undo ? frame->history()->undoAction() : frame->history()->redoAction();
+            if (!action || !action->isEnabled())
                 return QString();
-            const QString text = action->text();
+            const QString text = QStringLiteral("%1 in %2").arg(action->text(), editor ? screen : QStringLiteral("the frame"));
             ModalAnswerer boxes;
             action->trigger();
             settle();
             EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join('\n').toStdString();
-            if (modelKept) {
-                EXPECT_FALSE(road == 13 ? model.done.isEmpty() : model.undone.isEmpty()) << "a step the model lacks";
-                if (road == 13 && !model.done.isEmpty())
-                    model.undo();
-                else if (road == 14 && !model.undone.isEmpty())
-                    model.redo();
-            }
-            return text;
-        }
-        default: {
-            // An editor's own Undo or Redo: no step of the model's history, checked by the references alone.
-            HmiScreenEditor *editor = f->openEditors().value(screen);
-            if (!editor)
-                return QString();
-            QUndoStack *history = editor->undoStack();
-            if (road == 15 ? !history->canUndo() : !history->canRedo())
-                return QString();
-            const QString text = (road == 15 ? QStringLiteral("Undo ") : QStringLiteral("Redo ")) + screen;
-            ModalAnswerer boxes;
-            road == 15 ? history->undo() : history->redo();
-            settle();
-            modelKept = false;
+            EXPECT_FALSE(undo ? model.done.isEmpty() : model.undone.isEmpty()) << "a step the model lacks";
+            if (undo && !model.done.isEmpty())
+                model.undo();
+            else if (!undo && !model.undone.isEmpty())
+                model.redo();
             return text;
         }
         }
     }
 
-    // One road of those that reach across histories (the assistant's picture renames and writes into open screens,
-    // Duplicate, Import, a tag's rename, Delete, Ctrl+D), made through the designer; its name and the history it
-    // went to: the project's (null) and the open editors' that hold it as their last step.
-    QString oneCrossingRoad(QRandomGenerator &random, WentTo *histories)
+    // One road of those that reach across screens and tables (the assistant's picture renames and writes into
+    // open screens, Duplicate, Save as template, Import, a tag's rename, Delete, Ctrl+D, and any command of the
+    // store's table of the designer's commands), made through the designer; its name. The model does not follow
+    // these: the walk's oracle is the project's bytes.
+    QString oneCrossingRoad(QRandomGenerator &random)
     {
         HmiManagerFrame *f = frame();
         const QStringList screens = f->screenIds();
+        if (screens.isEmpty())
+            return QString();
         const QString screen = screens.at(random.bounded(screens.size()));
         HmiScreenEditor *editor = f->openEditors().value(screen);
         const int n = ++made;
-        *histories = {true, {}};
-        // A rename is a step of every open screen it reached too.
-        const auto reached = [&](const QString &label) {
-            for (HmiScreenEditor *open : f->openEditors()) {
-                if (open && open->undoStack()->undoText() == label)
-                    histories->editors.append(open);
-            }
-        };
-        switch (random.bounded(7)) {
+        switch (random.bounded(10)) {
+        case 8:
+        case 9: {
+            // A command of the store's own table, as its page or dialog calls it: the designer shows what it did.
+            const HmiProjectCommand &command = hmiDrawn(hmiProjectCommands(), random);
+            const std::optional<HmiCommandUse> use = command.sample(f->store, random);
+            if (!use)
+                return QString();
+            ModalAnswerer boxes;
+            const QString refusal = use->run(f->store);
+            settle();
+            EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join('\n').toStdString();
+            // A tag deleted or renamed without its uses leaves them naming it, as the user chose; so does a picture
+            // the store's command removed while an Image showed it.
+            leftNames += tagsLacking(f);
+            for (const QString &line : picturesLacking(f))
+                leftPictures.insert(line.section(QLatin1Char(' '), -1));
+            return QStringLiteral("%1 (%2)%3").arg(use->what, command.name(),
+                                                   refusal.isEmpty() ? QString() : QStringLiteral(": refused"));
+        }
         case 0: {
             const QStringList pictures = f->store.assets().keys();
             if (pictures.isEmpty())
@@ -530,7 +555,6 @@ protected:
             const AiFrameRenameResult renamed = project->renameByPath(plc->name + QStringLiteral("/HMI/") + from, to);
             EXPECT_TRUE(renamed.ok) << renamed.message.toStdString();
             settle();
-            reached(QStringLiteral("Rename picture"));
             return QStringLiteral("Assistant's rename of %1 to %2").arg(from, to);
         }
         case 1: {
@@ -572,7 +596,6 @@ protected:
             dialogs.replies = QStringList{QStringLiteral("Yes")};
             EXPECT_TRUE(f->editTagById(tag));
             settle();
-            reached(QStringLiteral("Rename tag"));
             return QStringLiteral("Rename tag %1 to %2").arg(tag, id);
         }
         case 5: {
@@ -583,6 +606,13 @@ protected:
             treeMenu(f, screen, QStringLiteral("Delete"));
             return QStringLiteral("Delete ") + screen;
         }
+        case 6: {
+            if (!menuEntryEnabled(f, screen, QStringLiteral("Save as template")))
+                return QString();
+            treeMenu(f, screen, QStringLiteral("Save as template"));
+            settle();
+            return QStringLiteral("Save as template ") + screen;
+        }
         default: {
             if (!editor || editor->currentDocument().elements.isEmpty())
                 return QString();
@@ -590,7 +620,6 @@ protected:
             editor->canvasView()->selectIds({elements.at(random.bounded(elements.size())).id});
             QTest::keyClick(editor->canvasView(), Qt::Key_D, Qt::ControlModifier);
             settle();
-            *histories = {false, {editor}};
             return QStringLiteral("Ctrl+D in ") + screen;
         }
         }
@@ -610,10 +639,20 @@ protected:
         if (reopenedAs.screens.isEmpty())
             reopenedAs.screens.append({0, QStringLiteral("Home"), {}});
         EXPECT_EQ(shownBy(again).text().toStdString(), reopenedAs.text().toStdString()) << trail.join('\n').toStdString();
-        EXPECT_EQ(danglingReferences(again).join('\n').toStdString(), std::string()) << trail.join('\n').toStdString();
+        EXPECT_EQ(danglingReferences(again, leftNames).join('\n').toStdString(), std::string())
+            << trail.join('\n').toStdString();
     }
 
-    void runSequences(bool editorHistories)
+    // Nothing names what the project lacks, and every editor shows the project's document of its screen.
+    void expectWhole(const QStringList &trail)
+    {
+        HmiManagerFrame *f = frame();
+        EXPECT_EQ(editorsApartFromProject(f).toStdString(), std::string()) << trail.join('\n').toStdString();
+        EXPECT_EQ((danglingReferences(f, leftNames) + picturesLacking(f, leftPictures)).join('\n').toStdString(), std::string())
+            << trail.join('\n').toStdString();
+    }
+
+    void runSequences(bool editorTurns)
     {
         const SeedRange seeds = seedRange();
         for (quint32 seed = seeds.first; seed < seeds.first + quint32(seeds.count); ++seed) {
@@ -621,7 +660,6 @@ protected:
             start(seed);
             QRandomGenerator random(seed);
             QStringList trail;
-            modelKept = true;
             ModalAnswerer later;
             // A seed's sequence ends at its first failure; the next seed runs whole.
             const auto failures = [] {
@@ -629,20 +667,14 @@ protected:
             };
             const int failuresBefore = failures();
             for (int i = 0; i < 30 && failures() == failuresBefore; ++i) {
-                const QString road = oneRoad(random, editorHistories);
+                const QString road = oneRoad(random, editorTurns ? 4 : 2);
                 if (road.isEmpty())
                     continue;
                 trail << road;
                 HmiManagerFrame *f = frame();
-                EXPECT_EQ(f->flushOpenEditors().toStdString(), std::string()) << trail.join('\n').toStdString();
-                EXPECT_EQ(danglingReferences(f).join('\n').toStdString(), std::string()) << trail.join('\n').toStdString();
-                if (modelKept) {
-                    EXPECT_EQ(shownBy(f).text().toStdString(), model.now.text().toStdString()) << trail.join('\n').toStdString();
-                }
-                // A box shown later, outside its road (a refused turn says why once its history has ended).
-                if (!later.texts.isEmpty())
-                    trail << QStringLiteral("  told: ") + later.texts.join(QStringLiteral(" / "));
-                EXPECT_TRUE(editorHistories || later.texts.isEmpty()) << trail.join('\n').toStdString();
+                expectWhole(trail);
+                EXPECT_EQ(shownBy(f).text().toStdString(), model.now.text().toStdString()) << trail.join('\n').toStdString();
+                EXPECT_TRUE(later.texts.isEmpty()) << later.texts.join('\n').toStdString() << '\n' << trail.join('\n').toStdString();
                 later.texts.clear();
                 if (trail.size() % 10 == 0)
                     expectSavedAndReopenedAs(shownBy(f), trail);
@@ -654,51 +686,85 @@ protected:
         std::printf("history sequences run: %d (seeds %u to %u)\n", ran, seeds.first, seeds.first + seeds.count - 1);
     }
 
-    // Takes the last step of any history (the project's first, else an open editor's) while one has a step to
-    // take; how many it took.
-    int takeEveryStep(bool undo, QStringList *trail)
+    // Undo pressed in the named open editors and the frame ("" for the frame), in turn, while the history has a
+    // step: after each, Ctrl+S saves with nothing said, nothing names what the project lacks and every editor
+    // shows the project's document. How many were pressed.
+    int undoEverythingIn(const QStringList &where, const QStringList &trail)
     {
         HmiManagerFrame *f = frame();
-        int taken = 0;
-        for (; taken < 400; ++taken) {
-            QAction *action = undo ? f->history()->undoAction() : f->history()->redoAction();
-            QString where = QStringLiteral("the frame");
-            if (!action->isEnabled()) {
-                action = nullptr;
-                for (HmiScreenEditor *open : f->openEditors()) {
-                    if (open && (undo ? open->undoStack()->canUndo() : open->undoStack()->canRedo())) {
-                        action = editorHistoryAction(open, undo);
-                        where = open->currentDocument().screenId;
-                    }
-                }
-            }
-            if (!action)
-                break;
-            *trail << QStringLiteral("%1 in %2").arg(action->text(), where);
-            ModalAnswerer boxes;
-            action->trigger();
+        int pressed = 0;
+        for (; pressed < 200 && f->store.canUndo(); ++pressed) {
+            const QString place = where.at(pressed % where.size());
+            HmiScreenEditor *editor = place.isEmpty() ? nullptr : f->openEditors().value(place);
+            // An editor the undo closed gives its turn to the frame.
+            QAction *undo = editor ? editorHistoryAction(editor, true) : f->history()->undoAction();
+            const QString text = undo->text();
+            undo->trigger();
             settle();
+            ModalAnswerer boxes;
+            EXPECT_TRUE(project->saveProject()) << text.toStdString() << '\n' << trail.join('\n').toStdString();
+            EXPECT_EQ(boxes.texts, QStringList()) << text.toStdString();
+            expectWhole(QStringList(trail) << text);
         }
-        return taken;
+        return pressed;
+    }
+    // A road of the assistant: the picture at `from` renamed to `to`.
+    void assistantRenamesPicture(const QString &from, const QString &to)
+    {
+        const AiFrameRenameResult renamed = project->renameByPath(plc->name + QStringLiteral("/HMI/") + from, to);
+        ASSERT_TRUE(renamed.ok) << renamed.message.toStdString();
+        settle();
+    }
+    // The assistant's write of an Image of the picture into an open screen.
+    void assistantWritesImage(const QString &screen, const QString &id, const QString &src)
+    {
+        const QJsonObject write{{QStringLiteral("elements"), QJsonArray{picture(id, 200, src).toJson()}}};
+        AiFrameContext upsert;
+        upsert.upsert = true;
+        const AiFrameWriteResult result =
+            frame()->openEditors().value(screen)->aiWriteContent(QString::fromUtf8(QJsonDocument(write).toJson()), upsert);
+        ASSERT_TRUE(result.ok) << result.message.toStdString();
+        settle();
+    }
+    void renameScreenInTheTree(const QString &from, const QString &to)
+    {
+        DialogSteps steps({answerInput(to)});
+        treeMenu(frame(), from, QStringLiteral("Rename"));
+        settle();
+    }
+    bool renameTag(const QString &from, const QString &to, bool uses)
+    {
+        DialogSteps dialogs({typeAndAccept("tagId", to)});
+        dialogs.replies = QStringList{uses ? QStringLiteral("Yes") : QStringLiteral("No")};
+        const bool renamed = frame()->editTagById(from);
+        settle();
+        return renamed;
+    }
+    void addAlarm(const QString &tag, const QString &message)
+    {
+        DialogSteps steps({fillAndAccept({{"alarmMessage", message}, {"alarmVariable", tag}})});
+        EXPECT_TRUE(pressPageButton(frame()->alarmTable->parentWidget(), QStringLiteral("Add")));
+        settle();
     }
 
     Model model;
+    QSet<QString> leftNames;
+    QSet<QString> leftPictures;
     QByteArray startBytes;
     QString folder;
     int made = 0;
     int ran = 0;
     int backAtStart = 0;
     int backAtEnd = 0;
-    bool modelKept = true;
 };
 
-// Walks of 9 to 13 roads that reach across histories, then each step undone by the history it went to, the
-// last first: the designer lives through every one, and after each undo every reference (a tag, a screen, a
-// picture) names what the project holds and Ctrl+S saves.
-TEST_F(HmiHistorySequencesTest, CrossingRoadsUndoneByTheirOwnHistoriesLeaveTheProjectWhole)
+// Walks of 9 to 13 roads through the designer's commands (the tree's, the tag dialog's, the pages', the
+// assistant's, an import, an editor's keys), then every step undone by Undo pressed in the frame or in any
+// open editor at random, then every step redone so: after each turn the project's written bytes are those it had
+// after the same step was made (the start's once all are undone, the end's once all are redone), nothing names
+// what the project lacks and every editor shows the project's document; Ctrl+S then saves and reopens as shown.
+TEST_F(HmiHistorySequencesTest, EveryStepUndoneAndRedoneAnywhereGivesBackTheBytesOfEachStep)
 {
-    // Seed 232 walks a road that once pushed a rename's step out of a history the rename still turned, and one
-    // whose editor's older step brought back a picture's name renamed since.
     const SeedRange seeds = seedRange({227, 10});
     for (quint32 seed = seeds.first; seed < seeds.first + quint32(seeds.count); ++seed) {
         SCOPED_TRACE(QStringLiteral("seed %1").arg(seed).toStdString());
@@ -710,91 +776,230 @@ TEST_F(HmiHistorySequencesTest, CrossingRoadsUndoneByTheirOwnHistoriesLeaveThePr
             document.elements.append(picture(QStringLiteral("image_0"), 300, QStringLiteral("resources/a.png")));
         });
         settle();
+        model.kept = false;
         QRandomGenerator random(seed);
         QStringList trail;
-        QVector<WentTo> histories;
         ModalAnswerer later;
+        // The project's bytes after each step, by the number of steps behind it.
+        QHash<int, QByteArray> bytesAt{{0, startBytes}};
+        bytesAt.insert(f->store.undoCount(), hmiWrittenProject(f->store));
         const int length = 9 + random.bounded(5);
         while (trail.size() < length) {
-            WentTo went;
-            const QString road = oneCrossingRoad(random, &went);
+            const QString road = random.bounded(2) ? oneCrossingRoad(random) : oneRoad(random, 0);
             if (road.isEmpty())
                 continue;
             trail << road;
-            histories << went;
+            bytesAt.insert(f->store.undoCount(), hmiWrittenProject(f->store));
+            expectWhole(trail);
         }
-        const auto expectWhole = [&] {
-            EXPECT_EQ(f->flushOpenEditors().toStdString(), std::string()) << trail.join('\n').toStdString();
-            EXPECT_EQ((danglingReferences(f) + picturesLacking(f)).join('\n').toStdString(), std::string())
-                << trail.join('\n').toStdString();
-        };
-        expectWhole();
+        ASSERT_FALSE(f->store.canRedo());
+        const int steps = f->store.undoCount();
         const QByteArray endBytes = hmiWrittenProject(f->store);
-        for (int at = histories.size() - 1; at >= 0; --at) {
-            // The step's histories still there, the project's as null.
-            QVector<QPointer<HmiScreenEditor>> went;
-            if (histories.at(at).project)
-                went << nullptr;
-            for (const QPointer<HmiScreenEditor> &history : histories.at(at).editors) {
-                if (history)
-                    went << history;
+        const auto turnEvery = [&](bool undo) {
+            for (int press = 0; press < 1000 && (undo ? f->store.canUndo() : f->store.canRedo()); ++press) {
+                const QString pressed = pressTurn(random, undo);
+                if (pressed.isEmpty())
+                    continue;
+                trail << pressed;
+                expectWhole(trail);
+                const int at = f->store.undoCount();
+                if (bytesAt.contains(at))
+                    ASSERT_TRUE(hmiWrittenProject(f->store) == bytesAt.value(at))
+                        << "not the bytes of step " << at << "\n" << trail.join('\n').toStdString();
             }
-            if (went.isEmpty())
-                continue;
-            const QPointer<HmiScreenEditor> history = went.at(random.bounded(went.size()));
-            QAction *undo = history ? editorHistoryAction(history, true) : f->history()->undoAction();
-            trail << QStringLiteral("undo of %1 in %2").arg(trail.at(at), history ? history->currentDocument().screenId
-                                                                                   : QStringLiteral("the frame"));
-            if (undo && undo->isEnabled())
-                undo->trigger();
-            settle();
-            if (!later.texts.isEmpty())
-                trail << QStringLiteral("  told: ") + later.texts.join(QStringLiteral(" / "));
-            later.texts.clear();
-            expectWhole();
-        }
-        // Then Undo in the open editors, one at random each time, while any has a step to undo.
-        for (int press = 0; press < 60; ++press) {
-            QVector<HmiScreenEditor *> undoable;
-            for (HmiScreenEditor *open : f->openEditors()) {
-                if (open && open->undoStack()->canUndo())
-                    undoable << open;
-            }
-            if (undoable.isEmpty())
-                break;
-            HmiScreenEditor *editor = undoable.at(random.bounded(undoable.size()));
-            trail << QStringLiteral("Undo %1 in %2").arg(editor->undoStack()->undoText(), editor->currentDocument().screenId);
-            editorHistoryAction(editor, true)->trigger();
-            settle();
-            later.texts.clear();
-            expectWhole();
-        }
-        // Every step of every history undone, then redone: where the designer comes back to, counted.
+        };
         trail << QStringLiteral("-- every step undone");
-        takeEveryStep(true, &trail);
-        f->flushOpenEditors();
+        turnEvery(true);
+        ASSERT_EQ(f->store.undoCount(), 0) << trail.join('\n').toStdString();
         backAtStart += hmiWrittenProject(f->store) == startBytes ? 1 : 0;
+        ASSERT_TRUE(hmiWrittenProject(f->store) == startBytes) << trail.join('\n').toStdString();
         trail << QStringLiteral("-- every step redone");
-        takeEveryStep(false, &trail);
-        f->flushOpenEditors();
+        turnEvery(false);
+        ASSERT_EQ(f->store.undoCount(), steps) << trail.join('\n').toStdString();
         backAtEnd += hmiWrittenProject(f->store) == endBytes ? 1 : 0;
-        expectWhole();
+        ASSERT_TRUE(hmiWrittenProject(f->store) == endBytes) << trail.join('\n').toStdString();
+        EXPECT_TRUE(later.texts.isEmpty()) << later.texts.join('\n').toStdString() << '\n' << trail.join('\n').toStdString();
         expectSavedAndReopenedAs(shownBy(f), trail);
         ++ran;
     }
-    std::printf("crossing walks run: %d (seeds %u to %u); every step undone gave the start's bytes in %d, every step "
-                "redone then the end's in %d\n",
+    std::printf("walks run: %d (seeds %u to %u); every step undone gave the start's bytes in %d, every step redone then "
+                "the end's in %d\n",
                 ran, seeds.first, seeds.first + seeds.count - 1, backAtStart, backAtEnd);
 }
 
-TEST_F(HmiHistorySequencesTest, TheProjectsRoadsWithUndoAndRedoAnywhereHoldAsTheModel)
+TEST_F(HmiHistorySequencesTest, TheProjectsRoadsWithTheFramesUndoAndRedoHoldAsTheModel)
 {
     runSequences(false);
 }
 
-// With the editors' own Undo and Redo among them, which the model does not follow: every reference still
-// names what the project holds, and Ctrl+S saves what the designer shows.
-TEST_F(HmiHistorySequencesTest, TheEditorsHistoriesAmongThemLeaveEveryReferenceWholeAndTheSaveAsShown)
+// With the editors' Undo and Redo among them, which take the same history's last step.
+TEST_F(HmiHistorySequencesTest, TheProjectsRoadsWithAnyEditorsUndoAndRedoHoldAsTheModel)
 {
     runSequences(true);
+}
+
+// A screen renamed in the tree (Main to R1), the assistant's rename of a picture R1 shows (a.png to q5.png), its
+// Image written into Other, the picture renamed again, an element deleted in Other, Other renamed R22: every step
+// then undone in the open editors and the frame in turn. After each undo Ctrl+S saves and no Image names a picture
+// the project lacks; at the end the project's bytes are the start's.
+TEST_F(HmiHistorySequencesTest, UndoAcrossScreenAndPictureRenamesNeverShutsTheSaveOut)
+{
+    start(1, true);
+    HmiManagerFrame *f = frame();
+    HmiScreenEditor *main = f->openEditors().value(QStringLiteral("Main"));
+    ASSERT_NE(main, nullptr);
+    main->editDocument(QStringLiteral("Add"), [](HmiDocument &document) {
+        document.elements.append(picture(QStringLiteral("image_0"), 300, QStringLiteral("resources/a.png")));
+    });
+    QStringList trail;
+    renameScreenInTheTree(QStringLiteral("Main"), QStringLiteral("R1"));
+    ASSERT_EQ(f->openEditors().value(QStringLiteral("R1")), main);
+    assistantRenamesPicture(QStringLiteral("resources/a.png"), QStringLiteral("q5"));
+    ASSERT_TRUE(f->store.assets().contains(QStringLiteral("resources/q5.png")));
+    EXPECT_EQ(main->currentDocument().elementById(QStringLiteral("image_0"))->propString(QStringLiteral("src")),
+              QStringLiteral("resources/q5.png"));
+    assistantWritesImage(QStringLiteral("Other"), QStringLiteral("image_1"), QStringLiteral("resources/q5.png"));
+    assistantRenamesPicture(QStringLiteral("resources/q5.png"), QStringLiteral("q6"));
+    HmiScreenEditor *other = f->openEditors().value(QStringLiteral("Other"));
+    other->canvasView()->selectIds({QStringLiteral("label_1")});
+    QTest::keyClick(other->canvasView(), Qt::Key_Delete);
+    settle();
+    renameScreenInTheTree(QStringLiteral("Other"), QStringLiteral("R22"));
+    ASSERT_EQ(f->screenIds(), (QStringList{QStringLiteral("R1"), QStringLiteral("R22")}));
+    EXPECT_EQ(picturesLacking(f), QStringList());
+    trail << QStringLiteral("the issue's road");
+    EXPECT_GT(undoEverythingIn({QStringLiteral("R22"), QStringLiteral("R1"), QString(), QStringLiteral("Other"),
+                                QStringLiteral("Main")},
+                               trail),
+              6);
+    EXPECT_TRUE(hmiWrittenProject(f->store) == startBytes);
+}
+
+// Two alarms added, a tag renamed with its uses, a third alarm added on it, a screen renamed: everything undone
+// from the editors and the frame in turn leaves no alarm (the third gone with the rest) and the start's bytes.
+TEST_F(HmiHistorySequencesTest, AlarmsTagRenameAndScreenRenameUndoneLeaveNoAlarm)
+{
+    start(2);
+    HmiManagerFrame *f = frame();
+    addAlarm(QStringLiteral("HMI_T1"), QStringLiteral("first"));
+    addAlarm(QStringLiteral("HMI_T2"), QStringLiteral("second"));
+    ASSERT_TRUE(renameTag(QStringLiteral("HMI_T1"), QStringLiteral("HMI_R1"), true));
+    addAlarm(QStringLiteral("HMI_R1"), QStringLiteral("third"));
+    ASSERT_EQ(f->store.alarms().size(), 3);
+    renameScreenInTheTree(QStringLiteral("Other"), QStringLiteral("R9"));
+    undoEverythingIn({QStringLiteral("Main"), QString(), QStringLiteral("R9"), QStringLiteral("Other")}, {});
+    EXPECT_TRUE(f->store.alarms().isEmpty());
+    EXPECT_TRUE(hmiWrittenProject(f->store) == startBytes);
+}
+
+// Save as template, a screen's rename, two screens created by the assistant, a Duplicate and the assistant's
+// picture rename: everything undone and then redone, no Image names a picture the project lacks after any turn,
+// and the bytes are the start's and then the end's.
+TEST_F(HmiHistorySequencesTest, TemplatesCreatesAndAPictureRenameUndoneAndRedoneLeaveNoImageOnAMissingPicture)
+{
+    start(3, true);
+    HmiManagerFrame *f = frame();
+    f->openEditors().value(QStringLiteral("Main"))->editDocument(QStringLiteral("Add"), [](HmiDocument &document) {
+        document.elements.append(picture(QStringLiteral("image_0"), 300, QStringLiteral("resources/a.png")));
+    });
+    treeMenu(f, QStringLiteral("Main"), QStringLiteral("Save as template"));
+    settle();
+    renameScreenInTheTree(QStringLiteral("Other"), QStringLiteral("R4"));
+    for (const QString &id : {QStringLiteral("A1"), QStringLiteral("A2")}) {
+        AiCreateRequest request;
+        request.path = plc->name + QStringLiteral("/HMI/screens/") + id;
+        request.content = QString::fromUtf8(QJsonDocument(QJsonObject{
+            {QStringLiteral("elements"), QJsonArray{picture(QStringLiteral("image_1"), 20, QStringLiteral("resources/a.png")).toJson()}}})
+                                                 .toJson());
+        const AiCreateResult created = project->createByPath(request);
+        ASSERT_TRUE(created.ok) << created.message.toStdString();
+        settle();
+    }
+    treeMenu(f, QStringLiteral("A1"), QStringLiteral("Duplicate"));
+    settle();
+    assistantRenamesPicture(QStringLiteral("resources/a.png"), QStringLiteral("q7"));
+    const QByteArray endBytes = hmiWrittenProject(f->store);
+    const int steps = f->store.undoCount();
+    QRandomGenerator random(3);
+    for (const bool undo : {true, false}) {
+        while (undo ? f->store.canUndo() : f->store.canRedo()) {
+            const QString pressed = pressTurn(random, undo);
+            if (!pressed.isEmpty())
+                expectWhole({pressed});
+        }
+        EXPECT_EQ(f->store.undoCount(), undo ? 0 : steps);
+        EXPECT_TRUE(hmiWrittenProject(f->store) == (undo ? startBytes : endBytes)) << (undo ? "undone" : "redone");
+    }
+    EXPECT_EQ(picturesLacking(f), QStringList());
+}
+
+// Other renamed R6, R6 deleted, a screen file of Main imported (taken under a free id) and renamed: Undo in two
+// editors and the frame's Undo twice take the four steps back in their order, and Other is back under its id.
+TEST_F(HmiHistorySequencesTest, ARenamedDeletedScreenComesBackUnderItsOwnIdAfterAnImportsUndo)
+{
+    start(4);
+    HmiManagerFrame *f = frame();
+    const QByteArray before = hmiWrittenProject(f->store);
+    renameScreenInTheTree(QStringLiteral("Other"), QStringLiteral("R6"));
+    {
+        DialogSteps steps({});
+        steps.replies = QStringList{QStringLiteral("Yes")};
+        treeMenu(f, QStringLiteral("R6"), QStringLiteral("Delete"));
+        settle();
+    }
+    const QString file = temp.path() + QStringLiteral("/Main.json");
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(QJsonDocument(f->store.documents().value(QStringLiteral("Main")).toJson()).toJson());
+    out.close();
+    {
+        DialogSteps steps({chooseFile(file)});
+        f->importScreenTriggered();
+        settle();
+    }
+    ASSERT_EQ(f->screenIds().size(), 2);
+    const QString imported = f->screenIds().last();
+    renameScreenInTheTree(imported, QStringLiteral("R7"));
+    ASSERT_EQ(f->screenIds(), (QStringList{QStringLiteral("Main"), QStringLiteral("R7")}));
+    editorHistoryAction(f->openEditors().value(QStringLiteral("R7")), true)->trigger();
+    editorHistoryAction(f->openEditors().value(QStringLiteral("Main")), true)->trigger();
+    EXPECT_EQ(f->screenIds(), QStringList{QStringLiteral("Main")});
+    f->history()->undoAction()->trigger();
+    EXPECT_EQ(f->screenIds(), (QStringList{QStringLiteral("Main"), QStringLiteral("R6")}));
+    f->history()->undoAction()->trigger();
+    settle();
+    EXPECT_EQ(f->screenIds(), (QStringList{QStringLiteral("Main"), QStringLiteral("Other")}));
+    ASSERT_NE(f->openEditors().value(QStringLiteral("Other")), nullptr);
+    EXPECT_TRUE(hmiWrittenProject(f->store) == before);
+    expectWhole({});
+}
+
+// A tag renamed with its uses (Yes), then again without them (No), then one Ctrl+Z in an editor: the second rename
+// alone goes, and the trend pen and the recipe value name the tag as the project holds it.
+TEST_F(HmiHistorySequencesTest, OneUndoAfterARenameWithAndOneWithoutItsUsesLeavesPenAndRecipeOnTheTag)
+{
+    start(5);
+    HmiManagerFrame *f = frame();
+    HmiTrendDef trend;
+    trend.id = QStringLiteral("levels");
+    trend.pens = {{QStringLiteral("HMI_T1"), QStringLiteral("#ff0000")}};
+    HmiRecipe recipe;
+    recipe.id = QStringLiteral("fill");
+    recipe.params = {{QStringLiteral("HMI_T1"), QStringLiteral("40")}};
+    ASSERT_TRUE(f->writeProject({QStringLiteral("Tables"), [&](HmiProjectEdit &edit) {
+        edit.trends() = {trend};
+        edit.recipes() = {recipe};
+    }}));
+    ASSERT_TRUE(renameTag(QStringLiteral("HMI_T1"), QStringLiteral("HMI_A"), true));
+    ASSERT_TRUE(renameTag(QStringLiteral("HMI_A"), QStringLiteral("HMI_B"), false));
+    EXPECT_EQ(f->store.trends().first().pens.first().var, QStringLiteral("HMI_A")) << "No renames the tag alone";
+    HmiScreenEditor *other = f->openEditors().value(QStringLiteral("Other"));
+    other->canvasView()->setFocus();
+    editorHistoryAction(other, true)->trigger();
+    settle();
+    ASSERT_EQ(hmiIndexOfId(f->store.tags(), QStringLiteral("HMI_A")) >= 0, true);
+    EXPECT_EQ(f->store.trends().first().pens.first().var, QStringLiteral("HMI_A"));
+    EXPECT_EQ(f->store.recipes().first().params.first().var, QStringLiteral("HMI_A"));
+    EXPECT_EQ(elementsBoundTo(other->currentDocument(), QStringLiteral("HMI_A")), 1);
+    expectWhole({});
 }

@@ -193,14 +193,14 @@ TEST_F(HmiProjectHistoryTest, AMoveUndoneAfterANewScreenKeepsEveryScreenListedAn
         else
             made << road.made;
         ASSERT_EQ(screensOf(f), made);
-        ASSERT_EQ(f->flushOpenEditors(), QString());
+        ASSERT_EQ(editorsApartFromProject(f), QString());
 
         EXPECT_TRUE(pressFrame(f, true).isEmpty());
         EXPECT_EQ(screensOf(f), moved) << "the later change goes first";
-        EXPECT_EQ(f->flushOpenEditors(), QString());
+        EXPECT_EQ(editorsApartFromProject(f), QString());
         EXPECT_TRUE(pressFrame(f, true).isEmpty());
         EXPECT_EQ(screensOf(f), start) << "then the move";
-        EXPECT_EQ(f->flushOpenEditors(), QString());
+        EXPECT_EQ(editorsApartFromProject(f), QString());
         // Redo brings both again, the made screen in its editor.
         EXPECT_TRUE(pressFrame(f, false).isEmpty());
         EXPECT_TRUE(pressFrame(f, false).isEmpty());
@@ -212,7 +212,7 @@ TEST_F(HmiProjectHistoryTest, AMoveUndoneAfterANewScreenKeepsEveryScreenListedAn
         // Back to the start for the next road.
         pressFrame(f, true);
         pressFrame(f, true);
-        ASSERT_EQ(f->flushOpenEditors(), QString());
+        ASSERT_EQ(editorsApartFromProject(f), QString());
     }
 }
 
@@ -249,7 +249,7 @@ TEST_F(HmiProjectHistoryTest, ADeletedScreenComesBackWithItsElementsInItsEditor)
     pressFrame(f, false);
     pressFrame(f, false);
     EXPECT_EQ(screensOf(f), (QStringList{QStringLiteral("Main:2"), QStringLiteral("Last:1")}));
-    EXPECT_EQ(f->flushOpenEditors(), QString());
+    EXPECT_EQ(editorsApartFromProject(f), QString());
     again = savedAndReopened();
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(screensOf(again), (QStringList{QStringLiteral("Main:2"), QStringLiteral("Last:1")}));
@@ -284,7 +284,7 @@ TEST_F(HmiProjectHistoryTest, ATableStepUndoneAcrossATagRenameLeavesNoReferenceT
         for (const HmiAlarmDef &alarm : f->store.alarms())
             EXPECT_TRUE(alarm.var.isEmpty() || alarm.var == name) << alarm.id.toStdString();
         EXPECT_EQ(elementsBoundTo(main->currentDocument(), name), 10);
-        EXPECT_EQ(f->flushOpenEditors(), QString());
+        EXPECT_EQ(editorsApartFromProject(f), QString());
         EXPECT_EQ(elementsBoundTo(f->store.documents().value(QStringLiteral("Main")), name), 10);
     };
     expectNamed(QStringLiteral("HMI_S"), 2);
@@ -298,7 +298,7 @@ TEST_F(HmiProjectHistoryTest, ATableStepUndoneAcrossATagRenameLeavesNoReferenceT
     EXPECT_TRUE(pressFrame(f, false).isEmpty());
     expectNamed(QStringLiteral("HMI_S"), 2);
     // The rename undone in the screen's own history: the frame's next Undo is the alarm's.
-    main->undoStack()->undo();
+    historyOf(main).undo();
     settle();
     expectNamed(QStringLiteral("HMI_T7"), 2);
     EXPECT_TRUE(pressFrame(f, true).isEmpty());
@@ -335,10 +335,10 @@ TEST_F(HmiProjectHistoryTest, AUnitEditedBeforeARenameIsUndoneAfterIt)
     EXPECT_EQ(elementsBoundTo(main->currentDocument(), QStringLiteral("HMI_T7")), 10);
 }
 
-// A tag's rename, an edit of the screen after it, then the frame's Undo, which takes the rename back in the
-// screen by a step of its own: the screen's Undo of that step brings the rename forth again everywhere, and
-// its Redo takes it back, so no binding names a tag the project no longer holds.
-TEST_F(HmiProjectHistoryTest, AScreensUndoOfARenameTakenBackElsewhereTurnsTheRenameForthAgain)
+// A tag's rename, then an edit of the screen: the frame's Undo and the screen editor's take the one history's
+// last step wherever they are pressed (the edit, then the rename, every binding with it), Redo the other way, so
+// no binding names a tag the project no longer holds.
+TEST_F(HmiProjectHistoryTest, TheFramesAndTheEditorsUndoTakeTheOneHistorysLastStepAcrossARename)
 {
     HmiManagerFrame *f = frame();
     HmiScreenEditor *main = boundToOneTag();
@@ -347,22 +347,24 @@ TEST_F(HmiProjectHistoryTest, AScreensUndoOfARenameTakenBackElsewhereTurnsTheRen
     main->canvasView()->selectIds({QStringLiteral("numeric_1")});
     QTest::keyClick(main->canvasView(), Qt::Key_Right);
     settle();
-    EXPECT_TRUE(pressFrame(f, true).isEmpty());
-    const auto expectTag = [&](const QString &id) {
+    const auto expectTag = [&](const QString &id, int x) {
         SCOPED_TRACE(id.toStdString());
         EXPECT_EQ(f->store.tags().first().id, id);
         EXPECT_EQ(elementsBoundTo(main->currentDocument(), id), 10);
-        EXPECT_EQ(f->flushOpenEditors(), QString());
+        EXPECT_EQ(main->currentDocument().elements.first().x, x);
+        EXPECT_EQ(editorsApartFromProject(f), QString());
     };
-    expectTag(QStringLiteral("HMI_T7"));
-    main->undoStack()->undo();
-    settle();
-    expectTag(QStringLiteral("HMI_S"));
-    main->undoStack()->redo();
-    settle();
-    expectTag(QStringLiteral("HMI_T7"));
-    EXPECT_EQ(main->currentDocument().elements.first().x, 41) << "the edit after the rename stays";
+    EXPECT_TRUE(pressFrame(f, true).isEmpty());
+    expectTag(QStringLiteral("HMI_S"), 40);
+    historyOf(main).undo();
+    expectTag(QStringLiteral("HMI_T7"), 40);
+    historyOf(main).redo();
+    expectTag(QStringLiteral("HMI_S"), 40);
+    EXPECT_TRUE(pressFrame(f, false).isEmpty());
+    expectTag(QStringLiteral("HMI_S"), 41);
+    EXPECT_FALSE(f->history()->redoAction()->isEnabled());
 }
+
 
 // A screen that no longer uses a tag (its bound element deleted) when the tag is renamed: its Undo takes the
 // rename back first, everywhere, and only then brings the element back, bound to the tag the project holds.
@@ -377,21 +379,21 @@ TEST_F(HmiProjectHistoryTest, AnUndoOfAnEditBeforeARenameBringsBackNothingUnderT
     settle();
     ASSERT_TRUE(other->currentDocument().elements.isEmpty());
     ASSERT_TRUE(renamedWithItsUses(QStringLiteral("HMI_T7"), QStringLiteral("HMI_S")));
-    EXPECT_EQ(other->undoStack()->undoText(), QStringLiteral("Rename tag"));
-    other->undoStack()->undo();
+    EXPECT_EQ(historyOf(other).undoText(), QStringLiteral("Rename tag"));
+    historyOf(other).undo();
     settle();
     EXPECT_EQ(f->store.tags().first().id, QStringLiteral("HMI_T7"));
     EXPECT_EQ(elementsBoundTo(main->currentDocument(), QStringLiteral("HMI_T7")), 10);
-    other->undoStack()->undo();
+    historyOf(other).undo();
     settle();
     EXPECT_EQ(elementsBoundTo(other->currentDocument(), QStringLiteral("HMI_T7")), 1);
-    EXPECT_EQ(f->flushOpenEditors(), QString());
+    EXPECT_EQ(editorsApartFromProject(f), QString());
 }
 
-// A screen renamed, a new screen made under the freed id, then the rename undone in the renamed screen's
-// editor: the undo is refused with the reason and the history steps forth again, so no two screens hold one
-// id and the project saves.
-TEST_F(HmiProjectHistoryTest, ARenameUndoneOntoAnIdANewScreenTookIsRefused)
+// A screen renamed, a new screen made under the freed id, then Undo in the renamed screen's editor: the new
+// screen goes first (its editor with it), then the rename, so no two screens ever hold one id, and the project
+// saves so.
+TEST_F(HmiProjectHistoryTest, AnUndoInARenamedScreenTakesTheNewScreenOfItsFreedIdFirst)
 {
     HmiManagerFrame *f = frame();
     HmiScreenEditor *main = shown(QStringLiteral("Main"), labels(2));
@@ -403,19 +405,20 @@ TEST_F(HmiProjectHistoryTest, ARenameUndoneOntoAnIdANewScreenTookIsRefused)
     ASSERT_EQ(main->currentDocument().screenId, QStringLiteral("Start"));
     shown(QStringLiteral("Main"), labels(1));
     {
-        DialogSteps steps({});
-        main->undoStack()->undo();
+        ModalAnswerer boxes;
+        historyOf(main).undo();
         settle();
-        EXPECT_EQ(steps.answerer.texts,
-                  QStringList{QStringLiteral("HMI|Not changed: the screen id Main is taken by another screen since.")});
+        EXPECT_EQ(boxes.texts, QStringList());
     }
-    EXPECT_EQ(main->currentDocument().screenId, QStringLiteral("Start"));
-    EXPECT_EQ(main->undoStack()->undoText(), QStringLiteral("Rename screen"));
-    EXPECT_EQ(f->screenIds(), (QStringList{QStringLiteral("Start"), QStringLiteral("Main")}));
-    EXPECT_EQ(f->flushOpenEditors(), QString());
+    EXPECT_EQ(f->screenIds(), QStringList{QStringLiteral("Start")});
+    EXPECT_EQ(historyOf(main).undoText(), QStringLiteral("Rename screen"));
+    historyOf(main).undo();
+    settle();
+    EXPECT_EQ(f->screenIds(), QStringList{QStringLiteral("Main")});
+    EXPECT_EQ(editorsApartFromProject(f), QString());
     HmiManagerFrame *again = savedAndReopened();
     ASSERT_NE(again, nullptr);
-    EXPECT_EQ(screensOf(again), (QStringList{QStringLiteral("Start:2"), QStringLiteral("Main:1")}));
+    EXPECT_EQ(screensOf(again), QStringList{QStringLiteral("Main:2")});
 }
 
 
@@ -450,7 +453,7 @@ TEST_F(HmiProjectHistoryTest, APictureAddedBeforeTheAssistantsRenameIsUndoneAfte
         EXPECT_EQ(showing, 20);
         EXPECT_TRUE(f->store.assets().contains(src));
         EXPECT_EQ(f->store.assets().contains(pump), pumpHeld);
-        EXPECT_EQ(f->flushOpenEditors(), QString());
+        EXPECT_EQ(editorsApartFromProject(f), QString());
     };
     expectShown(now, true);
     EXPECT_EQ(f->history()->undoAction()->text(), QStringLiteral("Undo Rename picture"));
@@ -465,9 +468,9 @@ TEST_F(HmiProjectHistoryTest, APictureAddedBeforeTheAssistantsRenameIsUndoneAfte
         EXPECT_EQ(element.propString(QStringLiteral("src")), picture);
 }
 
-// An alarm added on its page while a tag's rename stands, then the rename undone in a screen's editor: the
-// new alarm follows the tag back with the others, and redone it follows forth again.
-TEST_F(HmiProjectHistoryTest, AnAlarmAddedAfterARenameFollowsTheRenamesUndo)
+// An alarm added on its page on a tag renamed just before: Undo in a screen's editor takes the alarm first, then
+// the rename; Redo brings both back on the tag as renamed.
+TEST_F(HmiProjectHistoryTest, AnAlarmAddedAfterARenameIsUndoneBeforeTheRename)
 {
     HmiManagerFrame *f = frame();
     HmiScreenEditor *main = boundToOneTag();
@@ -481,20 +484,23 @@ TEST_F(HmiProjectHistoryTest, AnAlarmAddedAfterARenameFollowsTheRenamesUndo)
         ASSERT_TRUE(pressPageButton(f->alarmTable->parentWidget(), QStringLiteral("Add")));
     }
     ASSERT_EQ(f->store.alarms().size(), 1);
-    ASSERT_EQ(f->store.alarms().first().var, QStringLiteral("HMI_S"));
-    main->undoStack()->undo();
-    settle();
-    EXPECT_EQ(f->store.tags().first().id, QStringLiteral("HMI_T7"));
-    EXPECT_EQ(f->store.alarms().first().var, QStringLiteral("HMI_T7"));
-    main->undoStack()->redo();
-    settle();
+    historyOf(main).undo();
+    EXPECT_TRUE(f->store.alarms().isEmpty());
     EXPECT_EQ(f->store.tags().first().id, QStringLiteral("HMI_S"));
+    historyOf(main).undo();
+    EXPECT_EQ(f->store.tags().first().id, QStringLiteral("HMI_T7"));
+    EXPECT_EQ(elementsBoundTo(main->currentDocument(), QStringLiteral("HMI_T7")), 10);
+    historyOf(main).redo();
+    historyOf(main).redo();
+    EXPECT_EQ(f->store.tags().first().id, QStringLiteral("HMI_S"));
+    ASSERT_EQ(f->store.alarms().size(), 1);
     EXPECT_EQ(f->store.alarms().first().var, QStringLiteral("HMI_S"));
 }
 
-// A tag renamed with its uses, its unit edited after, then the rename undone in the screen's editor: the tag
-// takes its old id back and keeps the unit, and every binding and alarm names it.
-TEST_F(HmiProjectHistoryTest, ARenameUndoneAfterTheTagWasEditedTurnsItsIdAndKeepsTheEdit)
+
+// A tag renamed with its uses, its unit edited after: Undo in the screen's editor takes the unit back first, then
+// the rename (the tag, the alarm and every binding together); Redo twice gives both back.
+TEST_F(HmiProjectHistoryTest, ATagsUnitEditedAfterItsRenameIsUndoneFirst)
 {
     HmiManagerFrame *f = frame();
     HmiAlarmDef high;
@@ -508,32 +514,32 @@ TEST_F(HmiProjectHistoryTest, ARenameUndoneAfterTheTagWasEditedTurnsItsIdAndKeep
         DialogSteps dialogs({typeAndAccept("tagUnit", QStringLiteral("bar"))});
         ASSERT_TRUE(f->editTagById(QStringLiteral("HMI_S")));
     }
-    main->undoStack()->undo();
-    settle();
+    historyOf(main).undo();
     ASSERT_EQ(f->store.tags().size(), 1);
+    EXPECT_EQ(f->store.tags().first().id, QStringLiteral("HMI_S"));
+    EXPECT_EQ(f->store.tags().first().unit, QString());
+    historyOf(main).undo();
     EXPECT_EQ(f->store.tags().first().id, QStringLiteral("HMI_T7"));
-    EXPECT_EQ(f->store.tags().first().unit, QStringLiteral("bar"));
     EXPECT_EQ(f->store.alarms().first().var, QStringLiteral("HMI_T7"));
     EXPECT_EQ(elementsBoundTo(main->currentDocument(), QStringLiteral("HMI_T7")), 10);
+    historyOf(main).redo();
+    historyOf(main).redo();
+    EXPECT_EQ(f->store.tags().first().id, QStringLiteral("HMI_S"));
+    EXPECT_EQ(f->store.tags().first().unit, QStringLiteral("bar"));
+    EXPECT_EQ(f->store.alarms().first().var, QStringLiteral("HMI_S"));
+    EXPECT_EQ(elementsBoundTo(main->currentDocument(), QStringLiteral("HMI_S")), 10);
 }
 
+
 // A tag whose last use was deleted in a screen's editor, renamed in its dialog (no question: nothing uses it),
-// then that deletion undone from the editor's tool bar: the binding comes back naming the tag as it is named
-// now, through the deletion's redo and undo again; the rename left the other editor's redo waiting, the
-// frame's Undo and Redo turn the rename with the use it has now, and the project saves and reopens so.
-TEST_F(HmiProjectHistoryTest, AnEditorsUndoOfADeletionBeforeARenameOfTheUnusedTagBindsTheTagAsNamedNow)
+// then Undo in that editor: the rename goes first, then the deletion brings the binding back on the tag as it
+// was named then; Redo twice renames it and deletes it again, and the project saves and reopens so.
+TEST_F(HmiProjectHistoryTest, AnEditorsUndoOfADeletionBeforeARenameOfTheUnusedTagTakesTheRenameFirst)
 {
     HmiManagerFrame *f = frame();
     oneTag();
     HmiScreenEditor *main = shown(QStringLiteral("Main"), {bound(1, QStringLiteral("HMI_T7"))});
-    HmiScreenEditor *other = shown(QStringLiteral("Other"), labels(1));
-    ASSERT_TRUE(main && other);
-    other->canvasView()->selectIds({QStringLiteral("label_1")});
-    QTest::keyClick(other->canvasView(), Qt::Key_Right);
-    settle();
-    editorHistoryAction(other, true)->trigger();
-    settle();
-    ASSERT_TRUE(other->undoStack()->canRedo());
+    ASSERT_NE(main, nullptr);
     main->canvasView()->selectIds({QStringLiteral("numeric_1")});
     QTest::keyClick(main->canvasView(), Qt::Key_Delete);
     settle();
@@ -545,27 +551,24 @@ TEST_F(HmiProjectHistoryTest, AnEditorsUndoOfADeletionBeforeARenameOfTheUnusedTa
         EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join('\n').toStdString();
     }
     EXPECT_EQ(f->history()->undoAction()->text(), QStringLiteral("Undo Rename tag"));
-    EXPECT_TRUE(other->undoStack()->canRedo()) << "a rename that names nothing leaves the editors' histories";
-    for (bool undo : {true, false, true}) {
-        editorHistoryAction(main, undo)->trigger();
-        settle();
-        EXPECT_EQ(main->currentDocument().elements.size(), undo ? 1 : 0);
-        EXPECT_EQ(elementsBoundTo(main->currentDocument(), QStringLiteral("HMI_S")), undo ? 1 : 0);
-        EXPECT_EQ(elementsBoundTo(main->currentDocument(), QStringLiteral("HMI_T7")), 0);
-    }
-    EXPECT_TRUE(pressFrame(f, true).isEmpty());
+    editorHistoryAction(main, true)->trigger();
     EXPECT_EQ(f->store.tags().first().id, QStringLiteral("HMI_T7"));
+    EXPECT_TRUE(main->currentDocument().elements.isEmpty());
+    editorHistoryAction(main, true)->trigger();
     EXPECT_EQ(elementsBoundTo(main->currentDocument(), QStringLiteral("HMI_T7")), 1);
-    EXPECT_TRUE(pressFrame(f, false).isEmpty());
+    editorHistoryAction(main, false)->trigger();
+    EXPECT_TRUE(main->currentDocument().elements.isEmpty());
+    editorHistoryAction(main, false)->trigger();
     EXPECT_EQ(f->store.tags().first().id, QStringLiteral("HMI_S"));
-    EXPECT_EQ(elementsBoundTo(main->currentDocument(), QStringLiteral("HMI_S")), 1);
-    EXPECT_EQ(mainBoundToSAfterReopening(), 1);
+    EXPECT_EQ(editorsApartFromProject(f), QString());
+    EXPECT_EQ(mainBoundToSAfterReopening(), 0);
 }
 
-// A screen deleted from the tree, a tag it used renamed with its other uses, the rename undone by the frame
-// and redone in the other screen's editor: the frame's Undo of the deletion brings the screen back binding the
-// tag as it is named now, and the project saves and reopens so.
-TEST_F(HmiProjectHistoryTest, AScreenDeletedBeforeARenameRedoneInAnEditorComesBackBindingTheTagAsNamedNow)
+
+// A screen deleted from the tree, then a tag it used renamed with its other uses: the frame's Undo takes the rename
+// back, the other screen's editor's Undo brings the deleted screen back in its editor, binding the tag as named
+// then; the tag renamed again reaches it too, and the project saves and reopens so.
+TEST_F(HmiProjectHistoryTest, AScreenDeletedBeforeARenameComesBackAfterTheRenamesUndoBindingTheTagAsNamedThen)
 {
     HmiManagerFrame *f = frame();
     HmiScreenEditor *main = boundToOneTag();
@@ -579,22 +582,24 @@ TEST_F(HmiProjectHistoryTest, AScreenDeletedBeforeARenameRedoneInAnEditorComesBa
     ASSERT_TRUE(renamedWithItsUses(QStringLiteral("HMI_T7"), QStringLiteral("HMI_S")));
     EXPECT_TRUE(pressFrame(f, true).isEmpty());
     ASSERT_EQ(f->store.tags().first().id, QStringLiteral("HMI_T7"));
-    editorHistoryAction(other, false)->trigger();
-    settle();
-    ASSERT_EQ(f->store.tags().first().id, QStringLiteral("HMI_S"));
     EXPECT_EQ(f->history()->undoAction()->text(), QStringLiteral("Undo Delete screen Main"));
-    EXPECT_TRUE(pressFrame(f, true).isEmpty());
+    editorHistoryAction(other, true)->trigger();
+    settle();
     HmiScreenEditor *back = f->openEditors().value(QStringLiteral("Main"));
     ASSERT_NE(back, nullptr);
+    EXPECT_EQ(elementsBoundTo(back->currentDocument(), QStringLiteral("HMI_T7")), 10);
+    ASSERT_TRUE(renamedWithItsUses(QStringLiteral("HMI_T7"), QStringLiteral("HMI_S")));
     EXPECT_EQ(elementsBoundTo(back->currentDocument(), QStringLiteral("HMI_S")), 10);
     EXPECT_EQ(elementsBoundTo(f->store.documents().value(QStringLiteral("Main")), QStringLiteral("HMI_S")), 10);
+    EXPECT_FALSE(f->history()->redoAction()->isEnabled());
     EXPECT_EQ(mainBoundToSAfterReopening(), 10);
 }
 
-// An alarm added on the alarm page, the tag renamed with its uses, the rename undone in the screen's editor,
-// the alarm's step undone by the frame (the rename passed over), the rename redone in the editor: the frame's
-// Redo of the alarm brings it back naming the tag as it is named now.
-TEST_F(HmiProjectHistoryTest, AnAlarmRedoneAfterARenameTurnedInAnEditorNamesTheTagAsNamedNow)
+
+// An alarm added on the alarm page, the tag renamed with its uses: Undo in the screen's editor takes the rename
+// back, the frame's Undo the alarm; Redo in the editor brings the alarm back on the tag's first name, the frame's
+// Redo renames it with the tag.
+TEST_F(HmiProjectHistoryTest, AnAlarmUndoneAndRedoneAcrossARenameNamesTheTagAsNamedAtEachStep)
 {
     HmiManagerFrame *f = frame();
     HmiScreenEditor *main = boundToOneTag();
@@ -607,19 +612,20 @@ TEST_F(HmiProjectHistoryTest, AnAlarmRedoneAfterARenameTurnedInAnEditorNamesTheT
         ASSERT_TRUE(pressPageButton(f->alarmTable->parentWidget(), QStringLiteral("Add")));
     }
     ASSERT_TRUE(renamedWithItsUses(QStringLiteral("HMI_T7"), QStringLiteral("HMI_S")));
+    ASSERT_EQ(f->store.alarms().first().var, QStringLiteral("HMI_S"));
     editorHistoryAction(main, true)->trigger();
-    settle();
     ASSERT_EQ(f->store.tags().first().id, QStringLiteral("HMI_T7"));
     EXPECT_TRUE(pressFrame(f, true).isEmpty());
     ASSERT_TRUE(f->store.alarms().isEmpty());
     editorHistoryAction(main, false)->trigger();
-    settle();
-    ASSERT_EQ(f->store.tags().first().id, QStringLiteral("HMI_S"));
-    EXPECT_TRUE(pressFrame(f, false).isEmpty());
     ASSERT_EQ(f->store.alarms().size(), 1);
+    EXPECT_EQ(f->store.alarms().first().var, QStringLiteral("HMI_T7"));
+    EXPECT_TRUE(pressFrame(f, false).isEmpty());
+    EXPECT_EQ(f->store.tags().first().id, QStringLiteral("HMI_S"));
     EXPECT_EQ(f->store.alarms().first().var, QStringLiteral("HMI_S"));
     EXPECT_EQ(elementsBoundTo(main->currentDocument(), QStringLiteral("HMI_S")), 10);
 }
+
 
 // A screen renamed from the tree, the rename undone by the frame and redone in the screen's editor: the frame's
 // Redo has nothing left to redo and is disabled.
@@ -642,11 +648,10 @@ TEST_F(HmiProjectHistoryTest, ARenameRedoneInAnEditorLeavesTheFramesRedoDisabled
     EXPECT_EQ(f->history()->redoAction()->text(), QStringLiteral("Redo"));
 }
 
-// A tag renamed with its uses, an element duplicated in the screen after it, the rename undone by the frame
-// (the screen's editor takes it back by a step of its own), then three undos in the editor: the rename forth
-// again, the duplicate gone, and the rename's first step, which the rename let go, changes no binding back to
-// the name the tag no longer has.
-TEST_F(HmiProjectHistoryTest, ARenamesStepLetGoInAnEditorUndoneThereLeavesTheBindingsOnTheTag)
+// A tag renamed with its uses, an element duplicated in the screen after it: the frame's Undo takes the duplicate,
+// the editor's Undo the rename (the ten bindings back on the first name), the editor's Redo twice both again:
+// eleven bindings on the tag as renamed, in the project saved and reopened too.
+TEST_F(HmiProjectHistoryTest, ADuplicateAfterARenameUndoneAndRedoneLeavesTheBindingsOnTheTag)
 {
     HmiManagerFrame *f = frame();
     HmiScreenEditor *main = boundToOneTag();
@@ -657,15 +662,15 @@ TEST_F(HmiProjectHistoryTest, ARenamesStepLetGoInAnEditorUndoneThereLeavesTheBin
     settle();
     ASSERT_EQ(elementsBoundTo(main->currentDocument(), QStringLiteral("HMI_S")), 11);
     EXPECT_TRUE(pressFrame(f, true).isEmpty());
-    ASSERT_EQ(f->store.tags().first().id, QStringLiteral("HMI_T7"));
-    ASSERT_EQ(elementsBoundTo(main->currentDocument(), QStringLiteral("HMI_T7")), 11);
-    for (int undo = 0; undo < 3; ++undo) {
-        editorHistoryAction(main, true)->trigger();
-        settle();
-    }
-    EXPECT_EQ(f->store.tags().first().id, QStringLiteral("HMI_S"));
     EXPECT_EQ(elementsBoundTo(main->currentDocument(), QStringLiteral("HMI_S")), 10);
+    editorHistoryAction(main, true)->trigger();
+    ASSERT_EQ(f->store.tags().first().id, QStringLiteral("HMI_T7"));
+    EXPECT_EQ(elementsBoundTo(main->currentDocument(), QStringLiteral("HMI_T7")), 10);
+    editorHistoryAction(main, false)->trigger();
+    editorHistoryAction(main, false)->trigger();
+    EXPECT_EQ(f->store.tags().first().id, QStringLiteral("HMI_S"));
+    EXPECT_EQ(elementsBoundTo(main->currentDocument(), QStringLiteral("HMI_S")), 11);
     EXPECT_EQ(elementsBoundTo(main->currentDocument(), QStringLiteral("HMI_T7")), 0);
-    EXPECT_EQ(f->flushOpenEditors(), QString());
-    EXPECT_EQ(mainBoundToSAfterReopening(), 10);
+    EXPECT_EQ(editorsApartFromProject(f), QString());
+    EXPECT_EQ(mainBoundToSAfterReopening(), 11);
 }

@@ -161,8 +161,8 @@ TEST_F(HmiProjectRenameTest, TheAssistantsPictureRenameIsOneUndoStepOfTheProject
     ASSERT_TRUE(renamed.ok) << renamed.errorCode.toStdString() << renamed.message.toStdString();
     const QString now = QStringLiteral("resources/b.png");
     EXPECT_EQ(renamed.details.value("refs_updated").toInt(), 210);
-    EXPECT_EQ(main->undoStack()->undoText(), QStringLiteral("Rename picture"));
-    EXPECT_EQ(other->undoStack()->undoText(), QStringLiteral("Rename picture"));
+    EXPECT_EQ(historyOf(main).undoText(), QStringLiteral("Rename picture"));
+    EXPECT_EQ(historyOf(other).undoText(), QStringLiteral("Rename picture"));
 
     struct Stand
     {
@@ -181,7 +181,7 @@ TEST_F(HmiProjectRenameTest, TheAssistantsPictureRenameIsOneUndoStepOfTheProject
     expectStands({"renamed", now});
     pressHistory(other, QStringLiteral("Undo"));
     expectStands({"undone from the other screen", kPicture});
-    EXPECT_EQ(main->undoStack()->redoText(), QStringLiteral("Rename picture"));
+    EXPECT_EQ(historyOf(main).redoText(), QStringLiteral("Rename picture"));
     pressHistory(main, QStringLiteral("Redo"));
     expectStands({"redone from the first screen", now});
     pressHistory(main, QStringLiteral("Undo"));
@@ -218,7 +218,7 @@ TEST_F(HmiProjectRenameTest, ATemplateRenamedFromTheTreeIsUndoneWholeInAPageThat
     ASSERT_TRUE(f->openEditors().contains(QStringLiteral("Frame")));
     EXPECT_EQ(main->currentDocument().templateScreenId, QStringLiteral("Frame"));
     EXPECT_EQ(f->store.runtime().templateScreenId, QStringLiteral("Frame"));
-    EXPECT_EQ(main->undoStack()->undoText(), QStringLiteral("Rename screen"));
+    EXPECT_EQ(historyOf(main).undoText(), QStringLiteral("Rename screen"));
 
     pressHistory(main, QStringLiteral("Undo"));
     EXPECT_EQ(main->currentDocument().templateScreenId, QStringLiteral("Shell"));
@@ -228,7 +228,7 @@ TEST_F(HmiProjectRenameTest, ATemplateRenamedFromTheTreeIsUndoneWholeInAPageThat
     ASSERT_TRUE(f->openEditors().contains(QStringLiteral("Shell")));
     EXPECT_FALSE(f->openEditors().contains(QStringLiteral("Frame")));
     EXPECT_EQ(f->openEditors().value(QStringLiteral("Shell"))->currentDocument().screenId, QStringLiteral("Shell"));
-    EXPECT_EQ(f->flushOpenEditors(), QString()) << "every open screen is written";
+    EXPECT_EQ(editorsApartFromProject(f), QString()) << "every open screen is written";
     for (const QString &warning : f->validationWarnings(QString()))
         EXPECT_FALSE(warning.contains(QStringLiteral("Frame"))) << warning.toStdString();
 
@@ -256,8 +256,8 @@ TEST_F(HmiProjectRenameTest, ATagRenamePushingOneScreenPastTheBoundRenamesNothin
     HmiScreenEditor *big = shown(nearTheBound(screenOf(QStringLiteral("Big"), large), 1000), false);
     HmiScreenEditor *little = shown(screenOf(QStringLiteral("Little"), small));
     ASSERT_TRUE(big && little);
-    const int bigSteps = big->undoStack()->count();
-    const int littleSteps = little->undoStack()->count();
+    const int bigSteps = historyOf(big).count();
+    const int littleSteps = historyOf(little).count();
     {
         DialogSteps dialogs({typeAndAccept("tagId", QStringLiteral("LL"))});
         dialogs.replies = QStringList{QStringLiteral("Yes")};
@@ -275,8 +275,8 @@ TEST_F(HmiProjectRenameTest, ATagRenamePushingOneScreenPastTheBoundRenamesNothin
     EXPECT_EQ(elementsBoundTo(big->currentDocument(), QStringLiteral("L")), 2000);
     EXPECT_EQ(elementsBoundTo(little->currentDocument(), QStringLiteral("L")), 10);
     EXPECT_EQ(elementsBoundTo(f->screenDocument(QStringLiteral("Little")), QStringLiteral("L")), 10);
-    EXPECT_EQ(big->undoStack()->count(), bigSteps);
-    EXPECT_EQ(little->undoStack()->count(), littleSteps);
+    EXPECT_EQ(historyOf(big).count(), bigSteps);
+    EXPECT_EQ(historyOf(little).count(), littleSteps);
 }
 
 // The roads that grow a file by another way than an editor's command, each onto a file at the edge of
@@ -306,7 +306,7 @@ TEST_F(HmiProjectRenameTest, EveryRoadThatGrowsAFilePastThePanelsBoundIsRefused)
          [&] {
              EXPECT_TRUE(f->openEditors().contains(QStringLiteral("S")));
              EXPECT_LT(f->store.index().indexOfScreen(longId), 0);
-             EXPECT_EQ(f->openEditors().value(QStringLiteral("S"))->undoStack()->count(), 0);
+             EXPECT_NE(f->store.undoText(), QStringLiteral("Rename screen"));
          },
          QStringLiteral("HMI|Not changed: the screen would hold %1 bytes, more than %2")
              .arg(Hmi::kMaxPackJsonBytes + 100)
@@ -413,17 +413,6 @@ TEST_F(HmiProjectRenameTest, EveryRoadOfTheProjectIsWeighedByItsDocumentAndTaken
         std::function<int()> steps;
     };
     const auto projectSteps = [f] { return f->store.undoCount(); };
-    // The small screen's history and the project's, told apart; the screen is renamed on the way.
-    const auto smallSteps = [&] {
-        HmiScreenEditor *editor = editorOf("Smaller") ? editorOf("Smaller") : editorOf("Small");
-        return editor->undoStack()->count() + 1000 * projectSteps();
-    };
-    // A rename's step in the project's history turns its step in the screen's, one step shown in both.
-    const auto renameSteps = [&] {
-        const int screen = smallSteps() % 1000;
-        return f->store.undoText() == QStringLiteral("Rename screen") ? screen + 1000 * (projectSteps() - 1)
-                                                                       : smallSteps();
-    };
     const Road roads[] = {
         {"an editor's command (Ctrl+D)",
          [&] { shown(nearTheBound(screenOf(QStringLiteral("Dup"), {}), 100), false); },
@@ -483,14 +472,14 @@ TEST_F(HmiProjectRenameTest, EveryRoadOfTheProjectIsWeighedByItsDocumentAndTaken
              pressKey(editorOf("Small"), Qt::Key_D, Qt::ControlModifier);
              return QString();
          },
-         QString(), smallSteps},
+         QString(), projectSteps},
         {"a rename that fits", [] {},
          [&] {
              DialogSteps steps({answerInput(QStringLiteral("Smaller"))});
              treeMenu(f, QStringLiteral("Small"), QStringLiteral("Rename"));
              return steps.answerer.texts.join('\n');
          },
-         QString(), renameSteps},
+         QString(), projectSteps},
         {"an alarm that fits", [] {}, [&] { return addAlarm(QStringLiteral("fits")); }, QString(), projectSteps},
         {"the assistant's screen write that fits", [] {}, [&] { return screenWrite("Smaller", 10); }, QString(),
          projectSteps},
@@ -503,7 +492,6 @@ TEST_F(HmiProjectRenameTest, EveryRoadOfTheProjectIsWeighedByItsDocumentAndTaken
         const int stepsBefore = road.steps ? road.steps() : 0;
         const int projectStepsBefore = projectSteps();
         const QString said = road.go();
-        f->flushOpenEditors();
         if (!road.refusal.isEmpty()) {
             EXPECT_TRUE(said.startsWith(road.refusal)) << said.left(300).toStdString();
             EXPECT_TRUE(projectFiles(f->store) == before) << "a refused change leaves every file as it was";
@@ -516,17 +504,17 @@ TEST_F(HmiProjectRenameTest, EveryRoadOfTheProjectIsWeighedByItsDocumentAndTaken
     }
 }
 
-// A tag's rename in the history of a screen of 1,000 bound lamps, then forty arrow keys under a
-// lowered bound: the history holds no more than its bound, whatever kind of step it holds.
+// A tag's rename of a screen of 1,000 bound lamps, then forty arrow keys under a lowered bound: the project's
+// history holds no more than its bound, whatever kind of step it holds.
 TEST_F(HmiProjectRenameTest, TheUndoHistorysBoundHoldsWithARenameStepInIt)
 {
-    const qint64 bound = HmiScreenEditor::undoHistoryBound();
+    const qint64 bound = HmiProjectStore::historyBound();
     struct BoundReset
     {
         qint64 bound;
-        ~BoundReset() { HmiScreenEditor::setUndoHistoryBound(bound); }
+        ~BoundReset() { HmiProjectStore::setHistoryBound(bound); }
     } reset{bound};
-    HmiScreenEditor::setUndoHistoryBound(3 * 1024 * 1024);
+    HmiProjectStore::setHistoryBound(3 * 1024 * 1024);
     HmiManagerFrame *f = frame();
     HmiTag tag;
     tag.id = QStringLiteral("Level");
@@ -542,22 +530,23 @@ TEST_F(HmiProjectRenameTest, TheUndoHistorysBoundHoldsWithARenameStepInIt)
         dialogs.replies = QStringList{QStringLiteral("Yes")};
         ASSERT_TRUE(f->editTagById(QStringLiteral("Level")));
     }
-    ASSERT_EQ(editor->undoStack()->undoText(), QStringLiteral("Rename tag"));
+    ASSERT_EQ(historyOf(editor).undoText(), QStringLiteral("Rename tag"));
     pressKey(editor, Qt::Key_A, Qt::ControlModifier);
     for (int key = 0; key < 40; ++key) {
         pressKey(editor, Qt::Key_Right);
-        ASSERT_LE(editor->undoHistoryBytes(), HmiScreenEditor::undoHistoryBound()) << key;
+        ASSERT_LE(f->store.historyBytes(), HmiProjectStore::historyBound()) << key;
     }
-    EXPECT_LT(editor->undoStack()->count(), 41) << "the oldest steps went";
+    EXPECT_LT(historyOf(editor).count(), 41) << "the oldest steps went";
     // The steps kept still undo their moves.
     const int x = editor->currentDocument().elements.first().x;
     pressHistory(editor, QStringLiteral("Undo"));
     EXPECT_EQ(editor->currentDocument().elements.first().x, x - 1);
 }
 
-// A screen's rename undone, a new screen made under the freed id, then the rename redone with the Redo
-// button: the redo is refused with the reason and the history steps back, so no two screens hold one id.
-TEST_F(HmiProjectRenameTest, ARenameRedoneOntoAnIdANewScreenTookIsRefused)
+// A screen's rename undone in its editor (the editor shows the screen under its first id again), then a new screen
+// made under the freed id: that screen is the history's last step, the rename's redo went with it, so no two
+// screens ever hold one id.
+TEST_F(HmiProjectRenameTest, ARenameUndoneThenANewScreenOfItsIdLeavesNoRedoOntoTheTakenId)
 {
     HmiManagerFrame *f = frame();
     HmiScreenEditor *main = shown(screenOf(QStringLiteral("Main"), {image(1, QString())}));
@@ -568,19 +557,12 @@ TEST_F(HmiProjectRenameTest, ARenameRedoneOntoAnIdANewScreenTookIsRefused)
     }
     pressHistory(main, QStringLiteral("Undo"));
     ASSERT_EQ(main->currentDocument().screenId, QStringLiteral("Main"));
+    EXPECT_EQ(f->openEditors().value(QStringLiteral("Main")), main) << "the same editor shows it";
+    EXPECT_EQ(historyOf(main).redoText(), QStringLiteral("Rename screen"));
     addScreen(QStringLiteral("Start"));
-    {
-        DialogSteps steps({});
-        pressHistory(main, QStringLiteral("Redo"));
-        settle();
-        EXPECT_EQ(steps.answerer.texts,
-                  QStringList{QStringLiteral("HMI|Not changed: the screen id Start is taken by another screen since.")});
-    }
-    EXPECT_EQ(main->currentDocument().screenId, QStringLiteral("Main"));
-    EXPECT_EQ(f->openEditors().value(QStringLiteral("Main")), main);
-    EXPECT_EQ(main->undoStack()->redoText(), QStringLiteral("Rename screen"));
+    EXPECT_FALSE(historyOf(main).canRedo());
     EXPECT_EQ(f->screenIds(), (QStringList{QStringLiteral("Main"), QStringLiteral("Start")}));
-    EXPECT_EQ(f->flushOpenEditors(), QString());
+    EXPECT_EQ(editorsApartFromProject(f), QString());
 }
 
 // An internal tag renamed to an id without the HMI_ prefix, its uses too: the tag dialog refuses the id with the
@@ -622,9 +604,9 @@ TEST_F(HmiProjectRenameTest, AnIdTheSaveWouldRefuseIsTakenByNoRoad)
     EXPECT_TRUE(project->saveProject()) << boxes.texts.join('\n').toStdString();
 }
 
-// A screen renamed in the tree whose editor then holds it under its old id again (as a step of its history taken
-// before the rename may bring back): the editor takes the id the screen is listed by, and Ctrl+S saves it there.
-TEST_F(HmiProjectRenameTest, AnEditorHoldingItsScreenUnderAnOldIdNeverShutsTheSaveOut)
+// A screen renamed in the tree, then an edit that would hold it under its old id again: the project refuses it
+// (a screen is renamed by its rename alone), the editor shows it as listed, and Ctrl+S saves it there.
+TEST_F(HmiProjectRenameTest, AnEditHoldingTheScreenUnderAnotherIdIsRefusedAndNeverShutsTheSaveOut)
 {
     HmiManagerFrame *f = frame();
     HmiScreenEditor *main = shown(screenOf(QStringLiteral("Main"), {image(1, QString())}));
@@ -634,11 +616,17 @@ TEST_F(HmiProjectRenameTest, AnEditorHoldingItsScreenUnderAnOldIdNeverShutsTheSa
         treeMenu(f, QStringLiteral("Main"), QStringLiteral("Rename"));
     }
     ASSERT_EQ(f->openEditors().value(QStringLiteral("R1")), main);
-    main->editDocument(QStringLiteral("Edit"), [](HmiDocument &document) {
-        document.screenId = QStringLiteral("Main");
-        document.name = QStringLiteral("Main");
-    });
-    EXPECT_EQ(f->flushOpenEditors(), QString());
+    const int steps = f->store.undoCount();
+    {
+        ModalAnswerer refused;
+        main->editDocument(QStringLiteral("Edit"), [](HmiDocument &document) {
+            document.screenId = QStringLiteral("Main");
+            document.name = QStringLiteral("Main");
+        });
+        EXPECT_EQ(refused.texts, QStringList{QStringLiteral("HMI|The HMI lists no screen Main.")});
+    }
+    EXPECT_EQ(f->store.undoCount(), steps);
+    EXPECT_EQ(editorsApartFromProject(f), QString());
     EXPECT_EQ(main->currentDocument().screenId, QStringLiteral("R1"));
     ModalAnswerer boxes;
     ASSERT_TRUE(project->saveProject()) << boxes.texts.join('\n').toStdString();

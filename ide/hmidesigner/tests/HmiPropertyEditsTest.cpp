@@ -1,9 +1,9 @@
 #include <hmidesigner/HmiPropertyEdits.h>
+#include <hmidesigner/HmiScreenEditChange.h>
 
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
-#include <QUndoStack>
 
 #include <functional>
 
@@ -47,33 +47,23 @@ class HmiPropertyEditsTest : public ::testing::TestWithParam<EditCase>
 {
 };
 
-// Each kind of row writes its target; the step it returns undoes and redoes the whole change.
-TEST_P(HmiPropertyEditsTest, AppliedValuesReachTheModelAndTheirStepUndoesThem)
+// Each kind of row writes its target, and the screen the apply found, which its step is committed from, is the
+// screen before it, as the edit change tells it.
+TEST_P(HmiPropertyEditsTest, AppliedValuesReachTheModelAndTheirStepStartsFromTheScreenBefore)
 {
     const EditCase &c = GetParam();
     HmiDocument document = screenWithTwoButtons();
     const QJsonObject before = document.toJson();
-    QUndoStack stack;
-    int applications = 0;
-    HmiPropertyEdits edits(document, &stack, [&applications] { ++applications; });
+    HmiPropertyEdits edits(document);
     edits.setDeviceSize(QSize(1024, 600));
     HmiPropertyApplied applied =
         c.element.isEmpty() ? edits.applyToScreen(c.values) : edits.applyToElement(c.element, c.values);
     ASSERT_TRUE(applied.written) << c.what;
     EXPECT_TRUE(applied.refused.isEmpty()) << c.what;
     c.check(document);
-    const QJsonObject after = document.toJson();
-    ASSERT_NE(after, before) << c.what;
-    ASSERT_TRUE(applied.command) << c.what;
-
-    stack.push(applied.command.release());
-    EXPECT_EQ(document.toJson(), after) << c.what << ": pushing changes nothing more";
-    EXPECT_EQ(applications, 0) << c.what << ": the push does not refresh again";
-    stack.undo();
-    EXPECT_EQ(document.toJson(), before) << c.what;
-    stack.redo();
-    EXPECT_EQ(document.toJson(), after) << c.what;
-    EXPECT_EQ(applications, 2) << c.what;
+    ASSERT_NE(document.toJson(), before) << c.what;
+    EXPECT_EQ(applied.before.toJson(), before) << c.what;
+    EXPECT_TRUE(hmiScreenEditChange(applied.before, document).changed) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -186,15 +176,14 @@ TEST(HmiPropertyEdits, AnIdOutsideTheRuleIsRefusedWithItsMessageAndTheRestIsWrit
     };
     for (const auto &c : cases) {
         HmiDocument document = screenWithTwoButtons();
-        QUndoStack stack;
-        HmiPropertyEdits edits(document, &stack, {});
+        HmiPropertyEdits edits(document);
         HmiPropertyApplied applied = edits.applyToElement(
             QStringLiteral("Btn1"), Values{{{"geo_x", 7}}, {}, {{"geo_id", c.proposed}}, {}, {}});
         EXPECT_EQ(applied.refused, QStringList{c.message});
         EXPECT_EQ(button(document).id, QStringLiteral("Btn1")) << c.proposed.toStdString();
         EXPECT_EQ(button(document).x, 7) << "the other rows are written";
         EXPECT_FALSE(applied.outlineChanged);
-        EXPECT_TRUE(applied.command);
+        EXPECT_TRUE(hmiScreenEditChange(applied.before, document).changed);
     }
 }
 
@@ -203,21 +192,20 @@ TEST(HmiPropertyEdits, NothingChangedOrNothingToWriteMakesNoStep)
     HmiDocument document = screenWithTwoButtons();
     document.setScriptSource(QStringLiteral("onTick"), QString());
     const QJsonObject before = document.toJson();
-    HmiPropertyEdits edits(document, nullptr, {});
+    HmiPropertyEdits edits(document);
     HmiPropertyApplied same = edits.applyToElement(QStringLiteral("Btn1"), Values{{{"geo_x", 0}}, {}, {{"geo_id", "Btn1"}}, {}, {}});
     EXPECT_TRUE(same.written);
-    EXPECT_FALSE(same.command);
+    EXPECT_FALSE(hmiScreenEditChange(same.before, document).changed);
     EXPECT_TRUE(same.refused.isEmpty());
     HmiPropertyApplied missing = edits.applyToElement(QStringLiteral("Nowhere"), Values{{{"geo_x", 5}}, {}, {}, {}, {}});
     EXPECT_FALSE(missing.written);
-    EXPECT_FALSE(missing.command);
     EXPECT_EQ(document.toJson(), before);
 }
 
 TEST(HmiPropertyEdits, ARenameOrANewZIsForTheOutline)
 {
     HmiDocument document = screenWithTwoButtons();
-    HmiPropertyEdits edits(document, nullptr, {});
+    HmiPropertyEdits edits(document);
     HmiPropertyApplied renamed = edits.applyToElement(QStringLiteral("Btn1"), Values{{}, {}, {{"geo_id", "Start"}}, {}, {}});
     EXPECT_TRUE(renamed.outlineChanged);
     EXPECT_EQ(renamed.oldId, QStringLiteral("Btn1"));

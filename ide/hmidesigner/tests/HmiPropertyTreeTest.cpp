@@ -195,14 +195,14 @@ TEST_F(HmiPropertyTreeTest, ApplyWritesIdsActionValuesAndRemovesNoneActions)
             << c.typed.toStdString();
     }
 
-    const int steps = editor->undoStack()->count();
+    const int steps = historyOf(editor).count();
     auto *second = row<QComboBox>(editor, "act_cmd_1");
     second->setCurrentIndex(0);
     const HmiElement *element = editor->currentDocument().elementById("btn1");
     ASSERT_EQ(element->actions.size(), 2);
     EXPECT_EQ(element->actions.at(1).cmd, QStringLiteral("add"));
-    EXPECT_EQ(editor->undoStack()->count(), steps + 1);
-    editor->undoStack()->undo();
+    EXPECT_EQ(historyOf(editor).count(), steps + 1);
+    historyOf(editor).undo();
     EXPECT_EQ(editor->currentDocument().elementById("btn1")->actions.size(), 3);
 }
 
@@ -264,11 +264,11 @@ TEST_F(HmiPropertyTreeTest, AnUnfinishedEditIsAppliedToItsElementBeforeTheTreeIs
     description->setFocus();
     QTest::keyClicks(description, QStringLiteral("pump"));
     ASSERT_TRUE(description->isModified());
-    const int steps = editor->undoStack()->count();
+    const int steps = historyOf(editor).count();
     select(editor, {"b"});
     EXPECT_EQ(editor->currentDocument().elementById("a")->description, QStringLiteral("pump"));
     EXPECT_TRUE(editor->currentDocument().elementById("b")->description.isEmpty());
-    EXPECT_EQ(editor->undoStack()->count(), steps + 1);
+    EXPECT_EQ(historyOf(editor).count(), steps + 1);
     EXPECT_EQ(canvas->selectedIds(), QStringList({"b"}));
 }
 
@@ -448,11 +448,11 @@ TEST_F(HmiPropertyTreeTest, ATreeRefilledForAnotherSelectionShowsWhatATreeMadeAn
     EXPECT_EQ(editor->propertyTree(), buttonTree);
 
     // Its rows write to the element now shown, one undo step each.
-    const int steps = editor->undoStack()->count();
+    const int steps = historyOf(editor).count();
     finish(row<QLineEdit>(editor, "prop_text"), QStringLiteral("Halt"));
     EXPECT_EQ(editor->currentDocument().elementById("b2")->propString("text"), QStringLiteral("Halt"));
     EXPECT_EQ(editor->currentDocument().elementById("b1")->propString("text"), QStringLiteral("Start"));
-    EXPECT_EQ(editor->undoStack()->count(), steps + 1);
+    EXPECT_EQ(historyOf(editor).count(), steps + 1);
 
     const QString folder = QuorvantisTest::screenshotFolder();
     if (!folder.isEmpty()) {

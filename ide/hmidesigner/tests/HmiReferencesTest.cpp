@@ -67,7 +67,7 @@ TEST_F(HmiReferencesTest, RenamingAUsedTagSaysHowManyUseItAndCarriesIntoThem)
                            QJsonValue(1), QString(), QString()});
     elements.append(button);
     HmiScreenEditor *editor = editorWith(elements);
-    const int steps = editor->undoStack()->index();
+    const int steps = historyOf(editor).index();
 
     {
         DialogSteps dialogs({typeAndAccept("tagId", QStringLiteral("Tank"))});
@@ -88,8 +88,8 @@ TEST_F(HmiReferencesTest, RenamingAUsedTagSaysHowManyUseItAndCarriesIntoThem)
     EXPECT_EQ(elementsBoundTo(f->screenDocument(QStringLiteral("Main")), QStringLiteral("Tank")), 1000);
     for (const QString &warning : f->validationWarnings(QString()))
         EXPECT_FALSE(warning.contains(QStringLiteral("unknown variable"))) << warning.toStdString();
-    EXPECT_EQ(editor->undoStack()->index(), steps + 1) << "the screen's part is one step";
-    EXPECT_EQ(editor->undoStack()->undoText(), QStringLiteral("Rename tag"));
+    EXPECT_EQ(historyOf(editor).index(), steps + 1) << "the screen's part is one step";
+    EXPECT_EQ(historyOf(editor).undoText(), QStringLiteral("Rename tag"));
 
     {
         DialogSteps dialogs({typeAndAccept("tagId", QStringLiteral("Pump"))});
@@ -156,11 +156,10 @@ TEST_F(HmiReferencesTest, APasteIntoAnotherProjectSaysWhichTagsItLacks)
                                                          "have: Speed, SpeedOk.")});
 }
 
-// A tag rename undone in one screen (Ctrl+Z there), another screen edited (one lamp moved by an arrow key),
-// then redone (Ctrl+Y in the first): the edited screen's ten bindings follow too, as do those of a third
-// screen left alone, and none names the old tag; a screen one of whose bindings was changed to another tag
-// since keeps that one, and its others follow the rename.
-TEST_F(HmiReferencesTest, ARedoneTagRenameReachesEveryScreenWhoseBindingsStandAsItLeftThem)
+// A tag renamed with its uses on four screens, a lamp moved on one and a binding changed to another tag on
+// another: three undos in one screen take the binding, the move and the rename on every screen, three redos in
+// another give all back, and no binding names the tag gone.
+TEST_F(HmiReferencesTest, ATagRenameUndoneAndRedoneFromAnyScreenReachesEveryScreen)
 {
     HmiManagerFrame *f = frame();
     hmiTestContent(f->store).tags = {tagOf(QStringLiteral("Level")), tagOf(QStringLiteral("Other"))};
@@ -187,9 +186,6 @@ TEST_F(HmiReferencesTest, ARedoneTagRenameReachesEveryScreenWhoseBindingsStandAs
         QTest::keyClick(editor->canvasView(), k, modifiers);
         QCoreApplication::processEvents();
     };
-    screens.value("A")->undoStack()->undo();
-    for (HmiScreenEditor *editor : screens)
-        ASSERT_EQ(elementsBoundTo(editor->currentDocument(), QStringLiteral("Level")), 10);
     // B: one lamp moved; D: one binding changed to another tag.
     screens.value("B")->canvasView()->selectIds({QStringLiteral("numeric_1")});
     const int movedTo = screens.value("B")->currentDocument().elementById(QStringLiteral("numeric_1"))->x + 1;
@@ -198,7 +194,15 @@ TEST_F(HmiReferencesTest, ARedoneTagRenameReachesEveryScreenWhoseBindingsStandAs
     screens.value("D")->editDocument(QStringLiteral("Bind"), [](HmiDocument &document) {
         document.elements.first().bindings.first().var = QStringLiteral("Other");
     });
-    screens.value("A")->undoStack()->redo();
+    // Three undos in A: D's binding, B's move, then the rename on every screen.
+    for (int undo = 0; undo < 3; ++undo)
+        historyOf(screens.value("A")).undo();
+    for (HmiScreenEditor *editor : screens)
+        ASSERT_EQ(elementsBoundTo(editor->currentDocument(), QStringLiteral("Level")), 10);
+    EXPECT_EQ(screens.value("B")->currentDocument().elementById(QStringLiteral("numeric_1"))->x, movedTo - 1);
+    // Three redos in C.
+    for (int redo = 0; redo < 3; ++redo)
+        historyOf(screens.value("C")).redo();
 
     for (const char *id : {"A", "B", "C"}) {
         const HmiDocument document = screens.value(QLatin1String(id))->currentDocument();
@@ -212,16 +216,11 @@ TEST_F(HmiReferencesTest, ARedoneTagRenameReachesEveryScreenWhoseBindingsStandAs
         << "the binding its user changed keeps the tag it names";
     for (const QString &warning : f->validationWarnings(QString()))
         EXPECT_FALSE(warning.contains(QStringLiteral("unknown variable"))) << warning.toStdString();
-    // And undone again from B: every screen that followed goes back.
-    screens.value("B")->undoStack()->undo();
-    for (const char *id : {"A", "B", "C"})
-        EXPECT_EQ(elementsBoundTo(screens.value(QLatin1String(id))->currentDocument(), QStringLiteral("Level")), 10) << id;
 }
 
-// A tag rename undone, another tag renamed to the freed id, then the first rename redone through the
-// screen's Redo: the redo is refused with the reason, so that no two tags hold one id and the 30 uses
-// stay bound to their tag; once the id is free again the redo goes through.
-TEST_F(HmiReferencesTest, ARenameRedoneOntoAnIdAnotherTagTookIsRefused)
+// A tag rename undone, then another tag renamed to the freed id: that rename is the history's last step, the first
+// rename's redo went with it, and no two tags ever hold one id; the 30 uses stay bound to their tag.
+TEST_F(HmiReferencesTest, ARenameUndoneAndAnotherTagRenamedToItsIdLeavesNoRedoOntoTheTakenId)
 {
     HmiManagerFrame *f = frame();
     hmiTestContent(f->store).tags = {tagOf(QStringLiteral("HMI_Level")), tagOf(QStringLiteral("HMI_Speed"))};
@@ -245,28 +244,14 @@ TEST_F(HmiReferencesTest, ARenameRedoneOntoAnIdAnotherTagTookIsRefused)
     };
     rename(QStringLiteral("HMI_Level"), QStringLiteral("HMI_S"));
     ASSERT_EQ(elementsBoundTo(editor->currentDocument(), QStringLiteral("HMI_S")), 30);
-    editor->undoStack()->undo();
+    historyOf(editor).undo();
     ASSERT_EQ(elementsBoundTo(editor->currentDocument(), QStringLiteral("HMI_Level")), 30);
+    ASSERT_TRUE(redo->isEnabled());
     rename(QStringLiteral("HMI_Speed"), QStringLiteral("HMI_S"));
     ASSERT_EQ(ids(), (QStringList{QStringLiteral("HMI_Level"), QStringLiteral("HMI_S")}));
-
-    {
-        ModalAnswerer boxes;
-        redo->trigger();
-        QCoreApplication::processEvents();
-        EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("HMI|Not redone: the tag id HMI_S is taken by another tag "
-                                                          "since the rename of HMI_Level was undone.")});
-    }
-    EXPECT_EQ(ids(), (QStringList{QStringLiteral("HMI_Level"), QStringLiteral("HMI_S")}));
-    EXPECT_EQ(elementsBoundTo(editor->currentDocument(), QStringLiteral("HMI_Level")), 30);
+    EXPECT_FALSE(redo->isEnabled());
+    EXPECT_EQ(redo->text(), QStringLiteral("Redo"));
+    historyOf(editor).undo();
+    EXPECT_EQ(ids(), (QStringList{QStringLiteral("HMI_Level"), QStringLiteral("HMI_Speed")}));
     EXPECT_EQ(elementsBoundTo(f->screenDocument(QStringLiteral("Main")), QStringLiteral("HMI_Level")), 30);
-    EXPECT_TRUE(editor->undoStack()->canRedo()) << "the redo stays to be done later";
-
-    rename(QStringLiteral("HMI_S"), QStringLiteral("HMI_Fast"));
-    ModalAnswerer none;
-    redo->trigger();
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(none.texts.isEmpty()) << none.texts.join('\n').toStdString();
-    EXPECT_EQ(ids(), (QStringList{QStringLiteral("HMI_S"), QStringLiteral("HMI_Fast")}));
-    EXPECT_EQ(elementsBoundTo(editor->currentDocument(), QStringLiteral("HMI_S")), 30);
 }

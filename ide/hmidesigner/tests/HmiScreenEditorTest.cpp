@@ -77,25 +77,26 @@ TEST_F(HmiScreenEditorTest, StatusTextFollowsTheSelection)
     EXPECT_EQ(editor->cursorPositionText(), QStringLiteral("2 item(s) selected  Zoom 100%") + warned);
 }
 
-TEST_F(HmiScreenEditorTest, SnapshotsUndoAndRedoWithADeferredRebuild)
+// Each edit is a step of the project's one history, the store holding the screen as the editor shows it; the
+// editor's Undo takes the last step and the editor shows it at once, its selection kept.
+TEST_F(HmiScreenEditorTest, EditsAreStepsOfTheProjectsHistoryAndTheirUndoIsShownAtOnce)
 {
     HmiScreenEditor *editor = editorWith({testElement("a", "Lamp", 0, 0)});
+    const int steps = historyOf(editor).count();
     QSignalSpy changed(editor, &HmiScreenEditor::documentChanged);
     editor->canvasView()->selectIds({"a"});
     editor->nudgeSelected(8, 0);
     editor->nudgeSelected(8, 0);
-    EXPECT_EQ(editor->undoStack()->count(), 2);
-    EXPECT_EQ(editor->undoStack()->undoText(), QStringLiteral("Edit"));
+    EXPECT_EQ(historyOf(editor).count(), steps + 2);
+    EXPECT_EQ(historyOf(editor).undoText(), QStringLiteral("Move"));
     EXPECT_EQ(changed.count(), 2);
-    editor->undoStack()->undo();
+    EXPECT_EQ(frame()->store.documents().value("Main").elements.first().x, 16);
+    historyOf(editor).undo();
     EXPECT_EQ(editor->currentDocument().elements.first().x, 8);
-    // The rebuild and the change signal follow on the next turn of the loop.
-    EXPECT_EQ(changed.count(), 2);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(changed.count(), 3);
-    EXPECT_EQ(editor->canvasView()->selectedIds(), QStringList({"a"}));
-    // The frame's store follows every change.
     EXPECT_EQ(frame()->store.documents().value("Main").elements.first().x, 8);
+    EXPECT_EQ(editor->canvasView()->selectedIds(), QStringList({"a"}));
+    historyOf(editor).redo();
+    EXPECT_EQ(editor->currentDocument().elements.first().x, 16);
 }
 
 TEST_F(HmiScreenEditorTest, EveryStepOfALongSessionUndoesAndRedoesToItsOwnScreen)
@@ -103,6 +104,7 @@ TEST_F(HmiScreenEditorTest, EveryStepOfALongSessionUndoesAndRedoesToItsOwnScreen
     HmiElement text = testElement("t", "Label", 0, 100);
     text.props.insert("text", "A");
     HmiScreenEditor *editor = editorWith({testElement("a", "Lamp", 0, 0), testElement("b", "Lamp", 100, 0), text});
+    const int steps = historyOf(editor).count();
     QList<QJsonObject> screens = {editor->currentDocument().toJson()};
     auto step = [&](const std::function<void()> &edit) {
         edit();
@@ -114,40 +116,19 @@ TEST_F(HmiScreenEditorTest, EveryStepOfALongSessionUndoesAndRedoesToItsOwnScreen
     step([&] { editor->nudgeSelected(0, 8); });
     editor->canvasView()->selectIds({"a", "b"});
     step([&] { editor->alignSelected(0); });
-    // A change that left no step of its own (another road's: the project's history, a template's deletion):
-    // the next step starts from it, and no step undone or redone takes it back.
-    HmiDocument changed = editor->currentDocument();
-    changed.elements[2].props.insert("text", "B");
-    editor->setDocument(changed);
-    screens.last() = editor->currentDocument().toJson();
-    const auto withB = [](QJsonObject screen) {
-        QJsonArray elements = screen.value("elements").toArray();
-        for (int i = 0; i < elements.size(); ++i) {
-            QJsonObject element = elements.at(i).toObject();
-            if (element.value("id") == "t") {
-                QJsonObject props = element.value("props").toObject();
-                props.insert("text", "B");
-                element.insert("props", props);
-                elements[i] = element;
-            }
-        }
-        screen.insert("elements", elements);
-        return screen;
-    };
     step([&] { editor->duplicateSelected(); });
     step([&] { editor->deleteItem(); });
-    ASSERT_EQ(editor->undoStack()->count(), screens.size() - 1);
+    ASSERT_EQ(historyOf(editor).count(), steps + screens.size() - 1);
     for (int i = screens.size() - 2; i >= 0; --i) {
-        editor->undoStack()->undo();
+        historyOf(editor).undo();
         QCoreApplication::processEvents();
-        EXPECT_EQ(editor->currentDocument().toJson(), withB(screens.at(i))) << i;
+        EXPECT_EQ(editor->currentDocument().toJson(), screens.at(i)) << i;
     }
     for (int i = 1; i < screens.size(); ++i) {
-        editor->undoStack()->redo();
+        historyOf(editor).redo();
         QCoreApplication::processEvents();
-        EXPECT_EQ(editor->currentDocument().toJson(), withB(screens.at(i))) << i;
+        EXPECT_EQ(editor->currentDocument().toJson(), screens.at(i)) << i;
     }
-    EXPECT_NE(withB(screens.at(2)), screens.at(2));
 }
 
 TEST_F(HmiScreenEditorTest, LockedElementsAreNotNudgedAndLeaveNoUndoStep)
@@ -155,10 +136,11 @@ TEST_F(HmiScreenEditorTest, LockedElementsAreNotNudgedAndLeaveNoUndoStep)
     HmiElement locked = testElement("a", "Lamp", 0, 0);
     locked.props.insert(QStringLiteral("locked"), QStringLiteral("TRUE"));
     HmiScreenEditor *editor = editorWith({locked});
+    const int steps = historyOf(editor).count();
     QSignalSpy changed(editor, &HmiScreenEditor::documentChanged);
     editor->canvasView()->selectIds({"a"});
     QTest::keyClick(editor->canvasView(), Qt::Key_Right, Qt::ShiftModifier);
-    EXPECT_EQ(editor->undoStack()->count(), 0);
+    EXPECT_EQ(historyOf(editor).count(), steps);
     EXPECT_EQ(changed.count(), 0);
 }
 
@@ -170,7 +152,7 @@ TEST_F(HmiScreenEditorTest, TemplatesAreDrawnOnlyWhenTheyResolveToATemplate)
     for (const QString &id : {QStringLiteral("none"), QStringLiteral("Main"), QStringLiteral("Unknown")}) {
         HmiDocument document = editor->currentDocument();
         document.templateScreenId = id;
-        editor->setDocument(document);
+        editor->editDocument(QStringLiteral("Edit"), [&](HmiDocument &shown) { shown = document; });
         EXPECT_EQ(editor->canvasView()->templateDocument(), nullptr) << id.toStdString();
     }
 }
@@ -216,7 +198,7 @@ TEST_F(HmiScreenEditorTest, PaletteFiltersAndDropsPlaceSnappedElements)
     EXPECT_EQ(elements.at(1).z, 2);
     EXPECT_EQ(elements.at(2).id, QStringLiteral("mylamp2_1"));
     EXPECT_EQ(elements.at(2).w, 80);
-    EXPECT_EQ(editor->undoStack()->undoText(), QStringLiteral("Add"));
+    EXPECT_EQ(historyOf(editor).undoText(), QStringLiteral("Add"));
     EXPECT_EQ(editor->canvasView()->selectedIds(), QStringList({"mylamp2_1"}));
     editor->onDropped(QStringLiteral("My-Lamp 2"), QPointF(80, 0));
     EXPECT_EQ(editor->currentDocument().elements.last().id, QStringLiteral("mylamp2_2"));
@@ -241,7 +223,7 @@ TEST_F(HmiScreenEditorTest, OutlineListsFrontToBackAndReordersByZ)
     EXPECT_EQ(doc.elementById("button_1")->z, 3);
     EXPECT_EQ(doc.elementById("b")->z, 2);
     EXPECT_EQ(doc.elementById("c")->z, 1);
-    EXPECT_EQ(editor->undoStack()->undoText(), QStringLiteral("Reorder"));
+    EXPECT_EQ(historyOf(editor).undoText(), QStringLiteral("Reorder"));
 }
 
 TEST_F(HmiScreenEditorTest, SelectingOneGroupMemberSelectsTheGroup)
@@ -294,7 +276,7 @@ TEST_F(HmiScreenEditorTest, TheOutlineShowsTheCanvasSelectionAfterEachRoad)
         {"a member deselected in the outline", [clickRow] { clickRow("b", Qt::ControlModifier); }},
         {"another row clicked", [clickRow] { clickRow("c", Qt::NoModifier); }},
         {"moved again", [canvas] { QTest::keyClick(canvas, Qt::Key_Down); }},
-        {"undone", [editor] { editor->undoStack()->undo(); QCoreApplication::processEvents(); }},
+        {"undone", [editor] { historyOf(editor).undo(); QCoreApplication::processEvents(); }},
         {"all selected", [canvas] { QTest::keyClick(canvas, Qt::Key_A, Qt::ControlModifier); }},
         {"moved with all selected", [canvas] { QTest::keyClick(canvas, Qt::Key_Left); }},
         {"a row clicked with all selected", [clickRow] { clickRow("c", Qt::NoModifier); }},
@@ -304,7 +286,7 @@ TEST_F(HmiScreenEditorTest, TheOutlineShowsTheCanvasSelectionAfterEachRoad)
              editor->copy();
              editor->paste();
          }},
-        {"the paste undone", [editor] { editor->undoStack()->undo(); QCoreApplication::processEvents(); }},
+        {"the paste undone", [editor] { historyOf(editor).undo(); QCoreApplication::processEvents(); }},
         {"a row clicked after the undo", [clickRow, canvas] {
              clickRow("c", Qt::NoModifier);
              EXPECT_EQ(canvas->selectedIds(), QStringList{"c"}) << "the row clicked is the row shown there";
@@ -403,6 +385,7 @@ TEST_F(HmiScreenEditorTest, ARandomSessionLeavesTheStoreTheWeighsAndTheCanvasAsM
         start.elements = randomScreen(random);
         HmiScreenEditor *editor = frame()->createScreenEditor(start.screenId, start, false);
         editor->show();
+        const int made = historyOf(editor).index();
         const QString screenId = editor->currentDocument().screenId;
         const auto someIds = [&] {
             QStringList ids;
@@ -452,8 +435,12 @@ TEST_F(HmiScreenEditorTest, ARandomSessionLeavesTheStoreTheWeighsAndTheCanvasAsM
             {"z order", [&] { editor->arrangeSelected(int(random() % 4)); }},
             {"align", [&] { editor->alignSelected(int(random() % 6)); }},
             {"lock", [&] { editor->toggleLockSelected(); }},
-            {"undo", [&] { editor->undoStack()->undo(); }},
-            {"redo", [&] { editor->undoStack()->redo(); }},
+            // Down to the screen's making, which would close the editor.
+            {"undo", [&] {
+                 if (historyOf(editor).index() > made)
+                     historyOf(editor).undo();
+             }},
+            {"redo", [&] { historyOf(editor).redo(); }},
         };
         for (int round = 0; round < 120; ++round) {
             editor->canvasView()->selectIds(someIds());
@@ -463,12 +450,10 @@ TEST_F(HmiScreenEditorTest, ARandomSessionLeavesTheStoreTheWeighsAndTheCanvasAsM
             QCoreApplication::processEvents();
             const std::string where = "seed " + std::to_string(seed) + ", round " + std::to_string(round) + ", " + name;
             const HmiDocument &document = editor->currentDocument();
-            ASSERT_EQ(frame()->store.documents().value(screenId).toJson(), document.toJson()) << where;
+            ASSERT_EQ(editorsApartFromProject(frame()), QString()) << where;
             const HmiScreenWeigher::Weight anew = HmiScreenWeigher().weigh(document);
             const HmiScreenWeigher::Weight stored = frame()->store.screenWeigher(screenId).weigh(document);
-            const HmiScreenWeigher::Weight edited = editor->panelWeigher().weigh(document);
             ASSERT_EQ(weightText(stored), weightText(anew)) << where;
-            ASSERT_EQ(weightText(edited), weightText(anew)) << where;
             QMap<QString, QJsonObject> shown;
             for (const HmiGraphicsItem *item : editor->canvasView()->elementItems())
                 shown.insert(item->elementId(), item->element().toJson());

@@ -320,7 +320,7 @@ TEST_F(HmiScreensTest, TreeItemsSitUnderTheirKindsGroup)
     // A page whose kind becomes template moves on the next refresh.
     HmiDocument changed = f->screenDocument("Main");
     changed.kind = QStringLiteral("template");
-    f->openEditors().value("Main")->setDocument(changed);
+    f->openEditors().value("Main")->editDocument(QStringLiteral("Edit"), [&](HmiDocument &shown) { shown = changed; });
     f->refreshAllViews();
     EXPECT_EQ(f->screenTreeItem("Main")->parent(), node->child(1));
     f->deleteScreen("Main");

@@ -412,7 +412,7 @@ TEST_F(HmiTransferTest, ARuntimeClosingMidPackIsToldWithTheBytesItTook)
         label.props.insert(QStringLiteral("text"), QString::fromLatin1(noise.toBase64()));
         document.elements.append(label);
     }
-    editor->setDocument(document);
+    editor->editDocument(QStringLiteral("Edit"), [&](HmiDocument &shown) { shown = document; });
     ASSERT_TRUE(hmi->preparePack());
     const int packSize = hmi->preparedPack().size();
     ASSERT_GT(packSize, 2 << 20);
@@ -703,7 +703,7 @@ TEST_F(HmiTransferTest, TheSimulationGateCountsBlockingErrors)
         element.actions.append(removed);
         document.elements.append(element);
     }
-    editor->setDocument(document);
+    editor->editDocument(QStringLiteral("Edit"), [&](HmiDocument &shown) { shown = document; });
     const QList<QPair<int, bool>> cases{{12, false}, {13, true}};
     for (const auto &c : cases) {
         hmiTestContent(hmi->store).userSettings.requireLogin = c.second;

@@ -13,7 +13,6 @@
 
 #include <QAbstractItemModel>
 #include <QTest>
-#include <QUndoStack>
 
 #include <algorithm>
 #include <memory>
@@ -95,16 +94,16 @@ TEST_F(OutlineDragAtADesktop, RowsDraggedInTheOutlineRestackTheElements)
         const QRect onto = rowRect(outline, drag.onto);
         ASSERT_TRUE(from.isValid() && onto.isValid()) << drag.what;
         const QPoint dropAt(onto.center().x(), drag.lowerHalf ? onto.bottom() - 2 : onto.top() + 2);
-        const int stepsBefore = editor->undoStack()->count();
+        const int stepsBefore = historyOf(editor).count();
         mouse->dragOn(outline->viewport(), from.center(), dropAt);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return mouse->idle() && editor->undoStack()->count() > stepsBefore; }, 20000))
+        ASSERT_TRUE(QTest::qWaitFor([&] { return mouse->idle() && historyOf(editor).count() > stepsBefore; }, 20000))
             << drag.what << ": no reorder after the drag";
         EXPECT_TRUE(QTest::qWaitFor([&] { return idsShown(outline) == drag.expected; }, 5000))
             << drag.what << ": " << idsShown(outline).join(' ').toStdString();
         EXPECT_EQ(idsByStacking(editor->currentDocument()), drag.expected) << drag.what;
-        EXPECT_EQ(editor->undoStack()->undoText(), QStringLiteral("Reorder")) << drag.what;
+        EXPECT_EQ(historyOf(editor).undoText(), QStringLiteral("Reorder")) << drag.what;
     }
     // Each drag is one step, taken back in turn.
-    editor->undoStack()->undo();
+    historyOf(editor).undo();
     EXPECT_EQ(idsByStacking(editor->currentDocument()), drags.at(2).expected);
 }

@@ -14,6 +14,7 @@
 #include <hmidesigner/HmiDesigner.h>
 #include <hmidesigner/HmiManagerFrame.h>
 #include <hmidesigner/HmiOutlineList.h>
+#include <hmidesigner/HmiProjectHistory.h>
 #include <hmidesigner/HmiScreenEditor.h>
 #include <plcmodel/PLC_DataType.h>
 #include <plcmodel/PLC_TypeKind.h>
@@ -204,7 +205,6 @@ TEST_F(HmiDesignerRoad, AFirstScreenIsDesignedUndoneRedoneAndDeleted)
         }
     }
     ASSERT_TRUE(buttonItem);
-    QSignalSpy changed(editor, &HmiScreenEditor::documentChanged);
     emit buttonItem->listWidget()->itemDoubleClicked(buttonItem);
     ASSERT_EQ(ids(editor), QStringList{"button_1"});
     const HmiElement placed = editor->currentDocument().elements.first();
@@ -271,14 +271,21 @@ TEST_F(HmiDesignerRoad, AFirstScreenIsDesignedUndoneRedoneAndDeleted)
     ASSERT_TRUE(undo);
     EXPECT_EQ(undo->text(), QStringLiteral("Undo Edit"));
 
-    // Each undo and redo rebuilds on the next turn of the loop and says so once;
-    // the frame's copy of the screen always equals the editor's.
+    // Each undo and redo of the editor's tool bar takes the project's last step, shown at once; the project holds
+    // the screen as the editor shows it.
+    QAction *redo = nullptr;
+    for (QWidget *bar : editor->toolBars()) {
+        for (QAction *action : bar->actions()) {
+            if (action->text().startsWith(QLatin1String("Redo")))
+                redo = action;
+        }
+    }
+    ASSERT_TRUE(redo);
     auto stepped = [&](bool back) {
-        const int before = changed.count();
-        back ? editor->undoStack()->undo() : editor->undoStack()->redo();
-        EXPECT_EQ(changed.count(), before);
+        (back ? undo : redo)->trigger();
         QCoreApplication::processEvents();
-        EXPECT_EQ(changed.count(), before + 1);
+        EXPECT_EQ(frame->store.documents().value(QStringLiteral("Home")).elements.size(),
+                  editor->currentDocument().elements.size());
         EXPECT_EQ(frame->screenDocument(QStringLiteral("Home")).toJson(), editor->currentDocument().toJson());
     };
     for (int i = 0; i < 3; ++i)
@@ -423,19 +430,22 @@ TEST_F(HmiDesignerRoad, OneCtrlZOfATagRenameBringsBackTheTagItsTablesAndEveryScr
     EXPECT_EQ(undo->text(), QStringLiteral("Undo Rename tag"));
     pressOn(window, main, undo->shortcut());
     EXPECT_EQ(usesOf(frame), before) << "one Ctrl+Z brings back the tag, the tables and both screens";
-    EXPECT_EQ(second->undoStack()->redoText(), QStringLiteral("Rename tag")) << "the other screen went back in its history";
+    EXPECT_EQ(frame->store.redoText(), QStringLiteral("Rename tag"));
     pressOn(window, second, redo->shortcut());
-    EXPECT_EQ(usesOf(frame), after) << "the redo of the other screen takes it all forth again";
-    EXPECT_EQ(main->undoStack()->undoText(), QStringLiteral("Rename tag"));
+    EXPECT_EQ(usesOf(frame), after) << "the redo in the other screen takes it all forth again";
+    EXPECT_EQ(frame->store.undoText(), QStringLiteral("Rename tag"));
 
-    // The other screen edited after the rename: its elements moved one step right.
+    // The other screen edited after the rename: its elements moved one step right. Ctrl+Z in Main takes that move
+    // first (the project's last step), then the rename.
     pressOn(window, second, QKeySequence(Qt::CTRL + Qt::Key_A));
     pressOn(window, second, QKeySequence(Qt::Key_Right));
     const int movedTo = second->currentDocument().elements.first().x;
     EXPECT_GT(movedTo, 40);
     pressOn(window, main, undo->shortcut());
+    EXPECT_EQ(usesOf(frame), after);
+    EXPECT_EQ(second->currentDocument().elements.first().x, movedTo - 1) << "the later edit is undone first";
+    pressOn(window, main, undo->shortcut());
     EXPECT_EQ(usesOf(frame), before);
-    EXPECT_EQ(second->currentDocument().elements.first().x, movedTo) << "the later edit is kept";
 
     ModalAnswerer quiet;
     QApplication::setActiveWindow(&window);
@@ -645,8 +655,8 @@ QStringList savedAlarmIds(const QString &folder)
 // An alarm added with its page's Add button is the project's step "Add alarm": with the HMI frame the active
 // one, Ctrl+Z takes it back and its page shows it gone, the redo key brings it back, and the undo and redo
 // entries of the frame's tool bar name the step and are enabled only while there is one. A screen editor
-// made active keeps Ctrl+Z for its own history. Ctrl+S saves what the page shows; an Add the panel's bound
-// refuses is no step.
+// made active takes the same history's last step with Ctrl+Z and Ctrl+Y. Ctrl+S saves what the page shows; an
+// Add the panel's bound refuses is no step.
 TEST_F(HmiDesignerRoad, AnAlarmAddedOnItsPageIsUndoneAndRedoneByTheIdesKeysAndSavedAsShown)
 {
     MainWindow window;
@@ -667,8 +677,8 @@ TEST_F(HmiDesignerRoad, AnAlarmAddedOnItsPageIsUndoneAndRedoneByTheIdesKeysAndSa
         return false;
     };
     EXPECT_TRUE(shownIn(undo) && shownIn(redo)) << "on the window's tool bar while the HMI frame is active";
-    // The screen made first is the project's first step.
-    EXPECT_EQ(undo->text(), QStringLiteral("Undo New screen Main"));
+    // The screen made and its lamp added are the project's first steps.
+    EXPECT_EQ(undo->text(), QStringLiteral("Undo Add"));
     EXPECT_FALSE(redo->isEnabled());
 
     EXPECT_EQ(addAlarmOnItsPage(frame, QStringLiteral("Tank high")), QStringList());
@@ -681,7 +691,7 @@ TEST_F(HmiDesignerRoad, AnAlarmAddedOnItsPageIsUndoneAndRedoneByTheIdesKeysAndSa
     pressOnFrame(window, frame, frame->alarmTable, undo->shortcut());
     EXPECT_TRUE(frame->store.alarms().isEmpty());
     EXPECT_EQ(firstColumn(frame->alarmTable), QStringList()) << "the page shows the alarm gone";
-    EXPECT_EQ(undo->text(), QStringLiteral("Undo New screen Main"));
+    EXPECT_EQ(undo->text(), QStringLiteral("Undo Add"));
     EXPECT_TRUE(redo->isEnabled());
     EXPECT_EQ(redo->text(), QStringLiteral("Redo Add alarm"));
     EXPECT_EQ(saveWithCtrlS(window), QStringList());
@@ -691,7 +701,8 @@ TEST_F(HmiDesignerRoad, AnAlarmAddedOnItsPageIsUndoneAndRedoneByTheIdesKeysAndSa
     QAction *menuRedo = editMenuEntry(window, QStringLiteral("Redo Add alarm"));
     ASSERT_TRUE(menuRedo);
     EXPECT_TRUE(menuRedo->isEnabled());
-    EXPECT_TRUE(editMenuEntry(window, QStringLiteral("Undo New screen Main"))->isEnabled());
+    ASSERT_TRUE(editMenuEntry(window, QStringLiteral("Undo Add")));
+    EXPECT_TRUE(editMenuEntry(window, QStringLiteral("Undo Add"))->isEnabled());
     menuRedo->trigger();
     EXPECT_EQ(firstColumn(frame->alarmTable), QStringList{id});
     QAction *menuUndo = editMenuEntry(window, QStringLiteral("Undo Add alarm"));
@@ -706,12 +717,14 @@ TEST_F(HmiDesignerRoad, AnAlarmAddedOnItsPageIsUndoneAndRedoneByTheIdesKeysAndSa
     EXPECT_EQ(undo->text(), QStringLiteral("Undo Add alarm"));
     EXPECT_FALSE(redo->isEnabled());
 
-    // The screen editor made active undoes its own step; the project's alarm stays.
+    // The screen editor made active takes the same history's last step, the alarm, and its Ctrl+Y brings it again.
     ASSERT_EQ(ids(editor), QStringList{QStringLiteral("lamp_1")});
     pressOn(window, editor, QKeySequence::Undo);
-    EXPECT_EQ(ids(editor), QStringList()) << "the editor's Add undone";
-    EXPECT_EQ(frame->store.alarms().size(), 1);
+    EXPECT_TRUE(frame->store.alarms().isEmpty()) << "the editor's Ctrl+Z took the alarm";
+    EXPECT_EQ(ids(editor), QStringList{QStringLiteral("lamp_1")});
     EXPECT_FALSE(shownIn(undo)) << "the HMI frame's entries leave the window with their frame";
+    pressOn(window, editor, QKeySequence(Qt::CTRL | Qt::Key_Y));
+    EXPECT_EQ(frame->store.alarms().size(), 1);
 
     EXPECT_EQ(saveWithCtrlS(window), QStringList());
     EXPECT_EQ(savedAlarmIds(folder), QStringList{id});
@@ -725,7 +738,7 @@ TEST_F(HmiDesignerRoad, AnAlarmAddedOnItsPageIsUndoneAndRedoneByTheIdesKeysAndSa
     ASSERT_EQ(refused.size(), 1) << refused.join('\n').toStdString();
     EXPECT_TRUE(refused.first().contains(QStringLiteral("Not changed: alarms.json would hold "))) << refused.first().left(200).toStdString();
     EXPECT_EQ(frame->store.alarms().size(), 1);
-    EXPECT_EQ(frame->store.undoCount(), 2) << "the new screen and the alarm";
+    EXPECT_EQ(frame->store.undoCount(), 3) << "the new screen, its lamp and the alarm";
     EXPECT_EQ(undo->text(), QStringLiteral("Undo Add alarm"));
     EXPECT_FALSE(redo->isEnabled());
     EXPECT_TRUE(window.closeProject(false));
@@ -820,19 +833,18 @@ TEST_F(HmiDesignerRoad, TheTreeKeepsTheIndexsOrderThroughARenamesUndoAndRedo)
     ASSERT_EQ(screenOrder(frame), QStringLiteral("Other Main | Other Main"));
     ASSERT_TRUE(frame->renameScreen(QStringLiteral("Main"), QStringLiteral("Start"), nullptr));
     EXPECT_EQ(screenOrder(frame), QStringLiteral("Other Start | Other Start"));
-    main->undoStack()->undo();
+    frame->history()->undoAction()->trigger();
     QCoreApplication::processEvents();
     EXPECT_EQ(screenOrder(frame), QStringLiteral("Other Main | Other Main"));
-    main->undoStack()->redo();
+    frame->history()->redoAction()->trigger();
     QCoreApplication::processEvents();
     EXPECT_EQ(screenOrder(frame), QStringLiteral("Other Start | Other Start"));
     EXPECT_TRUE(window.closeProject(false));
 }
 
-// A save that cannot write an open editor's screen (the document lists it no more under the id the
-// editor holds, a fault no command makes): Ctrl+S says which screen and why, never "The project was
-// saved.", and the saved file keeps what it held.
-TEST_F(HmiDesignerRoad, ASaveThatCannotWriteAnOpenEditorsScreenSaysSoAndSavesNothing)
+// An edit in an open editor is the project's own at once: the project holds the screen as the editor shows it
+// before any save, and Ctrl+S writes it so.
+TEST_F(HmiDesignerRoad, AnEditorsEditIsTheProjectsAtOnceAndCtrlSWritesIt)
 {
     MainWindow window;
     const QString folder = box.filePath(QStringLiteral("Unwritten")) + QLatin1Char('/');
@@ -840,22 +852,15 @@ TEST_F(HmiDesignerRoad, ASaveThatCannotWriteAnOpenEditorsScreenSaysSoAndSavesNot
     HmiScreenEditor *editor = mainScreenWithALamp(window, folder, &frame);
     ASSERT_TRUE(editor);
     EXPECT_EQ(saveWithCtrlS(window), QStringList());
-    const QJsonObject before = savedScreen(folder, QStringLiteral("Main"));
-    ASSERT_FALSE(before.isEmpty());
     editor->canvasView()->selectIds({QStringLiteral("lamp_1")});
     pressOn(window, editor, QKeySequence(Qt::Key_Right));
     ASSERT_EQ(editor->currentDocument().elements.first().x, 41);
-    hmiTestContent(frame->store).index.screens.first().screenId = QStringLiteral("Elsewhere");
-
-    QSignalSpy status(StatusBarManager::instance(), &StatusBarManager::statusBarMessageChanged);
-    const QStringList boxes = saveWithCtrlS(window);
-    ASSERT_EQ(boxes.size(), 1) << boxes.join('\n').toStdString();
-    EXPECT_TRUE(boxes.first().contains(QStringLiteral("The screen Main could not be written: its editor holds it as "
-                                                       "Main, which the HMI does not list.")))
-        << boxes.first().toStdString();
-    for (const QList<QVariant> &message : status)
-        EXPECT_NE(message.first().toString(), QStringLiteral("The project was saved."));
-    EXPECT_EQ(savedScreen(folder, QStringLiteral("Main")), before);
+    EXPECT_EQ(frame->store.documents().value(QStringLiteral("Main")).elements.first().x, 41);
+    EXPECT_EQ(frame->store.undoText(), QStringLiteral("Move"));
+    EXPECT_EQ(saveWithCtrlS(window), QStringList());
+    const QJsonArray saved = savedScreen(folder, QStringLiteral("Main")).value(QStringLiteral("elements")).toArray();
+    ASSERT_EQ(saved.size(), 1);
+    EXPECT_EQ(saved.first().toObject().value(QStringLiteral("x")).toInt(), 41);
     EXPECT_TRUE(window.closeProject(false));
 }
 

@@ -1,8 +1,8 @@
 // The HMI screen editors' Undo and Redo keys pressed through the X server in the IDE's window, on a desktop with a
-// window manager: after a tag's rename that reached two open screens, Ctrl+Z in one and then the other takes the
-// rename back once and then each editor's own edits, Ctrl+Y brings them forth again, and no key pushes a step into
-// another editor's history.
+// window manager: after a tag's rename that reached two open screens, Ctrl+Z and Ctrl+Y in either editor take the
+// project's one history's last step, whichever screen it changed, and bring that screen's editor to the front.
 #include "IdeFixture.h"
+#include "Screenshot.h"
 
 #include <EnglishIdeEnvironment.h>
 #include <hmidesigner/HmiDesigner.h>
@@ -20,7 +20,6 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTest>
-#include <QUndoStack>
 
 #include <memory>
 
@@ -59,31 +58,41 @@ protected:
     std::unique_ptr<DesktopMouse> mouse;
 };
 
-// Where an editor stands: its element's place and binding, its history's steps and its place in them.
+// Where an editor stands: its element's place and binding.
 QString standOf(const HmiScreenEditor *editor)
 {
     const QVector<HmiElement> &elements = editor->currentDocument().elements;
-    const QString element = elements.isEmpty() ? QStringLiteral("no element")
-                                               : QStringLiteral("x %1, %2").arg(elements.first().x).arg(
-                                                     elements.first().bindings.value(0).var);
-    return QStringLiteral("%1, %2 steps, at %3")
-        .arg(element)
-        .arg(editor->undoStack()->count())
-        .arg(editor->undoStack()->index());
+    return elements.isEmpty() ? QStringLiteral("no element")
+                              : QStringLiteral("x %1, %2").arg(elements.first().x).arg(elements.first().bindings.value(0).var);
+}
+
+// Each open editor whose screen differs from the project's document of it (the page's size aside), one line each.
+QString editorsApartFromProjectIn(const HmiManagerFrame *frame)
+{
+    QStringList apart;
+    for (auto it = frame->openEditors().cbegin(); it != frame->openEditors().cend(); ++it) {
+        HmiDocument shown = it.value()->currentDocument();
+        const HmiDocument stored = frame->store.documents().value(it.key());
+        shown.width = stored.width;
+        shown.height = stored.height;
+        if (shown.toJson() != stored.toJson())
+            apart << it.key();
+    }
+    return apart.join(QLatin1Char(' '));
 }
 
 } // namespace
 
-// A tag's id changed in its case alone (HMI_T1 to HMI_t1) with its uses, two open screens binding it, each with a
-// move of its own before: Ctrl+Z in Other, in Main, in Other, in Main, then Ctrl+Y in Main, in Other and in Other.
-TEST_F(HmiHistoryKeysAtADesktop, CtrlZInTwoEditorsAfterACaseOnlyTagRenameTakesEachEditorsOwnSteps)
+// A tag's id changed with its uses (in its case alone, HMI_T1 to HMI_t1, then to another name), two open screens
+// binding it, each with a move of its own before each rename: Ctrl+Z in Other, in Main, in Other, in Main, then Ctrl+Y in Main,
+// in Main, in Other and in Other, each taking the one history's last step and showing its screen's editor in front.
+TEST_F(HmiHistoryKeysAtADesktop, CtrlZAndCtrlYInEitherEditorTakeTheOneHistorysLastStepAfterATagRename)
 {
     PLC_Project *plc = showWithNewPlc(window, QStringLiteral("Keys"));
     ASSERT_TRUE(plc);
     auto *frame = qobject_cast<HmiManagerFrame *>(plc->hmiFrame());
     ASSERT_TRUE(frame);
     const QString before = QStringLiteral("HMI_T1");
-    const QString after = QStringLiteral("HMI_t1");
     HmiTag tag;
     tag.id = before;
     tag.kind = QStringLiteral("internal");
@@ -104,54 +113,54 @@ TEST_F(HmiHistoryKeysAtADesktop, CtrlZInTwoEditorsAfterACaseOnlyTagRenameTakesEa
     }
     HmiScreenEditor *main = editors.value(QStringLiteral("Main"));
     HmiScreenEditor *other = editors.value(QStringLiteral("Other"));
-    for (HmiScreenEditor *editor : {main, other}) {
-        keysIn(editor, QStringLiteral("Right"));
-        ASSERT_EQ(editor->currentDocument().elements.first().x, 41) << "the move by the arrow key";
+    // Each case starts where the last left the tag and the elements.
+    for (const QString &after : {QStringLiteral("HMI_t1"), QStringLiteral("HMI_R1")}) {
+        SCOPED_TRACE(after.toStdString());
+        const int x = main->currentDocument().elements.first().x;
+        for (HmiScreenEditor *editor : {main, other}) {
+            keysIn(editor, QStringLiteral("Right"));
+            ASSERT_EQ(editor->currentDocument().elements.first().x, x + 1) << "the move by the arrow key";
+        }
+        const QString named = frame->store.tags().first().id;
+        {
+            ModalAnswerer answerer(renameTagWithItsUses(after));
+            ASSERT_TRUE(frame->editTagById(named));
+        }
+        ASSERT_EQ(frame->store.tags().first().id, after);
+        ASSERT_EQ(frame->store.undoText(), QStringLiteral("Rename tag"));
+        const int steps = frame->store.undoCount();
+        const QString was = QStringLiteral("x %1, %2").arg(x + 1).arg(named);
+        const QString now = QStringLiteral("x %1, %2").arg(x + 1).arg(after);
+        const QString wasMoved = QStringLiteral("x %1, %2").arg(x).arg(named);
+        const struct
+        {
+            const char *what;
+            HmiScreenEditor *in;
+            const char *key;
+            int back;             // the steps undone after the key
+            QString main, other;  // each editor's stand after it
+            HmiScreenEditor *front;
+        } presses[] = {
+            {"Ctrl+Z in Other takes the rename back everywhere", other, "ctrl+z", 1, was, was, other},
+            {"Ctrl+Z in Main takes Other's move", main, "ctrl+z", 2, was, wasMoved, other},
+            {"Ctrl+Z in Other takes Main's move", other, "ctrl+z", 3, wasMoved, wasMoved, main},
+            {"Ctrl+Y in Main brings Main's move again", main, "ctrl+y", 2, was, wasMoved, main},
+            {"Ctrl+Y in Main brings Other's move again", main, "ctrl+y", 1, was, was, other},
+            {"Ctrl+Y in Other brings the rename again everywhere", other, "ctrl+y", 0, now, now, other},
+            {"Ctrl+Z in Main takes the rename back", main, "ctrl+z", 1, was, was, main},
+            {"Ctrl+Y in Main brings it again", main, "ctrl+y", 0, now, now, main},
+        };
+        for (const auto &press : presses) {
+            keysIn(press.in, QString::fromLatin1(press.key));
+            EXPECT_EQ(frame->store.undoCount(), steps - press.back) << press.what;
+            EXPECT_EQ(frame->store.tags().first().id, press.back > 0 ? named : after) << press.what;
+            EXPECT_EQ(standOf(main), press.main) << press.what;
+            EXPECT_EQ(standOf(other), press.other) << press.what;
+            EXPECT_EQ(window.currentFrame(), press.front) << press.what << ": the editor of the screen it changed";
+            EXPECT_EQ(editorsApartFromProjectIn(frame), QString()) << press.what;
+        }
     }
-    {
-        ModalAnswerer answerer(renameTagWithItsUses(after));
-        ASSERT_TRUE(frame->editTagById(before));
-    }
-    ASSERT_EQ(frame->store.tags().first().id, after);
-    ASSERT_EQ(main->undoStack()->undoText(), QStringLiteral("Rename tag"));
-    ASSERT_EQ(other->undoStack()->undoText(), QStringLiteral("Rename tag"));
-    // Each history: the screen's Add, the move, the rename.
-    ASSERT_EQ(main->undoStack()->count(), 3);
-    ASSERT_EQ(other->undoStack()->count(), 3);
-
-    const struct
-    {
-        const char *what;
-        HmiScreenEditor *in;
-        const char *key;
-        QString tag;       // the tag's id after the key
-        const char *main;  // each editor's stand after it
-        const char *other;
-    } presses[] = {
-        {"Ctrl+Z in Other takes the rename back everywhere", other, "ctrl+z", before, "x 41, HMI_T1, 3 steps, at 2",
-         "x 41, HMI_T1, 3 steps, at 2"},
-        {"Ctrl+Z in Main takes Main's move", main, "ctrl+z", before, "x 40, HMI_T1, 3 steps, at 1",
-         "x 41, HMI_T1, 3 steps, at 2"},
-        {"Ctrl+Z in Other takes Other's move", other, "ctrl+z", before, "x 40, HMI_T1, 3 steps, at 1",
-         "x 40, HMI_T1, 3 steps, at 1"},
-        {"Ctrl+Z in Main takes Main's Add", main, "ctrl+z", before, "no element, 3 steps, at 0",
-         "x 40, HMI_T1, 3 steps, at 1"},
-        {"Ctrl+Y in Main brings Main's Add again", main, "ctrl+y", before, "x 40, HMI_T1, 3 steps, at 1",
-         "x 40, HMI_T1, 3 steps, at 1"},
-        {"Ctrl+Y in Main brings Main's move again", main, "ctrl+y", before, "x 41, HMI_T1, 3 steps, at 2",
-         "x 40, HMI_T1, 3 steps, at 1"},
-        {"Ctrl+Y in Other brings Other's move again", other, "ctrl+y", before, "x 41, HMI_T1, 3 steps, at 2",
-         "x 41, HMI_T1, 3 steps, at 2"},
-        {"Ctrl+Y in Other brings the rename again everywhere", other, "ctrl+y", after, "x 41, HMI_t1, 3 steps, at 3",
-         "x 41, HMI_t1, 3 steps, at 3"},
-    };
-    for (const auto &press : presses) {
-        keysIn(press.in, QString::fromLatin1(press.key));
-        EXPECT_EQ(frame->store.tags().first().id, press.tag) << press.what;
-        EXPECT_EQ(standOf(main), QString::fromLatin1(press.main)) << press.what;
-        EXPECT_EQ(standOf(other), QString::fromLatin1(press.other)) << press.what;
-        EXPECT_EQ(frame->flushOpenEditors(), QString()) << press.what;
-    }
+    saveScreenshot(window, QStringLiteral("hmi-one-history-keys.png"));
     EXPECT_EQ(saveWithCtrlS(window), QStringList());
     EXPECT_TRUE(window.closeProject(false));
 }

@@ -979,7 +979,7 @@ TEST_F(ProjectSaveLeftovers, AnHmiThatCouldNotBeReadIsShownReadOnlyAndTakesNoEdi
                         && editorBanner->text().contains(damage.named))
                 << damage.name << ": " << editorBanner->text().toStdString();
         }
-        EXPECT_EQ(editor->undoStack()->count(), 0) << damage.name;
+        EXPECT_EQ(frame->store.undoCount(), 0) << damage.name;
         const HmiGraphicsItem *lamp = editor->canvasView()->itemById(QStringLiteral("lamp_1"));
         ASSERT_TRUE(lamp);
         EXPECT_FALSE(lamp->flags() & QGraphicsItem::ItemIsMovable) << damage.name << ": a drag would move it";

@@ -507,7 +507,7 @@ void setBlockingButton(HmiManagerFrame *hmi, bool on)
         if (document.elements.at(i).id == QLatin1String("Lamp"))
             document.elements.removeAt(i);
     if (!on) {
-        editor->setDocument(document);
+        editor->editDocument(QStringLiteral("Edit"), [&](HmiDocument &shown) { shown = document; });
         return;
     }
     HmiElement element;
@@ -522,7 +522,7 @@ void setBlockingButton(HmiManagerFrame *hmi, bool on)
     removed.cmd = QStringLiteral("hide");
     element.actions.append(removed);
     document.elements.append(element);
-    editor->setDocument(document);
+    editor->editDocument(QStringLiteral("Edit"), [&](HmiDocument &shown) { shown = document; });
 }
 
 // A request answered by a question that offers the HMI simulation of the root, and the runtime of PLC_0 too.

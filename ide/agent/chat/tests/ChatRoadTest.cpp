@@ -2287,7 +2287,7 @@ HmiScreenEditor *startScreenWith(MainWindow &window, const QVector<HmiElement> &
         return nullptr;
     HmiDocument document = editor->currentDocument();
     document.elements += elements;
-    editor->setDocument(document);
+    editor->editDocument(QStringLiteral("Edit"), [&](HmiDocument &shown) { shown = document; });
     return editor;
 }
 

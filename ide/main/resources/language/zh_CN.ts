@@ -11289,6 +11289,10 @@ Saving now writes this HMI over that folder. Save anyway?</source>
         <source>Delete recipe</source>
         <translation>删除配方</translation>
     </message>
+    <message>
+        <source>The HMI lists no screen %1.</source>
+        <translation>HMI 未列出画面 %1。</translation>
+    </message>
 </context>
 <context>
     <name>StEditor</name>
