@@ -49,7 +49,6 @@
 #include <hmi-schema/HmiPackBounds.h>
 #include <tavrel/editor/HmiCanvasView.h>
 #include <tavrel/model/HmiTableSheets.h>
-#include <tavrel/store/HmiProjectRebase.h>
 
 #include <QAction>
 #include <QDialogButtonBox>
@@ -590,24 +589,6 @@ void undoingAMoveOfALargeSelection(benchmark::State &state)
     finishScale(state);
 }
 
-// An undo of a move of every element carried onto the screen after another road changed one of them since:
-// the rebase that keeps that change.
-void rebasingAMoveOntoALargeScreenChangedSince(benchmark::State &state)
-{
-    const HmiDocument before = screenOf(int(state.range(0)));
-    HmiDocument moved = before;
-    for (HmiElement &element : moved.elements)
-        element.x += 1;
-    HmiDocument since = moved;
-    since.elements[since.elements.size() / 2].description = QStringLiteral("changed since");
-    for (auto _ : state) {
-        HmiDocument current = since;
-        hmiRebaseDocument(&current, moved, before);
-        benchmark::DoNotOptimize(current.elements.constData());
-    }
-    finishScale(state);
-}
-
 // Each round makes `untimed` out of the timing and times `timed`, with the repaint that follows it.
 void timeAfter(benchmark::State &state, LargeScreen &screen, const std::function<void()> &untimed,
                const std::function<void()> &timed)
@@ -770,7 +751,6 @@ HMI_SCALE_BENCHMARK(pastingALargeSelection);
 HMI_SCALE_BENCHMARK(pastingTenElementsOntoALargeScreen);
 HMI_SCALE_BENCHMARK(duplicatingALargeSelection);
 HMI_SCALE_BENCHMARK(undoingAMoveOfALargeSelection);
-HMI_SCALE_BENCHMARK(rebasingAMoveOntoALargeScreenChangedSince);
 HMI_SCALE_BENCHMARK(undoingAPasteOfALargeSelection);
 HMI_SCALE_BENCHMARK(undoingADuplicateOfALargeSelection);
 HMI_SCALE_BENCHMARK(redoingAnUndonePasteOfALargeSelection);
@@ -791,7 +771,6 @@ void registerLargestScreens()
         {"pastingTenElementsOntoALargeScreen", pastingTenElementsOntoALargeScreen},
         {"duplicatingALargeSelection", duplicatingALargeSelection},
         {"undoingAMoveOfALargeSelection", undoingAMoveOfALargeSelection},
-        {"rebasingAMoveOntoALargeScreenChangedSince", rebasingAMoveOntoALargeScreenChangedSince},
         {"undoingAPasteOfALargeSelection", undoingAPasteOfALargeSelection},
         {"undoingADuplicateOfALargeSelection", undoingADuplicateOfALargeSelection},
         {"redoingAnUndonePasteOfALargeSelection", redoingAnUndonePasteOfALargeSelection},

@@ -144,8 +144,7 @@ std::vector<HmiProjectCommand> hmiPictureCommandTable()
              const QString to = drawnPath(project, random);
              return HmiCommandUse{QStringLiteral("rename %1 to %2").arg(from, to), [from, to](HmiProjectStore &store) {
                                       QString refusal;
-                                      HmiStoreRename::make(&store, {HmiRename::Of::Resource, from, to}, {}, &refusal, nullptr,
-                                                           HmiStoreRename::stepText(HmiRename::Of::Resource));
+                                      HmiStoreRename::make(&store, {HmiRename::Of::Resource, from, to}, &refusal);
                                       return refusal;
                                   }};
          }},

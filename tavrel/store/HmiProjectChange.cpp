@@ -4,7 +4,6 @@
 
 
 #include "HmiPackFiles.h"
-#include "HmiProjectRename.h"
 #include "HmiStepParts.h"
 
 #include <tavrel/model/HmiScreenWrite.h>
@@ -208,55 +207,6 @@ bool HmiProjectEdit::writeScreen(const HmiDocument &document, const HmiElementsC
     return true;
 }
 
-namespace {
-
-void keepRename(QVector<QPair<QString, QString>> *renames, const QString &from, const QString &to)
-{
-    // A name a rename took away long ago names nothing an open step still brings back.
-    constexpr int kKept = 512;
-    if (renames->size() >= kKept)
-        renames->remove(0, renames->size() - kKept + 1);
-    renames->append({from, to});
-}
-
-// Each name followed from the last rename that took it away, through the renames after it, to the name its holder
-// has now; only names no holder holds now, whose followed name one does.
-QHash<QString, QString> followedRenames(const QVector<QPair<QString, QString>> &renames,
-                                        const std::function<QString(const QString &)> &holderOf)
-{
-    QHash<QString, int> lastTaken;
-    for (int i = 0; i < renames.size(); ++i) {
-        if (renames.at(i).first != renames.at(i).second)
-            lastTaken.insert(renames.at(i).first, i);
-    }
-    QHash<QString, QString> renamed;
-    for (auto it = lastTaken.cbegin(); it != lastTaken.cend(); ++it) {
-        QString name = renames.at(it.value()).second;
-        for (int i = it.value() + 1; i < renames.size(); ++i) {
-            if (renames.at(i).first == name)
-                name = renames.at(i).second;
-        }
-        const QString holder = holderOf(name);
-        if (name != it.key() && !holder.isEmpty() && holderOf(it.key()).isEmpty())
-            renamed.insert(it.key(), holder);
-    }
-    return renamed;
-}
-
-} // namespace
-
-void HmiProjectEdit::tagRenamed(const QString &from, const QString &to)
-{
-    keepRename(&m_trial.m_tagRenames, from, to);
-    m_tagRenames.append({from, to});
-}
-
-void HmiProjectEdit::pictureRenamed(const QString &from, const QString &to)
-{
-    keepRename(&m_trial.m_pictureRenames, from, to);
-    m_pictureRenames.append({from, to});
-}
-
 void HmiProjectEdit::refuse(const QString &reason)
 {
     if (!m_refused)
@@ -281,8 +231,6 @@ HmiApplied HmiProjectStore::take(const HmiChange &change)
     trial.readFindings = readFindings;
     trial.m_weighers = m_weighers;
     trial.m_tagsWeigher = m_tagsWeigher;
-    trial.m_tagRenames = m_tagRenames;
-    trial.m_pictureRenames = m_pictureRenames;
     HmiProjectEdit edit(trial);
     if (change.edit)
         change.edit(edit);
@@ -339,11 +287,8 @@ HmiApplied HmiProjectStore::take(const HmiChange &change)
         return applied;
     }
     if (!change.label.isEmpty() && (!applied.files.isEmpty() || !applied.screens.isEmpty())) {
-        Step step{change.label,      applied.files,          applied.screens, nullptr,
-                  edit.m_tagRenames, edit.m_pictureRenames, change.link,    0};
-        // A linked step turns through its client: it keeps no parts of its own.
-        if (!change.link)
-            keepParts(&step, m, trial.m);
+        Step step{change.label, applied.files, applied.screens, nullptr, 0};
+        keepParts(&step, m, trial.m);
         m_done.push_back(std::move(step));
         m_undone.clear();
         keepWithinBound();
@@ -351,8 +296,6 @@ HmiApplied HmiProjectStore::take(const HmiChange &change)
     m = std::move(trial.m);
     sourceFolder = std::move(trial.sourceFolder);
     readFindings = std::move(trial.readFindings);
-    m_tagRenames = std::move(trial.m_tagRenames);
-    m_pictureRenames = std::move(trial.m_pictureRenames);
     return applied;
 }
 
@@ -411,26 +354,14 @@ void HmiProjectListeners::tell(const HmiProjectChanged &change) const
         m_listeners[i](change);
 }
 
-const HmiProjectStore::Step *HmiProjectStore::next(bool back) const
-{
-    const std::vector<Step> &taken = back ? m_done : m_undone;
-    for (auto step = taken.crbegin(); step != taken.crend(); ++step) {
-        if (!step->link || !step->link->stands(back))
-            return &*step;
-    }
-    return nullptr;
-}
-
 QString HmiProjectStore::undoText() const
 {
-    const Step *step = next(true);
-    return step ? step->label : QString();
+    return m_done.empty() ? QString() : m_done.back().label;
 }
 
 QString HmiProjectStore::redoText() const
 {
-    const Step *step = next(false);
-    return step ? step->label : QString();
+    return m_undone.empty() ? QString() : m_undone.back().label;
 }
 
 HmiApplied HmiProjectStore::undo()
@@ -447,72 +378,23 @@ HmiApplied HmiProjectStore::turn(bool back)
 {
     std::vector<Step> &taken = back ? m_done : m_undone;
     std::vector<Step> &into = back ? m_undone : m_done;
-    // A linked change its client turned from another history since is passed over: each turn changes something.
-    while (!taken.empty() && taken.back().link && taken.back().link->stands(back)) {
-        into.push_back(std::move(taken.back()));
-        taken.pop_back();
-    }
     if (taken.empty())
         return {back ? storeText("Nothing to undo.") : storeText("Nothing to redo."), {}, {}};
     Step step = std::move(taken.back());
     taken.pop_back();
-    HmiApplied applied;
-    if (step.link) {
-        step.link->turn(back);
-    } else {
-        const HmiProjectContent turnedFrom = m;
-        applied = take({QString(), [&](HmiProjectEdit &edit) {
-            for (const QString &file : qAsConst(step.files))
-                edit.markFile(file.toLatin1().constData());
-            for (const QString &screenId : qAsConst(step.screens))
-                appendOnce(edit.m_screens, screenId);
-            if (!hmiTurnStepParts(&edit.content(), *step.parts, step.files, step.screens, back)) {
-                edit.refuse(storeText("Not changed: the project no longer stands as the step left it."));
-                return;
-            }
-            const auto record = [&](const QVector<QPair<QString, QString>> &renames,
-                                    void (HmiProjectEdit::*renamed)(const QString &, const QString &)) {
-                for (int i = 0; i < renames.size(); ++i) {
-                    const auto &rename = renames.at(back ? renames.size() - 1 - i : i);
-                    back ? (edit.*renamed)(rename.second, rename.first) : (edit.*renamed)(rename.first, rename.second);
-                }
-            };
-            record(step.tagRenames, &HmiProjectEdit::tagRenamed);
-            record(step.pictureRenames, &HmiProjectEdit::pictureRenamed);
-            // What the step brings back under a tag's or a picture's name that a rename turned in an editor's
-            // history since took away names that tag or picture.
-            hmiCarryTagRenames(&edit.content(), turnedFrom, step.screens, edit.project().renamedTags());
-            const QHash<QString, QString> pictures = edit.project().renamedPictures();
-            for (const QString &screenId : qAsConst(step.screens)) {
-                const auto document = edit.content().documents.find(screenId);
-                if (document != edit.content().documents.end())
-                    hmiCarryPictureRenames(&document->elements, turnedFrom.documents.value(screenId).elements, pictures);
-            }
-        }});
-    }
+    const HmiApplied applied = take({QString(), [&](HmiProjectEdit &edit) {
+        for (const QString &file : qAsConst(step.files))
+            edit.markFile(file.toLatin1().constData());
+        for (const QString &screenId : qAsConst(step.screens))
+            appendOnce(edit.m_screens, screenId);
+        if (!hmiTurnStepParts(&edit.content(), *step.parts, step.files, step.screens, back))
+            edit.refuse(storeText("Not changed: the project no longer stands as the step left it."));
+    }});
     // A turn the project refused stays where it was.
     (applied.taken() ? into : taken).push_back(std::move(step));
     if (!applied.files.isEmpty() || !applied.screens.isEmpty())
         m_listeners.tell({applied.files, applied.screens, true});
     return applied;
-}
-
-QHash<QString, QString> HmiProjectStore::renamedTags() const
-{
-    QVector<QPair<QString, QString>> folded;
-    folded.reserve(m_tagRenames.size());
-    for (const auto &renamed : qAsConst(m_tagRenames))
-        folded.append({renamed.first.toCaseFolded(), renamed.second.toCaseFolded()});
-    return followedRenames(folded, [this](const QString &name) {
-        const int holder = hmiIndexOfId(m.tags, name);
-        return holder < 0 ? QString() : m.tags.at(holder).id;
-    });
-}
-
-QHash<QString, QString> HmiProjectStore::renamedPictures() const
-{
-    return followedRenames(m_pictureRenames,
-                           [this](const QString &name) { return m.assets.contains(name) ? name : QString(); });
 }
 
 void HmiProjectStore::keepParts(Step *step, const HmiProjectContent &before, const HmiProjectContent &after)

@@ -88,10 +88,6 @@ public:
 
     void setScriptsFromJson(const QJsonValue &value);
     void setTasksFromJson(const QJsonValue &value);
-    // The change renames a tag or a picture (makes a rename or turns one back or forth): the project keeps it
-    // among its renames.
-    void tagRenamed(const QString &from, const QString &to);
-    void pictureRenamed(const QString &from, const QString &to);
 
     // Ends the change with its reason: the project stays as it was.
     void refuse(const QString &reason);
@@ -108,32 +104,16 @@ private:
     bool m_everyScreen = false;
     // The changes told with a screen's write.
     QHash<QString, HmiToldChange> m_toldChanges;
-    // The renames the change made, from and to, in their order: its step turns them too.
-    QVector<QPair<QString, QString>> m_tagRenames;
-    QVector<QPair<QString, QString>> m_pictureRenames;
     QString m_refusal;
     bool m_refused = false;
 };
 
-// A change whose undo its client makes itself (a rename, turned together with the steps it left in the
-// editors it reached): the project's step of it turns it through this.
-class HmiProjectStepLink
-{
-public:
-    virtual ~HmiProjectStepLink() = default;
-    // Whether the change already stands as turning it that way (back: an undo) would leave it, as another
-    // history turned it since.
-    virtual bool stands(bool back) const = 0;
-    virtual void turn(bool back) = 0;
-};
-
-// One change of the HMI project. label: its undo step's text; a change without one keeps its undo in its
-// client's own history (an open screen's editor). link: a labelled change turned back and forth by its client.
+// One change of the HMI project. label: its step's text in the project's history; a change without one makes
+// no step.
 struct HmiChange
 {
     QString label;
     std::function<void(HmiProjectEdit &)> edit;
-    std::shared_ptr<HmiProjectStepLink> link = nullptr;
 };
 
 // What apply made of a change.
@@ -224,10 +204,9 @@ public:
     // its reason, and the step stays.
     int undoCount() const { return int(m_done.size()); }
     int redoCount() const { return int(m_undone.size()); }
-    // Whether an undo (a redo) would change something: a linked step another history turned so since is
-    // passed over. The texts name the step it would take.
-    bool canUndo() const { return next(true) != nullptr; }
-    bool canRedo() const { return next(false) != nullptr; }
+    // The texts name the step an undo (a redo) would take.
+    bool canUndo() const { return !m_done.empty(); }
+    bool canRedo() const { return !m_undone.empty(); }
     QString undoText() const;
     QString redoText() const;
     HmiApplied undo();
@@ -235,12 +214,6 @@ public:
     qint64 historyBytes() const;
     static qint64 historyBound();
     static void setHistoryBound(qint64 bytes);
-    // Of each name a tag's rename took away that no tag holds now, the id of the tag that held it last, as that
-    // tag is named now (the renames made and turned since followed in their order), by the case-folded name:
-    // what an element an older step of another history brings back under that name names now.
-    QHash<QString, QString> renamedTags() const;
-    // The same of the pictures, by their paths: what an Image an older step brings back shows now.
-    QHash<QString, QString> renamedPictures() const;
     // Every change taken (by apply, undo or redo) is told to these, once, after it is taken.
     void addChangeListener(HmiProjectListeners::Listener listener) { m_listeners.add(std::move(listener)); }
 
@@ -325,10 +298,6 @@ private:
         QStringList screens;
         // What the step changed of the project, before and after it; copies of the project share it.
         std::shared_ptr<const HmiStepParts> parts;
-        // The renames the step made, recorded the other way by its undo and again by its redo.
-        QVector<QPair<QString, QString>> tagRenames;
-        QVector<QPair<QString, QString>> pictureRenames;
-        std::shared_ptr<HmiProjectStepLink> link;
         qint64 bytes = 0;
     };
     // apply without telling the listeners.
@@ -344,8 +313,6 @@ private:
     HmiApplied turn(bool back);
     // The step holds of before and after only what it changed, and counts the memory it holds.
     static void keepParts(Step *step, const HmiProjectContent &before, const HmiProjectContent &after);
-    // The step an undo (back) or a redo would take; null when there is none.
-    const Step *next(bool back) const;
     void keepWithinBound();
     bool readFolder(const QString &folder, QString *error, bool partial);
     // Whether after holds the file as this project does: the same parts, or the same file as the pack writes it.
@@ -361,8 +328,5 @@ private:
     mutable HmiTagsWeigher m_tagsWeigher;
     std::vector<Step> m_done;
     std::vector<Step> m_undone;
-    // The tags' renames, from and to, in the order made and turned; the latest few hundred.
-    QVector<QPair<QString, QString>> m_tagRenames;
-    QVector<QPair<QString, QString>> m_pictureRenames;
     HmiProjectListeners m_listeners;
 };

@@ -284,8 +284,7 @@ std::vector<HmiProjectCommand> hmiScreenCommandTable()
              const QString to = random.bounded(4u) == 0 ? from.toUpper() : drawnScreenId(project, random);
              return HmiCommandUse{QStringLiteral("rename screen %1 to %2").arg(from, to), [from, to](HmiProjectStore &store) {
                                       QString refusal;
-                                      HmiStoreRename::make(&store, {HmiRename::Of::Screen, from, to}, {}, &refusal, nullptr,
-                                                           HmiStoreRename::stepText(HmiRename::Of::Screen));
+                                      HmiStoreRename::make(&store, {HmiRename::Of::Screen, from, to}, &refusal);
                                       return refusal;
                                   }};
          }},

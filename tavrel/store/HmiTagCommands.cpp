@@ -88,8 +88,7 @@ std::vector<HmiProjectCommand> hmiTagCommandTable()
              return HmiCommandUse{QStringLiteral("rename %1 to %2 with its uses").arg(tag.id, to),
                                   [tag, to](HmiProjectStore &store) {
                                       QString refusal;
-                                      HmiStoreRename::make(&store, {HmiRename::Of::Tag, tag.id, to}, {}, &refusal, nullptr,
-                                                           HmiStoreRename::stepText(HmiRename::Of::Tag));
+                                      HmiStoreRename::make(&store, {HmiRename::Of::Tag, tag.id, to}, &refusal);
                                       return refusal;
                                   }};
          })},

@@ -1,6 +1,5 @@
 // A step of the project's history keeps only the rows it changed: turned from those, it gives each side exactly,
 // over generated tables and steps; its memory does not grow with the table.
-#include <tavrel/store/HmiProjectRebase.h>
 #include <tavrel/store/HmiProjectStore.h>
 #include <tavrel/store/HmiStepParts.h>
 #include <tavrel/store/HmiTagsWeigher.h>
@@ -148,29 +147,4 @@ TEST(HmiStepParts, MovesOfOneElementAmongManyKeepTheElementNotTheScreen)
         ASSERT_TRUE(store.undo().taken());
     EXPECT_EQ(store.documents().value(QStringLiteral("Main")).elements.at(5000).x, 5000 % 700);
     EXPECT_EQ(store.documents().value(QStringLiteral("Main")).elements.size(), 10000);
-}
-
-// A screen editor's step carried onto a screen changed since: an element the step changed turns only while it
-// stands as the step found it, so the later change of an element is kept, and the element it added comes after
-// the element before it in the step. The expected elements are written out by hand.
-TEST(HmiProjectRebase, AnElementChangedSinceTheStepKeepsThatChange)
-{
-    const auto element = [](const char *id, int x) {
-        HmiElement e;
-        e.id = QLatin1String(id);
-        e.type = QStringLiteral("Label");
-        e.x = x;
-        return e;
-    };
-    HmiDocument before = HmiDocument::makeEmpty(QStringLiteral("Main"), 800, 480);
-    before.elements = {element("a", 1), element("b", 2), element("c", 3)};
-    HmiDocument after = before;
-    after.elements = {element("a", 10), element("b", 20), element("d", 40)};
-    HmiDocument screen = before;
-    screen.elements = {element("a", 5), element("b", 2), element("c", 7)};
-    hmiRebaseDocument(&screen, before, after);
-    QStringList places;
-    for (const HmiElement &e : screen.elements)
-        places << e.id + QLatin1Char('@') + QString::number(e.x);
-    EXPECT_EQ(places, (QStringList{"a@5", "b@20", "d@40", "c@7"}));
 }

@@ -1,5 +1,5 @@
-// A rename across the HMI document made on the store alone, with no widget: whole or not at all, and
-// turned back and forth to exactly what stood before and after.
+// A rename across the HMI document made on the store alone, with no widget: whole or not at all, one step of the
+// project's history undone and redone to exactly what stood before and after.
 #include <hmi-schema/HmiPackBounds.h>
 #include <tavrel/tests/HmiProjectStoreTestAccess.h>
 #include <tavrel/tests/TestCaseName.h>
@@ -65,21 +65,23 @@ class StoreRename : public ::testing::TestWithParam<RenameCase>
 
 } // namespace
 
-TEST_P(StoreRename, ReachesEveryPlaceAndTurnsBackAndForthWhole)
+TEST_P(StoreRename, ReachesEveryPlaceAsOneStepUndoneAndRedoneWhole)
 {
     const RenameCase &c = GetParam();
     HmiProjectStore store = storeOfTwoScreens();
     const QByteArray before = hmiWrittenProject(store);
     QString refusal;
-    HmiStoreRename made = HmiStoreRename::make(&store, c.rename, {}, &refusal);
+    HmiStoreRename made = HmiStoreRename::make(&store, c.rename, &refusal);
     ASSERT_TRUE(refusal.isEmpty()) << refusal.toStdString();
     EXPECT_EQ(made.references(), c.references);
     c.renamedAs(store);
     const QByteArray after = hmiWrittenProject(store);
     EXPECT_NE(after, before);
-    EXPECT_EQ(made.turn(&store, true), QString());
+    ASSERT_EQ(store.undoCount(), 1);
+    EXPECT_TRUE(store.undoText().startsWith(QLatin1String("Rename "))) << store.undoText().toStdString();
+    ASSERT_TRUE(store.undo().taken());
     EXPECT_EQ(hmiWrittenProject(store), before);
-    EXPECT_EQ(made.turn(&store, false), QString());
+    ASSERT_TRUE(store.redo().taken());
     EXPECT_EQ(hmiWrittenProject(store), after);
 }
 
@@ -174,52 +176,22 @@ TEST(StoreRenameRefusal, ChangesNothing)
         c.prepare(&store);
         const QByteArray before = hmiWrittenProject(store);
         QString refusal;
-        HmiStoreRename::make(&store, c.rename, {}, &refusal);
+        HmiStoreRename::make(&store, c.rename, &refusal);
         EXPECT_TRUE(refusal.startsWith(c.startsWith)) << refusal.toStdString();
         EXPECT_EQ(hmiWrittenProject(store), before);
     }
 }
 
-// Of each name the tags' renames took away, the store names the tag that held it last as that tag is named now:
-// through renames back and forth, and through a name a second tag took before it was renamed on; a name a tag
-// holds now, or whose last holder is gone, is named by none.
-TEST(ProjectRename, ANameRenamesTookAwayNamesTheTagThatHeldItLast)
-{
-    HmiProjectStore store;
-    HmiProjectContent &content = hmiTestContent(store);
-    for (const char *id : {"T2", "A", "C", "Gone"}) {
-        content.tags.append(HmiTag());
-        content.tags.last().id = QLatin1String(id);
-    }
-    QString refusal;
-    const auto renamed = [&](const char *from, const char *to) {
-        return HmiStoreRename::make(&store, {HmiRename::Of::Tag, QLatin1String(from), QLatin1String(to)}, {}, &refusal);
-    };
-    HmiStoreRename first = renamed("T2", "R10");
-    ASSERT_TRUE(refusal.isEmpty()) << refusal.toStdString();
-    ASSERT_TRUE(first.turn(&store, true).isEmpty());
-    ASSERT_TRUE(first.turn(&store, false).isEmpty());
-    renamed("A", "B");
-    renamed("C", "A");
-    renamed("A", "D");
-    renamed("Gone", "Went");
-    ASSERT_TRUE(store.apply({QString(), [](HmiProjectEdit &edit) { edit.tags().removeLast(); }}).taken());
-    const QHash<QString, QString> expected{{QStringLiteral("t2"), QStringLiteral("R10")},
-                                           {QStringLiteral("a"), QStringLiteral("D")},
-                                           {QStringLiteral("c"), QStringLiteral("D")}};
-    EXPECT_EQ(store.renamedTags(), expected);
-}
-
 // A picture's rename undone through the project's history, the picture removed and another written under the
-// rename's name: an older step's undo then brings back the elements showing the first name as they were, the
-// rename's undo being a rename too (as a walk of the designer's commands found).
+// rename's name: an older step's undo then brings back the elements showing the first name as they were (a walk of
+// the designer's commands found them showing the rename's name).
 TEST(ProjectRename, AnUndoneRenameNamesNothingWhatAnOlderStepBringsBack)
 {
     HmiProjectStore store = storeOfTwoScreens();
     const QString a = QStringLiteral("resources/a.png");
     const QString p = QStringLiteral("resources/p.png");
     QString refusal;
-    HmiStoreRename::make(&store, {HmiRename::Of::Resource, a, p}, {}, &refusal, nullptr, QStringLiteral("Rename"));
+    HmiStoreRename::make(&store, {HmiRename::Of::Resource, a, p}, &refusal);
     ASSERT_TRUE(refusal.isEmpty()) << refusal.toStdString();
     ASSERT_TRUE(store.undo().taken());
     ASSERT_TRUE(store.apply({QStringLiteral("Pictures"), [&](HmiProjectEdit &edit) {
@@ -227,8 +199,7 @@ TEST(ProjectRename, AnUndoneRenameNamesNothingWhatAnOlderStepBringsBack)
         edit.assets().insert(p, QByteArray("other"));
     }}).taken());
     const QByteArray before = hmiWrittenProject(store);
-    HmiStoreRename::make(&store, {HmiRename::Of::Screen, QStringLiteral("Main"), QStringLiteral("Start")}, {}, &refusal,
-                         nullptr, QStringLiteral("Rename"));
+    HmiStoreRename::make(&store, {HmiRename::Of::Screen, QStringLiteral("Main"), QStringLiteral("Start")}, &refusal);
     ASSERT_TRUE(refusal.isEmpty()) << refusal.toStdString();
     ASSERT_TRUE(store.undo().taken());
     EXPECT_EQ(store.documents().value(QStringLiteral("Main")).elements.first().propString(QStringLiteral("src")), a);
