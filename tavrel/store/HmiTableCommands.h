@@ -18,9 +18,9 @@
 
 class HmiProjectStore;
 
-// Row is one of HmiAlarmDef, Hmi::ScriptLibDef, Hmi::TaskDef, HmiTrendDef, HmiRecipe, HmiUser and HmiTag (whose edit
-// is HmiTagCommands'). Ids are one in any letter case. Each command says why not, changing nothing, and is
-// empty when taken.
+// Row is one of HmiAlarmDef, Hmi::ScriptLibDef, Hmi::TaskDef, HmiTrendDef, HmiRecipe, HmiUser and HmiTag (the tag
+// dialog's edit by id is HmiTagCommands'). Ids are one in any letter case. Each command says why not, changing
+// nothing, and is empty when taken.
 template<typename Row>
 class TAVREL_MODEL_EXPORT HmiRowCommands
 {

@@ -3,6 +3,7 @@
 #include <tavrel/store/HmiProjectCommands.h>
 #include <tavrel/store/HmiProjectRename.h>
 #include <tavrel/store/HmiProjectStore.h>
+#include <tavrel/store/HmiTableCommands.h>
 
 int HmiTagCommands::uses(const QString &id) const
 {
@@ -31,11 +32,7 @@ QString HmiTagCommands::edit(const QString &oldId, const HmiTag &tag)
     const int index = hmiIndexOfId(m_store.tags(), oldId);
     if (index < 0)
         return tr("Tag %1 was not found.").arg(oldId);
-    if (tag.id.compare(oldId, Qt::CaseInsensitive) != 0 && hmiIndexOfId(m_store.tags(), tag.id) >= 0)
-        return tr("A tag with this id already exists.");
-    return m_store.apply({tr("Edit %1").arg(QStringLiteral("tags.json")),
-                          [index, &tag](HmiProjectEdit &edit) { edit.tags()[index] = tag; }})
-        .refusal;
+    return HmiRowCommands<HmiTag>(m_store).edit(index, tag);
 }
 
 namespace {
