@@ -135,7 +135,8 @@ void PeerShares::rememberGiveWay(const QString &peer, qint64 nowMs)
     m_gaveWay.insert(peer, nowMs);
 }
 
-PeerShares::Verdict PeerShares::admit(const QVector<Place> &places, const Peer &peer, qint64 nowMs)
+PeerShares::Verdict PeerShares::admit(const QVector<Place> &places, const Peer &peer, qint64 nowMs,
+                                      const QString &identity)
 {
     Verdict verdict;
     // The places of the own account are kept for it: no newcomer of another takes one at the total.
@@ -149,8 +150,19 @@ PeerShares::Verdict PeerShares::admit(const QVector<Place> &places, const Peer &
     }
     const auto ofPeer = [&peer](const Place &place) { return place.peer == peer.key; };
     const bool full = places.size() >= m_total || (!peer.own && others >= m_total - m_ownPlaces);
+    const bool atShare = std::count_if(places.cbegin(), places.cend(), ofPeer) >= m_share;
     verdict.admitted = true;
-    if (std::count_if(places.cbegin(), places.cend(), ofPeer) >= m_share) {
+    // Where a place must give way, the newcomer's own that it left behind (a connection its page gave up that has not
+    // ended here yet) does, whenever, and the peer's give-way is not counted: it is no other's place.
+    if ((atShare || full) && !identity.isEmpty()) {
+        verdict.givesWay =
+            firstToGiveWay(places, [&](const Place &place) { return ofPeer(place) && place.identity == identity; });
+        if (verdict.givesWay >= 0) {
+            verdict.itsOwn = true;
+            return verdict;
+        }
+    }
+    if (atShare) {
         // At its share the peer's own place gives way: one that yields, or where the peer's least used one does
         // (not at the total, and only when the peer did not take one so lately, or its connections would take
         // each other's places in turn).

@@ -18,7 +18,8 @@
 // else one of the peer that holds the most places,
 // when that is more than its share and at least kGiveWayMargin more than the newcomer's peer (any, for the own
 // account's newcomer); else one still starting (a request within its grace). A place in use of a peer within its
-// share is kept, and so are the places of one host within its share.
+// share is kept, and so are the places of one host within its share. Where a place must give way (at the share or the
+// total), a newcomer that names the identity of a place of its peer (a display connecting again) takes that place.
 class PeerShares
 {
 public:
@@ -53,6 +54,8 @@ public:
         // Not in use yet, within its grace (a request not come whole): at the total it gives way rather than
         // the newcomer be refused.
         bool starting = false;
+        // Who holds it within its peer, as the client names itself (a display's page); empty for none.
+        QString identity;
     };
     struct Verdict
     {
@@ -61,6 +64,8 @@ public:
         int givesWay = -1;
         // Why it was refused: its peer holds its share, or every place is taken.
         enum Refusal { None, Share, Total } refusal = None;
+        // The place that gives way is the newcomer's own: it came again under the same identity.
+        bool itsOwn = false;
     };
 
     // A peer more than this many places above the newcomer's gives one up at the total: a smaller margin
@@ -85,8 +90,10 @@ public:
     static QString overShare(const QHash<QString, int> &heldByOthers, const Peer &newcomer, int share = 0);
     static bool inNetwork(const QString &peer, const QString &network);
 
-    // What the coming of a newcomer of `peer` does to `places` at nowMs.
-    Verdict admit(const QVector<Place> &places, const Peer &peer, qint64 nowMs);
+    // What the coming of a newcomer of `peer` does to `places` at nowMs; identity: who it is within its peer, as it
+    // names itself, empty for none.
+    Verdict admit(const QVector<Place> &places, const Peer &peer, qint64 nowMs, const QString &identity = QString());
+    int share() const { return m_share; }
 
 private:
     // The group holding the most places, of those counts takes (all, without it); empty for none.

@@ -16,7 +16,9 @@
 #include <QJsonObject>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QRegularExpression>
 #include <QUrl>
+#include <QUrlQuery>
 #include <QWebSocket>
 #include <QWebSocketServer>
 
@@ -50,6 +52,15 @@ qint64 kernelUnsent(qintptr descriptor)
 {
     int unsent = 0;
     return descriptor >= 0 && ::ioctl(int(descriptor), SIOCOUTQ, &unsent) == 0 ? unsent : 0;
+}
+
+// Who a display is across its reconnects, as its page names itself in the address it connects to: anything but 32
+// hex digits names no one, as a page of an older runtime names none.
+QString displayIdentityOf(const QUrl &url)
+{
+    static const QRegularExpression form(QStringLiteral("^[0-9a-f]{32}$"));
+    const QString named = QUrlQuery(url).queryItemValue(QStringLiteral("display"));
+    return form.match(named).hasMatch() ? named : QString();
 }
 
 } // namespace
@@ -185,9 +196,10 @@ void NetGateway::onWsNew()
         }
         // At its share a peer gives way with the connection it used least lately, as its handshakes do: the
         // displays it keeps do not keep its new one out. At the total an idle one, else one of the peer
-        // holding the most, gives way.
+        // holding the most, gives way. A display connecting again takes the place of its own old connection.
+        const QString display = displayIdentityOf(socket->requestUrl());
         QVector<QWebSocket *> holders;
-        const PeerShares::Verdict verdict = m_wsShares.admit(wsPlaces(&holders), from, m_clock.elapsed());
+        const PeerShares::Verdict verdict = m_wsShares.admit(wsPlaces(&holders), from, m_clock.elapsed(), display);
         if (verdict.refusal == PeerShares::Verdict::Total) {
             refuseWs(socket, QStringLiteral("ws refused: total"),
                      QStringLiteral("WS connection from %1 refused: too many connections").arg(peer),
@@ -202,7 +214,10 @@ void NetGateway::onWsNew()
                      QStringLiteral("too many connections from this address"));
             continue;
         }
-        if (verdict.givesWay >= 0) {
+        if (verdict.itsOwn) {
+            closeWs(holders.at(verdict.givesWay), QStringLiteral("ws closed: replaced"),
+                    QStringLiteral("its display connected again"), QStringLiteral("replaced by the display's newer connection"));
+        } else if (verdict.givesWay >= 0) {
             QWebSocket *givingWay = holders.at(verdict.givesWay);
             const bool ofPeer = m_wsLinks.value(givingWay).shareKey == from.key;
             const QString why =
@@ -224,6 +239,7 @@ void NetGateway::onWsNew()
         link.shareKey = from.key;
         link.own = from.own;
         link.account = from.account;
+        link.display = display;
         link.accepted = ++m_handshakeCounter;
         link.heardMs = now;
         link.pingedMs = now;
@@ -265,6 +281,7 @@ QVector<PeerShares::Place> NetGateway::wsPlaces(QVector<QWebSocket *> *sockets) 
         if (link.closing)
             continue;
         places.append({link.shareKey, link.own, now - link.heardMs > m_idleTimeoutMs / 2, link.usedMs, link.accepted});
+        places.last().identity = link.display;
         sockets->append(it.key());
     }
     return places;

@@ -78,7 +78,7 @@ NetGateway::NetGateway(QObject *engineObject, const QString &root, const Runtime
             markChannelDirty(channel);
     });
     m_clock.start();
-    m_httpShares.setShare(config.connectionsPerPeer);
+    m_httpShares.setShare(qMax(config.connectionsPerPeer, kPageLoadConnections));
     m_wsShares.setShare(config.connectionsPerPeer);
     m_wsShares.setLeastUsedGivesWay(true);
     setEngine(engineObject);
@@ -211,7 +211,7 @@ void NetGateway::onHttp()
             notePeer(peer, QStringLiteral("http refused: share"),
                      QStringLiteral("HTTP connection from %1 refused: it holds %2 already")
                          .arg(peer)
-                         .arg(config.connectionsPerPeer));
+                         .arg(m_httpShares.share()));
             respondError(socket, 503, QStringLiteral("too many connections from this address"));
             continue;
         }

@@ -110,6 +110,9 @@ public:
     static constexpr int kMaxHeaderBytes = 16 * 1024;
     static constexpr int kMaxBodyBytes = 1024 * 1024;
     static constexpr int kMaxHttpConnections = 64;
+    // A browser loads a page over up to this many connections at once: a peer's share of HTTP places is never
+    // fewer, whatever few displays it may keep.
+    static constexpr int kPageLoadConnections = 6;
     // How long a request may take to come whole before it gives way to a newcomer of another peer.
     static constexpr int kHalfSentGraceMs = 1000;
     static constexpr int kMaxWsConnections = 64;
@@ -300,6 +303,8 @@ private:
         QString shareKey;
         bool own = false;
         QString account;
+        // Who it is across its reconnects, as its page names itself; empty for a page that names no one.
+        QString display;
         // When it last sent an input, 0 while it only watches: of a peer's displays one that only watches gives
         // way first to its newcomer, whatever pings it answers and bytes it takes. The order of its accept.
         qint64 usedMs = 0;

@@ -33,7 +33,8 @@ struct RuntimeConfig
     // Given on the command line: no runtime.json moves them.
     bool httpPortFixed = false;
     bool wsPortFixed = false;
-    // Connections one client address may hold open on each of the gateway's servers.
+    // Displays (WebSocket connections) one peer may hold open on the gateway; its HTTP requests under way may be as
+    // many, and never fewer than a browser's load of one page takes.
     int connectionsPerPeer = 16;
     int transferPort = 47891;
     QString writePolicy = QStringLiteral("full");

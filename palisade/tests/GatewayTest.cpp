@@ -146,9 +146,9 @@ struct WsClient
                          });
         QObject::connect(&socket, &QWebSocket::disconnected, [this]() { closed = true; });
     }
-    bool open(quint16 port, const QString &host = QStringLiteral("127.0.0.1"))
+    bool open(quint16 port, const QString &host = QStringLiteral("127.0.0.1"), const QString &target = QStringLiteral("/"))
     {
-        socket.open(QUrl(QStringLiteral("ws://%1:%2/").arg(host).arg(port)));
+        socket.open(QUrl(QStringLiteral("ws://%1:%2%3").arg(host).arg(port).arg(target)));
         return waitFor([this]() { return socket.state() == QAbstractSocket::ConnectedState || closed; }, 10000)
                && !closed;
     }
@@ -3122,15 +3122,15 @@ TEST_F(Gateway, OneAddressHoldsAtMostItsShareOfConnections)
 {
     start(QStringLiteral(R"({"display":{"network":{"connectionsPerPeer":3}}})"));
     // The addresses of loopback are one host's. Its connections that sent no request whole give way to its
-    // newcomers, the oldest first.
+    // newcomers, the oldest first, past the places of a page's load (more than its 3 displays).
     std::vector<std::unique_ptr<QTcpSocket>> idle;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < NetGateway::kPageLoadConnections; ++i) {
         idle.push_back(std::make_unique<QTcpSocket>());
         ASSERT_TRUE(idle.back()->bind(QHostAddress(QStringLiteral("127.0.0.%1").arg(2 + i))));
         idle.back()->connectToHost(QHostAddress::LocalHost, port);
         ASSERT_TRUE(waitFor([&]() { return gateway->openHttpConnections() == i + 1; }));
     }
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < NetGateway::kPageLoadConnections; ++i) {
         const HttpAnswer served = httpRequest(port, "/api/health", "GET", QByteArray(), QByteArray(),
                                               QHostAddress(QStringLiteral("127.0.0.%1").arg(1 + 4 * i)));
         EXPECT_EQ(served.code(), 200) << served.raw.toStdString();
@@ -3179,6 +3179,71 @@ TEST_F(Gateway, OneAddressHoldsAtMostItsShareOfConnections)
     idle.clear();
     ASSERT_TRUE(waitFor([&]() { return gateway->openHttpConnections() == 0; }));
     EXPECT_EQ(httpRequest(port, "/api/health").code(), 200);
+}
+
+// At one display per peer a browser still loads its page, whose fetches (the page, its script, its style, its icons,
+// the runtime's health) come over several connections at once: none gives way to another or is refused.
+TEST_F(Gateway, APagesFetchesAtOnceAreAllServedAtOneDisplayPerPeer)
+{
+    start(QStringLiteral(R"({"display":{"network":{"connectionsPerPeer":1}}})"));
+    std::vector<std::unique_ptr<QTcpSocket>> fetches;
+    for (int i = 0; i < NetGateway::kPageLoadConnections; ++i) {
+        fetches.push_back(std::make_unique<QTcpSocket>());
+        fetches.back()->connectToHost(QHostAddress::LocalHost, port);
+        ASSERT_TRUE(waitFor([&]() { return gateway->openHttpConnections() == i + 1; })) << i << ": one gave way to the next";
+    }
+    std::vector<QByteArray> answers(fetches.size());
+    for (const auto &fetch : fetches)
+        fetch->write("GET /api/health HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    waitFor([&]() {
+        bool all = true;
+        for (size_t i = 0; i < fetches.size(); ++i) {
+            answers[i] += fetches[i]->readAll();
+            all = all && answers[i].contains("\"ok\":true");
+        }
+        return all;
+    });
+    for (size_t i = 0; i < fetches.size(); ++i)
+        EXPECT_TRUE(answers[i].startsWith("HTTP/1.1 200")) << i << ": " << answers[i].constData();
+}
+
+// A display that connects again while its old connection has not ended here (its page gave that up) takes back its
+// own place, as often as it comes: at one display per peer its old connection is closed, and it counts as no display
+// giving way, so the peer's other display that comes next still takes the place. Then the bound holds: a third is kept
+// out, and so is the display given way, naming itself, and one naming an identity of another form or none.
+TEST_F(Gateway, ADisplayConnectingAgainTakesBackItsOwnPlaceAndNoOther)
+{
+    start(QStringLiteral(R"({"display":{"network":{"connectionsPerPeer":1}}})"));
+    const auto named = [](char digit) { return QStringLiteral("/?display=") + QString(32, QLatin1Char(digit)); };
+    const auto arrive = [this](const QString &target) {
+        auto display = std::make_unique<WsClient>();
+        EXPECT_TRUE(display->open(gateway->wsPort(), QStringLiteral("127.0.0.1"), target)) << target.toStdString();
+        return display;
+    };
+    std::vector<std::unique_ptr<WsClient>> comings;
+    for (int i = 0; i < 4; ++i) {
+        comings.push_back(arrive(named('a')));
+        ASSERT_TRUE(comings.back()->waitCount("hello", 1)) << i << ' ' << comings.back()->socket.closeReason().toStdString();
+        if (i == 0)
+            continue;
+        WsClient &old = *comings.at(size_t(i - 1));
+        ASSERT_TRUE(waitFor([&]() { return old.closed; })) << i;
+        EXPECT_EQ(old.socket.closeReason(), QStringLiteral("replaced by the display's newer connection")) << i;
+    }
+    const std::unique_ptr<WsClient> other = arrive(named('b'));
+    EXPECT_TRUE(other->waitCount("hello", 1)) << other->socket.closeReason().toStdString();
+    ASSERT_TRUE(waitFor([&]() { return comings.back()->closed; }));
+    EXPECT_EQ(comings.back()->socket.closeReason(), QStringLiteral("given way to a newer connection from this address"));
+    const QString kept[] = {named('c'), named('a'), QStringLiteral("/?display=") + QString(31, QLatin1Char('b')),
+                            QStringLiteral("/?display=") + QString(32, QLatin1Char('B')), QStringLiteral("/")};
+    for (const QString &target : kept) {
+        WsClient out;
+        out.socket.open(QUrl(QStringLiteral("ws://127.0.0.1:%1%2").arg(gateway->wsPort()).arg(target)));
+        ASSERT_TRUE(waitFor([&]() { return out.closed; })) << target.toStdString();
+        EXPECT_EQ(out.socket.closeReason(), QStringLiteral("too many connections from this address")) << target.toStdString();
+    }
+    EXPECT_FALSE(other->closed);
+    EXPECT_EQ(gateway->openWsConnections(), 1);
 }
 
 namespace {

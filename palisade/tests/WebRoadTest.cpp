@@ -78,6 +78,15 @@ QString logLines(const QTemporaryDir &dir, const char *pattern)
     return hits.join(QLatin1Char('\n'));
 }
 
+// When (ms since the page opened) each connection the page began to the runtime's WebSocket began.
+QList<double> triesOf(BrowserPage &page)
+{
+    QList<double> at;
+    for (const QJsonValue &v : QJsonDocument::fromJson(page.command("tries", 10000).mid(6)).array())
+        at.append(v.toDouble());
+    return at;
+}
+
 // The pack: T1 (4x0) shown as text, SP (4x10) as a numeric entry: a REAL setpoint over two
 // registers, which the Modbus driver writes whole with function 16.
 // moreNetwork: further members of the display's network settings, each with its leading comma.
@@ -619,16 +628,9 @@ TEST_F(WebRoad, DisplaysAreLiveAgainSoonAfterTheirRuntimeRestarts)
     BrowserPage pages[2];
     writeRoadPack(pack, plc.port, httpPort, wsPort, "full");
     ASSERT_NO_FATAL_FAILURE(startShowingT1(&runtime, pages, 2));
-    const auto tries = [](BrowserPage &page) {
-        const QByteArray answer = page.command("tries", 10000);
-        QList<double> at;
-        for (const QJsonValue &v : QJsonDocument::fromJson(answer.mid(6)).array())
-            at.append(v.toDouble());
-        return at;
-    };
     int before[2];
     for (int i = 0; i < 2; ++i)
-        before[i] = tries(pages[i]).size();
+        before[i] = triesOf(pages[i]).size();
 
     runtime.reset();
     for (BrowserPage &page : pages)
@@ -638,7 +640,7 @@ TEST_F(WebRoad, DisplaysAreLiveAgainSoonAfterTheirRuntimeRestarts)
     ASSERT_NO_FATAL_FAILURE(restartExpectingLive(&runtime, pages, 2, 10000));
     QList<double> outage[2];
     for (int i = 0; i < 2; ++i) {
-        outage[i] = tries(pages[i]).mid(before[i]);
+        outage[i] = triesOf(pages[i]).mid(before[i]);
         SCOPED_TRACE(i);
         // The tries of the outage and the one that found the runtime back.
         ASSERT_GE(outage[i].size(), 6);
@@ -762,12 +764,10 @@ TEST_F(WebRoad, AnOpenPageLoadsTheUpdatedRuntimesPageOnTheScreenItWasOn)
 
 // A display kept out by the runtime's admission (its address holds all the places it may) waits as one refused,
 // longer each time, not as one whose runtime went away: it tries a few times in 25 s, not a try every 2 or 3 s; the
-// display that holds the place stays live. Which of the two that is depends on how the machine let their
-// connections come: the newer takes the place, unless the first replaced a lingering connection of its own just
-// before (a place given way lately), which keeps the newer out.
-// Run by hand (--gtest_also_run_disabled_tests) on a quiet machine: at one place per address the browser's own
-// parallel fetches of the page refuse each other when the machine is busy, and the first display does not load.
-TEST_F(WebRoad, DISABLED_ADisplayKeptOutByTheAdmissionWaitsAsARefusedOne)
+// display that holds the place stays live. At one place per address each page still loads, its fetches at once
+// beside each other on a busy machine. Which display holds the place depends on how the machine let their
+// connections come: the newer takes it, and after a while of being kept out the first may take it back.
+TEST_F(WebRoad, ADisplayKeptOutByTheAdmissionWaitsAsARefusedOne)
 {
     ASSERT_EQ(plc.command("set 0 1234"), "ok");
     writeRoadPack(pack, plc.port, httpPort, wsPort, "full", R"(,"connectionsPerPeer":1)");
@@ -780,9 +780,6 @@ TEST_F(WebRoad, DISABLED_ADisplayKeptOutByTheAdmissionWaitsAsARefusedOne)
     ASSERT_EQ(first.command("text t1", 90000), "text 1234");
     BrowserPage newer;
     ASSERT_TRUE(newer.open(httpPort)) << newer.openFailure();
-    const auto tries = [](BrowserPage &page) {
-        return QJsonDocument::fromJson(page.command("tries", 10000).mid(6)).array().size();
-    };
     // Settled: one display live with its value, the other kept out after a try of its own, both still so a few
     // seconds on.
     const auto holds = [](BrowserPage &holder, BrowserPage &out) {
@@ -795,7 +792,7 @@ TEST_F(WebRoad, DISABLED_ADisplayKeptOutByTheAdmissionWaitsAsARefusedOne)
     looked.start();
     while (!out && looked.elapsed() < 120000) {
         for (auto pair : {std::make_pair(&newer, &first), std::make_pair(&first, &newer)}) {
-            if (!out && tries(*pair.second) > 0 && holds(*pair.first, *pair.second)) {
+            if (!out && !triesOf(*pair.second).isEmpty() && holds(*pair.first, *pair.second)) {
                 QTest::qWait(3000);
                 if (holds(*pair.first, *pair.second)) {
                     holder = pair.first;
@@ -805,15 +802,47 @@ TEST_F(WebRoad, DISABLED_ADisplayKeptOutByTheAdmissionWaitsAsARefusedOne)
         }
     }
     ASSERT_TRUE(out) << "no display held the peer's one place while the other was kept out: first "
-                     << first.command("fresh 1000", 5000).constData() << " " << tries(first) << " tries, newer "
-                     << newer.command("fresh 1000", 5000).constData() << " " << tries(newer) << " tries";
-    const int before = tries(*out);
+                     << first.command("fresh 1000", 5000).constData() << " " << triesOf(first).size() << " tries, newer "
+                     << newer.command("fresh 1000", 5000).constData() << " " << triesOf(newer).size() << " tries";
+    const int before = triesOf(*out).size();
     QTest::qWait(25000);
-    const int tried = tries(*out) - before;
+    const int tried = triesOf(*out).size() - before;
     EXPECT_GE(tried, 1);
     EXPECT_LE(tried, 6) << "a refused display tried again as often as a lost one";
     EXPECT_EQ(holder->command("fresh 1000", 5000), "ok");
     EXPECT_FALSE(logLines(dir, "WS connection from .* refused: its peer holds 1").isEmpty()) << logLines(dir, "WS ").toStdString();
+}
+
+// A display that gave up its connection while the runtime still holds it (a network lost it without its end)
+// connects again into its own place: its peer's other display, at their share of two, keeps its place and stays live,
+// though the runtime takes it for the one used least; and two that give theirs up at once are both live again soon.
+TEST_F(WebRoad, ADisplayConnectingAgainTakesItsOwnPlaceNotItsNeighbours)
+{
+    writeRoadPack(pack, plc.port, httpPort, wsPort, "full", R"(,"connectionsPerPeer":2)");
+    std::unique_ptr<Runtime> runtime;
+    BrowserPage pages[2];
+    startShowingT1(&runtime, pages, 2);
+    if (HasFatalFailure())
+        return;
+    BrowserPage &older = pages[0];
+    BrowserPage &newer = pages[1];
+    ASSERT_EQ(newer.command("mute", 10000), "muted 1");
+    EXPECT_EQ(newer.command("stale 15000", 20000), "ok");
+    EXPECT_EQ(newer.command("fresh 30000", 40000), "ok");
+    EXPECT_TRUE(waitFor([&] { return !logLines(dir, "closed: its display connected again").isEmpty(); }, 10000))
+        << logLines(dir, "WS ").toStdString();
+    EXPECT_EQ(older.command("fresh 1000", 5000), "ok") << logLines(dir, "WS ").toStdString();
+    int before[2];
+    for (int i = 0; i < 2; ++i) {
+        before[i] = triesOf(pages[i]).size();
+        ASSERT_EQ(pages[i].command("mute", 10000), "muted 1");
+    }
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(waitFor([&] { return triesOf(pages[i]).size() > before[i]; }, 20000)) << i;
+        EXPECT_EQ(pages[i].command("fresh 30000", 40000), "ok") << i << ' ' << logLines(dir, "WS ").toStdString();
+    }
+    EXPECT_EQ(older.command("fresh 1000", 5000), "ok");
+    EXPECT_TRUE(logLines(dir, "WS .* (closed: its peer opened a newer one|refused)").isEmpty()) << logLines(dir, "WS ").toStdString();
 }
 
 // An alarm raised by the PLC's value shows on the page bright while it waits for its acknowledgement and muted once

@@ -8,16 +8,18 @@
 
 namespace {
 
-// Places written as "<peer>[!own][~yields][^starting]" each, used in the order given.
+// Places written as "<peer>[!own][~yields][^starting][#identity]" each, used in the order given.
 QVector<PeerShares::Place> placesOf(const QStringList &written)
 {
     QVector<PeerShares::Place> places;
     for (const QString &text : written) {
         PeerShares::Place place;
-        place.peer = text.section(QLatin1Char('!'), 0, 0).section(QLatin1Char('~'), 0, 0).section(QLatin1Char('^'), 0, 0);
-        place.own = text.contains(QLatin1Char('!'));
-        place.yields = text.contains(QLatin1Char('~'));
-        place.starting = text.contains(QLatin1Char('^'));
+        const QString marks = text.section(QLatin1Char('#'), 0, 0);
+        place.identity = text.section(QLatin1Char('#'), 1);
+        place.peer = marks.section(QLatin1Char('!'), 0, 0).section(QLatin1Char('~'), 0, 0).section(QLatin1Char('^'), 0, 0);
+        place.own = marks.contains(QLatin1Char('!'));
+        place.yields = marks.contains(QLatin1Char('~'));
+        place.starting = marks.contains(QLatin1Char('^'));
         place.usedMs = places.size();
         place.order = quint64(places.size());
         places.append(place);
@@ -217,6 +219,48 @@ TEST(PeerShares, APeerAtItsShareGivesWayOnceInAWhile)
     EXPECT_EQ(soon.refusal, PeerShares::Verdict::Share);
     EXPECT_EQ(shares.admit(places, {QStringLiteral("b"), false}, 2000).givesWay, -1);
     EXPECT_EQ(shares.admit(places, {QStringLiteral("a"), false}, 1000 + PeerShares::kGaveWayLatelyMs).givesWay, 0);
+}
+
+// A newcomer naming the identity of a place of its peer (a display connecting again) takes that place, at its share,
+// at the total, as often as it comes, and its peer's give-way is not counted: the peer's next newcomer of another
+// identity still takes its least used place, once. No identity, an identity of another peer's place, or one no place
+// holds makes an ordinary newcomer. Within its share and the total it takes a place of its own beside the old.
+TEST(PeerShares, ANewcomerNamingItsOwnPlaceTakesItBack)
+{
+    PeerShares roomy(2, 4);
+    const PeerShares::Verdict beside = roomy.admit(placesOf({QStringLiteral("a#x")}), {QStringLiteral("a")}, 0, QStringLiteral("x"));
+    EXPECT_TRUE(beside.admitted);
+    EXPECT_EQ(beside.givesWay, -1);
+    PeerShares shares(1, 4);
+    shares.setLeastUsedGivesWay(true);
+    const PeerShares::Peer a{QStringLiteral("a")};
+    const QVector<PeerShares::Place> one = placesOf({QStringLiteral("b"), QStringLiteral("a#x")});
+    for (int again = 0; again < 3; ++again) {
+        const PeerShares::Verdict verdict = shares.admit(one, a, 1000 + again, QStringLiteral("x"));
+        EXPECT_TRUE(verdict.admitted) << again;
+        EXPECT_EQ(verdict.givesWay, 1) << again;
+        EXPECT_TRUE(verdict.itsOwn) << again;
+    }
+    const PeerShares::Verdict other = shares.admit(one, a, 1010, QStringLiteral("y"));
+    EXPECT_EQ(other.givesWay, 1);
+    EXPECT_FALSE(other.itsOwn);
+    for (const char *identity : {"z", "", "b"}) {
+        const PeerShares::Verdict next = shares.admit(one, a, 1020, QLatin1String(identity));
+        EXPECT_FALSE(next.admitted) << identity;
+        EXPECT_EQ(next.refusal, PeerShares::Verdict::Share) << identity;
+    }
+    // At the total its own place is its again; another peer's place of the same identity is not its.
+    const QVector<PeerShares::Place> full =
+        placesOf({QStringLiteral("b#x"), QStringLiteral("b"), QStringLiteral("a#x"), QStringLiteral("c")});
+    EXPECT_EQ(shares.admit(full, a, 1030, QStringLiteral("x")).givesWay, 2);
+    const QVector<PeerShares::Place> crowded =
+        placesOf({QStringLiteral("c#x"), QStringLiteral("b"), QStringLiteral("b"), QStringLiteral("b")});
+    const PeerShares::Verdict ofAnother = shares.admit(crowded, {QStringLiteral("d")}, 1030, QStringLiteral("x"));
+    EXPECT_FALSE(ofAnother.itsOwn);
+    EXPECT_EQ(ofAnother.givesWay, 1);
+    // Places of no identity are nobody's own.
+    const PeerShares::Verdict unnamed = shares.admit(placesOf({QStringLiteral("e")}), {QStringLiteral("e")}, 1040, QString());
+    EXPECT_FALSE(unnamed.itsOwn);
 }
 
 // The own account's displays past the total, its share above it: a newcomer takes its least used place, but not

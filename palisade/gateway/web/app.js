@@ -1609,8 +1609,14 @@
     setTimeout(function () { connect(wsPort); }, refused ? refusedDelay(refusals++) : retryDelay(reconnects++));
   }
 
+  // Who this display is across its reconnects: the runtime lets its new connection take the place of the old one it
+  // gave up, which may not have ended there yet, rather than another display's.
+  var displayId = Array.prototype.map.call(crypto.getRandomValues(new Uint8Array(16)), function (b) {
+    return (b + 256).toString(16).slice(1);
+  }).join('');
+
   function connect(wsPort) {
-    var opened = new WebSocket('ws://' + location.hostname + ':' + wsPort + '/');
+    var opened = new WebSocket('ws://' + location.hostname + ':' + wsPort + '/?display=' + displayId);
     socket = opened;
     connectingSince = performance.now();
     runtimeLead = null;

@@ -18,6 +18,9 @@
 //   undated on|off                         the page's messages go without the time it names for its inputs, as a
 //                                          page of an older runtime sends them: "ok"
 //   held                                   "held <n>": how many tries were begun held
+//   mute                                   the page's open connections say nothing more to it and stay open when it
+//                                          closes them, as ones a network lost without their end that the runtime
+//                                          still holds: "muted <n>"
 //   loads                                  "loads <n>": how often the page was loaded
 //   watch <elementId>                      from now on keeps every text the page puts into the element's input: "ok"
 //   sets                                   "sets <json>": the texts kept since the last watch
@@ -370,6 +373,20 @@ const puppeteer = require(path.join(process.env.NPM_PEERS || '', 'puppeteer-core
           };
         }, parts[1] === 'on');
         console.log('ok');
+      } else if (parts[0] === 'mute') {
+        const sockets = await page.queryObjects(await page.evaluateHandle(() => WebSocket.prototype));
+        const count = await page.evaluate((list) => {
+          window.mutedSockets = window.mutedSockets || [];
+          const open = list.filter((ws) => ws.readyState === WebSocket.OPEN && window.mutedSockets.indexOf(ws) < 0);
+          open.forEach((ws) => {
+            ws.onmessage = null;
+            ws.close = () => {};
+            window.mutedSockets.push(ws);
+          });
+          return open.length;
+        }, sockets);
+        await sockets.dispose();
+        console.log('muted ' + count);
       } else if (parts[0] === 'held') {
         console.log('held ' + (await page.evaluate(() => window.heldTries || 0)));
       } else if (parts[0] === 'loads') {
