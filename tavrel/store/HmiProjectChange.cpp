@@ -441,15 +441,3 @@ bool HmiProjectStore::addScreen(const HmiDocument &document, QString *refusal, c
         *refusal = applied.refusal;
     return applied.taken();
 }
-
-bool HmiProjectStore::writeScreen(const HmiDocument &document, QString *refusal, const HmiElementsChange *change)
-{
-    const HmiApplied applied = apply({QString(), [&](HmiProjectEdit &edit) {
-        if (!edit.writeScreen(document, change))
-            edit.refuse(
-                QCoreApplication::translate("HmiManagerFrame", "The HMI lists no screen %1.").arg(document.screenId));
-    }});
-    if (refusal)
-        *refusal = applied.refusal;
-    return applied.taken();
-}

@@ -248,12 +248,8 @@ public:
     // A screen file below the pack folder for that kind and id, in no case the file of another
     // listed screen than the one at except.
     QString freeScreenFile(const QString &kind, const QString &screenId, int except = -1) const;
-    // A change of one screen whose undo its editor keeps, through apply: HmiProjectEdit's addScreen and
-    // writeScreen.
-    // A label makes the new screen an undo step of the project.
+    // A new screen through apply (HmiProjectEdit's addScreen); a label makes it a step of the project's history.
     bool addScreen(const HmiDocument &document, QString *refusal = nullptr, const QString &label = QString());
-    [[nodiscard]] bool writeScreen(const HmiDocument &document, QString *refusal = nullptr,
-                                   const HmiElementsChange *change = nullptr);
     // A copy of the weighing kept of a screen for the bound check of its next write.
     HmiScreenWeigher screenWeigher(const QString &screenId) const { return m_weighers.value(screenId); }
     // A screen's file below the pack folder, and the theme's.

@@ -235,7 +235,9 @@ TEST(ScreenWrite, AnIdTheIndexCouldNotListMakesNoScreen)
     QString refusal;
     EXPECT_FALSE(store.addScreen(twin, &refusal));
     EXPECT_TRUE(refusal.contains(QStringLiteral("'main' already exists"))) << refusal.toStdString();
-    EXPECT_FALSE(store.writeScreen(twin));
+    bool written = true;
+    EXPECT_TRUE(store.apply({QStringLiteral("Edit"), [&](HmiProjectEdit &edit) { written = edit.writeScreen(twin); }}).taken());
+    EXPECT_FALSE(written);
     expectScreensAsListed(store);
 }
 
