@@ -391,13 +391,10 @@ public:
     // The editor of the screen a command made; none, with its refusal shown, when it refused.
     HmiScreenEditor *shownScreen(const HmiScreenCommandResult &made);
     void closeScreenEditor(const QString &screenId);
-    // The open editors show each screen a change of the project changed as the project holds it (a turn of the
-    // history makes or closes the screen's editor and brings it to the front), and the pictures it took away
-    // go from the disk with the next save.
+    // The open editors show each screen a change of the project changed as the project holds it, every listed
+    // screen and no other has its editor (a turn's screen brought to the front), and the pictures it took away go
+    // from the disk with the next save.
     void followStoreChange(const HmiProjectChanged &change);
-    void followResourceRemovals(const HmiProjectChanged &change);
-    // The screen editor the main window shows in front; null when another frame is there.
-    HmiScreenEditor *frontEditor() const;
     HmiScreenEditor *createTemplateScreen(const QString &screenId, const HmiDocument &source, bool makeDefault);
     HmiScreenEditor *duplicateScreen(const QString &screenId);
     HmiScreenEditor *saveScreenAsTemplate(const QString &screenId);

@@ -60,6 +60,27 @@ QString groupKey(const QString &kind)
                                     : QStringLiteral("page");
 }
 
+
+// The screen editor the main window shows in front; null when another frame is there.
+HmiScreenEditor *frontEditorOf(const ProjectMag *project)
+{
+    const FrameHost *host = project ? FrameHost::of(project->mainWindow) : nullptr;
+    return host ? qobject_cast<HmiScreenEditor *>(host->currentFrame()) : nullptr;
+}
+
+// After any change of the pictures, a turn of the history among them: a file the project held (as `shown` last
+// held the pictures) and holds no longer goes from the disk with the next save (into `removed`), one it holds
+// again stays.
+void followPictureRemovals(const HmiProjectStore &store, const QHash<QString, QByteArray> &shown, QSet<QString> *removed)
+{
+    for (auto it = shown.cbegin(); it != shown.cend(); ++it) {
+        if (!store.assets().contains(it.key()))
+            removed->insert(it.key());
+    }
+    for (auto it = removed->begin(); it != removed->end();)
+        it = store.assets().contains(*it) ? removed->erase(it) : std::next(it);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- paths and ownership
@@ -375,13 +396,6 @@ void HmiManagerFrame::previewFromStartup()
     openScreen(startup, true, QString());
 }
 
-HmiScreenEditor *HmiManagerFrame::frontEditor() const
-{
-    ProjectMag *project = ownerProject();
-    const FrameHost *host = project ? FrameHost::of(project->mainWindow) : nullptr;
-    return host ? qobject_cast<HmiScreenEditor *>(host->currentFrame()) : nullptr;
-}
-
 void HmiManagerFrame::activateEditor(HmiScreenEditor *editor)
 {
     ProjectMag *project = ownerProject();
@@ -505,7 +519,9 @@ HmiScreenEditor *HmiManagerFrame::showScreenEditor(const HmiDocument &document)
 
 void HmiManagerFrame::followStoreChange(const HmiProjectChanged &change)
 {
-    followResourceRemovals(change);
+    if (change.files.contains(QLatin1String("resources")))
+        followPictureRemovals(store, shownAssets, &removedResourcePaths);
+    shownAssets = store.assets();
     if (loadingEditors())
         return;
     const auto listed = [this](const QString &id) {
@@ -538,7 +554,7 @@ void HmiManagerFrame::followStoreChange(const HmiProjectChanged &change)
             editor->showStoreDocument(store.documents().value(id));
         }
         // The editor in front stays there while the turn changed its screen too.
-        if (change.turned && editor && (!turnedEditor || editor == frontEditor()))
+        if (change.turned && editor && (!turnedEditor || editor == frontEditorOf(ownerProject())))
             turnedEditor = editor;
         templates = templates || kindIs(store.documents().value(id).kind, "template");
     }
@@ -551,20 +567,6 @@ void HmiManagerFrame::followStoreChange(const HmiProjectChanged &change)
         activateEditor(turnedEditor);
 }
 
-void HmiManagerFrame::followResourceRemovals(const HmiProjectChanged &change)
-{
-    // Any change of the pictures, a turn of the history among them: a file the project held and holds no
-    // longer goes from the disk with the next save, one it holds again stays.
-    if (change.files.contains(QLatin1String("resources"))) {
-        for (auto it = shownAssets.cbegin(); it != shownAssets.cend(); ++it) {
-            if (!store.assets().contains(it.key()))
-                removedResourcePaths.insert(it.key());
-        }
-        for (auto it = removedResourcePaths.begin(); it != removedResourcePaths.end();)
-            it = store.assets().contains(*it) ? removedResourcePaths.erase(it) : std::next(it);
-    }
-    shownAssets = store.assets();
-}
 
 HmiScreenEditor *HmiManagerFrame::shownScreen(const HmiScreenCommandResult &made)
 {

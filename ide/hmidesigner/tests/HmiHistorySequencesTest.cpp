@@ -803,9 +803,10 @@ TEST_F(HmiHistorySequencesTest, EveryStepUndoneAndRedoneAnywhereGivesBackTheByte
                 trail << pressed;
                 expectWhole(trail);
                 const int at = f->store.undoCount();
-                if (bytesAt.contains(at))
+                if (bytesAt.contains(at)) {
                     ASSERT_TRUE(hmiWrittenProject(f->store) == bytesAt.value(at))
                         << "not the bytes of step " << at << "\n" << trail.join('\n').toStdString();
+                }
             }
         };
         trail << QStringLiteral("-- every step undone");
