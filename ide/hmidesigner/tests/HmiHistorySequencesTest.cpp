@@ -567,9 +567,12 @@ protected:
             AiFrameContext upsert;
             upsert.upsert = true;
             const AiFrameWriteResult result = editor->aiWriteContent(QString::fromUtf8(QJsonDocument(write).toJson()), upsert);
-            EXPECT_TRUE(result.ok) << result.message.toStdString();
+            // The assistant's write is refused whole while the screen binds a tag a road left its uses naming.
+            EXPECT_TRUE(result.ok || (!leftNames.isEmpty() && result.message.contains(QStringLiteral("unknown variable"))))
+                << result.message.toStdString();
             settle();
-            return QStringLiteral("Assistant's Image %1 of %2 into %3").arg(id, src, screen);
+            return QStringLiteral("Assistant's Image %1 of %2 into %3%4")
+                .arg(id, src, screen, result.ok ? QString() : QStringLiteral(": refused"));
         }
         case 2:
             treeMenu(f, screen, QStringLiteral("Duplicate"));
