@@ -46,7 +46,14 @@ protected:
     {
         window.activateFrame(editor);
         ASSERT_TRUE(QTest::qWaitFor([&] { return editor->canvasView()->isVisible(); }, 5000));
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        // A modal dialog closed just before (the tag's rename) may leave the window manager's focus elsewhere, and a
+        // busy machine may let a request for it pass unanswered.
+        bool active = false;
+        for (int attempt = 0; attempt < 5 && !active; ++attempt) {
+            window.activateWindow();
+            active = QTest::qWaitForWindowActive(&window, 3000);
+        }
+        ASSERT_TRUE(active);
         editor->canvasView()->setFocus(Qt::OtherFocusReason);
         editor->canvasView()->selectIds({QStringLiteral("numeric_1")});
         mouse->keys({keys});
