@@ -148,3 +148,30 @@ TEST(HmiStepParts, MovesOfOneElementAmongManyKeepTheElementNotTheScreen)
     EXPECT_EQ(store.documents().value(QStringLiteral("Main")).elements.at(5000).x, 5000 % 700);
     EXPECT_EQ(store.documents().value(QStringLiteral("Main")).elements.size(), 10000);
 }
+
+// A write outside the history (no step) over a row a step changed: that step's undo is refused with its reason,
+// nothing changes and the step stays; a write elsewhere in the table leaves the undo exact where the step lies.
+TEST(HmiStepParts, AnUndoOverARowWrittenOutsideTheHistoryIsRefusedAndTheStepStays)
+{
+    HmiProjectStore store;
+    ASSERT_TRUE(store.apply({QString(), [](HmiProjectEdit &edit) {
+        for (int i = 0; i < 4; ++i)
+            edit.tags().append(tagOf(QStringLiteral("T%1").arg(i), QStringLiteral("u")));
+    }}).taken());
+    ASSERT_TRUE(store.apply({QStringLiteral("Edit tags.json"), [](HmiProjectEdit &edit) {
+        edit.tags()[1].unit = QStringLiteral("step");
+    }}).taken());
+    ASSERT_TRUE(store.apply({QString(), [](HmiProjectEdit &edit) { edit.tags()[3].unit = QStringLiteral("beside"); }})
+                    .taken());
+    ASSERT_TRUE(store.undo().taken());
+    EXPECT_EQ(shown(store.tags()), (QStringList{"T0 u", "T1 u", "T2 u", "T3 beside"}));
+    ASSERT_TRUE(store.redo().taken());
+    ASSERT_TRUE(store.apply({QString(), [](HmiProjectEdit &edit) { edit.tags()[1].unit = QStringLiteral("outside"); }})
+                    .taken());
+    const QStringList was = shown(store.tags());
+    const HmiApplied undone = store.undo();
+    EXPECT_EQ(undone.refusal, QStringLiteral("Not changed: the project no longer stands as the step left it."));
+    EXPECT_EQ(shown(store.tags()), was);
+    EXPECT_EQ(store.undoCount(), 1);
+    EXPECT_EQ(store.undoText(), QStringLiteral("Edit tags.json"));
+}
