@@ -514,8 +514,8 @@ protected:
     }
 
     // One road of those that reach across screens and tables (the assistant's picture renames and writes into
-    // open screens, Duplicate, Save as template, Import, a tag's rename, Delete, Ctrl+D, and any command of the
-    // store's table of the designer's commands), made through the designer; its name. The model does not follow
+    // open screens, Duplicate, Save as template, Import, a tag's rename, Delete, Ctrl+D, any command of the
+    // store's table of the designer's commands, Ctrl+S), made through the designer; its name. The model does not follow
     // these: the walk's oracle is the project's bytes.
     QString oneCrossingRoad(QRandomGenerator &random)
     {
@@ -526,7 +526,15 @@ protected:
         const QString screen = screens.at(random.bounded(screens.size()));
         HmiScreenEditor *editor = f->openEditors().value(screen);
         const int n = ++made;
-        switch (random.bounded(10)) {
+        switch (random.bounded(11)) {
+        case 10: {
+            // Ctrl+S: the save writes the project as it stands and is no step of it.
+            ModalAnswerer boxes;
+            const int steps = f->store.undoCount();
+            EXPECT_TRUE(project->saveProject()) << boxes.texts.join('\n').toStdString();
+            EXPECT_EQ(f->store.undoCount(), steps);
+            return QStringLiteral("Ctrl+S");
+        }
         case 8:
         case 9: {
             // A command of the store's own table, as its page or dialog calls it: the designer shows what it did.
