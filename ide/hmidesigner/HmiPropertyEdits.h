@@ -73,7 +73,7 @@ struct HmiPropertyApplied
 };
 
 // Writes the values of the property tree into the screen or into one of its
-// elements and makes the undo step of the change.
+// elements, keeping the screen as it found it for the change's step.
 class HmiPropertyEdits
 {
 public:
