@@ -17,7 +17,6 @@
 #include <tavrel/model/HmiBindingResolve.h>
 #include <tavrel/model/HmiPlcVarTags.h>
 #include <tavrel/model/HmiWidgetLimits.h>
-#include <tavrel/store/HmiServicesConfig.h>
 
 #include <algorithm>
 
@@ -463,10 +462,6 @@ std::optional<HmiProjectStore> HmiManagerFrame::writtenStore(bool projectForm, Q
     // save would drop what could not be read.
     if (contentUnread())
         return fail(readOnlyText());
-    // The services' passwords are never kept in the clear past a write, in the project either.
-    const HmiApplied hashed = store.apply({QString(), [](HmiProjectEdit &edit) { hmiHashServicePasswords(&edit.services()); }});
-    if (!hashed.taken())
-        return fail(hashed.refusal);
     // A pack takes the Home page the load made: the panel starts on it.
     HmiProjectStore written = projectForm && storeAsRead ? *storeAsRead : store;
     // What the write derives of the project (the PLC's tags its bindings name, the local connection of an

@@ -4,6 +4,7 @@
 
 
 #include "HmiPackFiles.h"
+#include "HmiServicesConfig.h"
 #include "HmiStepParts.h"
 
 #include <tavrel/model/HmiScreenWrite.h>
@@ -243,6 +244,10 @@ HmiApplied HmiProjectStore::take(const HmiChange &change)
     // listed, the default one of them.
     if (edit.m_files.contains(QLatin1String("locales.json")))
         hmiNormalizeLocales(&trial.m.locales);
+    // The OPC UA users' passwords are never kept in the clear, in no step either: each change of the services hashes
+    // what it brings, so no later write of the project's changes them outside its history.
+    if (edit.m_files.contains(QLatin1String("services.json")))
+        hmiHashServicePasswords(&trial.m.services);
     // The connections' maps stand as the tags give them after every change of the tags, within its own step, as the
     // pack writes them: a change of the tags the maps read changes connections.json too.
     if (edit.m_files.contains(QLatin1String("tags.json")) && !hmiSameConnectionMaps(trial.m.tags, m.tags)) {

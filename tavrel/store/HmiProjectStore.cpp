@@ -1,6 +1,7 @@
 #include "HmiProjectStore.h"
 
 #include "HmiPackFiles.h"
+#include "HmiServicesConfig.h"
 #include "HmiStoreHelpers.h"
 
 #include <tavrel/script/HmiScriptFiles.h>
@@ -206,7 +207,11 @@ bool HmiProjectStore::readFolder(const QString &folder, QString *error, bool par
         && optional("tasks.json", [&](const QJsonObject &o) { m.tasks = Hmi::tasksFromJson(o); })
         && optional("scripts.json", [&](const QJsonObject &o) { m.scripts = Hmi::scriptLibsFromJson(o); })
         && optional("connections.json", [&](const QJsonObject &o) { m.connections = hmiConnectionsFromJson(o); })
-        && optional("services.json", [&](const QJsonObject &o) { m.services = o; });
+        && optional("services.json", [&](const QJsonObject &o) {
+               m.services = o;
+               // A pack written by hand may name a password in the clear: the project holds only its hash.
+               hmiHashServicePasswords(&m.services);
+           });
     if (!read)
         return false;
     hmiApplyConnectionMapsToTags(m.connections, &m.tags);

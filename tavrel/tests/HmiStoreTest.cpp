@@ -798,3 +798,38 @@ TEST(HmiStore, AChangeOfTheTagsLeavesTheConnectionsMapsAsTheTagsGiveThemWithinIt
     EXPECT_EQ(unit.files, QStringList{QStringLiteral("tags.json")});
     EXPECT_EQ(mapped(), QStringList({QStringLiteral("Speed"), QStringLiteral("Level")}));
 }
+
+// An OPC UA user's password never stands in the clear in the project: the change that brings one holds its hash
+// within its own step, and a pack that names one is read as its hash. So a save, which hashes what it writes,
+// changes nothing of the project behind its history's back, and the step before it is still undone.
+TEST(HmiStore, AnOpcUaPasswordIsHashedWithinTheChangeThatBringsItAndAtTheRead)
+{
+    auto userOf = [](const HmiProjectStore &store) {
+        return store.services().value("opcuaServer").toObject().value("users").toArray().at(0).toObject();
+    };
+    HmiProjectStore store;
+    ASSERT_TRUE(store.apply({QStringLiteral("Edit services.json"), [](HmiProjectEdit &edit) {
+                                 edit.services() = jsonObject(
+                                     R"({"schemaVersion": 1, "opcuaServer": {"enabled": true, "users": [{"name": "ua", "password": "pw1"}]}})");
+                             }})
+                    .taken());
+    const QJsonObject hashed = userOf(store);
+    EXPECT_FALSE(hashed.contains("password"));
+    EXPECT_TRUE(hmiVerifySecretHash(hashed.value("passwordHash").toString(), QStringLiteral("pw1")));
+
+    QTemporaryDir dir;
+    QString error;
+    ASSERT_TRUE(store.saveToFolder(dir.path(), &error, true)) << error;
+    EXPECT_EQ(userOf(store), hashed) << "the save changed the project";
+    ASSERT_TRUE(store.undo().taken()) << "the step before the save";
+    EXPECT_TRUE(store.services().isEmpty());
+    ASSERT_TRUE(store.redo().taken());
+    EXPECT_EQ(userOf(store), hashed);
+
+    writeFile(dir.path() + "/services.json",
+              R"({"schemaVersion": 1, "opcuaServer": {"enabled": true, "users": [{"name": "ua", "password": "pw2"}]}})");
+    HmiProjectStore read;
+    ASSERT_TRUE(read.loadFromFolder(dir.path(), &error)) << error;
+    EXPECT_FALSE(userOf(read).contains("password"));
+    EXPECT_TRUE(hmiVerifySecretHash(userOf(read).value("passwordHash").toString(), QStringLiteral("pw2")));
+}
