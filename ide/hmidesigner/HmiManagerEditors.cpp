@@ -16,6 +16,7 @@
 #include <tavrel/editor/HmiTagEditDialog.h>
 #include <tavrel/model/HmiBindingResolve.h>
 #include <tavrel/model/HmiPlcVarTags.h>
+#include <tavrel/store/HmiTableCommands.h>
 #include <tavrel/store/HmiTagCommands.h>
 
 #include <QCheckBox>
@@ -114,8 +115,7 @@ void HmiManagerFrame::addConnectionTriggered()
     if (hmiIndexOfId(store.connections(), connection.id) >= 0)
         connection.id = newConnectionId(connection.id);
     refreshAddressSchema(connection);
-    writeProject({tr("Edit %1").arg(QStringLiteral("connections.json")),
-                  [&connection](HmiProjectEdit &edit) { edit.connections().append(connection); }});
+    shownRefusal(HmiConnectionCommands(store).add(connection));
 }
 
 int HmiManagerFrame::currentConnectionIndex()
@@ -138,25 +138,9 @@ void HmiManagerFrame::editConnectionTriggered()
     if (index < 0)
         return;
     HmiConnection connection = store.connections().at(index);
-    const QString oldId = connection.id;
     if (!execConnectionDialog(&connection, this))
         return;
-    const bool renamed = connection.id.compare(oldId, Qt::CaseInsensitive) != 0;
-    if (takesAnotherId(store.connections(), oldId, connection.id)) {
-        showWarning(tr("A connection with this id already exists."));
-        return;
-    }
-    const bool written =
-        writeProject({tr("Edit %1").arg(QStringLiteral("connections.json")), [&](HmiProjectEdit &edit) {
-            if (renamed) {
-                for (HmiTag &tag : edit.tags()) {
-                    if (tag.connectionId.compare(oldId, Qt::CaseInsensitive) == 0)
-                        tag.connectionId = connection.id;
-                }
-            }
-            edit.connections()[index] = connection;
-        }});
-    if (written)
+    if (shownRefusal(HmiConnectionCommands(store).edit(index, connection)))
         refreshAddressSchema(connection);
 }
 
@@ -169,14 +153,7 @@ void HmiManagerFrame::deleteConnectionTriggered()
     const int index = currentConnectionIndex();
     if (index < 0)
         return;
-    const QString id = store.connections().at(index).id;
-    writeProject({tr("Edit %1").arg(QStringLiteral("connections.json")), [&](HmiProjectEdit &edit) {
-        for (HmiTag &tag : edit.tags()) {
-            if (tag.connectionId.compare(id, Qt::CaseInsensitive) == 0)
-                tag.connectionId.clear();
-        }
-        edit.connections().removeAt(index);
-    }});
+    shownRefusal(HmiConnectionCommands(store).remove(index));
 }
 
 // ---------------------------------------------------------------- tags
@@ -341,8 +318,7 @@ void HmiManagerFrame::deleteTagTriggered()
         showWarning(tr("Select a tag first."));
         return;
     }
-    if (!writeProject({tr("Edit %1").arg(QStringLiteral("tags.json")),
-                       [index](HmiProjectEdit &edit) { edit.tags().removeAt(index); }}))
+    if (!shownRefusal(HmiRowCommands<HmiTag>(store).remove(index)))
         return;
     rebuildEditorCanvases();
 }
@@ -352,10 +328,7 @@ void HmiManagerFrame::cleanUnreferencedAutoTags()
     if (refusedWhileReadOnly())
         return;
     int count = 0;
-    if (!writeProject({tr("Edit %1").arg(QStringLiteral("tags.json")), [&](HmiProjectEdit &edit) {
-            count = hmiRemoveUnreferencedAutoTags(&edit.tags(), hmiCollectReferencedVarNames(edit.project()));
-            hmiRebuildConnectionMapsFromTags(edit.project().tags(), &edit.connections());
-        }}))
+    if (!shownRefusal(HmiTagCommands(store).removeUnreferencedAutomatic(&count)))
         return;
     if (count <= 0) {
         showInformation(this, tr("There are no automatic variables to clean."));
@@ -476,7 +449,7 @@ void HmiManagerFrame::createPenVariable(QTableWidget *table)
     table->setCurrentCell(table->rowCount() - 1, 0);
 }
 
-bool HmiManagerFrame::checkPenVariables(QTableWidget *table, QStringList *resolved, bool *tagsChanged)
+bool HmiManagerFrame::checkPenVariables(QTableWidget *table, QStringList *resolved)
 {
     QStringList problems;
     resolved->clear();
@@ -486,10 +459,7 @@ bool HmiManagerFrame::checkPenVariables(QTableWidget *table, QStringList *resolv
         QString id;
         if (!typed.isEmpty()) {
             QStringList messages;
-            if (resolveTypedVar(typed, &id, &messages)) {
-                if (id != typed)
-                    *tagsChanged = true;
-            } else {
+            if (!resolveTypedVar(typed, &id, &messages)) {
                 id.clear();
                 problems.append(tr("Pen %1: %2")
                                     .arg(row + 1)
@@ -581,9 +551,8 @@ bool HmiManagerFrame::execTrendDialog(HmiTrendDef *trend)
     form->addRow(buttons);
 
     QStringList resolved;
-    bool tagsChanged = false;
     connect(buttons, &QDialogButtonBox::accepted, &dialog, [&] {
-        if (checkPenVariables(pens, &resolved, &tagsChanged))
+        if (checkPenVariables(pens, &resolved))
             dialog.accept();
     });
     connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
@@ -591,7 +560,7 @@ bool HmiManagerFrame::execTrendDialog(HmiTrendDef *trend)
         return false;
 
     const QString id = idEdit->text().trimmed();
-    if (!acceptDialogId(tagsChanged, id))
+    if (!acceptDialogId(id))
         return false;
     trend->id = id;
     trend->name = nameEdit->text().trimmed().isEmpty() ? id : nameEdit->text().trimmed();
@@ -624,14 +593,9 @@ bool HmiManagerFrame::execTrendDialog(HmiTrendDef *trend)
 bool HmiManagerFrame::editTrendAt(int index)
 {
     HmiTrendDef trend = store.trends().at(index);
-    const QString oldId = trend.id;
     if (!execTrendDialog(&trend))
         return false;
-    if (takesAnotherId(store.trends(), oldId, trend.id)) {
-        showWarning(tr("A trend with this id already exists."));
-        return false;
-    }
-    if (!writeProject({tr("Edit trend"), [&trend, index](HmiProjectEdit &edit) { edit.trends()[index] = trend; }}))
+    if (!shownRefusal(HmiRowCommands<HmiTrendDef>(store).edit(index, trend)))
         return false;
     rebuildEditorCanvases();
     return true;

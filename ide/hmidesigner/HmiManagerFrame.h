@@ -668,9 +668,9 @@ private:
     static bool writePack(HmiProjectStore &store, const QSet<QString> &removedResources, const QString &hmiFolder,
                           bool projectForm, QString *error);
     void trackResourceHover(QEvent *event);
-    bool acceptDialogId(bool tagsChanged, const QString &id);
+    bool acceptDialogId(const QString &id);
     int currentListRow(QTableWidget *table, int count, const QString &missing);
-    bool checkPenVariables(QTableWidget *table, QStringList *resolved, bool *tagsChanged);
+    bool checkPenVariables(QTableWidget *table, QStringList *resolved);
     bool askAddressConflict(const QString &message, const QString &existingId, const QString &existingType,
                             const QString &need, QString *out);
     void registerEditor(HmiScreenEditor *editor);

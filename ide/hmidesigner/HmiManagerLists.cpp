@@ -131,14 +131,8 @@ QString scriptCodeSummary(const QString &source)
 
 // ---------------------------------------------------------------- alarms
 
-bool HmiManagerFrame::acceptDialogId(bool tagsChanged, const QString &id)
+bool HmiManagerFrame::acceptDialogId(const QString &id)
 {
-    // Tags the dialog's variable check made stay, also when the id is refused.
-    if (tagsChanged) {
-        writeProject({QString(), [](HmiProjectEdit &edit) {
-            hmiRebuildConnectionMapsFromTags(edit.project().tags(), &edit.connections());
-        }});
-    }
     if (Hmi::isValidId(id))
         return true;
     showWarning(tr("Invalid id."));
@@ -213,7 +207,6 @@ bool HmiManagerFrame::execAlarmDialog(HmiAlarmDef *alarm)
     form->addRow(buttons);
 
     QString resolved;
-    bool tagsChanged = false;
     connect(buttons, &QDialogButtonBox::accepted, &dialog, [&] {
         const QString typed = variableBox->currentText().trimmed();
         QStringList issues;
@@ -226,15 +219,13 @@ bool HmiManagerFrame::execAlarmDialog(HmiAlarmDef *alarm)
             warnOn(&dialog, issues.isEmpty() ? tr("Invalid variable %1.").arg(typed) : issues.join(QLatin1Char('\n')));
             return;
         }
-        if (resolved != typed)
-            tagsChanged = true;
         dialog.accept();
     });
     connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     const QString id = idEdit->text().trimmed();
-    if (!acceptDialogId(tagsChanged, id))
+    if (!acceptDialogId(id))
         return false;
     alarm->id = id;
     alarm->message = messageEdit->text().trimmed();
@@ -575,7 +566,6 @@ bool HmiManagerFrame::execTaskDialog(Hmi::TaskDef *task)
     });
 
     QStringList resolvedTags;
-    bool tagsChanged = false;
     connect(buttons, &QDialogButtonBox::accepted, &dialog, [&] {
         resolvedTags.clear();
         if (eventBox->currentData().toString() != QLatin1String("onTagChange")) {
@@ -590,8 +580,6 @@ bool HmiManagerFrame::execTaskDialog(Hmi::TaskDef *task)
             QString id;
             QStringList issues;
             if (resolveTypedVar(typed, &id, &issues)) {
-                if (id != typed)
-                    tagsChanged = true;
                 resolvedTags.append(id);
             } else {
                 problems.append(issues.isEmpty() ? tr("Invalid variable %1.").arg(typed) : issues.join(QStringLiteral("; ")));
@@ -607,7 +595,7 @@ bool HmiManagerFrame::execTaskDialog(Hmi::TaskDef *task)
         return false;
 
     const QString id = idEdit->text().trimmed();
-    if (!acceptDialogId(tagsChanged, id))
+    if (!acceptDialogId(id))
         return false;
     task->id = id;
     task->description = descriptionEdit->text().trimmed();

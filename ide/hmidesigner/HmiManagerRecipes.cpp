@@ -312,7 +312,6 @@ bool HmiManagerFrame::execRecipeDialog(HmiRecipe *recipe)
     });
 
     QHash<QComboBox *, QString> resolved;
-    bool tagsChanged = false;
     connect(box, &QDialogButtonBox::accepted, &dialog, [&] {
         QHash<QComboBox *, QString> fresh;
         QStringList problems;
@@ -325,8 +324,6 @@ bool HmiManagerFrame::execRecipeDialog(HmiRecipe *recipe)
             QStringList issues;
             if (resolveTypedVar(typed, &id, &issues)) {
                 fresh.insert(combo, id);
-                if (id != typed)
-                    tagsChanged = true;
             } else {
                 problems.append(tr("Row %1: %2")
                                     .arg(row + 1)
@@ -345,7 +342,7 @@ bool HmiManagerFrame::execRecipeDialog(HmiRecipe *recipe)
     if (dialog.exec() != QDialog::Accepted)
         return false;
     const QString id = idEdit->text().trimmed();
-    if (!acceptDialogId(tagsChanged, id))
+    if (!acceptDialogId(id))
         return false;
     recipe->id = id;
     recipe->name = nameEdit->text().trimmed().isEmpty() ? id : nameEdit->text().trimmed();

@@ -4,6 +4,7 @@
 #include "HmiProjectStore.h"
 #include "HmiTableCommands.h"
 
+#include <tavrel/model/HmiBindingResolve.h>
 #include <tavrel/model/HmiScreenWrite.h>
 
 #include <QJsonArray>
@@ -14,7 +15,7 @@ namespace {
 using Use = std::optional<HmiCommandUse>;
 
 // A command of the table pages on a row of one table: added, edited at a drawn place, or removed there.
-template <class Row>
+template <class Row, class Commands = HmiRowCommands<Row>>
 HmiCommandSampler onRows(const char *what, std::function<Row(const HmiProjectStore &, QRandomGenerator &)> drawnRow,
                          const QVector<Row> &(HmiProjectStore::*rows)() const)
 {
@@ -25,12 +26,12 @@ HmiCommandSampler onRows(const char *what, std::function<Row(const HmiProjectSto
         const Row row = drawnRow(project, random);
         const QString name = QLatin1String(what) + QLatin1Char(' ');
         if (choice == 0)
-            return HmiCommandUse{name + QStringLiteral("add"), [row](HmiProjectStore &store) { return HmiRowCommands<Row>(store).add(row); }};
+            return HmiCommandUse{name + QStringLiteral("add"), [row](HmiProjectStore &store) { return Commands(store).add(row); }};
         if (choice == 1)
             return HmiCommandUse{name + QStringLiteral("edit %1").arg(at),
-                                 [row, at](HmiProjectStore &store) { return HmiRowCommands<Row>(store).edit(at, row); }};
+                                 [row, at](HmiProjectStore &store) { return Commands(store).edit(at, row); }};
         return HmiCommandUse{name + QStringLiteral("remove %1").arg(at),
-                             [at](HmiProjectStore &store) { return HmiRowCommands<Row>(store).remove(at); }};
+                             [at](HmiProjectStore &store) { return Commands(store).remove(at); }};
     };
 }
 
@@ -61,13 +62,28 @@ HmiAlarmDef drawnAlarm(const HmiProjectStore &project, QRandomGenerator &random)
     return alarm;
 }
 
-HmiTag drawnTag(const HmiProjectStore &, QRandomGenerator &random)
+// An internal tag, or now and then an automatic one on a connection of the project.
+HmiTag drawnTag(const HmiProjectStore &project, QRandomGenerator &random)
 {
     HmiTag tag;
     tag.id = QStringLiteral("HMI_P%1").arg(random.bounded(8u));
     tag.type = QStringLiteral("INT");
     tag.kind = QStringLiteral("internal");
+    if (!project.connections().isEmpty() && random.bounded(3u) == 0) {
+        tag.kind = QStringLiteral("external");
+        tag.connectionId = hmiDrawn(project.connections(), random).id;
+        tag.address = QStringLiteral("D%1").arg(random.bounded(100u));
+        tag.origin = hmiTagOriginAddr();
+    }
     return tag;
+}
+
+HmiConnection drawnConnection(const HmiProjectStore &, QRandomGenerator &random)
+{
+    HmiConnection connection;
+    connection.id = QStringLiteral("Conn%1").arg(random.bounded(3u));
+    connection.description = QStringLiteral("d%1").arg(random.bounded(4u));
+    return connection;
 }
 
 HmiUser drawnUser(const HmiProjectStore &, QRandomGenerator &random)
@@ -121,6 +137,8 @@ std::vector<HmiProjectCommand> hmiPageCommandTable()
                  return trend;
              }, &HmiProjectStore::trends)},
         {QStringLiteral("tag row"), onRows<HmiTag>("tag", drawnTag, &HmiProjectStore::tags)},
+        {QStringLiteral("connection row"), onRows<HmiConnection, HmiConnectionCommands>(
+             "connection", drawnConnection, &HmiProjectStore::connections)},
         {QStringLiteral("locale text"),
          [](const HmiProjectStore &project, QRandomGenerator &random) -> Use {
              const QString key = QStringLiteral("k%1").arg(random.bounded(5u));

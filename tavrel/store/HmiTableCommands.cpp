@@ -119,6 +119,53 @@ template class HmiRowCommands<HmiRecipe>;
 template class HmiRowCommands<HmiUser>;
 template class HmiRowCommands<HmiTag>;
 
+// ---------------------------------------------------------------- connections
+
+QString HmiConnectionCommands::write(const QString &from, const QString &to,
+                                     const std::function<void(QVector<HmiConnection> &)> &change)
+{
+    return m_store
+        .apply({fileStep("connections.json"),
+                [&](HmiProjectEdit &edit) {
+                    if (!from.isEmpty() && from != to) {
+                        for (HmiTag &tag : edit.tags()) {
+                            if (tag.connectionId.compare(from, Qt::CaseInsensitive) == 0)
+                                tag.connectionId = to;
+                        }
+                    }
+                    change(edit.connections());
+                }})
+        .refusal;
+}
+
+QString HmiConnectionCommands::add(const HmiConnection &connection)
+{
+    if (rowHolding(m_store.connections(), connection.id, -1) >= 0)
+        return rowText(QT_TRANSLATE_NOOP("HmiRowCommands", "A connection with this id already exists."));
+    return write(QString(), QString(), [&](QVector<HmiConnection> &rows) { rows.append(connection); });
+}
+
+QString HmiConnectionCommands::edit(int index, const HmiConnection &connection)
+{
+    const QVector<HmiConnection> &rows = m_store.connections();
+    if (index < 0 || index >= rows.size())
+        return noRow(index);
+    if (rowHolding(rows, connection.id, index) >= 0)
+        return rowText(QT_TRANSLATE_NOOP("HmiRowCommands", "A connection with this id already exists."));
+    const QString from = rows.at(index).id;
+    // A change of letter case alone leaves the tags as they are, as the id is one in any case.
+    const QString to = from.compare(connection.id, Qt::CaseInsensitive) == 0 ? from : connection.id;
+    return write(from, to, [&](QVector<HmiConnection> &edited) { edited[index] = connection; });
+}
+
+QString HmiConnectionCommands::remove(int index)
+{
+    if (index < 0 || index >= m_store.connections().size())
+        return noRow(index);
+    const QString from = m_store.connections().at(index).id;
+    return write(from, QString(), [index](QVector<HmiConnection> &rows) { rows.removeAt(index); });
+}
+
 // ---------------------------------------------------------------- locales
 
 QString HmiLocaleCommands::write(const std::function<void(HmiLocales &, HmiRuntimeSettings *)> &change)

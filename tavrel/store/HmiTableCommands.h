@@ -39,6 +39,24 @@ private:
     HmiProjectStore &m_store;
 };
 
+// The connections page's commands, each the step "Edit connections.json": a connection added, edited (a new
+// id carried into the tags on it) or deleted (its tags then on none). Ids are one in any letter case.
+class TAVREL_MODEL_EXPORT HmiConnectionCommands
+{
+public:
+    explicit HmiConnectionCommands(HmiProjectStore &store) : m_store(store) {}
+
+    [[nodiscard]] QString add(const HmiConnection &connection);
+    [[nodiscard]] QString edit(int index, const HmiConnection &connection);
+    [[nodiscard]] QString remove(int index);
+
+private:
+    // The tags on the connection from take to (none: cleared), and the connections' own change.
+    [[nodiscard]] QString write(const QString &from, const QString &to,
+                                const std::function<void(QVector<HmiConnection> &)> &change);
+    HmiProjectStore &m_store;
+};
+
 class TAVREL_MODEL_EXPORT HmiLocaleCommands
 {
     Q_DECLARE_TR_FUNCTIONS(HmiLocaleCommands)

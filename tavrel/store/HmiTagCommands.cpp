@@ -4,6 +4,7 @@
 #include <tavrel/store/HmiProjectRename.h>
 #include <tavrel/store/HmiProjectStore.h>
 #include <tavrel/store/HmiTableCommands.h>
+#include <tavrel/model/HmiPlcVarTags.h>
 
 int HmiTagCommands::uses(const QString &id) const
 {
@@ -33,6 +34,13 @@ QString HmiTagCommands::edit(const QString &oldId, const HmiTag &tag)
     if (index < 0)
         return tr("Tag %1 was not found.").arg(oldId);
     return HmiRowCommands<HmiTag>(m_store).edit(index, tag);
+}
+
+QString HmiTagCommands::removeUnreferencedAutomatic(int *removed)
+{
+    QVector<HmiTag> tags = m_store.tags();
+    *removed = hmiRemoveUnreferencedAutoTags(&tags, hmiCollectReferencedVarNames(m_store));
+    return *removed > 0 ? HmiRowCommands<HmiTag>(m_store).import(tags) : QString();
 }
 
 namespace {
@@ -89,5 +97,12 @@ std::vector<HmiProjectCommand> hmiTagCommandTable()
                                       return refusal;
                                   }};
          })},
+        {QStringLiteral("clean of unreferenced automatic tags"),
+         [](const HmiProjectStore &, QRandomGenerator &) -> std::optional<HmiCommandUse> {
+             return HmiCommandUse{QStringLiteral("clean automatic tags"), [](HmiProjectStore &store) {
+                                      int removed = 0;
+                                      return HmiTagCommands(store).removeUnreferencedAutomatic(&removed);
+                                  }};
+         }},
     };
 }

@@ -25,6 +25,9 @@ public:
     // Why not, when no tag has oldId or another tag holds the new id (a change of letter case alone is
     // none); empty when taken.
     [[nodiscard]] QString edit(const QString &oldId, const HmiTag &tag);
+    // The automatic tags (of a typed address or a PLC variable) that nothing in the project names, removed as
+    // the step "Edit tags.json"; removed counts them (none: no step).
+    [[nodiscard]] QString removeUnreferencedAutomatic(int *removed);
 
 private:
     HmiProjectStore &m_store;

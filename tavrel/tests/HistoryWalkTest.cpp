@@ -3,6 +3,7 @@
 // depth and at last the start's, redoing every step those of each depth again, and undo, redo and new steps mixed
 // hold as a model stack of recorded states (a new step drops the steps undone). A command refused changes no byte.
 #include <tavrel/tests/HmiProjectStoreTestAccess.h>
+#include <tavrel/model/HmiBindingResolve.h>
 #include <tavrel/store/HmiProjectCommands.h>
 #include <tavrel/store/HmiProjectStore.h>
 
@@ -68,7 +69,8 @@ HmiElement element(const char *id, const char *type, int x)
     return e;
 }
 
-// The start: two screens binding two tags and showing a picture, an alarm on a tag, set up as files bring them.
+// The start: two screens binding two tags and showing a picture, an alarm on a tag, a connection, set up as files
+// bring them.
 HmiProjectStore startProject()
 {
     HmiProjectStore store;
@@ -80,6 +82,19 @@ HmiProjectStore startProject()
         tag.kind = QStringLiteral("internal");
         content.tags.append(tag);
     }
+    // A connection holding an automatic tag of a typed address that nothing names.
+    HmiConnection connection;
+    connection.id = QStringLiteral("PLC_1");
+    content.connections.append(connection);
+    HmiTag automatic;
+    automatic.id = QStringLiteral("HMI_A1");
+    automatic.type = QStringLiteral("INT");
+    automatic.kind = QStringLiteral("external");
+    automatic.connectionId = connection.id;
+    automatic.address = QStringLiteral("D1");
+    automatic.origin = hmiTagOriginAddr();
+    content.tags.append(automatic);
+    hmiRebuildConnectionMapsFromTags(content.tags, &content.connections);
     content.assets.insert(QStringLiteral("resources/a.png"), QByteArray("png-a"));
     HmiAlarmDef alarm;
     alarm.id = QStringLiteral("High");

@@ -5,6 +5,9 @@
 #include <tavrel/tests/HmiWrittenProject.h>
 #include <tavrel/store/HmiProjectStore.h>
 #include <tavrel/store/HmiTableCommands.h>
+#include <tavrel/store/HmiTagCommands.h>
+#include <tavrel/model/HmiBindingResolve.h>
+#include <tavrel/model/HmiPlcVarTags.h>
 
 #include <gtest/gtest.h>
 
@@ -43,6 +46,15 @@ HmiProjectStore project()
                                    {{QStringLiteral("en"), QStringLiteral("Hello")}, {QStringLiteral("de"), QStringLiteral("Hallo")}});
     content.locales.strings.insert(QStringLiteral("bye"), {{QStringLiteral("en"), QStringLiteral("Bye")}});
     content.runtime.startupLanguage = QStringLiteral("de");
+    content.connections = {rowOf<HmiConnection>(QStringLiteral("PLC_1")), rowOf<HmiConnection>(QStringLiteral("Conn2"))};
+    // Level on PLC_1 and made of a typed address nothing names any more; Flow on Conn2.
+    content.tags[0].kind = content.tags[1].kind = QStringLiteral("external");
+    content.tags[0].connectionId = QStringLiteral("plc_1");
+    content.tags[0].address = QStringLiteral("D1");
+    content.tags[0].origin = hmiTagOriginAddr();
+    content.tags[1].connectionId = QStringLiteral("Conn2");
+    content.tags[1].address = QStringLiteral("D2");
+    hmiRebuildConnectionMapsFromTags(content.tags, &content.connections);
     return store;
 }
 
@@ -110,6 +122,24 @@ TEST(TableCommands, EachIsOneLabelledStepUndoneAndRedoneToTheByte)
          "Edit locales.json", [](const HmiProjectStore &s) { return s.locales().defaultLang == "de"; }},
         {"the locales imported", [&](HmiProjectStore &s) { return HmiLocaleCommands(s).import(imported); },
          "Edit locales.json", [](const HmiProjectStore &s) { return s.locales().strings.keys() == QStringList{"ciao"}; }},
+        {"a connection added", [](HmiProjectStore &s) { return HmiConnectionCommands(s).add(rowOf<HmiConnection>("Conn3")); },
+         "Edit connections.json", [](const HmiProjectStore &s) { return s.connections().size() == 3; }},
+        {"a connection renamed with the tags on it",
+         [](HmiProjectStore &s) { return HmiConnectionCommands(s).edit(0, rowOf<HmiConnection>("Line")); },
+         "Edit connections.json", [](const HmiProjectStore &s) {
+             return s.connections().at(0).id == "Line" && s.tags().at(0).connectionId == "Line"
+                 && s.tags().at(1).connectionId == "Conn2";
+         }},
+        {"a connection deleted, its tags on none", [](HmiProjectStore &s) { return HmiConnectionCommands(s).remove(0); },
+         "Edit connections.json", [](const HmiProjectStore &s) {
+             return s.connections().size() == 1 && s.tags().at(0).connectionId.isEmpty()
+                 && s.tags().at(1).connectionId == "Conn2";
+         }},
+        {"the automatic tags nothing names", [](HmiProjectStore &s) {
+             int removed = 0;
+             const QString refusal = HmiTagCommands(s).removeUnreferencedAutomatic(&removed);
+             return removed == 1 ? refusal : QStringLiteral("removed %1").arg(removed);
+         }, "Edit tags.json", [](const HmiProjectStore &s) { return s.tags().size() == 1 && s.tags().at(0).id == "Flow"; }},
         {"the runtime settings", [&](HmiProjectStore &s) { return HmiSettingsCommands(s).setRuntime(runtime); },
          "Edit runtime.json", [](const HmiProjectStore &s) { return s.runtime().projectId == "plant-7"; }},
         {"the users' settings", [&](HmiProjectStore &s) { return HmiSettingsCommands(s).setUserSettings(settings); },
@@ -128,7 +158,7 @@ TEST(TableCommands, EachIsOneLabelledStepUndoneAndRedoneToTheByte)
         ASSERT_TRUE(store.undo().taken());
         EXPECT_EQ(hmiWrittenProject(store), before);
         EXPECT_EQ(store.undoCount(), 0);
-        ASSERT_TRUE(store.redo().taken());
+        ASSERT_EQ(store.redo().refusal, QString());
         EXPECT_EQ(hmiWrittenProject(store), after);
     }
 }
@@ -153,6 +183,14 @@ TEST(TableCommands, ARefusalSaysWhyAndLeavesNoStep)
          "A user with this id already exists."},
         {"a tag added under another's id", [](HmiProjectStore &s) { return HmiRowCommands<HmiTag>(s).add(tagOf("FLOW")); },
          "A tag with this id already exists."},
+        {"a connection added under another's id in another case",
+         [](HmiProjectStore &s) { return HmiConnectionCommands(s).add(rowOf<HmiConnection>("conn2")); },
+         "A connection with this id already exists."},
+        {"a connection edited onto another's id",
+         [](HmiProjectStore &s) { return HmiConnectionCommands(s).edit(1, rowOf<HmiConnection>("PLC_1")); },
+         "A connection with this id already exists."},
+        {"a connection past the table", [](HmiProjectStore &s) { return HmiConnectionCommands(s).remove(2); },
+         "There is no row 3."},
         {"a row past the table", [](HmiProjectStore &s) { return HmiRowCommands<HmiRecipe>(s).remove(2); },
          "There is no row 3."},
         {"a row before the table", [](HmiProjectStore &s) { return HmiRowCommands<HmiTrendDef>(s).edit(-1, rowOf<HmiTrendDef>("T")); },

@@ -2171,6 +2171,10 @@ Connection: %3 (%4)</source>
         <source>There is no row %1.</source>
         <translation>没有第 %1 行。</translation>
     </message>
+    <message>
+        <source>A connection with this id already exists.</source>
+        <translation>已存在此 id 的连接。</translation>
+    </message>
 </context>
 <context>
     <name>HmiSettingsCommands</name>

@@ -1,8 +1,10 @@
 #include "HmiDesignerFixture.h"
 #include <tavrel/tests/HmiProjectStoreTestAccess.h>
+#include <tavrel/tests/HmiWrittenProject.h>
 
 #include <hmidesigner/HmiAiTable.h>
 #include <hmidesigner/HmiManagerFrame.h>
+#include <hmidesigner/HmiProjectHistory.h>
 #include <hmidesigner/HmiScreenEditor.h>
 
 #include <tavrel/editor/HmiCanvasView.h>
@@ -13,6 +15,7 @@
 #include <project/PLC_Project.h>
 
 #include <QCheckBox>
+#include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
@@ -117,6 +120,84 @@ TEST_F(HmiEditorsTest, ConnectionsAreAddedRenamedWithTheirTagsAndDeletedIntoInte
     implicit.driverOptions.insert(QStringLiteral("plcName"), QStringLiteral("NoSuchPlc"));
     EXPECT_EQ(f->addressSchemaKey(implicit), QStringLiteral("inproc:plc_1"));
     EXPECT_FALSE(f->addressSchemaForConnection(implicit).areas.isEmpty());
+}
+
+// The connections', tags' and trends' page buttons are each one step of the project's history through the store's
+// commands: the frame's Undo gives back the bytes a save wrote before it, its Redo those after it.
+TEST_F(HmiEditorsTest, ThePagesConnectionTagAndTrendButtonsAreStepsTheFramesUndoAndRedoGiveBackToTheByte)
+{
+    struct Case
+    {
+        const char *name;
+        QTableWidget *(*table)(HmiManagerFrame *);
+        const char *button;
+        const char *rowId; // the row selected first, by its id
+        QList<std::function<void(QDialog *)>> steps;
+        const char *label;
+        std::function<bool(const HmiProjectStore &)> made;
+    };
+    const Case cases[] = {
+        {"a connection added", [](HmiManagerFrame *f) -> QTableWidget * { return f->connectionTable; }, "Add", nullptr, {[](QDialog *d) { pressOk(d); }},
+         "Edit connections.json", [](const HmiProjectStore &s) { return s.connections().size() == 3; }},
+        {"a connection renamed with the tags on it", [](HmiManagerFrame *f) -> QTableWidget * { return f->connectionTable; }, "Edit", "Conn",
+         {typeAndAccept("connId", QStringLiteral("Line1"))}, "Edit connections.json",
+         [](const HmiProjectStore &s) {
+             return s.connections().at(0).id == "Line1" && s.tags().at(0).connectionId == "Line1"
+                 && s.tags().at(1).connectionId == "Line1" && s.tags().at(2).connectionId == "Conn_2";
+         }},
+        {"a connection deleted, its tags internal", [](HmiManagerFrame *f) -> QTableWidget * { return f->connectionTable; }, "Delete", "Conn_2", {},
+         "Edit connections.json",
+         [](const HmiProjectStore &s) { return s.connections().size() == 1 && s.tags().at(2).connectionId.isEmpty(); }},
+        {"a tag deleted", [](HmiManagerFrame *f) -> QTableWidget * { return f->tagTable; }, "Delete", "a", {}, "Edit tags.json",
+         [](const HmiProjectStore &s) { return s.tags().size() == 2; }},
+        {"the automatic tags nothing names cleaned", [](HmiManagerFrame *f) -> QTableWidget * { return f->tagTable; }, "Clean unreferenced", nullptr, {},
+         "Edit tags.json", [](const HmiProjectStore &s) { return s.tags().size() == 2 && s.tags().at(1).id == "b"; }},
+        {"a trend edited", [](HmiManagerFrame *f) -> QTableWidget * { return f->trendTable; }, "Edit", "Level", {typeAndAccept("trendId", QStringLiteral("Flow"))},
+         "Edit trend", [](const HmiProjectStore &s) { return s.trends().at(0).id == "Flow"; }},
+    };
+    HmiManagerFrame *f = frame();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        HmiProjectContent &content = hmiTestContent(f->store);
+        content.connections = {HmiConnection(), HmiConnection()};
+        content.connections[0].id = QStringLiteral("Conn");
+        content.connections[1].id = QStringLiteral("Conn_2");
+        content.tags = {tagOn("a", "conn"), tagOn("b", "CONN"), tagOn("c", "Conn_2")};
+        content.tags[2].origin = QStringLiteral("addr");
+        hmiRebuildConnectionMapsFromTags(content.tags, &content.connections);
+        content.trends = {HmiTrendDef()};
+        content.trends[0].id = QStringLiteral("Level");
+        f->refreshConnectionsPage();
+        f->refreshTrendsPage();
+        f->refreshTagGroups();
+        for (int tab = 0; tab < f->tagConnectionBar->count(); ++tab) {
+            if (f->tagConnectionBar->tabData(tab).toString() == QLatin1String("Conn"))
+                f->tagConnectionBar->setCurrentIndex(tab);
+        }
+        const QByteArray before = hmiWrittenProject(f->store);
+        const int steps = f->store.undoCount();
+        QTableWidget *table = c.table(f);
+        if (c.rowId) {
+            const int row = rowOfTag(table, QLatin1String(c.rowId));
+            ASSERT_GE(row, 0);
+            table->setCurrentCell(row, 0);
+        }
+        {
+            DialogSteps answers(c.steps);
+            ASSERT_TRUE(pressPageButton(table->parentWidget(), QLatin1String(c.button)));
+            EXPECT_EQ(answers.dialogs, c.steps.size());
+        }
+        EXPECT_TRUE(c.made(f->store));
+        const QByteArray after = hmiWrittenProject(f->store);
+        EXPECT_NE(after, before);
+        EXPECT_EQ(f->store.undoCount(), steps + 1);
+        QAction *undo = f->history()->undoAction();
+        EXPECT_EQ(undo->text(), QStringLiteral("Undo ") + QLatin1String(c.label));
+        undo->trigger();
+        EXPECT_EQ(hmiWrittenProject(f->store), before);
+        f->history()->redoAction()->trigger();
+        EXPECT_EQ(hmiWrittenProject(f->store), after);
+    }
 }
 
 TEST_F(HmiEditorsTest, TagsAreEditedOnlyWhenTheyAreTheProjectsOwnAndKeepUniqueIds)
