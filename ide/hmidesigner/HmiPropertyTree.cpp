@@ -359,7 +359,7 @@ QWidget *HmiScreenEditor::propertyPanel() const
 // element or screen the old tree shows before that tree goes away.
 bool HmiScreenEditor::applyPendingEdit(QWidget *oldTree)
 {
-    if (!oldTree || previewOn)
+    if (!oldTree || previewOn || showingStore)
         return false;
     QWidget *focus = QApplication::focusWidget();
     if (!focus || !oldTree->isAncestorOf(focus))

@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QSettings>
 #include <QSplitter>
@@ -350,6 +351,7 @@ HmiManagerFrame *HmiScreenEditor::frame() const
 
 void HmiScreenEditor::showStoreDocument(const HmiDocument &stored)
 {
+    const QScopedValueRollback<bool> showing(showingStore, true);
     // The elements still there stay selected.
     const QStringList selected = canvas->selectedIds();
     document = stored;

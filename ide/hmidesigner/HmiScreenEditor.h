@@ -292,6 +292,9 @@ private:
     HmiDocument popupDocument;
     bool popupShown = false;
     bool writing = false;
+    // While the project's document is being shown, text left unfinished in the tree is not written back: the
+    // tree's other rows hold the screen as it stood before the change.
+    bool showingStore = false;
     HmiCatalog catalog;
     HmiTheme theme;
     const QHash<QString, QByteArray> *resourceCache = nullptr;

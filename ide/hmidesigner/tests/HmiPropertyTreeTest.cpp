@@ -2,10 +2,12 @@
 #include <tavrel/tests/HmiProjectStoreTestAccess.h>
 
 #include <hmidesigner/HmiManagerFrame.h>
+#include <hmidesigner/HmiProjectHistory.h>
 #include <hmidesigner/HmiScreenEditor.h>
 
 #include <tavrel/editor/HmiCanvasView.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QJsonObject>
@@ -271,6 +273,59 @@ TEST_F(HmiPropertyTreeTest, AnUnfinishedEditIsAppliedToItsElementBeforeTheTreeIs
     EXPECT_EQ(historyOf(editor).count(), steps + 1);
     EXPECT_EQ(canvas->selectedIds(), QStringList({"b"}));
 }
+
+struct HmiTurnRoad
+{
+    const char *road;
+    bool undo;
+    bool fromFrame;
+};
+
+class HmiPropertyTreeTurnTest : public HmiPropertyTreeTest, public testing::WithParamInterface<HmiTurnRoad>
+{
+};
+
+// Text typed into a row and not finished when Undo or Redo is pressed: the step the action names is the one taken,
+// and the tree's rows, which show the element as it stood before the turn, are not written back over it.
+TEST_P(HmiPropertyTreeTurnTest, AnUnfinishedEditNeverWritesBackOverTheStepTaken)
+{
+    const HmiTurnRoad road = GetParam();
+    HmiScreenEditor *editor = editorWith({testElement("a", "Lamp", 0, 0), testElement("b", "Lamp", 100, 0)});
+    editor->resize(1200, 700);
+    editor->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor));
+    select(editor, {"a"});
+    editor->canvasView()->setFocus();
+    QTest::keyClick(editor->canvasView(), Qt::Key_Right);
+    ASSERT_EQ(editor->currentDocument().elementById("a")->x, 1);
+    if (!road.undo)
+        historyOf(editor).undo();
+    const int movedTo = road.undo ? 0 : 1;
+    QLineEdit *description = row<QLineEdit>(editor, "elem_description");
+    ASSERT_NE(description, nullptr);
+    description->setFocus();
+    QTest::keyClicks(description, QStringLiteral("pump"));
+    const int steps = historyOf(editor).count();
+    QAction *action = road.fromFrame ? (road.undo ? frame()->history()->undoAction() : frame()->history()->redoAction())
+                                     : editorHistoryAction(editor, road.undo);
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->text(), road.undo ? QStringLiteral("Undo Move") : QStringLiteral("Redo Move"));
+    action->trigger();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    const HmiDocument stored = frame()->store.documents().value(QStringLiteral("Main"));
+    ASSERT_TRUE(stored.elementById("a"));
+    EXPECT_EQ(stored.elementById("a")->x, movedTo);
+    EXPECT_TRUE(stored.elementById("a")->description.isEmpty());
+    EXPECT_EQ(editor->currentDocument().elementById("a")->x, movedTo);
+    EXPECT_EQ(historyOf(editor).count(), steps) << "no step of the typed text's";
+    EXPECT_EQ(road.undo ? frame()->store.redoText() : frame()->store.undoText(), QStringLiteral("Move"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, HmiPropertyTreeTurnTest,
+                         testing::Values(HmiTurnRoad{"EditorUndo", true, false}, HmiTurnRoad{"FrameUndo", true, true},
+                                         HmiTurnRoad{"EditorRedo", false, false}, HmiTurnRoad{"FrameRedo", false, true}),
+                         [](const testing::TestParamInfo<HmiTurnRoad> &info) { return std::string(info.param.road); });
 
 TEST_F(HmiPropertyTreeTest, TheEditorWithAnElementsPropertyTreeRenders)
 {

@@ -19,6 +19,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QTest>
 
 #include <memory>
@@ -168,6 +169,59 @@ TEST_F(HmiHistoryKeysAtADesktop, CtrlZAndCtrlYInEitherEditorTakeTheOneHistorysLa
         }
     }
     saveScreenshot(window, QStringLiteral("hmi-one-history-keys.png"));
+    EXPECT_EQ(saveWithCtrlS(window), QStringList());
+    EXPECT_TRUE(window.closeProject(false));
+}
+
+// Keys in a text row of the editor's property tree: Ctrl+Z undoes what was typed there, as the field's own undo, and
+// leaves the project's history alone; Ctrl+Y, which the field does not take at this desktop, redoes the project's
+// step it names, and the unfinished text, typed while the row showed the element as it stood before, is not written
+// back over it.
+TEST_F(HmiHistoryKeysAtADesktop, KeysInAPropertyRowTakeTheFieldsOwnUndoOrTheStepTheyName)
+{
+    PLC_Project *plc = showWithNewPlc(window, QStringLiteral("RowKeys"));
+    ASSERT_TRUE(plc);
+    auto *frame = qobject_cast<HmiManagerFrame *>(plc->hmiFrame());
+    ASSERT_TRUE(frame);
+    bool created = false;
+    auto *main = qobject_cast<HmiScreenEditor *>(frame->ensureScreenEditorObject(QStringLiteral("Main"), &created,
+                                                                                 QStringLiteral("page")));
+    ASSERT_TRUE(main);
+    main->editDocument(QStringLiteral("Add"), [&](HmiDocument &document) {
+        document.elements = {HmiElement::fromJson(
+            QJsonObject{{"id", "numeric_1"}, {"type", "Numeric"}, {"x", 40}, {"y", 40}, {"w", 120}, {"h", 32}})};
+    });
+    keysIn(main, QStringLiteral("Right"));
+    keysIn(main, QStringLiteral("ctrl+z"));
+    ASSERT_EQ(frame->store.redoText(), QStringLiteral("Move"));
+    const int steps = frame->store.undoCount();
+    const auto typedInto = [&](const QStringList &keys) {
+        auto *row = main->propertyTree()->findChild<QLineEdit *>(QStringLiteral("elem_description"));
+        if (!row)
+            return QStringLiteral("no row");
+        row->setFocus(Qt::OtherFocusReason);
+        mouse->keys(keys);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return mouse->idle(); }, 20000));
+        QTest::qWait(300);
+        row = main->propertyTree()->findChild<QLineEdit *>(QStringLiteral("elem_description"));
+        return row ? row->text() : QStringLiteral("no row");
+    };
+    const auto stand = [&] {
+        const HmiElement *element = frame->store.documents().value(QStringLiteral("Main")).elementById("numeric_1");
+        return element ? QStringLiteral("x %1 '%2'").arg(element->x).arg(element->description) : QStringLiteral("none");
+    };
+    EXPECT_EQ(typedInto({"p", "u", "m", "p"}), QStringLiteral("pump"));
+    EXPECT_EQ(typedInto({"ctrl+z"}), QString()) << "the field's own undo";
+    EXPECT_EQ(stand(), QStringLiteral("x 40 ''"));
+    EXPECT_EQ(frame->store.undoCount(), steps);
+    EXPECT_EQ(frame->store.redoText(), QStringLiteral("Move"));
+    typedInto({"p", "u", "m", "p"});
+    typedInto({"ctrl+y"});
+    EXPECT_EQ(stand(), QStringLiteral("x 41 ''")) << "the Move redone, the typed text not written over it";
+    EXPECT_EQ(frame->store.undoCount(), steps + 1);
+    EXPECT_EQ(frame->store.undoText(), QStringLiteral("Move"));
+    EXPECT_EQ(editorsApartFromProjectIn(frame), QString());
+    saveScreenshot(window, QStringLiteral("hmi-property-row-keys.png"));
     EXPECT_EQ(saveWithCtrlS(window), QStringList());
     EXPECT_TRUE(window.closeProject(false));
 }
