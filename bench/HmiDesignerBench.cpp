@@ -657,6 +657,7 @@ void fortyArrowKeysOnALargeSelection(benchmark::State &state)
     state.counters["longest_pause_ms"] = longest;
     state.counters["undo_history_bytes"] = double(screen.designer.frame->store.historyBytes());
     state.counters["undo_bound_bytes"] = double(HmiProjectStore::historyBound());
+    state.counters["steps_kept"] = double(screen.designer.frame->store.undoCount());
     state.counters["rss_added_kb"] = double(residentKb() - before);
     finishScale(state);
 }

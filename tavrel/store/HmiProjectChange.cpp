@@ -402,10 +402,14 @@ HmiApplied HmiProjectStore::turn(bool back)
     return applied;
 }
 
-void HmiProjectStore::keepParts(Step *step, const HmiProjectContent &before, const HmiProjectContent &after)
+void HmiProjectStore::keepParts(Step *step, const HmiProjectContent &before, const HmiProjectContent &after) const
 {
     step->parts = std::make_shared<const HmiStepParts>(hmiKeepStepParts(before, after, step->files, step->screens));
-    step->bytes = hmiStepPartsBytes(*step->parts);
+    // A list kept whole is shared with the side after the step before: it counts once, there.
+    QSet<const void *> counted;
+    if (!m_done.empty())
+        hmiStepPartsBytes(*m_done.back().parts, &counted);
+    step->bytes = hmiStepPartsBytes(*step->parts, &counted);
 }
 
 qint64 HmiProjectStore::historyBytes() const
@@ -431,8 +435,12 @@ void HmiProjectStore::setHistoryBound(qint64 bytes)
 void HmiProjectStore::keepWithinBound()
 {
     // The oldest steps go first; the step just taken stays whatever it holds.
-    while (m_done.size() > 1 && historyBytes() > historyBoundBytes)
+    while (m_done.size() > 1 && historyBytes() > historyBoundBytes) {
         m_done.erase(m_done.begin());
+        // What the new oldest step shared with the one gone is its own now.
+        QSet<const void *> counted;
+        m_done.front().bytes = hmiStepPartsBytes(*m_done.front().parts, &counted);
+    }
 }
 
 bool HmiProjectStore::addScreen(const HmiDocument &document, QString *refusal, const QString &label)

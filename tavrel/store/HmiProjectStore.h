@@ -308,7 +308,7 @@ private:
     QVector<HmiFinding> scriptLibFindings() const;
     HmiApplied turn(bool back);
     // The step holds of before and after only what it changed, and counts the memory it holds.
-    static void keepParts(Step *step, const HmiProjectContent &before, const HmiProjectContent &after);
+    void keepParts(Step *step, const HmiProjectContent &before, const HmiProjectContent &after) const;
     void keepWithinBound();
     bool readFolder(const QString &folder, QString *error, bool partial);
     // Whether after holds the file as this project does: the same parts, or the same file as the pack writes it.

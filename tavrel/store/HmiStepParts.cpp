@@ -85,6 +85,12 @@ void keepRuns(const QVector<T> &from, const QVector<T> &to, QVector<T> *keptFrom
         while (end < fromEnd && !sameRow(from.at(end), to.at(end)))
             ++end;
         runs->append({i, end - i, end - i});
+        // Every row changed: the lists are kept whole, shared with the project's and the next step's.
+        if (i == 0 && end == from.size()) {
+            *keptFrom = from;
+            *keptTo = to;
+            return;
+        }
         for (int row = i; row < end; ++row) {
             keptFrom->append(from.at(row));
             keptTo->append(to.at(row));
@@ -173,9 +179,13 @@ void turnKeys(K *current, const K &keptFrom, const K &keptTo, bool back)
         current->insert(it.key(), it.value());
 }
 
+// A list shared with one counted already holds no memory of its own.
 template <class T>
-qint64 listBytes(const QVector<T> &rows)
+qint64 listBytes(const QVector<T> &rows, QSet<const void *> *counted)
 {
+    if (rows.capacity() == 0 || counted->contains(rows.constData()))
+        return 0;
+    counted->insert(rows.constData());
     return qint64(rows.capacity()) * qint64(sizeof(T));
 }
 
@@ -383,19 +393,20 @@ bool hmiTurnStepParts(HmiProjectContent *current, const HmiStepParts &parts, con
     return true;
 }
 
-qint64 hmiStepPartsBytes(const HmiStepParts &parts)
+qint64 hmiStepPartsBytes(const HmiStepParts &parts, QSet<const void *> *counted)
 {
     qint64 bytes = 0;
     for (const HmiProjectContent *side : {&parts.before, &parts.after}) {
         const HmiProjectContent &c = *side;
-        bytes += listBytes(c.index.screens) + listBytes(c.alarms) + listBytes(c.recipes) + listBytes(c.trends)
-                 + listBytes(c.nav.items) + listBytes(c.users) + listBytes(c.tags) + listBytes(c.tasks)
-                 + listBytes(c.scripts) + listBytes(c.connections) + listBytes(c.alarmHistory);
+        bytes += listBytes(c.index.screens, counted) + listBytes(c.alarms, counted) + listBytes(c.recipes, counted)
+                 + listBytes(c.trends, counted) + listBytes(c.nav.items, counted) + listBytes(c.users, counted)
+                 + listBytes(c.tags, counted) + listBytes(c.tasks, counted) + listBytes(c.scripts, counted)
+                 + listBytes(c.connections, counted) + listBytes(c.alarmHistory, counted);
         for (auto it = c.assets.cbegin(); it != c.assets.cend(); ++it)
             bytes += it.key().size() * 2 + 32;
         bytes += qint64(c.locales.strings.size()) * 64;
         for (const HmiDocument &document : c.documents)
-            bytes += listBytes(document.elements) + listBytes(document.scripts);
+            bytes += listBytes(document.elements, counted) + listBytes(document.scripts, counted);
     }
     return bytes;
 }

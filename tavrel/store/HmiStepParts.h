@@ -9,6 +9,7 @@
 #include <tavrel/store/HmiProjectStore.h>
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -46,5 +47,6 @@ TAVREL_MODEL_EXPORT HmiStepParts hmiKeepStepParts(const HmiProjectContent &befor
 TAVREL_MODEL_EXPORT bool hmiTurnStepParts(HmiProjectContent *current, const HmiStepParts &parts,
                                           const QStringList &files, const QStringList &screens, bool back);
 
-// About the memory the step holds alone: its lists' rows (their texts are shared with the project).
-TAVREL_MODEL_EXPORT qint64 hmiStepPartsBytes(const HmiStepParts &parts);
+// About the memory the step holds: its lists' rows (their texts are shared with the project), but for the lists
+// already in counted (a neighbour step's side kept whole, shared); the lists it counts are added to counted.
+TAVREL_MODEL_EXPORT qint64 hmiStepPartsBytes(const HmiStepParts &parts, QSet<const void *> *counted);

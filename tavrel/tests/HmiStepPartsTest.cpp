@@ -26,6 +26,20 @@ QVector<HmiTag> insertedAt(const QVector<HmiTag> &tags, int at, const HmiTag &ta
     return tags.mid(0, at) + QVector<HmiTag>{tag} + tags.mid(at);
 }
 
+// The screen Main of that many labels, the label i at x i % 700.
+HmiDocument screenOfLabels(int count)
+{
+    HmiDocument screen = HmiDocument::makeEmpty(QStringLiteral("Main"), 800, 480);
+    for (int i = 0; i < count; ++i) {
+        HmiElement element;
+        element.id = QStringLiteral("label_%1").arg(i);
+        element.type = QStringLiteral("Label");
+        element.x = i % 700;
+        screen.elements.append(element);
+    }
+    return screen;
+}
+
 QStringList shown(const QVector<HmiTag> &tags)
 {
     QStringList lines;
@@ -125,15 +139,7 @@ TEST(HmiStepParts, EditsOfOneTagAmongManyKeepEveryStepWithinTheBound)
 TEST(HmiStepParts, MovesOfOneElementAmongManyKeepTheElementNotTheScreen)
 {
     HmiProjectStore store;
-    HmiDocument screen = HmiDocument::makeEmpty(QStringLiteral("Main"), 800, 480);
-    for (int i = 0; i < 10000; ++i) {
-        HmiElement element;
-        element.id = QStringLiteral("label_%1").arg(i);
-        element.type = QStringLiteral("Label");
-        element.x = i % 700;
-        screen.elements.append(element);
-    }
-    ASSERT_TRUE(store.addScreen(screen));
+    ASSERT_TRUE(store.addScreen(screenOfLabels(10000)));
     for (int e = 1; e <= 100; ++e) {
         HmiDocument moved = store.documents().value(QStringLiteral("Main"));
         moved.elements[5000].x += 1;
@@ -147,6 +153,40 @@ TEST(HmiStepParts, MovesOfOneElementAmongManyKeepTheElementNotTheScreen)
         ASSERT_TRUE(store.undo().taken());
     EXPECT_EQ(store.documents().value(QStringLiteral("Main")).elements.at(5000).x, 5000 % 700);
     EXPECT_EQ(store.documents().value(QStringLiteral("Main")).elements.size(), 10000);
+}
+
+// Forty moves of every element of a screen of 10,000, each a step as an editor's arrow key on all of them is: each
+// step keeps the screen's elements on both sides, those after one step being those before the next, so the
+// history holds one list a step and a bound of 45 lists keeps all forty; undoing and redoing every step gives
+// each place back.
+TEST(HmiStepParts, MovesOfEveryElementOfALargeScreenHoldOneListAStep)
+{
+    const qint64 list = qint64(10000) * qint64(sizeof(HmiElement));
+    const qint64 bound = HmiProjectStore::historyBound();
+    HmiProjectStore::setHistoryBound(45 * list);
+    HmiProjectStore store;
+    ASSERT_TRUE(store.addScreen(screenOfLabels(10000)));
+    for (int e = 1; e <= 40; ++e) {
+        HmiDocument moved = store.documents().value(QStringLiteral("Main"));
+        for (HmiElement &element : moved.elements)
+            element.x = e;
+        ASSERT_TRUE(store.apply({QStringLiteral("Move"), [&moved](HmiProjectEdit &edit) {
+            ASSERT_TRUE(edit.writeScreen(moved));
+        }}).taken());
+    }
+    HmiProjectStore::setHistoryBound(bound);
+    EXPECT_EQ(store.undoCount(), 40) << "no step dropped";
+    EXPECT_LE(store.historyBytes(), 43 * list);
+    for (int e = 39; e >= 0; --e) {
+        ASSERT_TRUE(store.undo().taken());
+        const HmiDocument shown = store.documents().value(QStringLiteral("Main"));
+        ASSERT_EQ(shown.elements.size(), 10000);
+        EXPECT_EQ(shown.elements.first().x, e);
+        EXPECT_EQ(shown.elements.last().x, e == 0 ? 9999 % 700 : e);
+    }
+    while (store.canRedo())
+        ASSERT_TRUE(store.redo().taken());
+    EXPECT_EQ(store.documents().value(QStringLiteral("Main")).elements.at(5000).x, 40);
 }
 
 // A write outside the history (no step) over a row a step changed: that step's undo is refused with its reason,
