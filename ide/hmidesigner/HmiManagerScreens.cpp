@@ -687,25 +687,15 @@ void HmiManagerFrame::openSelectedDialog()
 
 bool HmiManagerFrame::deleteScreen(const QString &screenId)
 {
-    const bool wasTemplate = kindIs(screenDocument(screenId).kind, "template");
+    // The delete's own step takes the screen's uses as a template along; the project's notice of it closes the
+    // screen's editor and shows the screens that used it as they are now.
     const HmiScreenCommandResult deleted = HmiScreenCommands(store).remove(screenId);
     if (!deleted.taken()) {
         showWarning(deleted.refusal);
         return false;
     }
     closeScreenEditor(screenId);
-    if (wasTemplate) {
-        for (HmiScreenEditor *user : qAsConst(screenEditors)) {
-            if (!user || user->currentDocument().templateScreenId.compare(screenId, Qt::CaseInsensitive) != 0)
-                continue;
-            HmiDocument retargeted = user->currentDocument();
-            retargeted.templateScreenId.clear();
-            user->setDocument(retargeted);
-        }
-    }
     refreshAllViews();
-    if (wasTemplate)
-        rebuildEditorCanvases();
     return true;
 }
 
