@@ -5,6 +5,7 @@
 
 #include <foundation/widgets/ModernMessageBox.h>
 #include <frames/commands/AiChatCommands.h>
+#include <tavrel/store/HmiScreenCommands.h>
 #include <project/HmiDevice.h>
 #include <project/PLC_Project.h>
 #include <project/ProjectMag.h>
@@ -211,34 +212,5 @@ void HmiManagerFrame::moveScreen(const QString &screenId, int toIndex)
 {
     if (refusedWhileReadOnly())
         return;
-    const QString kind = screenKind(screenId);
-    if (kind.isEmpty() || screenId.isEmpty())
-        return;
-    QList<int> places;
-    QVector<HmiScreenRef> same;
-    for (int i = 0; i < store.index().screens.size(); ++i) {
-        if (screenKind(store.index().screens.at(i).screenId).compare(kind, Qt::CaseInsensitive) == 0) {
-            places.append(i);
-            same.append(store.index().screens.at(i));
-        }
-    }
-    int position = -1;
-    for (int i = 0; i < same.size() && position < 0; ++i) {
-        if (same.at(i).screenId.compare(screenId, Qt::CaseInsensitive) == 0)
-            position = i;
-    }
-    const int n = same.size();
-    if (position < 0 || n < 2)
-        return;
-    int target = qMin(n, qMax(toIndex, 0));
-    if (position < target)
-        --target;
-    if (target == position)
-        return;
-    const HmiScreenRef moved = same.takeAt(position);
-    same.insert(target, moved);
-    writeProject({tr("Edit %1").arg(QStringLiteral("index.json")), [&](HmiProjectEdit &edit) {
-            for (int i = 0; i < places.size(); ++i)
-                edit.index().screens[places.at(i)] = same.at(i);
-        }});
+    shownRefusal(HmiScreenCommands(store).move(screenId, toIndex));
 }

@@ -20,6 +20,8 @@
 #include <tavrel/editor/HmiPreviewSession.h>
 #include <tavrel/model/HmiScreenWrite.h>
 #include <tavrel/store/HmiPackFiles.h>
+#include <tavrel/store/HmiScreenCommands.h>
+#include <tavrel/store/HmiTableCommands.h>
 
 #include <QSet>
 #include <QtConcurrent>
@@ -368,16 +370,8 @@ bool HmiManagerFrame::previewGoBack(bool previewNavigation)
 
 bool HmiManagerFrame::saveRecipeFromValues(const QString &recipeId, const QHash<QString, QString> &values)
 {
-    const int index = hmiIndexOfId(store.recipes(), recipeId);
-    if (index < 0)
-        return false;
-    if (!writeProject({tr("Edit %1").arg(QStringLiteral("recipes.json")), [&](HmiProjectEdit &edit) {
-            for (HmiRecipeParam &param : edit.recipes()[index].params) {
-                if (values.contains(param.var))
-                    param.value = values.value(param.var);
-            }
-            edit.currentRecipeId() = recipeId;
-        }}))
+    if (hmiIndexOfId(store.recipes(), recipeId) < 0
+        || !shownRefusal(HmiRecipeCommands(store).saveValues(recipeId, values)))
         return false;
     rebuildEditorCanvases();
     return true;
@@ -1042,18 +1036,15 @@ void HmiManagerFrame::newDialogTriggered()
 
 bool HmiManagerFrame::setStartupScreen(const QString &id)
 {
-    if (id.isEmpty() || store.index().indexOfScreen(id) < 0 || !kindIs(screenKind(id), "page"))
-        return false;
-    return writeProject({tr("Edit %1").arg(QStringLiteral("index.json")),
-                         [&](HmiProjectEdit &edit) { edit.index().startupScreenId = id; }});
+    // The callers tell why not.
+    return HmiScreenCommands(store).setStartup(id).isEmpty();
 }
 
 void HmiManagerFrame::setDefaultTemplate(const QString &id)
 {
     if (id.compare(store.runtime().templateScreenId, Qt::CaseInsensitive) == 0)
         return;
-    if (!writeProject({tr("Edit %1").arg(QStringLiteral("runtime.json")),
-                       [&](HmiProjectEdit &edit) { edit.runtime().templateScreenId = id; }}))
+    if (!shownRefusal(HmiScreenCommands(store).setDefaultTemplate(id)))
         return;
     rebuildEditorCanvases();
     refreshTemplatesPage();
@@ -1148,13 +1139,11 @@ void HmiManagerFrame::refreshNavTable()
                            [&id](const NavRow &row) { return row.id.compare(id, Qt::CaseInsensitive) == 0; });
     };
     QVector<NavRow> rows;
-    bool corrected = false;
+    // The pack's read leaves out the items naming no screen; the page shows none either and writes nothing.
     for (const HmiNavItem &item : store.nav().items) {
         const QString id = item.screenId.trimmed();
-        if (id.isEmpty() || hasRow(rows, id) || store.index().indexOfScreen(id) < 0) {
-            corrected = true;
+        if (id.isEmpty() || hasRow(rows, id) || store.index().indexOfScreen(id) < 0)
             continue;
-        }
         QString title = item.label.trimmed();
         if (title.isEmpty())
             title = screenDocument(id).name.trimmed();
@@ -1182,14 +1171,6 @@ void HmiManagerFrame::refreshNavTable()
             title->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsEnabled);
             navTable->setItem(r, 2, title);
         }
-    }
-    if (corrected) {
-        QVector<HmiNavItem> items;
-        for (const NavRow &row : rows) {
-            if (row.enabled)
-                items.append({row.title, row.id});
-        }
-        writeProject({QString(), [&](HmiProjectEdit &edit) { edit.nav().items = items; }});
     }
 }
 
@@ -1223,8 +1204,7 @@ void HmiManagerFrame::applyNavEdits()
         nav.items.append({label, id});
     }
     // Refused, the table shows the navigation the store keeps.
-    if (!writeProject({tr("Edit %1").arg(QStringLiteral("nav.json")),
-                       [&nav](HmiProjectEdit &edit) { edit.nav() = nav; }}))
+    if (!shownRefusal(HmiScreenCommands(store).setNavigation(nav)))
         refreshNavTable();
 }
 

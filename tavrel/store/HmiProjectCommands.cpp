@@ -125,6 +125,19 @@ std::vector<HmiProjectCommand> hmiPageCommandTable()
                      recipe.params.append({tag, QString::number(random.bounded(10u))});
                  return recipe;
              }, &HmiProjectStore::recipes)},
+        {QStringLiteral("recipe values"),
+         [](const HmiProjectStore &project, QRandomGenerator &random) -> Use {
+             if (project.recipes().isEmpty())
+                 return std::nullopt;
+             const HmiRecipe &recipe = hmiDrawn(project.recipes(), random);
+             QHash<QString, QString> values;
+             for (const HmiRecipeParam &param : recipe.params)
+                 values.insert(param.var, QString::number(random.bounded(10u)));
+             const QString id = recipe.id;
+             return HmiCommandUse{QStringLiteral("values of recipe ") + id, [id, values](HmiProjectStore &store) {
+                                      return HmiRecipeCommands(store).saveValues(id, values);
+                                  }};
+         }},
         {QStringLiteral("user row"), onRows<HmiUser>("user", drawnUser, &HmiProjectStore::users)},
         {QStringLiteral("users import"), importedRows<HmiUser>("users", drawnUser, &HmiProjectStore::users)},
         {QStringLiteral("tags import"), importedRows<HmiTag>("tags", drawnTag, &HmiProjectStore::tags)},

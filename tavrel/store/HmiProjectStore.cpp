@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 
 #include <algorithm>
 #include <functional>
@@ -184,7 +185,22 @@ bool HmiProjectStore::readFolder(const QString &folder, QString *error, bool par
                m.currentRecipeId = o.value(QLatin1String("currentRecipeId")).toString();
            })
         && optional("trends.json", [&](const QJsonObject &o) { m.trends = hmiTrendsFromJson(o); })
-        && optional("nav.json", [&](const QJsonObject &o) { m.nav = hmiNavFromJson(o); })
+        && optional("nav.json", [&](const QJsonObject &o) {
+               m.nav = hmiNavFromJson(o);
+               // An item naming no listed screen, or one an earlier item names, is none of the bar's.
+               QSet<QString> named;
+               QVector<HmiNavItem> &items = m.nav.items;
+               items.erase(std::remove_if(items.begin(), items.end(),
+                                          [&](const HmiNavItem &item) {
+                                              const QString id = item.screenId.trimmed();
+                                              if (id.isEmpty() || m.index.indexOfScreen(id) < 0
+                                                  || named.contains(id.toLower()))
+                                                  return true;
+                                              named.insert(id.toLower());
+                                              return false;
+                                          }),
+                           items.end());
+           })
         && optional("users.json", [&](const QJsonObject &o) {
                m.users = hmiUsersFromJson(o, true);
                settings = o.value(QLatin1String("settings")).toObject();

@@ -5,6 +5,7 @@
 #include <tavrel/store/HmiProjectCommands.h>
 #include <tavrel/store/HmiProjectRename.h>
 #include <tavrel/store/HmiProjectStore.h>
+#include <tavrel/store/HmiTableCommands.h>
 
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -129,6 +130,64 @@ HmiScreenCommandResult HmiScreenCommands::remove(const QString &screenId)
     }});
     const bool removed = !applied.files.isEmpty() || !applied.screens.isEmpty();
     return {applied.refusal, removed ? screenId : QString(), {}};
+}
+
+QString HmiScreenCommands::move(const QString &screenId, int toIndex)
+{
+    const QVector<HmiScreenRef> &screens = m_store.index().screens;
+    const QString kind = m_store.documents().value(screenId).kind;
+    const auto sameKind = [&](const HmiScreenRef &screen) {
+        return m_store.documents().value(screen.screenId).kind.compare(kind, Qt::CaseInsensitive) == 0;
+    };
+    QList<int> places;
+    QVector<HmiScreenRef> same;
+    int position = -1;
+    for (int i = 0; i < screens.size(); ++i) {
+        if (!sameKind(screens.at(i)))
+            continue;
+        if (screens.at(i).screenId.compare(screenId, Qt::CaseInsensitive) == 0)
+            position = same.size();
+        places.append(i);
+        same.append(screens.at(i));
+    }
+    // A screen the project does not list has no place to move from.
+    if (position < 0)
+        return QString();
+    int target = qBound(0, toIndex, same.size());
+    if (position < target)
+        --target;
+    if (target == position)
+        return QString();
+    same.insert(target, same.takeAt(position));
+    return m_store
+        .apply({hmiFileStep("index.json"),
+                [&](HmiProjectEdit &edit) {
+                    for (int i = 0; i < places.size(); ++i)
+                        edit.index().screens[places.at(i)] = same.at(i);
+                }})
+        .refusal;
+}
+
+QString HmiScreenCommands::setStartup(const QString &screenId)
+{
+    if (m_store.index().indexOfScreen(screenId) < 0
+        || m_store.documents().value(screenId).kind.compare(QLatin1String("page"), Qt::CaseInsensitive) != 0)
+        return tr("Cannot set %1 as startup screen.").arg(screenId);
+    return m_store
+        .apply({hmiFileStep("index.json"), [&](HmiProjectEdit &edit) { edit.index().startupScreenId = screenId; }})
+        .refusal;
+}
+
+QString HmiScreenCommands::setDefaultTemplate(const QString &templateId)
+{
+    return m_store
+        .apply({hmiFileStep("runtime.json"), [&](HmiProjectEdit &edit) { edit.runtime().templateScreenId = templateId; }})
+        .refusal;
+}
+
+QString HmiScreenCommands::setNavigation(const HmiNav &nav)
+{
+    return m_store.apply({hmiFileStep("nav.json"), [&nav](HmiProjectEdit &edit) { edit.nav() = nav; }}).refusal;
 }
 
 QStringList HmiScreenCommands::screensUsingTemplate(const QString &templateId) const
@@ -287,6 +346,36 @@ std::vector<HmiProjectCommand> hmiScreenCommandTable()
                                       HmiStoreRename::make(&store, {HmiRename::Of::Screen, from, to}, &refusal);
                                       return refusal;
                                   }};
+         }},
+        {QStringLiteral("move screen"),
+         [](const HmiProjectStore &project, QRandomGenerator &random) -> Use {
+             const QString id = hmiDrawnScreen(project, random);
+             if (id.isEmpty())
+                 return std::nullopt;
+             const int to = int(random.bounded(quint32(project.index().screens.size() + 1)));
+             return HmiCommandUse{QStringLiteral("move %1 to %2").arg(id).arg(to),
+                                  [id, to](HmiProjectStore &store) { return HmiScreenCommands(store).move(id, to); }};
+         }},
+        {QStringLiteral("startup screen"), onScreen("startup", [](HmiProjectStore &store, const QString &id) {
+             return HmiScreenCommands(store).setStartup(id);
+         })},
+        {QStringLiteral("default template"),
+         [](const HmiProjectStore &project, QRandomGenerator &random) -> Use {
+             // A listed screen (a template or not), or none.
+             const QString id = random.bounded(3u) == 0 ? QString() : hmiDrawnScreen(project, random);
+             return HmiCommandUse{QStringLiteral("default template ") + id,
+                                  [id](HmiProjectStore &store) { return HmiScreenCommands(store).setDefaultTemplate(id); }};
+         }},
+        {QStringLiteral("navigation"),
+         [](const HmiProjectStore &project, QRandomGenerator &random) -> Use {
+             HmiNav nav = project.nav();
+             nav.items.clear();
+             for (const HmiScreenRef &screen : project.index().screens) {
+                 if (random.bounded(2u) == 0)
+                     nav.items.append({QStringLiteral("N%1").arg(random.bounded(5u)), screen.screenId});
+             }
+             return HmiCommandUse{QStringLiteral("navigation of %1 items").arg(nav.items.size()),
+                                  [nav](HmiProjectStore &store) { return HmiScreenCommands(store).setNavigation(nav); }};
          }},
         {QStringLiteral("write screen"),
          [](const HmiProjectStore &project, QRandomGenerator &random) -> Use {

@@ -51,6 +51,15 @@ public:
     // pages and the runtime's default name no template then: the step "Delete screen X". A screen the
     // project does not hold is deleted already: taken, with no screen named and no step.
     HmiScreenCommandResult remove(const QString &screenId);
+    // The screen moved among those of its kind to the place toIndex of them (before the screen there, past
+    // the last one: the end): the step "Edit index.json"; no step where it stands already or when unlisted.
+    [[nodiscard]] QString move(const QString &screenId, int toIndex);
+    // A listed page as the screen the panel starts on: the step "Edit index.json".
+    [[nodiscard]] QString setStartup(const QString &screenId);
+    // The runtime's default template (none: no template), kept as given like a pack's: the step "Edit runtime.json".
+    [[nodiscard]] QString setDefaultTemplate(const QString &templateId);
+    // The navigation bar as its page left it: the step "Edit nav.json".
+    [[nodiscard]] QString setNavigation(const HmiNav &nav);
 
     QStringList screensUsingTemplate(const QString &templateId) const;
     // "<screen>/<element>" of each element whose action goes to or opens the screen, and "navigation bar"

@@ -9,10 +9,6 @@ QString rowText(const char *text)
     return QCoreApplication::translate("HmiRowCommands", text);
 }
 
-QString fileStep(const char *file)
-{
-    return rowText(QT_TRANSLATE_NOOP("HmiRowCommands", "Edit %1")).arg(QLatin1String(file));
-}
 
 // Where a table's rows lie and what its steps and refusals say.
 template<typename Row>
@@ -24,11 +20,11 @@ struct Table;
     {                                                                                                                  \
         static const QVector<RowType> &rows(const HmiProjectStore &store) { return store.member(); }                    \
         static QVector<RowType> &rows(HmiProjectEdit &edit) { return edit.member(); }                                  \
-        static QString label(const char *step) { return step ? rowText(step) : fileStep(file); }                      \
+        static QString label(const char *step) { return step ? rowText(step) : hmiFileStep(file); }                      \
         static QString addStep() { return label(added); }                                                              \
         static QString editStep() { return label(edited); }                                                            \
         static QString removeStep() { return label(deleted); }                                                         \
-        static QString importStep() { return fileStep(file); }                                                         \
+        static QString importStep() { return hmiFileStep(file); }                                                         \
         static QString takenText() { return rowText(taken); }                                                          \
     };
 
@@ -71,6 +67,11 @@ QString noRow(int index)
 }
 
 } // namespace
+
+QString hmiFileStep(const char *file)
+{
+    return rowText(QT_TRANSLATE_NOOP("HmiRowCommands", "Edit %1")).arg(QLatin1String(file));
+}
 
 template<typename Row>
 QString HmiRowCommands<Row>::add(const Row &row)
@@ -125,7 +126,7 @@ QString HmiConnectionCommands::write(const QString &from, const QString &to,
                                      const std::function<void(QVector<HmiConnection> &)> &change)
 {
     return m_store
-        .apply({fileStep("connections.json"),
+        .apply({hmiFileStep("connections.json"),
                 [&](HmiProjectEdit &edit) {
                     if (!from.isEmpty() && from != to) {
                         for (HmiTag &tag : edit.tags()) {
@@ -164,6 +165,25 @@ QString HmiConnectionCommands::remove(int index)
         return noRow(index);
     const QString from = m_store.connections().at(index).id;
     return write(from, QString(), [index](QVector<HmiConnection> &rows) { rows.removeAt(index); });
+}
+
+// ---------------------------------------------------------------- recipes
+
+QString HmiRecipeCommands::saveValues(const QString &recipeId, const QHash<QString, QString> &values)
+{
+    const int index = hmiIndexOfId(m_store.recipes(), recipeId);
+    if (index < 0)
+        return tr("The recipe %1 was not found.").arg(recipeId);
+    return m_store
+        .apply({hmiFileStep("recipes.json"),
+                [&](HmiProjectEdit &edit) {
+                    for (HmiRecipeParam &param : edit.recipes()[index].params) {
+                        if (values.contains(param.var))
+                            param.value = values.value(param.var);
+                    }
+                    edit.currentRecipeId() = edit.project().recipes().at(index).id;
+                }})
+        .refusal;
 }
 
 // ---------------------------------------------------------------- locales

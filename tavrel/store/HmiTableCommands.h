@@ -11,12 +11,16 @@
 #include <hmi-schema/script/ScriptRecords.h>
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QString>
 #include <QVector>
 
 #include <functional>
 
 class HmiProjectStore;
+
+// A step's text that names the file a change writes: "Edit <file>".
+TAVREL_MODEL_EXPORT QString hmiFileStep(const char *file);
 
 // Row is one of HmiAlarmDef, Hmi::ScriptLibDef, Hmi::TaskDef, HmiTrendDef, HmiRecipe, HmiUser and HmiTag (the tag
 // dialog's edit by id is HmiTagCommands'). Ids are one in any letter case. Each command says why not, changing
@@ -54,6 +58,19 @@ private:
     // The tags on the connection from take to (none: cleared), and the connections' own change.
     [[nodiscard]] QString write(const QString &from, const QString &to,
                                 const std::function<void(QVector<HmiConnection> &)> &change);
+    HmiProjectStore &m_store;
+};
+
+// The preview's Save of a recipe: the values shown of its tags, and it the current recipe: "Edit recipes.json".
+class TAVREL_MODEL_EXPORT HmiRecipeCommands
+{
+    Q_DECLARE_TR_FUNCTIONS(HmiRecipeCommands)
+public:
+    explicit HmiRecipeCommands(HmiProjectStore &store) : m_store(store) {}
+
+    [[nodiscard]] QString saveValues(const QString &recipeId, const QHash<QString, QString> &values);
+
+private:
     HmiProjectStore &m_store;
 };
 

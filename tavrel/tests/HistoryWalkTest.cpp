@@ -69,8 +69,8 @@ HmiElement element(const char *id, const char *type, int x)
     return e;
 }
 
-// The start: two screens binding two tags and showing a picture, an alarm on a tag, a connection, set up as files
-// bring them.
+// The start: two screens binding two tags and showing a picture, a template, an alarm and a recipe on a tag, a
+// connection, set up as files bring them.
 HmiProjectStore startProject()
 {
     HmiProjectStore store;
@@ -111,6 +111,15 @@ HmiProjectStore startProject()
         content.documents.insert(document.screenId, document);
     }
     content.index.startupScreenId = QStringLiteral("Main");
+    // A template no page uses yet, and a recipe of a tag's value.
+    HmiDocument frame = HmiDocument::makeEmpty(QStringLiteral("Frame"), 800, 480);
+    frame.kind = QStringLiteral("template");
+    content.index.screens.append({frame.screenId, store.freeScreenFile(frame.kind, frame.screenId)});
+    content.documents.insert(frame.screenId, frame);
+    HmiRecipe recipe;
+    recipe.id = QStringLiteral("Batch");
+    recipe.params.append({QStringLiteral("HMI_T1"), QStringLiteral("0")});
+    content.recipes.append(recipe);
     return store;
 }
 

@@ -442,6 +442,40 @@ TEST(HmiStore, LoadingTable)
     }
 }
 
+// A pack's navigation items naming no screen it lists, or one an earlier item names, are left out where the pack is
+// read: the project holds the bar the panel shows, with no step, and its save writes that bar.
+TEST(HmiStore, TheReadLeavesOutTheNavigationItemsNamingNoScreenItLists)
+{
+    QTemporaryDir dir;
+    const QString d = dir.path();
+    writeFile(d + "/index.json", R"({"schemaVersion": 1, "screens": [{"screenId": "Main", "file": "screens/Main.json"},
+                                      {"screenId": "Other", "file": "screens/Other.json"}]})");
+    QDir().mkpath(d + "/screens");
+    for (const char *id : {"Main", "Other"})
+        writeFile(d + "/screens/" + id + ".json",
+                  QJsonDocument(HmiDocument::makeEmpty(QLatin1String(id), 800, 480).toJson()).toJson());
+    writeFile(d + "/nav.json", R"({"title": "Plant", "items": [{"label": "", "screenId": "Main"}, {"label": "Gone", "screenId": "Gone"},
+                                   {"label": "None", "screenId": " "}, {"label": "Again", "screenId": "MAIN"},
+                                   {"label": "Other", "screenId": "Other"}]})");
+    HmiProjectStore store;
+    QString error;
+    ASSERT_TRUE(store.loadFromFolder(d, &error)) << error.toStdString();
+    ASSERT_EQ(store.nav().items.size(), 2);
+    EXPECT_EQ(store.nav().items.at(0).screenId, QStringLiteral("Main"));
+    EXPECT_EQ(store.nav().items.at(1).screenId, QStringLiteral("Other"));
+    EXPECT_EQ(store.nav().title, QStringLiteral("Plant"));
+    EXPECT_EQ(store.undoCount(), 0);
+
+    QTemporaryDir saved;
+    ASSERT_TRUE(store.saveToFolder(saved.path(), &error, false)) << error.toStdString();
+    HmiProjectStore back;
+    ASSERT_TRUE(back.loadFromFolder(saved.path(), &error)) << error.toStdString();
+    EXPECT_EQ(back.nav().items.size(), 2);
+    QFile nav(saved.path() + "/nav.json");
+    ASSERT_TRUE(nav.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(nav.readAll().contains("Gone"));
+}
+
 TEST(HmiStore, HostilePacks)
 {
     QTemporaryDir outside;

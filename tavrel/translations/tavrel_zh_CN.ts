@@ -654,6 +654,10 @@
         <source>navigation bar</source>
         <translation>导航栏</translation>
     </message>
+    <message>
+        <source>Cannot set %1 as startup screen.</source>
+        <translation>无法将 %1 设为启动画面。</translation>
+    </message>
 </context>
 <context>
     <name>HmiScriptEdit</name>
@@ -2181,6 +2185,13 @@ Connection: %3 (%4)</source>
     <message>
         <source>Edit %1</source>
         <translation>编辑 %1</translation>
+    </message>
+</context>
+<context>
+    <name>HmiRecipeCommands</name>
+    <message>
+        <source>The recipe %1 was not found.</source>
+        <translation>未找到配方 %1。</translation>
     </message>
 </context>
 </TS>

@@ -6,6 +6,8 @@
 #include <hmidesigner/HmiDesigner.h>
 #include <plcmodel/PLC_Var.h>
 #include <hmidesigner/HmiManagerFrame.h>
+#include <hmidesigner/HmiProjectHistory.h>
+#include <tavrel/tests/HmiWrittenProject.h>
 #include <hmidesigner/HmiScreenEditor.h>
 
 #include <frames/tests/TestProgramEditor.h>
@@ -194,6 +196,24 @@ void newScreenFromThePage(HmiManagerFrame *frame)
     ASSERT_TRUE(pressPageButton(frame->pageTabs()->widget(0), QStringLiteral("New screen")));
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
+}
+
+void expectOneStepTheFramesUndoAndRedoTakeToTheByte(HmiManagerFrame *frame, const QString &label,
+                                                    const std::function<void()> &road, const std::function<bool()> &made)
+{
+    const QByteArray before = hmiWrittenProject(frame->store);
+    const int steps = frame->store.undoCount();
+    road();
+    EXPECT_TRUE(made());
+    const QByteArray after = hmiWrittenProject(frame->store);
+    EXPECT_NE(after, before);
+    EXPECT_EQ(frame->store.undoCount(), steps + 1);
+    QAction *undo = frame->history()->undoAction();
+    EXPECT_EQ(undo->text(), QStringLiteral("Undo ") + label);
+    undo->trigger();
+    EXPECT_EQ(hmiWrittenProject(frame->store), before);
+    frame->history()->redoAction()->trigger();
+    EXPECT_EQ(hmiWrittenProject(frame->store), after);
 }
 
 bool pressPageButton(QWidget *page, const QString &text)

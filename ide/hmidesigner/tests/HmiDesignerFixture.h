@@ -43,6 +43,11 @@ void treeMenu(HmiManagerFrame *frame, const QString &screenId, const QString &te
 // "New screen" on the Screens page, its window accepted with the id it proposes.
 void newScreenFromThePage(HmiManagerFrame *frame);
 
+// Runs road, which is to make one step labelled label that changes the bytes a save writes and for which made
+// holds; the frame's Undo action then gives back the bytes before it and its Redo those after it.
+void expectOneStepTheFramesUndoAndRedoTakeToTheByte(HmiManagerFrame *frame, const QString &label,
+                                                    const std::function<void()> &road, const std::function<bool()> &made);
+
 // Clicks the page's push button of that text; false when it has none.
 bool pressPageButton(QWidget *page, const QString &text);
 // The screen editor's Undo (or Redo) entry of its tool bar, named by the step it takes; null when it has none.

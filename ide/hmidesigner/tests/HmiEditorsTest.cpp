@@ -1,10 +1,8 @@
 #include "HmiDesignerFixture.h"
 #include <tavrel/tests/HmiProjectStoreTestAccess.h>
-#include <tavrel/tests/HmiWrittenProject.h>
 
 #include <hmidesigner/HmiAiTable.h>
 #include <hmidesigner/HmiManagerFrame.h>
-#include <hmidesigner/HmiProjectHistory.h>
 #include <hmidesigner/HmiScreenEditor.h>
 
 #include <tavrel/editor/HmiCanvasView.h>
@@ -15,7 +13,6 @@
 #include <project/PLC_Project.h>
 
 #include <QCheckBox>
-#include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
@@ -174,29 +171,17 @@ TEST_F(HmiEditorsTest, ThePagesConnectionTagAndTrendButtonsAreStepsTheFramesUndo
             if (f->tagConnectionBar->tabData(tab).toString() == QLatin1String("Conn"))
                 f->tagConnectionBar->setCurrentIndex(tab);
         }
-        const QByteArray before = hmiWrittenProject(f->store);
-        const int steps = f->store.undoCount();
         QTableWidget *table = c.table(f);
         if (c.rowId) {
             const int row = rowOfTag(table, QLatin1String(c.rowId));
             ASSERT_GE(row, 0);
             table->setCurrentCell(row, 0);
         }
-        {
+        expectOneStepTheFramesUndoAndRedoTakeToTheByte(f, QLatin1String(c.label), [&] {
             DialogSteps answers(c.steps);
             ASSERT_TRUE(pressPageButton(table->parentWidget(), QLatin1String(c.button)));
             EXPECT_EQ(answers.dialogs, c.steps.size());
-        }
-        EXPECT_TRUE(c.made(f->store));
-        const QByteArray after = hmiWrittenProject(f->store);
-        EXPECT_NE(after, before);
-        EXPECT_EQ(f->store.undoCount(), steps + 1);
-        QAction *undo = f->history()->undoAction();
-        EXPECT_EQ(undo->text(), QStringLiteral("Undo ") + QLatin1String(c.label));
-        undo->trigger();
-        EXPECT_EQ(hmiWrittenProject(f->store), before);
-        f->history()->redoAction()->trigger();
-        EXPECT_EQ(hmiWrittenProject(f->store), after);
+        }, [&] { return c.made(f->store); });
     }
 }
 

@@ -1,5 +1,6 @@
 #include "HmiDesignerFixture.h"
 #include <tavrel/tests/HmiProjectStoreTestAccess.h>
+#include <tavrel/tests/HmiWrittenProject.h>
 
 #include <PrintQt.h>
 
@@ -557,8 +558,9 @@ TEST_F(HmiManagerFrameTest, PagesBuiltAtTheFirstShowShowTheProjectAsTheLoadLeftI
     ASSERT_FALSE(f->pagesAreBuilt());
     f->createScreenEditor(QStringLiteral("Main"), HmiDocument::makeEmpty(QStringLiteral("Main"), 800, 480), false);
     hmiTestContent(f->store).nav.items = {{QStringLiteral("Gone"), QStringLiteral("Missing")}, {QStringLiteral("Start"), QStringLiteral("Main")}};
+    const QByteArray stale = hmiWrittenProject(f->store);
     f->refreshNavTable();
-    EXPECT_EQ(f->store.nav().items.size(), 1) << "the item of a missing screen goes, the table built or not";
+    EXPECT_EQ(hmiWrittenProject(f->store), stale) << "a page's refresh writes nothing: the pack's read leaves such items out";
     ASSERT_FALSE(f->pagesAreBuilt());
 
     f->resize(1000, 700);

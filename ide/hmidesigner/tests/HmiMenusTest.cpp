@@ -13,8 +13,10 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QTableWidget>
 #include <QTreeWidget>
 
+#include <functional>
 #include <memory>
 
 class HmiMenusTest : public HmiDesignerFixture
@@ -57,6 +59,44 @@ TEST_F(HmiMenusTest, TheFrameMenuListsItsEntriesInOrderAndUploadOnlyForADownload
     ASSERT_NE(panel, nullptr);
     menu.reset(panel->buildTreeMenu());
     EXPECT_EQ(entryTexts(menu.get()), withoutUpload);
+}
+
+// The tree's Move, startup and default template entries and the navigation page's title edit are each one step
+// of the project's history through the store's screen commands: the frame's Undo gives back the bytes a save
+// wrote before it, its Redo those after it.
+TEST_F(HmiMenusTest, TheTreesEntriesAndTheNavigationPageAreStepsTheFramesUndoAndRedoGiveBackToTheByte)
+{
+    addMixedScreens();
+    HmiManagerFrame *f = frame();
+    f->resize(1000, 700);
+    f->show();
+    ASSERT_TRUE(f->pagesAreBuilt());
+    const struct
+    {
+        const char *name;
+        std::function<void()> run;
+        const char *label;
+        std::function<bool()> made;
+    } cases[] = {
+        {"Move later", [f] { treeMenu(f, QStringLiteral("A"), QStringLiteral("Move later")); }, "Edit index.json",
+         [this] { return order() == QStringList({"B", "T", "A", "D", "C"}); }},
+        {"Move earlier", [f] { treeMenu(f, QStringLiteral("C"), QStringLiteral("Move earlier")); }, "Edit index.json",
+         [this] { return order() == QStringList({"B", "T", "C", "D", "A"}); }},
+        {"Set as startup screen", [f] { treeMenu(f, QStringLiteral("C"), QStringLiteral("Set as startup screen")); },
+         "Edit index.json", [f] { return f->store.index().startupScreenId == QLatin1String("C"); }},
+        {"Set as default", [f] { treeMenu(f, QStringLiteral("T"), QStringLiteral("Set as default")); }, "Edit runtime.json",
+         [f] { return f->store.runtime().templateScreenId == QLatin1String("T"); }},
+        {"a page checked into the navigation", [f] { f->navTable.built()->item(0, 0)->setCheckState(Qt::Checked); },
+         "Edit nav.json", [f] { return f->store.nav().items.size() == 1; }},
+        {"a navigation item's title", [f] { f->navTable.built()->item(0, 2)->setText(QStringLiteral("Start")); },
+         "Edit nav.json", [f] {
+             return f->store.nav().items.size() == 1 && f->store.nav().items.at(0).label == QLatin1String("Start");
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        expectOneStepTheFramesUndoAndRedoTakeToTheByte(f, QLatin1String(c.label), c.run, c.made);
+    }
 }
 
 TEST_F(HmiMenusTest, TheStartupMenuListsPagesOnly)

@@ -288,8 +288,9 @@ TEST_F(HmiScreensTest, NavigationRowsBecomeTheNavigationItems)
     addScreen("Alarms");
     hmiTestContent(f->store).nav.items = {{QStringLiteral("Gone"), QStringLiteral("Missing")}, {QStringLiteral(" Start "), QStringLiteral("Main")}};
     f->refreshNavTable();
-    // The item of a screen the project lacks is dropped from the navigation.
-    ASSERT_EQ(f->store.nav().items.size(), 1);
+    // The item of a screen the project lacks is not shown; a refresh writes nothing (the pack's read leaves such
+    // items out), the table's next edit writes the rows it shows.
+    ASSERT_EQ(f->store.nav().items.size(), 2);
     EXPECT_EQ(f->navTable->rowCount(), 2);
     EXPECT_EQ(f->navTable->item(0, 2)->text(), QStringLiteral("Start"));
     EXPECT_EQ(f->navTable->item(1, 0)->checkState(), Qt::Unchecked);
