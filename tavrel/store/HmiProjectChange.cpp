@@ -223,7 +223,28 @@ HmiApplied HmiProjectStore::apply(const HmiChange &change)
     return applied;
 }
 
-HmiApplied HmiProjectStore::take(const HmiChange &change)
+void HmiProjectStore::standWhole(HmiProjectEdit &edit, HmiProjectStore &trial) const
+{
+    const QStringList &files = edit.m_files;
+    // The locales stand whole after every change of theirs, within its own step: the languages their texts use
+    // listed, the default one of them.
+    if (files.contains(QLatin1String("locales.json")))
+        hmiNormalizeLocales(&trial.m.locales);
+    // The OPC UA users' passwords are never kept in the clear, in no step either: each change of the services hashes
+    // what it brings, so no later write of the project's changes them outside its history.
+    if (files.contains(QLatin1String("services.json")))
+        hmiHashServicePasswords(&trial.m.services);
+    // The connections' maps stand as the tags give them after every change of the tags or the connections, within its
+    // own step, as the pack writes them: a change of the tags the maps read changes connections.json too, and a
+    // connection written without its maps takes them from its tags.
+    const bool connectionsWritten = !trial.m.connections.isSharedWith(m.connections);
+    if (connectionsWritten || (files.contains(QLatin1String("tags.json")) && !hmiSameConnectionMaps(trial.m.tags, m.tags))) {
+        hmiRebuildConnectionMapsFromTags(trial.m.tags, &trial.m.connections);
+        edit.markFile("connections.json");
+    }
+}
+
+HmiApplied HmiProjectStore::take(const HmiChange &change, bool turning)
 {
     // The copy shares every container until the change writes it.
     HmiProjectStore trial;
@@ -240,20 +261,10 @@ HmiApplied HmiProjectStore::take(const HmiChange &change)
         applied.refusal = edit.m_refusal.isEmpty() ? storeText("Not changed.") : edit.m_refusal;
         return applied;
     }
-    // The locales stand whole after every change of theirs, within its own step: the languages their texts use
-    // listed, the default one of them.
-    if (edit.m_files.contains(QLatin1String("locales.json")))
-        hmiNormalizeLocales(&trial.m.locales);
-    // The OPC UA users' passwords are never kept in the clear, in no step either: each change of the services hashes
-    // what it brings, so no later write of the project's changes them outside its history.
-    if (edit.m_files.contains(QLatin1String("services.json")))
-        hmiHashServicePasswords(&trial.m.services);
-    // The connections' maps stand as the tags give them after every change of the tags, within its own step, as the
-    // pack writes them: a change of the tags the maps read changes connections.json too.
-    if (edit.m_files.contains(QLatin1String("tags.json")) && !hmiSameConnectionMaps(trial.m.tags, m.tags)) {
-        hmiRebuildConnectionMapsFromTags(trial.m.tags, &trial.m.connections);
-        edit.markFile("connections.json");
-    }
+    // A turn gives back exactly what the project held on the step's other side, which stood whole then: anything
+    // made anew from the rows it gives back would be another project.
+    if (!turning)
+        standWhole(edit, trial);
     // A file written as it stood is no change of it.
     for (const QString &file : qAsConst(edit.m_files)) {
         if (!writtenAlike(trial, file))
@@ -394,7 +405,7 @@ HmiApplied HmiProjectStore::turn(bool back)
             appendOnce(edit.m_screens, screenId);
         if (!hmiTurnStepParts(&edit.content(), *step.parts, step.files, step.screens, back))
             edit.refuse(storeText("Not changed: the project no longer stands as the step left it."));
-    }});
+    }}, true);
     // A turn the project refused stays where it was.
     (applied.taken() ? into : taken).push_back(std::move(step));
     if (!applied.files.isEmpty() || !applied.screens.isEmpty())

@@ -296,8 +296,11 @@ private:
         std::shared_ptr<const HmiStepParts> parts;
         qint64 bytes = 0;
     };
-    // apply without telling the listeners.
-    HmiApplied take(const HmiChange &change);
+    // apply without telling the listeners; a turn of a step (turning) only gives back what the project held.
+    HmiApplied take(const HmiChange &change, bool turning = false);
+    // What every change leaves standing within its own step: the locales whole, the services' passwords hashed, the
+    // connections' maps as the tags give them.
+    void standWhole(HmiProjectEdit &edit, HmiProjectStore &trial) const;
     // The first of the save's refusals that the trial holds of what the change wrote and this project does not:
     // a change is never taken that the next save would refuse for it.
     QString newSaveRefusal(const HmiProjectStore &trial, const QStringList &files) const;

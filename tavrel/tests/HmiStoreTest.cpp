@@ -788,8 +788,8 @@ TEST(HmiStore, AChangeOfTheLocalesLeavesThemWholeWithinItsOwnStep)
 
 // A change of the tags that the connections' maps read leaves the maps as the tags give them within its own step:
 // a tag deleted leaves no map naming it (the review warns of none, the map a file planted goes too), its undo gives
-// back connections.json as the pack wrote it before; a change the maps do not read (a unit) writes no
-// connections.json.
+// back the project as it was and connections.json as the pack wrote it before; a change the maps do not read (a unit)
+// writes no connections.json; a connection written without its maps takes them from the tags.
 TEST(HmiStore, AChangeOfTheTagsLeavesTheConnectionsMapsAsTheTagsGiveThemWithinItsOwnStep)
 {
     HmiProjectStore store;
@@ -822,7 +822,7 @@ TEST(HmiStore, AChangeOfTheTagsLeavesTheConnectionsMapsAsTheTagsGiveThemWithinIt
     EXPECT_FALSE(store.validateWarnings({}, {}).join('\n').contains(QStringLiteral("unknown tag")));
     ASSERT_EQ(store.undoCount(), 1);
     ASSERT_TRUE(store.undo().taken());
-    EXPECT_EQ(mapped(), QStringList({QStringLiteral("Speed"), QStringLiteral("Level")}));
+    EXPECT_EQ(mapped(), QStringList({QStringLiteral("Speed"), QStringLiteral("Ghost")})) << "the project as it was";
     EXPECT_EQ(store.rootFileJson(QStringLiteral("connections.json"), true), written);
 
     const HmiApplied unit = store.apply({QStringLiteral("Edit tags.json"), [](HmiProjectEdit &edit) {
@@ -830,7 +830,20 @@ TEST(HmiStore, AChangeOfTheTagsLeavesTheConnectionsMapsAsTheTagsGiveThemWithinIt
     }});
     ASSERT_TRUE(unit.taken());
     EXPECT_EQ(unit.files, QStringList{QStringLiteral("tags.json")});
+    EXPECT_EQ(mapped(), QStringList({QStringLiteral("Speed"), QStringLiteral("Ghost")}));
+
+    // A connection written without its maps takes them from its tags; its undo gives back the row as it stood.
+    ASSERT_TRUE(store.apply({QStringLiteral("Edit connections.json"), [](HmiProjectEdit &edit) {
+                                 edit.connections()[0].maps.clear();
+                                 edit.connections()[0].description = QStringLiteral("line 2");
+                             }})
+                    .taken());
     EXPECT_EQ(mapped(), QStringList({QStringLiteral("Speed"), QStringLiteral("Level")}));
+    ASSERT_TRUE(store.undo().taken());
+    EXPECT_EQ(mapped(), QStringList({QStringLiteral("Speed"), QStringLiteral("Ghost")}));
+    EXPECT_TRUE(store.connections().first().description.isEmpty());
+    ASSERT_TRUE(store.undo().taken()) << "the unit's step, below it";
+    EXPECT_TRUE(store.tags().at(1).unit.isEmpty());
 }
 
 // An OPC UA user's password never stands in the clear in the project: the change that brings one holds its hash
