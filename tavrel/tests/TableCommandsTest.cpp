@@ -130,6 +130,17 @@ TEST(TableCommands, EachIsOneLabelledStepUndoneAndRedoneToTheByte)
              return s.connections().at(0).id == "Line" && s.tags().at(0).connectionId == "Line"
                  && s.tags().at(1).connectionId == "Conn2";
          }},
+        {"a connection edited as given without its maps",
+         [](HmiProjectStore &s) {
+             HmiConnection bare = rowOf<HmiConnection>("PLC_1");
+             bare.description = QStringLiteral("line");
+             return HmiConnectionCommands(s).edit(0, bare);
+         },
+         "Edit connections.json", [](const HmiProjectStore &s) {
+             QVector<HmiConnection> derived = s.connections();
+             hmiRebuildConnectionMapsFromTags(s.tags(), &derived);
+             return !s.connections().at(0).maps.isEmpty() && derived.at(0).maps.size() == s.connections().at(0).maps.size();
+         }},
         {"a connection deleted, its tags on none", [](HmiProjectStore &s) { return HmiConnectionCommands(s).remove(0); },
          "Edit connections.json", [](const HmiProjectStore &s) {
              return s.connections().size() == 1 && s.tags().at(0).connectionId.isEmpty()
