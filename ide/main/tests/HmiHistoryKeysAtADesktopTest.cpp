@@ -47,19 +47,31 @@ protected:
     {
         window.activateFrame(editor);
         ASSERT_TRUE(QTest::qWaitFor([&] { return editor->canvasView()->isVisible(); }, 5000));
-        // A modal dialog closed just before (the tag's rename) may leave the window manager's focus elsewhere, and a
-        // busy machine may let a request for it pass unanswered.
-        bool active = false;
-        for (int attempt = 0; attempt < 5 && !active; ++attempt) {
-            window.activateWindow();
-            active = QTest::qWaitForWindowActive(&window, 3000);
-        }
-        ASSERT_TRUE(active);
+        ASSERT_TRUE(bringWindowToFront());
         editor->canvasView()->setFocus(Qt::OtherFocusReason);
         editor->canvasView()->selectIds({QStringLiteral("numeric_1")});
         mouse->keys({keys});
         ASSERT_TRUE(QTest::qWaitFor([&] { return mouse->idle(); }, 20000));
         QTest::qWait(300);
+    }
+
+    // A modal dialog closed before the window manager had focused it (the tag's rename, answered at once on a busy
+    // machine) leaves the X focus on the window while Qt takes it for inactive, and asking for the focus the window
+    // already holds changes nothing: another window of ours is brought to the front and closed, as a user's switch
+    // away and back, and the focus comes back with the notice Qt waits for.
+    bool bringWindowToFront()
+    {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            window.activateWindow();
+            if (QTest::qWaitForWindowActive(&window, 3000))
+                return true;
+            QWidget elsewhere;
+            elsewhere.resize(120, 80);
+            elsewhere.show();
+            elsewhere.activateWindow();
+            QTest::qWaitForWindowActive(&elsewhere, 3000);
+        }
+        return false;
     }
 
     MainWindow window;
