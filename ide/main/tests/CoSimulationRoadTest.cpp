@@ -1146,7 +1146,8 @@ TEST_F(CoSimulationClosedMeanwhile, AWindowClosedWhileTheHmiStartsClosesOnceItHa
     ASSERT_TRUE(triggerPlcMenuEntry(plc, QStringLiteral("Open HMI screen")));
     EXPECT_TRUE(closeSent);
     EXPECT_FALSE(hmiRunningAtClose);
-    EXPECT_EQ(opened.urls.size(), 1) << "the runtime started and its page opened";
+    EXPECT_EQ(opened.urls.size(), 1) << "the runtime started and its page opened; the boxes shown: "
+                                     << answerer.texts.join('\n').toStdString();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !window.project(); }, 60000)) << answerer.texts.join('\n').toStdString();
     closer.stop();
     runtime.reset();

@@ -46,6 +46,10 @@ constexpr int ReapPollMs = 200;
 constexpr int RuntimeStartMs = 3000;
 constexpr int RuntimeReadyPasses = 150;
 constexpr int RuntimeStopMs = 2000;
+// palisade's exit code when another program holds its pack or one of the ports it was given.
+constexpr int RuntimeHeldByAnotherExit = 3;
+// A port the system had free may be taken by another program before the runtime binds it.
+constexpr int RuntimeStartAttempts = 3;
 
 QString programName(const char *base)
 {
@@ -472,15 +476,33 @@ bool SimProcessManager::startHmiForSimulation(const QString &plcName, const QStr
         entry.running = true;  // so that the stop ends it
         stopHmiForSimulation(plcName);
     }
-    if (entry.process) {
-        entry.process->deleteLater();
-        entry.process = nullptr;
-    }
     QString notFound;
     const QString program = runtimeExecutablePath(&notFound);
     if (program.isEmpty())
         return fail(notFound);
 
+    for (int attempt = 1;; ++attempt) {
+        const RuntimeStart outcome = launchRuntime(plcName, program, packPath, section, error);
+        if (outcome != RuntimeStart::HeldByAnother || attempt == RuntimeStartAttempts)
+            return outcome == RuntimeStart::Ready;
+        qWarning() << "palisade of" << plcName << "found its pack or a port taken by another program - starting it again";
+    }
+}
+
+SimProcessManager::RuntimeStart SimProcessManager::launchRuntime(const QString &plcName, const QString &program,
+                                                                 const QString &packPath, const QString &section,
+                                                                 QString *error)
+{
+    auto fail = [error](const QString &text) {
+        if (error)
+            *error = text;
+        return RuntimeStart::Failed;
+    };
+    RuntimeEntry &entry = m_runtimes[plcName];
+    if (entry.process) {
+        entry.process->deleteLater();
+        entry.process = nullptr;
+    }
     if (entry.transferPort != 0 && loopbackPortTaken(entry.transferPort)) {
         qWarning() << "Transfer port" << entry.transferPort << "of" << plcName
                    << "is held by another program or by closed connections - choosing another";
@@ -530,10 +552,13 @@ bool SimProcessManager::startHmiForSimulation(const QString &plcName, const QStr
         // Events run between the probes, so the entry is looked up afresh.
         if (!m_runtimes[plcName].process || process->state() == QProcess::NotRunning) {
             m_runtimes[plcName].running = false;
-            return fail(tr("palisade exited before the transfer port was ready."));
+            const bool held = process->exitStatus() == QProcess::NormalExit
+                              && process->exitCode() == RuntimeHeldByAnotherExit;
+            fail(tr("palisade exited before the transfer port was ready."));
+            return held ? RuntimeStart::HeldByAnother : RuntimeStart::Failed;
         }
         if (isPortOpen(port) && processListensOn(pid, port))
-            return true;
+            return RuntimeStart::Ready;
         QThread::msleep(ProbeSleepMs);
         QCoreApplication::processEvents();
     }

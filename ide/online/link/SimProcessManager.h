@@ -100,6 +100,10 @@ private:
     static bool isPortOpen(int port);
     bool sendControlCommand(const QString &command, QString *reply, bool waitForReply);
     QString runtimeExecutablePath(QString *error) const;
+    enum class RuntimeStart { Ready, HeldByAnother, Failed };
+    // One start of the name's runtime on the ports chosen now, waited for until its transfer port listens.
+    RuntimeStart launchRuntime(const QString &plcName, const QString &program, const QString &packPath,
+                               const QString &section, QString *error);
     QString simulatorExecutablePath() const;
     quint16 pickTransferPort(const QString &plcName) const;
     static bool isSendableField(const QString &text);

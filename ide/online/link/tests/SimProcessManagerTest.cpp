@@ -17,6 +17,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -608,8 +609,62 @@ TEST_F(RuntimeFixture, EachRuntimeGetsFreeWebDisplayPortsOfItsOwn)
         ports << http << ws;
         const QStringList args = starts().last()["args"].toVariant().toStringList();
         EXPECT_EQ(args.mid(2, 4), QStringList({"--http-port", QString::number(http), "--ws-port", QString::number(ws)}));
-        QTcpServer probe;
-        EXPECT_TRUE(probe.listen(QHostAddress::LocalHost, http)) << "port " << http << " was not free";
+        const qint64 runtime = starts().last()["pid"].toVariant().toLongLong();
+        EXPECT_TRUE(processListensOn(runtime, http) && processListensOn(runtime, ws))
+            << "the runtime does not hold " << http << " and " << ws;
+    }
+}
+
+// The value the runtime was given for that option.
+quint16 optionValue(const QJsonObject &start, const QString &option)
+{
+    const QStringList args = start["args"].toVariant().toStringList();
+    return quint16(args.value(args.indexOf(option) + 1).toUInt());
+}
+
+// A port that was free when it was chosen may be another program's by the time the runtime binds it: the runtime
+// stops, as palisade does, and is started again on ports free now; the transfer port the name keeps stays when
+// it was not the one taken.
+TEST_F(RuntimeFixture, APortTakenBeforeTheRuntimeBindsItIsChosenAnew)
+{
+    const QStringList options{"--http-port", "--ws-port", "--transfer-port"};
+    for (const QString &option : options) {
+        SCOPED_TRACE(option.toStdString());
+        const QString name = "PLC" + option;
+        const QString holderFile = work.filePath("holder" + option);
+        qputenv("QV_TEST_RUNTIME_TAKE", option.toUtf8());
+        qputenv("QV_TEST_RUNTIME_HOLDER", holderFile.toUtf8());
+        const int before = int(starts().size());
+        QString error;
+        const bool started = manager.startHmiForSimulation(name, pack, &error);
+        qunsetenv("QV_TEST_RUNTIME_TAKE");
+        qunsetenv("QV_TEST_RUNTIME_HOLDER");
+        QFile pidFile(holderFile);
+        const qint64 holder = pidFile.open(QIODevice::ReadOnly) ? pidFile.readAll().toLongLong() : 0;
+        ASSERT_GT(holder, 0) << "no program took the port";
+        const auto endHolder = qScopeGuard([holder] {
+            ::kill(pid_t(holder), SIGKILL);
+            EXPECT_TRUE(QTest::qWaitFor([holder] { return !alive(holder); }, 5000));
+        });
+        ASSERT_TRUE(started) << error.toStdString();
+        ASSERT_EQ(starts().size(), before + 2);
+        const QJsonObject refused = starts().at(before);
+        const QJsonObject running = starts().at(before + 1);
+        const quint16 taken = optionValue(refused, option);
+        EXPECT_TRUE(processListensOn(holder, taken)) << "the other program holds " << taken;
+        EXPECT_NE(optionValue(running, option), taken);
+        EXPECT_EQ(option == "--http-port" ? manager.httpPort(name)
+                  : option == "--ws-port" ? manager.wsPort(name)
+                                          : manager.transferPort(name),
+                  optionValue(running, option));
+        if (option != "--transfer-port") {
+            EXPECT_EQ(optionValue(running, "--transfer-port"), optionValue(refused, "--transfer-port"));
+        }
+        EXPECT_TRUE(manager.isHmiSimulationRunning(name));
+        const qint64 runtime = running["pid"].toVariant().toLongLong();
+        for (const QString &listened : options)
+            EXPECT_TRUE(processListensOn(runtime, optionValue(running, listened))) << listened.toStdString();
+        manager.stopHmiForSimulation(name);
     }
 }
 
@@ -621,10 +676,21 @@ TEST_F(RuntimeFixture, StartFailuresAreReportedWithTheirReason)
     EXPECT_FALSE(manager.startHmiForSimulation("PLC1", work.filePath("missing.zip"), &error));
     EXPECT_EQ(error, "HMI pack was not found.");
 
-    qputenv("QV_TEST_RUNTIME_EXIT", "1");
-    EXPECT_FALSE(manager.startHmiForSimulation("PLC1", pack, &error));
-    EXPECT_EQ(error, "palisade exited before the transfer port was ready.");
-    EXPECT_FALSE(manager.isHmiSimulationRunning("PLC1"));
+    // A runtime that ends for a reason of its own is not started again; one that always finds its pack or a port
+    // another program's is started again, and given up.
+    for (const char *code : {"1", "3"}) {
+        SCOPED_TRACE(code);
+        qputenv("QV_TEST_RUNTIME_EXIT", code);
+        const int before = int(starts().size());
+        EXPECT_FALSE(manager.startHmiForSimulation("PLC1", pack, &error));
+        EXPECT_EQ(error, "palisade exited before the transfer port was ready.");
+        EXPECT_FALSE(manager.isHmiSimulationRunning("PLC1"));
+        if (qstrcmp(code, "1") == 0) {
+            EXPECT_EQ(starts().size(), before + 1);
+        } else {
+            EXPECT_GT(starts().size(), before + 1);
+        }
+    }
 
     QTemporaryDir empty;
     manager.setProgramDir(empty.path());
