@@ -302,6 +302,15 @@ HmiApplied HmiProjectStore::take(const HmiChange &change, bool turning)
         applied.refusal = storeText("Not changed: the save would refuse it: %1").arg(unsaved);
         return applied;
     }
+    // No change leaves a screen on a template that is none (a page made the default, a template used by screens
+    // made a page); a turn gives back what stood.
+    const bool templatesRead = applied.files.contains(QLatin1String("runtime.json"))
+                               || applied.files.contains(QLatin1String("index.json")) || !applied.screens.isEmpty();
+    const QString misplaced = !turning && templatesRead ? newTemplateFault(trial) : QString();
+    if (!misplaced.isEmpty()) {
+        applied.refusal = storeText("Not changed: %1").arg(misplaced);
+        return applied;
+    }
     if (!change.label.isEmpty() && (!applied.files.isEmpty() || !applied.screens.isEmpty())) {
         Step step{change.label, applied.files, applied.screens, nullptr, 0};
         keepParts(&step, m, trial.m);

@@ -270,6 +270,9 @@ public:
     QStringList validateWarnings(const QStringList &knownVars, const QStringList &knownTypes) const;
     // The same, each finding with the screen it is of.
     QVector<HmiFinding> reviewFindings(const QStringList &knownVars, const QStringList &knownTypes) const;
+    // The faults of the screens' templates, the project's default one and each screen's own, as the review names them;
+    // unresolvedToo: also a template named that the project lacks or that is the screen itself.
+    QVector<HmiFinding> templateFindings(bool unresolvedToo = true) const;
 
     // The hard checks that refuse a save; warnings never appear here.
     QStringList validateScriptErrors() const;
@@ -304,6 +307,9 @@ private:
     // The first of the save's refusals that the trial holds of what the change wrote and this project does not:
     // a change is never taken that the next save would refuse for it.
     QString newSaveRefusal(const HmiProjectStore &trial, const QStringList &files) const;
+    // The first fault of the screens' templates that the trial holds and this project does not: a screen on a
+    // template that is none.
+    QString newTemplateFault(const HmiProjectStore &trial) const;
     // The parts of the save's script checks: one screen's scripts, the tags' ids, the tasks, the script libraries.
     QVector<HmiFinding> screenScriptFindings(const QString &key) const;
     QVector<HmiFinding> tagIdFindings() const;

@@ -582,25 +582,7 @@ private:
                 out << tr("Duplicate user id %1").arg(user.id);
             userIds.insert(user.id.toLower());
         }
-        const QString defaultTemplate = s.runtime().templateScreenId;
-        if (!defaultTemplate.isEmpty() && !screenIds.contains(defaultTemplate))
-            out << tr("Template screen %1 does not exist").arg(defaultTemplate);
-        else if (!defaultTemplate.isEmpty() && s.documents().contains(defaultTemplate)
-                 && !isTemplateKind(s.documents().value(defaultTemplate).kind))
-            out << tr("Default template %1 is not kind=template").arg(defaultTemplate);
-        for (const QString &key : qAsConst(screenKeys)) {
-            const QString templateId = hmiResolveTemplateScreenId(s.documents()[key], s.runtime());
-            if (templateId.isEmpty())
-                continue;
-            out.screen = key;
-            if (templateId.compare(key, Qt::CaseInsensitive) == 0)
-                out << tr("%1: templateScreenId must not be this screen").arg(key);
-            else if (!screenIds.contains(templateId))
-                out << tr("%1: template screen %2 does not exist").arg(key, templateId);
-            else if (!isTemplateKind(s.documents().value(templateId).kind))
-                out << tr("%1: template %2 is not kind=template").arg(key, templateId);
-        }
-        out.screen.clear();
+        out.list += s.templateFindings();
         if (!s.currentRecipeId().isEmpty() && hmiIndexOfId(s.recipes(), s.currentRecipeId()) < 0)
             out << tr("Current recipe %1 does not exist").arg(s.currentRecipeId());
 
@@ -767,6 +749,61 @@ private:
 };
 
 } // namespace
+
+QVector<HmiFinding> HmiProjectStore::templateFindings(bool unresolvedToo) const
+{
+    QVector<HmiFinding> found;
+    QSet<QString> screenIds;
+    for (const HmiScreenRef &entry : m.index.screens)
+        screenIds.insert(entry.screenId);
+    const auto kindOf = [this](const QString &id) {
+        const auto document = m.documents.constFind(id);
+        return document == m.documents.constEnd() ? QString() : document->kind;
+    };
+    const QString defaultTemplate = m.runtime.templateScreenId;
+    if (!defaultTemplate.isEmpty() && !screenIds.contains(defaultTemplate)) {
+        if (unresolvedToo)
+            found.append({QString(), tr("Template screen %1 does not exist").arg(defaultTemplate), QString()});
+    } else if (!defaultTemplate.isEmpty() && m.documents.contains(defaultTemplate)
+               && !isTemplateKind(kindOf(defaultTemplate))) {
+        found.append({QString(), tr("Default template %1 is not kind=template").arg(defaultTemplate), QString()});
+    }
+    QStringList keys = m.documents.keys();
+    std::sort(keys.begin(), keys.end());
+    for (const QString &key : qAsConst(keys)) {
+        const QString templateId = hmiResolveTemplateScreenId(*m.documents.constFind(key), m.runtime);
+        if (templateId.isEmpty())
+            continue;
+        if (templateId.compare(key, Qt::CaseInsensitive) == 0) {
+            if (unresolvedToo)
+                found.append({key, tr("%1: templateScreenId must not be this screen").arg(key), QString()});
+        } else if (!screenIds.contains(templateId)) {
+            if (unresolvedToo)
+                found.append({key, tr("%1: template screen %2 does not exist").arg(key, templateId), QString()});
+        } else if (!isTemplateKind(kindOf(templateId))) {
+            found.append({key, tr("%1: template %2 is not kind=template").arg(key, templateId), QString()});
+        }
+    }
+    return found;
+}
+
+QString HmiProjectStore::newTemplateFault(const HmiProjectStore &trial) const
+{
+    // A template the project lacks or a screen naming itself draws no template, and is left to the review: a screen
+    // may be added before its template.
+    const QVector<HmiFinding> after = trial.templateFindings(false);
+    if (after.isEmpty())
+        return QString();
+    // A fault the project held before the change is not the change's.
+    QSet<QString> before;
+    for (const HmiFinding &finding : templateFindings(false))
+        before.insert(finding.text);
+    for (const HmiFinding &finding : after) {
+        if (!before.contains(finding.text))
+            return finding.text;
+    }
+    return QString();
+}
 
 QStringList HmiProjectStore::validateWarnings(const QStringList &knownVars, const QStringList &knownTypes) const
 {

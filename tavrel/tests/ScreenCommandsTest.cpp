@@ -294,3 +294,61 @@ TEST(ScreenCommandMake, TheFirstScreenOfAStartupNamingNoneBecomesItInItsOwnStep)
     ASSERT_TRUE(store.undo().taken());
     EXPECT_EQ(hmiWrittenProject(store), before);
 }
+
+// No change leaves a screen on a template that is none: each is refused with what it would leave, changing nothing.
+// A project read with such a fault still takes its other changes, and its fault's mend.
+TEST(ScreenTemplates, AChangeThatLeavesAScreenOnATemplateThatIsNoneIsRefused)
+{
+    const struct
+    {
+        const char *what;
+        std::function<void(HmiProjectEdit &)> edit;
+        QString reason;
+    } cases[] = {
+        {"a page made the default template",
+         [](HmiProjectEdit &edit) { edit.runtime().templateScreenId = QStringLiteral("Other"); },
+         QStringLiteral("Default template Other is not kind=template")},
+        {"the template of Main and Other made a page",
+         [](HmiProjectEdit &edit) { edit.document(kShell).kind = QStringLiteral("page"); },
+         QStringLiteral("Default template Shell is not kind=template")},
+        {"the template of Main made a popup by every screen's write, Shell no longer the default",
+         [](HmiProjectEdit &edit) {
+             edit.runtime().templateScreenId.clear();
+             edit.documents()[kShell].kind = QStringLiteral("popup");
+         },
+         QStringLiteral("Main: template Shell is not kind=template")},
+        {"a page made Main's own template",
+         [](HmiProjectEdit &edit) { edit.document(kMain).templateScreenId = QStringLiteral("Other"); },
+         QStringLiteral("Main: template Other is not kind=template")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        HmiProjectStore store = project();
+        const QByteArray before = hmiWrittenProject(store);
+        const HmiApplied applied = store.apply({QStringLiteral("Edit"), c.edit});
+        EXPECT_FALSE(applied.taken());
+        EXPECT_TRUE(applied.refusal.contains(c.reason)) << applied.refusal.toStdString();
+        EXPECT_EQ(hmiWrittenProject(store), before);
+        EXPECT_EQ(store.undoCount(), 0);
+    }
+
+    HmiProjectStore store = project();
+    EXPECT_TRUE(HmiScreenCommands(store).setDefaultTemplate(QStringLiteral("Other")).contains(QStringLiteral("Other")));
+    EXPECT_EQ(store.runtime().templateScreenId, kShell);
+    EXPECT_EQ(HmiScreenCommands(store).setDefaultTemplate(QString()), QString()) << "no default template";
+
+    // Read with Shell a page: a change of Main's elements is taken, Shell made a template again too, and both
+    // undone give back the project as read.
+    HmiProjectStore read = project();
+    hmiTestContent(read).documents[kShell].kind = QStringLiteral("page");
+    const QByteArray asRead = hmiWrittenProject(read);
+    EXPECT_TRUE(read.apply({QStringLiteral("Move"), [](HmiProjectEdit &edit) { edit.document(kMain).elements[0].x += 8; }})
+                    .taken());
+    EXPECT_TRUE(read.apply({QStringLiteral("Kind"), [](HmiProjectEdit &edit) {
+                     edit.document(kShell).kind = QStringLiteral("template");
+                 }}).taken());
+    EXPECT_TRUE(read.templateFindings().isEmpty());
+    EXPECT_TRUE(read.undo().taken());
+    EXPECT_TRUE(read.undo().taken());
+    EXPECT_EQ(hmiWrittenProject(read), asRead);
+}

@@ -34,6 +34,7 @@
 #include <QRandomGenerator>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -400,7 +401,12 @@ protected:
         case 6: {
             // The tag dialog's rename, its uses with it (Yes) or left on the old name (No).
             const bool uses = random.bounded(3) > 0;
-            const QString id = QStringLiteral("HMI_R%1").arg(n);
+            // A name no tag holds: the table's own renames draw names of this form too.
+            QString id = QStringLiteral("HMI_R%1").arg(n);
+            while (std::any_of(f->store.tags().cbegin(), f->store.tags().cend(), [&](const HmiTag &held) {
+                return held.id.compare(id, Qt::CaseInsensitive) == 0;
+            }))
+                id += QLatin1Char('x');
             DialogSteps dialogs({typeAndAccept("tagId", id)});
             dialogs.replies = QStringList{uses ? QStringLiteral("Yes") : QStringLiteral("No")};
             EXPECT_TRUE(f->editTagById(tag));

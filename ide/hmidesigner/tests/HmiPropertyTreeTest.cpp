@@ -4,6 +4,8 @@
 #include <hmidesigner/HmiManagerFrame.h>
 #include <hmidesigner/HmiProjectHistory.h>
 #include <hmidesigner/HmiScreenEditor.h>
+#include <frames/tests/ModalAnswerer.h>
+#include <tavrel/store/HmiScreenCommands.h>
 
 #include <tavrel/editor/HmiCanvasView.h>
 
@@ -250,6 +252,28 @@ TEST_F(HmiPropertyTreeTest, ScreenRowsDropTickScriptsAndTemplatesOfPopups)
     ASSERT_TRUE(row<QSpinBox>(editor, "screen_w"));
     row<QComboBox>(editor, "screen_kind")->setCurrentText(QStringLiteral("page"));
     EXPECT_EQ(editor->currentDocument().width, 1024);
+}
+
+// The default template, which a page uses, made a page in its rows: the change is refused with its reason, and
+// the project, the editor and the row still hold a template.
+TEST_F(HmiPropertyTreeTest, TheKindOfATemplateInUseStaysWhenAPageWouldBeLeftOnNoTemplate)
+{
+    HmiDocument shell = HmiDocument::makeEmpty(QStringLiteral("Shell"), 800, 480);
+    shell.kind = QStringLiteral("template");
+    HmiScreenEditor *editor = frame()->createScreenEditor(QStringLiteral("Shell"), shell, true);
+    ASSERT_TRUE(editor);
+    ASSERT_TRUE(frame()->createScreenEditor(QStringLiteral("Main"), HmiDocument::makeEmpty(QStringLiteral("Main"), 800, 480), true));
+    ASSERT_EQ(HmiScreenCommands(frame()->store).setDefaultTemplate(QStringLiteral("Shell")), QString());
+    const int steps = frame()->store.undoCount();
+    ModalAnswerer answerer;
+    row<QComboBox>(editor, "screen_kind")->setCurrentText(QStringLiteral("page"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(answerer.texts.join('\n'), QStringLiteral("HMI|Not changed: Default template Shell is not kind=template"));
+    EXPECT_EQ(frame()->store.documents().value(QStringLiteral("Shell")).kind, QStringLiteral("template"));
+    EXPECT_EQ(editor->currentDocument().kind, QStringLiteral("template"));
+    EXPECT_EQ(frame()->store.undoCount(), steps);
+    ASSERT_TRUE(row<QComboBox>(editor, "screen_kind"));
+    EXPECT_EQ(row<QComboBox>(editor, "screen_kind")->currentText(), QStringLiteral("template"));
 }
 
 // Text typed into a row but not finished reaches the element it was typed
