@@ -53,6 +53,7 @@
 #include <csignal>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <MissingPeer.h>
 
 namespace {
@@ -552,6 +553,57 @@ TEST_F(HmiTransferTest, SignedDownloadsGetThroughBesidePeersThatHoldThePort)
     EXPECT_TRUE(countOf(panel.log, QStringLiteral("sent nothing valid")) > 0);
     // Each download names its client and its leaving; the peers' hundreds of connections are summarised.
     EXPECT_LT(countOf(panel.log, QStringLiteral("FILE_TR client")), 2 * 4 * kDownloads + 30);
+}
+
+// Newcomers of the IDE's own account, all alike to the runtime, take the places of the oldest that wait: arriving
+// while the runtime is held (a loaded machine), they close the waiting download's connection before the runtime
+// read its signed record, after its challenge came or before it went out. The download goes through on a
+// connection of its own.
+TEST_F(HmiTransferTest, ADownloadWhosePlaceNewcomersTookBeforeItsRecordWasReadGoesThroughOnANewConnection)
+{
+    ASSERT_TRUE(hmi->preparePack());
+    takePortNow();
+    Panel panel(temp.path() + QStringLiteral("/panel"), hmi->preparedPack(), port, key);
+    ASSERT_TRUE(panel.ok) << readText(panel.log).toStdString();
+    ASSERT_TRUE(waitFor([&] { return panel.packsLoaded() == 1; })) << readText(panel.log).toStdString();
+    const pid_t runtime = pid_t(panel.process.processId());
+    int loaded = 1;
+    for (const bool challengeCame : {true, false}) {
+        SCOPED_TRACE(challengeCame ? "after its challenge came" : "before its challenge went out");
+        // Served first and silent: the download waits for its place.
+        QTcpSocket served;
+        served.connectToHost(QHostAddress::LocalHost, quint16(port));
+        ASSERT_TRUE(served.waitForConnected(5000));
+        ASSERT_TRUE(served.waitForReadyRead(5000)) << "its challenge";
+        PLCEthConnect link(QStringLiteral("127.0.0.1"), port);
+        if (challengeCame) {
+            ASSERT_TRUE(link.open());
+            QTest::qWait(1000);
+        }
+        ASSERT_EQ(::kill(runtime, SIGSTOP), 0);
+        if (!challengeCame)
+            ASSERT_TRUE(link.open());
+        // Twice the places one peer may hold waiting, all newer than the download's.
+        std::vector<std::unique_ptr<QTcpSocket>> newcomers;
+        for (int i = 0; i < 16; ++i) {
+            newcomers.push_back(std::make_unique<QTcpSocket>());
+            newcomers.back()->connectToHost(QHostAddress::LocalHost, quint16(port));
+            EXPECT_TRUE(newcomers.back()->waitForConnected(5000));
+        }
+        // Let go while the download waits for its challenge or the answer to its record.
+        std::thread resume([runtime] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            ::kill(runtime, SIGCONT);
+        });
+        const int status = link.downloadPackFile(QStringLiteral("HMI"), hmi->preparedPack(), key);
+        resume.join();
+        ASSERT_EQ(status, int(Link::ResultOk)) << link.lastFailureReason().toStdString() << "\n"
+                                               << readText(panel.log).right(3000).toStdString();
+        EXPECT_TRUE(waitFor([&] { return panel.packsLoaded() == loaded + 1; }))
+            << readText(panel.log).right(3000).toStdString();
+        loaded = panel.packsLoaded();
+        EXPECT_EQ(countOf(panel.log, QStringLiteral("FILE_TR saved")), loaded - 1);
+    }
 }
 
 TEST_F(HmiTransferTest, ExportReplacesAnOldPackAndACancelledChoiceWritesNothing)

@@ -271,17 +271,32 @@ int PLCConnect::downloadPackFile(const QString &devicePath, const QByteArray &da
     info.md5 = md5(data);
     info.attributes = PackUploadInfo::AttrMd5;
     info.name = devicePath.toUtf8();
+    // Newcomers of the IDE's own account, all alike to the runtime, take the places of the oldest that wait: a
+    // flood of them can close this connection before its signed record came in, with nothing of the pack taken.
+    // A new connection has a challenge and a place of its own.
+    for (int attempt = 1;; ++attempt) {
+        const int status = writeSignedPack(info, data, key);
+        if (!m_recordUnanswered || attempt == PackConnectAttempts)
+            return status;
+        pause(RetryPauseMs);
+    }
+}
+
+int PLCConnect::writeSignedPack(PackUploadInfo info, const QByteArray &data, const QByteArray &key)
+{
     // A signed upload is good for this connection only: it covers the runtime's challenge. The runtime sends a
     // connection its challenge as it comes: signed at once, the record is there while the connection waits behind
     // another client, and a waiting signed record goes first. Asked for, the challenge comes only once served.
     m_refusalReason.clear();
     m_failureReason.clear();
+    m_recordUnanswered = false;
     if (!key.isEmpty() && !takeSentChallenge(info.challenge)) {
         QElapsedTimer waited;
         waited.start();
         const int status = request(FileClass, FileTransferChallenge, QByteArray(), info.challenge, FileReplyWaitMs);
         if (status != Ok) {
             noteUnanswered(waited.elapsed());
+            m_recordUnanswered = !isLinkOpen();
             return status;
         }
         if (info.challenge.size() != PackUploadInfo::ChallengeSize)
@@ -313,6 +328,7 @@ int PLCConnect::writeAnnouncedFile(const QByteArray &announcement, const QByteAr
     m_failureReason.clear();
     const int status = sendFileInfoPayload(announcement);
     m_infoRefused = status == Error && m_failureReason.isEmpty();
+    m_recordUnanswered = status == Error && !m_infoRefused && !isLinkOpen();
     if (status == FileNotModified) {
         emit sigProgress(data.size());
         return Ok;

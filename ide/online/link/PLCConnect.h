@@ -43,6 +43,8 @@ public:
 
     static constexpr int Attempts = 4;
     static constexpr int RetryPauseMs = 200;
+    // Connections a pack download opens while the runtime closes each before it answered its record.
+    static constexpr int PackConnectAttempts = 3;
 
     explicit PLCConnect(QObject *parent = nullptr);
     ~PLCConnect() override;
@@ -196,6 +198,8 @@ private:
     int writeAnnouncedFile(const QByteArray &announcement, const QByteArray &data, bool scramble,
                            const FileEndAnswer &end);
     int sendFileInfoPayload(const QByteArray &payload);
+    // One try of a pack download on the connection open now, or a new one.
+    int writeSignedPack(PackUploadInfo info, const QByteArray &data, const QByteArray &key);
     // The challenge the runtime sent this connection as it came, if one is there; false for none.
     bool takeSentChallenge(QByteArray &challenge);
     int sendFileData(int frameClass, int startCommand, const QByteArray &data, bool scramble,
@@ -223,6 +227,8 @@ private:
     QString m_failureReason;
     // Whether the runtime answered the last file information with a refusal.
     bool m_infoRefused = false;
+    // Whether the runtime closed the connection before it answered the challenge request or the file information.
+    bool m_recordUnanswered = false;
     int m_chunkSize = 512;
     QByteArray m_received;
     QByteArray m_scramblerKey;

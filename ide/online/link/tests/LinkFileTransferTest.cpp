@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QThread>
 #include <QtEndian>
+#include <QVector>
 
 #include <memory>
 #include <utility>
@@ -299,4 +300,46 @@ TEST_F(FileTransferFixture, DeadDeviceDuringWriteFailsAfterThreePasses)
     });
     EXPECT_EQ(link.downloadFile("APP", pattern(10), false, false, {}), 131);
     EXPECT_EQ(peer.commands(), QList<int>({0x21, 0x22, 0x22, 0x22}));
+}
+
+// A runtime that closes a pack download's connection before it answered the record (newcomers took its place) took
+// nothing of the pack: the download tries on a new connection, a bounded number of times. One whose record was
+// answered is not sent again.
+TEST_F(FileTransferFixture, APackDownloadClosedBeforeItsRecordWasAnsweredTriesANewConnectionABoundedNumberOfTimes)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray key;
+        bool drop;
+        QList<int> commands;
+        QString reason;
+    } cases[] = {
+        {"closed at the challenge request", "key", true,
+         QVector<int>(PLCConnect::PackConnectAttempts, Link::FileTransferChallenge).toList(),
+         QStringLiteral("The runtime closed the connection before it answered.")},
+        {"closed at the record", QByteArray(), true,
+         QVector<int>(PLCConnect::PackConnectAttempts, Link::FileDownloadPrepare).toList(),
+         QStringLiteral("The runtime closed the connection before it answered.")},
+        {"chunks refused after the record was answered", QByteArray(), false,
+         {Link::FileDownloadPrepare, Link::FileDownloadStart, Link::FileDownloadStart, Link::FileDownloadStart},
+         QString()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        peer.clearRequests();
+        peer.setDropConnections(c.drop);
+        auto d = device;
+        peer.setHandler([d](const LinkTestPeer::Request &r) -> QList<QByteArray> {
+            if (r.command == Link::FileDownloadStart)
+                return {LinkTestPeer::status(r, 131)};
+            return d->handle(r);
+        });
+        RecordingEthLink link(peer.port());
+        ASSERT_TRUE(link.open());
+        EXPECT_NE(link.downloadPackFile(QStringLiteral("HMI"), pattern(3000), c.key), int(PLCConnect::Ok));
+        EXPECT_EQ(peer.commands(), c.commands);
+        if (!c.reason.isEmpty())
+            EXPECT_EQ(link.lastFailureReason(), c.reason);
+    }
 }
