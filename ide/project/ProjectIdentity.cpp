@@ -49,6 +49,33 @@ QString idOf(QByteArray bytes)
     return id.isNull() ? QString() : id.toString(QUuid::WithoutBraces);
 }
 
+// All that writes at the mark's name (clearing the drafts a kill left, making a draft, giving it the mark's name)
+// is done by one IDE at a time, the folder locked meanwhile: a clearing never meets another IDE's draft between
+// its making and its lock, and an IDE that finds a file that is no mark finds it so until it replaces it.
+class FolderLock
+{
+public:
+    explicit FolderLock(const QString &folder)
+        : m_descriptor(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        if (m_descriptor >= 0)
+            (void)::flock(m_descriptor, LOCK_EX);
+    }
+    ~FolderLock()
+    {
+        if (m_descriptor >= 0) {
+            const int error = errno;
+            ::close(m_descriptor);
+            errno = error;
+        }
+    }
+    FolderLock(const FolderLock &) = delete;
+    FolderLock &operator=(const FolderLock &) = delete;
+
+private:
+    int m_descriptor;
+};
+
 // A new mark's file under a name of its own beside the mark, locked while this lives: the next open or save
 // removes a draft only where no process holds it (one a kill left).
 class Draft
@@ -56,24 +83,18 @@ class Draft
 public:
     Draft(const QString &folder, const QString &id)
     {
-        // A marking that took the draft for one a kill left, between its making and its lock, removed it: it is
-        // made again.
-        for (int attempt = 0; attempt < 3 && m_descriptor < 0; ++attempt) {
-            m_path = markPath(folder) + ".XXXXXX";
-            m_descriptor = ::mkstemp(m_path.data());
-            if (m_descriptor < 0)
-                return;
-            (void)::flock(m_descriptor, LOCK_EX);
-            struct stat held {};
-            struct stat named {};
-            if (::fstat(m_descriptor, &held) != 0 || ::lstat(m_path.constData(), &named) != 0 || held.st_ino != named.st_ino
-                || held.st_dev != named.st_dev) {
-                ::close(m_descriptor);
-                m_descriptor = -1;
-            }
-        }
-        m_written = m_descriptor >= 0 && writeAll(m_descriptor, id.toLatin1() + '\n') && ::fchmod(m_descriptor, 0644) == 0;
-        if (m_descriptor >= 0 && !m_written)
+        m_path = markPath(folder) + ".XXXXXX";
+        m_descriptor = ::mkstemp(m_path.data());
+        if (m_descriptor < 0)
+            return;
+        (void)::flock(m_descriptor, LOCK_EX);
+        // One that a process without the folder's lock removed before it was locked is none.
+        struct stat held {};
+        struct stat named {};
+        m_written = ::fstat(m_descriptor, &held) == 0 && ::lstat(m_path.constData(), &named) == 0
+                    && held.st_ino == named.st_ino && held.st_dev == named.st_dev
+                    && writeAll(m_descriptor, id.toLatin1() + '\n') && ::fchmod(m_descriptor, 0644) == 0;
+        if (!m_written)
             ::unlink(m_path.constData());
     }
     ~Draft()
@@ -110,9 +131,9 @@ void removeLeftDrafts(const QString &folder)
     }
 }
 
-// The mark made under a name of its own first and given its name only if none took it meanwhile, so that two
-// IDEs opening an unmarked project at once end with one mark; where the disk cannot rename so, it is created
-// only if absent.
+// The mark made under a name of its own first and given its name only if none took it meanwhile (an IDE of
+// an older make, which marks without the folder's lock); where the disk cannot rename so, it is created only
+// if absent.
 bool createMark(const QString &folder, const QString &id)
 {
     const QByteArray path = markPath(folder);
@@ -134,28 +155,16 @@ bool createMark(const QString &folder, const QString &id)
     return whole;
 }
 
-// A file that is no mark replaced by a mark in one step, by one IDE at a time (the folder locked meanwhile): the
-// others find the mark it wrote, none writes over another's.
+// A file that is no mark replaced by a mark in one step: readers find the one or the other, never neither.
 bool replaceDamaged(const QString &folder, const QString &id)
 {
-    const int locked = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (locked < 0)
-        return false;
-    (void)::flock(locked, LOCK_EX);
-    bool replaced = false;
-    const Found found = inspect(folder);
-    if (found.kind == Found::Kind::Mark) {
-        replaced = true;
-    } else if (found.kind == Found::Kind::Damaged) {
-        const Draft made(folder, id);
-        const QByteArray draft = made.path();
-        replaced = !draft.isEmpty()
-                   && ::renameat2(AT_FDCWD, draft.constData(), AT_FDCWD, markPath(folder).constData(), RENAME_EXCHANGE) == 0;
-        if (!draft.isEmpty())
-            ::unlink(draft.constData());
-    }
+    const Draft made(folder, id);
+    const QByteArray draft = made.path();
+    const bool replaced = !draft.isEmpty()
+                          && ::renameat2(AT_FDCWD, draft.constData(), AT_FDCWD, markPath(folder).constData(), RENAME_EXCHANGE) == 0;
     const int error = errno;
-    ::close(locked);
+    if (!draft.isEmpty())
+        ::unlink(draft.constData());
     errno = error;
     return replaced;
 }
@@ -229,6 +238,7 @@ QString read(const QString &folder)
 
 QString markIfNone(const QString &folder, const QString &id)
 {
+    const FolderLock locked(folder);
     removeLeftDrafts(folder);
     const QString held = read(folder);
     if (!held.isEmpty())
@@ -242,6 +252,7 @@ QString markIfNone(const QString &folder, const QString &id)
 
 bool mend(const QString &folder, const QString &id, int *error)
 {
+    const FolderLock locked(folder);
     removeLeftDrafts(folder);
     const Found found = inspect(folder);
     if (found.kind == Found::Kind::Mark)

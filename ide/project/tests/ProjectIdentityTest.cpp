@@ -46,8 +46,8 @@ QByteArray bytesOf(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Threads started together, each running one IDE's call with an id of its own: the ids they were told.
-std::vector<QString> raced(int count, const std::function<QString(const QString &own)> &call)
+// Threads started together, each running one IDE's call (by its number) with an id of its own: what they were told.
+std::vector<QString> raced(int count, const std::function<QString(int ide, const QString &own)> &call)
 {
     std::vector<QString> told(static_cast<size_t>(count));
     std::atomic<int> ready{0};
@@ -58,7 +58,7 @@ std::vector<QString> raced(int count, const std::function<QString(const QString 
             ++ready;
             while (ready.load() < count)
                 std::this_thread::yield();
-            told[size_t(i)] = call(own);
+            told[size_t(i)] = call(i, own);
         });
     }
     for (std::thread &thread : threads)
@@ -146,8 +146,9 @@ TEST(ProjectIdentity, WhatIsNoFileAtTheMarksNameIsNeverTakenNorReplaced)
 }
 
 // Many IDEs marking one unmarked folder at once (opening an older project), and saving one whose mark is a
-// file that is no mark: each is told the one mark the folder holds then, which is one of theirs, and the
-// folder holds nothing else.
+// file that is no mark, while other IDEs open the folder over and over (each open clears drafts a kill left):
+// each is told the one mark the folder holds then, which is one of theirs, an opener none only before a mark
+// replaced a file that is no mark, and the folder holds nothing else.
 TEST(ProjectIdentity, IdesMarkingOneFolderAtOnceEndWithOneMark)
 {
     const struct
@@ -168,21 +169,37 @@ TEST(ProjectIdentity, IdesMarkingOneFolderAtOnceEndWithOneMark)
                 ASSERT_TRUE(writeMark(folder.path(), c.before)) << c.name;
             }
             std::vector<QString> mine;
+            std::vector<QString> opened;
             std::mutex lock;
-            const std::vector<QString> told = raced(8, [&](const QString &own) {
-                {
-                    const std::lock_guard<std::mutex> guard(lock);
-                    mine.push_back(own);
+            const auto own = [&](std::vector<QString> &ids, const QString &id) {
+                const std::lock_guard<std::mutex> guard(lock);
+                ids.push_back(id);
+            };
+            // The first IDEs mark the folder once; the others open it again and again meanwhile.
+            constexpr int kMarking = 8;
+            constexpr int kOpening = 4;
+            constexpr int kOpens = 25;
+            std::vector<QString> told = raced(kMarking + kOpening, [&](int ide, const QString &id) {
+                own(mine, id);
+                if (ide >= kMarking) {
+                    for (int i = 0; i < kOpens; ++i)
+                        own(opened, ProjectIdentity::markIfNone(folder.path(), id));
+                    return QString();
                 }
                 if (!c.mend)
-                    return ProjectIdentity::markIfNone(folder.path(), own);
-                return ProjectIdentity::mend(folder.path(), own) ? ProjectIdentity::read(folder.path()) : QString();
+                    return ProjectIdentity::markIfNone(folder.path(), id);
+                return ProjectIdentity::mend(folder.path(), id) ? ProjectIdentity::read(folder.path()) : QString();
             });
+            told.resize(kMarking);
             const QString held = ProjectIdentity::read(folder.path());
             ASSERT_FALSE(held.isEmpty()) << c.name << ", round " << round;
             EXPECT_NE(std::find(mine.begin(), mine.end(), held), mine.end()) << c.name << ", round " << round;
             for (const QString &id : told)
                 EXPECT_EQ(id, held) << c.name << ", round " << round << ": an IDE was told another mark";
+            for (const QString &id : opened) {
+                if (!(id.isEmpty() && !c.before.isNull()))
+                    EXPECT_EQ(id, held) << c.name << ", round " << round << ": an opening IDE was told another mark";
+            }
             EXPECT_EQ(bytesOf(markOf(folder.path())), held.toLatin1() + '\n') << c.name;
             EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
                       QStringList{ProjectIdentity::fileName()})
