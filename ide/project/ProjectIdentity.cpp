@@ -2,8 +2,10 @@
 
 #include <foundation/files/FileBytes.h>
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QThread>
 #include <QUuid>
 
 #include <cctype>
@@ -51,17 +53,26 @@ QString idOf(QByteArray bytes)
 
 // All that writes at the mark's name (clearing the drafts a kill left, making a draft, giving it the mark's name)
 // is done by one IDE at a time, the folder locked meanwhile: a clearing never meets another IDE's draft between
-// its making and its lock, and an IDE that finds a file that is no mark finds it so until it replaces it.
-class FolderLock
+// its making and its lock, and an IDE that finds a file that is no mark finds it so until it replaces it. Another
+// account that can read the folder can hold its lock as long as it likes: it is waited for a while only, and the
+// marking then goes on unlocked rather than hold the IDE's open or save.
+class MarkingLock
 {
 public:
-    explicit FolderLock(const QString &folder)
+    explicit MarkingLock(const QString &folder)
         : m_descriptor(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
     {
-        if (m_descriptor >= 0)
-            (void)::flock(m_descriptor, LOCK_EX);
+        const QDeadlineTimer deadline(kMarkingLockWaitMs);
+        while (m_descriptor >= 0 && ::flock(m_descriptor, LOCK_EX | LOCK_NB) != 0) {
+            if ((errno != EWOULDBLOCK && errno != EINTR) || deadline.hasExpired()) {
+                ::close(m_descriptor);
+                m_descriptor = -1;
+                break;
+            }
+            QThread::msleep(5);
+        }
     }
-    ~FolderLock()
+    ~MarkingLock()
     {
         if (m_descriptor >= 0) {
             const int error = errno;
@@ -69,10 +80,12 @@ public:
             errno = error;
         }
     }
-    FolderLock(const FolderLock &) = delete;
-    FolderLock &operator=(const FolderLock &) = delete;
+    MarkingLock(const MarkingLock &) = delete;
+    MarkingLock &operator=(const MarkingLock &) = delete;
 
 private:
+    // Far past what IDEs marking at once hold it for, each a draft's write and sync.
+    static constexpr int kMarkingLockWaitMs = 5000;
     int m_descriptor;
 };
 
@@ -238,7 +251,7 @@ QString read(const QString &folder)
 
 QString markIfNone(const QString &folder, const QString &id)
 {
-    const FolderLock locked(folder);
+    const MarkingLock locked(folder);
     removeLeftDrafts(folder);
     const QString held = read(folder);
     if (!held.isEmpty())
@@ -252,7 +265,7 @@ QString markIfNone(const QString &folder, const QString &id)
 
 bool mend(const QString &folder, const QString &id, int *error)
 {
-    const FolderLock locked(folder);
+    const MarkingLock locked(folder);
     removeLeftDrafts(folder);
     const Found found = inspect(folder);
     if (found.kind == Found::Kind::Mark)

@@ -267,3 +267,20 @@ TEST(ProjectIdentityDrafts, ADraftAKillLeftIsRemovedByTheNextMarkingAndALiveOneS
                                                     ProjectIdentity::fileName() + QStringLiteral(".notes")}));
     ::close(held);
 }
+
+// A folder whose lock another account (any that can read it) holds and never lets go: the open and the save
+// still mark it, after a bounded wait, instead of holding the IDE.
+TEST(ProjectIdentity, AFolderLockHeldForeverHoldsNoMarking)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const int holder = ::open(QFile::encodeName(folder.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    const QString id = ProjectIdentity::newId();
+    EXPECT_EQ(ProjectIdentity::markIfNone(folder.path(), id), id);
+    ASSERT_TRUE(writeMark(folder.path(), "no mark"));
+    EXPECT_TRUE(ProjectIdentity::mend(folder.path(), id));
+    EXPECT_EQ(ProjectIdentity::read(folder.path()), id);
+    ::close(holder);
+}
