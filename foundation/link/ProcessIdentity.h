@@ -12,6 +12,12 @@ struct ProcessIdentity
     quint64 startTime = 0; // clock ticks after boot, field 22 of /proc/<pid>/stat
 
     [[nodiscard]] bool isKnown() const { return pid > 0; }
+    // The same process: its id and its start time.
+    [[nodiscard]] bool operator==(const ProcessIdentity &other) const
+    {
+        return pid == other.pid && startTime == other.startTime;
+    }
+    [[nodiscard]] bool operator!=(const ProcessIdentity &other) const { return !(*this == other); }
     // Whether the process still runs: the id names a live process started when this one was.
     [[nodiscard]] bool isRunning() const;
     // "pid 1234", or "an unknown process".

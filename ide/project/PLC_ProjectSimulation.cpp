@@ -79,12 +79,13 @@ void noteMissingTray(ProjectMag *project, const QString &plcName)
 
 // The simulator's instance for a PLC, asked for on a worker (the first start launches the simulator and waits
 // for its port), with the window painting meanwhile; what the user does meanwhile is dropped.
-int acquireInstancePortAnswering(const QString &plcName, const QString &plcType)
+int acquireInstancePortAnswering(const QString &plcName, const QString &plcType, QString *problem)
 {
     SimProcessManager *manager = SimProcessManager::instance();
     return WorkerWait(PLC_Project::tr("Simulation"), PLC_Project::tr("Starting the simulator…"))
-        .result(QtConcurrent::run(
-            [manager, plcName, plcType] { return manager->acquireInstancePort(plcName, plcType); }));
+        .result(QtConcurrent::run([manager, plcName, plcType, problem] {
+            return manager->acquireInstancePort(plcName, plcType, problem);
+        }));
 }
 
 // Called while the user's input is dropped.
@@ -136,12 +137,14 @@ bool PLC_Project::startVirUvuulation(QString *error)
                                       QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton)
                != QMessageBox::Yes)
         return false;
-    const int port = acquireInstancePortAnswering(name, type);
+    QString problem;
+    const int port = acquireInstancePortAnswering(name, type, &problem);
     if (port <= 0) {
+        const QString text = problem.isEmpty() ? tr("Failed to allocate simulation instance")
+                                               : tr("Failed to allocate simulation instance: %1.").arg(problem);
         if (error)
-            *error = tr("Failed to allocate simulation instance");
-        ModernMessageBox::warning(nullptr, tr("Simulation fail"), tr("Failed to allocate simulation instance"),
-                                  QMessageBox::Ok);
+            *error = text;
+        ModernMessageBox::warning(nullptr, tr("Simulation fail"), text, QMessageBox::Ok);
         return false;
     }
     simulationPort = port;

@@ -15,10 +15,20 @@ namespace {
 constexpr int kIdleQuitMs = 2000;
 constexpr int kOwnerWatchMs = 500;
 
+// What a command gets that would replace, destroy or end another IDE's simulation.
+constexpr char kHeldByAnother[] = "ERR:held\n";
+
 void reply(QTcpSocket *socket, const QByteArray &text)
 {
     socket->write(text);
     socket->flush();
+}
+
+// The requester waits for the answer: its end of the line is open while it is asked who holds it.
+ProcessIdentity requesterOf(const QTcpSocket *socket)
+{
+    return ProcessIdentity::ofConnectionPeer(socket->peerAddress(), socket->peerPort(), socket->localAddress(),
+                                             socket->localPort());
 }
 } // namespace
 
@@ -77,6 +87,14 @@ bool SimServer::removeInstance(const QString &name)
         return false;
     destroyInstance(name, instance);
     return true;
+}
+
+ProcessIdentity SimServer::otherOwner(const QString &name, const ProcessIdentity &requester) const
+{
+    const auto owner = m_owners.constFind(name);
+    if (owner == m_owners.cend() || !owner->isKnown() || *owner == requester || !owner->isRunning())
+        return {};
+    return *owner;
 }
 
 void SimServer::endInstancesOfEndedIdes()
@@ -151,6 +169,15 @@ void SimServer::handleLine(QTcpSocket *socket, const QString &line)
             return;
         }
         const QString name = fields.at(1);
+        if (m_owners.contains(name)) {
+            const ProcessIdentity owner = otherOwner(name, requesterOf(socket));
+            if (owner.isKnown()) {
+                qWarning().noquote() << QStringLiteral("DESTROY_INSTANCE of %1 refused: it belongs to another IDE (%2)")
+                                            .arg(name, owner.text());
+                reply(socket, kHeldByAnother);
+                return;
+            }
+        }
         PLCInstance *instance = m_instances.take(name);
         m_owners.remove(name);
         reply(socket, "OK\n");
@@ -164,6 +191,16 @@ void SimServer::handleLine(QTcpSocket *socket, const QString &line)
             scheduleIdleQuitIfEmpty();
         });
     } else if (command == QLatin1String("SHUTDOWN")) {
+        const ProcessIdentity requester = m_owners.isEmpty() ? ProcessIdentity() : requesterOf(socket);
+        for (auto it = m_owners.cbegin(); it != m_owners.cend(); ++it) {
+            const ProcessIdentity owner = otherOwner(it.key(), requester);
+            if (owner.isKnown()) {
+                qWarning().noquote() << QStringLiteral("SHUTDOWN refused: instance %1 belongs to another IDE (%2)")
+                                            .arg(it.key(), owner.text());
+                reply(socket, kHeldByAnother);
+                return;
+            }
+        }
         m_idleTimer->stop();
         reply(socket, "OK\n");
         qInfo("SHUTDOWN received, quitting QuorvantisSIM");
@@ -173,6 +210,15 @@ void SimServer::handleLine(QTcpSocket *socket, const QString &line)
 
 void SimServer::createInstance(QTcpSocket *socket, const QString &name)
 {
+    const ProcessIdentity requester = requesterOf(socket);
+    const ProcessIdentity holder = otherOwner(name, requester);
+    if (holder.isKnown()) {
+        qWarning().noquote() << QStringLiteral("CREATE_INSTANCE of %1 refused: another IDE (%2) runs an instance of "
+                                               "that name")
+                                    .arg(name, holder.text());
+        reply(socket, kHeldByAnother);
+        return;
+    }
     m_idleTimer->stop();
     if (removeInstance(name))
         qInfo() << "Replaced existing instance before recreate:" << name;
@@ -188,9 +234,7 @@ void SimServer::createInstance(QTcpSocket *socket, const QString &name)
     instance->start();
     m_instances.insert(name, instance);
     m_hadInstance = true;
-    // The creator waits for the answer: its end of the line is open while it is asked who holds it.
-    const ProcessIdentity owner = ProcessIdentity::ofConnectionPeer(socket->peerAddress(), socket->peerPort(),
-                                                                    socket->localAddress(), socket->localPort());
+    const ProcessIdentity &owner = requester;
     if (owner.isKnown())
         qInfo().noquote() << QStringLiteral("Instance %1 lives while its IDE (%2) runs").arg(name, owner.text());
     else

@@ -15,7 +15,8 @@ class PLCInstance;
 // simulated PLCs or end the program, the registry of running instances, and
 // the quit 2 s after the last instance is gone. An instance lives until it is
 // destroyed or the process that asked for it (its IDE) has ended: an IDE that
-// is merely slow to ask for its monitor keeps it.
+// is merely slow to ask for its monitor keeps it. Only its own IDE replaces or
+// destroys it, and while it lives no other IDE ends the program.
 class SimServer : public QObject
 {
     Q_OBJECT
@@ -49,6 +50,8 @@ private:
     void onIdeDetached(const QString &name, PLCInstance *instance);
     // Destroys the instances whose IDE has ended.
     void endInstancesOfEndedIdes();
+    // The IDE other than the requester that owns the name's instance and still runs; unknown when there is none.
+    [[nodiscard]] ProcessIdentity otherOwner(const QString &name, const ProcessIdentity &requester) const;
 
     QTcpServer *m_server;
     QTimer *m_idleTimer;

@@ -50,6 +50,8 @@ constexpr int RuntimeStopMs = 2000;
 constexpr int RuntimeHeldByAnotherExit = 3;
 // A port the system had free may be taken by another program before the runtime binds it.
 constexpr int RuntimeStartAttempts = 3;
+// The simulator's answer to a command that would replace, destroy or end another IDE's simulation.
+constexpr char HeldByAnotherReply[] = "ERR:held";
 
 QString programName(const char *base)
 {
@@ -303,7 +305,7 @@ bool SimProcessManager::ensureSimulatorRunning()
     return false;
 }
 
-int SimProcessManager::acquireInstancePort(const QString &plcName, const QString &plcType)
+int SimProcessManager::acquireInstancePort(const QString &plcName, const QString &plcType, QString *problem)
 {
     if (!isSendableField(plcName) || !isSendableField(plcType)) {
         qCritical() << "PLC name or type cannot be sent to the simulator (':' or a control character):"
@@ -341,6 +343,9 @@ int SimProcessManager::acquireInstancePort(const QString &plcName, const QString
         }
     }
     qCritical() << "Container returned error or invalid port:" << reply;
+    if (reply == QLatin1String(HeldByAnotherReply) && problem)
+        *problem = tr("the simulator runs a PLC named \"%1\" for another IDE; stop that simulation or give this PLC "
+                      "another name").arg(plcName);
     return -1;
 }
 
@@ -617,6 +622,10 @@ void SimProcessManager::shutdown()
         qDebug() << "SHUTDOWN sent to QuorvantisSIM, response:" << reply;
     else
         qWarning() << "SHUTDOWN to QuorvantisSIM failed or timed out:" << reply;
+    if (reply == QLatin1String(HeldByAnotherReply)) {
+        qInfo("QuorvantisSIM runs on: it holds another IDE's simulation");
+        return;
+    }
     for (int i = 0; isPortOpen(m_controlPort); ++i) {
         if (i == ShutdownProbes) {
             qWarning() << "QuorvantisSIM still listening after SHUTDOWN";

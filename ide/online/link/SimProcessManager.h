@@ -37,7 +37,8 @@ public:
         int port = 0;
     };
 
-    [[nodiscard]] int acquireInstancePort(const QString &plcName, const QString &plcType);
+    // The data port of the PLC's instance; -1 with the reason in *problem where the user can act on it.
+    [[nodiscard]] int acquireInstancePort(const QString &plcName, const QString &plcType, QString *problem = nullptr);
     bool releaseInstance(const QString &plcName);
     // The simulator serves one Modbus TCP slave at a time: the PLC whose slave configuration it loads last
     // takes it over. Notes that the PLC's slave now serves; the other PLC's that stops, when one served. When the

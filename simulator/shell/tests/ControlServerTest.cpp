@@ -798,6 +798,183 @@ TEST_F(ControlServerTest, AnIdeThatStopsMonitoringKeepsItsInstance)
     EXPECT_FALSE(sim.log().contains("Destroying instance"));
 }
 
+// Another IDE on the machine (a process of its own) with a PLC of the same name: while the IDE that made the
+// instance runs, stopped too, nobody else replaces it, destroys it or ends the simulator; once that IDE has ended,
+// the name is free again.
+TEST_F(ControlServerTest, AnotherIdesInstanceIsNeitherReplacedNorDestroyedNorEndedWithTheSimulator)
+{
+    const QByteArray name = uniqueName("PLC_0_").toLatin1();
+    IdeStandIn owner(sim.controlPort, name);
+    const quint16 port = owner.waitForMonitoring();
+    ASSERT_NE(port, 0) << owner.process.readAllStandardError().constData();
+    TcpLink link;
+    ASSERT_TRUE(link.open(port));
+    ASSERT_NE(dataPortOf(command(control, "CREATE_INSTANCE:mine:0\n")), 0);
+
+    for (const bool stopped : {false, true}) {
+        SCOPED_TRACE(stopped ? "the owner stopped" : "the owner running");
+        if (stopped)
+            owner.signal(SIGSTOP);
+        EXPECT_EQ(command(control, "CREATE_INSTANCE:" + name + ":0\n"), "ERR:held\n");
+        EXPECT_EQ(command(control, "DESTROY_INSTANCE:" + name + "\n"), "ERR:held\n");
+        EXPECT_EQ(command(control, "SHUTDOWN\n"), "ERR:held\n");
+        EXPECT_EQ(sim.process.state(), QProcess::Running);
+        EXPECT_EQ(link.send(LinkClient::frame(1, 0x05, {})).result(), quint8(PlcStop));
+    }
+    owner.signal(SIGCONT);
+    EXPECT_FALSE(sim.log().contains("Destroying instance: \"" + name + '"')) << sim.log().constData();
+    EXPECT_TRUE(sim.log().contains("CREATE_INSTANCE of " + name + " refused: another IDE (pid "
+                                   + QByteArray::number(owner.process.processId()) + ") runs an instance of that name"))
+        << sim.log().constData();
+    // Its own instances are still the requester's to replace and destroy.
+    EXPECT_NE(dataPortOf(command(control, "CREATE_INSTANCE:mine:0\n")), 0);
+    EXPECT_EQ(command(control, "DESTROY_INSTANCE:mine\n"), "OK\n");
+
+    owner.process.kill();
+    ASSERT_TRUE(owner.process.waitForFinished(5000));
+    EXPECT_NE(dataPortOf(command(control, "CREATE_INSTANCE:" + name + ":0\n")), 0);
+    EXPECT_EQ(command(control, "SHUTDOWN\n"), "OK\n");
+    EXPECT_TRUE(sim.waitForExit(10000));
+}
+
+namespace {
+
+// The start of a stand-in IDE in Python: its control line and the answer to the create of a name.
+const char kCreatePrelude[] = R"(
+import os, signal, socket, subprocess, sys, time
+def create(port, name):
+    control = socket.create_connection(("127.0.0.1", port))
+    control.sendall(("CREATE_INSTANCE:" + name + ":0\n").encode())
+    return control, control.makefile().readline().strip()
+)";
+
+QByteArray standInScript(const char *body)
+{
+    return QByteArray(kCreatePrelude) + body;
+}
+
+} // namespace
+
+// An IDE that has ended while its parent has not collected it yet (a zombie) runs no more: its instance ends as
+// that of an IDE reaped at once does, and the name is another's to take.
+TEST_F(ControlServerTest, TheInstanceOfAnEndedIdeNotYetCollectedEnds)
+{
+    const QByteArray name = uniqueName("uncollected").toLatin1();
+    QProcess parent;
+    parent.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"), QString::fromLatin1(standInScript(R"(
+read, write = os.pipe()
+ide = os.fork()
+if ide == 0:
+    control, reply = create(int(sys.argv[1]), sys.argv[2])
+    os.write(write, (reply + "\n").encode())
+    os._exit(0)
+print(ide, os.fdopen(read).readline().strip(), flush=True)
+time.sleep(600)
+)")),
+                  QString::number(sim.controlPort), QString::fromLatin1(name)});
+    ASSERT_TRUE(waitUntil([&] { return parent.canReadLine() || parent.state() == QProcess::NotRunning; }, 20000));
+    const QList<QByteArray> said = parent.readLine().trimmed().split(' ');
+    ASSERT_EQ(said.size(), 2) << parent.readAllStandardError().constData();
+    const QByteArray ide = said.at(0);
+    ASSERT_TRUE(said.at(1).startsWith("OK:")) << said.at(1).constData();
+    const auto state = [&ide] {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(QString::fromLatin1(ide)));
+        const QByteArray text = stat.open(QIODevice::ReadOnly) ? stat.readAll() : QByteArray();
+        const int close = text.lastIndexOf(')');
+        return close < 0 ? '?' : text.mid(close + 2, 1).at(0);
+    };
+    ASSERT_TRUE(waitUntil([&] { return state() == 'Z'; }, 10000)) << state();
+
+    EXPECT_TRUE(waitUntil([&] {
+        return sim.log().contains("The IDE that created it (pid " + ide + ") has exited, destroying instance: \"" + name + '"');
+    }, 10000)) << sim.log().constData();
+    EXPECT_EQ(state(), 'Z');
+    EXPECT_NE(dataPortOf(command(control, "CREATE_INSTANCE:" + name + ":0\n")), 0);
+    parent.kill();
+    parent.waitForFinished(5000);
+}
+
+// An IDE has ended and a later process took its id: that process is not the IDE, whose instance ends. The simulator
+// and the stand-ins run in a process-id namespace of their own, where the test hands the ended IDE's id to the next
+// process while the simulator is stopped, so that the simulator sees the id taken before it looks.
+TEST(ControlServer, TheInstanceOfAnEndedIdeEndsWhenALaterProcessHasItsId)
+{
+    const QStringList isolate{QStringLiteral("--user"), QStringLiteral("--map-root-user"), QStringLiteral("--pid"),
+                              QStringLiteral("--fork"), QStringLiteral("--mount-proc")};
+    QProcess probe;
+    probe.start(QStringLiteral("unshare"), isolate + QStringList{QStringLiteral("sh"), QStringLiteral("-c"),
+                                                                 QStringLiteral("echo 50 > /proc/sys/kernel/ns_last_pid")});
+    if (!probe.waitForFinished(20000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
+        QUORVANTIS_MISSING_PEER("no process-id namespace of this user's own (unshare, util-linux): "
+                                << probe.readAllStandardError().toStdString());
+
+    SimProcess sim;
+    QProcess run;
+    run.setProcessEnvironment(sim.process.processEnvironment());
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    const QString log = sim.tempPath() + QStringLiteral("/sim.log");
+    const QByteArray name = "reused";
+    run.start(QStringLiteral("unshare"), isolate + QStringList{QStringLiteral("/usr/bin/python3"), QStringLiteral("-c"),
+                                                               QString::fromLatin1(standInScript(R"(
+program, port, udp, name, log = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4], sys.argv[5]
+sim = subprocess.Popen([program, "--server", "--control-port", str(port), "--udp-port", udp],
+                       stdout=open(log, "wb"), stderr=subprocess.STDOUT)
+for _ in range(400):
+    try:
+        socket.create_connection(("127.0.0.1", port)).close()
+        break
+    except OSError:
+        time.sleep(0.05)
+created, created_w = os.pipe()
+go, go_w = os.pipe()
+ide = os.fork()
+if ide == 0:
+    control, reply = create(port, name)
+    os.write(created_w, (reply + "\n").encode())
+    os.read(go, 1)
+    os._exit(0)
+print("created", os.fdopen(created).readline().strip(), flush=True)
+os.kill(sim.pid, signal.SIGSTOP)
+os.write(go_w, b"x")
+os.waitpid(ide, 0)
+time.sleep(0.2)  # the next process starts clock ticks later
+with open("/proc/sys/kernel/ns_last_pid", "w") as last:
+    last.write(str(ide - 1))
+taker = os.fork()
+if taker == 0:
+    time.sleep(600)
+    os._exit(0)
+print("id taken", taker == ide, flush=True)
+os.kill(sim.pid, signal.SIGCONT)
+line = "has exited, destroying instance: \"" + name + "\""
+for _ in range(200):
+    if line in open(log).read():
+        break
+    time.sleep(0.05)
+control, reply = create(port, name)
+print("taken again", reply, flush=True)
+control.sendall(b"SHUTDOWN\n")
+control.makefile().readline()
+sim.wait(20)
+os.kill(taker, signal.SIGKILL)
+)")),
+                                                               QStringLiteral(QUORVANTIS_SIM_PROGRAM),
+                                                               QString::number(sim.controlPort),
+                                                               QString::number(sim.silentUdpPort),
+                                                               QString::fromLatin1(name), log});
+    ASSERT_TRUE(run.waitForFinished(120000));
+    const QByteArray output = run.readAll();
+    QFile logFile(log);
+    const QByteArray simLog = logFile.open(QIODevice::ReadOnly) ? logFile.readAll() : QByteArray();
+    const QByteArray all = output + "\n--- simulator\n" + simLog;
+    ASSERT_TRUE(output.contains("created OK:")) << all.constData();
+    ASSERT_TRUE(output.contains("id taken True")) << all.constData();
+    EXPECT_TRUE(simLog.contains("has exited, destroying instance: \"reused\"")) << all.constData();
+    EXPECT_TRUE(output.contains("taken again OK:")) << all.constData();
+    EXPECT_EQ(run.exitCode(), 0) << all.constData();
+}
+
 // Without a runtime folder, and with the fallback in the temporary folder
 // taken by another account, the lock lies in the user's cache folder.
 TEST(ControlServer, ThePlantedRuntimeFolderOfAnotherAccountMovesTheLockToTheUsersCache)

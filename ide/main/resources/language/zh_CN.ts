@@ -6532,6 +6532,10 @@ What would you like to do?</source>
         <translation>分配仿真实例失败</translation>
     </message>
     <message>
+        <source>Failed to allocate simulation instance: %1.</source>
+        <translation>分配仿真实例失败：%1。</translation>
+    </message>
+    <message>
         <source>Simulation fail</source>
         <translation>仿真失败</translation>
     </message>
@@ -20632,6 +20636,10 @@ Insert the card and power-cycle the PLC to apply factory reset.</source>
     <message>
         <source>the simulator no longer holds its PLC</source>
         <translation>仿真器中已没有该 PLC</translation>
+    </message>
+    <message>
+        <source>the simulator runs a PLC named &quot;%1&quot; for another IDE; stop that simulation or give this PLC another name</source>
+        <translation>仿真器正在为另一个 IDE 运行名为“%1”的 PLC；请停止那个仿真，或为此 PLC 另取名称</translation>
     </message>
 </context>
 <context>
