@@ -270,6 +270,42 @@ private:
     QString m_problem;
 };
 
+// A lock of path (a folder too) that the account holds with flock(1), as a script of its or a backup program would,
+// from construction until the object goes: the test waits until it is held. The account must be able to read path.
+class LockHeldByAccount
+{
+public:
+    LockHeldByAccount(const OtherAccount &account, const QString &path)
+    {
+        account.start(&m_holder, QStringLiteral("sh"),
+                      {QStringLiteral("-c"), QStringLiteral("exec 9<\"$1\" && flock 9 && echo held && read end"), QStringLiteral("sh"), path});
+        const QDeadlineTimer deadline(30000);
+        while (!m_output.contains("held\n") && m_holder.state() != QProcess::NotRunning && !deadline.hasExpired()) {
+            m_holder.waitForReadyRead(50);
+            m_output += m_holder.readAllStandardOutput();
+        }
+        if (!held())
+            ADD_FAILURE() << "the lock of " << path.toStdString() << " was not taken: "
+                          << QString::fromLocal8Bit(m_output + m_holder.readAllStandardError()).toStdString();
+    }
+    ~LockHeldByAccount()
+    {
+        m_holder.closeWriteChannel();
+        if (!m_holder.waitForFinished(10000)) {
+            m_holder.kill();
+            m_holder.waitForFinished(5000);
+        }
+    }
+    LockHeldByAccount(const LockHeldByAccount &) = delete;
+    LockHeldByAccount &operator=(const LockHeldByAccount &) = delete;
+
+    bool held() const { return m_output.contains("held\n") && m_holder.state() == QProcess::Running; }
+
+private:
+    QProcess m_holder;
+    QByteArray m_output;
+};
+
 // A small TCP and UDP client of Python's standard library, run as another
 // account: sends the hex bytes to 127.0.0.1:port, then prints the hex of what
 // came back and how it ended ("closed", or "quiet" after two seconds without a byte).

@@ -22,6 +22,8 @@ namespace ProjectIdentity {
 namespace {
 
 const QString kFileName = QStringLiteral(".QvProjectId");
+// How often a mend looks again at what lies at the mark's name after others replaced it meanwhile.
+constexpr int kMendLooks = 8;
 // A mark is one line; anything longer is not one.
 constexpr qint64 kMostMarkBytes = 256;
 
@@ -51,44 +53,6 @@ QString idOf(QByteArray bytes)
     return id.isNull() ? QString() : id.toString(QUuid::WithoutBraces);
 }
 
-// All that writes at the mark's name (clearing the drafts a kill left, making a draft, giving it the mark's name)
-// is done by one IDE at a time, the folder locked meanwhile: a clearing never meets another IDE's draft between
-// its making and its lock, and an IDE that finds a file that is no mark finds it so until it replaces it. Another
-// account that can read the folder can hold its lock as long as it likes: it is waited for a while only, and the
-// marking then goes on unlocked rather than hold the IDE's open or save.
-class MarkingLock
-{
-public:
-    explicit MarkingLock(const QString &folder)
-        : m_descriptor(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
-    {
-        const QDeadlineTimer deadline(kMarkingLockWaitMs);
-        while (m_descriptor >= 0 && ::flock(m_descriptor, LOCK_EX | LOCK_NB) != 0) {
-            if ((errno != EWOULDBLOCK && errno != EINTR) || deadline.hasExpired()) {
-                ::close(m_descriptor);
-                m_descriptor = -1;
-                break;
-            }
-            QThread::msleep(5);
-        }
-    }
-    ~MarkingLock()
-    {
-        if (m_descriptor >= 0) {
-            const int error = errno;
-            ::close(m_descriptor);
-            errno = error;
-        }
-    }
-    MarkingLock(const MarkingLock &) = delete;
-    MarkingLock &operator=(const MarkingLock &) = delete;
-
-private:
-    // Far past what IDEs marking at once hold it for, each a draft's write and sync.
-    static constexpr int kMarkingLockWaitMs = 5000;
-    int m_descriptor;
-};
-
 // A new mark's file under a name of its own beside the mark, locked while this lives: the next open or save
 // removes a draft only where no process holds it (one a kill left).
 class Draft
@@ -96,19 +60,28 @@ class Draft
 public:
     Draft(const QString &folder, const QString &id)
     {
-        m_path = markPath(folder) + ".XXXXXX";
-        m_descriptor = ::mkstemp(m_path.data());
-        if (m_descriptor < 0)
-            return;
-        (void)::flock(m_descriptor, LOCK_EX);
-        // One that a process without the folder's lock removed before it was locked is none.
-        struct stat held {};
-        struct stat named {};
-        m_written = ::fstat(m_descriptor, &held) == 0 && ::lstat(m_path.constData(), &named) == 0
-                    && held.st_ino == named.st_ino && held.st_dev == named.st_dev
-                    && writeAll(m_descriptor, id.toLatin1() + '\n') && ::fchmod(m_descriptor, 0644) == 0;
-        if (!m_written)
-            ::unlink(m_path.constData());
+        // Another IDE's clearing may remove a draft in the moment between its making and its lock: it is made
+        // again then.
+        for (int attempt = 0; attempt < kAttempts && !m_written; ++attempt) {
+            if (m_descriptor >= 0)
+                ::close(m_descriptor);
+            m_path = markPath(folder) + ".XXXXXX";
+            m_descriptor = ::mkstemp(m_path.data());
+            if (m_descriptor < 0)
+                return;
+            (void)::flock(m_descriptor, LOCK_EX);
+            struct stat held {};
+            struct stat named {};
+            const bool stillNamed = ::fstat(m_descriptor, &held) == 0 && ::lstat(m_path.constData(), &named) == 0
+                                    && held.st_ino == named.st_ino && held.st_dev == named.st_dev;
+            if (!stillNamed)
+                continue;
+            m_written = writeAll(m_descriptor, id.toLatin1() + '\n') && ::fchmod(m_descriptor, 0644) == 0;
+            if (!m_written) {
+                ::unlink(m_path.constData());
+                return;
+            }
+        }
     }
     ~Draft()
     {
@@ -122,6 +95,7 @@ public:
     QByteArray path() const { return m_written ? m_path : QByteArray(); }
 
 private:
+    static constexpr int kAttempts = 16;
     QByteArray m_path;
     int m_descriptor = -1;
     bool m_written = false;
@@ -144,9 +118,8 @@ void removeLeftDrafts(const QString &folder)
     }
 }
 
-// The mark made under a name of its own first and given its name only if none took it meanwhile (an IDE of
-// an older make, which marks without the folder's lock); where the disk cannot rename so, it is created only
-// if absent.
+// The mark made under a name of its own first and given its name only if none took it meanwhile (another IDE
+// marking at once, which is told this one); where the disk cannot rename so, it is created only if absent.
 bool createMark(const QString &folder, const QString &id)
 {
     const QByteArray path = markPath(folder);
@@ -167,6 +140,66 @@ bool createMark(const QString &folder, const QString &id)
     ::close(created);
     return whole;
 }
+
+// The lock of the file at the mark's name that is no mark, held while it is replaced: IDEs replacing it at once
+// do so one after the other, and each after the first finds the mark in its place. No lock of the folder is
+// taken, which another account or the user's own script may hold for as long as it likes. This one is waited
+// for only while the same file lies there, which another IDE replaces in the time of one write; a process
+// holding it longer for its own ends is waited for a bound, and the file is then replaced without it.
+class ReplacementLock
+{
+public:
+    ReplacementLock(const QString &folder, const Found &damaged)
+        : m_path(markPath(folder)), m_damaged(damaged),
+          m_descriptor(::open(m_path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC))
+    {
+        struct stat opened {};
+        if (m_descriptor < 0 || ::fstat(m_descriptor, &opened) != 0)
+            return;
+        if (opened.st_ino != damaged.inode || opened.st_dev != damaged.device) {
+            m_replacedMeanwhile = true;
+            return;
+        }
+        const QDeadlineTimer deadline(kLongestWaitMs);
+        while (::flock(m_descriptor, LOCK_EX | LOCK_NB) != 0) {
+            if ((errno != EWOULDBLOCK && errno != EINTR) || deadline.hasExpired())
+                return;
+            if (!stillThere()) {
+                m_replacedMeanwhile = true;
+                return;
+            }
+            QThread::msleep(2);
+        }
+        m_replacedMeanwhile = !stillThere();
+    }
+    ~ReplacementLock()
+    {
+        if (m_descriptor >= 0) {
+            const int error = errno;
+            ::close(m_descriptor);
+            errno = error;
+        }
+    }
+    ReplacementLock(const ReplacementLock &) = delete;
+    ReplacementLock &operator=(const ReplacementLock &) = delete;
+
+    // Another IDE put a mark (or anything else) in its place: the caller looks again.
+    bool replacedMeanwhile() const { return m_replacedMeanwhile; }
+
+private:
+    bool stillThere() const
+    {
+        struct stat named {};
+        return ::lstat(m_path.constData(), &named) == 0 && named.st_ino == m_damaged.inode && named.st_dev == m_damaged.device;
+    }
+
+    // Far past one write of a mark and its sync on a busy disk.
+    static constexpr int kLongestWaitMs = 2000;
+    QByteArray m_path;
+    Found m_damaged;
+    int m_descriptor;
+    bool m_replacedMeanwhile = false;
+};
 
 // A file that is no mark replaced by a mark in one step: readers find the one or the other, never neither.
 bool replaceDamaged(const QString &folder, const QString &id)
@@ -251,7 +284,6 @@ QString read(const QString &folder)
 
 QString markIfNone(const QString &folder, const QString &id)
 {
-    const MarkingLock locked(folder);
     removeLeftDrafts(folder);
     const QString held = read(folder);
     if (!held.isEmpty())
@@ -265,14 +297,24 @@ QString markIfNone(const QString &folder, const QString &id)
 
 bool mend(const QString &folder, const QString &id, int *error)
 {
-    const MarkingLock locked(folder);
     removeLeftDrafts(folder);
-    const Found found = inspect(folder);
-    if (found.kind == Found::Kind::Mark)
-        return true;
     errno = 0;
-    const bool written = (found.kind == Found::Kind::None && createMark(folder, id))
-                         || (found.kind == Found::Kind::Damaged && replaceDamaged(folder, id));
+    bool written = false;
+    // Looked at again after another IDE replaced the file that is no mark while this one waited for it.
+    for (int look = 0; look < kMendLooks; ++look) {
+        const Found found = inspect(folder);
+        if (found.kind == Found::Kind::Mark)
+            return true;
+        if (found.kind == Found::Kind::None) {
+            written = createMark(folder, id);
+        } else if (found.kind == Found::Kind::Damaged) {
+            const ReplacementLock replacing(folder, found);
+            if (replacing.replacedMeanwhile())
+                continue;
+            written = replaceDamaged(folder, id);
+        }
+        break;
+    }
     const int why = errno;
     if (written)
         (void)syncFolder(folder);

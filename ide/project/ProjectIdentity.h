@@ -34,7 +34,8 @@ struct Found
 Found inspect(const QString &folder);
 // The id the folder's mark holds; empty where it holds none (nor a file of that name that is no mark).
 QString read(const QString &folder);
-// Both remove the drafts of marks that a process killed while it wrote one left.
+// Both remove the drafts of marks that a process killed while it wrote one left. Neither locks the folder nor
+// waits for a lock another process holds on it: a folder holding a whole mark is only read.
 // Writes id as the folder's mark where it holds none. The id it holds then (another IDE's open may have
 // marked it first); empty where none could be written (a read-only disk).
 QString markIfNone(const QString &folder, const QString &id);

@@ -1,12 +1,14 @@
-// The project's mark read strictly and written by one IDE at a time: two IDEs opening an unmarked project at
-// once, or saving a project whose mark is damaged, end with one mark, and a folder, link or pipe at its name
+// The project's mark read strictly and written only by atomic renames, never waiting for a lock of the folder:
+// IDEs opening an unmarked project at once, or saving a project whose mark is damaged, end with one mark, and a folder, link or pipe at its name
 // is never taken for one nor replaced.
 #include <project/ProjectIdentity.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <OtherAccount.h>
 #include <PrintQt.h>
 #include <gtest/gtest.h>
 
@@ -17,6 +19,7 @@
 #include <sys/wait.h>
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <sys/stat.h>
 #include <thread>
@@ -156,17 +159,25 @@ TEST(ProjectIdentity, IdesMarkingOneFolderAtOnceEndWithOneMark)
         const char *name;
         QByteArray before; // the mark's file before; none where null
         bool mend;
+        bool folderLocked; // another process holds the folder's lock all along
     } cases[] = {
-        {"an unmarked folder opened", QByteArray(), false},
-        {"an unmarked folder saved", QByteArray(), true},
-        {"a folder of an empty mark saved", QByteArray(""), true},
-        {"a folder of a mark of other text saved", QByteArray("not a mark\n"), true},
+        {"an unmarked folder opened", QByteArray(), false, false},
+        {"an unmarked folder saved", QByteArray(), true, false},
+        {"a folder of an empty mark saved", QByteArray(""), true, false},
+        {"a folder of a mark of other text saved", QByteArray("not a mark\n"), true, false},
+        {"an unmarked folder another process locked opened", QByteArray(), false, true},
+        {"an unmarked folder another process locked saved", QByteArray(), true, true},
+        {"a folder another process locked of a mark of other text saved", QByteArray("not a mark\n"), true, true},
     };
     for (const auto &c : cases) {
         for (int round = 0; round < 20; ++round) {
             QTemporaryDir folder;
             if (!c.before.isNull()) {
                 ASSERT_TRUE(writeMark(folder.path(), c.before)) << c.name;
+            }
+            const int holder = c.folderLocked ? ::open(QFile::encodeName(folder.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+            if (c.folderLocked) {
+                ASSERT_EQ(::flock(holder, LOCK_EX), 0) << c.name;
             }
             std::vector<QString> mine;
             std::vector<QString> opened;
@@ -197,13 +208,16 @@ TEST(ProjectIdentity, IdesMarkingOneFolderAtOnceEndWithOneMark)
             for (const QString &id : told)
                 EXPECT_EQ(id, held) << c.name << ", round " << round << ": an IDE was told another mark";
             for (const QString &id : opened) {
-                if (!(id.isEmpty() && !c.before.isNull()))
+                if (!(id.isEmpty() && !c.before.isNull())) {
                     EXPECT_EQ(id, held) << c.name << ", round " << round << ": an opening IDE was told another mark";
+                }
             }
             EXPECT_EQ(bytesOf(markOf(folder.path())), held.toLatin1() + '\n') << c.name;
             EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
                       QStringList{ProjectIdentity::fileName()})
                 << c.name << ", round " << round;
+            if (holder >= 0)
+                ::close(holder);
         }
     }
 }
@@ -268,18 +282,76 @@ TEST(ProjectIdentityDrafts, ADraftAKillLeftIsRemovedByTheNextMarkingAndALiveOneS
     ::close(held);
 }
 
-// A folder whose lock another account (any that can read it) holds and never lets go: the open and the save
-// still mark it, after a bounded wait, instead of holding the IDE.
+// A folder whose lock another process holds and never lets go (another account able to read it, or the user's
+// own flock in a script): the open and the save read a whole mark, and write one where none or a file that is
+// no mark lies, without waiting for that lock (each well within the bound the marking once waited for it).
 TEST(ProjectIdentity, AFolderLockHeldForeverHoldsNoMarking)
+{
+    const QuorvantisTest::OtherAccount other;
+    const struct
+    {
+        const char *name;
+        QByteArray before; // the mark's file before; none where null
+        bool mend;
+    } states[] = {
+        {"a marked folder opened", kId + "\n", false},
+        {"a marked folder saved", kId + "\n", true},
+        {"an unmarked folder opened", QByteArray(), false},
+        {"an unmarked folder saved", QByteArray(), true},
+        {"a folder of a mark of other text saved", QByteArray("no mark"), true},
+    };
+    for (const bool byAnotherAccount : {false, true}) {
+        if (byAnotherAccount && !other.available()) {
+            ADD_FAILURE() << "another account's lock: " << other.problem().toStdString();
+            continue;
+        }
+        for (const auto &c : states) {
+            const std::string name = std::string(c.name) + (byAnotherAccount ? ", locked by another account" : ", locked by this one");
+            QTemporaryDir folder;
+            ASSERT_TRUE(folder.isValid());
+            ASSERT_TRUE(QFile::setPermissions(folder.path(), QFile::permissions(folder.path()) | QFile::ReadOther | QFile::ExeOther));
+            if (!c.before.isNull()) {
+                ASSERT_TRUE(writeMark(folder.path(), c.before)) << name;
+            }
+            std::unique_ptr<QuorvantisTest::LockHeldByAccount> theirs;
+            int holder = -1;
+            if (byAnotherAccount) {
+                theirs = std::make_unique<QuorvantisTest::LockHeldByAccount>(other, folder.path());
+                ASSERT_TRUE(theirs->held()) << name;
+            } else {
+                holder = ::open(QFile::encodeName(folder.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+                ASSERT_GE(holder, 0) << name;
+                ASSERT_EQ(::flock(holder, LOCK_EX), 0) << name;
+            }
+            const QString id = ProjectIdentity::newId();
+            QElapsedTimer clock;
+            clock.start();
+            const QString told = c.mend ? (ProjectIdentity::mend(folder.path(), id) ? ProjectIdentity::read(folder.path()) : QString())
+                                        : ProjectIdentity::markIfNone(folder.path(), id);
+            EXPECT_LT(clock.elapsed(), 2500) << name << ": the marking waited for the lock";
+            const QString expected = c.before.startsWith(kId) ? QString::fromLatin1(kId) : id;
+            EXPECT_EQ(told, expected) << name;
+            EXPECT_EQ(ProjectIdentity::read(folder.path()), expected) << name;
+            EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                      QStringList{ProjectIdentity::fileName()})
+                << name;
+            if (holder >= 0)
+                ::close(holder);
+        }
+    }
+}
+
+// A file that is no mark at the mark's name that another process locks for its own ends and never lets go: a
+// save's mend waits for it a bound at most, then replaces it all the same.
+TEST(ProjectIdentity, AFileThatIsNoMarkLockedForeverIsReplacedAfterABound)
 {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    const int holder = ::open(QFile::encodeName(folder.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_TRUE(writeMark(folder.path(), "no mark"));
+    const int holder = ::open(QFile::encodeName(markOf(folder.path())).constData(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(holder, 0);
     ASSERT_EQ(::flock(holder, LOCK_EX), 0);
     const QString id = ProjectIdentity::newId();
-    EXPECT_EQ(ProjectIdentity::markIfNone(folder.path(), id), id);
-    ASSERT_TRUE(writeMark(folder.path(), "no mark"));
     EXPECT_TRUE(ProjectIdentity::mend(folder.path(), id));
     EXPECT_EQ(ProjectIdentity::read(folder.path()), id);
     ::close(holder);
