@@ -514,9 +514,17 @@ bool HmiManagerFrame::takeUploadedProject(const QString &folder, QString *error)
     HmiProjectStore loaded;
     if (!loaded.loadFromFolder(underRoot(folder, hmiRootDir()), error))
         return false;
+    // One step of the project's history, as every other change: Undo gives back the project it replaced.
+    const HmiApplied applied = store.apply({tr("Upload from the panel"), [&loaded](HmiProjectEdit &edit) {
+        edit.replaceContent(loaded.content());
+    }});
+    if (!applied.taken()) {
+        if (error)
+            *error = applied.refusal;
+        return false;
+    }
     failedLoadFolder.clear();
     failedLoadError.clear();
-    showStore(std::move(loaded));
     if (ProjectMag *project = ownerProject())
         noteReadInInventory(underRoot(project->folder, hmiRootDir()));
     return true;

@@ -359,7 +359,7 @@ public:
     // Later saves take the files the pack copies (fonts) from this folder.
     void contentFolderMoved(const QString &folder) override;
     bool contentUnread() const override { return !failedLoadFolder.isEmpty(); }
-    // Replaces the project with an uploaded pack's only when it reads whole.
+    // Replaces the project with an uploaded pack's only when it reads whole, as one step of the project's history.
     bool takeUploadedProject(const QString &folder, QString *error);
     // Why the HMI is shown read-only: it did not read whole. Empty while it may be edited.
     QString readOnlyText() const;

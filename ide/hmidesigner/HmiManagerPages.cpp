@@ -291,7 +291,7 @@ void HmiManagerFrame::setTagRow(int row, int index, bool ownName)
     const QString shown = ownName ? shownTagName(tag) : tagVarName(tag.id);
     QString address = tag.address.trimmed();
     if (address.isEmpty())
-        address = hmiComposeDeviceAddress(tag.addrType, tag.addrOffset, tag.addrBit, QString());
+        address = Hmi::composeDeviceAddress(tag.addrType, tag.addrOffset, tag.addrBit, QString());
     setRowTexts(tagTable, row,
                 {shown, tag.type, tag.comment, address, tagRangeText(tag), QString::number(tag.cycleMs), tag.rw,
                  tagVarName(tag.qualityVar)});
@@ -307,7 +307,7 @@ void HmiManagerFrame::refreshConnectionsPage()
         return;
     fillTable<HmiConnection>(connectionTable, store.connections(), [](const HmiConnection &connection) {
         QString host = QStringLiteral("-");
-        const QString link = connection.link.isEmpty() ? hmiDefaultLinkForDriver(connection.driver) : connection.link;
+        const QString link = connection.link.isEmpty() ? Hmi::defaultLinkForDriver(connection.driver) : connection.link;
         if (link == QLatin1String("ethernet") && !connection.host.isEmpty())
             host = connection.host + QLatin1Char(':') + QString::number(connection.port);
         else if ((link == QLatin1String("rs232") || link == QLatin1String("rs485")) && !connection.serialPort.isEmpty())

@@ -14,11 +14,6 @@ namespace Hmi {
 
 namespace {
 
-bool has(const QJsonObject &o, const char *key)
-{
-    return o.contains(QLatin1String(key));
-}
-
 QJsonObject readObject(const QString &path, bool &ok)
 {
     QJsonValue document;
@@ -32,159 +27,20 @@ double nearest(double x)
     return std::floor(x + 0.5);
 }
 
-void normaliseAddress(TagDef &t)
-{
-    if (!t.address.isEmpty() && !t.addrType.isEmpty()) {
-        const int dot = t.address.lastIndexOf(QLatin1Char('.'));
-        if (t.addrBit < 0 && dot > 0) {
-            bool ok = false;
-            const int bit = t.address.mid(dot + 1).toInt(&ok, 10);
-            if (ok)
-                t.addrBit = bit;
-        }
-    } else if (!t.address.isEmpty()) {
-        int letters = 0;
-        while (letters < t.address.size() && t.address.at(letters).isLetter())
-            ++letters;
-        if (letters > 0 && letters < t.address.size()) {
-            t.addrType = t.address.left(letters);
-            QString rest = t.address.mid(letters);
-            const int dot = rest.indexOf(QLatin1Char('.'));
-            if (dot >= 0) {
-                bool ok = false;
-                const int bit = rest.mid(dot + 1).toInt(&ok, 10);
-                if (ok && t.addrBit < 0)
-                    t.addrBit = bit;
-                rest = rest.left(dot);
-            }
-            t.addrOffset = rest;
-        }
-    } else if (!t.addrType.isEmpty() || !t.addrOffset.isEmpty() || t.addrBit >= 0) {
-        t.address = t.addrType + t.addrOffset;
-        if (t.addrBit >= 0)
-            t.address += QLatin1Char('.') + QString::number(t.addrBit);
-    }
-}
-
 TagDef readTag(const QJsonObject &o)
 {
-    TagDef t;
-    t.id = keyText(o, "id");
-    t.type = keyText(o, "type", QStringLiteral("BOOL"));
-    t.comment = keyText(o, "comment");
-    t.unit = keyText(o, "unit");
-    t.rw = keyText(o, "rw", QStringLiteral("rw"));
-    t.connectionId = keyText(o, "connectionId");
-    if (t.connectionId.isEmpty())
-        t.connectionId = keyText(o, "connection");
-    t.addrType = keyText(o, "addrType").trimmed();
-    t.addrOffset = keyText(o, "addrOffset").trimmed();
-    t.addrBit = has(o, "addrBit") ? keyInt(o, "addrBit", -1) : -1;
-    t.address = keyText(o, "address").trimmed();
-    normaliseAddress(t);
-    t.decimals = qBound(0, keyInt(o, "decimals", 0), 6);
-    t.cycleMs = keyInt(o, "cycleMs", -1);
-    if (t.cycleMs < 0)
-        t.cycleMs = keyInt(o, "pollMs", 200);
-    t.cycleMs = qMax(20, t.cycleMs);
-    if (has(o, "timeoutMs"))
-        t.timeoutMs = keyInt(o, "timeoutMs", 800);
-    else
-        t.timeoutMs = t.connectionId.isEmpty() ? 0 : 800;
-    t.qualityVar = keyText(o, "qualityVar");
-    t.confirmWrite = (jsonBool(o.value(QLatin1String("confirmWrite")), false)
-                      || jsonBool(o.value(QLatin1String("confirm")), false)) ? 1 : 0;
-    t.minLevel = keyInt(o, "minLevel", 0);
-    t.scriptAccess = keyText(o, "scriptAccess", QStringLiteral("rw"));
+    TagDef t = readTagRecord(o);
+    // Scripts never see what their type keeps from them, whatever the file grants.
     if (isScriptDenied(t.type, t.scriptAccess))
         t.scriptAccess = QStringLiteral("deny");
-    t.kind = keyText(o, "kind", QStringLiteral("plc"));
-    if (t.kind.trimmed().isEmpty())
-        t.kind = QStringLiteral("plc");
-    t.scope = keyText(o, "scope", QStringLiteral("global"));
-    if (t.scope.trimmed().isEmpty())
-        t.scope = QStringLiteral("global");
-    t.persist = jsonBool(o.value(QLatin1String("persist")), false);
-    t.scanAlways = keyText(o, "scan").compare(QLatin1String("always"), Qt::CaseInsensitive) == 0;
-    t.init = readTagInit(o, t.type);
-    t.scaleEnabled = jsonBool(o.value(QLatin1String("scaleEnabled")), false);
-    t.rawMin = jsonDouble(o.value(QLatin1String("rawMin")), 0);
-    t.rawMax = jsonDouble(o.value(QLatin1String("rawMax")), 100);
-    if (has(o, "min")) {
-        t.hasMin = true;
-        t.min = jsonDouble(o.value(QLatin1String("min")), 0);
-    }
-    if (has(o, "max")) {
-        t.hasMax = true;
-        t.max = jsonDouble(o.value(QLatin1String("max")), 0);
-    }
-    // A numeric tag without min or max is bounded by its type alone (coerceTagWrite).
-    if (isNumericTagType(t.type)) {
-        if (t.type == QLatin1String("INT") || t.type == QLatin1String("DINT"))
-            t.decimals = 0;
-    } else {
-        t.scaleEnabled = false;
-        t.decimals = 0;
-        t.unit.clear();
-        t.hasMin = false;
-        t.hasMax = false;
-    }
     return t;
-}
-
-QString derivedLink(const QString &driver)
-{
-    const QString d = driver.toLower();
-    if (d == QLatin1String("implicit") || d == QLatin1String("local"))
-        return QStringLiteral("inproc");
-    for (const char *serial : {"rtu", "serial", "ascii", "hostlink"}) {
-        if (d.contains(QLatin1String(serial)))
-            return QStringLiteral("rs485");
-    }
-    return QStringLiteral("ethernet");
 }
 
 ConnectionDef readConnection(const QJsonObject &o)
 {
     ConnectionDef c;
-    c.id = keyText(o, "id");
-    c.driver = keyText(o, "driver", QStringLiteral("implicit"));
-    c.driverVersion = keyText(o, "driverVersion", QStringLiteral("1.0.0"));
-    c.link = keyText(o, "link");
-    if (c.link.isEmpty())
-        c.link = derivedLink(c.driver);
-    c.interfaceName = keyText(o, "interfaceName");
-    const QJsonObject params = o.value(QLatin1String("params")).toObject();
-    c.host = keyText(o, "host");
-    if (c.host.isEmpty())
-        c.host = keyText(params, "host");
-    c.port = keyInt(o, "port", -1);
-    if (c.port < 0)
-        c.port = keyInt(params, "port", 502);
-    c.serialPort = keyText(o, "serialPort");
-    if (c.serialPort.isEmpty())
-        c.serialPort = keyText(params, "serialPort");
-    c.baudRate = keyInt(o, "baudRate", 9600);
-    c.dataBits = keyInt(o, "dataBits", 8);
-    c.stopBits = keyInt(o, "stopBits", 1);
-    c.parity = keyText(o, "parity", QStringLiteral("none"));
-    c.station = keyInt(o, "station", -1);
-    if (c.station < 0)
-        c.station = keyInt(params, "unitId", 1);
-    if (c.station < 0)
-        c.station = keyInt(params, "station", 1);
-    c.timeoutMs = keyInt(o, "timeoutMs", 1000);
-    c.reconnectMs = keyInt(o, "reconnectMs", 3000);
-    c.enabled = jsonBool(o.value(QLatin1String("enabled")), true);
-    c.driverOptions = o.value(QLatin1String("driverOptions")).toObject();
+    static_cast<ConnectionRecord &>(c) = readConnectionRecord(o);
     c.quality = c.driver == QLatin1String("implicit") ? QStringLiteral("good") : QStringLiteral("uncertain");
-    const QJsonArray maps = o.value(QLatin1String("maps")).toArray();
-    for (const QJsonValue &value : maps) {
-        const QJsonObject m = value.toObject();
-        ConnectionMapEntry entry{keyText(m, "tag"), keyText(m, "address"), keyText(m, "rw", QStringLiteral("rw"))};
-        if (!entry.tag.isEmpty())
-            c.maps.append(entry);
-    }
     return c;
 }
 

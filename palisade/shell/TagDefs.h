@@ -1,5 +1,6 @@
 #pragma once
 
+#include <hmi-schema/HmiPackRecords.h>
 #include <hmi-schema/script/ScriptRecords.h>
 
 #include <QHash>
@@ -34,36 +35,12 @@ bool isNumericTagType(const QString &type);
 bool is64BitTagType(const QString &type);
 bool isScriptDenied(const QString &type, const QString &scriptAccess);
 
-struct ConnectionMapEntry
+// A connection as the pack's one reading gives it, with what the runtime learns of its link.
+struct ConnectionDef : ConnectionRecord
 {
-    QString tag;
-    QString address;
-    QString rw = QStringLiteral("rw");
-};
-
-struct ConnectionDef
-{
-    QString id;
-    QString driver = QStringLiteral("implicit");
-    QString driverVersion = QStringLiteral("1.0.0");
-    QString link = QStringLiteral("inproc");
-    QString interfaceName;
-    QString host;
-    int port = 502;
-    QString serialPort;
-    int baudRate = 9600;
-    int dataBits = 8;
-    int stopBits = 1;
-    QString parity = QStringLiteral("none");
-    int station = 1;
-    int timeoutMs = 1000;
-    int reconnectMs = 3000;
-    bool enabled = true;
     QString quality = QStringLiteral("uncertain");
     // What the driver says it cannot do, for the connection lists of the API.
     QString error;
-    QJsonObject driverOptions;
-    QVector<ConnectionMapEntry> maps;
 };
 
 using ConnectionTable = QHash<QString, ConnectionDef>;

@@ -387,6 +387,32 @@ TEST(PackReaders, ConnectionTable)
     EXPECT_TRUE(Hmi::isConnectionEnabled(table, QStringLiteral("ghost")));
 }
 
+// The runtime holds what the designer shows of the same files: a retry bound, a serial protocol's link, an older
+// file's keys.
+TEST(PackReaders, ConnectionsAndTagsHoldWhatTheDesignerShowsOfThem)
+{
+    LogSandbox box;
+    writeText(box.path(QStringLiteral("connections.json")), R"({"connections":[
+        {"id":"fast","driver":"modbus_tcp","host":"10.0.0.9","reconnectMs":10,"timeoutMs":5,"dataBits":9},
+        {"id":"ppi","driver":"s7_ppi"}]})");
+    Hmi::ConnectionTable connections;
+    ASSERT_TRUE(Hmi::loadConnectionsJson(connections, box.path(QStringLiteral("connections.json"))));
+    const Hmi::ConnectionDef fast = Hmi::connectionOf(connections, QStringLiteral("fast"));
+    EXPECT_EQ(fast.reconnectMs, 50);
+    EXPECT_EQ(fast.timeoutMs, 50);
+    EXPECT_EQ(fast.dataBits, 8);
+    EXPECT_EQ(Hmi::connectionOf(connections, QStringLiteral("ppi")).link, QStringLiteral("rs485"));
+    const Hmi::TagTable tags = tagsFrom(box, R"([
+        {"name":"Old","type":"INT","description":"from an older file","address":"D:12"},
+        {"id":" Spaced ","type":"BOOL"}])");
+    const Hmi::TagDef &old = Hmi::tagDefOf(tags, QStringLiteral("Old"));
+    EXPECT_EQ(old.id, QStringLiteral("Old"));
+    EXPECT_EQ(old.comment, QStringLiteral("from an older file"));
+    EXPECT_EQ(old.addrType, QStringLiteral("D"));
+    EXPECT_EQ(old.addrOffset, QStringLiteral("12"));
+    EXPECT_TRUE(tags.contains(QStringLiteral("Spaced")));
+}
+
 // A write from outside is stored as it came or refused with its reason; the operator's coercion of
 // the same values fits them instead.
 TEST(PackReaders, ExactWritesStoreTheValueOrRefuseIt)

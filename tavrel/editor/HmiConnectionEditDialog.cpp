@@ -170,7 +170,7 @@ private:
             m_version->setCurrentIndex(0);
         }
 
-        const QString link = c.link.isEmpty() ? hmiDefaultLinkForDriver(c.driver) : c.link;
+        const QString link = c.link.isEmpty() ? Hmi::defaultLinkForDriver(c.driver) : c.link;
         int linkAt = m_link->findData(link);
         if (linkAt < 0)
             linkAt = m_link->findData(QStringLiteral("ethernet"));
@@ -227,7 +227,7 @@ private:
     void driverChanged()
     {
         refillVersions();
-        const int at = m_link->findData(hmiDefaultLinkForDriver(chosenDriver()));
+        const int at = m_link->findData(Hmi::defaultLinkForDriver(chosenDriver()));
         if (at >= 0)
             m_link->setCurrentIndex(at);
         showRowsByLink();
@@ -313,7 +313,7 @@ private:
             c.driverVersion = QStringLiteral("1.0.0");
         c.link = m_link->currentData().toString();
         if (c.link.isEmpty())
-            c.link = hmiDefaultLinkForDriver(c.driver);
+            c.link = Hmi::defaultLinkForDriver(c.driver);
         QString portName = currentValueOrText(m_portName);
         const int paren = portName.indexOf(QLatin1Char('('));
         if (paren > 0)

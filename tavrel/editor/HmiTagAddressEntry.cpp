@@ -229,7 +229,7 @@ void HmiTagAddressSection::refresh()
         m_address->setPlaceholderText(trm("Examples: %1").arg(hmiAddressExamples(m_schema, chosenDriver())));
         if (m_address->text().trimmed().isEmpty()
             && (!m_opening.addrType.isEmpty() || !m_opening.addrOffset.isEmpty() || m_opening.addrBit >= 0))
-            m_address->setText(hmiComposeDeviceAddress(m_opening.addrType, m_opening.addrOffset, m_opening.addrBit,
+            m_address->setText(Hmi::composeDeviceAddress(m_opening.addrType, m_opening.addrOffset, m_opening.addrBit,
                                                        m_schema.addressJoiner));
     }
     m_area->blockSignals(false);
@@ -284,7 +284,7 @@ void HmiTagAddressSection::updatePreview()
 {
     if (m_schema.areas.isEmpty())
         return;
-    m_composed->setText(hmiComposeDeviceAddress(hmiSelectedAreaPrefix(m_area), m_offset->text().trimmed(),
+    m_composed->setText(Hmi::composeDeviceAddress(hmiSelectedAreaPrefix(m_area), m_offset->text().trimmed(),
                                                 previewBit(), m_schema.addressJoiner));
 }
 
@@ -307,7 +307,7 @@ bool HmiTagAddressSection::resolveAndCheck(HmiTag *candidate, const HmiAddressSc
         candidate->addrBit = candidate->type == QLatin1String("BOOL") && area && area->bitAddressing && m_bitShown
             ? m_bit->value()
             : -1;
-        candidate->address = hmiComposeDeviceAddress(candidate->addrType, candidate->addrOffset, candidate->addrBit,
+        candidate->address = Hmi::composeDeviceAddress(candidate->addrType, candidate->addrOffset, candidate->addrBit,
                                                      schema.addressJoiner);
     } else {
         candidate->address = m_address->text().trimmed();

@@ -332,7 +332,7 @@ QString hmiConnectionDisplayLabel(const HmiConnection &c)
     QStringList parts;
     if (!c.driver.isEmpty())
         parts << c.driver;
-    const QString link = c.link.isEmpty() ? hmiDefaultLinkForDriver(c.driver) : c.link;
+    const QString link = c.link.isEmpty() ? Hmi::defaultLinkForDriver(c.driver) : c.link;
     if (link == QLatin1String("ethernet")) {
         if (!c.interfaceName.isEmpty())
             parts << c.interfaceName;

@@ -75,7 +75,7 @@ const HmiTag *findTagByAddress(const QVector<HmiTag> &tags, const QString &conne
             continue;
         QString text = tag.address.trimmed();
         if (text.isEmpty())
-            text = hmiComposeDeviceAddress(tag.addrType, tag.addrOffset, tag.addrBit, QString());
+            text = Hmi::composeDeviceAddress(tag.addrType, tag.addrOffset, tag.addrBit, QString());
         if (text.isEmpty() || !text.contains(digits, Qt::CaseInsensitive))
             continue;
         if (same(canonicalOrSelf(text, schema), canonical))
@@ -276,7 +276,7 @@ bool hmiCanonicalDeviceAddress(const QString &text, const HmiAddressSchema &sche
         areaText = found->prefix;
     offsetText = base == 16 ? QString::number(value, 16).toUpper() : QString::number(value, base);
     if (canonical)
-        *canonical = hmiComposeDeviceAddress(areaText, offsetText, bitNumber, schema.addressJoiner);
+        *canonical = Hmi::composeDeviceAddress(areaText, offsetText, bitNumber, schema.addressJoiner);
     if (area)
         *area = areaText;
     if (offset)
@@ -411,7 +411,7 @@ QString hmiEnsurePlcConnection(QVector<HmiConnection> *connections, const QStrin
     HmiConnection c;
     c.id = name;
     c.driver = wanted;
-    c.link = hmiDefaultLinkForDriver(wanted);
+    c.link = Hmi::defaultLinkForDriver(wanted);
     c.driverOptions.insert(plcNameKey, name);
     connections->append(c);
     return name;

@@ -6,6 +6,7 @@
 // are clamped. Writers leave out keys that hold their default.
 
 #include <tavrel/TavrelModelExport.h>
+#include <hmi-schema/HmiPackRecords.h>
 #include <hmi-schema/HmiSchema.h>
 
 #include <QHash>
@@ -326,8 +327,6 @@ TAVREL_MODEL_EXPORT HmiAddressSchema hmiLoadAddressSchema(const QString &path);
 TAVREL_MODEL_EXPORT bool hmiSplitDeviceAddress(const QString &address, const HmiAddressSchema &schema,
                                          QString *area = nullptr, QString *offset = nullptr,
                                          int *bit = nullptr);
-TAVREL_MODEL_EXPORT QString hmiComposeDeviceAddress(const QString &area, const QString &offset, int bit,
-                                              const QString &joiner);
 TAVREL_MODEL_EXPORT bool hmiAddressAreaMatchesTagType(const HmiAddressArea &area, const QString &tagType);
 
 // ---------------------------------------------------------------- tags
@@ -382,35 +381,11 @@ TAVREL_MODEL_EXPORT bool hmiQualityIsGood(const QHash<QString, QString> *values,
 
 // ---------------------------------------------------------------- connections
 
-struct TAVREL_MODEL_EXPORT HmiConnectionMap
-{
-    QString tag;
-    QString address;
-    QString rw = QStringLiteral("rw");
-};
+using HmiConnectionMap = Hmi::ConnectionMapEntry;
 
-struct TAVREL_MODEL_EXPORT HmiConnection
+// A connection as the pack's one reading gives it, which the designer writes back.
+struct TAVREL_MODEL_EXPORT HmiConnection : Hmi::ConnectionRecord
 {
-    QString id;
-    QString description;
-    QString driver = QStringLiteral("implicit");
-    QString driverVersion = QStringLiteral("1.0.0");
-    QString link = QStringLiteral("inproc");
-    QString interfaceName;
-    QString host;
-    int port = 502;
-    QString serialPort;
-    int baudRate = 9600;
-    int dataBits = 8;
-    int stopBits = 1;
-    QString parity = QStringLiteral("none");
-    int station = 1;
-    int timeoutMs = 1000;
-    int reconnectMs = 3000;
-    bool enabled = true;
-    QJsonObject driverOptions;
-    QVector<HmiConnectionMap> maps;
-
     static HmiConnection fromJson(const QJsonObject &object);
     QJsonObject toJson() const;
 };
@@ -418,7 +393,6 @@ struct TAVREL_MODEL_EXPORT HmiConnection
 TAVREL_MODEL_EXPORT QVector<HmiConnection> hmiConnectionsFromJson(const QJsonValue &value);
 TAVREL_MODEL_EXPORT QJsonArray hmiConnectionsToJson(const QVector<HmiConnection> &connections);
 TAVREL_MODEL_EXPORT int hmiIndexOfId(const QVector<HmiConnection> &connections, const QString &id);
-TAVREL_MODEL_EXPORT QString hmiDefaultLinkForDriver(const QString &driver);
 TAVREL_MODEL_EXPORT bool hmiConnectionsShareEndpoint(const HmiConnection &a, const HmiConnection &b);
 TAVREL_MODEL_EXPORT QString hmiFindDuplicateEndpointId(const QVector<HmiConnection> &connections,
                                                  const HmiConnection &connection);

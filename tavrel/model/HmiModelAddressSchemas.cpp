@@ -110,62 +110,12 @@ bool hmiSplitDeviceAddress(const QString &address, const HmiAddressSchema &schem
         if (!best || a.prefix.size() > best->prefix.size())
             best = &a;
     }
-    QString areaText;
-    if (best) {
-        areaText = best->prefix;
-    } else {
-        int letters = 0;
-        while (letters < text.size() && text.at(letters).isLetter())
-            ++letters;
-        if (letters == 0 || letters == text.size())
-            return false;
-        areaText = text.left(letters);
-    }
-    QString rest = text.mid(areaText.size());
-    const QString &joiner = schema.addressJoiner;
-    if (!joiner.isEmpty() && rest.startsWith(joiner, Qt::CaseSensitive))
-        rest.remove(0, joiner.size());
-    else if (rest.startsWith(QLatin1Char(':')) || rest.startsWith(QLatin1Char('.')))
-        rest.remove(0, 1);
-    QString offsetText = rest;
-    int bitNumber = -1;
-    const int dot = rest.indexOf(QLatin1Char('.'));
-    if (dot >= 0) {
-        offsetText = rest.left(dot);
-        bool ok = false;
-        const int parsed = rest.mid(dot + 1).toInt(&ok, 10);
-        bitNumber = ok ? parsed : -1;
-    }
-    if (area)
-        *area = areaText;
-    if (offset)
-        *offset = offsetText;
-    if (bit)
-        *bit = bitNumber;
+    if (!Hmi::splitDeviceAddress(text, best ? best->prefix.size() : 0, schema.addressJoiner, area, offset, bit))
+        return false;
+    // The area as the schema spells it.
+    if (best && area)
+        *area = best->prefix;
     return true;
-}
-
-QString hmiComposeDeviceAddress(const QString &area, const QString &offset, int bit, const QString &joiner)
-{
-    const QString a = area.trimmed();
-    QString o = offset.trimmed();
-    const int dot = o.indexOf(QLatin1Char('.'));
-    if (dot >= 0)
-        o.truncate(dot);
-    if (!joiner.isEmpty() && o.startsWith(joiner, Qt::CaseSensitive))
-        o.remove(0, joiner.size());
-    QString base;
-    if (a.isEmpty())
-        base = o;
-    else if (o.isEmpty())
-        base = a;
-    else if (o.startsWith(a, Qt::CaseInsensitive))
-        base = o;
-    else
-        base = a + joiner + o;
-    if (bit >= 0 && !base.isEmpty())
-        base += QLatin1Char('.') + QString::number(bit);
-    return base;
 }
 
 bool hmiAddressAreaMatchesTagType(const HmiAddressArea &area, const QString &tagType)

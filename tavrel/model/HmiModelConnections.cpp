@@ -10,37 +10,7 @@ using namespace HmiModelJson;
 HmiConnection HmiConnection::fromJson(const QJsonObject &object)
 {
     HmiConnection c;
-    c.id = keyText(object, "id");
-    c.description = keyText(object, "description");
-    c.driver = keyText(object, "driver", QStringLiteral("implicit"));
-    c.driverVersion = keyText(object, "driverVersion", QStringLiteral("1.0.0"));
-    c.link = keyText(object, "link");
-    if (c.link.isEmpty())
-        c.link = hmiDefaultLinkForDriver(c.driver);
-    c.interfaceName = keyText(object, "interfaceName");
-    c.host = keyText(object, "host");
-    c.port = keyInt(object, "port", 502);
-    c.serialPort = keyText(object, "serialPort");
-    c.baudRate = keyInt(object, "baudRate", 9600);
-    c.dataBits = qBound(5, keyInt(object, "dataBits", 8), 8);
-    c.stopBits = qBound(1, keyInt(object, "stopBits", 1), 2);
-    c.parity = keyText(object, "parity", QStringLiteral("none"));
-    c.station = keyInt(object, "station", 1);
-    c.timeoutMs = qMax(50, keyInt(object, "timeoutMs", 1000));
-    c.reconnectMs = qMax(50, keyInt(object, "reconnectMs", 3000));
-    c.enabled = keyBool(object, "enabled", true);
-    c.driverOptions = keyObject(object, "driverOptions");
-    const QJsonArray maps = keyArray(object, "maps");
-    for (const QJsonValue &entry : maps) {
-        const QJsonObject o = entry.toObject();
-        HmiConnectionMap m;
-        m.tag = keyText(o, "tag");
-        if (m.tag.isEmpty())
-            continue;
-        m.address = keyText(o, "address");
-        m.rw = keyText(o, "rw", QStringLiteral("rw"));
-        c.maps.append(m);
-    }
+    static_cast<Hmi::ConnectionRecord &>(c) = Hmi::readConnectionRecord(object);
     return c;
 }
 
@@ -53,7 +23,7 @@ QJsonObject HmiConnection::toJson() const
     o.insert(QLatin1String("driver"), driver.isEmpty() ? QStringLiteral("implicit") : driver);
     if (!driverVersion.isEmpty())
         o.insert(QLatin1String("driverVersion"), driverVersion);
-    const QString writtenLink = link.isEmpty() ? hmiDefaultLinkForDriver(driver) : link;
+    const QString writtenLink = link.isEmpty() ? Hmi::defaultLinkForDriver(driver) : link;
     o.insert(QLatin1String("link"), writtenLink);
     if (!interfaceName.isEmpty())
         o.insert(QLatin1String("interfaceName"), interfaceName);
@@ -114,26 +84,11 @@ int hmiIndexOfId(const QVector<HmiConnection> &connections, const QString &id)
     return indexOfIdIn(connections, id);
 }
 
-QString hmiDefaultLinkForDriver(const QString &driver)
-{
-    const QString d = driver.trimmed().toLower();
-    if (d.isEmpty() || d == QLatin1String("implicit") || d == QLatin1String("local"))
-        return QStringLiteral("inproc");
-    static const char *const serialWords[] = {"rtu", "ascii", "serial", "ppi", "hostlink",
-                                              "cnet", "mewtocol", "spb", "program"};
-    for (const char *word : serialWords) {
-        if (d.contains(QLatin1String(word)))
-            return QStringLiteral("rs485");
-    }
-    // Every other driver, named network drivers included, runs over Ethernet.
-    return QStringLiteral("ethernet");
-}
-
 namespace {
 
 QString effectiveLink(const HmiConnection &c)
 {
-    return c.link.isEmpty() ? hmiDefaultLinkForDriver(c.driver) : c.link;
+    return c.link.isEmpty() ? Hmi::defaultLinkForDriver(c.driver) : c.link;
 }
 
 QString serialPortName(const HmiConnection &c)
@@ -219,7 +174,7 @@ void hmiRebuildConnectionMapsFromTags(const QVector<HmiTag> &tags, QVector<HmiCo
             continue;
         QString address = tag.address.trimmed();
         if (address.isEmpty())
-            address = hmiComposeDeviceAddress(tag.addrType, tag.addrOffset, tag.addrBit, QString());
+            address = Hmi::composeDeviceAddress(tag.addrType, tag.addrOffset, tag.addrBit, QString());
         if (address.isEmpty())
             continue;
         groups[tag.connectionId.toLower()].append(

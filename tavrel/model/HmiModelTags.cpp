@@ -30,72 +30,35 @@ QJsonValue tagInitToJson(const QVariant &init)
 
 HmiTag HmiTag::fromJson(const QJsonObject &object)
 {
+    const Hmi::TagDef read = Hmi::readTagRecord(object);
     HmiTag t;
-    t.id = keyText(object, "id").trimmed();
-    if (t.id.isEmpty())
-        t.id = keyText(object, "name").trimmed();
-    t.type = keyText(object, "type", QStringLiteral("BOOL"));
-    t.comment = keyText(object, "comment");
-    if (t.comment.isEmpty())
-        t.comment = keyText(object, "description");
-    t.min = keyDouble(object, "min", 0);
-    t.max = keyDouble(object, "max", 100);
-    t.decimals = qBound(0, keyInt(object, "decimals", 0), 6);
-    t.unit = keyText(object, "unit");
-    t.scaleEnabled = keyBool(object, "scaleEnabled", false);
-    t.rawMin = keyDouble(object, "rawMin", 0);
-    t.rawMax = keyDouble(object, "rawMax", 100);
-    t.cycleMs = qMax(20, keyInt(object, "cycleMs", 200));
-    t.rw = keyText(object, "rw", QStringLiteral("rw"));
-    t.qualityVar = keyText(object, "qualityVar");
-    t.confirmWrite = keyBool(object, "confirmWrite", false);
-    t.connectionId = keyText(object, "connectionId");
-    t.addrType = keyText(object, "addrType").trimmed();
-    t.addrOffset = keyText(object, "addrOffset").trimmed();
-    t.addrBit = object.contains(QLatin1String("addrBit")) ? keyInt(object, "addrBit", -1) : -1;
-    t.address = keyText(object, "address").trimmed();
-
-    // Area, offset and bit follow the address text where it gives them.
-    const HmiAddressSchema noSchema;
-    if (!t.address.isEmpty() && t.addrType.isEmpty()) {
-        QString area, offset;
-        int bit = -1;
-        if (hmiSplitDeviceAddress(t.address, noSchema, &area, &offset, &bit)) {
-            t.addrType = area;
-            t.addrOffset = offset;
-            if (t.addrBit < 0)
-                t.addrBit = bit;
-        }
-    } else if (!t.address.isEmpty() && t.addrBit < 0) {
-        int bit = -1;
-        if (hmiSplitDeviceAddress(t.address, noSchema, nullptr, nullptr, &bit) && bit >= 0)
-            t.addrBit = bit;
-    } else if (t.address.isEmpty() && (!t.addrType.isEmpty() || !t.addrOffset.isEmpty() || t.addrBit >= 0)) {
-        t.address = hmiComposeDeviceAddress(t.addrType, t.addrOffset, t.addrBit, QString());
-    }
-
-    t.kind = keyText(object, "kind", QStringLiteral("plc"));
-    if (t.kind.trimmed().isEmpty())
-        t.kind = QStringLiteral("plc");
-    t.scope = keyText(object, "scope", QStringLiteral("global"));
-    if (t.scope.trimmed().isEmpty())
-        t.scope = QStringLiteral("global");
-    t.persist = keyBool(object, "persist", false);
-    t.scanAlways = sameText(keyText(object, "scan"), QStringLiteral("always"));
-    if (object.contains(QLatin1String("init")))
-        t.init = Hmi::tagInitFromJson(object.value(QLatin1String("init")), t.type);
-    t.scriptAccess = keyText(object, "scriptAccess", QStringLiteral("rw"));
+    t.id = read.id;
+    t.type = read.type;
+    t.comment = read.comment;
+    t.min = read.min;
+    t.max = read.max;
+    t.decimals = read.decimals;
+    t.unit = read.unit;
+    t.scaleEnabled = read.scaleEnabled;
+    t.rawMin = read.rawMin;
+    t.rawMax = read.rawMax;
+    t.cycleMs = read.cycleMs;
+    t.rw = read.rw;
+    t.qualityVar = read.qualityVar;
+    t.confirmWrite = read.confirmWrite != 0;
+    t.connectionId = read.connectionId;
+    t.addrType = read.addrType;
+    t.addrOffset = read.addrOffset;
+    t.addrBit = read.addrBit;
+    t.address = read.address;
+    t.kind = read.kind;
+    t.scope = read.scope;
+    t.persist = read.persist;
+    t.scanAlways = read.scanAlways;
+    t.init = read.init;
+    t.scriptAccess = read.scriptAccess;
     t.origin = keyText(object, "origin").trimmed();
     t.plcVarName = keyText(object, "plcVarName").trimmed();
-
-    if (hmiTagTypeIsNumeric(t.type)) {
-        if (t.type != QLatin1String("REAL"))
-            t.decimals = 0;
-    } else {
-        t.scaleEnabled = false;
-        t.decimals = 0;
-        t.unit.clear();
-    }
     return t;
 }
 

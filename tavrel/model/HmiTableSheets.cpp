@@ -324,7 +324,7 @@ SheetRowsParse<HmiTag> parseTagRows(const QStringList &header, const QVector<QSt
             }
         }
         if (t->address.isEmpty())
-            t->address = hmiComposeDeviceAddress(t->addrType, t->addrOffset, t->addrBit, QString());
+            t->address = Hmi::composeDeviceAddress(t->addrType, t->addrOffset, t->addrBit, QString());
         return true;
     };
     return parseRows<HmiTag>(header, rows, kTagColumns, build);
@@ -492,7 +492,7 @@ HmiTableSheet hmiTagsToRows(const QVector<HmiTag> &tags)
     for (const HmiTag &t : tags) {
         QString address = t.address.trimmed();
         if (address.isEmpty())
-            address = hmiComposeDeviceAddress(t.addrType, t.addrOffset, t.addrBit, QString());
+            address = Hmi::composeDeviceAddress(t.addrType, t.addrOffset, t.addrBit, QString());
         sheet.rows.append(QStringList{
             t.id, t.type, t.comment, t.connectionId, address, t.addrType, t.addrOffset,
             t.addrBit >= 0 ? QString::number(t.addrBit) : QString(), QString::number(t.cycleMs), t.rw, t.qualityVar,

@@ -34,7 +34,7 @@ QString hmiValidateTagAddress(HmiTag *tag, const HmiAddressSchema &schema)
     const QString &joiner = schema.addressJoiner;
 
     if (text.isEmpty() && (!area.isEmpty() || !offset.isEmpty() || bit >= 0))
-        text = hmiComposeDeviceAddress(area, offset, bit, joiner);
+        text = Hmi::composeDeviceAddress(area, offset, bit, joiner);
 
     if (!area.isEmpty() || text.isEmpty()) {
         const int dot = offset.indexOf(QLatin1Char('.'));
@@ -105,6 +105,6 @@ QString hmiValidateTagAddress(HmiTag *tag, const HmiAddressSchema &schema)
     tag->addrBit = bit;
     // Only a schema without areas gets here with a text that did not split
     // (40001): it stays as typed rather than being composed away.
-    tag->address = area.isEmpty() && offset.isEmpty() ? text : hmiComposeDeviceAddress(area, offset, bit, joiner);
+    tag->address = area.isEmpty() && offset.isEmpty() ? text : Hmi::composeDeviceAddress(area, offset, bit, joiner);
     return QString();
 }

@@ -208,6 +208,15 @@ bool HmiProjectEdit::writeScreen(const HmiDocument &document, const HmiElementsC
     return true;
 }
 
+void HmiProjectEdit::replaceContent(const HmiProjectContent &replacement)
+{
+    for (const QString &file : hmiPackRootFiles())
+        appendOnce(m_files, file);
+    markFile("resources");
+    m_everyScreen = true;
+    content() = replacement;
+}
+
 void HmiProjectEdit::refuse(const QString &reason)
 {
     if (!m_refused)

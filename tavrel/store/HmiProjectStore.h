@@ -86,6 +86,9 @@ public:
     // screen's document held when it was last weighed), so that only those are weighed again.
     [[nodiscard]] bool writeScreen(const HmiDocument &document, const HmiElementsChange *change = nullptr);
 
+    // Takes the whole of another project's content in place of this one's: every file and screen written.
+    void replaceContent(const HmiProjectContent &content);
+
     void setScriptsFromJson(const QJsonValue &value);
     void setTasksFromJson(const QJsonValue &value);
 

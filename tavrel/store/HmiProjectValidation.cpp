@@ -597,7 +597,7 @@ private:
                 out << tr("Tag %1: unknown connection %2").arg(tag.id, tag.connectionId);
             QString address = tag.address.trimmed();
             if (address.isEmpty())
-                address = hmiComposeDeviceAddress(tag.addrType, tag.addrOffset, tag.addrBit, QString());
+                address = Hmi::composeDeviceAddress(tag.addrType, tag.addrOffset, tag.addrBit, QString());
             if (tag.kind.compare(QLatin1String("plc"), Qt::CaseInsensitive) != 0)
                 continue;
             const QString connection = tag.connectionId.trimmed();

@@ -89,7 +89,7 @@ TEST(AddressSchemas, SplitAndCompose)
         {"HR", "40", -1, ":", "HR:40"},  {"", "", 3, "", ""},
     };
     for (const Compose &c : cases) {
-        EXPECT_EQ(hmiComposeDeviceAddress(QString::fromUtf8(c.area), QString::fromUtf8(c.offset), c.bit,
+        EXPECT_EQ(Hmi::composeDeviceAddress(QString::fromUtf8(c.area), QString::fromUtf8(c.offset), c.bit,
                                           QString::fromUtf8(c.joiner)),
                   QString::fromUtf8(c.expected))
             << c.area << "/" << c.offset << "/" << c.bit;

@@ -26,6 +26,9 @@ TEST(Connections, ReadingClampsAndWrittenForm)
         {R"({"stopBits":0})", &HmiConnection::stopBits, 1},     {R"({"stopBits":3})", &HmiConnection::stopBits, 2},
         {R"({"timeoutMs":10})", &HmiConnection::timeoutMs, 50}, {R"({"reconnectMs":0})", &HmiConnection::reconnectMs, 50},
         {R"({"port":"502x"})", &HmiConnection::port, 502},
+        // An older file's parameters, which the panel runs with, are what the designer shows and writes back.
+        {R"({"params":{"port":102,"unitId":3}})", &HmiConnection::port, 102},
+        {R"({"params":{"port":102,"unitId":3}})", &HmiConnection::station, 3},
     };
     for (const Clamp &c : clamps)
         EXPECT_EQ(connection(c.input).*c.member, c.expected) << c.input;
@@ -65,7 +68,7 @@ TEST(Connections, DefaultLinkAndSharedEndpoints)
         {"s7-1200", "ethernet"}, {"simulation", "ethernet"},
     };
     for (const auto &row : table)
-        EXPECT_EQ(hmiDefaultLinkForDriver(QString::fromUtf8(row[0])), QString::fromUtf8(row[1])) << row[0];
+        EXPECT_EQ(Hmi::defaultLinkForDriver(QString::fromUtf8(row[0])), QString::fromUtf8(row[1])) << row[0];
 
     const HmiConnection a = connection(R"({"id":"a","driver":"modbus-tcp","link":"ethernet","host":"PLC.local"})");
     HmiConnection b = connection(R"({"id":"b","driver":"MODBUS-TCP","link":"ethernet","host":"plc.LOCAL"})");

@@ -71,7 +71,7 @@ Pack buildProject()
     HmiConnection plc1;
     plc1.id = QStringLiteral("plc1");
     plc1.driver = QStringLiteral("modbus-tcp");
-    plc1.link = hmiDefaultLinkForDriver(plc1.driver);
+    plc1.link = Hmi::defaultLinkForDriver(plc1.driver);
     plc1.host = QStringLiteral("127.0.0.1");
     p.connections = {plc1};
     hmiRebuildConnectionMapsFromTags(p.tags, &p.connections);

@@ -263,7 +263,7 @@ TEST(HostileInput, SchemasMapsAndSheetsNeverFail)
             QString area, offset;
             int bit = 0;
             hmiSplitDeviceAddress(QString::fromUtf8(text), schema, &area, &offset, &bit);
-            hmiComposeDeviceAddress(area, QString::fromUtf8(text), bit, schema.addressJoiner);
+            Hmi::composeDeviceAddress(area, QString::fromUtf8(text), bit, schema.addressJoiner);
         }
 
         QVector<HmiTag> tags = hmiTagsFromJson(objects.at(i));

@@ -73,7 +73,7 @@ TEST(InstalledSchemas, FamilyAddressesSplitIntoTheirAreas)
         EXPECT_EQ(hmiAddressAreaMatchesTagType(*found, QString::fromUtf8(c.type)), c.accepted)
             << c.address << " " << c.type;
         if (c.bit < 0) {
-            EXPECT_EQ(hmiComposeDeviceAddress(area, offset, bit, schema.addressJoiner).toUpper(),
+            EXPECT_EQ(Hmi::composeDeviceAddress(area, offset, bit, schema.addressJoiner).toUpper(),
                       QString::fromUtf8(c.address).toUpper());
         }
     }

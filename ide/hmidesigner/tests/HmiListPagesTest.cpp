@@ -103,7 +103,7 @@ TEST_F(HmiListPagesTest, TagsShowPerConnectionWithPathsRangesAndAddresses)
     };
     for (const auto &c : cells)
         EXPECT_EQ(cell(tags, c.row, c.column), QString::fromUtf8(c.text)) << c.row << "/" << c.column;
-    EXPECT_EQ(cell(tags, 3, 3), hmiComposeDeviceAddress(QStringLiteral("M"), QStringLiteral("10"), 3, QString()));
+    EXPECT_EQ(cell(tags, 3, 3), Hmi::composeDeviceAddress(QStringLiteral("M"), QStringLiteral("10"), 3, QString()));
     EXPECT_FALSE(cell(tags, 3, 3).isEmpty());
     EXPECT_EQ(tags->item(1, 0)->data(Qt::UserRole).toInt(), 2);
 

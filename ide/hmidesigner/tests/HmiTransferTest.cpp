@@ -32,6 +32,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <ide/hmidesigner/HmiProjectHistory.h>
+
 #include <QAction>
 #include <QMenu>
 #include <QProcess>
@@ -1024,6 +1026,15 @@ TEST_F(HmiTransferTest, AnUploadedPackIsTakenOverOnlyWhenAskedAndSound)
         setUpload(pack);
         embedded->applyUploadedData();
         EXPECT_EQ(yes.texts, QStringList{"HMI|Overwrite the current HMI project with data uploaded from the device?"});
+        EXPECT_EQ(embedded->store.runtime().deviceWidth, 640);
+        EXPECT_EQ(embedded->screenIds(), QStringList{"Home"});
+        // The upload is one step of the project's history: the frame's Undo gives back the project it replaced,
+        // and its Redo the upload again.
+        ASSERT_NE(embedded->history(), nullptr);
+        EXPECT_EQ(embedded->store.undoText(), QStringLiteral("Upload from the panel"));
+        embedded->history()->undoAction()->trigger();
+        EXPECT_EQ(embedded->store.runtime().deviceWidth, 800);
+        embedded->history()->redoAction()->trigger();
         EXPECT_EQ(embedded->store.runtime().deviceWidth, 640);
         EXPECT_EQ(embedded->screenIds(), QStringList{"Home"});
     }

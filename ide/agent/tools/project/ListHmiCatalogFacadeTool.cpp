@@ -57,7 +57,7 @@ QJsonObject driverEntry(HmiManagerFrame *frame, const QString &id, bool spec, bo
 {
     using Tool = ListHmiCatalogFacadeTool;
     const HmiDevice *device = frame->hmiDevice();
-    const QString link = hmiDefaultLinkForDriver(id);
+    const QString link = Hmi::defaultLinkForDriver(id);
     const HmiAddressSchema schema = Tool::addressSchemaForDriver(frame, id);
     QJsonObject entry{{QStringLiteral("id"), id},
                       {QStringLiteral("defaultLink"), link},
@@ -85,7 +85,7 @@ QJsonObject driverEntry(HmiManagerFrame *frame, const QString &id, bool spec, bo
         QString example;
         if (!schema.areas.isEmpty()) {
             const HmiAddressArea &first = schema.areas.first();
-            example = hmiComposeDeviceAddress(first.prefix, QString::number(first.minAddr >= 1 ? first.minAddr : 0), -1,
+            example = Hmi::composeDeviceAddress(first.prefix, QString::number(first.minAddr >= 1 ? first.minAddr : 0), -1,
                                               schema.addressJoiner);
         }
         entry.insert(QStringLiteral("tag_skel"), Tool::tagSkeleton(example));
