@@ -583,8 +583,9 @@ TEST_F(HmiTransferTest, ADownloadWhosePlaceNewcomersTookBeforeItsRecordWasReadGo
             QTest::qWait(1000);
         }
         ASSERT_EQ(::kill(runtime, SIGSTOP), 0);
-        if (!challengeCame)
+        if (!challengeCame) {
             ASSERT_TRUE(link.open());
+        }
         // Twice the places one peer may hold waiting, all newer than the download's.
         std::vector<std::unique_ptr<QTcpSocket>> newcomers;
         for (int i = 0; i < 16; ++i) {
