@@ -42,6 +42,8 @@ constexpr int kInFlightWindow = 10;
 // How long a stop's finishing waits for the link to end its sends before it cuts the connection.
 constexpr int kStopGraceMs = 2000;
 constexpr int kStopPollMs = 20;
+// How long one round of a stop's last answers waits for the broker's acknowledgements.
+constexpr int kStopAcknowledgeMs = 1000;
 // The link's wait for an incoming message while it has nothing to send, and the most it takes in one round. The
 // library's receive cannot be woken: it waits in slices, and a send queued meanwhile ends the wait after its slice.
 constexpr int kReceiveWaitMs = 20;
@@ -234,7 +236,53 @@ struct MqttWorkerState
         QMutexLocker lock(&queueMutex);
         commands.clear();
         droppedIds.clear();
+        queueOverflow = false;
         owedResults.clear();
+    }
+    // Why a command is not carried out before any write is tried; empty for one to write.
+    QString refusalOf(const QByteArray &payload, MqttCommand *command) const
+    {
+        if (!MqttPayloadBuilder::parseCommand(payload, command))
+            return command->error.isEmpty() ? QStringLiteral("bad json") : command->error;
+        if (!config.commandsEnabled)
+            return QStringLiteral("commands disabled");
+        for (const MqttTagEntry &entry : config.tags)
+            if (entry.tag == command->tag && entry.writable)
+                return QString();
+        return QStringLiteral("not writable");
+    }
+    // At a stop every command taken and not answered yet is answered, none written: the answers the worker owes,
+    // then each queued command "busy" (or why it could not be written at all), then those a full queue dropped.
+    std::vector<QByteArray> takeAnswersAtStop()
+    {
+        std::vector<QByteArray> answers(std::make_move_iterator(owedResults.begin()),
+                                        std::make_move_iterator(owedResults.end()));
+        owedResults.clear();
+        QList<QByteArray> queued;
+        QStringList dropped;
+        bool overflow = false;
+        {
+            QMutexLocker lock(&queueMutex);
+            queued.swap(commands);
+            dropped.swap(droppedIds);
+            overflow = queueOverflow.exchange(false);
+        }
+        for (const QByteArray &payload : qAsConst(queued)) {
+            MqttCommand command;
+            QString error = refusalOf(payload, &command);
+            if (error.isEmpty())
+                error = QStringLiteral("busy");
+            answers.push_back(MqttPayloadBuilder::commandResult(command.id, false, error));
+            countRequest(false, error);
+        }
+        const QString full = QStringLiteral("queue full");
+        for (const QString &id : qAsConst(dropped))
+            answers.push_back(MqttPayloadBuilder::commandResult(id, false, full));
+        if (overflow) {
+            answers.push_back(MqttPayloadBuilder::commandResult(QString(), false, full));
+            countError(QStringLiteral("command queue full"));
+        }
+        return answers;
     }
     // A retained command is the broker's copy of one sent before, given again at every subscription: it is
     // not carried out, and told once.
@@ -364,12 +412,22 @@ private:
     void subscribeCommands();
     // Takes the messages that came, waiting up to waitMs for the first, or less once a send is queued.
     void receive(int waitMs);
+    // Takes the message that came within waitMs into the command queue; false for none.
+    bool takeOne(qint64 waitMs, int *rc);
+    // Takes every message the library holds already.
+    void takeReceived();
     bool sendQueued() const;
     int send(const MqttOutgoing &message, MQTTClient_deliveryToken *token);
     void sendAll(const std::vector<MqttOutgoing> &messages);
-    void disconnectNow();
+    void unsubscribeCommands();
+    void closeDown();
+    // Takes acknowledgements, and the commands that come with them, until at most `most` sends await theirs; false
+    // when the connection ends first or the time runs out.
+    bool awaitInFlight(int most, const QDeadlineTimer &until);
 
     MqttWorkerState *w;
+    // The sends that may still await their acknowledgement, as last counted.
+    int inFlight = 0;
 };
 
 void MqttLink::requestConnect()
@@ -454,13 +512,7 @@ void MqttLink::run()
         if (w->connected)
             receive(more ? 0 : kReceiveWaitMs);
     }
-    taken.clear();
-    {
-        std::lock_guard<std::mutex> lock(w->linkMutex);
-        taken.swap(w->outbox);
-    }
-    sendAll(taken);
-    disconnectNow();
+    closeDown();
 }
 
 void MqttLink::connectNow()
@@ -513,6 +565,7 @@ void MqttLink::connectNow()
                           rc > 0 ? connectRefusal(rc, w->v5) : QString());
         return;
     }
+    inFlight = 0;
     subscribeCommands();
     markConnected(w);
 }
@@ -537,27 +590,34 @@ bool MqttLink::sendQueued() const
     return !w->outbox.empty() || w->linkStop;
 }
 
+bool MqttLink::takeOne(qint64 waitMs, int *rc)
+{
+    char *topicName = nullptr;
+    int topicLen = 0;
+    MQTTClient_message *message = nullptr;
+    *rc = MQTTClient_receive(w->client, &topicName, &topicLen, &message, static_cast<unsigned long>(waitMs));
+    if (!message)
+        return false;
+    const QByteArray topic = topicLen > 0 ? QByteArray(topicName, topicLen) : QByteArray(topicName);
+    w->takeMessage(topic, QByteArray(static_cast<const char *>(message->payload), message->payloadlen),
+                   message->retained != 0);
+    MQTTClient_freeMessage(&message);
+    MQTTClient_free(topicName);
+    return true;
+}
+
 void MqttLink::receive(int waitMs)
 {
     std::lock_guard<std::mutex> lock(w->receiving);
     QDeadlineTimer waited(waitMs);
     for (int taken = 0; taken < kReceivedPerRound;) {
-        char *topicName = nullptr;
-        int topicLen = 0;
-        MQTTClient_message *message = nullptr;
-        const qint64 slice = qMin<qint64>(kReceiveSliceMs, waited.remainingTime());
-        const int rc = MQTTClient_receive(w->client, &topicName, &topicLen, &message, static_cast<unsigned long>(slice));
-        if (!message) {
+        int rc = MQTTCLIENT_SUCCESS;
+        if (!takeOne(qMin<qint64>(kReceiveSliceMs, waited.remainingTime()), &rc)) {
             if (rc != MQTTCLIENT_SUCCESS || waited.hasExpired() || sendQueued())
                 break;
             continue;
         }
         ++taken;
-        const QByteArray topic = topicLen > 0 ? QByteArray(topicName, topicLen) : QByteArray(topicName);
-        w->takeMessage(topic, QByteArray(static_cast<const char *>(message->payload), message->payloadlen),
-                       message->retained != 0);
-        MQTTClient_freeMessage(&message);
-        MQTTClient_free(topicName);
         if (rc != MQTTCLIENT_SUCCESS && rc != MQTTCLIENT_TOPICNAME_TRUNCATED)
             break;
         // After the first, the rest are only those already there.
@@ -567,9 +627,42 @@ void MqttLink::receive(int waitMs)
         w->markLost(QStringLiteral("connection lost"));
 }
 
+void MqttLink::takeReceived()
+{
+    std::lock_guard<std::mutex> lock(w->receiving);
+    for (int rc = MQTTCLIENT_SUCCESS; w->connected && takeOne(0, &rc);)
+        if (rc != MQTTCLIENT_SUCCESS && rc != MQTTCLIENT_TOPICNAME_TRUNCATED)
+            break;
+}
+
+bool MqttLink::awaitInFlight(int most, const QDeadlineTimer &until)
+{
+    for (;;) {
+        MQTTClient_deliveryToken *tokens = nullptr;
+        MQTTClient_getPendingDeliveryTokens(w->client, &tokens);
+        int pending = 0;
+        if (tokens) {
+            while (tokens[pending] != -1)
+                ++pending;
+            MQTTClient_free(tokens);
+        }
+        inFlight = pending;
+        if (pending <= most)
+            return true;
+        if (!w->connected || !MQTTClient_isConnected(w->client) || until.hasExpired())
+            return false;
+        std::lock_guard<std::mutex> lock(w->receiving);
+        int rc = MQTTCLIENT_SUCCESS;
+        takeOne(kReceiveSliceMs, &rc);
+    }
+}
+
 int MqttLink::send(const MqttOutgoing &message, MQTTClient_deliveryToken *token)
 {
     if (!w->connected)
+        return MQTTCLIENT_DISCONNECTED;
+    // The library's own wait for a full window takes a tenth of a second at a time.
+    if (message.qos > 0 && ++inFlight >= kInFlightWindow && !awaitInFlight(kInFlightWindow - 1, QDeadlineTimer::Forever))
         return MQTTCLIENT_DISCONNECTED;
     MQTTClient_message m = MQTTClient_message_initializer;
     m.payload = const_cast<char *>(message.payload.constData());
@@ -603,15 +696,53 @@ void MqttLink::sendAll(const std::vector<MqttOutgoing> &messages)
         w->status->lastError = QStringLiteral("publish failed");
 }
 
-void MqttLink::disconnectNow()
+void MqttLink::unsubscribeCommands()
 {
+    if (!w->config.commandsEnabled)
+        return;
+    if (!w->v5) {
+        MQTTClient_unsubscribe(w->client, w->commandTopic.constData());
+        return;
+    }
+    MQTTResponse response = MQTTClient_unsubscribe5(w->client, w->commandTopic.constData(), nullptr);
+    MQTTResponse_free(response);
+}
+
+// The library acknowledges a command as it reads it, and any wait on the connection reads: the broker is told to
+// send no more, and every command taken until the end, also by the waits here, is answered before the disconnect.
+// The acknowledgement of the offline status, or of a later round's last answer, tells that all before it arrived,
+// so that the disconnect loses none of them. Past the stop's grace its finishing cuts the connection.
+void MqttLink::closeDown()
+{
+    std::vector<MqttOutgoing> outgoing;
+    {
+        std::lock_guard<std::mutex> lock(w->linkMutex);
+        outgoing.swap(w->outbox);
+    }
+    sendAll(outgoing);
     if (w->connected && MQTTClient_isConnected(w->client)) {
-        MQTTClient_deliveryToken token = 0;
-        if (send({w->statusTopic, w->offlineText, 1, true}, &token) == MQTTCLIENT_SUCCESS)
-            MQTTClient_waitForCompletion(w->client, token, 1000);
+        unsubscribeCommands();
+        bool offlineSent = false;
+        for (;;) {
+            takeReceived();
+            const std::vector<QByteArray> answers = w->takeAnswersAtStop();
+            if (answers.empty() && offlineSent)
+                break;
+            outgoing.clear();
+            for (const QByteArray &answer : answers)
+                outgoing.push_back({w->resultTopic, answer, w->config.qos, false});
+            if (!offlineSent)
+                outgoing.push_back({w->statusTopic, w->offlineText, 1, true});
+            else
+                outgoing.back().qos = qMax(1, outgoing.back().qos);
+            offlineSent = true;
+            sendAll(outgoing);
+            if (!awaitInFlight(0, QDeadlineTimer(kStopAcknowledgeMs)))
+                break;
+        }
     }
     w->connected = false;
-    w->disconnectClient(500);
+    w->disconnectClient(0);
 }
 
 class MqttThread : public QThread
@@ -631,6 +762,7 @@ private:
     void reportConnectFailure();
     void onConnectedEvent();
     void handleCommands();
+    bool carryOut(const MqttCommand &command, QString *error);
     void answerDroppedCommands();
     // A command's answer waits while the send queue is full instead of being lost.
     void answer(const QString &id, bool ok, const QString &error);
@@ -727,6 +859,33 @@ void MqttThread::sendOwedResults()
         w->owedResults.pop_front();
 }
 
+bool MqttThread::carryOut(const MqttCommand &command, QString *error)
+{
+    // The stop may wait in the thread the write needs.
+    if (w->stopRequested->load()) {
+        *error = QStringLiteral("busy");
+        return false;
+    }
+    if (!w->requestWrite) {
+        *error = QStringLiteral("write failed");
+        return false;
+    }
+    ExternalWriteRequest request;
+    request.tag = command.tag;
+    request.value = command.value;
+    request.level = w->config.allowLevel;
+    request.source = QStringLiteral("mqtt");
+    request.origin = w->config.host;
+    const int code = w->requestWrite(request, error);
+    if (code == int(ExternalWriteStatus::Written))
+        return true;
+    if (error->isEmpty())
+        *error = code == int(ExternalWriteStatus::Busy)     ? QStringLiteral("busy")
+                 : code == int(ExternalWriteStatus::Denied) ? QStringLiteral("access denied")
+                                                            : QStringLiteral("write failed");
+    return false;
+}
+
 void MqttThread::handleCommands()
 {
     QList<QByteArray> taken;
@@ -736,43 +895,8 @@ void MqttThread::handleCommands()
     }
     for (const QByteArray &payload : taken) {
         MqttCommand command;
-        QString error;
-        bool ok = false;
-        if (!MqttPayloadBuilder::parseCommand(payload, &command)) {
-            error = command.error.isEmpty() ? QStringLiteral("bad json") : command.error;
-        } else if (!w->config.commandsEnabled) {
-            error = QStringLiteral("commands disabled");
-        } else {
-            bool writable = false;
-            for (const MqttTagEntry &entry : w->config.tags)
-                if (entry.tag == command.tag && entry.writable)
-                    writable = true;
-            if (!writable) {
-                error = QStringLiteral("not writable");
-            } else if (w->stopRequested->load()) {
-                // The stop may wait in the thread the write needs.
-                error = QStringLiteral("busy");
-            } else if (!w->requestWrite) {
-                error = QStringLiteral("write failed");
-            } else {
-                ExternalWriteRequest request;
-                request.tag = command.tag;
-                request.value = command.value;
-                request.level = w->config.allowLevel;
-                request.source = QStringLiteral("mqtt");
-                request.origin = w->config.host;
-                QString hostError;
-                const int code = w->requestWrite(request, &hostError);
-                ok = code == int(ExternalWriteStatus::Written);
-                if (!ok) {
-                    error = hostError;
-                    if (error.isEmpty())
-                        error = code == int(ExternalWriteStatus::Busy)     ? QStringLiteral("busy")
-                                : code == int(ExternalWriteStatus::Denied) ? QStringLiteral("access denied")
-                                                                           : QStringLiteral("write failed");
-                }
-            }
-        }
+        QString error = w->refusalOf(payload, &command);
+        const bool ok = error.isEmpty() && carryOut(command, &error);
         answer(command.id, ok, error);
         w->countRequest(ok, error);
     }
@@ -841,14 +965,10 @@ void MqttThread::publishTags(qint64 now)
 // of it; the next client of the process is made once this one is destroyed.
 void MqttThread::shutdown()
 {
-    // The commands left are answered before the link's last sends, none of them written.
-    if (w->connected) {
-        handleCommands();
-        if (w->queueOverflow.exchange(false))
-            answerDroppedCommands();
-        sendOwedResults();
-    }
-    w->clearQueue();
+    // The commands left, and those the link takes until the broker sends no more, are answered by its last sends,
+    // none of them written.
+    if (!w->connected)
+        w->clearQueue();
     const std::shared_ptr<MqttSharedStatus> status = w->status;
     if (w->client && link->isRunning()) {
         BackgroundFinishes::begin();

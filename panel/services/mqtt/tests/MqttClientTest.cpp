@@ -46,6 +46,8 @@ struct FakeHost
     QList<Hmi::ExternalWriteRequest> writes;
     bool holdWrites = false;
     bool inWrite = false;
+    // How long each write takes, so that commands queue behind it.
+    int writeMs = 0;
 
     Hmi::ServiceHooks hooks(const QString &packDir = QString())
     {
@@ -64,6 +66,8 @@ struct FakeHost
             QDeadlineTimer bound(20000); // a failed test never leaves the worker stuck
             while (holdWrites && !bound.hasExpired())
                 released.wait(&mutex, bound);
+            if (writeMs > 0)
+                released.wait(&mutex, ulong(writeMs));
             inWrite = false;
             return 0;
         };
@@ -956,6 +960,86 @@ TEST(MqttClient, ReloadsBesideCommandFloodsAndBrokerRestarts)
         return sub.waitForLine([](const QString &line) { return line.contains(R"("id":"last")"); }, 1000);
     }));
     std::cout << reloads << " reloads, " << restarts << " broker restarts, " << floods.load() << " floods of 300 commands\n";
+}
+
+// Floods of commands at QoS 1 while the service is reloaded and at last stopped, each write slow enough that the
+// queue overflows: every command the client took (acknowledged to the broker) hears one answer under its id,
+// whichever of its reload, its stop or its queue met it. The suite runs a few reloads; by hand
+// MQTT_FLOOD_RELOADS=20 MQTT_FLOOD_LAST=10000 (past the dropped ids kept, the rest hear the answer without an id).
+TEST(MqttClient, EveryCommandTakenIsAnsweredOnceAcrossReloadsAndAStop)
+{
+    SKIP_WITHOUT_BROKER();
+    const int reloads = qEnvironmentVariableIsSet("MQTT_FLOOD_RELOADS") ? qEnvironmentVariableIntValue("MQTT_FLOOD_RELOADS") : 4;
+    const int lastFlood = qEnvironmentVariableIsSet("MQTT_FLOOD_LAST") ? qEnvironmentVariableIntValue("MQTT_FLOOD_LAST") : 400;
+    constexpr int kFlood = 200;
+    constexpr int kIdsKept = 64 + 4096;
+    for (const QString &version : {QStringLiteral("3.1.1"), QStringLiteral("5")}) {
+        SCOPED_TRACE(version.toStdString());
+        MosquittoBroker broker;
+        broker.extraSettings = "max_queued_messages 0\n";
+        ASSERT_TRUE(broker.start(false));
+        FakeHost host;
+        host.writeMs = 3;
+        Hmi::MqttClient client;
+        Hmi::MqttClientConfig config = clientConfig(broker.port, "hmi/p16", "panel-p16");
+        config.protocolVersion = version;
+        config.qos = 1;
+        Subscriber sub;
+        ASSERT_TRUE(sub.start(broker.port, "hmi/p16/cmd/result"));
+        qint64 slowest = 0;
+        for (int round = 0; round <= reloads; ++round) {
+            QElapsedTimer reload;
+            reload.start();
+            client.start(config, host.hooks());
+            slowest = qMax(slowest, reload.elapsed());
+            ASSERT_TRUE(connected(client));
+            const QByteArray ids = "r" + QByteArray::number(round) + "-";
+            ASSERT_TRUE(broker.publishWrites("hmi/p16", ids, round == reloads ? lastFlood : kFlood));
+            // Some reloads come while the commands still arrive, some while the queue is carried out.
+            QThread::msleep(round % 2 ? 0 : 100 + 37 * (round % 5));
+        }
+        QElapsedTimer stopping;
+        stopping.start();
+        client.stop();
+        slowest = qMax(slowest, stopping.elapsed());
+        EXPECT_LT(slowest, 3000);
+
+        // The broker logs an acknowledgement from the client for each command it took.
+        const auto taken = [&] { return int(broker.brokerLog().count("Received PUBACK from panel-p16")); };
+        QHash<QString, int> byId;
+        int withoutId = 0;
+        QStringList strange;
+        const auto count = [&] {
+            byId.clear();
+            withoutId = 0;
+            strange.clear();
+            for (const QString &line : results(sub, "hmi/p16")) {
+                const QJsonObject answer = QJsonDocument::fromJson(line.toUtf8()).object();
+                const QString error = answer.value("error").toString();
+                if (!(answer.value("ok").toBool() || error == "busy" || error == "queue full"))
+                    strange.append(line);
+                if (answer.contains("id"))
+                    ++byId[answer.value("id").toString()];
+                else
+                    ++withoutId;
+            }
+            return byId.size();
+        };
+        waitUntil([&] { return count() >= taken(); }, 30000);
+        // Nothing comes after the stop's last answer.
+        QThread::msleep(500);
+        count();
+        std::cout << version.toStdString() << ": " << taken() << " taken, " << byId.size() << " answered by id, "
+                  << withoutId << " answers without an id\n";
+        EXPECT_TRUE(strange.isEmpty()) << strange.join('\n').toStdString();
+        for (auto it = byId.cbegin(); it != byId.cend(); ++it)
+            EXPECT_EQ(it.value(), 1) << it.key().toStdString();
+        EXPECT_GT(taken(), reloads * 64);
+        if (lastFlood <= kIdsKept)
+            EXPECT_EQ(byId.size(), taken());
+        else
+            EXPECT_TRUE(byId.size() == taken() || (byId.size() < taken() && withoutId > 0));
+    }
 }
 
 // Run by WillIsPublishedWhenTheHostDies in a process of its own, which that test kills.
