@@ -365,6 +365,8 @@ public slots:
     void onCloseHmiScreen(bool checked = false);
     void onStartPlcAndHmiSimulation(bool checked = false);
     void onMonitorFinished();
+    // The simulated PLC fell silent or answers again: the simulation ends only once it is gone.
+    void onSimulationAnswering(bool answering);
     void onRunStopClicked(QTreeWidgetItem *item, bool checked);
     // "Import CSV File": asks for a listing and imports it.
     void importTriggered();
@@ -440,6 +442,11 @@ private:
     QByteArray m_progCfgRunning;  // the configuration of those: one sent again is not loaded again
     bool m_placesKnown = false;
     UnendedScanWatch m_scanWatch;
+    // While the simulated PLC is silent: whether its simulator or instance has gone is asked again each tick.
+    bool m_notAnswering = false;
+    int m_goneWatchId = -1;
+    // Ends the simulation with its reason once its simulator or its instance is gone; false while both are there.
+    bool endSimulationIfGone();
     QList<QPointer<ProgramEditorFrame>> m_libraryBlocksInMonitor;  // while online
     PLCMonitorVariants m_request;
     QMutex m_requestMutex;

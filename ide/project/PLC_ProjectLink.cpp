@@ -54,7 +54,10 @@ void PLC_Project::statusTextAndColor(QString *text, QColor *color) const
 {
     QString state = tr("Offline");
     QColor shade(Qt::black);
-    if (online && reportedError) {
+    if (online && m_notAnswering) {
+        state = tr("Not answering");
+        shade = Qt::darkYellow;
+    } else if (online && reportedError) {
         state = tr("Error");
         shade = Qt::red;
     } else if (const QString paused = online && m_debugger ? m_debugger->pauseText() : QString(); !paused.isEmpty()) {

@@ -32,6 +32,8 @@ constexpr int kControlDenied = 10;
 constexpr int kReadDenied = 136;
 constexpr qint64 kRebuildIntervalNs = 400000000;
 constexpr int kMonitorStopWaitMs = 3000;
+// How often a silent simulation is asked whether its simulator or its instance has gone.
+constexpr int kGoneWatchMs = 1000;
 
 bool inOwnThread(const QObject *object)
 {
@@ -331,6 +333,7 @@ void PLC_Project::startMonitorThread()
         return;
     auto *thread = new QThread(this);
     auto *worker = new MonitorWorker(this, activeLink, monitorRefreshInterval);
+    worker->setSilenceEndsMonitoring(activeLink->connectionKind() != 3);
     worker->moveToThread(thread);
     activeLink->moveSocketsToThread(thread);
     connect(thread, &QThread::started, worker, &MonitorWorker::startMonitoring);
@@ -356,6 +359,7 @@ void PLC_Project::startMonitorThread()
                 [this](const QString &text) {
                     emit BulidOutMessage::instance()->sendShowBuildInfo(name, QString(), text);
                 }),
+        connect(worker, &MonitorWorker::sigAnswering, this, &PLC_Project::onSimulationAnswering),
         connect(worker, &MonitorWorker::monitoringFinished, this, &PLC_Project::onMonitorFinished)};
     connect(worker, &MonitorWorker::monitoringFinished, thread, &QThread::quit, Qt::DirectConnection);
     // The worker closes the link and hands it back to the GUI thread before it reports its end.
@@ -368,14 +372,40 @@ void PLC_Project::startMonitorThread()
 void PLC_Project::onMonitorFinished()
 {
     // Only a monitor that ended by itself comes here (the user's end disconnects it first): the PLC stopped
-    // answering. The reason is asked while the simulation's port is still known.
+    // answering. A simulation's monitor reads on through a silence instead.
     const QString text =
-        simulating ? tr("The simulation of PLC \"%1\" ended: %2.")
-                         .arg(name, SimProcessManager::instance()->simulationEndReason(name))
-                   : tr("The link to PLC \"%1\" was lost: the PLC stopped answering, online monitoring ended.")
-                         .arg(name);
+        tr("The link to PLC \"%1\" was lost: the PLC stopped answering, online monitoring ended.").arg(name);
     closeconnect();
     emit BulidOutMessage::instance()->sendShowBuildInfo(name, QString(), text);
+}
+
+void PLC_Project::onSimulationAnswering(bool answering)
+{
+    // The reason is asked while the simulation's port is still known.
+    if (!answering && endSimulationIfGone())
+        return;
+    m_notAnswering = !answering;
+    if (m_goneWatchId >= 0)
+        killTimer(std::exchange(m_goneWatchId, -1));
+    if (m_notAnswering)
+        m_goneWatchId = startTimer(kGoneWatchMs, Qt::CoarseTimer);
+    emit BulidOutMessage::instance()->sendShowBuildInfo(
+        name, QString(),
+        answering ? tr("The simulated PLC \"%1\" answers again.").arg(name)
+                  : tr("The simulated PLC \"%1\" is not answering; the IDE waits for it while its simulator holds it.")
+                        .arg(name));
+    refreshStatusLine(this);
+}
+
+bool PLC_Project::endSimulationIfGone()
+{
+    const QString reason = SimProcessManager::instance()->simulationGoneReason(name);
+    if (reason.isEmpty())
+        return false;
+    const QString text = tr("The simulation of PLC \"%1\" ended: %2.").arg(name, reason);
+    closeconnect();
+    emit BulidOutMessage::instance()->sendShowBuildInfo(name, QString(), text);
+    return true;
 }
 
 void PLC_Project::closeconnect()
@@ -389,6 +419,9 @@ void PLC_Project::closeconnect()
     }
     online = false;
     simulating = false;
+    m_notAnswering = false;
+    if (m_goneWatchId >= 0)
+        killTimer(std::exchange(m_goneWatchId, -1));
     m_lastRebuildNs = 0;
     if (monitorTimerId >= 0) {
         killTimer(monitorTimerId);
@@ -488,6 +521,10 @@ void PLC_Project::onRunStopClicked(QTreeWidgetItem *item, bool checked)
 
 void PLC_Project::timerEvent(QTimerEvent *event)
 {
+    if (event->timerId() == m_goneWatchId) {
+        endSimulationIfGone();
+        return;
+    }
     if (event->timerId() != monitorTimerId) {
         PLC::timerEvent(event);
         return;

@@ -10,6 +10,7 @@
 #include <QtEndian>
 
 #include <set>
+#include <utility>
 
 namespace {
 constexpr int FailureLimit = 2; // the third failed read in a row ends monitoring
@@ -52,6 +53,7 @@ void MonitorWorker::startMonitoring()
     m_failures = 0;
     m_stopRequested = false;
     m_finished = false;
+    m_silent = false;
     m_timer->start(m_interval);
 }
 
@@ -225,12 +227,19 @@ void MonitorWorker::doMonitoring()
     // would leave stale values looking live.
     const bool usable = rc == PLCConnect::Ok && (reply.size() >= HeaderSize || !expectsValues());
     if (!usable) {
-        if (++m_failures > FailureLimit) {
+        if (m_failures <= FailureLimit)
+            ++m_failures;
+        if (m_failures > FailureLimit && m_silenceEnds) {
             if (m_timer)
                 m_timer->stop();
             m_stopRequested = true;
+        } else if (m_failures > FailureLimit && !m_silent) {
+            m_silent = true;
+            emit sigAnswering(false);
         }
     } else {
+        if (std::exchange(m_silent, false))
+            emit sigAnswering(true);
         if (reply.size() >= HeaderSize) {
             if (reply.at(0) != 0)
                 emit sigBreakpointsHit(int(qFromBigEndian<quint32>(reply.constData() + 1)));

@@ -31,6 +31,9 @@ public:
     MonitorWorker(const PLC *plc, PLCConnect *link, int intervalMs, QObject *parent = nullptr);
 
     PLCConnect *link() const { return m_link; }
+    // Whether a PLC silent for three reads in a row ends monitoring (the default), or is told by
+    // sigAnswering and read on until it answers again: a simulated PLC whose simulator is merely held.
+    void setSilenceEndsMonitoring(bool on) { m_silenceEnds = on; }
 
 public slots:
     void startMonitoring();
@@ -46,6 +49,8 @@ signals:
     void sigNotHalted();
     // A text for the user's message window: variables that cannot be monitored, once a set.
     void sigMonitorMessage(const QString &text);
+    // Where silence does not end monitoring: the PLC fell silent (false), or answers again (true).
+    void sigAnswering(bool answering);
 
 private:
     using InstanceMap = std::map<std::vector<quint16>, std::vector<PLC_VAR_PTR>>;
@@ -89,4 +94,6 @@ private:
     bool m_stopRequested = false;
     bool m_requestChanged = false;
     bool m_finished = false;
+    bool m_silenceEnds = true;
+    bool m_silent = false;
 };

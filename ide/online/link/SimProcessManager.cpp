@@ -231,7 +231,8 @@ bool SimProcessManager::isPortOpen(int port)
     return true;
 }
 
-bool SimProcessManager::sendControlCommand(const QString &command, QString *reply, bool waitForReply)
+bool SimProcessManager::sendControlCommand(const QString &command, QString *reply, bool waitForReply,
+                                           ProcessIdentity *answerer)
 {
     QTcpSocket socket;
     socket.setProxy(QNetworkProxy::NoProxy);
@@ -259,6 +260,9 @@ bool SimProcessManager::sendControlCommand(const QString &command, QString *repl
     const QString text = QString::fromUtf8(socket.readAll()).trimmed();
     if (reply)
         *reply = text;
+    if (answerer)
+        *answerer = ProcessIdentity::ofConnectionPeer(socket.peerAddress(), socket.peerPort(), socket.localAddress(),
+                                                      socket.localPort());
     disconnectSocket(socket);
     return true;
 }
@@ -331,13 +335,15 @@ int SimProcessManager::acquireInstancePort(const QString &plcName, const QString
     }
     lock.relock();
     QString reply;
-    if (!sendControlCommand(QStringLiteral("CREATE_INSTANCE:%1:%2").arg(plcName, plcType), &reply, true))
+    ProcessIdentity simulator;
+    if (!sendControlCommand(QStringLiteral("CREATE_INSTANCE:%1:%2").arg(plcName, plcType), &reply, true, &simulator))
         return -1;
     if (reply.startsWith(QLatin1String("OK:"))) {
         bool ok = false;
         const int port = reply.mid(reply.indexOf(QLatin1Char(':')) + 1).toInt(&ok);
         if (ok && port > 0) {
             m_portCache.insert(plcName, port);
+            m_simulatorProcess = simulator;
             qDebug() << "Simulation instance created for" << plcName << "on port" << port;
             return port;
         }
@@ -412,18 +418,24 @@ void SimProcessManager::stopBesideSimulator()
     m_displacedModbusTcpSlaves.clear();
 }
 
-QString SimProcessManager::simulationEndReason(const QString &plcName)
+QString SimProcessManager::simulationGoneReason(const QString &plcName)
 {
-    if (!isPortOpen(m_controlPort))
-        return tr("the simulator has exited");
     int port = 0;
+    ProcessIdentity simulator;
     {
         QMutexLocker lock(&m_mutex);
         port = m_portCache.value(plcName, 0);
+        simulator = m_simulatorProcess;
     }
-    if (port > 0 && !isPortOpen(port))
+    // A held (stopped, swapped out) simulator is still there: the kernel takes connections for it. Where its
+    // process could not be told, what its ports take stands for it.
+    const bool exited = simulator.isKnown() ? !simulator.isRunning() : !isPortOpen(m_controlPort);
+    if (exited)
+        return tr("the simulator has exited");
+    const bool holds = simulator.isKnown() ? processListensOn(simulator.pid, quint16(port)) : isPortOpen(port);
+    if (port > 0 && !holds)
         return tr("the simulator no longer holds its PLC");
-    return tr("the simulated PLC stopped answering");
+    return QString();
 }
 
 void SimProcessManager::forgetCachedPort(const QString &plcName)

@@ -2,6 +2,8 @@
 
 #include "SimulatorProcess.h"
 
+#include <foundation/link/ProcessIdentity.h>
+
 #include <QMap>
 #include <QMutex>
 #include <QObject>
@@ -45,8 +47,9 @@ public:
     // PLC serving is released, the one it took over from serves again.
     [[nodiscard]] std::optional<ModbusTcpSlave> takeOverModbusTcpSlave(const QString &plcName, int port);
     void forgetCachedPort(const QString &plcName);
-    // Why the simulation of a PLC whose link stopped answering has ended, as the user is told it.
-    [[nodiscard]] QString simulationEndReason(const QString &plcName);
+    // Why the simulation of a PLC has ended, as the user is told it: its simulator's process is gone, or the
+    // simulator no longer listens for its instance; empty while both are there, answering or not.
+    [[nodiscard]] QString simulationGoneReason(const QString &plcName);
     [[nodiscard]] bool startHmiForSimulation(const QString &plcName, const QString &packPath,
                                              QString *error = nullptr);
     void stopHmiForSimulation(const QString &plcName);
@@ -99,7 +102,9 @@ private:
     void stopBesideSimulator();
     void forgetDisplacedSlave(const QString &plcName); // under m_mutex
     static bool isPortOpen(int port);
-    bool sendControlCommand(const QString &command, QString *reply, bool waitForReply);
+    // With answerer, the process that answered on the control port.
+    bool sendControlCommand(const QString &command, QString *reply, bool waitForReply,
+                            ProcessIdentity *answerer = nullptr);
     QString runtimeExecutablePath(QString *error) const;
     enum class RuntimeStart { Ready, HeldByAnother, Failed };
     // One start of the name's runtime on the ports chosen now, waited for until its transfer port listens.
@@ -116,6 +121,7 @@ private:
     QString m_keyFile;
     QByteArray m_transferKey;
     QMap<QString, int> m_portCache;          // guarded by m_mutex
+    ProcessIdentity m_simulatorProcess;      // the one that made the cached instances; guarded by m_mutex
     QMap<QString, RuntimeEntry> m_runtimes;  // GUI thread only
     ModbusTcpSlave m_modbusTcpSlave;         // guarded by m_mutex
     // The slaves taken over, the latest last: the simulator lets the latest serve again when the one serving stops.

@@ -26,6 +26,7 @@
 #include <project/ProjectTree.h>
 
 #include <foundation/link/LinkProtocol.h>
+#include <foundation/link/ProcessIdentity.h>
 
 #include <QApplication>
 #include <QDir>
@@ -43,6 +44,9 @@
 #include <QtEndian>
 
 #include <PrintQt.h>
+
+#include <csignal>
+#include <memory>
 
 namespace {
 
@@ -105,6 +109,35 @@ protected:
         registerStEditor();
     }
 
+    // PLC_0 in a main window, its Main moving 42 to D0, started on the simulator, with what the message window
+    // tells that begins with the prefix.
+    struct TellingPlc
+    {
+        PLC_Project *plc = nullptr;
+        std::unique_ptr<StandInMainWindow> window;
+        std::shared_ptr<QStringList> told = std::make_shared<QStringList>();
+        QString notStarted;  // why, where it did not start
+    };
+    TellingPlc startTellingPlc0(const QString &prefix)
+    {
+        TellingPlc started;
+        started.plc = addPlc(*project, "PLC_0");
+        started.window = std::make_unique<StandInMainWindow>(project.get());
+        if (!writeMoveToD0(started.plc)) {
+            started.notStarted = QStringLiteral("Main was not written");
+            return started;
+        }
+        QObject::connect(BulidOutMessage::instance(), &BulidOutMessage::sendShowBuildInfo, started.window.get(),
+                         [told = started.told, prefix](const QString &, const QString &, const QString &info) {
+                             if (info.startsWith(prefix))
+                                 *told << info;
+                         });
+        ModalAnswerer answerer;
+        QString error;
+        if (!started.plc->startVirUvuulation(&error))
+            started.notStarted = QStringLiteral("not started: ") + answerer.texts.join('\n') + error;
+        return started;
+    }
 };
 
 TEST_F(PlcSimulation, StartSimulationDownloadsRunsAndGoesOnline)
@@ -723,18 +756,10 @@ TEST_F(PlcSimulation, ASimulationThatEndsByItselfIsToldWithItsReason)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         IdeSimulator sim;
-        PLC_Project *plc = addPlc(*project, "PLC_0");
-        StandInMainWindow window(project.get());
-        ASSERT_TRUE(writeMoveToD0(plc));
-        QStringList told;
-        QObject::connect(BulidOutMessage::instance(), &BulidOutMessage::sendShowBuildInfo, &window,
-                         [&told](const QString &, const QString &, const QString &info) {
-                             if (info.startsWith(QLatin1String("The simulation of")))
-                                 told << info;
-                         });
-        ModalAnswerer answerer;
-        QString error;
-        ASSERT_TRUE(plc->startVirUvuulation(&error)) << (answerer.texts.join('\n') + error).toStdString();
+        const TellingPlc started = startTellingPlc0(QStringLiteral("The simulation of"));
+        ASSERT_EQ(started.notStarted, QString());
+        PLC_Project *plc = started.plc;
+        const QStringList &told = *started.told;
         QTcpSocket other;
         other.connectToHost(QHostAddress::LocalHost, quint16(SimProcessManager::instance()->controlPort()));
         ASSERT_TRUE(other.waitForConnected(10000));
@@ -747,6 +772,81 @@ TEST_F(PlcSimulation, ASimulationThatEndsByItselfIsToldWithItsReason)
         EXPECT_EQ(status, "Offline");
         project->removePlc(plc);
     }
+}
+
+// The simulator held (stopped, as a loaded machine or a debugger leaves it) and let go: while its process lives the
+// IDE shows the PLC not answering and comes back to the same instance once it answers; one that ends while held ends
+// the simulation with its reason.
+TEST_F(PlcSimulation, AHeldSimulatorIsWaitedForAndItsPlcAnswersAgainWhenLetGo)
+{
+    IdeSimulator sim;
+    const TellingPlc started = startTellingPlc0(QStringLiteral("The simulat"));
+    ASSERT_EQ(started.notStarted, QString());
+    PLC_Project *plc = started.plc;
+    StandInMainWindow &window = *started.window;
+    QStringList &told = *started.told;
+    const int port = plc->simulationPort;
+    auto d0 = std::make_shared<PLC_Var>(plc, QStringLiteral("D0"), PLC_TypeKind::Int);
+    d0->setAddress(QStringLiteral("D0"));
+    WatchFrame watch(plc, d0);
+    window.open = {&watch};
+    const auto status = [plc] {
+        QString text;
+        plc->statusTextAndColor(&text, nullptr);
+        return text;
+    };
+    // A fresh answer of the PLC: the value its program moves, read anew.
+    const auto answersAgain = [&] {
+        d0->setValueBytes(QByteArray(2, '\0'));
+        return waitUntil([&] { return plc->online && wordValue(d0) == 42 && status() == "Run"; }, 30000);
+    };
+    ASSERT_TRUE(answersAgain()) << status().toStdString();
+    // The simulator is the process that answers on its control port.
+    QTcpSocket line;
+    line.connectToHost(QHostAddress::LocalHost, quint16(SimProcessManager::instance()->controlPort()));
+    ASSERT_TRUE(line.waitForConnected(10000));
+    ProcessIdentity simulator;
+    ASSERT_TRUE(waitUntil([&] {
+        simulator = ProcessIdentity::ofConnectionPeer(line.peerAddress(), line.peerPort(), line.localAddress(),
+                                                      line.localPort());
+        return simulator.isKnown();
+    }));
+    line.close();
+
+    const QStringList waitedFor{"The simulated PLC \"PLC_0\" is not answering; the IDE waits for it while its "
+                                "simulator holds it.",
+                                "The simulated PLC \"PLC_0\" answers again."};
+    for (const int seconds : {1, 2, 4}) {
+        SCOPED_TRACE(seconds);
+        told.clear();
+        ASSERT_EQ(::kill(pid_t(simulator.pid), SIGSTOP), 0);
+        QStringList shown;
+        QElapsedTimer held;
+        held.start();
+        while (held.elapsed() < seconds * 1000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            if (!shown.contains(status()))
+                shown << status();
+        }
+        ASSERT_EQ(::kill(pid_t(simulator.pid), SIGCONT), 0);
+        EXPECT_TRUE(answersAgain()) << status().toStdString();
+        EXPECT_EQ(plc->simulationPort, port);
+        EXPECT_FALSE(shown.contains("Offline")) << shown.join(", ").toStdString();
+        // A second's silence may end before the monitor counts it as one.
+        if (seconds > 1 || !told.isEmpty()) {
+            EXPECT_EQ(told, waitedFor);
+            EXPECT_TRUE(shown.contains("Not answering")) << shown.join(", ").toStdString();
+        }
+    }
+
+    told.clear();
+    ASSERT_EQ(::kill(pid_t(simulator.pid), SIGSTOP), 0);
+    EXPECT_TRUE(waitUntil([&] { return status() == "Not answering"; }, 30000)) << status().toStdString();
+    ASSERT_EQ(::kill(pid_t(simulator.pid), SIGKILL), 0);
+    EXPECT_TRUE(waitUntil([&] { return !plc->online; }, 30000));
+    EXPECT_EQ(told, QStringList({waitedFor.front(), "The simulation of PLC \"PLC_0\" ended: the simulator has exited."}));
+    EXPECT_EQ(status(), "Offline");
+    project->removePlc(plc);
 }
 
 // A block's pointer inputs in a ladder call box, bound as the user types them into the pins with Return: a

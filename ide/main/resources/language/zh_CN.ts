@@ -6721,6 +6721,18 @@ What would you like to do?</source>
         <source>The simulation of PLC &quot;%1&quot; ended: %2.</source>
         <translation>PLC“%1”的仿真已结束：%2。</translation>
     </message>
+    <message>
+        <source>The simulated PLC &quot;%1&quot; answers again.</source>
+        <translation>仿真 PLC“%1”已恢复应答。</translation>
+    </message>
+    <message>
+        <source>The simulated PLC &quot;%1&quot; is not answering; the IDE waits for it while its simulator holds it.</source>
+        <translation>仿真 PLC“%1”未应答；只要仿真器仍保有它，IDE 就会等待它。</translation>
+    </message>
+    <message>
+        <source>Not answering</source>
+        <translation>未应答</translation>
+    </message>
 </context>
 <context>
     <name>PlcStatusCtrl</name>
@@ -20624,10 +20636,6 @@ Insert the card and power-cycle the PLC to apply factory reset.</source>
     <message>
         <source>palisade was not found at %1.</source>
         <translation>在 %1 未找到 palisade。</translation>
-    </message>
-    <message>
-        <source>the simulated PLC stopped answering</source>
-        <translation>仿真 PLC 不再应答</translation>
     </message>
     <message>
         <source>the simulator has exited</source>
