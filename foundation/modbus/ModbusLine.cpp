@@ -162,6 +162,18 @@ size_t rtuAnswerLength(const uint8_t *request, size_t requestSize)
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
+std::chrono::milliseconds ms(long long count)
+{
+    return std::chrono::milliseconds(count);
+}
+
+int onTheLineMs(size_t bytes, int baudRate, int bitsPerCharacter)
+{
+    return baudRate > 0 ? int(1000LL * (long long)bytes * bitsPerCharacter / baudRate) : 0;
+}
+
 enum class Fit { No, Part, Whole };
 
 // How early bytes stand to the answer of a request.
@@ -182,32 +194,193 @@ Fit answerFit(const uint8_t *request, size_t requestSize, const std::vector<uint
         return Fit::No;
     if (bytes.size() < whole)
         return Fit::Part;
-    // A write's answer is its request's bytes: those that come before the request crossed are its echo.
-    const bool echo = whole == requestSize && std::equal(bytes.begin(), bytes.end(), request);
-    return crc16Holds(bytes.data(), bytes.size()) && !echo ? Fit::Whole : Fit::No;
+    return crc16Holds(bytes.data(), bytes.size()) ? Fit::Whole : Fit::No;
+}
+
+// The functions whose answer is their request byte for byte.
+bool answeredWithItsOwnBytes(const uint8_t *request, size_t requestSize)
+{
+    if (requestSize < 2)
+        return false;
+    switch (Function(request[1])) {
+    case Function::WriteSingleCoil:
+    case Function::WriteSingleRegister:
+    case Function::MaskWriteRegister: return true;
+    default: return false;
+    }
+}
+
+enum class Copy { Part, Whole, No };
+
+// How bytes stand to a copy of the request; no bytes are a copy's start.
+Copy copyOf(const uint8_t *request, size_t requestSize, const std::vector<uint8_t> &bytes)
+{
+    const size_t n = std::min(requestSize, bytes.size());
+    if (!std::equal(bytes.begin(), bytes.begin() + long(n), request))
+        return Copy::No;
+    return bytes.size() >= requestSize ? Copy::Whole : Copy::Part;
+}
+
+bool writeFrame(int fd, const uint8_t *frame, size_t size)
+{
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::write(fd, frame + done, size - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += size_t(n);
+    }
+    return true;
+}
+
+// Bytes read after a request with the time each part came.
+class Arrivals
+{
+public:
+    // Reads what is there within waitMs; false when nothing came.
+    bool readWithin(int fd, int waitMs)
+    {
+        if (waitMs <= 0 || !readable(fd, waitMs))
+            return false;
+        uint8_t buffer[256];
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n <= 0)
+            return false;
+        bytes.insert(bytes.end(), buffer, buffer + n);
+        m_parts.push_back({bytes.size(), Clock::now()});
+        return true;
+    }
+    // When the byte at index came.
+    Clock::time_point cameAt(size_t index) const
+    {
+        for (const Part &part : m_parts)
+            if (index < part.end)
+                return part.at;
+        return Clock::now();
+    }
+    Clock::time_point lastCame() const { return m_parts.empty() ? Clock::time_point() : m_parts.back().at; }
+    // The first count bytes are passed over.
+    void pass(size_t count)
+    {
+        bytes.erase(bytes.begin(), bytes.begin() + long(count));
+        std::vector<Part> kept;
+        for (const Part &part : m_parts)
+            if (part.end > count)
+                kept.push_back({part.end - count, part.at});
+        m_parts = std::move(kept);
+    }
+
+    std::vector<uint8_t> bytes;
+
+private:
+    struct Part
+    {
+        size_t end;
+        Clock::time_point at;
+    };
+    std::vector<Part> m_parts;
+};
+
+int msUntil(Clock::time_point until)
+{
+    return int(std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count());
+}
+
+// Asks the line whether it echoes, after a single write's one copy: a read of one item where the write wrote, whose
+// copy cannot be its answer. What the slave answers to it is let go.
+LineEcho::Kind probeLineEcho(int fd, const uint8_t *write, int baudRate, int bitsPerCharacter, int boundMs)
+{
+    const Function read =
+        write[1] == code(Function::WriteSingleCoil) ? Function::ReadCoils : Function::ReadHoldingRegisters;
+    std::vector<uint8_t> probe{write[0], code(read), write[2], write[3], 0, 1};
+    const uint16_t crc = crc16(probe.data(), probe.size());
+    probe.push_back(uint8_t(crc));
+    probe.push_back(uint8_t(crc >> 8));
+    (void)dropBeforeRequest(fd, rtuFrameGapMs(baudRate, bitsPerCharacter));
+    if (!writeFrame(fd, probe.data(), probe.size()))
+        return LineEcho::Kind::Unknown;
+    const auto deadline = Clock::now() + ms(boundMs);
+    Arrivals came;
+    while (copyOf(probe.data(), probe.size(), came.bytes) == Copy::Part && came.readWithin(fd, msUntil(deadline))) {
+    }
+    (void)awaitLineSilence(fd, lateReplyQuietMs(boundMs));
+    switch (copyOf(probe.data(), probe.size(), came.bytes)) {
+    case Copy::Whole: return LineEcho::Kind::Echoes;
+    case Copy::No: return LineEcho::Kind::Plain;
+    case Copy::Part: break;
+    }
+    return LineEcho::Kind::Unknown;
 }
 
 } // namespace
 
-std::vector<uint8_t> takeUntilRequestCrossed(int fd, std::chrono::steady_clock::time_point sent, const uint8_t *request,
-                                             size_t requestSize, int baudRate, int bitsPerCharacter, bool *dropped)
+AnswerStart takeAnswerStart(int fd, Clock::time_point sent, const uint8_t *request, size_t requestSize, int baudRate,
+                            int bitsPerCharacter, int boundMs, LineEcho *echo)
 {
-    using Clock = std::chrono::steady_clock;
-    *dropped = false;
-    std::vector<uint8_t> early;
+    AnswerStart out;
     if (fd < 0)
-        return early;
-    const auto crossed =
-        sent + std::chrono::milliseconds(rtuEarliestAnswerMs(int(requestSize), baudRate, bitsPerCharacter));
-    // A whole answer that came early stands once the line's own answer would have ended: what comes before shows it
-    // an earlier request's, sent again as this one came.
-    const long long answerMs = baudRate > 0
-                                   ? 1000LL * (long long)rtuAnswerLength(request, requestSize) * bitsPerCharacter / baudRate
-                                   : 0;
-    const auto answered = crossed + std::chrono::milliseconds(answerMs);
-    bool fitting = true;
-    bool whole = false;
+        return out;
+    const auto crossed = sent + ms(rtuEarliestAnswerMs(int(requestSize), baudRate, bitsPerCharacter));
+    const auto deadline = std::max(crossed, sent + ms(boundMs));
+    const int gapMs = rtuFrameGapMs(baudRate, bitsPerCharacter);
+
+    // The echo: the first copy of the request. Bytes are read until they are one or are none.
+    Arrivals came;
+    bool echoed = false;
     for (;;) {
+        const Copy copy = copyOf(request, requestSize, came.bytes);
+        if (copy == Copy::No)
+            break;
+        if (copy == Copy::Whole) {
+            const bool beforeCrossing = came.cameAt(requestSize - 1) < crossed;
+            const bool more = came.bytes.size() > requestSize;
+            const bool itsEcho = !answeredWithItsOwnBytes(request, requestSize) || beforeCrossing || more
+                                 || echo->kind() == LineEcho::Kind::Echoes;
+            if (!itsEcho && echo->kind() == LineEcho::Kind::Unknown && came.readWithin(fd, msUntil(deadline)))
+                continue;
+            if (!itsEcho && echo->kind() == LineEcho::Kind::Unknown)
+                echo->learn(probeLineEcho(fd, request, baudRate, bitsPerCharacter, boundMs));
+            if (itsEcho || echo->kind() == LineEcho::Kind::Echoes) {
+                echo->learn(LineEcho::Kind::Echoes);
+                came.pass(requestSize);
+                echoed = true;
+            } else if (echo->kind() == LineEcho::Kind::Unknown) {
+                // Neither told: a write so answered is not taken for confirmed.
+                return out;
+            }
+            break;
+        }
+        // A whole answer that begins as its request does is told by the quiet behind it.
+        const bool answerWhole = answerFit(request, requestSize, came.bytes) == Fit::Whole;
+        const auto until = answerWhole ? std::min(deadline, came.lastCame() + ms(gapMs)) : deadline;
+        if (!came.readWithin(fd, msUntil(until)))
+            break;
+    }
+
+    // The answer: kept from before the crossing only while it fits the request.
+    const auto answered = crossed + ms(onTheLineMs(rtuAnswerLength(request, requestSize), baudRate, bitsPerCharacter));
+    std::vector<uint8_t> &kept = out.bytes;
+    bool whole = false;
+    if (!came.bytes.empty()) {
+        if (came.cameAt(0) >= crossed) {
+            kept = std::move(came.bytes);
+        } else {
+            out.early = true;
+            kept = std::move(came.bytes);
+            const Fit fit = answerFit(request, requestSize, kept);
+            whole = fit == Fit::Whole;
+            if (fit == Fit::No) {
+                kept.clear();
+                out.dropped = true;
+            }
+        }
+    }
+    bool fitting = !out.dropped;
+    while (kept.empty() || out.early) {
+        if (!kept.empty() && Clock::now() >= crossed && !whole)
+            break;
         const auto until = whole ? answered : crossed;
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
         if (left.count() <= 0 || !readable(fd, int(left.count())))
@@ -221,45 +394,74 @@ std::vector<uint8_t> takeUntilRequestCrossed(int fd, std::chrono::steady_clock::
             break;
         if (whole) {
             // The early answer was another's; what comes now is this request's once the request has crossed.
-            *dropped = true;
+            out.dropped = true;
             whole = false;
-            early.assign(buffer, buffer + n);
-            if (Clock::now() >= crossed)
-                return early;
+            kept.assign(buffer, buffer + n);
+            out.early = Clock::now() < crossed;
+            if (!out.early)
+                break;
         } else if (fitting) {
-            early.insert(early.end(), buffer, buffer + n);
+            kept.insert(kept.end(), buffer, buffer + n);
+            out.early = true;
         } else {
             continue;
         }
-        const Fit fit = answerFit(request, requestSize, early);
+        const Fit fit = answerFit(request, requestSize, kept);
         whole = fit == Fit::Whole;
         if (fit == Fit::No) {
             fitting = false;
-            early.clear();
-            *dropped = true;
+            kept.clear();
+            out.dropped = true;
         }
     }
-    return early;
+    out.early = out.early && !kept.empty();
+    // An answer that came with no copy of the request before it shows a line that does not echo.
+    if (!echoed && copyOf(request, requestSize, kept) != Copy::Part && answerFit(request, requestSize, kept) != Fit::No)
+        echo->learn(LineEcho::Kind::Plain);
+    return out;
 }
 
-void ReadingHold::hold(Clock::time_point sent, Clock::time_point taken, int requestBytes, int answerBytes,
-                       int baudRate, int bitsPerCharacter, int boundMs)
+int ReadingHold::slaveTripMs() const
+{
+    int longest = 0;
+    for (size_t i = 0; i < std::min(m_trips, kTripsKept); ++i)
+        longest = std::max(longest, m_tripsMs[i]);
+    return longest;
+}
+
+void ReadingHold::recordTrip(int tripMs)
+{
+    m_tripsMs[m_trips++ % kTripsKept] = tripMs;
+}
+
+void ReadingHold::forgetTrips()
+{
+    m_trips = 0;
+}
+
+void ReadingHold::hold(Clock::time_point sent, Clock::time_point taken, bool early, int requestBytes,
+                       int answerBytes, int baudRate, int bitsPerCharacter, int boundMs)
 {
     const int tripMs = int(std::chrono::duration_cast<std::chrono::milliseconds>(taken - sent).count());
     const int lineMs = rtuEarliestAnswerMs(requestBytes, baudRate, bitsPerCharacter)
-                       + (baudRate > 0 ? int(1000LL * answerBytes * bitsPerCharacter / baudRate) : 0);
+                       + onTheLineMs(size_t(answerBytes), baudRate, bitsPerCharacter);
+    if (!early)
+        recordTrip(tripMs);
+    m_lastSent = sent;
     // The first answer after the line was quiet is the slave's own: one taken in half its time came before the
     // slave could answer, an earlier answer sent again. The clock's whole milliseconds are given their slack.
     if (!m_holding)
         m_firstTripMs = tripMs;
     else if (2 * tripMs + kTripSlackMs < m_firstTripMs)
         m_spoiled = true;
-    m_longestTripMs = std::max({m_longestTripMs, tripMs, lineMs});
+    m_longestTripMs = std::max({m_longestTripMs, tripMs, lineMs, slaveTripMs()});
     m_quietMs = std::min(m_longestTripMs + (m_longestTripMs + 1) / 2, boundMs);
-    m_quietUntil = std::max(sent + std::chrono::milliseconds(m_quietMs), taken);
+    // An answer taken out of step is an earlier request's, and the slave, having had this one meanwhile, sends its
+    // own a turnaround after it.
+    const int turnMs = std::min(std::max(0, m_longestTripMs - lineMs) * 3 / 2, boundMs);
+    m_quietUntil = std::max(sent + std::chrono::milliseconds(m_quietMs), taken + std::chrono::milliseconds(turnMs));
     m_holding = true;
 }
-
 std::chrono::milliseconds ReadingHold::quietLeft() const
 {
     return m_holding ? std::max(std::chrono::milliseconds(0),
@@ -278,7 +480,15 @@ ReadingHold::Verdict ReadingHold::settle(int fd, int gapMs, bool wait)
         return Verdict::Stand;
     if (!m_spoiled) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(m_quietUntil - Clock::now()).count();
-        const bool came = fd >= 0 && readable(fd, wait && left > 0 ? int(left) + 1 : 0);
+        bool came = fd >= 0 && readable(fd, 0);
+        if (!came && fd >= 0 && wait && left > 0) {
+            // A frame seen come while the line was watched is the slave's own answer to the last request, as the
+            // frame more of a line out of step is: its time is the slave's round trip, which the answers taken,
+            // copies all, may never have shown.
+            came = readable(fd, int(left) + 1);
+            if (came)
+                recordTrip(int(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - m_lastSent).count()));
+        }
         if (!came && Clock::now() < m_quietUntil)
             return Verdict::Pending;
         m_spoiled = came;

@@ -37,16 +37,45 @@ int rtuEarliestAnswerMs(int requestBytes, int baudRate, int bitsPerCharacter);
 // request fixes; 0 for another. An exception answer has 5 bytes.
 size_t rtuAnswerLength(const uint8_t *request, size_t requestSize);
 
-// Waits until a request frame whose write began at sent can have crossed the line (rtuEarliestAnswerMs). What comes
-// sooner is kept while it is the start of an answer that fits the request (its station, its function or exception,
-// its byte count) and, once whole, has its CRC: a slave on a pseudo-terminal answers at once. Such a whole answer is
-// watched until the line's own answer would have ended; bytes that come meanwhile show it an earlier request's, sent
-// again as this one came, and are the answer in its place. Anything else that comes early is an earlier request's
-// answer, or the request's own echo, and is dropped with all that came before the crossing; bytes first seen after
-// it, as by a thread a busy machine woke late, are left for the answer. Returns the bytes kept and sets *dropped
-// when any were dropped.
-std::vector<uint8_t> takeUntilRequestCrossed(int fd, std::chrono::steady_clock::time_point sent, const uint8_t *request,
-                                             size_t requestSize, int baudRate, int bitsPerCharacter, bool *dropped);
+// Whether a line brings the master's own requests back (an RS-485 converter whose receiver stays on), as its
+// exchanges showed; takeAnswerStart learns it.
+class LineEcho
+{
+public:
+    enum class Kind { Unknown, Echoes, Plain };
+    Kind kind() const { return m_kind; }
+    void learn(Kind kind) { m_kind = kind; }
+
+private:
+    Kind m_kind = Kind::Unknown;
+};
+
+// The start of the answer to an RTU request, as takeAnswerStart found it.
+struct AnswerStart
+{
+    std::vector<uint8_t> bytes;
+    // Bytes came that were neither the request's echo nor its answer.
+    bool dropped = false;
+    // The answer began before its request could have crossed the line (a slave on a virtual line, an answer sent
+    // again): its time tells nothing of the slave's round trip.
+    bool early = false;
+};
+
+// Reads what comes after an RTU request frame whose write began at sent, until its answer begins. The request's
+// echo is passed over: a slave answers only once the request has crossed, so the first copy of the request is the
+// echo wherever it falls, and a single write, whose answer is its request byte for byte, is answered by the second.
+// One copy of a single write is the echo when it came before the request could have crossed (rtuEarliestAnswerMs)
+// or the line is known to echo, and the answer on a line known not to; on a line not yet known a second copy is
+// waited for until boundMs, and when none comes the line is asked with a read of the written item, whose echo
+// cannot be its answer. Before the crossing what comes is kept while it is the start of an answer that fits the
+// request (its station, its function or exception, its byte count) and, once whole, has its CRC: a slave on a
+// pseudo-terminal answers at once. Such a whole answer is watched until the line's own answer would have ended;
+// bytes that come meanwhile show it an earlier request's, sent again as this one came, and are the answer in its
+// place. Anything else that comes early is an earlier request's answer and is dropped with all that came before
+// the crossing; bytes that are no echo and first seen after it, as by a thread a busy machine woke late, are the
+// answer's. The master reads the rest of the answer on.
+AnswerStart takeAnswerStart(int fd, std::chrono::steady_clock::time_point sent, const uint8_t *request,
+                            size_t requestSize, int baudRate, int bitsPerCharacter, int boundMs, LineEcho *echo);
 
 // A slave's wait before it answers a request whose first byte came at first: until rtuEarliestAnswerMs, which a
 // line gives by itself; a pseudo-terminal brings the request at once and would have the answer sooner than any
@@ -81,11 +110,14 @@ int rtuAnswerBoundMs(int timeoutMs, int answerBytes, int baudRate, int bitsPerCh
 // The readings a master took on a line since it was last seen quiet, held for its verdict. An answer sent again or
 // come late that is taken for a later request's answer puts the line a frame out of step: each answer after it is
 // the one before's, and the frame more shows only once no request is out, at the latest the slave's round trip
-// after the last request. So the readings stand once the line has stayed quiet that long and half again (each round
-// trip at least the line's own for its bytes, the whole no longer than an answer's bound) behind the last request,
-// and are thrown away when a byte comes that no request asked for, a request failed, the line was closed, or an
-// answer came in less than half the round trip of the first answer held (the slave's own, the line being quiet
-// before it). A line found out of step is let fall quiet before the next readings.
+// after the last request. So the readings stand once the line has stayed quiet that long and half again behind the
+// last request, and are thrown away when a byte comes that no request asked for, a request failed, the line was
+// closed, or an answer came in less than half the round trip of the first answer held (the slave's own, the line
+// being quiet before it). The round trip is the longest of the slave's last answers that came after their request
+// crossed, a frame more seen come while the readings waited among them: one that came before it is a virtual
+// line's or a copy's (a converter that sends the last answer again the moment the next request goes) and tells
+// nothing of when the slave's own answer comes; the whole is at least the line's own time for the bytes and no
+// longer than an answer's bound. A line found out of step is let fall quiet before the next readings.
 class ReadingHold
 {
 public:
@@ -93,11 +125,14 @@ public:
     using Clock = std::chrono::steady_clock;
 
     // The answer of answerBytes to a request of requestBytes whose write began at sent was taken whole at taken: its
-    // reading is held. boundMs: the longest its answer may take (rtuAnswerBoundMs).
-    void hold(Clock::time_point sent, Clock::time_point taken, int requestBytes, int answerBytes, int baudRate,
-              int bitsPerCharacter, int boundMs);
+    // reading is held. early: the answer began before the request could have crossed (AnswerStart::early).
+    // boundMs: the longest its answer may take (rtuAnswerBoundMs).
+    void hold(Clock::time_point sent, Clock::time_point taken, bool early, int requestBytes, int answerBytes,
+              int baudRate, int bitsPerCharacter, int boundMs);
     // Bytes came that no request asked for, an answer was refused or none came, or the line closed.
     void spoil();
+    // Another line, or another slave on it: the round trips measured so far no longer hold.
+    void forgetTrips();
     bool holding() const { return m_holding; }
     // How long from now the line must stay quiet for the readings held to stand.
     std::chrono::milliseconds quietLeft() const;
@@ -107,12 +142,20 @@ public:
     Verdict settle(int fd, int gapMs, bool wait);
 
 private:
+    // The slave's round trip: the longest of its last answers after the crossing, 0 before the first.
+    int slaveTripMs() const;
+    void recordTrip(int tripMs);
+
+    static constexpr size_t kTripsKept = 8;
     bool m_holding = false;
     bool m_spoiled = false;
     int m_firstTripMs = 0;
     int m_longestTripMs = 0;
     int m_quietMs = 0;
     Clock::time_point m_quietUntil;
+    Clock::time_point m_lastSent;
+    int m_tripsMs[kTripsKept] = {};
+    size_t m_trips = 0;
 };
 
 } // namespace ModbusWire

@@ -51,10 +51,15 @@ struct ModbusSerialData {
     int held = 0;
     termios saved{};
     bool confirmationToIgnore = false;
-    // While a reply is read: the longest its whole frame may take; 0 for no bound.
-    int answerBoundMs = 0;
+    // While a reply is read: when its whole frame must have come, if bounded.
+    bool answerBounded = false;
+    std::chrono::steady_clock::time_point answerDeadline;
+    // Whether the RTU answer being read began before its request could have crossed the line.
+    bool answerEarly = false;
     // The readings of RTU answers taken, waiting for the line's verdict.
     ModbusWire::ReadingHold readings;
+    // What the line's exchanges showed of its echo.
+    ModbusWire::LineEcho echo;
 };
 
 struct ModbusTcpData {
@@ -334,19 +339,21 @@ void serialAwaitSilence(ModbusContext *ctx)
     (void)ModbusWire::awaitLineSilence(d->fd, ModbusWire::lateReplyQuietMs(ctx->responseTimeout.milliseconds()));
 }
 
-// What came before an RTU request of length bytes (its CRC in place) could have crossed the line: kept as the
-// start of the reply when it fits the request, else dropped.
+// After an RTU request of length bytes (its CRC in place), within the reply's bound: the request's echo passed
+// over, what came before the request could have crossed the line kept as the start of the reply when it fits the
+// request, else dropped.
 void serialAwaitRequestCrossed(ModbusContext *ctx, std::chrono::steady_clock::time_point sent, const quint8 *request,
-                               int length)
+                               int length, int boundMs)
 {
     ModbusSerialData *d = serialData(ctx);
-    bool dropped = false;
-    const std::vector<uint8_t> early = ModbusWire::takeUntilRequestCrossed(d->fd, sent, request, size_t(length),
-                                                                           d->baud, bitsPerCharacter(d), &dropped);
-    if (dropped)
+    const ModbusWire::AnswerStart start = ModbusWire::takeAnswerStart(d->fd, sent, request, size_t(length), d->baud,
+                                                                      bitsPerCharacter(d), boundMs, &d->echo);
+    if (start.dropped)
         d->readings.spoil();
-    std::memcpy(d->buffer, early.data(), early.size());
-    d->held = int(early.size());
+    d->answerEarly = start.early;
+    d->held = int(qMin(start.bytes.size(), size_t(kSerialBufferSize)));
+    if (d->held > 0)
+        std::memcpy(d->buffer, start.bytes.data(), size_t(d->held));
 }
 
 int serialSend(ModbusContext *ctx, const quint8 *frame, int length)
@@ -614,9 +621,15 @@ int exchange(ModbusContext *ctx, quint8 *request, int length, quint8 *reply)
         frame = expected > 0 ? expected : ctx->backend->maxAdu;
         boundMs = ModbusWire::rtuAnswerBoundMs(ctx->responseTimeout.milliseconds(), ctx->ascii ? 2 * frame + 3 : frame,
                                                d->baud, bitsPerCharacter(d));
-        d->answerBoundMs = boundMs;
+        // The reply's bound runs from when the request has crossed the line.
+        const int crossingMs = ctx->ascii ? 0
+                                          : ModbusWire::rtuEarliestAnswerMs(length + ModbusWire::kRtuChecksumSize,
+                                                                            d->baud, bitsPerCharacter(d));
+        d->answerBounded = true;
+        d->answerDeadline = sent + std::chrono::milliseconds(crossingMs + boundMs);
         if (!ctx->ascii)
-            serialAwaitRequestCrossed(ctx, sent, request, length + ModbusWire::kRtuChecksumSize);
+            serialAwaitRequestCrossed(ctx, sent, request, length + ModbusWire::kRtuChecksumSize,
+                                      crossingMs + boundMs);
     }
     const int n = mb_receive_frame(ctx, reply, ModbusConfirmation);
     const int checked = n < 0 ? -1 : mb_check_reply(ctx, request, reply, n);
@@ -624,7 +637,7 @@ int exchange(ModbusContext *ctx, quint8 *request, int length, quint8 *reply)
         return checked;
     const int e = errno;
     ModbusSerialData *d = serialData(ctx);
-    d->answerBoundMs = 0;
+    d->answerBounded = false;
     const bool whole = checked >= 0 || answeredWithException(e);
     if (whole && !ctx->ascii && (d->held > 0 || ModbusWire::moreWithinFrameGap(d->fd, d->baud, bitsPerCharacter(d)))) {
         monitorPrint(ctx, stderr, "ERROR More data right behind the reply\n");
@@ -636,8 +649,8 @@ int exchange(ModbusContext *ctx, quint8 *request, int length, quint8 *reply)
         serialAwaitSilence(ctx);
     else if (checked >= 0 && !ctx->ascii && request[1] >= code(Function::ReadCoils)
              && request[1] <= code(Function::ReadInputRegisters))
-        d->readings.hold(sent, std::chrono::steady_clock::now(), length + ModbusWire::kRtuChecksumSize, n, d->baud,
-                         bitsPerCharacter(d), boundMs);
+        d->readings.hold(sent, std::chrono::steady_clock::now(), d->answerEarly, length + ModbusWire::kRtuChecksumSize,
+                         n, d->baud, bitsPerCharacter(d), boundMs);
     errno = e;
     return checked;
 }
@@ -990,13 +1003,13 @@ int receiveByLength(ModbusContext *ctx, quint8 *buffer, ModbusMessageKind kind)
     int have = 0;
     int wanted = h + 1;
     bool first = true;
-    const int boundMs = isSerial(ctx) && kind == ModbusConfirmation ? serialData(ctx)->answerBoundMs : 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
+    const bool bounded = isSerial(ctx) && kind == ModbusConfirmation && serialData(ctx)->answerBounded;
+    const auto deadline = bounded ? serialData(ctx)->answerDeadline : std::chrono::steady_clock::time_point();
     while (wanted != 0) {
         const ModbusTimeout *wait = first || ctx->byteTimeout.unlimited() ? timeout : &ctx->byteTimeout;
         // A whole answer comes within its bound, however its bytes are spread.
         ModbusTimeout left;
-        if (boundMs > 0) {
+        if (bounded) {
             const auto remaining = std::chrono::duration_cast<std::chrono::microseconds>(
                 deadline - std::chrono::steady_clock::now()).count();
             if (remaining <= 0) {

@@ -510,8 +510,8 @@ TEST(ModbusLine, WhatComesWhileTheRequestCrossesIsDroppedItsAnswerKept)
         // A read's frame, padded: "stale" fits no answer to it.
         std::vector<uint8_t> request{1, 3, 0, 0, 0, 1, 0x84, 0x0A};
         request.resize(size_t(requestBytes));
-        bool dropped = false;
-        (void)ModbusWire::takeUntilRequestCrossed(pty.near, sent, request.data(), request.size(), 9600, 10, &dropped);
+        ModbusWire::LineEcho echo;
+        (void)ModbusWire::takeAnswerStart(pty.near, sent, request.data(), request.size(), 9600, 10, 5000, &echo);
         char kept[64];
         ssize_t n = 0;
         if (pty.nearReadable())
@@ -550,8 +550,9 @@ std::vector<uint8_t> sealed(std::vector<uint8_t> frame)
 } // namespace
 
 // Before a request can have crossed the line only the whole answer that fits it is kept, as a slave on a virtual
-// line gives at once: another station's, another function's or count's, a broken checksum, a write's own echo are
-// dropped; a whole answer with another behind it before the line's own answer time was an earlier one's.
+// line gives at once: another station's, another function's or count's, a broken checksum are dropped; a whole
+// answer with another behind it before the line's own answer time was an earlier one's. The request's own echo is
+// passed over, and a single write's second copy is its answer.
 TEST(ModbusLine, EarlyBytesAreKeptOnlyWhenTheyFitTheRequest)
 {
     const std::vector<uint8_t> read = sealed({1, 3, 0, 0, 0, 1});
@@ -560,6 +561,11 @@ TEST(ModbusLine, EarlyBytesAreKeptOnlyWhenTheyFitTheRequest)
     const std::vector<uint8_t> other = sealed({1, 3, 2, 0x00, 0x09});
     std::vector<uint8_t> broken = answer;
     broken.back() ^= 0xFF;
+    const auto joined = [](std::vector<uint8_t> first, const std::vector<uint8_t> &second) {
+        first.insert(first.end(), second.begin(), second.end());
+        return first;
+    };
+    using Echo = ModbusWire::LineEcho::Kind;
     struct Case
     {
         const char *name;
@@ -567,18 +573,24 @@ TEST(ModbusLine, EarlyBytesAreKeptOnlyWhenTheyFitTheRequest)
         std::vector<std::vector<uint8_t>> writes; // 100 ms apart, the first at once
         std::vector<uint8_t> kept;
         bool dropped;
+        Echo learnt;
     };
     const Case cases[] = {
-        {"nothing", read, {}, {}, false},
-        {"its whole answer", read, {answer}, answer, false},
-        {"its exception", read, {sealed({1, 0x83, 2})}, sealed({1, 0x83, 2}), false},
-        {"another station's", read, {sealed({2, 3, 2, 0x04, 0xD2})}, {}, true},
-        {"another function's", read, {sealed({1, 4, 2, 0x04, 0xD2})}, {}, true},
-        {"another count's", read, {sealed({1, 3, 4, 0, 1, 0, 2})}, {}, true},
-        {"a broken checksum", read, {broken}, {}, true},
-        {"a write's own echo", write, {write}, {}, true},
-        {"its answer's start", read, {{1, 3}}, {1, 3}, false},
-        {"an answer, then another", read, {other, answer}, answer, true},
+        {"nothing", read, {}, {}, false, Echo::Unknown},
+        {"its whole answer", read, {answer}, answer, false, Echo::Plain},
+        {"its exception", read, {sealed({1, 0x83, 2})}, sealed({1, 0x83, 2}), false, Echo::Plain},
+        {"another station's", read, {sealed({2, 3, 2, 0x04, 0xD2})}, {}, true, Echo::Unknown},
+        {"another function's", read, {sealed({1, 4, 2, 0x04, 0xD2})}, {}, true, Echo::Unknown},
+        {"another count's", read, {sealed({1, 3, 4, 0, 1, 0, 2})}, {}, true, Echo::Unknown},
+        {"a broken checksum", read, {broken}, {}, true, Echo::Unknown},
+        {"a write's own echo", write, {write}, {}, false, Echo::Echoes},
+        {"a write's echo, then its answer", write, {write, write}, write, false, Echo::Echoes},
+        {"a write's echo and its answer at once", write, {joined(write, write)}, write, false, Echo::Echoes},
+        {"a read's echo, then its answer", read, {read, answer}, answer, false, Echo::Echoes},
+        {"a read's echo in parts and its answer", read, {{1, 3, 0}, joined({0, 0, 1, 0x84, 0x0A}, answer)}, answer,
+         false, Echo::Echoes},
+        {"its answer's start", read, {{1, 3}}, {1, 3}, false, Echo::Unknown},
+        {"an answer, then another", read, {other, answer}, answer, true, Echo::Plain},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -591,20 +603,22 @@ TEST(ModbusLine, EarlyBytesAreKeptOnlyWhenTheyFitTheRequest)
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
             }
         });
-        bool dropped = false;
         // 300 baud: the request crosses in 383 ms, time enough for a busy machine to bring every write before it,
-        // each apart.
-        const std::vector<uint8_t> kept =
-            ModbusWire::takeUntilRequestCrossed(pty.near, sent, c.request.data(), c.request.size(), 300, 10, &dropped);
+        // each apart. No bound beyond the crossing.
+        ModbusWire::LineEcho echo;
+        const ModbusWire::AnswerStart start =
+            ModbusWire::takeAnswerStart(pty.near, sent, c.request.data(), c.request.size(), 300, 10, 0, &echo);
         slave.join();
-        EXPECT_EQ(kept, c.kept);
-        EXPECT_EQ(dropped, c.dropped);
+        EXPECT_EQ(start.bytes, c.kept);
+        EXPECT_EQ(start.dropped, c.dropped);
+        EXPECT_EQ(start.early, !c.kept.empty());
+        EXPECT_EQ(echo.kind(), c.learnt);
     }
-    bool dropped = true;
-    EXPECT_TRUE(ModbusWire::takeUntilRequestCrossed(-1, std::chrono::steady_clock::now(), read.data(), read.size(), 300,
-                                                    10, &dropped)
-                    .empty());
-    EXPECT_FALSE(dropped);
+    ModbusWire::LineEcho echo;
+    const ModbusWire::AnswerStart none =
+        ModbusWire::takeAnswerStart(-1, std::chrono::steady_clock::now(), read.data(), read.size(), 300, 10, 0, &echo);
+    EXPECT_TRUE(none.bytes.empty());
+    EXPECT_FALSE(none.dropped);
 }
 
 // Held readings stand once the line has stayed quiet long enough behind the last request, and are thrown away by a
@@ -618,41 +632,85 @@ TEST(ModbusLine, HeldReadingsStandOnlyOnAQuietLine)
     ModbusWire::ReadingHold hold;
     EXPECT_EQ(hold.settle(pty.near, 2, false), Verdict::Stand);
 
-    // A request of 8 and an answer of 7 bytes at 19200 baud take 9 ms on the line; a trip of 40 ms waits 60.
+    // A request of 8 and an answer of 7 bytes at 19200 baud take 8 ms on the line in whole milliseconds; a trip of
+    // 40 ms waits 60 from the request, and the slave's turnaround (the trip less the line's time) and half again
+    // from the answer: 88.
     auto sent = Clock::now();
-    hold.hold(sent, sent + std::chrono::milliseconds(40), 8, 7, 19200, 10, 1000);
+    hold.hold(sent, sent + std::chrono::milliseconds(40), false, 8, 7, 19200, 10, 1000);
     EXPECT_TRUE(hold.holding());
     EXPECT_GT(hold.quietLeft().count(), 0);
-    EXPECT_LE(hold.quietLeft().count(), 60);
-    if (Clock::now() < sent + std::chrono::milliseconds(50))
+    EXPECT_LE(hold.quietLeft().count(), 88);
+    if (Clock::now() < sent + std::chrono::milliseconds(70)) {
         EXPECT_EQ(hold.settle(pty.near, 2, false), Verdict::Pending);
+    }
     EXPECT_EQ(hold.settle(pty.near, 2, true), Verdict::Stand);
-    EXPECT_GE(Clock::now(), sent + std::chrono::milliseconds(60));
+    EXPECT_GE(Clock::now(), sent + std::chrono::milliseconds(88));
     EXPECT_FALSE(hold.holding());
     EXPECT_EQ(hold.quietLeft().count(), 0);
 
     // A byte while it waits: thrown away, and the line is left quiet.
     sent = Clock::now();
-    hold.hold(sent, sent, 8, 7, 19200, 10, 1000);
+    hold.hold(sent, sent, false, 8, 7, 19200, 10, 1000);
     ASSERT_EQ(::write(pty.far, "x", 1), 1);
     EXPECT_EQ(hold.settle(pty.near, 2, true), Verdict::Void);
     EXPECT_FALSE(pty.nearReadable());
 
     // Spoiled, a closed line's: thrown away at once.
     sent = Clock::now();
-    hold.hold(sent, sent, 8, 7, 19200, 10, 1000);
+    hold.hold(sent, sent, false, 8, 7, 19200, 10, 1000);
     hold.spoil();
     EXPECT_EQ(hold.settle(-1, 2, false), Verdict::Void);
 
     // The first answer in 40 ms, the next in 5: the next came before the slave could answer.
     sent = Clock::now();
-    hold.hold(sent - std::chrono::milliseconds(40), sent, 8, 7, 19200, 10, 1000);
-    hold.hold(sent, sent + std::chrono::milliseconds(5), 8, 7, 19200, 10, 1000);
+    hold.hold(sent - std::chrono::milliseconds(40), sent, false, 8, 7, 19200, 10, 1000);
+    hold.hold(sent, sent + std::chrono::milliseconds(5), false, 8, 7, 19200, 10, 1000);
     EXPECT_EQ(hold.settle(pty.near, 2, false), Verdict::Void);
 
     // A spoil with nothing held spoils nothing later.
     hold.spoil();
     sent = Clock::now();
-    hold.hold(sent, sent, 8, 7, 19200, 10, 1000);
+    hold.hold(sent, sent, false, 8, 7, 19200, 10, 1000);
     EXPECT_EQ(hold.settle(pty.near, 2, true), Verdict::Stand);
+}
+
+// The slave's round trip is measured from answers that came after their request crossed and from a frame more seen
+// come while readings waited; an answer taken before the crossing (a copy a converter sent again) measures none and
+// waits as long as the slave's own answer may take.
+TEST(ModbusLine, HeldReadingsWaitForTheSlavesOwnRoundTrip)
+{
+    using Clock = std::chrono::steady_clock;
+    using Verdict = ModbusWire::ReadingHold::Verdict;
+    RawPty pty;
+    ASSERT_GE(pty.near, 0);
+    ModbusWire::ReadingHold hold;
+    // Early answers leave no round trip behind: the next waits the line's own 9 ms and half again.
+    auto sent = Clock::now();
+    hold.hold(sent, sent + std::chrono::milliseconds(30), true, 8, 7, 19200, 10, 1000);
+    EXPECT_EQ(hold.settle(pty.near, 2, true), Verdict::Stand);
+    sent = Clock::now();
+    hold.hold(sent, sent, true, 8, 7, 19200, 10, 1000);
+    EXPECT_LE(hold.quietLeft().count(), 14);
+    EXPECT_EQ(hold.settle(pty.near, 2, true), Verdict::Stand);
+
+    // The slave's answer in 40 ms, then a frame 50 ms after the request while the reading waits: thrown away, and a
+    // copy taken at once next waits those 50 ms and half again.
+    sent = Clock::now();
+    hold.hold(sent, sent + std::chrono::milliseconds(40), false, 8, 7, 19200, 10, 1000);
+    std::thread late([&] {
+        std::this_thread::sleep_until(sent + std::chrono::milliseconds(50));
+        (void)!::write(pty.far, "x", 1);
+    });
+    EXPECT_EQ(hold.settle(pty.near, 2, true), Verdict::Void);
+    late.join();
+    sent = Clock::now();
+    hold.hold(sent, sent, true, 8, 7, 19200, 10, 1000);
+    EXPECT_GE(hold.quietLeft().count(), 70);
+    hold.forgetTrips();
+    hold.hold(sent, sent, true, 8, 7, 19200, 10, 1000);
+    EXPECT_GE(hold.quietLeft().count(), 70) << "the readings held keep their wait";
+    EXPECT_EQ(hold.settle(pty.near, 2, true), Verdict::Stand);
+    sent = Clock::now();
+    hold.hold(sent, sent, true, 8, 7, 19200, 10, 1000);
+    EXPECT_LE(hold.quietLeft().count(), 14) << "another line's round trips forgotten";
 }

@@ -80,6 +80,11 @@ bool SerialPort::open(const SerialSettings &s, std::string *error)
         close();
         return false;
     }
+    if (s.path != m_path) {
+        m_echo = ModbusWire::LineEcho();
+        m_hold.forgetTrips();
+        m_path = s.path;
+    }
     m_timeoutMs = s.timeoutMs;
     m_baudRate = s.baudRate;
     m_bitsPerCharacter = 1 + (s.dataBits == 7 ? 7 : 8) + (s.parity == 'E' || s.parity == 'O' ? 1 : 0) + (s.stopBits == 2 ? 2 : 1);
@@ -107,10 +112,12 @@ bool SerialPort::moreWithinFrameGap()
 void SerialPort::awaitRequestCrossed(std::chrono::steady_clock::time_point sent, const uint8_t *request,
                                      unsigned size)
 {
-    bool dropped = false;
-    m_early = ModbusWire::takeUntilRequestCrossed(m_fd, sent, request, size, m_baudRate, m_bitsPerCharacter, &dropped);
-    if (dropped)
+    ModbusWire::AnswerStart start = ModbusWire::takeAnswerStart(m_fd, sent, request, size, m_baudRate,
+                                                                m_bitsPerCharacter, m_boundMs, &m_echo);
+    if (start.dropped)
         m_hold.spoil();
+    m_early = std::move(start.bytes);
+    m_answerEarly = start.early;
 }
 
 void SerialPort::boundAnswer(int ms)
@@ -129,8 +136,8 @@ void SerialPort::awaitSilence()
 
 void SerialPort::holdReading(std::chrono::steady_clock::time_point sent, int requestBytes, int answerBytes)
 {
-    m_hold.hold(sent, std::chrono::steady_clock::now(), requestBytes, answerBytes, m_baudRate, m_bitsPerCharacter,
-                m_boundMs);
+    m_hold.hold(sent, std::chrono::steady_clock::now(), m_answerEarly, requestBytes, answerBytes, m_baudRate,
+                m_bitsPerCharacter, m_boundMs);
 }
 
 ModbusWire::ReadingHold::Verdict SerialPort::settleReadings(bool wait)

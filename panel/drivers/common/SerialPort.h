@@ -42,8 +42,9 @@ public:
     void discardInput();
     // After a whole RTU answer: more comes within a frame gap, and the answer is to be refused.
     bool moreWithinFrameGap();
-    // After an RTU request frame whose write began at sent: what comes before it can have crossed the line at the
-    // rate is kept for the reads when it fits the request (ModbusWire::takeUntilRequestCrossed), else dropped.
+    // After an RTU request frame whose write began at sent, within the answer's bound (boundAnswer): the request's
+    // echo is passed over, and what comes before it can have crossed the line at the rate is kept for the reads
+    // when it fits the request, else dropped (ModbusWire::takeAnswerStart).
     void awaitRequestCrossed(std::chrono::steady_clock::time_point sent, const uint8_t *request, unsigned size);
     // The reads of an answer end within ms from now, however its bytes are spread, until the next discardInput.
     void boundAnswer(int ms);
@@ -78,9 +79,14 @@ private:
     bool m_bounded = false;
     int m_boundMs = 0;
     std::chrono::steady_clock::time_point m_answerDeadline;
-    // An answer that came before its request could have crossed the line, read before what the line brings.
+    // The answer's first bytes, read before what the line brings, and whether they came before the request could
+    // have crossed the line.
     std::vector<uint8_t> m_early;
+    bool m_answerEarly = false;
     ModbusWire::ReadingHold m_hold;
+    // What the line's exchanges showed; a line of another path starts unknown.
+    ModbusWire::LineEcho m_echo;
+    std::string m_path;
 };
 
 } // namespace hmi

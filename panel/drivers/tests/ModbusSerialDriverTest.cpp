@@ -94,48 +94,62 @@ std::map<std::string, std::set<int>> readsOfAAndB(SerialMaster &m, const std::fu
     return good;
 }
 
-// Four tags, registers 0, 10, 20 and 30, read every 50 ms with a time-out of 200 ms, polled on the real clock for
-// runMs: what each read good, and the reads the slave answered.
+int valueOf(const Reported &r)
+{
+    return r.value.type == HMI_VALUE_BOOL ? r.value.v.b : r.value.v.i16;
+}
+
+// The tags of map read from the device at baud with a time-out of 200 ms, polled on the real clock for runMs: what
+// each read good, the readings thrown away, and the reads the slave answered meanwhile.
 struct PacedReads
 {
     std::map<std::string, std::set<int>> good;
     int uncertain = 0;
     int answered = 0;
 };
-PacedReads readFourTagsFor(const AnsweringSlaveCase &c, int runMs)
+PacedReads pollOnTheClock(const QString &device, int baud, const std::vector<HmiMapEntry> &map, int runMs,
+                          const std::function<int()> &answered)
 {
     PacedReads result;
-    TimedSlaveLine line;
-    const QString failure = line.start(c);
-    if (!failure.isEmpty()) {
-        ADD_FAILURE() << failure.toStdString();
-        return result;
-    }
-    SerialMaster m(TARNLINK_MODBUS_RTU_PATH, line.masterDevice());
-    m.cfg.baudRate = c.baud;
+    SerialMaster m(TARNLINK_MODBUS_RTU_PATH, device);
+    m.cfg.baudRate = baud;
     m.cfg.timeoutMs = 200;
     m.cfg.reconnectMs = 1;
-    if (!m.start({{"T0", "4x0", "r", HMI_VALUE_INT16, 50},
-                  {"T10", "4x10", "r", HMI_VALUE_INT16, 50},
-                  {"T20", "4x20", "r", HMI_VALUE_INT16, 50},
-                  {"T30", "4x30", "r", HMI_VALUE_INT16, 50}})) {
-        ADD_FAILURE() << "the master did not start";
+    if (!m.start(map)) {
+        ADD_FAILURE() << "the master did not start: " << m.api.error(m.d);
         return result;
     }
-    const int before = line.slave.answered();
+    const int before = answered();
     QElapsedTimer run;
     run.start();
     while (run.elapsed() < runMs) {
         m.api.poll(m.d, QDateTime::currentMSecsSinceEpoch());
         QThread::msleep(1);
     }
-    result.answered = line.slave.answered() - before;
+    result.answered = answered() - before;
     for (const Reported &r : m.sink.seen) {
         if (r.quality == HMI_QUALITY_GOOD)
-            result.good[r.tagId].insert(r.value.v.i16);
+            result.good[r.tagId].insert(valueOf(r));
         result.uncertain += r.quality == HMI_QUALITY_UNCERTAIN ? 1 : 0;
     }
     return result;
+}
+
+// Four tags, registers 0, 10, 20 and 30, read every 50 ms from a timed slave (pollOnTheClock).
+PacedReads readFourTagsFor(const AnsweringSlaveCase &c, int runMs)
+{
+    TimedSlaveLine line;
+    const QString failure = line.start(c);
+    if (!failure.isEmpty()) {
+        ADD_FAILURE() << failure.toStdString();
+        return PacedReads();
+    }
+    return pollOnTheClock(line.masterDevice(), c.baud,
+                          {{"T0", "4x0", "r", HMI_VALUE_INT16, 50},
+                           {"T10", "4x10", "r", HMI_VALUE_INT16, 50},
+                           {"T20", "4x20", "r", HMI_VALUE_INT16, 50},
+                           {"T30", "4x30", "r", HMI_VALUE_INT16, 50}},
+                          runMs, [&] { return line.slave.answered(); });
 }
 
 // Each tag read good only its own register's value (register n holds 1000 + n).
@@ -143,6 +157,51 @@ void expectEachTagItsOwn(const PacedReads &reads)
 {
     for (const auto &tag : reads.good)
         EXPECT_EQ(tag.second, std::set<int>{1000 + std::stoi(tag.first.substr(1))}) << tag.first;
+}
+
+// Tags of one read of each function from a table slave: coils 0-9, discrete inputs 0-12, holding registers 0-1,
+// input register 0; and the value each must read (TableRtuSlave).
+struct TableTags
+{
+    TableTags()
+    {
+        const auto add = [this](const std::string &id, const std::string &address, int type, int value) {
+            ids.push_back(id);
+            addresses.push_back(address);
+            types.push_back(type);
+            expected[id] = value;
+        };
+        for (int n = 0; n < 10; ++n)
+            add("C" + std::to_string(n), "coil:" + std::to_string(n), HMI_VALUE_BOOL, TableRtuSlave::coilOn(n));
+        for (int n = 0; n < 13; ++n)
+            add("I" + std::to_string(n), "di:" + std::to_string(n), HMI_VALUE_BOOL, TableRtuSlave::inputOn(n));
+        for (int n = 0; n < 2; ++n)
+            add("H" + std::to_string(n), "hr:" + std::to_string(n), HMI_VALUE_INT16, 1000 + n);
+        add("R0", "ir:0", HMI_VALUE_INT16, 2000);
+    }
+    std::vector<HmiMapEntry> map(int periodMs) const
+    {
+        std::vector<HmiMapEntry> entries;
+        for (size_t i = 0; i < ids.size(); ++i)
+            entries.push_back({ids[i].c_str(), addresses[i].c_str(), "r", types[i], periodMs});
+        return entries;
+    }
+
+    std::vector<std::string> ids, addresses;
+    std::vector<int> types;
+    std::map<std::string, int> expected;
+};
+
+// The table slave behind a converter, the tags of map read (pollOnTheClock).
+PacedReads readTableBehind(const ConverterCase &c, const std::vector<HmiMapEntry> &map, int runMs)
+{
+    ConvertedLine line;
+    const QString failure = line.start(c);
+    if (!failure.isEmpty()) {
+        ADD_FAILURE() << failure.toStdString();
+        return PacedReads();
+    }
+    return pollOnTheClock(line.masterDevice(), c.baud, map, runMs, [&] { return line.slave.answered(); });
 }
 
 } // namespace
@@ -541,4 +600,87 @@ TEST(ModbusAsciiDriver, FramesAndBadReplies)
     m.api.poll(m.d, now);
     peer.join();
     EXPECT_STREQ(m.api.error(m.d), "invalid Modbus ASCII frame");
+}
+
+// A line that brings the master's requests back (a two-wire converter whose receiver stays on), the echo at once
+// or after the request could have crossed: every read of every function, several coils and inputs in one, gives
+// its own values good, none thrown away, at the pace of the same slave on a line without echo.
+TEST(ModbusRtuDriver, AnEchoingLineIsReadAtItsPace)
+{
+    const TableTags tags;
+    for (const ConverterCase &c : kEchoingLineCases) {
+        SCOPED_TRACE(c.name);
+        const PacedReads plain = readTableBehind(withoutEcho(c), tags.map(50), 1500);
+        const PacedReads echoed = readTableBehind(c, tags.map(50), 1500);
+        for (const std::string &id : tags.ids) {
+            const auto read = echoed.good.find(id);
+            EXPECT_EQ(read == echoed.good.end() ? std::set<int>() : read->second, std::set<int>{tags.expected.at(id)})
+                << id;
+        }
+        EXPECT_EQ(echoed.uncertain, 0);
+        // A busy machine slows both runs alike.
+        EXPECT_GE(echoed.answered, plain.answered / 2) << plain.answered << " answered without the echo";
+    }
+}
+
+// A single write's answer is its request byte for byte: on a line that echoes, its first copy is the echo, and a
+// slave that never answers leaves the write unconfirmed, whether the echo came before the request could have
+// crossed the line or after, the line fresh or known to echo from a read. A slave that answers confirms it, on a
+// line with or without echo.
+TEST(ModbusRtuDriver, ARequestsEchoConfirmsNoWrite)
+{
+    for (const EchoedWriteCase &c : kEchoedWriteCases) {
+        SCOPED_TRACE(c.line.name);
+        ConvertedLine line;
+        ASSERT_EQ(line.start(c.line), QString());
+        SerialMaster m(TARNLINK_MODBUS_RTU_PATH, line.masterDevice());
+        m.cfg.baudRate = c.line.baud;
+        m.cfg.timeoutMs = 150;
+        ASSERT_TRUE(m.start({{"C", "coil:4", "rw", HMI_VALUE_BOOL, 100}, {"H", "hr:7", "rw", HMI_VALUE_INT16, 100}}));
+        if (c.readFirst)
+            m.api.poll(m.d, 10000);
+        HmiValueView on{};
+        on.type = HMI_VALUE_BOOL;
+        on.v.b = true;
+        const HmiValueView v = int16(4321);
+        EXPECT_EQ(m.api.write(m.d, "H", &v), c.confirmed ? 1 : 0) << m.api.error(m.d);
+        EXPECT_EQ(m.api.write(m.d, "C", &on), c.confirmed ? 1 : 0) << m.api.error(m.d);
+        if (!c.confirmed) {
+            EXPECT_STREQ(m.api.error(m.d), "serial read timed out");
+        }
+        // Written either way: the silent slave carries a write out without answering it.
+        EXPECT_EQ(line.slave.holdingRegister(7), 4321);
+        EXPECT_EQ(line.slave.coil(4), 1);
+    }
+}
+
+// A converter that sends the last answer again the moment the next request goes, before a slave 20 to 80 ms late:
+// no tag ever reads good with another tag's value; the readings a copy took are thrown away.
+TEST(ModbusRtuDriver, ACrossingConverterFillsNoTagWithAnothersValue)
+{
+    for (const ConverterCase &c : kCrossingConverterCases) {
+        SCOPED_TRACE(c.name);
+        // Two reads of one shape: registers 0 and 10, or coils 0-9 and 20-29.
+        std::vector<std::string> ids, addresses;
+        std::map<std::string, int> expected;
+        for (int first : {0, 10}) {
+            for (int n = 0; n < (c.coils ? 10 : 1); ++n) {
+                const int address = c.coils ? 2 * first + n : first;
+                ids.push_back((c.coils ? "C" : "H") + std::to_string(address));
+                addresses.push_back((c.coils ? "coil:" : "hr:") + std::to_string(address));
+                expected[ids.back()] = c.coils ? TableRtuSlave::coilOn(address) : 1000 + address;
+            }
+        }
+        std::vector<HmiMapEntry> map;
+        for (size_t i = 0; i < ids.size(); ++i)
+            map.push_back({ids[i].c_str(), addresses[i].c_str(), "r", c.coils ? HMI_VALUE_BOOL : HMI_VALUE_INT16,
+                           kCrossingReadPeriodMs});
+        const PacedReads reads = readTableBehind(c, map, 2500);
+        int wrong = 0;
+        for (const auto &tag : reads.good)
+            wrong += tag.second == std::set<int>{expected.at(tag.first)} ? 0 : 1;
+        EXPECT_EQ(wrong, 0) << "tags that read another's value good";
+        EXPECT_GT(reads.uncertain, 0) << "no reading thrown away";
+        EXPECT_GT(reads.answered, 0);
+    }
 }

@@ -204,6 +204,111 @@ struct TimedSlaveLine
     TimedRtuSlave slave;
 };
 
+// A raw RTU slave of station 1 with all four tables (table_rtu_slave.py): coil n on when n % 3 == 1, discrete
+// input n when n % 4 == 2, holding register n holding 1000 + n, input register n 2000 + n; each request answered
+// answerFromMs to answerToMs after it came, or never (silent). Single writes are carried out.
+class TableRtuSlave : public ScriptPeer
+{
+public:
+    static bool coilOn(int n) { return n % 3 == 1; }
+    static bool inputOn(int n) { return n % 4 == 2; }
+
+    // answerFromMs below 0: a slave that never answers.
+    bool start(const QString &device, int answerFromMs, int answerToMs, int seed = 5)
+    {
+        QStringList arguments{modbusTestScript("table_rtu_slave.py"), device};
+        if (answerFromMs < 0)
+            arguments << QStringLiteral("silent");
+        else
+            arguments << QString::number(answerFromMs) << QString::number(answerToMs) << QString::number(seed);
+        return startProgram(QStringLiteral("/usr/bin/python3"), arguments);
+    }
+    int answered() { return command("count").mid(6).toInt(); }
+    int coil(int n) { return command("coil " + QByteArray::number(n)).mid(5).toInt(); }
+    int holdingRegister(int n) { return command("register " + QByteArray::number(n)).mid(9).toInt(); }
+};
+
+// What a converter does between the master's line and the slave's (rtu_converter.py): "plain", "echo" (the
+// master's bytes back to it converterMs after they came, as from a two-wire converter whose receiver stays on),
+// "crossing" (the last answer sent again the moment the next request comes).
+struct ConverterCase
+{
+    std::string name;
+    const char *mode;
+    int converterMs;
+    int answerFromMs, answerToMs; // below 0: a slave that never answers
+    int baud;
+    // For the reads a test makes of its own choosing: ten coils each rather than a holding register.
+    bool coils = false;
+};
+
+// A table slave behind a converter: the master's socat pair to the converter, the converter's to the slave.
+struct ConvertedLine
+{
+    // Empty when it started, else why not.
+    QString start(const ConverterCase &c)
+    {
+        if (!masterPair.start() || !slavePair.start())
+            return QStringLiteral("no socat pair");
+        if (!slave.start(slavePair.a, c.answerFromMs, c.answerToMs))
+            return slave.startFailure();
+        return converter.startProgram(QStringLiteral("/usr/bin/python3"),
+                                      {modbusTestScript("rtu_converter.py"), masterPair.a, slavePair.b,
+                                       QString::fromLatin1(c.mode), QString::number(c.converterMs)})
+                   ? QString()
+                   : converter.startFailure();
+    }
+    QString masterDevice() const { return QFileInfo(masterPair.b).canonicalFilePath(); }
+
+    SocatPair masterPair;
+    SocatPair slavePair;
+    TableRtuSlave slave;
+    ScriptPeer converter;
+};
+
+// Lines whose converter echoes the master's requests, at once or after the request could have crossed, in front
+// of a slave answering 5 to 15 ms after a request came, at 9600 to 115200 baud.
+inline const ConverterCase kEchoingLineCases[] = {
+    {"an echo at once, 9600 baud", "echo", 0, 5, 15, 9600},
+    {"an echo 25 ms late, 9600 baud", "echo", 25, 5, 15, 9600},
+    {"an echo 15 ms late, 19200 baud", "echo", 15, 5, 15, 19200},
+    {"an echo 8 ms late, 115200 baud", "echo", 8, 5, 15, 115200},
+};
+// The same slave on a line without echo: the pace an echoing line is read at.
+inline ConverterCase withoutEcho(const ConverterCase &c)
+{
+    return ConverterCase{c.name, "plain", 0, c.answerFromMs, c.answerToMs, c.baud};
+}
+// Converters that send the last answer again as the next request comes, in front of slaves 20 to 80 ms late; two
+// reads of one shape, so that each copy fits the next request, polled at a pace the slave keeps.
+inline const ConverterCase kCrossingConverterCases[] = {
+    {"registers, a slave 60-80 ms late, 9600 baud", "crossing", 0, 60, 80, 9600},
+    {"coils, a slave 40 ms late, 38400 baud", "crossing", 0, 40, 40, 38400, true},
+    {"registers, a slave 20-30 ms late, 57600 baud", "crossing", 0, 20, 30, 57600},
+    {"coils, a slave 30-40 ms late, 115200 baud", "crossing", 0, 30, 40, 115200, true},
+};
+constexpr int kCrossingReadPeriodMs = 250;
+
+// A single write on a line that echoes, to a slave that never answers or to one that does, the line fresh or after
+// a read showed its echo; and on a line without echo. The echo comes before the request could have crossed the
+// line (9600 baud: 12 ms) or 5 to 16 ms after.
+struct EchoedWriteCase
+{
+    ConverterCase line;
+    bool readFirst;
+    bool confirmed;
+};
+inline const EchoedWriteCase kEchoedWriteCases[] = {
+    {{"silent slave, echo at once", "echo", 0, -1, -1, 9600}, false, false},
+    {{"silent slave, echo 5 ms after the crossing", "echo", 17, -1, -1, 9600}, false, false},
+    {{"silent slave, echo 16 ms after the crossing", "echo", 28, -1, -1, 9600}, false, false},
+    {{"silent slave, echo 10 ms after the crossing, after a read", "echo", 22, -1, -1, 9600}, true, false},
+    {{"silent slave, echo 6 ms after the crossing at 115200 baud", "echo", 7, -1, -1, 115200}, false, false},
+    {{"answering slave, echo 10 ms after the crossing", "echo", 22, 30, 40, 9600}, false, true},
+    {{"answering slave, echo at once, after a read", "echo", 0, 5, 15, 9600}, true, true},
+    {{"answering slave without echo", "plain", 0, 5, 15, 9600}, false, true},
+};
+
 // A pseudo-terminal whose far end the test drives byte by byte.
 class PtyPeer
 {

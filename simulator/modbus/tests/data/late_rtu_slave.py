@@ -41,9 +41,10 @@ def open_line(device):
     return fd
 
 
-def run_slave(fd, unit, answer):
-    """Answers each read of holding registers (function 3) of the unit with answer(request) on a thread of its
-    own, and serves the commands of standard input until "quit"."""
+def run_slave(fd, unit, answer, functions=(3,), command=None):
+    """Answers each request of the unit for one of the functions (eight-byte requests) with answer(request) on a
+    thread of its own, which returns False when it left the request unanswered, and serves the commands of standard
+    input until "quit": "count", and those command(words) answers with a line."""
     answered = [0]
     lock = threading.Lock()
 
@@ -62,23 +63,23 @@ def run_slave(fd, unit, answer):
                     pending = pending[1:]
                     continue
                 pending = pending[8:]
-                if frame[0] != unit or frame[1] != 3:
+                if frame[0] != unit or frame[1] not in functions:
                     continue
-                answer(frame)
-                with lock:
-                    answered[0] += 1
+                if answer(frame) is not False:
+                    with lock:
+                        answered[0] += 1
 
     threading.Thread(target=serve, daemon=True).start()
     print("READY 0", flush=True)
     for line in sys.stdin:
-        word = line.strip()
-        if word == "quit":
+        words = line.split()
+        if words and words[0] == "quit":
             break
-        if word == "count":
+        if words and words[0] == "count":
             with lock:
                 print("count %d" % answered[0], flush=True)
         else:
-            print("unknown", flush=True)
+            print((command(words) if command and words else None) or "unknown", flush=True)
 
 
 def registers_reply(unit, request):
