@@ -128,7 +128,7 @@ bool UserFunc_Element::commitPinText(const PortPtr &pin, const QString &typed, Q
         return setPinOperand(pin, candidate, moveToNext);
     const auto *shownIn = dynamic_cast<const LDScene *>(scene());
     ldeditsForm *editor = shownIn ? shownIn->programEditor() : nullptr;
-    if (ldeditsForm::isDeclarableName(text) && editor) {
+    if (ldeditsForm::isDeclarableName(text) && editor && !editor->namesBlockTypeOrInstance(text)) {
         const auto usable = std::find_if(pin->types.begin(), pin->types.end(), [](const PLC_DataType &t) {
             return t.isValid() && !isHardwareConfigType(t);
         });

@@ -20,6 +20,7 @@
 #include <frames/commands/LadderPanelCommands.h>
 #include <plcmodel/ConstantSyntax.h>
 #include <plcmodel/PLCFun.h>
+#include <plcmodel/TypeTable.h>
 #include <plcmodel/userfunbase.h>
 #include <project/PLC_Project.h>
 #include <project/ProjectMag.h>
@@ -1068,6 +1069,18 @@ bool ldeditsForm::isDeclarableName(const QString &name)
     return true;
 }
 
+bool ldeditsForm::namesBlockTypeOrInstance(const QString &name) const
+{
+    if (findTypeByName(name).isValid())
+        return true;
+    if (m_projectMag && !m_projectMag->fbFcPathsByName(name, nullptr).isEmpty())
+        return true;
+    const QList<BlockCall> calls = collectBlockCalls(m_projectMag, m_program.get());
+    return std::any_of(calls.begin(), calls.end(), [&name](const BlockCall &call) {
+        return call.instanceName.compare(name, Qt::CaseInsensitive) == 0;
+    });
+}
+
 QString ldeditsForm::declarationScope() const
 {
     return programKind() == 3 || programKind() == 4 ? tr("local") : tr("global user");
@@ -1080,7 +1093,7 @@ bool ldeditsForm::declareVariable(const QString &name, const PLC_DataType &type,
             *error = text;
         return false;
     };
-    if (!isDeclarableName(name))
+    if (!isDeclarableName(name) || namesBlockTypeOrInstance(name))
         return fail(QCoreApplication::translate("UserFunc_Element", "'%1' is no name a variable can have").arg(name));
     // 1: declared with this type already; -1: declared with another (error set); 0: not declared.
     auto existing = [&](const std::vector<PLC_VAR_PTR> &vars) {

@@ -254,6 +254,9 @@ public:
     // Whether a text can name a variable: an identifier (a letter or '_' first, then letters, digits and '_')
     // that is no device operand, constant or word of Structured Text.
     static bool isDeclarableName(const QString &name);
+    // Whether the project has a block or a type of that name, or the program an instance of it:
+    // such a name is never declared as a variable.
+    bool namesBlockTypeOrInstance(const QString &name) const;
     // What a declaration makes: "local" in a function block or function, "global user" elsewhere.
     QString declarationScope() const;
 

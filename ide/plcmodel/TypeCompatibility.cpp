@@ -83,6 +83,11 @@ int scoreTypes(const PLC_DataType &source, const PLC_DataType &target, const Sou
                             .arg(typeDisplayName(sourceBase), typeDisplayName(targetBase)));
         return 0;
     }
+    // 0, the value of a pointer nothing has set, sets a pointer back to none.
+    qint64 constant = -1;
+    if (target.kind() == K::Pointer && source.kind() != K::Bool && !isFloat(source.kind())
+        && sourceOperand.isConstantLiteral() && sourceOperand.integerValue(&constant) && constant == 0)
+        return 10;
     if (source.kind() == K::Array) {
         if (target.kind() != K::Array) {
             setText(reason, tr("Source type is ARRAY, but target type is not ARRAY"));

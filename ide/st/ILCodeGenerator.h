@@ -220,7 +220,18 @@ public:
     PLC_VAR_PTR emitUserFunctionCallFormal(const QString &name, const StNamedArguments &inputs,
                                            const StNamedArguments &outputs, int stLine, bool *handled, bool noResult);
     bool checkRecursiveCall(const QString &name, int stLine);
-    PLC_VAR_PTR writeBackOperand(const TempFrameMark &frame, const PLC_VAR_PTR &target, bool inOut, int stLine);
+    // The operand a call binds an output or an in-out (of `inOutType`, Invalid for an output) to:
+    // `target`, or a temporary above the frame mark where `target` lies in the saved temporaries;
+    // an in-out given a literal or a named constant reaches a temporary of its type holding the
+    // value, which the call may change and nothing copies back.
+    PLC_VAR_PTR writeBackOperand(const TempFrameMark &frame, const PLC_VAR_PTR &target,
+                                 const PLC_DataType &inOutType, int stLine);
+    // Whether an in-out of the type takes the argument: a variable of its type, or a literal or a named
+    // constant the type holds (which writeBackOperand gives a temporary); else reports why not, or
+    // `mismatch`.
+    bool inOutTakes(const PLC_VAR_PTR &argument, const PLC_DataType &type, const QString &mismatch, int stLine);
+    // Whether what the call leaves in `operand` is copied back into `target` after it.
+    static bool copiesBack(const PLC_VAR_PTR &operand, const PLC_VAR_PTR &target);
     // The named arguments of a formal call of a user block bound to its variables; false after
     // reporting an unknown name or an argument that cannot be bound.
     bool bindFormalUserCall(const std::vector<PLC_VAR_PTR> &variables, const StNamedArguments &inputs,

@@ -408,17 +408,11 @@ void ILCodeGenerator::emitAccessAddress(VarAccessPath &path, const QString &offs
     endIndexChecks(path, !path.place, t, sourceLine(ctx));
 }
 
-// LEA takes no bit for its base: the address of a bit is that of its word (ADR) and the bit's
-// place in it, and the offset counts on in bits from there.
+// LEA takes no bit for its base: the address of a bit (ADR) counts its place, and the offset
+// counts on in bits from there.
 void ILCodeGenerator::emitBitElementAddress(const QString &bit, const QString &offset, const QString &target, int line)
 {
     emitLine(QStringLiteral("ADR %1 %2").arg(bit, target), line);
-    const QString name = nameWithoutScope(bit);
-    const bool octal = name.startsWith(QLatin1Char('X')) || name.startsWith(QLatin1Char('Y'));
-    // Every bit area starts on a word, so the bit's number in its area gives its place in the word.
-    const uint place = name.mid(name.startsWith(QLatin1String("SM")) ? 2 : 1).toUInt(nullptr, octal ? 8 : 10) % 16;
-    if (place != 0)
-        emitLine(QStringLiteral("DADD %1 K%2 %1").arg(target).arg(place), line);
     if (offset != QLatin1String("K0"))
         emitLine(QStringLiteral("DADD %1 %2 %1").arg(target, offset), line);
 }

@@ -80,11 +80,6 @@ bool selectionInOrder(const QString &name, const StNamedArguments &inputs, std::
     return true;
 }
 
-QString operandLabel(const PLC_VAR_PTR &operand)
-{
-    return operand->name().isEmpty() ? operand->address() : operand->name();
-}
-
 // "a, b and c"
 QString listed(const QStringList &items)
 {
@@ -126,6 +121,7 @@ bool ILCodeGenerator::collectCallArguments(STParser::ParameterListContext *list,
         (name.isEmpty() ? sawPositional : sawNamed) = true;
 
         PLC_VAR_PTR value;
+        const int errorsBefore = errorsReported;
         if (argument->expression()) {
             const antlrcpp::Any result = visit(argument->expression());
             if (!result.isNull() && !result.is<PLC_VAR_PTR>())
@@ -140,6 +136,12 @@ bool ILCodeGenerator::collectCallArguments(STParser::ParameterListContext *list,
                 releaseTemps();
                 return false;
             }
+        }
+        // An argument refused at its own line is the call's only message: the call has no count
+        // of arguments to match without it.
+        if (!value && errorsReported != errorsBefore) {
+            releaseTemps();
+            return false;
         }
         if (argument->ASSIGN() && argument->ASSIGN()->getText() == ":=") {
             if (value)
@@ -204,7 +206,7 @@ antlrcpp::Any ILCodeGenerator::visitFunctionCall(STParser::FunctionCallContext *
             if (PLC_TypeKind::isIntegerOrBitString(kind) && PLC_TypeKind::traits(kind).bits == 64) {
                 reportError(kError,
                             tr("%1 has no 64-bit form: %2 is %3; shift BYTE, WORD or DWORD values")
-                                .arg(name, argument->name().isEmpty() ? argument->address() : argument->name(),
+                                .arg(name, operandLabel(argument),
                                      typeDisplayName(argument->dataType())),
                             stLine);
                 return fail();
@@ -980,7 +982,7 @@ PLC_VAR_PTR ILCodeGenerator::emitUserFunctionCall(const QString &name, const std
         return nullptr;
     }
     std::vector<PLC_VAR_PTR> operands;
-    std::vector<size_t> inOutSlots;
+    std::vector<std::pair<size_t, PLC_DataType>> inOutSlots;
     size_t next = 0;
     // Outputs stay unbound in a call by position; the call's value is the return value, or the
     // last output of a function without one.
@@ -992,12 +994,10 @@ PLC_VAR_PTR ILCodeGenerator::emitUserFunctionCall(const QString &name, const std
             (kind == PLC_VarKind::ReturnValue ? returnKind : outputKind) = variable->typeKind();
         } else if (kind == PLC_VarKind::InOut) {
             const PLC_VAR_PTR argument = args[next++];
-            if (argument->typeKind() != variable->typeKind()) {
-                reportError(kError, tr("VAR_IN_OUT parameter ") + variable->name() + tr(" requires strict type match"),
-                            stLine);
+            if (!inOutTakes(argument, variable->dataType(),
+                            tr("VAR_IN_OUT parameter ") + variable->name() + tr(" requires strict type match"), stLine))
                 return nullptr;
-            }
-            inOutSlots.push_back(operands.size());
+            inOutSlots.emplace_back(operands.size(), variable->dataType());
             operands.push_back(argument);
         } else if (kind == PLC_VarKind::Input) {
             const PLC_VAR_PTR argument = args[next++];
@@ -1018,15 +1018,14 @@ PLC_VAR_PTR ILCodeGenerator::emitUserFunctionCall(const QString &name, const std
     }
     TempFrameMark frame = takeFrameMark();
     std::vector<std::pair<PLC_VAR_PTR, PLC_VAR_PTR>> writeBacks;
-    for (const size_t slot : inOutSlots) {
+    for (const auto &[slot, type] : inOutSlots) {
         const PLC_VAR_PTR argument = operands[slot];
-        const PLC_VAR_PTR op = writeBackOperand(frame, argument, true, stLine);
+        const PLC_VAR_PTR op = writeBackOperand(frame, argument, type, stLine);
         if (!op)
             return nullptr;
-        if (op != argument) {
-            operands[slot] = op;
+        operands[slot] = op;
+        if (copiesBack(op, argument))
             writeBacks.emplace_back(op, argument);
-        }
     }
     PLC_VAR_PTR result;
     if (!noResult) {
@@ -1149,9 +1148,9 @@ bool ILCodeGenerator::bindFormalUserCall(const std::vector<PLC_VAR_PTR> &variabl
                         reportError(kError, message, stLine);
                         return false;
                     }
-                    binding.outputs.push_back({operands.size(), target, true, t, false, key});
+                    binding.outputs.push_back({operands.size(), target, true, t, PLC_DataType(PLC_TypeKind::Invalid), key});
                 } else {
-                    binding.outputs.push_back({operands.size(), target, false, t, false, key});
+                    binding.outputs.push_back({operands.size(), target, false, t, PLC_DataType(PLC_TypeKind::Invalid), key});
                 }
             }
             operands.push_back(nullptr);
@@ -1163,11 +1162,10 @@ bool ILCodeGenerator::bindFormalUserCall(const std::vector<PLC_VAR_PTR> &variabl
                 reportError(kError, tr("VAR_IN_OUT parameter ") + key + tr(" must be provided"), stLine);
                 return false;
             }
-            if (input->second->typeKind() != t) {
-                reportError(kError, tr("VAR_IN_OUT parameter ") + key + tr(" requires strict type match"), stLine);
+            if (!inOutTakes(input->second, variable->dataType(),
+                            tr("VAR_IN_OUT parameter ") + key + tr(" requires strict type match"), stLine))
                 return false;
-            }
-            binding.outputs.push_back({operands.size(), input->second, false, t, true, key});
+            binding.outputs.push_back({operands.size(), input->second, false, t, variable->dataType(), key});
             operands.push_back(nullptr);
             break;
         }
@@ -1206,10 +1204,10 @@ bool ILCodeGenerator::prepareFormalWriteBacks(const TempFrameMark &frame, Formal
             binding.operands[output.slot] = temporary;
             continue;
         }
-        const PLC_VAR_PTR op = writeBackOperand(frame, output.target, output.inOut, stLine);
+        const PLC_VAR_PTR op = writeBackOperand(frame, output.target, output.inOutType, stLine);
         if (!op)
             return false;
-        if (op != output.target)
+        if (copiesBack(op, output.target))
             binding.writeBacks.emplace_back(op, &output);
         binding.operands[output.slot] = op;
     }
@@ -1273,9 +1271,44 @@ bool ILCodeGenerator::checkRecursiveCall(const QString &name, int stLine)
     return true;
 }
 
-PLC_VAR_PTR ILCodeGenerator::writeBackOperand(const TempFrameMark &frame, const PLC_VAR_PTR &target, bool inOut,
-                                              int stLine)
+bool ILCodeGenerator::inOutTakes(const PLC_VAR_PTR &argument, const PLC_DataType &type, const QString &mismatch,
+                                 int stLine)
 {
+    QString reason;
+    if (!hasConstantValue(argument)) {
+        if (argument->typeKind() == type.kind())
+            return true;
+    } else if (checkTypeCompatibility(argument->dataType(), type, argument->address(), &reason)
+               != CompatibilityScore::Refused) {
+        return true;
+    }
+    reportError(kError, effectiveTypeKind(*argument) == PLC_TypeKind::String && !reason.isEmpty() ? reason : mismatch,
+                stLine);
+    return false;
+}
+
+bool ILCodeGenerator::copiesBack(const PLC_VAR_PTR &operand, const PLC_VAR_PTR &target)
+{
+    return operand != target && !hasConstantValue(target);
+}
+
+PLC_VAR_PTR ILCodeGenerator::writeBackOperand(const TempFrameMark &frame, const PLC_VAR_PTR &target,
+                                              const PLC_DataType &inOutType, int stLine)
+{
+    const bool inOut = inOutType.kind() != PLC_TypeKind::Invalid;
+    if (inOut && hasConstantValue(target)) {
+        if (inOutType.kind() == PLC_TypeKind::Bool) {
+            // A temporary flag is the callee's too; a BOOL in-out shares the first bit of a word.
+            const PLC_VAR_PTR word = allocTempOfKind(PLC_TypeKind::Int, stLine);
+            if (!word)
+                return nullptr;
+            emitLine(QStringLiteral("MOV K%1 %2").arg(constIntValue(target) != 0 ? 1 : 0).arg(word->address()), stLine);
+            return word;
+        }
+        const PLC_VAR_PTR value = coerceToType(target, inOutType, stLine);
+        const PLC_VAR_PTR temporary = allocTemp(inOutType, stLine);
+        return value && temporary && emitAssign(value, temporary, stLine) ? temporary : nullptr;
+    }
     if (!frame.active || !target || !plc)
         return target;
     QString address = target->address();

@@ -267,12 +267,10 @@ void ILCodeGenerator::emitUserFbCall(const QString &name, const std::vector<PLC_
             }
         } else if (variable->kind() == PLC_VarKind::InOut) {
             const PLC_VAR_PTR argument = args[next++];
-            if (argument->typeKind() != variable->typeKind()) {
-                reportError(kError, tr("VAR_IN_OUT parameter ") + variable->name()
-                                        + tr(" type mismatch. Strict match required"),
-                            stLine);
+            if (!inOutTakes(argument, variable->dataType(),
+                            tr("VAR_IN_OUT parameter ") + variable->name() + tr(" type mismatch. Strict match required"),
+                            stLine))
                 return;
-            }
             operandSlots[i] = argument;
         }
     }
@@ -282,13 +280,12 @@ void ILCodeGenerator::emitUserFbCall(const QString &name, const std::vector<PLC_
     for (size_t i = 0; i < variables.size(); ++i) {
         if (variables[i]->kind() != PLC_VarKind::InOut)
             continue;
-        const PLC_VAR_PTR op = writeBackOperand(frame, operandSlots[i], true, stLine);
+        const PLC_VAR_PTR op = writeBackOperand(frame, operandSlots[i], variables[i]->dataType(), stLine);
         if (!op)
             return;
-        if (op != operandSlots[i]) {
+        if (copiesBack(op, operandSlots[i]))
             writeBacks.emplace_back(op, operandSlots[i]);
-            operandSlots[i] = op;
-        }
+        operandSlots[i] = op;
     }
     QString line = callFrameLine(QStringLiteral("FB"), record->blockNumber, instance, frame, int(operandSlots.size()));
     for (size_t i = 0; i < operandSlots.size(); ++i)

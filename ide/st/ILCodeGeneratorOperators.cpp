@@ -646,7 +646,7 @@ antlrcpp::Any ILCodeGenerator::combineOperands(antlr4::ParserRuleContext *ctx, c
         const PLC_VAR_PTR &number = boolean == left ? right : left;
         reportError(kError,
                     tr("The operator %1 takes no BOOL beside a number: %2 is BOOL; convert it with BOOL_TO_%3")
-                        .arg(name, boolean->name().isEmpty() ? boolean->address() : boolean->name(),
+                        .arg(name, operandLabel(boolean),
                              typeDisplayName(number->dataType())),
                     stLine);
         return makeValueResult(nullptr);
@@ -662,7 +662,7 @@ antlrcpp::Any ILCodeGenerator::combineOperands(antlr4::ParserRuleContext *ctx, c
                 continue;
             reportError(kError,
                         tr("MOD takes integers: %1 is REAL; convert it with REAL_TO_DINT")
-                            .arg(operand->name().isEmpty() ? operand->address() : operand->name()),
+                            .arg(operandLabel(operand)),
                         stLine);
             return makeValueResult(nullptr);
         }
@@ -698,7 +698,7 @@ antlrcpp::Any ILCodeGenerator::combineOperands(antlr4::ParserRuleContext *ctx, c
             reportError(kError,
                         tr("A pointer compares with another pointer or with 0, the value of a pointer nothing has "
                            "set: %1 is neither; test p = 0 or p <> 0, or compare p with ADR(x)")
-                            .arg(other->name().isEmpty() ? other->address() : other->name()),
+                            .arg(operandLabel(other)),
                         stLine);
             return makeValueResult(nullptr);
         }
@@ -806,7 +806,7 @@ antlrcpp::Any ILCodeGenerator::combineOperands(antlr4::ParserRuleContext *ctx, c
         if (isSixtyFourBitKind(effectiveTypeKind(*operand))) {
             reportError(kError,
                         tr("The operator %1 has no 64-bit form: %2 is %3; compute in DINT, UDINT or REAL")
-                            .arg(name, operand->name().isEmpty() ? operand->address() : operand->name(),
+                            .arg(name, operandLabel(operand),
                                  typeDisplayName(operand->dataType())),
                         stLine);
             return makeValueResult(nullptr);
@@ -992,7 +992,7 @@ PLC_VAR_PTR ILCodeGenerator::pointerOffsetInBits(const PLC_VAR_PTR &bytes, int b
         || kindStandardBits(effectiveTypeKind(*bytes)) > 32) {
         reportError(kError,
                     tr("A pointer moves by an integer of at most 32 bits, its offset in bytes: %1 is %2")
-                        .arg(bytes->name().isEmpty() ? bytes->address() : bytes->name(),
+                        .arg(operandLabel(bytes),
                              typeDisplayName(bytes->dataType())),
                     stLine);
         return nullptr;

@@ -32,7 +32,7 @@ struct FormalCallBinding
         PLC_VAR_PTR target;
         bool convert;  // the target has another type: the call writes a temporary of the parameter's
         qint32 kind;
-        bool inOut;
+        PLC_DataType inOutType;  // an in-out's type; Invalid for an output
         QString parameter;
     };
     std::vector<PLC_VAR_PTR> operands;

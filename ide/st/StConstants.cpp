@@ -108,6 +108,15 @@ qint64 constIntValue(const PLC_VAR_PTR &variable)
     return parseIntegerLiteral(variable->address(), &value) ? value : 0;
 }
 
+QString operandLabel(const PLC_VAR_PTR &operand)
+{
+    if (!operand->name().isEmpty())
+        return operand->name();
+    if (isDecimalConstant(operand->address()))
+        return QString::number(constIntValue(operand));
+    return operand->address();
+}
+
 double constRealValue(const PLC_VAR_PTR &variable)
 {
     if (!variable || variable->address().isEmpty())

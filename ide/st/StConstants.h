@@ -20,6 +20,9 @@ QString realLiteralText(double value);
 // integer or REAL literal; null when the value is neither.
 PLC_VAR_PTR namedConstantOperand(const PLC_Var &constant);
 qint64 constIntValue(const PLC_VAR_PTR &variable);
+// An operand as ST names it in a message: a variable by its name, an integer constant by its value
+// (-1, not the IL's K-1), another constant by its text.
+QString operandLabel(const PLC_VAR_PTR &operand);
 double constRealValue(const PLC_VAR_PTR &variable);
 bool isBitStringKind(qint32 kind);  // BYTE, WORD or DWORD: LWORD has no instruction of its width
 qint32 bitStringKindOfWidth(int bits); // BYTE for 8 bits, WORD for 16, DWORD for 32

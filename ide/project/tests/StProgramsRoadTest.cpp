@@ -97,9 +97,10 @@ protected:
 
     // The block Calc of the declarations and body, called in Main's second network, started on
     // the simulated PLC: the D registers come to hold their expected values, and no operation
-    // fails on the way.
+    // fails on the way (or the PLC's error word comes to hold `errorCode`, the step relays S0 to
+    // S15 staying off).
     void expectCalcComputes(PLC_Project *plc, StandInMainWindow &window, const QString &declarations,
-                            const QString &body, const std::map<int, qint16> &expected)
+                            const QString &body, const std::map<int, qint16> &expected, int errorCode = 0)
     {
         ProgramEditorFrame *calc = addBlock(plc->getFBs(), QStringLiteral("Calc"), 1);
         ASSERT_TRUE(calc);
@@ -113,9 +114,18 @@ protected:
         const PLC_VAR_PTR code = reader(plc, "SD67", PLC_TypeKind::Int);
         WatchFrame watchCode(plc, code);
         window.open.append(&watchCode);
-        EXPECT_TRUE(waitUntil([&] { return words.mismatches().isEmpty(); }))
+        std::vector<PLC_VAR_PTR> steps;
+        std::vector<std::unique_ptr<WatchFrame>> watchSteps;
+        for (int step = 0; errorCode != 0 && step < 16; ++step) {
+            steps.push_back(reader(plc, QStringLiteral("S%1").arg(step).toLatin1().constData(), PLC_TypeKind::Bool));
+            watchSteps.push_back(std::make_unique<WatchFrame>(plc, steps.back()));
+            window.open.append(watchSteps.back().get());
+        }
+        EXPECT_TRUE(waitUntil([&] { return words.mismatches().isEmpty() && wordOf(code) == errorCode; }))
             << words.mismatches().join(", ").toStdString();
-        EXPECT_EQ(wordOf(code), 0);
+        EXPECT_EQ(wordOf(code), errorCode);
+        for (size_t step = 0; step < steps.size(); ++step)
+            EXPECT_FALSE(bitOn(steps[step])) << "S" << step;
         window.open.clear();
         plc->onPLCCloseConnest(false);
     }
@@ -631,6 +641,105 @@ TEST_F(StProgramsRoad, APointerToBoolStepsByItsElements)
     EXPECT_TRUE(all.contains(QStringLiteral("SIZEOF(bits) counts the 2 bytes of ARRAY[0..15] OF BOOL")))
         << all.toStdString();
     EXPECT_TRUE(all.contains(QStringLiteral(" Program Edit line:3"))) << all.toStdString();
+}
+
+// A pointer to a relay reaches that relay, whichever bit of its word it is: read and written through,
+// given to a function's pointer input, compared, and moved by BOOLs by a constant and by a variable;
+// M, Y and S alike, on the simulated PLC.
+TEST_F(StProgramsRoad, APointerToARelayReachesThatRelay)
+{
+    IdeSimulator sim;
+    PLC_Project *plc = addPlc(*project, QStringLiteral("PLC_0"));
+    StandInMainWindow window(project.get());
+    ASSERT_TRUE(writeMoveToD0(plc));
+    addStBlocks(plc, {{true, "SetBit", "VAR_INPUT\n    q : POINTER TO BOOL;\nEND_VAR", "q^ := TRUE;\nSetBit := 1;"}});
+    ASSERT_FALSE(HasFatalFailure());
+    const QString declarations = kFb1Declarations + QStringLiteral(
+        "\nVAR\n    p : POINTER TO BOOL;\n    i : INT;\nEND_VAR");
+    const QString body = QStringLiteral(
+        "b := a;\nM96 := FALSE; M100 := TRUE;\np := ADR(M100); D200 := BOOL_TO_INT(p^);\n"
+        "M101 := FALSE; p := ADR(M101); p^ := TRUE;\nD201 := BOOL_TO_INT(M101) + 2 * BOOL_TO_INT(M96);\n"
+        "M200 := FALSE; M205 := FALSE; D202 := SetBit(q := ADR(M205));\n"
+        "D203 := BOOL_TO_INT(M205) + 2 * BOOL_TO_INT(M200);\nD204 := 5 + BOOL_TO_INT(ADR(M100) = ADR(M103));\n"
+        "i := 7; p := ADR(M100) + i; p^ := TRUE;\nD205 := BOOL_TO_INT(M107) + 2 * BOOL_TO_INT(M156);\n"
+        "p := ADR(M110) - 3; D206 := BOOL_TO_INT(p = ADR(M107) AND p > ADR(M106));\n"
+        "p := ADR(Y5); p^ := TRUE; D207 := BOOL_TO_INT(Y5) + 2 * BOOL_TO_INT(Y0);\n"
+        "p := ADR(S21); p^ := TRUE; D208 := BOOL_TO_INT(S21) + 2 * BOOL_TO_INT(S16);");
+    const std::map<int, qint16> expected = {{200, 1}, {201, 1}, {202, 1}, {203, 1}, {204, 5},
+                                            {205, 1}, {206, 1}, {207, 1}, {208, 1}};
+    expectCalcComputes(plc, window, declarations, body, expected);
+}
+
+// An in-out given a literal, a named constant or an expression of any type takes its value through a
+// temporary of its own type, which the callee reads and changes, the constant keeping its value: in
+// functions by name and by position and in a block's instance; no operation fails.
+TEST_F(StProgramsRoad, AnInOutGivenALiteralOrAConstantTakesItsValue)
+{
+    IdeSimulator sim;
+    PLC_Project *plc = addPlc(*project, QStringLiteral("PLC_0"));
+    StandInMainWindow window(project.get());
+    ASSERT_TRUE(writeMoveToD0(plc));
+    addStBlocks(plc, {
+        {true, "IncI", "VAR_IN_OUT\n    v : INT;\nEND_VAR", "v := v + 1;\nIncI := v;"},
+        {true, "IsOn", "VAR_IN_OUT\n    f : BOOL;\nEND_VAR", "IsOn := BOOL_TO_INT(f);\nf := NOT f;"},
+        {true, "Twice", "VAR_IN_OUT\n    r : REAL;\nEND_VAR", "r := r * 2.0;\nTwice := REAL_TO_INT(r * 10.0);"},
+        {true, "LenS", "VAR_IN_OUT\n    s : STRING[10];\nEND_VAR", "LenS := LEN(s);\ns := 'abcdefghi';"},
+        {true, "MsT", "VAR_IN_OUT\n    t : TIME;\nEND_VAR", "MsT := DINT_TO_INT(TIME_TO_DINT(t));"},
+        {true, "WordOf", "VAR_IN_OUT\n    w : WORD;\nEND_VAR", "WordOf := WORD_TO_INT(w);\nw := 0;"},
+        {true, "Kilo", "VAR_IN_OUT\n    d : DINT;\nEND_VAR", "Kilo := DINT_TO_INT(d / 1000);"},
+        {true, "Small", "VAR_IN_OUT\n    u : USINT;\nEND_VAR", "Small := USINT_TO_INT(u);"},
+        {false, "Acc", "VAR_IN_OUT\n    v : INT;\nEND_VAR\nVAR_OUTPUT\n    o : INT;\nEND_VAR", "v := v + 2;\no := v;"},
+    });
+    ASSERT_FALSE(HasFatalFailure());
+    const QString declarations = kFb1Declarations + QStringLiteral(
+        "\nVAR CONSTANT\n    SEVEN : INT := 7;\nEND_VAR\nVAR\n    a1 : Acc;\n    k : INT;\nEND_VAR");
+    const QString body = QStringLiteral(
+        "b := a;\nD200 := IncI(v := 5);\nD201 := IncI(SEVEN);\nk := 3; D202 := IncI(v := k + 1); D203 := k;\n"
+        "D204 := IsOn(f := TRUE);\nD205 := IsOn(FALSE);\nD206 := Twice(r := 2.5);\nD207 := LenS(s := 'abc');\n"
+        "D208 := MsT(T#1s500ms);\nD209 := WordOf(w := 16#10);\nD210 := Kilo(100000);\nD211 := Small(200);\n"
+        "a1(v := 5); D212 := a1.o;\na1(SEVEN); D213 := a1.o;\nD214 := SEVEN;\n"
+        "D215 := LEN(DELETE(IN := 'ABC', L := 1, P := 3));\nD216 := FIND(REPLACE('ABC', 'xy', 1, 3), 'Bxy');");
+    const std::map<int, qint16> expected = {{200, 6},    {201, 8},  {202, 5},   {203, 3}, {204, 1}, {205, 0},
+                                            {206, 50},   {207, 3},  {208, 1500}, {209, 16}, {210, 100},
+                                            {211, 200},  {212, 7},  {213, 9},   {214, 7}, {215, 2}, {216, 2}};
+    expectCalcComputes(plc, window, declarations, body, expected);
+}
+
+// A pointer nothing has set, or set back to none with p := 0, is 0, as comparing with 0 tells: a
+// write through it is an operation error the PLC reports in its error word, and lands nowhere
+// (the step relays at address 0 stay off); a read through it leaves its target as it was.
+TEST_F(StProgramsRoad, AWriteThroughAPointerNothingSetIsAnOperationError)
+{
+    IdeSimulator sim;
+    PLC_Project *plc = addPlc(*project, QStringLiteral("PLC_0"));
+    StandInMainWindow window(project.get());
+    ASSERT_TRUE(writeMoveToD0(plc));
+    const QString declarations = kFb1Declarations + QStringLiteral(
+        "\nVAR\n    w : POINTER TO INT;\n    q : POINTER TO INT;\n    pb : POINTER TO BOOL;\n    v : INT;\nEND_VAR");
+    const QString body = QStringLiteral(
+        "b := a;\nD200 := BOOL_TO_INT(w = 0);\nq := ADR(D220); q^ := 4; D201 := q^;\nq := 0; D202 := BOOL_TO_INT(q = 0);\n"
+        "w^ := 77;\nv := 3; v := w^; D203 := v;\npb := 0; pb^ := TRUE;\nD204 := 9;");
+    expectCalcComputes(plc, window, declarations, body, {{200, 1}, {201, 4}, {202, 1}, {203, 3}, {204, 9}}, 6706);
+}
+
+// A constant beside a pointer is named as the text writes it; a TIME constant refused as an argument is
+// the call's only message.
+TEST_F(StProgramsRoad, RefusedConstantsAreNamedAsWritten)
+{
+    PLC_Project *plc = addPlc(*project, QStringLiteral("PLC_0"));
+    addStBlocks(plc, {{true, "Wait", "VAR_INPUT\n    t : TIME;\n    n : INT;\nEND_VAR", "Wait := n;"}});
+    ASSERT_FALSE(HasFatalFailure());
+    ProgramEditorFrame *calc = addBlock(plc->getFBs(), QStringLiteral("Calc"), 1);
+    ASSERT_TRUE(calc);
+    ASSERT_TRUE(writeStFunctionBlockCalledFromMain(
+        calc, plc->mainFrame(), 0, QStringLiteral("b := a;\nIF p > -1 THEN\n    b := 1;\nEND_IF;\nb := Wait(T#-5s, 2);"),
+        kFb1Declarations + QStringLiteral("\nVAR\n    p : POINTER TO INT;\nEND_VAR")));
+    const QString all = failedBuildMessages(plc);
+    EXPECT_TRUE(all.contains(QStringLiteral("the value of a pointer nothing has set: -1 is neither"))) << all.toStdString();
+    EXPECT_FALSE(all.contains(QStringLiteral("K-1"))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("TIME constant T#-5s is negative"))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral(" Program Edit line:5"))) << all.toStdString();
+    EXPECT_FALSE(all.contains(QStringLiteral("Argument count mismatch"))) << all.toStdString();
 }
 
 // A literal given to a user function's or block's input, by name or by position, reaches it, an octal one

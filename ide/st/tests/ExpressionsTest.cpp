@@ -120,6 +120,9 @@ INSTANTIATE_TEST_SUITE_P(Operators, Expressions, ::testing::Values(
     ExpressionCase{"pointer_beside_a_number", "p = 5", "", "",
                    "Error: A pointer compares with another pointer or with 0, the value of a pointer nothing has set: "
                    "5 is neither; test p = 0 or p <> 0, or compare p with ADR(x) line: 1"},
+    ExpressionCase{"pointer_beside_a_negative_number", "p > -1", "", "",
+                   "Error: A pointer compares with another pointer or with 0, the value of a pointer nothing has set: "
+                   "-1 is neither; test p = 0 or p <> 0, or compare p with ADR(x) line: 1"},
     ExpressionCase{"pointer_beside_an_integer", "p >= a", "", "",
                    "Error: A pointer compares with another pointer or with 0, the value of a pointer nothing has set: "
                    "a is neither; test p = 0 or p <> 0, or compare p with ADR(x) line: 1"},

@@ -1,4 +1,4 @@
-// A literal of every type given to a user function's or block's input, by name and by position:
+// A literal of every type given to a user function's or block's input or in-out, by name and by position:
 // the callee reads the literal's value, compiled with the block's body, assembled, loaded with the
 // program configuration and run on the virtual machine, the values read back from device memory.
 #include "StBlocksOnVmFixture.h"
@@ -43,7 +43,18 @@ std::vector<LiteralCase> literalCases()
     };
 }
 
-enum class Road { FunctionByName, FunctionByPosition, BlockByName, BlockByPosition };
+// Into an in-out the literal goes through a temporary of the in-out's type, which the callee reads
+// and writes.
+enum class Road {
+    FunctionByName,
+    FunctionByPosition,
+    BlockByName,
+    BlockByPosition,
+    FunctionInOutByName,
+    FunctionInOutByPosition,
+    BlockInOutByName,
+    BlockInOutByPosition
+};
 
 class StLiteralArgumentsOnVm : public StOneBlockOnVm,
                                public ::testing::WithParamInterface<std::tuple<LiteralCase, Road>>
@@ -53,15 +64,21 @@ class StLiteralArgumentsOnVm : public StOneBlockOnVm,
 TEST_P(StLiteralArgumentsOnVm, ReachTheCalleeWithTheirValue)
 {
     const auto &[c, road] = GetParam();
-    const bool function = road == Road::FunctionByName || road == Road::FunctionByPosition;
-    const bool byName = road == Road::FunctionByName || road == Road::BlockByName;
+    const bool function = road == Road::FunctionByName || road == Road::FunctionByPosition
+                          || road == Road::FunctionInOutByName || road == Road::FunctionInOutByPosition;
+    const bool byName = road == Road::FunctionByName || road == Road::BlockByName
+                        || road == Road::FunctionInOutByName || road == Road::BlockInOutByName;
+    const bool inOut = road >= Road::FunctionInOutByName;
     const QString literal = QString::fromUtf8(c.literal);
     const QString arguments = byName ? QStringLiteral("v := %1, g := g").arg(literal) : literal + QStringLiteral(", g");
     const QString held = QString::fromUtf8(c.held ? c.held : c.type);
     const OneBlockProgram program{
         function ? 4 : 3,
-        QStringLiteral("VAR_INPUT v : %1; END_VAR VAR_IN_OUT g : %2; END_VAR").arg(QString::fromUtf8(c.type), held),
-        QString::fromUtf8(c.store) + (function ? QStringLiteral(" Blk := 1;") : QString()),
+        (inOut ? QStringLiteral("VAR_IN_OUT v : %1; g : %2; END_VAR")
+               : QStringLiteral("VAR_INPUT v : %1; END_VAR VAR_IN_OUT g : %2; END_VAR"))
+            .arg(QString::fromUtf8(c.type), held),
+        QString::fromUtf8(c.store) + (inOut ? QStringLiteral(" v := v;") : QString())
+            + (function ? QStringLiteral(" Blk := 1;") : QString()),
         function ? QStringLiteral("n := Blk(%1);").arg(arguments) : QStringLiteral("inst(%1);").arg(arguments),
         QStringLiteral("INT"), 1,
         QStringLiteral("VAR_GLOBAL g : %1 AT %D500; n : INT AT %D490; END_VAR").arg(held)};
@@ -81,15 +98,20 @@ TEST_P(StLiteralArgumentsOnVm, ReachTheCalleeWithTheirValue)
 
 std::string caseName(const ::testing::TestParamInfo<std::tuple<LiteralCase, Road>> &info)
 {
-    static const char *const roads[] = {"function_by_name", "function_by_position", "block_by_name",
-                                        "block_by_position"};
+    static const char *const roads[] = {"function_by_name",       "function_by_position",
+                                        "block_by_name",          "block_by_position",
+                                        "function_in_out_by_name", "function_in_out_by_position",
+                                        "block_in_out_by_name",   "block_in_out_by_position"};
     return std::get<0>(info.param).name + "_" + roads[int(std::get<1>(info.param))];
 }
 
 INSTANTIATE_TEST_SUITE_P(St, StLiteralArgumentsOnVm,
                          ::testing::Combine(::testing::ValuesIn(literalCases()),
                                             ::testing::Values(Road::FunctionByName, Road::FunctionByPosition,
-                                                              Road::BlockByName, Road::BlockByPosition)),
+                                                              Road::BlockByName, Road::BlockByPosition,
+                                                              Road::FunctionInOutByName,
+                                                              Road::FunctionInOutByPosition, Road::BlockInOutByName,
+                                                              Road::BlockInOutByPosition)),
                          caseName);
 
 } // namespace

@@ -9,12 +9,17 @@
 
 namespace {
 
+using Asm::M;
+using Asm::S;
+using Asm::Y;
+
 // The main program's globals, at D registers the cases read back.
 const QString kGlobals = QStringLiteral(
     "VAR_GLOBAL x : REAL AT %D200; vals : ARRAY[0..3] OF REAL AT %D210; r : REAL AT %D230; "
     "n : INT AT %D240; ints : ARRAY[0..3] OF INT AT %D250; k : INT AT %D260; e : DINT AT %D262; "
     "p : POINTER TO REAL AT %D270; pi : POINTER TO INT AT %D272; pv : POINTER TO ARRAY[0..3] OF REAL AT %D274; "
-    "ps : ARRAY[0..1] OF POINTER TO INT AT %D280; ub : USINT AT %D290; END_VAR");
+    "ps : ARRAY[0..1] OF POINTER TO INT AT %D280; ub : USINT AT %D290; pb : POINTER TO BOOL AT %D276; "
+    "ib : INT AT %D278; END_VAR");
 
 struct PointerCase
 {
@@ -22,6 +27,8 @@ struct PointerCase
     OneBlockProgram program;
     std::vector<std::pair<int, qint16>> words = {};  // D register and value after the scan
     std::vector<std::pair<int, float>> reals = {};
+    std::vector<std::pair<quint16, bool>> bits = {};  // a relay's code word and its state after the scan
+    quint16 errorCode = 0;  // of the scan's first operation error, the step relays S0 to S15 then staying off
 };
 
 void PrintTo(const PointerCase &c, std::ostream *os) { *os << c.name; }
@@ -201,6 +208,60 @@ std::vector<PointerCase> pointerCases()
                "p := p + SIZEOF(Rec); D419 := REAL_TO_INT(p^.r * 2.0); p := p - 2 * SIZEOF(p^); p^.w := 9; D420 := rs[0].w;",
                "inst();"),
          {{418, 7}, {419, 5}, {420, 9}}},
+        // A relay's address is its own bit, whichever of its word's sixteen it is: reached through a
+        // pointer, stepped by BOOLs (by a constant and by a variable) and compared, in the main
+        // program, in a block and through a function's input; M, Y (numbered in octal) and S alike.
+        {"main_program_reaches_relays_through_a_bool_pointer",
+         function("VAR_INPUT q : INT; END_VAR", "Blk := 0.0;",
+                  "M100 := TRUE; pb := ADR(M100); D500 := BOOL_TO_INT(pb^); M101 := FALSE; pb := ADR(M101); "
+                  "pb^ := TRUE; D501 := BOOL_TO_INT(ADR(M100) = ADR(M103)); pb := ADR(M100) + 7; pb^ := TRUE; "
+                  "ib := 9; pb := ADR(M100) + ib; pb^ := TRUE; ib := 3; pb := ADR(M109) - ib; pb^ := TRUE; "
+                  "D502 := BOOL_TO_INT(ADR(M100) + 5 = ADR(M105) AND ADR(M105) > ADR(M104)); "
+                  "pb := ADR(Y5); pb^ := TRUE; pb := ADR(S19); pb^ := TRUE; pb := ADR(Y17) + 1; pb^ := TRUE;"),
+         {{500, 1}, {501, 0}, {502, 1}},
+         {},
+         {{M(101), true}, {M(96), false}, {M(107), true}, {M(109), true}, {M(106), true}, {M(110), false},
+          {Y(5), true}, {Y(0), false}, {S(19), true}, {S(16), false}, {Y(020), true}, {Y(017), false}}},
+        {"function_writes_a_relay_through_its_bool_pointer_input",
+         {4, QStringLiteral("VAR_INPUT q : POINTER TO BOOL; n : INT; END_VAR"),
+          QStringLiteral("q^ := TRUE; q := q + n; Blk := BOOL_TO_INT(q^);"),
+          QStringLiteral("M207 := TRUE; D503 := Blk(q := ADR(M205), n := 2); pb := ADR(M213); D504 := Blk(pb, 1);"),
+          QStringLiteral("INT"), 2, kGlobals},
+         {{503, 1}, {504, 0}},
+         {},
+         {{M(205), true}, {M(200), false}, {M(213), true}, {M(208), false}}},
+        {"block_steps_its_pointer_over_relays",
+         block("VAR p : POINTER TO BOOL; i : INT; n : INT; END_VAR",
+               "M302 := TRUE; M305 := TRUE; M311 := TRUE; n := 0; p := ADR(M300); "
+               "FOR i := 0 TO 15 DO IF p^ THEN n := n + 1; END_IF; p := p + 1; END_FOR; D505 := n; "
+               "p := ADR(M315); p^ := TRUE;",
+               "inst();"),
+         {{505, 3}},
+         {},
+         {{M(315), true}, {M(304), false}}},
+        // A pointer nothing has set, or set back to none with p := 0, is 0: a read or write through it
+        // is the operation error a pointer past its storage gives, the value read stays as it was and
+        // the step relays at address 0 keep their state; comparing with 0 tells it.
+        {"main_program_writes_through_a_pointer_never_set",
+         function("VAR_INPUT q : INT; END_VAR", "Blk := 0.0;",
+                  "D510 := BOOL_TO_INT(pi = 0); pi^ := 77; D511 := 1;"),
+         {{510, 1}, {511, 1}}, {}, {}, VmError::BadOperand},
+        {"main_program_reads_through_a_pointer_set_back_to_none",
+         function("VAR_INPUT q : INT; END_VAR", "Blk := 0.0;",
+                  "k := 5; pi := ADR(k); D512 := pi^; pi := 0; D513 := BOOL_TO_INT(pi = 0); n := 6; n := pi^;"),
+         {{512, 5}, {513, 1}, {240, 6}}, {}, {}, VmError::BadOperand},
+        {"main_program_writes_a_bit_through_a_bool_pointer_set_to_none",
+         function("VAR_INPUT q : INT; END_VAR", "Blk := 0.0;", "pb := ADR(M5); pb := 0; pb^ := TRUE;"),
+         {}, {}, {{M(5), false}}, VmError::BadOperand},
+        {"block_writes_through_its_local_pointer_never_set",
+         block("VAR w : POINTER TO INT; v : INT; END_VAR",
+               "IF w = 0 THEN D514 := 1; END_IF; w^ := 77; v := 3; v := w^; D515 := v;", "inst();"),
+         {{514, 1}, {515, 3}}, {}, {}, VmError::BadOperand},
+        {"function_given_a_pointer_set_to_none",
+         {4, QStringLiteral("VAR_INPUT pt : POINTER TO INT; END_VAR"),
+          QStringLiteral("IF pt = 0 THEN Blk := -1; ELSE Blk := 1; END_IF; pt^ := 77;"),
+          QStringLiteral("n := Blk(pt := 0);"), QStringLiteral("INT"), 1, kGlobals},
+         {{240, -1}}, {}, {}, VmError::BadOperand},
         {"block_sorts_an_array_through_its_input",
          block("VAR_INPUT pa : POINTER TO ARRAY[0..3] OF INT; END_VAR VAR i : INT; j : INT; t : INT; END_VAR",
                "FOR i := 0 TO 2 DO FOR j := 0 TO 2 - i DO IF pa^[j] > pa^[j + 1] THEN t := pa^[j]; "
@@ -243,8 +304,18 @@ TEST_P(StPointersOnVm, KeepTheirAddressThroughEveryPlaceAndCall)
         EXPECT_EQ(qint16(d(reg)), value) << "D" << reg << "\n" << ilLines();
     for (const auto &[reg, value] : c.reals)
         EXPECT_FLOAT_EQ(realAt(reg), value) << "D" << reg << "\n" << ilLines();
-    EXPECT_TRUE(host.errors.empty()) << "first error " << (host.errors.empty() ? 0 : host.errors[0].code)
-                                     << " at step " << sdWord(Device::SD_ErrorPosition) << "\n" << ilLines();
+    for (const auto &[relay, on] : c.bits)
+        EXPECT_EQ(bit(relay), on) << "relay code word " << relay << "\n" << ilLines();
+    if (c.errorCode == 0) {
+        EXPECT_TRUE(host.errors.empty()) << "first error " << (host.errors.empty() ? 0 : host.errors[0].code)
+                                         << " at step " << sdWord(Device::SD_ErrorPosition) << "\n" << ilLines();
+        return;
+    }
+    ASSERT_FALSE(host.errors.empty()) << ilLines();
+    EXPECT_EQ(host.errors[0].code, c.errorCode);
+    EXPECT_EQ(sdWord(Device::SD_ErrorCode), c.errorCode);
+    for (int step = 0; step < 16; ++step)
+        EXPECT_FALSE(bit(S(step))) << "S" << step << "\n" << ilLines();
 }
 
 INSTANTIATE_TEST_SUITE_P(St, StPointersOnVm, ::testing::ValuesIn(pointerCases()),

@@ -11,6 +11,12 @@ constexpr quint32 kNowhere = 0xFFFFFFFFu;
 // A location's pointer value: its byte offset in instance memory times 8.
 quint32 pointerValueOf(const void *p) { return quint32(vmImageOffset(p)) * 8; }
 
+// The pointer value of a decoded location: a bit's, a relay's or a BOOL's, counts its place too.
+quint32 pointerValueOf(const OperandSlot &slot)
+{
+    return pointerValueOf(slot.value) + (slot.source == OperandSource::Bit ? slot.bitInfo : 0u);
+}
+
 void addressOf(VmContext &ctx, quint16)
 {
     OperandSlot slots[2] = {OperandSlot::locationOf(IecKind::Wildcard, 2), OperandSlot::locationOf(IecKind::Dword)};
@@ -18,7 +24,7 @@ void addressOf(VmContext &ctx, quint16)
     // The source is any location, of one byte too: a value of one or two bytes may end its variable.
     if (!vmCheckDestination(ctx, slots[1].value, 1) || !vmCheckDestinationBytes(ctx, slots[0].value, 1))
         return;
-    (void)vmStoreWord32(ctx, slots[1].value, pointerValueOf(slots[0].value));
+    (void)vmStoreWord32(ctx, slots[1].value, pointerValueOf(slots[0]));
 }
 
 // Whether the pointer value stays inside the program value `base` lies in;
@@ -101,8 +107,7 @@ void copyBytesByPointer(VmContext &ctx, quint16)
         return;
     }
     // The byte runs start at the words the pointer values designate.
-    const quint32 limit = quint32(Device::kInstanceMemorySize);
-    if ((source / 16) * 2 >= limit || (destination / 16) * 2 >= limit) {
+    if (!Device::pointerDesignatesStorage(source) || !Device::pointerDesignatesStorage(destination)) {
         vmReportOperandError(ctx);
         return;
     }

@@ -73,7 +73,7 @@ quint8 *pointedPlace(const VmContext &ctx, quint8 *memory, qint32 operand, int b
     if (pair < 0 || pair + 4 > Device::kImageSize)
         return nullptr;
     const quint32 bit = readLe32(memory + pair);
-    if (bit >= quint32(Device::kInstanceMemorySize) * 8)
+    if (!Device::pointerDesignatesStorage(bit))
         return nullptr;
     // A pointer to the upper byte of a word starts there.
     const int offset = int((bit >> 4) * 2) + ((bit & 8) ? 1 : 0);

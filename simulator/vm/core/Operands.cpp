@@ -168,7 +168,7 @@ bool decodeOne(VmContext &ctx, OperandSlot &slot)
         else if (w & 8)
             offset += 1;
         slot.source = OperandSource::Pointer;
-        if (w >= quint32(Device::kInstanceMemorySize) * 8)
+        if (!Device::pointerDesignatesStorage(w))
             return operandError(ctx);
         return deliverDevice(ctx, slot, offset, slot.type == IecKind::Bool ? 2 : copyWidth(slot.type),
                              Device::kInstanceMemorySize);
@@ -226,6 +226,7 @@ bool decodeOne(VmContext &ctx, OperandSlot &slot)
         case IndexedBit: {
             const quint16 a = vmRelocateBit(ctx, quint16(value + vmIndexRegister(index)));
             slot.bitInfo = quint8(a & 15);
+            slot.source = OperandSource::Bit;
             return deliverDevice(ctx, slot, (a >> 4) * 2, 2);
         }
         case IndexedWord: {

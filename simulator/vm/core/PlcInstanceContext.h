@@ -14,6 +14,13 @@ constexpr int kImageSize = 26624;
 constexpr int kInstanceMemorySize = 124928;
 constexpr int kVariableAreaOffset = kImageSize;
 
+// A pointer value counts bits from the image's start. 0 is the value of a pointer nothing has set:
+// it designates nothing, as a value past the instance memory does not.
+constexpr bool pointerDesignatesStorage(quint32 pointer)
+{
+    return pointer != 0 && pointer < quint32(kInstanceMemorySize) * 8;
+}
+
 // Byte offsets.
 constexpr int kStepBytes = 0;
 constexpr int kInputBytes = 128;

@@ -25,7 +25,7 @@ qint64 pointedBit(const VmContext &ctx, quint16 value)
     if (at < 0)
         return -1;
     const quint32 a = plcReadU32(at);
-    return a < quint32(Device::kInstanceMemorySize) * 8 ? qint64(a) : -1;
+    return Device::pointerDesignatesStorage(a) ? qint64(a) : -1;
 }
 
 // Variables belong to the current unit; an instance member (0xE380) is also reached from the main

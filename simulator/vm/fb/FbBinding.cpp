@@ -82,7 +82,7 @@ bool bindPointer(VmContext &ctx, ProgramVariable *v, quint16 value)
     if (at < 0 || at + 4 > Device::kImageSize)
         return fail(ctx);
     const quint32 p = plcReadU32(at);
-    if (p >= quint32(Device::kInstanceMemorySize) * 8)
+    if (!Device::pointerDesignatesStorage(p))
         return fail(ctx);
     // An output keeps its own value and copies it to the place at the return, as it does to a
     // device: re-pointed, it would go on writing there after a later call bound it elsewhere.

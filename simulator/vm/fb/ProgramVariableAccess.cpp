@@ -36,7 +36,7 @@ ProgramVariable *numberedVariable(VmContext &ctx, int number)
 // The 16-bit word holding bit address `a`, or nullptr outside instance memory.
 quint8 *wordOfBit(quint32 a)
 {
-    if (a >= quint32(Device::kInstanceMemorySize) * 8)
+    if (!Device::pointerDesignatesStorage(a))
         return nullptr;
     return vmImage() + (a >> 4) * 2;
 }

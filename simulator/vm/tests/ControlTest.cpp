@@ -75,7 +75,7 @@ TEST_F(Control, AddressesAndPointerCopies)
                 w({LEA}), D(0), k(32), D(106), w({END})});
     EXPECT_EQ(d32(100), 49152);
     EXPECT_EQ(d32(102), 49168);
-    EXPECT_EQ(d32(104), 4352);
+    EXPECT_EQ(d32(104), 4352 + 5) << "a relay's address counts its place in its word";
     EXPECT_EQ(d32(106), 49184);
     expectNoError();
     run(Program{w({LEA}), D(0), k(0), B(M(0)), w({END})});
@@ -95,6 +95,15 @@ TEST_F(Control, AddressesAndPointerCopies)
     setD32(200, 0xFFFFFFF0u);
     run(Program{w({LD, SM(0), PCOPY}), D(200), D(202), k(2), w({END})});
     expectOperandError();
+    // 0 is the pointer nothing has set: it is copied from and to nowhere.
+    for (const int nothing : {200, 202}) {
+        setD32(200, 49152 + 10 * 16);
+        setD32(202, 49152 + 20 * 16);
+        setD32(nothing, 0);
+        run(Program{w({LD, SM(0), PCOPY}), D(200), D(202), k(2), w({END})});
+        expectOperandError();
+    }
+    EXPECT_EQ(d(20), 0x2211);
 
     setD32(0, -1);
     run(Program{w({LD, SM(0), HOOKOUT}), k(1), k32(5), w({HOOKIN}), D(0), w({END})});

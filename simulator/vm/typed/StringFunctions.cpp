@@ -103,30 +103,33 @@ void insert(VmContext &ctx, quint16)
         writeResult(ctx, a.substr(0, size_t(p)) + b + a.substr(size_t(p)));
 }
 
+// What lies behind the L characters from position P (from 1) on: nothing once they reach the end.
+std::string behind(const std::string &in, int l, int p)
+{
+    const int from = p - 1 + l;
+    return from < int(in.size()) ? in.substr(size_t(from)) : std::string();
+}
+
+// DELETE and REPLACE take the L characters from position P, the last one too, and as many as
+// there are when L runs past the end.
 void remove(VmContext &ctx, quint16)
 {
     const std::string in = textOf(ctx);
     const int l = wordOf(ctx), p = wordOf(ctx);
-    const int n = int(in.size());
-    if (p <= 0 || p >= n || l <= 0)
+    if (p <= 0 || p > int(in.size()) || l <= 0)
         writeResult(ctx, std::string());
-    else if (l > n - p)
-        writeResult(ctx, in.substr(0, size_t(p)));
     else
-        writeResult(ctx, in.substr(0, size_t(p - 1)) + in.substr(size_t(p - 1 + l)));
+        writeResult(ctx, in.substr(0, size_t(p - 1)) + behind(in, l, p));
 }
 
 void replace(VmContext &ctx, quint16)
 {
     const std::string a = textOf(ctx), b = textOf(ctx);
     const int l = wordOf(ctx), p = wordOf(ctx);
-    const int n = int(a.size());
-    if (p <= 0 || p >= n || l <= 0)
+    if (p <= 0 || p > int(a.size()) || l <= 0)
         writeResult(ctx, std::string());
-    else if (l > n - p)
-        writeResult(ctx, a.substr(0, size_t(p)) + b.substr(0, size_t(n - p)));
     else
-        writeResult(ctx, a.substr(0, size_t(p - 1)) + b + a.substr(size_t(p - 1 + l)));
+        writeResult(ctx, a.substr(0, size_t(p - 1)) + b + behind(a, l, p));
 }
 
 void find(VmContext &ctx, quint16)
