@@ -1,5 +1,6 @@
 #include "MqttClient.h"
 
+#include "BrokerSocketWait.h"
 #include "MqttPayloadBuilder.h"
 #include "MqttTlsDiagnosis.h"
 
@@ -44,8 +45,10 @@ constexpr int kStopGraceMs = 2000;
 constexpr int kStopPollMs = 20;
 // How long one round of a stop's last answers waits for the broker's acknowledgements.
 constexpr int kStopAcknowledgeMs = 1000;
-// The link's wait for an incoming message while it has nothing to send, and the most it takes in one round. The
-// library's receive cannot be woken: it waits in slices, and a send queued meanwhile ends the wait after its slice.
+// The link's wait for an incoming message while it has nothing to send, and the most it takes in one round. On the
+// connection's socket a queued send wakes it, and the wait ends only for the library's keep-alive; where the socket
+// is not watched (TLS, whose library reads ahead) the receive waits in slices and looks for a send after each.
+constexpr int kWatchedWaitMs = 250;
 constexpr int kReceiveWaitMs = 20;
 constexpr int kReceiveSliceMs = 2;
 constexpr int kReceivedPerRound = 256;
@@ -410,8 +413,9 @@ protected:
 private:
     void connectNow();
     void subscribeCommands();
-    // Takes the messages that came, waiting up to waitMs for the first, or less once a send is queued.
-    void receive(int waitMs);
+    // Takes the messages that came, waiting for the first when mayWait, until a send is queued.
+    void receive(bool mayWait);
+    void wake();
     // Takes the message that came within waitMs into the command queue; false for none.
     bool takeOne(qint64 waitMs, int *rc);
     // Takes every message the library holds already.
@@ -426,6 +430,7 @@ private:
     bool awaitInFlight(int most, const QDeadlineTimer &until);
 
     MqttWorkerState *w;
+    BrokerSocketWait socketWait;
     // The sends that may still await their acknowledgement, as last counted.
     int inFlight = 0;
 };
@@ -436,7 +441,13 @@ void MqttLink::requestConnect()
         std::lock_guard<std::mutex> lock(w->linkMutex);
         w->connectRequested = true;
     }
+    wake();
+}
+
+void MqttLink::wake()
+{
     w->linkWake.notify_one();
+    socketWait.wake();
 }
 
 bool MqttLink::enqueue(const QByteArray &topic, const QByteArray &payload, int qos, bool retained)
@@ -456,7 +467,7 @@ void MqttLink::flush()
         pending = !w->outbox.empty();
     }
     if (pending)
-        w->linkWake.notify_one();
+        wake();
 }
 
 bool MqttLink::finish()
@@ -465,7 +476,7 @@ bool MqttLink::finish()
         std::lock_guard<std::mutex> lock(w->linkMutex);
         w->linkStop = true;
     }
-    w->linkWake.notify_one();
+    wake();
     QDeadlineTimer grace(kStopGraceMs);
     while (!wait(kStopPollMs)) {
         if (w->connecting)
@@ -510,7 +521,7 @@ void MqttLink::run()
             connectNow();
         sendAll(taken);
         if (w->connected)
-            receive(more ? 0 : kReceiveWaitMs);
+            receive(!more);
     }
     closeDown();
 }
@@ -552,6 +563,8 @@ void MqttLink::connectNow()
         ssl.verify = 1;
         options.ssl = &ssl;
     }
+    socketWait.forget();
+    const std::set<int> before = w->config.tls ? std::set<int>() : BrokerSocketWait::socketsTo(w->config.port);
     int rc = MQTTCLIENT_FAILURE;
     if (w->v5) {
         MQTTResponse response = MQTTClient_connect5(w->client, &options, nullptr, nullptr);
@@ -566,6 +579,8 @@ void MqttLink::connectNow()
         return;
     }
     inFlight = 0;
+    if (!w->config.tls)
+        socketWait.watchNew(w->config.port, before);
     subscribeCommands();
     markConnected(w);
 }
@@ -606,8 +621,13 @@ bool MqttLink::takeOne(qint64 waitMs, int *rc)
     return true;
 }
 
-void MqttLink::receive(int waitMs)
+void MqttLink::receive(bool mayWait)
 {
+    int waitMs = mayWait ? kReceiveWaitMs : 0;
+    if (socketWait.watching() && mayWait) {
+        socketWait.wait(qMin(kWatchedWaitMs, qMax(1, w->config.keepAliveSec) * 250));
+        waitMs = 0;
+    }
     std::lock_guard<std::mutex> lock(w->receiving);
     QDeadlineTimer waited(waitMs);
     for (int taken = 0; taken < kReceivedPerRound;) {
@@ -623,8 +643,10 @@ void MqttLink::receive(int waitMs)
         // After the first, the rest are only those already there.
         waited = QDeadlineTimer(0);
     }
-    if (!MQTTClient_isConnected(w->client))
+    if (!MQTTClient_isConnected(w->client)) {
+        socketWait.forget();
         w->markLost(QStringLiteral("connection lost"));
+    }
 }
 
 void MqttLink::takeReceived()
@@ -741,6 +763,7 @@ void MqttLink::closeDown()
                 break;
         }
     }
+    socketWait.forget();
     w->connected = false;
     w->disconnectClient(0);
 }

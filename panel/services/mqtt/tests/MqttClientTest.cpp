@@ -1,6 +1,7 @@
 #include "MosquittoBroker.h"
 
 #include <services/common/ServiceLog.h>
+#include <services/mqtt/BrokerSocketWait.h>
 #include <services/mqtt/MqttClient.h>
 
 #include <QCoreApplication>
@@ -18,6 +19,7 @@
 #include <MissingPeer.h>
 
 #include <algorithm>
+#include <set>
 #include <atomic>
 #include <csignal>
 #include <iostream>
@@ -1040,6 +1042,63 @@ TEST(MqttClient, EveryCommandTakenIsAnsweredOnceAcrossReloadsAndAStop)
         else
             EXPECT_TRUE(byId.size() == taken() || (byId.size() < taken() && withoutId > 0));
     }
+}
+
+// The link waits on the one socket its connect made to the broker's port: with none or two made it watches none and
+// waits in slices. A wake-up or a byte to read ends a wait; a long wait with neither lasts.
+TEST(BrokerSocketWait, WatchesTheOneNewSocketToThePortAndWakes)
+{
+    QTcpServer broker;
+    ASSERT_TRUE(broker.listen(QHostAddress::LocalHost));
+    const int port = broker.serverPort();
+    QTcpSocket older;
+    older.connectToHost(QHostAddress::LocalHost, quint16(port));
+    ASSERT_TRUE(older.waitForConnected(5000));
+    const std::set<int> before = Hmi::BrokerSocketWait::socketsTo(port);
+    EXPECT_EQ(before.count(int(older.socketDescriptor())), 1u);
+
+    Hmi::BrokerSocketWait wait;
+    wait.watchNew(port, before);
+    EXPECT_FALSE(wait.watching());
+    QTcpSocket first, second;
+    for (QTcpSocket *socket : {&first, &second}) {
+        socket->connectToHost(QHostAddress::LocalHost, quint16(port));
+        ASSERT_TRUE(socket->waitForConnected(5000));
+    }
+    wait.watchNew(port, before);
+    EXPECT_FALSE(wait.watching());
+    second.abort();
+    wait.watchNew(port, before);
+    ASSERT_TRUE(wait.watching());
+
+    QElapsedTimer waited;
+    waited.start();
+    wait.wait(300);
+    EXPECT_GE(waited.elapsed(), 250);
+    std::thread waker([&wait] {
+        QThread::msleep(50);
+        wait.wake();
+    });
+    waited.restart();
+    wait.wait(20000);
+    waker.join();
+    EXPECT_LT(waited.elapsed(), 10000);
+    // One wake-up ends one wait.
+    waited.restart();
+    wait.wait(300);
+    EXPECT_GE(waited.elapsed(), 250);
+
+    ASSERT_TRUE(broker.waitForNewConnection(5000));
+    QTcpSocket *served = nullptr;
+    while (QTcpSocket *next = broker.nextPendingConnection())
+        if (next->peerPort() == first.localPort())
+            served = next;
+    ASSERT_NE(served, nullptr);
+    served->write("x");
+    ASSERT_TRUE(served->waitForBytesWritten(5000));
+    waited.restart();
+    wait.wait(20000);
+    EXPECT_LT(waited.elapsed(), 10000);
 }
 
 // Run by WillIsPublishedWhenTheHostDies in a process of its own, which that test kills.
