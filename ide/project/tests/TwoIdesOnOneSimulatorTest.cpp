@@ -15,7 +15,9 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QProcess>
+#include <QFile>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <PrintQt.h>
@@ -87,6 +89,8 @@ public:
         env.insert(QLatin1String(kProgramsVariable), simulator.programs.path());
         env.insert(QLatin1String(kControlVariable), QString::number(simulator.manager.controlPort()));
         process.setProcessEnvironment(env);
+        // In a file: a pipe nobody reads while the other IDE is asked would fill and hold this one.
+        process.setStandardErrorFile(m_logFolder.filePath(QStringLiteral("ide.log")));
         const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
         process.start(QCoreApplication::applicationFilePath(),
                       {QStringLiteral("--gtest_filter=%1.%2").arg(test->test_suite_name(), test->name())});
@@ -127,14 +131,18 @@ public:
     // What it wrote besides its answers: the test program's own output and its log.
     std::string log()
     {
-        output << QString::fromUtf8(process.readAllStandardError());
-        return output.join('\n').toStdString();
+        QFile file(m_logFolder.filePath(QStringLiteral("ide.log")));
+        const QString written = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+        return (output + QStringList{written}).join('\n').toStdString();
     }
 
     const int value;
     QProcess process;
     QStringList told;
     QStringList output;
+
+private:
+    QTemporaryDir m_logFolder;
 };
 
 enum class Action { Start, Stop, Quit };
