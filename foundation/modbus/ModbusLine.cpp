@@ -480,15 +480,11 @@ ReadingHold::Verdict ReadingHold::settle(int fd, int gapMs, bool wait)
         return Verdict::Stand;
     if (!m_spoiled) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(m_quietUntil - Clock::now()).count();
-        bool came = fd >= 0 && readable(fd, 0);
-        if (!came && fd >= 0 && wait && left > 0) {
-            // A frame seen come while the line was watched is the slave's own answer to the last request, as the
-            // frame more of a line out of step is: its time is the slave's round trip, which the answers taken,
-            // copies all, may never have shown.
-            came = readable(fd, int(left) + 1);
-            if (came)
-                recordTrip(int(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - m_lastSent).count()));
-        }
+        const bool came = fd >= 0 && readable(fd, wait && left > 0 ? int(left) + 1 : 0);
+        // The frame more of a line out of step is the slave's own answer to the last request, come by now: the
+        // slave's round trip at most, which the answers taken, copies all, may never have shown.
+        if (came)
+            recordTrip(int(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - m_lastSent).count()));
         if (!came && Clock::now() < m_quietUntil)
             return Verdict::Pending;
         m_spoiled = came;

@@ -1007,9 +1007,9 @@ int receiveByLength(ModbusContext *ctx, quint8 *buffer, ModbusMessageKind kind)
     const auto deadline = bounded ? serialData(ctx)->answerDeadline : std::chrono::steady_clock::time_point();
     while (wanted != 0) {
         const ModbusTimeout *wait = first || ctx->byteTimeout.unlimited() ? timeout : &ctx->byteTimeout;
-        // A whole answer comes within its bound, however its bytes are spread.
+        // A whole answer comes within its bound, however its bytes are spread; those already taken are read.
         ModbusTimeout left;
-        if (bounded) {
+        if (bounded && serialData(ctx)->held == 0) {
             const auto remaining = std::chrono::duration_cast<std::chrono::microseconds>(
                 deadline - std::chrono::steady_clock::now()).count();
             if (remaining <= 0) {

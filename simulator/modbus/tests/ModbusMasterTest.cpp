@@ -41,49 +41,119 @@ protected:
         master.onPlcStateChange(PlcRun);
     }
 
+    // The RTU master run on the device with the slots of configs (com3) for runMs, the words named zeroed first:
+    // eachScan is called after every scan and ends the run early when it returns true.
+    void runRtuMaster(const QByteArray &configs, const QString &device, const std::vector<int> &words, int runMs,
+                      const std::function<bool()> &eachScan)
+    {
+        storeFile("MBMASTER", "<modubus_MB>" + configs + "</modubus_MB>");
+        for (int d : words)
+            plcWriteU16(Device::dOffset(d), 0);
+        comPortMapStore(QStringLiteral("PLC_A"), QStringLiteral("com3"), device);
+        plc_modbusRtuMaster master(binding);
+        EXPECT_TRUE(master.loadConfig("MBMASTER"));
+        ctx->state = PlcRun;
+        master.onPlcStateChange(PlcRun);
+        QElapsedTimer run;
+        run.start();
+        bool ended = false;
+        while (run.elapsed() < runMs && !ended) {
+            scan();
+            ended = eachScan();
+            QThread::msleep(2);
+        }
+        master.onPlcStateChange(PlcStop);
+        master.removeAll();
+        releaseModuleImages(*ctx);
+        ctx->state = PlcStop;
+    }
+
     // Two slots of one shape (registers 0 and 10 into D100 and D110, statuses in D101 and D111) read every 20 ms with a
     // time-out of 200 ms from an answering slave for runMs: the reads it answered; each scan checks that neither slot
     // ever holds the other's register or anything but its own, and `settled`, when given, ends the run early.
     int readTwoSlotsFor(const AnsweringSlaveCase &c, int runMs, const std::function<bool()> &settled = nullptr)
     {
-        storeFile("MBMASTER", "<modubus_MB>"
-                                "<config COM_ID=\"com3\" SLOT=\"1\" ID=\"1\" FUN_CODE=\"3\" REG=\"0\" QUANTITY=\"1\" "
-                                "MAP=\"D100\" STE=\"D101\" TIMEOUT=\"200\" TRIG_COND=\"20\" FORMAT=\"0\"/>"
-                                "<config COM_ID=\"com3\" SLOT=\"2\" ID=\"1\" FUN_CODE=\"3\" REG=\"10\" QUANTITY=\"1\" "
-                                "MAP=\"D110\" STE=\"D111\" TIMEOUT=\"200\" TRIG_COND=\"20\" FORMAT=\"0\"/>"
-                                "</modubus_MB>");
-        for (int d : {100, 101, 110, 111})
-            plcWriteU16(Device::dOffset(d), 0);
         TimedSlaveLine line;
         const QString failure = line.start(c);
         if (!failure.isEmpty()) {
             ADD_FAILURE() << failure.toStdString();
             return 0;
         }
-        comPortMapStore(QStringLiteral("PLC_A"), QStringLiteral("com3"), line.masterDevice());
-        plc_modbusRtuMaster master(binding);
-        EXPECT_TRUE(master.loadConfig("MBMASTER"));
-        ctx->state = PlcRun;
-        master.onPlcStateChange(PlcRun);
         const int before = line.slave.answered();
-        QElapsedTimer run;
-        run.start();
         int wrong = 0;
-        while (run.elapsed() < runMs && !(settled && settled())) {
-            scan();
-            const int first = plcReadU16(Device::dOffset(100));
-            const int second = plcReadU16(Device::dOffset(110));
-            wrong += (first != 0 && first != 1000) || (second != 0 && second != 1010) ? 1 : 0;
-            QThread::msleep(2);
-        }
-        const int answered = line.slave.answered() - before;
-        master.onPlcStateChange(PlcStop);
-        master.removeAll();
-        releaseModuleImages(*ctx);
-        ctx->state = PlcStop;
+        runRtuMaster("<config COM_ID=\"com3\" SLOT=\"1\" ID=\"1\" FUN_CODE=\"3\" REG=\"0\" QUANTITY=\"1\" "
+                     "MAP=\"D100\" STE=\"D101\" TIMEOUT=\"200\" TRIG_COND=\"20\" FORMAT=\"0\"/>"
+                     "<config COM_ID=\"com3\" SLOT=\"2\" ID=\"1\" FUN_CODE=\"3\" REG=\"10\" QUANTITY=\"1\" "
+                     "MAP=\"D110\" STE=\"D111\" TIMEOUT=\"200\" TRIG_COND=\"20\" FORMAT=\"0\"/>",
+                     line.masterDevice(), {100, 101, 110, 111}, runMs, [&] {
+                         const int first = plcReadU16(Device::dOffset(100));
+                         const int second = plcReadU16(Device::dOffset(110));
+                         wrong += (first != 0 && first != 1000) || (second != 0 && second != 1010) ? 1 : 0;
+                         return settled && settled();
+                     });
         EXPECT_EQ(wrong, 0) << "scans with another register's value, D100 " << plcReadU16(Device::dOffset(100))
                             << " D110 " << plcReadU16(Device::dOffset(110));
-        return answered;
+        return line.slave.answered() - before;
+    }
+
+    // Slots of the table slave behind a converter (TableRtuSlave), each read every 20 ms with a time-out of 200 ms
+    // for runMs: slot k reads into D(100 + 10k) on, its status in D(109 + 10k).
+    struct TableSlot
+    {
+        int function, address, quantity;
+        // The words the read must give.
+        std::vector<int> words;
+    };
+    struct SlotRun
+    {
+        int wrong = 0;      // scans where a slot held data not its own
+        int badStatus = 0;  // scans where a slot's status was set
+        int answered = 0;
+        bool allRead = false; // every slot's data seen whole
+    };
+    SlotRun readTableSlots(const ConverterCase &c, const std::vector<TableSlot> &tableSlots, int runMs,
+                           int periodMs = 20)
+    {
+        SlotRun result;
+        ConvertedLine line;
+        const QString failure = line.start(c);
+        if (!failure.isEmpty()) {
+            ADD_FAILURE() << failure.toStdString();
+            return result;
+        }
+        QByteArray configs;
+        std::vector<int> words;
+        for (size_t k = 0; k < tableSlots.size(); ++k) {
+            const TableSlot &t = tableSlots[k];
+            const int map = 100 + 10 * int(k);
+            configs += "<config COM_ID=\"com3\" SLOT=\"" + QByteArray::number(int(k) + 1) + "\" ID=\"1\" FUN_CODE=\""
+                       + QByteArray::number(t.function) + "\" REG=\"" + QByteArray::number(t.address)
+                       + "\" QUANTITY=\"" + QByteArray::number(t.quantity) + "\" MAP=\"D" + QByteArray::number(map)
+                       + "\" STE=\"D" + QByteArray::number(map + 9) + "\" TIMEOUT=\"200\" TRIG_COND=\""
+                       + QByteArray::number(periodMs) + "\" FORMAT=\"0\"/>";
+            for (int i = 0; i < 10; ++i)
+                words.push_back(map + i);
+        }
+        std::vector<bool> seen(tableSlots.size(), false);
+        runRtuMaster(configs, line.masterDevice(), words, runMs, [&] {
+            for (size_t k = 0; k < tableSlots.size(); ++k) {
+                const int map = 100 + 10 * int(k);
+                bool zero = true;
+                bool own = true;
+                for (size_t i = 0; i < tableSlots[k].words.size(); ++i) {
+                    const int word = plcReadU16(Device::dOffset(map + int(i)));
+                    zero = zero && word == 0;
+                    own = own && word == tableSlots[k].words[i];
+                }
+                result.wrong += zero || own ? 0 : 1;
+                seen[k] = seen[k] || own;
+                result.badStatus += plcReadU16(Device::dOffset(map + 9)) != 0 ? 1 : 0;
+            }
+            return false;
+        });
+        result.answered = line.slave.answered();
+        result.allRead = std::all_of(seen.begin(), seen.end(), [](bool s) { return s; });
+        return result;
     }
 };
 
@@ -436,4 +506,59 @@ TEST_F(ModbusMasterTest, ASlaveThatAnswersAtOnceIsRead)
         return read;
     });
     EXPECT_TRUE(read);
+}
+
+namespace {
+
+// The words a read of count bits from first gives a slot, bit i in word i / 16.
+std::vector<int> packedBits(bool (*on)(int), int first, int count)
+{
+    std::vector<int> words(size_t((count + 15) / 16), 0);
+    for (int i = 0; i < count; ++i)
+        words[size_t(i / 16)] |= on(first + i) ? 1 << (i % 16) : 0;
+    return words;
+}
+
+} // namespace
+
+// A line that brings the master's requests back (a two-wire converter whose receiver stays on), the echo at once or
+// after the request could have crossed: every slot of every function, several coils and inputs in one read, holds
+// its own data with its status word 0 throughout, read at the pace of the same slave on a line without echo.
+TEST_F(ModbusMasterTest, AnEchoingLineIsReadAtItsPace)
+{
+    QTemporaryDir settings;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+    const std::vector<TableSlot> reads{{1, 0, 10, packedBits(TableRtuSlave::coilOn, 0, 10)},
+                                       {2, 0, 13, packedBits(TableRtuSlave::inputOn, 0, 13)},
+                                       {3, 0, 2, {1000, 1001}},
+                                       {4, 0, 1, {2000}}};
+    for (const ConverterCase &c : kEchoingLineCases) {
+        SCOPED_TRACE(c.name);
+        const SlotRun plain = readTableSlots(withoutEcho(c), reads, 1500);
+        const SlotRun echoed = readTableSlots(c, reads, 1500);
+        EXPECT_TRUE(echoed.allRead);
+        EXPECT_EQ(echoed.wrong, 0);
+        EXPECT_EQ(echoed.badStatus, 0) << "scans with a status word set";
+        // A busy machine slows both runs alike.
+        EXPECT_GE(echoed.answered, plain.answered / 2) << plain.answered << " answered without the echo";
+    }
+}
+
+// A converter that sends the last answer again the moment the next request goes, before a slave 20 to 80 ms late:
+// no slot ever holds another slot's data; the reads a copy answered set the slot's status word.
+TEST_F(ModbusMasterTest, ACrossingConverterFillsNoSlotWithAnothersData)
+{
+    QTemporaryDir settings;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+    for (const ConverterCase &c : kCrossingConverterCases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<TableSlot> reads =
+            c.coils ? std::vector<TableSlot>{{1, 0, 10, packedBits(TableRtuSlave::coilOn, 0, 10)},
+                                             {1, 20, 10, packedBits(TableRtuSlave::coilOn, 20, 10)}}
+                    : std::vector<TableSlot>{{3, 0, 1, {1000}}, {3, 10, 1, {1010}}};
+        const SlotRun run = readTableSlots(c, reads, 2500, kCrossingReadPeriodMs);
+        EXPECT_EQ(run.wrong, 0) << "scans with another slot's data";
+        EXPECT_GT(run.badStatus, 0) << "no read thrown away";
+        EXPECT_GT(run.answered, 0);
+    }
 }

@@ -206,7 +206,8 @@ struct TimedSlaveLine
 
 // A raw RTU slave of station 1 with all four tables (table_rtu_slave.py): coil n on when n % 3 == 1, discrete
 // input n when n % 4 == 2, holding register n holding 1000 + n, input register n 2000 + n; each request answered
-// answerFromMs to answerToMs after it came, or never (silent). Single writes are carried out.
+// answerFromMs to answerToMs after it could have crossed the line at baud, at once for 0 to 0 (as on a virtual line),
+// or never (silent). Single writes are carried out.
 class TableRtuSlave : public ScriptPeer
 {
 public:
@@ -214,9 +215,9 @@ public:
     static bool inputOn(int n) { return n % 4 == 2; }
 
     // answerFromMs below 0: a slave that never answers.
-    bool start(const QString &device, int answerFromMs, int answerToMs, int seed = 5)
+    bool start(const QString &device, int baud, int answerFromMs, int answerToMs, int seed = 5)
     {
-        QStringList arguments{modbusTestScript("table_rtu_slave.py"), device};
+        QStringList arguments{modbusTestScript("table_rtu_slave.py"), device, QString::number(baud)};
         if (answerFromMs < 0)
             arguments << QStringLiteral("silent");
         else
@@ -250,7 +251,7 @@ struct ConvertedLine
     {
         if (!masterPair.start() || !slavePair.start())
             return QStringLiteral("no socat pair");
-        if (!slave.start(slavePair.a, c.answerFromMs, c.answerToMs))
+        if (!slave.start(slavePair.a, c.baud, c.answerFromMs, c.answerToMs))
             return slave.startFailure();
         return converter.startProgram(QStringLiteral("/usr/bin/python3"),
                                       {modbusTestScript("rtu_converter.py"), masterPair.a, slavePair.b,
@@ -267,9 +268,10 @@ struct ConvertedLine
 };
 
 // Lines whose converter echoes the master's requests, at once or after the request could have crossed, in front
-// of a slave answering 5 to 15 ms after a request came, at 9600 to 115200 baud.
+// of a slave answering 5 to 15 ms after, at 9600 to 115200 baud.
 inline const ConverterCase kEchoingLineCases[] = {
     {"an echo at once, 9600 baud", "echo", 0, 5, 15, 9600},
+    {"an echo and the answer at once, as on a virtual line, 9600 baud", "echo", 0, 0, 0, 9600},
     {"an echo 25 ms late, 9600 baud", "echo", 25, 5, 15, 9600},
     {"an echo 15 ms late, 19200 baud", "echo", 15, 5, 15, 19200},
     {"an echo 8 ms late, 115200 baud", "echo", 8, 5, 15, 115200},
@@ -279,8 +281,9 @@ inline ConverterCase withoutEcho(const ConverterCase &c)
 {
     return ConverterCase{c.name, "plain", 0, c.answerFromMs, c.answerToMs, c.baud};
 }
-// Converters that send the last answer again as the next request comes, in front of slaves 20 to 80 ms late; two
-// reads of one shape, so that each copy fits the next request, polled at a pace the slave keeps.
+// Converters that send the last answer again as the next request comes, in front of slaves 20 to 80 ms late (after
+// the request crossed); two reads of one shape, so that each copy fits the next request, polled at a pace the slave
+// keeps.
 inline const ConverterCase kCrossingConverterCases[] = {
     {"registers, a slave 60-80 ms late, 9600 baud", "crossing", 0, 60, 80, 9600},
     {"coils, a slave 40 ms late, 38400 baud", "crossing", 0, 40, 40, 38400, true},

@@ -426,3 +426,36 @@ TEST(ModbusTransport, ExchangesWithPymodbus)
         exercise(line.get(), serial, framing);
     }
 }
+
+// A single write's answer is its request byte for byte: on a line that echoes, its first copy is the echo, and a
+// slave that never answers leaves the write failed with the time-out, whether the echo came before the request could
+// have crossed the line or after, the line fresh or known to echo from a read. A slave that answers confirms it, on
+// a line with or without echo.
+TEST(ModbusTransport, ARequestsEchoConfirmsNoWrite)
+{
+    for (const EchoedWriteCase &c : kEchoedWriteCases) {
+        SCOPED_TRACE(c.line.name);
+        ConvertedLine line;
+        ASSERT_EQ(line.start(c.line), QString());
+        ContextPtr ctx(mb_new_serial(line.masterDevice().toUtf8().constData(), c.line.baud, 'N', 8, 1));
+        ASSERT_TRUE(ctx);
+        ASSERT_EQ(mb_set_slave(ctx.get(), 1), 0);
+        ASSERT_EQ(mb_set_response_timeout(ctx.get(), 0, 150000), 0);
+        ASSERT_EQ(mb_connect(ctx.get()), 0);
+        if (c.readFirst) {
+            quint16 value = 0;
+            (void)mb_read_holding_registers(ctx.get(), 0, 1, &value);
+        }
+        for (const auto &write : std::vector<std::function<int()>>{[&] { return mb_write_register(ctx.get(), 7, 4321); },
+                                                                   [&] { return mb_write_coil(ctx.get(), 4, 1); }}) {
+            errno = 0;
+            EXPECT_EQ(write(), c.confirmed ? 1 : -1) << mb_strerror(errno);
+            if (!c.confirmed) {
+                EXPECT_EQ(errno, ModbusError::TimedOut) << mb_strerror(errno);
+            }
+        }
+        // Written either way: the silent slave carries a write out without answering it.
+        EXPECT_EQ(line.slave.holdingRegister(7), 4321);
+        EXPECT_EQ(line.slave.coil(4), 1);
+    }
+}

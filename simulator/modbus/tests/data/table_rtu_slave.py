@@ -1,13 +1,15 @@
 #!/usr/bin/python3
 """A raw RTU slave of station 1 on a serial device with all four tables, answering each request late.
 
-    table_rtu_slave.py <device> <answer_from_ms> <answer_to_ms> <seed>   prints "READY 0"
-    table_rtu_slave.py <device> silent                                  never answers
+    table_rtu_slave.py <device> <baud> <answer_from_ms> <answer_to_ms> <seed>   prints "READY 0"
+    table_rtu_slave.py <device> <baud> silent                                  never answers
 
 Coil n is on when n % 3 == 1, discrete input n when n % 4 == 2, holding register n holds 1000 + n and input
 register n 2000 + n, so a value read tells which request it answered. Reads of functions 1 to 4 and single writes
-(5, 6) are answered after a delay drawn evenly from [answer_from_ms, answer_to_ms] (fixed seed), a write with its
-request, as its function asks; a write is carried out whether or not it is answered.
+(5, 6) are answered once the request has crossed the line at <baud> (its characters and 3.5 more) and a delay
+drawn evenly from [answer_from_ms, answer_to_ms] (fixed seed) has passed, a write with its request, as its function
+asks; a write is carried out whether or not it is answered. A slave given no delay (0 to 0) answers at once, as on a
+virtual line.
 Commands on standard input, one per line, each answered with one line:
     count               requests answered so far: "count <n>"
     coil <n>            the coil's state: "coil <0|1>"
@@ -74,16 +76,17 @@ class Tables:
 
 
 def main():
-    device = sys.argv[1]
-    silent = sys.argv[2] == "silent"
-    delay_from, delay_to = (0, 0) if silent else (int(sys.argv[2]), int(sys.argv[3]))
-    chooser = random.Random(0 if silent else int(sys.argv[4]))
+    device, baud = sys.argv[1], int(sys.argv[2])
+    silent = sys.argv[3] == "silent"
+    delay_from, delay_to = (0, 0) if silent else (int(sys.argv[3]), int(sys.argv[4]))
+    chooser = random.Random(0 if silent else int(sys.argv[5]))
     fd = open_line(device)
     tables = Tables()
     lock = threading.Lock()
 
     def answer(request):
-        due = time.monotonic() + chooser.uniform(delay_from, delay_to) / 1000.0
+        crossing = (len(request) + 3.5) * 10.0 / baud if delay_to > 0 else 0.0
+        due = time.monotonic() + crossing + chooser.uniform(delay_from, delay_to) / 1000.0
         with lock:
             reply = tables.answer(request)
         if silent or reply is None:
