@@ -29,6 +29,12 @@ std::function<void(int, int)> WorkerWait::counter() const
     };
 }
 
+void WorkerWait::allowCancel(QString buttonText, std::function<void()> cancel)
+{
+    m_cancelText = std::move(buttonText);
+    m_cancel = std::move(cancel);
+}
+
 void WorkerWait::exec(QEventLoop &loop) const
 {
     DroppedInput dropped;
@@ -48,13 +54,17 @@ void WorkerWait::exec(QEventLoop &loop) const
     quiet.setSingleShot(true);
     QObject::connect(&quiet, &QTimer::timeout, [&] {
         QWidget *parent = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow();
-        box = std::make_unique<QProgressDialog>(m_text, QString(), 0, 0, parent);
+        const bool cancels = !m_cancelText.isEmpty() && m_cancel;
+        box = std::make_unique<QProgressDialog>(m_text, cancels ? m_cancelText : QString(), 0, 0, parent);
         box->setWindowTitle(m_title);
         box->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
         box->setAutoClose(false);
         box->setAutoReset(false);
         box->setMinimumDuration(0);
-        dropped.alsoDrop(box.get());
+        if (cancels)
+            QObject::connect(box.get(), &QProgressDialog::canceled, [this] { m_cancel(); });
+        else
+            dropped.alsoDrop(box.get());
         showCounts();
         box->show();
         counted.start(kCountedEveryMs);

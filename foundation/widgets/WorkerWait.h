@@ -22,6 +22,10 @@ public:
     // What the worker tells of its steps, from its own thread.
     std::function<void(int done, int total)> counter() const;
 
+    // The box gets a button of that text, which the user may press (or Escape) while everything else is
+    // dropped: cancel is called once, on the window's thread, and the wait goes on until the work has ended.
+    void allowCancel(QString buttonText, std::function<void()> cancel);
+
     template <typename T>
     T result(const QFuture<T> &future)
     {
@@ -47,6 +51,8 @@ private:
     QString m_title;
     QString m_text;
     QString m_countedText;
+    QString m_cancelText;
+    std::function<void()> m_cancel;
     std::shared_ptr<Counts> m_counts = std::make_shared<Counts>();
 };
 

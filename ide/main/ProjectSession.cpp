@@ -25,6 +25,8 @@
 namespace {
 
 const QString kRecentKey = QStringLiteral("HIS_PROJECT");
+// Reads of a folder that other processes' saves keep swapping under the open.
+constexpr int kMostReads = 4;
 
 QString withTrailingSlash(QString path)
 {
@@ -62,12 +64,22 @@ bool ProjectSession::open(const QString &folder)
     if (m_project)
         return false;
     const QString path = projectFolderPath(folder);
-    auto *project = new ProjectMag();
-    project->mainWindow = m_window;
-    project->folder = path;
-    if (!project->openProject(path)) {
-        delete project;
-        return false;
+    // A read that another process's save swapped the folder under is read again by a new project, a few
+    // times at most: the last read is taken as it is.
+    ProjectMag *project = nullptr;
+    for (int read = 1; !project; ++read) {
+        project = new ProjectMag();
+        project->mainWindow = m_window;
+        project->folder = path;
+        if (read == kMostReads)
+            project->readOnceOnly();
+        if (!project->openProject(path)) {
+            const bool again = project->readDuringSwap();
+            delete project;
+            project = nullptr;
+            if (!again)
+                return false;
+        }
     }
     adopt(project);
     applyBackupSettings();

@@ -1,6 +1,5 @@
 #include "LinkWritesLog.h"
 
-#include "ProjectIdentity.h"
 #include "ProjectInventory.h"
 #include "ProjectSaveSwap.h"
 
@@ -14,8 +13,8 @@
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QSysInfo>
 
+#include <algorithm>
 #include <fcntl.h>
 #include <map>
 #include <sys/stat.h>
@@ -52,6 +51,16 @@ bool holdsBytesOf(const QString &path, const QString &other)
     QByteArray bytes;
     QByteArray others;
     return isPlainFile(path) && readFileBytes(path, bytes) && readFileBytes(other, others) && bytes == others;
+}
+
+// The file at path as the save wrote it from written: its bytes with its mode (a file put back may hold the same
+// bytes, as a save rewrites a file only to narrow its mode).
+bool holdsWhatWasWritten(const QString &path, const QString &written)
+{
+    struct stat there {};
+    struct stat staged {};
+    return holdsBytesOf(path, written) && ::lstat(QFile::encodeName(path).constData(), &there) == 0
+           && ::stat(QFile::encodeName(written).constData(), &staged) == 0 && (there.st_mode & 07777) == (staged.st_mode & 07777);
 }
 
 // A file made whole on the disk under a name no other file had.
@@ -102,18 +111,22 @@ bool writeAs(const QString &source, const QString &path, const QString &writing,
     return false;
 }
 
-// What seals a record of the save whose folder it is: this machine, this account, the project's mark and the
-// staging folder as its disk knows it (a copy, an unpacked package or another machine's save has another).
+// What seals a record of the save whose folder it is: this account and the staging folder as its disk knows it,
+// made by that save (a copy, an unpacked package or another folder's save has another), so that a mark lost or a
+// machine's id changed between a kill and the next open leaves the record that save's.
 QByteArray sealKey(const QString &folder)
 {
     const QString staging = QFileInfo(QDir::cleanPath(folder)).path();
-    const QString target = QFileInfo(staging).path();
-    struct stat status {};
-    const bool known = ::lstat(QFile::encodeName(staging).constData(), &status) == 0 && S_ISDIR(status.st_mode);
+    struct statx status {};
+    const bool known = ::statx(AT_FDCWD, QFile::encodeName(staging).constData(), AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_BTIME, &status) == 0
+                       && S_ISDIR(status.stx_mode);
+    const QByteArray born = known && (status.stx_mask & STATX_BTIME)
+                                ? QByteArray::number(qlonglong(status.stx_btime.tv_sec)) + '.' + QByteArray::number(status.stx_btime.tv_nsec)
+                                : QByteArray();
     QCryptographicHash key(QCryptographicHash::Sha256);
-    for (const QByteArray &part : {QByteArrayLiteral("link writes"), QSysInfo::machineUniqueId(), QByteArray::number(::getuid()),
-                                   ProjectIdentity::read(target).toUtf8(), QFile::encodeName(QFileInfo(staging).fileName()),
-                                   known ? QByteArray::number(quint64(status.st_ino)) : QByteArray()})
+    for (const QByteArray &part : {QByteArrayLiteral("link writes"), QByteArray::number(::getuid()),
+                                   QFile::encodeName(QFileInfo(staging).fileName()),
+                                   known ? QByteArray::number(qulonglong(status.stx_ino)) : QByteArray(), born})
         key.addData(part + '\0');
     return key.result();
 }
@@ -164,16 +177,26 @@ QStringList linkDestinations(const QString &target)
     return found;
 }
 
-// The path as its folder resolves now, where that lies below (or is) a link's destination; empty otherwise.
+// The path as its folders resolve now, where that lies below (or is) a link's destination; empty otherwise. Of
+// folders that are gone (a folder the save made, which its roll-back removed) the nearest one there resolves,
+// the rest following by name: no link lies where nothing is.
 QString belowLink(const QString &path, const QStringList &destinations)
 {
     const QString clean = QDir::cleanPath(path);
     const QFileInfo entry(clean);
     if (!QDir::isAbsolutePath(clean) || entry.fileName().isEmpty() || entry.fileName() == QLatin1String(".."))
         return QString();
-    const QString folder = QFileInfo(entry.path()).canonicalFilePath();
+    QString there = entry.path();
+    QString gone;
+    while (!present(there) && QFileInfo(there).fileName() != QString()) {
+        gone = child(QFileInfo(there).fileName(), gone);
+        there = QFileInfo(there).path();
+    }
+    QString folder = QFileInfo(there).canonicalFilePath();
     if (folder.isEmpty())
         return QString();
+    if (!gone.isEmpty())
+        folder = child(folder == QLatin1String("/") ? QString() : folder, gone.chopped(1));
     const QString resolved = child(folder == QLatin1String("/") ? QString() : folder, entry.fileName());
     for (const QString &destination : destinations) {
         if (resolved == destination || resolved.startsWith(destination + QLatin1Char('/')))
@@ -215,8 +238,9 @@ public:
     {
     }
 
-    // False where the record is not one a save of this folder writes.
-    bool takeBack(const QStringList &record)
+    // False where the record is not one a save of this folder writes. followed: a later step was noted, so
+    // this one was taken whole, what it kept on the disk.
+    bool takeBack(const QStringList &record, bool followed)
     {
         const QString &kind = record.at(1);
         const QString path = belowLink(record.at(2), m_destinations);
@@ -227,13 +251,15 @@ public:
         const QString kept = child(m_folder, keptName);
         if (kind == QLatin1String("put") && record.size() == 6 && !ownStaged(record.at(3)).isEmpty()
             && (record.at(4).isEmpty() || record.at(4) == keptName) && isWritingNameFor(record.at(5), record.at(2))) {
-            putBack(path, ownStaged(record.at(3)), record.at(4).isEmpty() ? QString() : kept, writingBeside(path, record.at(5)));
+            putBack(path, ownStaged(record.at(3)), record.at(4).isEmpty() ? QString() : kept, writingBeside(path, record.at(5)), followed);
         } else if (kind == QLatin1String("removed") && record.size() == 5 && record.at(3) == keptName
                    && isWritingNameFor(record.at(4), record.at(2))) {
             const QString writing = writingBeside(path, record.at(4));
             removeWriting(writing);
-            // Kept not yet: the file was never removed.
-            if (present(kept) && (!present(path) ? !restore(kept, path, writing) : !holdsBytesOf(path, kept)))
+            // Kept not yet: the file was never removed; kept and lost since where a later step was noted.
+            if (!present(kept) && followed && !present(path))
+                m_done->notPutBack.append(path);
+            else if (present(kept) && (!present(path) ? !restore(kept, path, writing) : !holdsBytesOf(path, kept)))
                 changed(path);
         } else if (kind == QLatin1String("aside") && record.size() == 4) {
             const QString keptAs = belowLink(record.at(3), m_destinations);
@@ -279,12 +305,16 @@ private:
 
     // What the save wrote goes; what was there before comes back with its mode (the same bytes may have been
     // written owner-only).
-    void putBack(const QString &path, const QString &written, const QString &kept, const QString &writing)
+    void putBack(const QString &path, const QString &written, const QString &kept, const QString &writing, bool followed)
     {
         removeWriting(writing);
-        // Kept not yet: nothing was written there.
-        if (!kept.isEmpty() && !present(kept))
+        // Kept not yet: nothing was written there. Where a later step was noted it was kept, and is lost since:
+        // what the save wrote stays, named.
+        if (!kept.isEmpty() && !present(kept)) {
+            if (followed && holdsWhatWasWritten(path, written))
+                m_done->notPutBack.append(path);
             return;
+        }
         if (holdsBytesOf(path, written)) {
             if (kept.isEmpty() ? !QFile::remove(path) : !restore(kept, path, writing))
                 changed(path);
@@ -405,8 +435,9 @@ LinkWritesLog::Undone LinkWritesLog::undo(const QString &folder)
     }
     const QStringList destinations = linkDestinations(QFileInfo(QFileInfo(QDir::cleanPath(folder)).path()).path());
     StepTakenBack step(folder, destinations, &done);
+    const int last = std::max(records.empty() ? -1 : records.crbegin()->first, found.empty() ? -1 : found.crbegin()->first);
     for (auto it = records.crbegin(); it != records.crend(); ++it) {
-        if (!step.takeBack(it->second))
+        if (!step.takeBack(it->second, it->first < last))
             done.notTakenBack.append(it->second.at(2));
     }
     for (const auto &[number, path] : found) {
@@ -415,6 +446,7 @@ LinkWritesLog::Undone LinkWritesLog::undo(const QString &folder)
     }
     if (!done.notTakenBack.isEmpty())
         return done;
+    ProjectSaveSwap::reachedLinkWritesTakenBack();
     QFile::remove(logPath);
     QDir(before).removeRecursively();
     return done;

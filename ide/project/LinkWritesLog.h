@@ -10,10 +10,11 @@
 // there is still what the save left; one changed since stays as it is, named.
 //
 // The folder is a staging folder's, inside the project folder. Each step's record is sealed with what only this
-// account's save of this folder can give (this machine, this account, the project's mark, the staging folder's
-// own identity on its disk), is on the disk before the step, and lies twice: in the log, in the order taken, and
-// beside what the step keeps. A record that is not sealed so (one a package, a copy or another machine brought
-// along) is never followed; nor is one whose path lies below no link of the project as the link leads now.
+// account's save of this folder gives, from what that save made itself (the staging folder's own identity on its
+// disk, which no mark lost nor machine's id changed since alters), is on the disk before the step, and lies twice:
+// in the log, in the order taken, and beside what the step keeps. A record that is not sealed so (one a package
+// or a copy brought along) is never followed; nor is one whose path lies below no link of the project as the
+// link leads now.
 class LinkWritesLog
 {
 public:
@@ -34,6 +35,7 @@ public:
         bool noted = false;        // steps were noted; each was taken back, or is named in the lists
         QStringList changedSince;  // paths left as they are for being changed since
         QStringList notTakenBack;  // what could not be followed: the log kept with the files it kept, named
+        QStringList notPutBack;    // files the save replaced or removed whose kept copy is gone: left as they are
     };
     // Takes back every step noted in folder, the last first, and forgets them. Where a record is lost, damaged
     // or not proven this folder's own, the folder is kept as it is and named in notTakenBack.

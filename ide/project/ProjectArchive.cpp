@@ -31,6 +31,7 @@
 #include <QtConcurrent>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -129,9 +130,14 @@ bool ProjectMag::openProject(const QString &projectFolder)
     // it swaps the project's entries: the folder is read once that save has ended, never half swapped.
     if (!leftovers.running.isEmpty()) {
         const QString path = withoutSlash(target);
-        const bool ended = waitWithWindowDrawn(QtConcurrent::run([path] { return ProjectSaveSwap::waitForRunningSaves(path, kRunningSaveWait); }),
-                                               tr("Open Project"),
-                                               tr("Another program is saving this project; it opens once that save has ended…"));
+        // The user may give the open up meanwhile: nothing is read, nothing is said.
+        std::atomic<bool> givenUp{false};
+        WorkerWait wait(tr("Open Project"), tr("Another program is saving this project; it opens once that save has ended…"));
+        wait.allowCancel(tr("Cancel"), [&givenUp] { givenUp = true; });
+        const bool ended = wait.result(QtConcurrent::run(
+            [path, &givenUp] { return ProjectSaveSwap::waitForRunningSaves(path, kRunningSaveWait, &givenUp); }));
+        if (givenUp)
+            return false;
         if (!ended) {
             ModernMessageBox::warning(nullptr, tr("Open Project"),
                                       tr("The project in %1 is being saved by another process, which still holds these "
@@ -159,7 +165,12 @@ bool ProjectMag::openProject(const QString &projectFolder)
     }
     QTemporaryDir temporary;
     const QString temporaryPath = temporary.isValid() ? temporary.path() + QLatin1Char('/') : QString();
+    if (m_watchesSwaps)
+        m_swapWatch = std::make_shared<ProjectSaveSwap::SwapWatch>(QDir::cleanPath(target));
     const bool opened = openProjectFolder(target, temporaryPath);
+    m_swapWatch.reset();
+    if (m_readDuringSwap)
+        return false;
     // The scratch folder a protected project was read from goes now: what it could not read and the
     // user's files there are held apart, so that its next archive holds them again.
     QString failure;
@@ -355,9 +366,14 @@ void ProjectMag::tellLeftovers(const ProjectSaveSwap::Leftovers &leftovers, cons
     QStringList told;
     if (leftovers.completed)
         told.append(tr("The last save of this project was interrupted; it was completed now."));
-    if (leftovers.rolledBack)
+    if (leftovers.rolledBack && leftovers.notPutBack.isEmpty())
         told.append(tr("The last save of this project was interrupted before all of it was there; the project is "
                        "opened as it was before that save."));
+    if (!leftovers.notPutBack.isEmpty())
+        told.append(tr("The last save of this project was interrupted before all of it was there, and what it had "
+                       "written was taken back but for these files where links of the project lead: what that save "
+                       "kept of them is gone, so they could not be put back and hold what it wrote:\n%1")
+                        .arg(QDir::toNativeSeparators(leftovers.notPutBack.join(QLatin1Char('\n')))));
     if (!leftovers.changedSince.isEmpty())
         told.append(tr("That save had written these files where links of the project lead, and they changed since, so "
                        "they were left as they are:\n%1")
@@ -384,9 +400,15 @@ void ProjectMag::tellLeftovers(const ProjectSaveSwap::Leftovers &leftovers, cons
             else
                 paths.append(path);
         }
-        told.append(tr("An interrupted save left entries in the project folder that cannot be followed safely; "
-                       "they were kept as they are:\n%1")
-                        .arg(paths.join(QLatin1Char('\n'))));
+        // A folder this IDE may only read (a read-only mount, a snapshot) is read as the leftovers leave it.
+        const int unwritable = ::access(QFile::encodeName(target).constData(), W_OK) == 0 ? 0 : errno;
+        const bool readOnly = unwritable == EROFS || unwritable == EACCES;
+        told.append(readOnly ? tr("An interrupted save left entries in the project folder, which may only be read here "
+                                  "(%1), so they were kept as they are and the project is read as the folder holds it:\n%2")
+                                   .arg(QString::fromLocal8Bit(std::strerror(unwritable)), paths.join(QLatin1Char('\n')))
+                             : tr("An interrupted save left entries in the project folder that cannot be followed safely; "
+                                  "they were kept as they are:\n%1")
+                                   .arg(paths.join(QLatin1Char('\n'))));
     }
     if (!told.isEmpty())
         ModernMessageBox::information(nullptr, tr("Open Project"), told.join(QLatin1Char('\n')));
@@ -1658,6 +1680,7 @@ bool ProjectMag::writeSavedCopy(const FolderSave &save, const QString &copyFolde
         told.failure = tr("The project folder %1 takes no new files: %2").arg(QDir::toNativeSeparators(target), staging.problem());
         return false;
     }
+    told.unlocked = staging.unlocked();
     const StagingMark mark(staging.path());
     // What the staging read of the files it linked in, for the journal's marks.
     ProjectSaveSwap::ReadDigests read;
@@ -1878,6 +1901,12 @@ bool ProjectMag::finishSave(const SaveOutcome &outcome)
     m_entriesOnDisk = ownEntryNames();
     m_placedUnderOtherNames = outcome.notes.oneEntryNames;
     markFolder();
+    if (outcome.notes.unlocked && !std::exchange(m_toldUnlocked, true))
+        ModernMessageBox::information(nullptr, tr("Save Project"),
+                                      tr("The project was saved, but the disk of %1 takes no locks (%2): two IDEs that "
+                                         "save this project at the same time are not kept apart there, and one may "
+                                         "write over the other's save.")
+                                          .arg(QDir::toNativeSeparators(folder), QString::fromLocal8Bit(std::strerror(ENOLCK))));
     if (!outcome.notes.markLeft.isEmpty())
         ModernMessageBox::warning(nullptr, tr("Save Project"),
                                   tr("The project was saved, but its folder could not take the project's mark back: "

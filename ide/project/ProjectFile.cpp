@@ -3,6 +3,7 @@
 #include "HmiDevice.h"
 #include "PLC_Project.h"
 #include "PluginFramebase.h"
+#include "ProjectSaveSwap.h"
 #include "ProjectTree.h"
 #include "SubsManager.h"
 #include "UserTypeFrame.h"
@@ -104,6 +105,7 @@ bool ProjectMag::openProjectFile(const QString &path)
     case ProjectXmlRead::Read:
         break;
     }
+    ProjectSaveSwap::reachedProjectFileRead();
     const QDomElement root = document.documentElement();
     if (root.firstChildElement(QStringLiteral("project_info")).isNull()) {
         showError(tr("Open file format error"));
@@ -185,7 +187,10 @@ bool ProjectMag::readProject(const QDomElement &root)
     refreshPeerExchangeStations();
     emit Global::instance()->sigBroadcastMsg(BroadcastUserTypesChanged, QVariant());
     refreshShadows();
-    showReadProblems();
+    // What was read of a folder another process's save swapped meanwhile is told of by no one: it is read again.
+    m_readDuringSwap = m_swapWatch && m_swapWatch->target() == QDir::cleanPath(folder) && m_swapWatch->swappedSince();
+    if (!m_readDuringSwap)
+        showReadProblems();
     return true;
 }
 

@@ -104,7 +104,7 @@ private:
 // The drafts a process killed while it wrote a mark left beside it: this account's files no process holds.
 void removeLeftDrafts(const QString &folder)
 {
-    const QStringList drafts = QDir(folder).entryList({kFileName + QStringLiteral(".??????")}, QDir::Files | QDir::Hidden | QDir::System);
+    const QStringList drafts = QDir(folder).entryList({kFileName + QStringLiteral(".??????")}, QDir::Files | QDir::Hidden | QDir::System | QDir::CaseSensitive);
     for (const QString &name : drafts) {
         const QByteArray path = QFile::encodeName(folder + QLatin1Char('/') + name);
         const int descriptor = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);

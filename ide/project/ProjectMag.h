@@ -30,6 +30,7 @@
 
 namespace ProjectSaveSwap {
 struct Leftovers;
+class SwapWatch;
 }
 
 struct AiCreateRequest;
@@ -230,6 +231,11 @@ public:
 
     // Archive and password.
     bool openProject(const QString &folder);
+    // The open read the folder while another process's save swapped it (a mix of two states): nothing of it was
+    // told, and the folder is to be read again by a new project once that save has ended.
+    bool readDuringSwap() const { return m_readDuringSwap; }
+    // The next open takes what it reads, swapped or not: the last of a few reads.
+    void readOnceOnly() { m_watchesSwaps = false; }
     bool openProjectFolder(const QString &folder, const QString &temporaryPath);
     bool saveProject();
     // The save of Save As and of a move: the copy made here, the folder written on the save's worker while the
@@ -341,6 +347,8 @@ public:
         QStringList leftAside;
         // After a success: why the folder could not take the project's mark back.
         QString markLeft;
+        // The folder's disk takes no locks: the save went on without them.
+        bool unlocked = false;
     };
     // What a swap did that the user must hear of, one text each: links replaced by the project's own entries
     // or left as they lie, the user's entries kept under new names.
@@ -504,6 +512,12 @@ private:
     // The kept files were held by the save under way (the project is being protected): a save that fails
     // leaves them the folder's again.
     bool m_heldForSave = false;
+    // The folder as the open began to read it, and whether a save swapped it meanwhile.
+    std::shared_ptr<ProjectSaveSwap::SwapWatch> m_swapWatch;
+    bool m_watchesSwaps = true;
+    bool m_readDuringSwap = false;
+    // The user heard that the folder's disk takes no locks: once is enough.
+    bool m_toldUnlocked = false;
     // Takes the mark of the project's folder as it is now.
     void markFolder();
     std::optional<FolderMark> m_folderMark;

@@ -92,22 +92,31 @@ QString markPath(const QString &folder, HeldFolder::Kind kind)
     return QDir::cleanPath(folder) + kLiveMark;
 }
 
-// The process this system shows holding a lock on the open file: "process <id>, <program>"; empty where the
-// holder is in another PID namespace or on another machine.
-QString lockHolder(int descriptor)
+// The lines of /proc/locks about the file of that status: every lock the system holds on it, whoever holds it.
+QList<QList<QByteArray>> locksOn(const struct stat &status)
 {
-    struct stat status {};
     QFile locks(QStringLiteral("/proc/locks"));
-    if (::fstat(descriptor, &status) != 0 || !locks.open(QIODevice::ReadOnly))
-        return QString();
-    const QString file = QStringLiteral("%1:%2:%3")
-                             .arg(major(status.st_dev), 2, 16, QLatin1Char('0'))
-                             .arg(minor(status.st_dev), 2, 16, QLatin1Char('0'))
-                             .arg(quint64(status.st_ino));
+    if (!locks.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray file = QStringLiteral("%1:%2:%3")
+                                .arg(major(status.st_dev), 2, 16, QLatin1Char('0'))
+                                .arg(minor(status.st_dev), 2, 16, QLatin1Char('0'))
+                                .arg(quint64(status.st_ino))
+                                .toLatin1();
+    QList<QList<QByteArray>> found;
     for (const QByteArray &line : locks.readAll().split('\n')) {
         const QList<QByteArray> fields = line.simplified().split(' ');
-        if (fields.size() < 6 || QString::fromLatin1(fields.at(5)) != file)
-            continue;
+        if (fields.size() >= 6 && fields.at(5) == file)
+            found.append(fields);
+    }
+    return found;
+}
+
+// The process this system shows holding a lock on the file of that status: "process <id>, <program>"; empty
+// where the holder is in another PID namespace or on another machine.
+QString lockHolder(const struct stat &status)
+{
+    for (const QList<QByteArray> &fields : locksOn(status)) {
         const qint64 pid = fields.at(4).toLongLong();
         if (pid <= 0)
             continue;
@@ -118,12 +127,13 @@ QString lockHolder(int descriptor)
     return QString();
 }
 
-// A save's folder as a sweep finds it: without a mark, held by a running process (this one too), or taken by
-// the sweep, which holds the lock while it follows or removes the folder.
+// A save's folder as a sweep finds it: without a mark, held by a running process (this one too), taken by the
+// sweep, which holds the lock while it follows or removes the folder, or marked with a lock that no process is
+// shown to hold and this one cannot take (a disk that takes no locks, a mark it may not open): no running save.
 class FolderLock
 {
 public:
-    enum class State { Unmarked, Live, Taken };
+    enum class State { Unmarked, Live, Taken, Unlockable };
 
     FolderLock(const QString &folder, HeldFolder::Kind kind)
     {
@@ -138,15 +148,21 @@ public:
             m_state = State::Unmarked;
             return;
         }
-        // A network share takes a lock only on a file open for writing.
+        // A network share takes a lock only on a file open for writing; one this process may only read (a
+        // read-only mount) still shows the lock another process holds on it.
         m_descriptor = ::open(mark.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+        if (m_descriptor < 0 && (errno == EROFS || errno == EACCES))
+            m_descriptor = ::open(mark.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (m_descriptor >= 0 && ::flock(m_descriptor, LOCK_EX | LOCK_NB) == 0) {
             m_state = State::Taken;
             return;
         }
-        m_state = State::Live;
-        if (m_descriptor >= 0)
-            m_holder = lockHolder(m_descriptor);
+        // Only a lock a process is shown to hold is a running save's: refused as held, or, where the mark may
+        // not be opened at all (another account's), listed by the system.
+        const bool held = m_descriptor >= 0 ? errno == EWOULDBLOCK : !locksOn(status).isEmpty();
+        m_state = held ? State::Live : State::Unlockable;
+        if (held)
+            m_holder = lockHolder(status);
     }
     ~FolderLock()
     {
@@ -192,11 +208,15 @@ StepHook &stepHook()
     return hook;
 }
 
-void step(int &number)
+void reached(int number)
 {
     if (stepHook())
         stepHook()(number);
-    ++number;
+}
+
+void step(int &number)
+{
+    reached(number++);
 }
 
 // An entry of the folder, a link (even a dangling one) included.
@@ -649,11 +669,12 @@ private:
     mutable int m_moves = 0;
 };
 
-// Every entry of the folder whose name begins with prefix, links and files too.
+// Every entry of the folder whose name begins with prefix, letter case as it is (a user's ".QV-Saving-" folder
+// is none of the IDE's), links and files too.
 QStringList entriesNamed(const QString &target, const QString &prefix)
 {
     return QDir(target).entryList({prefix + QLatin1Char('*')},
-                                  QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+                                  QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot | QDir::CaseSensitive);
 }
 
 class LeftoverSweep
@@ -706,6 +727,7 @@ private:
     {
         const LinkWritesLog::Undone undone = LinkWritesLog::undo(child(staging, kLinkWrites));
         m_outcome.changedSince += undone.changedSince;
+        m_outcome.notPutBack += undone.notPutBack;
         m_outcome.notTakenBack += undone.notTakenBack;
         if (undone.noted && undone.notTakenBack.isEmpty())
             m_outcome.rolledBack = true;
@@ -897,9 +919,12 @@ HeldFolder::HeldFolder(const QString &folder, Kind kind)
 {
     QByteArray draft = QFile::encodeName(m_mark) + ".XXXXXX";
     const int descriptor = ::mkostemp(draft.data(), O_CLOEXEC);
-    // Locked before it has its name: no sweep finds the mark of a live folder unlocked.
-    if (descriptor < 0 || ::flock(descriptor, LOCK_EX | LOCK_NB) != 0
-        || ::rename(draft.constData(), QFile::encodeName(m_mark).constData()) != 0) {
+    // Locked before it has its name: no sweep finds the mark of a live folder unlocked. A disk that takes no
+    // locks (a network share without a lock service) is saved on all the same, other processes not kept off.
+    const bool locked = descriptor >= 0 && ::flock(descriptor, LOCK_EX | LOCK_NB) == 0;
+    m_unlocked = descriptor >= 0 && !locked && errno == ENOLCK;
+    if (descriptor < 0 || (!locked && !m_unlocked) || ::rename(draft.constData(), QFile::encodeName(m_mark).constData()) != 0) {
+        m_unlocked = false;
         m_problem = cannotWrite(m_mark, QString::fromLocal8Bit(std::strerror(errno)));
         if (descriptor >= 0) {
             ::unlink(draft.constData());
@@ -944,20 +969,27 @@ void setStepHook(StepHook hook)
 
 void reachedStaged()
 {
-    if (stepHook())
-        stepHook()(-1);
+    reached(-1);
 }
 
 void reachedLinkWrite()
 {
-    if (stepHook())
-        stepHook()(-2);
+    reached(-2);
 }
 
 void reachedLinkWriteWhole()
 {
-    if (stepHook())
-        stepHook()(-4);
+    reached(-4);
+}
+
+void reachedLinkWritesTakenBack()
+{
+    reached(-5);
+}
+
+void reachedProjectFileRead()
+{
+    reached(-6);
 }
 
 bool swapIn(const QString &target, const QString &staging, const QStringList &replaced, SwapReport *report,
@@ -1057,10 +1089,9 @@ Leftovers finishInterruptedSaves(const QString &target)
     return LeftoverSweep(target).run();
 }
 
-bool waitForRunningSaves(const QString &target, int bound)
+bool waitForRunningSaves(const QString &target, int bound, const std::atomic<bool> *givenUp)
 {
-    if (stepHook())
-        stepHook()(-3);
+    reached(-3);
     QElapsedTimer waited;
     waited.start();
     for (;;) {
@@ -1073,10 +1104,37 @@ bool waitForRunningSaves(const QString &target, int bound)
         });
         if (!running)
             return true;
-        if (waited.elapsed() >= bound)
+        if (waited.elapsed() >= bound || (givenUp && *givenUp))
             return false;
         QThread::msleep(50);
     }
+}
+
+SwapWatch::SwapWatch(const QString &target) : m_target(target), m_entries(entries(target)) {}
+
+QHash<QString, QByteArray> SwapWatch::entries(const QString &target)
+{
+    QHash<QString, QByteArray> found;
+    for (const QString &name : QDir(target).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        struct stat status {};
+        if (lstatPath(child(target, name), &status))
+            found.insert(name, QByteArray::number(quint64(status.st_dev)) + ':' + QByteArray::number(quint64(status.st_ino)));
+    }
+    return found;
+}
+
+bool SwapWatch::swappedSince() const
+{
+    const QHash<QString, QByteArray> now = entries(m_target);
+    for (auto it = now.cbegin(); it != now.cend(); ++it) {
+        if (isSwapEntryName(it.key()) && !m_entries.contains(it.key()))
+            return true;
+    }
+    for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it) {
+        if (!isSwapEntryName(it.key()) && now.value(it.key()) != it.value())
+            return true;
+    }
+    return false;
 }
 
 QString stagingTemplate(const QString &target, Staging kind)
@@ -1106,7 +1164,7 @@ void sweepLeftCopies(const QStringList &parents)
     for (const QString &parent : parents) {
         for (const QString &kind : {QStringLiteral("qv-saving-"), QStringLiteral("qv-snapshot-")}) {
             const QStringList names = QDir(parent).entryList({kind + QLatin1Char('*')},
-                                                             QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+                                                             QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks | QDir::CaseSensitive);
             for (const QString &name : names) {
                 const QString path = child(parent, name);
                 FolderLock lock(path, HeldFolder::Kind::Copy);
@@ -1120,7 +1178,7 @@ void sweepLeftCopies(const QStringList &parents)
                     QFile::remove(markPath(path, HeldFolder::Kind::Copy));
             }
             // The marks of copies that went, or that a process killed before it made them.
-            for (const QString &name : QDir(parent).entryList({kind + QLatin1Char('*') + kLiveMark}, QDir::Files | QDir::Hidden)) {
+            for (const QString &name : QDir(parent).entryList({kind + QLatin1Char('*') + kLiveMark}, QDir::Files | QDir::Hidden | QDir::CaseSensitive)) {
                 const QString copy = child(parent, name.chopped(kLiveMark.size()));
                 FolderLock lock(copy, HeldFolder::Kind::Copy);
                 if (lock.state() != FolderLock::State::Taken || present(copy))

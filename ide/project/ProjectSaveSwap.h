@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -52,7 +53,9 @@ struct Leftovers
 {
     bool completed = false;  // an interrupted swap was completed: the folder holds that save
     bool rolledBack = false; // an interrupted swap was undone: the folder holds what it held before it
-    QStringList changedSince; // files that save wrote through links and that changed since: left as they are
+    QStringList changedSince;
+    // Files that save replaced or removed through links whose kept copies are gone: they hold what it wrote.
+    QStringList notPutBack; // files that save wrote through links and that changed since: left as they are
     // What that save did through links that could not be taken back (its record lost, or not this folder's
     // save's): kept as it is, with the staging folder.
     QStringList notTakenBack;
@@ -67,21 +70,43 @@ struct Leftovers
 Leftovers finishInterruptedSaves(const QString &target);
 
 // Waits until no other process holds a save's folder in target (another IDE's save running there, in another
-// container too), at most bound milliseconds: whether none does then.
-bool waitForRunningSaves(const QString &target, int bound);
+// container too), at most bound milliseconds or until givenUp is set: whether none does then.
+bool waitForRunningSaves(const QString &target, int bound, const std::atomic<bool> *givenUp = nullptr);
+
+// The project folder as an open began to read it: its top-level entries by their identities on the disk, and the
+// saves' folders it held. A save that swaps the folder meanwhile sets its old entries aside and moves others in
+// their place (or has begun to: its staging folder is new), so the open read a mix of two states.
+class SwapWatch
+{
+public:
+    explicit SwapWatch(const QString &target);
+    QString target() const { return m_target; }
+    // Whether the folder was swapped since, or is being swapped or about to be.
+    bool swappedSince() const;
+
+private:
+    static QHash<QString, QByteArray> entries(const QString &target);
+
+    QString m_target;
+    QHash<QString, QByteArray> m_entries;
+};
 
 // Called before each step of a swap (the journal written, each rename, the
 // journal removed) with its number from 0, with -1 once the staged
 // folder is complete, before it is checked, with -2 before each file a
 // save writes where a link leads, with -3 when an open starts waiting
-// for another process's save, and with -4 once a file written where a link
-// leads is whole under its writing name, before it takes its own: the tests
-// stop a save there.
+// for another process's save, with -4 once a file written where a link
+// leads is whole under its writing name, before it takes its own, and with -5
+// once what a save wrote there is all taken back, before its log goes, and
+// with -6 once an open read the project file, before what it names: the
+// tests stop a save or an open there.
 using StepHook = std::function<void(int step)>;
 void setStepHook(StepHook hook);
 void reachedStaged();
 void reachedLinkWrite();
 void reachedLinkWriteWhole();
+void reachedLinkWritesTakenBack();
+void reachedProjectFileRead();
 
 // The template of a save's (or a restore's) staging folder inside the project folder; the process's id in its
 // name is for the user to read, nothing is judged by it.
@@ -116,6 +141,8 @@ public:
     HeldFolder &operator=(const HeldFolder &) = delete;
 
     bool held() const { return m_descriptor >= 0; }
+    // Held without a lock, as its disk takes none: another process is not shown that it is live.
+    bool unlocked() const { return m_unlocked; }
     // Why the mark could not be made; empty while held.
     QString problem() const { return m_problem; }
 
@@ -124,6 +151,7 @@ private:
     QString m_mark;
     bool m_markBeside = false;
     int m_descriptor = -1;
+    bool m_unlocked = false;
     QString m_problem;
 };
 
@@ -133,6 +161,7 @@ class HeldTemporaryDir : public QTemporaryDir
 public:
     HeldTemporaryDir(const QString &folderTemplate, HeldFolder::Kind kind);
     bool held() const { return m_held && m_held->held(); }
+    bool unlocked() const { return m_held && m_held->unlocked(); }
     // Why the folder could not be made or held.
     QString problem() const;
     // Lets the folder go before it is removed (a FUSE disk keeps a removed file that is open, and then the

@@ -27,6 +27,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QProgressDialog>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -160,6 +161,9 @@ inline QStringList openThroughMenu(MainWindow &window, const QString &folder)
             static_cast<QDialog *>(files)->accept();
             return;
         }
+        // The box of a wait for another process's save ends with it: closed, it would give the open up.
+        if (qobject_cast<QProgressDialog *>(modal))
+            return;
         modal->close();
     });
     window.findChild<QAction *>(QStringLiteral("actionopenprojcet"))->trigger();

@@ -363,6 +363,12 @@ TEST_F(ProjectSaveLeftovers, FileOpenFollowsOnlyAWholeJournalOfThisUsersFolders)
              return writeBytes(f + QStringLiteral("/.qv-saving-999999-drafts/notes.txt"), "the user's drafts");
          },
          Told::Kept, false, {QStringLiteral(".qv-saving-999999-drafts")}},
+        {"a user's folder named like a staging folder in other letter case, holding an empty mark",
+         [&](const QString &f, const QString &) {
+             return writeBytes(f + QStringLiteral("/.QV-Saving-notes/draft.txt"), "the user's draft")
+                    && writeBytes(f + QStringLiteral("/.QV-Saving-notes/.qv-staging"), "");
+         },
+         Told::Nothing, false, {QStringLiteral(".QV-Saving-notes")}},
         {"a whole journal older than the project file in place",
          [&](const QString &f, const QString &) {
              const QByteArray handFixed = bytesOf(projectFile(f)) + "<!-- fixed by hand -->\n";
@@ -1435,21 +1441,32 @@ protected:
 namespace {
 
 const char kOpenedProject[] = "QUORVANTIS_TEST_OPENED_PROJECT";
+// A file the child's open waits for once it read the project file, before what that names: the caller swaps the
+// folder meanwhile.
+const char kHeldRead[] = "QUORVANTIS_TEST_HELD_READ";
 
-// The second IDE of the test below, run in a PID namespace of its own: whether its open waited for a save
-// another process runs, what File > Open told it, and whether the project opened.
+// The second IDE of the tests below, run in a process of its own: whether its open waited for a save another
+// process runs, what File > Open told it, whether the project opened, and the blocks of its first PLC.
 struct SecondIde
 {
     bool ran = false;
     bool waited = false;
     bool opened = false;
     QString told;
+    QStringList blocks;
 };
 
-// What a child's File > Open did, for the test that runs it: "OPENED <1 if the project opened> <texts told>".
+// What a child's File > Open did, for the test that runs it: "BLOCKS <names>", then "OPENED <1 if the project
+// opened> <texts told>".
 void printOpened(MainWindow &window, const QStringList &told)
 {
     const QString texts = told.join(QStringLiteral(" | "));
+    QStringList blocks;
+    if (window.project() && !window.project()->plcs.empty()) {
+        for (ProgramEditorFrame *frame : window.project()->plcs.front()->getFBs()->blocks())
+            blocks.append(frame->name());
+    }
+    std::printf("BLOCKS %s\n", qPrintable(blocks.join(QLatin1Char(','))));
     std::printf("OPENED %d %s\n", window.project() ? 1 : 0, qPrintable(QString(texts).replace(QLatin1Char('\n'), QLatin1Char(' '))));
     std::fflush(stdout);
     if (window.project()) {
@@ -1457,24 +1474,33 @@ void printOpened(MainWindow &window, const QStringList &told)
     }
 }
 
-// An IDE started in a PID namespace of its own that opens folder, while the caller goes on.
+// The PID namespace of its own a second IDE starts in (a container sharing the folder and /dev/shm).
+const QStringList kOwnPidNamespace{QStringLiteral("unshare"), QStringLiteral("--pid"), QStringLiteral("--fork"), QStringLiteral("--mount-proc")};
+
+// An IDE started (through wrapper, a command it runs under) that opens folder, while the caller goes on.
 class SecondIdeInAnotherPidNamespace
 {
 public:
-    explicit SecondIdeInAnotherPidNamespace(const QString &folder)
+    explicit SecondIdeInAnotherPidNamespace(const QString &folder, const QStringList &wrapper = kOwnPidNamespace,
+                                            const QProcessEnvironment &extra = QProcessEnvironment())
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QString::fromLatin1(kOpenedProject), folder);
+        env.insert(extra);
         m_child.setProcessEnvironment(env);
-        m_child.start(QStringLiteral("unshare"), {QStringLiteral("--pid"), QStringLiteral("--fork"), QStringLiteral("--mount-proc"),
-                                                  QCoreApplication::applicationFilePath(), QStringLiteral("--gtest_also_run_disabled_tests"),
-                                                  QStringLiteral("--gtest_filter=ProjectSaveLeftovers.DISABLED_ChildStartsAndOpensTheProject")});
+        const QStringList test{QCoreApplication::applicationFilePath(), QStringLiteral("--gtest_also_run_disabled_tests"),
+                               QStringLiteral("--gtest_filter=ProjectSaveLeftovers.DISABLED_ChildStartsAndOpensTheProject")};
+        const QStringList command = wrapper + test;
+        m_child.start(command.first(), command.mid(1));
     }
 
     // Until its open waits for a save another process runs there, or it ended (bounded).
-    void untilWaitingOrEnded()
+    void untilWaitingOrEnded() { untilPrintedOrEnded("WAITING\n"); }
+
+    // Until it printed line, or it ended (bounded).
+    void untilPrintedOrEnded(const QByteArray &line)
     {
-        for (int i = 0; i < 1800 && !m_output.contains("WAITING\n") && m_child.state() != QProcess::NotRunning; ++i) {
+        for (int i = 0; i < 1800 && !m_output.contains(line) && m_child.state() != QProcess::NotRunning; ++i) {
             m_child.waitForReadyRead(100);
             m_output += m_child.readAllStandardOutput();
         }
@@ -1488,10 +1514,12 @@ public:
         m_output += m_child.readAllStandardOutput();
         const QString output = QString::fromLocal8Bit(m_output);
         const QRegularExpressionMatch line = QRegularExpression(QStringLiteral("^OPENED ([01]) (.*)$"), QRegularExpression::MultilineOption).match(output);
+        const QRegularExpressionMatch blocks = QRegularExpression(QStringLiteral("^BLOCKS (.*)$"), QRegularExpression::MultilineOption).match(output);
         second.ran = line.hasMatch() && m_child.exitCode() == 0;
         second.waited = m_output.contains("WAITING\n");
         second.opened = line.captured(1) == QLatin1String("1");
         second.told = line.captured(2);
+        second.blocks = blocks.captured(1).split(QLatin1Char(','), Qt::SkipEmptyParts);
         if (!second.ran)
             second.told = output + QString::fromLocal8Bit(m_child.readAllStandardError());
         return second;
@@ -1504,21 +1532,30 @@ private:
 
 } // namespace
 
-// An IDE's start and File > Open of the project named to it, as the second IDE of the test below: it sweeps
-// the saves' copies as the start does, says when its open waits for another process's save, and prints what it
-// was told.
+// An IDE's start and File > Open of the project named to it, as the second IDE of the tests below: it sweeps
+// the saves' copies as the start does, says when its open waits for another process's save (and, asked to,
+// holds its read once it read the project file until the file named appears), and prints what it was told.
 TEST_F(ProjectSaveLeftovers, DISABLED_ChildStartsAndOpensTheProject)
 {
     const QString folder = qEnvironmentVariable(kOpenedProject);
+    const QString heldRead = qEnvironmentVariable(kHeldRead);
     ASSERT_FALSE(folder.isEmpty());
     ProjectMag::sweepLeftSavedCopies();
-    ProjectSaveSwap::setStepHook([](int step) {
+    auto held = std::make_shared<bool>(false);
+    ProjectSaveSwap::setStepHook([heldRead, held](int step) {
         if (step == -3) {
             std::printf("WAITING\n");
             std::fflush(stdout);
         }
+        if (step == -6 && !heldRead.isEmpty() && !std::exchange(*held, true)) {
+            std::printf("READING\n");
+            std::fflush(stdout);
+            for (int i = 0; i < 1200 && !QFileInfo::exists(heldRead); ++i)
+                QThread::msleep(100);
+        }
     });
     MainWindow window;
+    window.show();
     printOpened(window, openThroughMenu(window, folder));
     ProjectSaveSwap::setStepHook({});
 }
@@ -2672,7 +2709,7 @@ void expectOpenedAsBefore(const KilledLinkedSave &save)
 {
     MainWindow window;
     window.resize(1280, 800);
-    EXPECT_EQ(openThroughMenu(window, save.folder), QStringList{kOpenedAsBefore});
+    EXPECT_EQ(said(openThroughMenu(window, save.folder)), said({kOpenedAsBefore}));
     ASSERT_TRUE(window.project());
     EXPECT_EQ(shapesDiffer(save.sharedBefore, save.shared), std::string());
     EXPECT_EQ(saveLeftovers(save.folder), QStringList());
@@ -5100,6 +5137,90 @@ TEST_F(ProjectFolderRoads, APlugInsOwnFilesAreTheProjects)
 
 namespace {
 
+// The texts File > Open tells of a folder that keeps a killed save's leftovers it may only read.
+const char kReadOnlyKept[] = "which may only be read here";
+
+// A killed save's leftovers planted in a copy of the motor project, as a crash or a power loss leaves them.
+struct KilledSaveLeftover
+{
+    const char *name;
+    std::function<bool(const QString &folder)> plant;
+    bool laterProjectFile;   // the save's project file is in place (it was inside its swap)
+    const char *readOnlyTold; // what File > Open says while the folder may only be read
+    const char *writableTold; // what it says once the folder may be written
+};
+
+const KilledSaveLeftover kKilledSaves[] = {
+    {"killed before its swap: its staging folder", stageLaterProject, false, nullptr, nullptr},
+    {"killed inside its swap: the old project file aside, the new one in",
+     [](const QString &f) {
+         return stageLaterProject(f) && moveAside(f, QStringLiteral("PRJ"))
+                && writeBytes(f + QLatin1Char('/') + kAside + QStringLiteral("/.qv-live"), QByteArray())
+                && plantMarkedJournal(f, {QStringLiteral("PRJ")}, {QStringLiteral("PRJ")})
+                && QDir().rename(f + QLatin1Char('/') + kStaging + QStringLiteral("/PRJ"), f + QStringLiteral("/PRJ"));
+     },
+     true, kReadOnlyKept, kCompleted},
+};
+
+// The file dialog's folder chosen, and the box of the open's wait for another process's save cancelled with its
+// button once it shows; the texts of the messages shown, and whether the button was pressed.
+QStringList openCancellingTheWait(MainWindow &window, const QString &folder, bool *cancelled)
+{
+    *cancelled = false;
+    QTimer canceller;
+    QObject::connect(&canceller, &QTimer::timeout, [&] {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            auto *box = qobject_cast<QProgressDialog *>(widget);
+            QPushButton *button = box && box->isVisible() ? box->findChild<QPushButton *>() : nullptr;
+            if (button && button->isVisible() && button->text() == QLatin1String("Cancel")) {
+                canceller.stop();
+                QTest::mouseClick(button, Qt::LeftButton);
+                *cancelled = true;
+                return;
+            }
+        }
+    });
+    canceller.start(50);
+    return openThroughMenu(window, folder);
+}
+
+// A process that holds the lock of a save's folder's mark, as a running save does.
+class HeldMark
+{
+public:
+    explicit HeldMark(const QString &mark)
+    {
+        m_holder.start(QStringLiteral("flock"), {QStringLiteral("--no-fork"), mark, QStringLiteral("sleep"), QStringLiteral("600")});
+        const QByteArray pid = " " + QByteArray::number(m_holder.waitForStarted() ? m_holder.processId() : -1) + " ";
+        m_held = QTest::qWaitFor([&] {
+            QFile locks(QStringLiteral("/proc/locks"));
+            return locks.open(QIODevice::ReadOnly) && locks.readAll().contains(pid);
+        }, 10000);
+    }
+    ~HeldMark() { end(); }
+    bool held() const { return m_held; }
+    void end()
+    {
+        m_holder.kill();
+        m_holder.waitForFinished();
+    }
+
+private:
+    QProcess m_holder;
+    bool m_held = false;
+};
+
+// The canonical path of a temporary folder below box, made.
+QString madeFolder(const QTemporaryDir &box, const QString &name)
+{
+    QDir().mkpath(box.filePath(name));
+    return QFileInfo(box.filePath(name)).canonicalFilePath();
+}
+
+} // namespace
+
+namespace {
+
 const QString kModelPassword = QStringLiteral("model7");
 
 // A file of a folder as the system holds it: its bytes (a link's target), mode and owner.
@@ -5387,7 +5508,10 @@ struct FolderModel
 // the same shape (Ctrl+S writes nothing onto it), and the project moved into an overlay's lower layer and opened from its merged folder (the two skipped where nothing can be mounted), and
 // an empty folder of the user's (at times a hidden one) at a random place with a random mode, and the block
 // folder made a relative link to a shared folder beside the project, which every road writes through from then
-// on (the blocks made, the files of those removed dropped there, the user's files there kept).
+// on (the blocks made, the files of those removed dropped there, the user's files there kept); the folder turned
+// one the IDE may only read, holding a killed save's staging folder (File > Open waits for no process, Ctrl+S
+// says the system's reason), and another IDE's save running there, its lock held (File > Open waits for it, and
+// its box's Cancel gives the open up).
 // After each step the folder (its archive while protected, an unpacked package, which keeps each file's mode
 // too; the shared folder for what the user keeps there) holds every kept file byte for byte with its mode and
 // owner, and every empty folder with its mode and owner (in the archive, its entry); at the end the project opens
@@ -5400,7 +5524,7 @@ TEST_F(ProjectFolderRoads, TheFolderKeepsWhatItMustThroughRandomRoads)
     // files planted of any mode and some of another account unless QUORVANTIS_FOLDER_MODEL_MODES is "plain"
     // (0644, this account's).
     const QString roadsAsked = QString::fromLatin1(qgetenv("QUORVANTIS_FOLDER_MODEL_ROADS"));
-    const QString roads = roadsAsked.isEmpty() ? QStringLiteral("eeksbsarxuutlnpohdgvmyfiwcq") : roadsAsked;
+    const QString roads = roadsAsked.isEmpty() ? QStringLiteral("eeksbsarxuutlnpohdgvmyfiwcqRL") : roadsAsked;
     const auto shell = [](const QString &command) { return QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"), command}) == 0; };
     const bool anyMode = qgetenv("QUORVANTIS_FOLDER_MODEL_MODES") != "plain";
     const std::vector<mode_t> modes = anyMode ? std::vector<mode_t>{0644, 0600, 0755, 0640} : std::vector<mode_t>{0644};
@@ -5662,8 +5786,9 @@ TEST_F(ProjectFolderRoads, TheFolderKeepsWhatItMustThroughRandomRoads)
                                                  users.at(pick(users.size())), written, users.at(pick(users.size()))};
                     // Without the aside folder, whose journal alone would keep the staging folder unfollowed.
                     for (const auto &[path, bytes] : plantedMachinery(received, targets)) {
-                        if (!ProjectSaveSwap::isAsideEntryName(path.section(QLatin1Char('/'), 0, 0)))
+                        if (!ProjectSaveSwap::isAsideEntryName(path.section(QLatin1Char('/'), 0, 0))) {
                             ASSERT_TRUE(writeBytes(received + path, bytes)) << at << ": " << path.toStdString();
+                        }
                     }
                     ASSERT_TRUE(QFile::link(QDir::cleanPath(model.folder), received + QStringLiteral("own-folder"))) << at;
                     MainWindow other;
@@ -5774,6 +5899,71 @@ TEST_F(ProjectFolderRoads, TheFolderKeepsWhatItMustThroughRandomRoads)
                                     QFile::encodeName(model.folder + QStringLiteral("PLC_0/FB")).constData()), 0) << at;
                 openThroughMenu(window, model.folder);
                 ASSERT_TRUE(window.project()) << at;
+            } else if (step == QLatin1Char('R')) {
+                // The project closed, and its folder then one the IDE may only read (a stick write-protected, a
+                // snapshot: a read-only mount) holding a killed save's staging folder, as a crash leaves one: File >
+                // Open reads the project at once, waiting for no process, and Ctrl+S of a new block says the system's
+                // reason and writes nothing; once the folder may be written again, the next open removes that
+                // leftover.
+                ASSERT_TRUE(window.closeProject(false)) << at;
+                model.blocks = model.saved;
+                const QString staging = model.folder + QStringLiteral(".qv-saving-999999-") + name;
+                ASSERT_TRUE(writeBytes(staging + QStringLiteral("/PRJ/Project.xml"), planted) && ProjectSaveSwap::markStaging(staging)) << at;
+                const auto reopen = [&] {
+                    if (model.protectedNow)
+                        openWithPassword(window, model.folder, kModelPassword);
+                    else
+                        openThroughMenu(window, model.folder);
+                };
+                {
+                    const ReadOnlyFolder readOnly(model.folder);
+                    if (!readOnly.mounted()) {
+                        std::fprintf(stderr, "folder model: road R skipped, no read-only mount could be made (root only)\n");
+                    } else {
+                        bool waited = false;
+                        ProjectSaveSwap::setStepHook([&waited](int hooked) { waited = waited || hooked == -3; });
+                        reopen();
+                        ProjectSaveSwap::setStepHook({});
+                        EXPECT_FALSE(waited) << at << ": a killed save's leftover is no running save";
+                        ASSERT_TRUE(window.project()) << at;
+                        SubsManager *readOnlyFbs = window.project()->plcs.front()->getFBs();
+                        ASSERT_TRUE(readOnlyFbs->newBlock(QStringLiteral("B") + name, readOnlyFbs->pathPrefix(), 1, QString())) << at;
+                        const QStringList told = saveWithCtrlS(window);
+                        // Refused for the system's reason, or before it writes for names that are no text.
+                        EXPECT_TRUE(told.size() == 1
+                                    && (told.first().contains(QString::fromLocal8Bit(std::strerror(EROFS)))
+                                        || told.first().contains(QStringLiteral("names that are not text"))))
+                            << at << ": " << said(told);
+                        EXPECT_EQ(model.lost().toStdString(), std::string()) << at;
+                        ASSERT_TRUE(window.closeProject(false)) << at;
+                    }
+                }
+                reopen();
+                ASSERT_TRUE(window.project()) << at;
+                EXPECT_FALSE(QFileInfo::exists(staging)) << at;
+            } else if (step == QLatin1Char('L')) {
+                // The project closed, and another IDE's save running in its folder (its staging folder's lock held
+                // by a process): File > Open waits for it, and the Cancel of its box gives the open up at once with
+                // no word; once that save has ended, the open reads the project and removes its leftover.
+                ASSERT_TRUE(window.closeProject(false)) << at;
+                model.blocks = model.saved;
+                const QString staging = model.folder + QStringLiteral(".qv-saving-999998-") + name;
+                ASSERT_TRUE(writeBytes(staging + QStringLiteral("/PRJ/Project.xml"), planted) && ProjectSaveSwap::markStaging(staging)) << at;
+                HeldMark holder(staging + QStringLiteral("/.qv-staging"));
+                ASSERT_TRUE(holder.held()) << at;
+                bool cancelled = false;
+                const QStringList told = openCancellingTheWait(window, model.folder, &cancelled);
+                EXPECT_TRUE(cancelled) << at;
+                EXPECT_EQ(said(told), std::string()) << at;
+                EXPECT_FALSE(window.project()) << at;
+                EXPECT_EQ(model.lost().toStdString(), std::string()) << at;
+                holder.end();
+                if (model.protectedNow)
+                    openWithPassword(window, model.folder, kModelPassword);
+                else
+                    openThroughMenu(window, model.folder);
+                ASSERT_TRUE(window.project()) << at;
+                EXPECT_FALSE(QFileInfo::exists(staging)) << at;
             } else if (step == QLatin1Char('y') && !overlay) {
                 // The project closed, put into an overlay's lower layer (a container image) and opened from its
                 // merged folder: Ctrl+S there copies what it writes up, and every road goes on from there.
@@ -5911,4 +6101,319 @@ TEST_F(ProjectFolderRoads, TheProjectsOwnFoldersKeepTheirModesThroughCtrlSAndSav
     ASSERT_EQ(window.project()->folder, box.filePath(QStringLiteral("ModesCopy")) + QLatin1Char('/'));
     EXPECT_EQ(modesKept(window.project()->folder), std::string()) << "Save As";
     EXPECT_TRUE(window.closeProject(false));
+}
+
+// A killed save's leftovers in a project folder the IDE may only read (a stick mounted read-only, a snapshot, a
+// backup): File > Open waits for no process, reads the project as the leftovers leave it and names what it keeps
+// and why; once the folder may be written again, the next open finishes that save. A process that holds the
+// lock of such a folder is a running save all the same, read-only or not: the open waits for it, and its box's
+// Cancel gives the open up at once.
+TEST_F(ProjectSaveLeftovers, AKilledSavesLeftoversInAFolderTheIdeMayOnlyReadAreNoRunningSave)
+{
+    const QString original = box.filePath(QStringLiteral("original"));
+    ASSERT_TRUE(saveMotorProject(original));
+    for (const KilledSaveLeftover &killed : kKilledSaves) {
+        SCOPED_TRACE(killed.name);
+        const QString folder = box.filePath(QStringLiteral("read-only-%1").arg(&killed - kKilledSaves));
+        ASSERT_TRUE(copyFolderFiles(original, folder));
+        ASSERT_TRUE(killed.plant(folder));
+        const QStringList left = saveLeftovers(folder);
+        {
+            const ReadOnlyFolder readOnly(folder);
+            if (!readOnly.mounted())
+                QUORVANTIS_MISSING_PEER("a read-only bind mount (root) for the project folder");
+            bool waited = false;
+            ProjectSaveSwap::setStepHook([&waited](int step) { waited = waited || step == -3; });
+            MainWindow window;
+            window.show();
+            const QStringList told = openThroughMenu(window, folder + QLatin1Char('/'));
+            ProjectSaveSwap::setStepHook({});
+            EXPECT_FALSE(waited);
+            ASSERT_TRUE(window.project()) << said(told);
+            EXPECT_TRUE(window.project()->plcs.front()->getFBs()->findBlockByPath(QStringLiteral("PLC_0/FB/PMotor")));
+            EXPECT_EQ(bytesOf(projectFile(folder)).endsWith(kLaterSave), killed.laterProjectFile);
+            if (killed.readOnlyTold) {
+                EXPECT_TRUE(told.size() == 1 && told.first().contains(QLatin1String(killed.readOnlyTold))
+                            && told.first().contains(kAside) && told.first().contains(QString::fromLocal8Bit(std::strerror(EROFS))))
+                    << said(told);
+            } else {
+                EXPECT_EQ(told, QStringList());
+            }
+            EXPECT_EQ(saveLeftovers(folder), left);
+            EXPECT_TRUE(window.closeProject(false));
+        }
+        MainWindow window;
+        const QStringList told = openThroughMenu(window, folder + QLatin1Char('/'));
+        ASSERT_TRUE(window.project());
+        EXPECT_EQ(said(told), killed.writableTold ? said({QStringLiteral("Open Project|") + kCompleted}) : std::string());
+        EXPECT_EQ(saveLeftovers(folder), QStringList());
+        EXPECT_TRUE(window.closeProject(false));
+    }
+
+    // A running save's staging folder, its lock held, in a folder that turned read-only since.
+    const QString folder = box.filePath(QStringLiteral("read-only-held"));
+    ASSERT_TRUE(copyFolderFiles(original, folder));
+    ASSERT_TRUE(stageLaterProject(folder));
+    HeldMark holder(folder + QLatin1Char('/') + kStaging + QStringLiteral("/.qv-staging"));
+    ASSERT_TRUE(holder.held());
+    {
+        const ReadOnlyFolder readOnly(folder);
+        if (!readOnly.mounted())
+            QUORVANTIS_MISSING_PEER("a read-only bind mount (root) for the project folder");
+        MainWindow window;
+        window.show();
+        bool cancelled = false;
+        QElapsedTimer took;
+        took.start();
+        const QStringList told = openCancellingTheWait(window, folder + QLatin1Char('/'), &cancelled);
+        EXPECT_TRUE(cancelled) << "the wait's box has a Cancel";
+        EXPECT_LT(took.elapsed(), 30000) << "Cancel gives the open up, not the wait's bound";
+        EXPECT_EQ(told, QStringList()) << "a cancelled open says nothing";
+        EXPECT_FALSE(window.project());
+    }
+    holder.end();
+    MainWindow window;
+    EXPECT_EQ(openThroughMenu(window, folder + QLatin1Char('/')), QStringList());
+    ASSERT_TRUE(window.project());
+    EXPECT_EQ(saveLeftovers(folder), QStringList());
+    EXPECT_TRUE(window.closeProject(false));
+}
+
+// Run as a child by the test below, on a share whose every flock() answers ENOLCK: opens the project, then
+// Ctrl+S twice with a new block each, Save As into a folder beside it and the tree's Change password/encrypt;
+// prints what each told ("TOLD <road> <texts>").
+TEST_F(ProjectSaveLeftovers, DISABLED_ChildSavesOnAShareWithoutLocks)
+{
+    const QString folder = qEnvironmentVariable(kOpenedProject);
+    ASSERT_FALSE(folder.isEmpty());
+    const auto print = [](const char *road, const QStringList &told) {
+        std::printf("TOLD %s %s\n", road, qPrintable(told.join(QStringLiteral(" | ")).replace(QLatin1Char('\n'), QLatin1Char(' '))));
+        std::fflush(stdout);
+    };
+    MainWindow window;
+    window.show();
+    print("open", openThroughMenu(window, folder));
+    ASSERT_TRUE(window.project());
+    for (const char *road : {"ctrl-s-1", "ctrl-s-2"}) {
+        SubsManager *fbs = window.project()->plcs.front()->getFBs();
+        ASSERT_TRUE(fbs->newBlock(QStringLiteral("Share_") + QLatin1String(road).mid(7), fbs->pathPrefix(), 1, QString()));
+        print(road, saveWithCtrlS(window));
+    }
+    {
+        ModalAnswerer answerer(projectDialogAnswer(QFileInfo(QDir::cleanPath(folder)).path(), QStringLiteral("Copy")));
+        window.findChild<QAction *>(QStringLiteral("actionSaveAsPrj"))->trigger();
+        print("save-as", answerer.texts);
+    }
+    print("encrypt", triggerProjectMenuEntry(window, QStringLiteral("Change password/encrypt"), passwordAnswer(QStringLiteral("share7"))));
+    EXPECT_TRUE(window.closeProject(false));
+}
+
+// A project on a share whose flock() answers "No locks available" to every lock (a network disk without a lock
+// service; here a preloaded flock that answers so below the folder, in a child IDE): a killed save's leftovers
+// are no running save, so File > Open finishes that save at once instead of waiting for it; Ctrl+S, Save As
+// into the share and Encrypt save as they did before the locks, and the first save says once that two IDEs
+// there are not kept apart.
+TEST_F(ProjectSaveLeftovers, AShareThatTakesNoLocksIsSavedAndItsLeftoversFinished)
+{
+    const QString share = madeFolder(box, QStringLiteral("share"));
+    ASSERT_FALSE(share.isEmpty());
+    QProcessEnvironment noLocks;
+    noLocks.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(QUORVANTIS_NOLOCK_PRELOAD));
+    noLocks.insert(QStringLiteral("QUORVANTIS_NOLOCK_FOLDER"), share);
+    const QString original = share + QStringLiteral("/original");
+    ASSERT_TRUE(saveMotorProject(original));
+    for (const KilledSaveLeftover &killed : kKilledSaves) {
+        SCOPED_TRACE(killed.name);
+        const QString folder = share + QStringLiteral("/killed-%1").arg(&killed - kKilledSaves);
+        ASSERT_TRUE(copyFolderFiles(original, folder));
+        ASSERT_TRUE(killed.plant(folder));
+        SecondIdeInAnotherPidNamespace child(folder + QLatin1Char('/'), {}, noLocks);
+        const SecondIde opened = child.finished();
+        ASSERT_TRUE(opened.ran) << opened.told.toStdString();
+        EXPECT_FALSE(opened.waited);
+        EXPECT_TRUE(opened.opened);
+        EXPECT_EQ(opened.told.toStdString(), killed.writableTold ? QStringLiteral("Open Project|%1").arg(kCompleted).toStdString() : std::string());
+        EXPECT_TRUE(bytesOf(projectFile(folder)).endsWith(kLaterSave) == killed.laterProjectFile);
+        EXPECT_EQ(saveLeftovers(folder), QStringList());
+    }
+
+    const QString folder = share + QStringLiteral("/saved");
+    ASSERT_TRUE(copyFolderFiles(original, folder));
+    const QString output = [&] {
+        const QTemporaryDir temporaries;
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(noLocks);
+        env.insert(QString::fromLatin1(kOpenedProject), folder + QLatin1Char('/'));
+        env.insert(QStringLiteral("TMPDIR"), temporaries.path());
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_also_run_disabled_tests"),
+                                                              QStringLiteral("--gtest_filter=ProjectSaveLeftovers.DISABLED_ChildSavesOnAShareWithoutLocks")});
+        EXPECT_TRUE(child.waitForFinished(180000));
+        EXPECT_EQ(child.exitCode(), 0);
+        return QString::fromLocal8Bit(child.readAll());
+    }();
+    const auto told = [&output](const char *road) {
+        return QRegularExpression(QStringLiteral("^TOLD %1 (.*)$").arg(QLatin1String(road)), QRegularExpression::MultilineOption).match(output).captured(1);
+    };
+    const QString once = QStringLiteral("Save Project|The project was saved, but the disk of %1/ takes no locks (%2): two IDEs "
+                                        "that save this project at the same time are not kept apart there, and one may write "
+                                        "over the other's save.")
+                             .arg(folder, QString::fromLocal8Bit(std::strerror(ENOLCK)));
+    EXPECT_EQ(told("open").toStdString(), std::string()) << output.toStdString();
+    EXPECT_EQ(told("ctrl-s-1").toStdString(), once.toStdString()) << output.toStdString();
+    EXPECT_EQ(told("ctrl-s-2").toStdString(), std::string()) << output.toStdString();
+    EXPECT_EQ(told("save-as").toStdString(), std::string()) << output.toStdString();
+    EXPECT_FALSE(told("encrypt").contains(QString::fromLocal8Bit(std::strerror(ENOLCK)))) << output.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/PLC_0/FB/Share_1.info")));
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/PLC_0/FB/Share_2.info")));
+    EXPECT_TRUE(QFileInfo::exists(share + QStringLiteral("/Copy/prj.data"))) << "Encrypt wrote the archive";
+    EXPECT_EQ(saveLeftovers(folder), QStringList());
+    EXPECT_EQ(saveLeftovers(share + QStringLiteral("/Copy")), QStringList());
+}
+
+// A save through a linked HMI that made a folder there again (the shared HMI's themes folder removed by hand),
+// killed once it wrote through the link; the next open's roll-back killed once it put every file back, right
+// before its log goes: File > Open finishes that roll-back, the log and the staging folder removed and the
+// shared HMI as before that save, and says so once; the open after it says nothing.
+TEST_F(ProjectFolderRoads, ALinkRollBackKilledBeforeItsLogWentIsFinishedByTheNextOpen)
+{
+    const QString root = box.filePath(QStringLiteral("linked-roll-back"));
+    const KilledLinkedSave save = killAfterLinkWrites(m_original, root, false, [](const QString &shared) {
+        EXPECT_TRUE(QDir(shared + QStringLiteral("/themes")).removeRecursively());
+    });
+    ASSERT_TRUE(save.killed);
+    ASSERT_TRUE(QFileInfo(save.shared + QStringLiteral("/themes")).isDir()) << "the save made the folder again through the link";
+    const QString log = save.linkWrites() + QStringLiteral("/log");
+    QProcessEnvironment env;
+    env.insert(QString::fromLatin1(kLinkedKillFolder), save.folder);
+    env.insert(QString::fromLatin1(kLinkedKillStep), QStringLiteral("-5"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), root + QStringLiteral("/runtime"));
+    ASSERT_TRUE(childTestKilled(QStringLiteral("ProjectSaveLeftovers.DISABLED_ChildSavesThroughALinkAndIsKilledAtAStep"), env,
+                                QStringLiteral("the open's roll-back")));
+    ASSERT_TRUE(QFileInfo::exists(log)) << "killed before its log went";
+    EXPECT_EQ(shapesDiffer(save.sharedBefore, save.shared), std::string()) << "every file was back";
+    expectOpenedAsBefore(save);
+    MainWindow window;
+    EXPECT_EQ(openThroughMenu(window, save.folder), QStringList());
+    ASSERT_TRUE(window.project());
+    EXPECT_TRUE(window.closeProject(false));
+}
+
+namespace {
+
+// A file with another machine's id in it, and the command that runs a child IDE in a mount namespace of its own
+// where the system's machine id files hold it.
+QStringList withAnotherMachineId(const QString &idFile)
+{
+    return {QStringLiteral("unshare"), QStringLiteral("--mount"), QStringLiteral("sh"), QStringLiteral("-c"),
+            QStringLiteral("for f in /etc/machine-id /var/lib/dbus/machine-id; do [ -f $f ] && mount --bind '%1' $f; done; exec \"$@\"")
+                .arg(idFile),
+            QStringLiteral("sh")};
+}
+
+// The steps of a link writes log, by number: each one's kind and path.
+std::map<int, QStringList> loggedSteps(const QString &log)
+{
+    std::map<int, QStringList> steps;
+    for (const QByteArray &line : bytesOf(log).split('\n')) {
+        const QList<QByteArray> fields = line.split('\t');
+        if (fields.size() >= 3)
+            steps[fields.at(0).toInt()] = QStringList{QString::fromUtf8(fields.at(1)), QString::fromUtf8(QByteArray::fromPercentEncoding(fields.at(2)))};
+    }
+    return steps;
+}
+
+} // namespace
+
+// A save through a linked HMI killed once it wrote there, and before the next open the project's mark lost (git
+// clean takes the untracked mark away) or the machine's id changed (the open in a mount namespace whose machine
+// id files hold another): File > Open takes that save back all the same, from what it wrote itself. With a kept
+// copy gone while the log stands whole, the open takes back the rest and names the file it could not put back,
+// rather than saying the project is as it was before that save.
+TEST_F(ProjectFolderRoads, ALinkedSaveIsTakenBackThoughTheMarkOrTheMachinesIdChanged)
+{
+    {
+        SCOPED_TRACE("the mark lost");
+        const KilledLinkedSave save = killAfterLinkWrites(m_original, box.filePath(QStringLiteral("linked-mark-lost")));
+        ASSERT_TRUE(save.killed);
+        ASSERT_TRUE(QFile::remove(save.folder + ProjectIdentity::fileName()));
+        expectOpenedAsBefore(save);
+    }
+    {
+        SCOPED_TRACE("another machine id");
+        if (::geteuid() != 0 || QStandardPaths::findExecutable(QStringLiteral("unshare")).isEmpty())
+            QUORVANTIS_MISSING_PEER("unshare --mount (util-linux) as root");
+        const KilledLinkedSave save = killAfterLinkWrites(m_original, box.filePath(QStringLiteral("linked-machine")));
+        ASSERT_TRUE(save.killed);
+        const QString idFile = box.filePath(QStringLiteral("another-machine-id"));
+        ASSERT_TRUE(writeBytes(idFile, "0123456789abcdef0123456789abcdef\n"));
+        SecondIdeInAnotherPidNamespace child(save.folder, withAnotherMachineId(idFile));
+        const SecondIde opened = child.finished();
+        ASSERT_TRUE(opened.ran) << opened.told.toStdString();
+        EXPECT_TRUE(opened.opened);
+        EXPECT_EQ(opened.told, kOpenedAsBefore);
+        EXPECT_EQ(shapesDiffer(save.sharedBefore, save.shared), std::string());
+        EXPECT_EQ(saveLeftovers(save.folder), QStringList());
+    }
+    {
+        SCOPED_TRACE("a kept copy gone");
+        const KilledLinkedSave save = killAfterLinkWrites(m_original, box.filePath(QStringLiteral("linked-kept-gone")));
+        ASSERT_TRUE(save.killed);
+        const QString writes = save.linkWrites();
+        const std::map<int, QStringList> steps = loggedSteps(writes + QStringLiteral("/log"));
+        ASSERT_FALSE(steps.empty());
+        const auto kept = std::find_if(steps.cbegin(), steps.cend(), [&](const auto &logged) {
+            return logged.first < steps.crbegin()->first && QFileInfo::exists(writes + QStringLiteral("/before/%1").arg(logged.first));
+        });
+        ASSERT_NE(kept, steps.cend()) << "a step that kept a file, taken whole before the next one";
+        ASSERT_TRUE(QFile::remove(writes + QStringLiteral("/before/%1").arg(kept->first)));
+        MainWindow window;
+        window.resize(1280, 800);
+        const QStringList told = openThroughMenu(window, save.folder);
+        ASSERT_TRUE(window.project());
+        EXPECT_TRUE(told.size() == 1 && told.first().contains(QStringLiteral("could not be put back"))
+                    && told.first().contains(kept->second.at(1)) && !told.first().contains(QStringLiteral("opened as it was before")))
+            << said(told);
+        EXPECT_EQ(saveLeftovers(save.folder), QStringList());
+        EXPECT_TRUE(window.closeProject(false));
+    }
+}
+
+// Two IDEs on one folder: the second one's File > Open has read the project file and is held there, before the
+// blocks it names, while the first one's Ctrl+S swaps in a new generation of the project's blocks (every old one
+// removed): the second notices the swap under its read and reads the folder again, so it opens the project as
+// that save left it, every block read, with no word; the first save says nothing.
+TEST_F(ProjectSaveLeftovers, ASecondIdesReadHeldAcrossTheFirstOnesSwapReadsTheFolderAgain)
+{
+    const QString folder = box.filePath(QStringLiteral("held-read"));
+    MainWindow first;
+    ASSERT_TRUE(madeAndOpenedWithABlockAdded(first, folder));
+    SubsManager *fbs = first.project()->plcs.front()->getFBs();
+    for (int block = 0; block < 20; ++block)
+        ASSERT_TRUE(fbs->newBlock(QStringLiteral("Old%1").arg(block), fbs->pathPrefix(), 1, QString()));
+    ASSERT_EQ(saveWithCtrlS(first), QStringList());
+    const QString release = box.filePath(QStringLiteral("release-the-read"));
+    QProcessEnvironment held;
+    held.insert(QString::fromLatin1(kHeldRead), release);
+    SecondIdeInAnotherPidNamespace second(folder + QLatin1Char('/'), {}, held);
+    second.untilPrintedOrEnded("READING\n");
+    QStringList expected{QStringLiteral("Added"), QStringLiteral("PMotor")};
+    for (int block = 0; block < 20; ++block) {
+        ASSERT_TRUE(fbs->removeBlock(fbs->findBlockByPath(QStringLiteral("PLC_0/FB/Old%1").arg(block))));
+        ASSERT_TRUE(fbs->newBlock(QStringLiteral("New%1").arg(block), fbs->pathPrefix(), 1, QString()));
+        expected.append(QStringLiteral("New%1").arg(block));
+    }
+    EXPECT_EQ(saveWithCtrlS(first), QStringList());
+    ASSERT_TRUE(writeBytes(release, QByteArray()));
+    const SecondIde opened = second.finished();
+    ASSERT_TRUE(opened.ran) << opened.told.toStdString();
+    EXPECT_TRUE(opened.opened);
+    EXPECT_EQ(opened.told.toStdString(), std::string());
+    QStringList blocks = opened.blocks;
+    blocks.sort();
+    expected.sort();
+    EXPECT_EQ(blocks, expected);
+    EXPECT_TRUE(first.closeProject(false));
 }

@@ -92,10 +92,10 @@ struct LinkedSave
 
 } // namespace
 
-// The save's steps taken back as the folder arrives at the next open: as the kill left it; its link leading
-// elsewhere now, or gone; its mark another project's; its staging folder a copy (cp -a, tar) of the one the
-// save wrote in. Only the first takes anything back; the others change nothing where the link led and keep the
-// records, named.
+// The save's steps taken back as the folder arrives at the next open: as the kill left it; its mark written
+// over since (the records rest on what the save made itself, not on a mark); its link leading elsewhere now, or
+// gone; its staging folder a copy (cp -a, tar) of the one the save wrote in. Only the first two take anything
+// back; the others change nothing where the link led and keep the records, named.
 TEST(LinkWritesLog, AStepIsTakenBackOnlyBelowALinkAsItLeadsNowAndOnlyByTheSavesOwnFolder)
 {
     const struct
@@ -111,11 +111,11 @@ TEST(LinkWritesLog, AStepIsTakenBackOnlyBelowALinkAsItLeadsNowAndOnlyByTheSavesO
          },
          false},
         {"the link is gone", [](const LinkedSave &save) { return QFile::remove(save.project + QStringLiteral("/HMI")); }, false},
-        {"the folder holds another project's mark",
+        {"the folder's mark written over since",
          [](const LinkedSave &save) {
              return writeFileBytes(save.project + QLatin1Char('/') + ProjectIdentity::fileName(), ProjectIdentity::newId().toLatin1() + '\n');
          },
-         false},
+         true},
         {"the staging folder is a copy of the save's",
          [](const LinkedSave &save) {
              return run(QStringLiteral("mv '%1' '%1.moved' && cp -a '%1.moved' '%1' && rm -rf '%1.moved'").arg(save.staging));
