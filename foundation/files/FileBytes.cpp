@@ -3,15 +3,14 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QCryptographicHash>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QSaveFile>
 
-#include <algorithm>
 #include <cerrno>
 #include <utility>
 #include <cstring>
-#include <dirent.h>
+#include <climits>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -132,10 +131,14 @@ QString systemError()
     return QString::fromLocal8Bit(std::strerror(errno));
 }
 
-// The writing name of an owner-only file: "." + its name + this mark + six letters or digits, held by its writer
-// (an exclusive flock of the open file) from its making until it is renamed over the file.
+// The writing names of an owner-only file: "." + its name + this mark + one of a few slot letters, held by its
+// writer (an exclusive flock of the open file) from its making until it is renamed over the file. The names are
+// known from the file's own name, so a killed writer's leftover is found without reading the folder. A name too
+// long for the folder's entries is cut, a digest of the whole name telling it from others cut alike.
 const char kWritingMark[] = ".qv-writing-";
-constexpr int kWritingLetters = 6;
+const char kWritingSlots[] = "0123456789abcdef";
+constexpr int kWritingSlotCount = int(sizeof kWritingSlots - 1);
+constexpr int kNameMax = NAME_MAX;
 
 OwnerOnlyWriteStepHook &ownerOnlyWriteStepHook()
 {
@@ -149,42 +152,50 @@ void reachedOwnerOnlyStep(OwnerOnlyWriteStep step)
         ownerOnlyWriteStepHook()(step);
 }
 
-bool isWritingLetter(char c)
+// "." + name + mark, cut to leave room for the slot letter within the longest name an entry may have.
+QByteArray writingStem(const QByteArray &name)
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    const QByteArray whole = '.' + name + kWritingMark;
+    if (whole.size() + 1 <= kNameMax)
+        return whole;
+    const QByteArray digest = QCryptographicHash::hash(name, QCryptographicHash::Sha1).toHex().left(8);
+    const int kept = kNameMax - 1 - int(sizeof kWritingMark - 1) - 1 - 1 - digest.size();
+    return '.' + name.left(kept) + '~' + digest + kWritingMark;
+}
+
+QByteArray writingName(const QByteArray &stem, int slot)
+{
+    return stem + kWritingSlots[slot];
+}
+
+// Whether fd is open on the file the folder names so now.
+bool namesTheOpenFile(int folderFd, const QByteArray &name, int fd)
+{
+    struct stat named, opened;
+    return ::fstatat(folderFd, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(fd, &opened) == 0
+           && named.st_ino == opened.st_ino && named.st_dev == opened.st_dev;
 }
 
 // Removes the writing names of the file that a killed writer left: a regular file of this user, 0600, of one
 // link, that no writer holds. Anything else of such a name is left as it is.
-void removeAbandonedWritings(const QByteArray &folder, const QByteArray &prefix)
+void removeAbandonedWritings(int folderFd, const QByteArray &stem)
 {
-    const int folderFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    DIR *entries = folderFd >= 0 ? ::fdopendir(folderFd) : nullptr;
-    if (!entries) {
-        if (folderFd >= 0)
-            ::close(folderFd);
-        return;
-    }
-    while (const dirent *entry = ::readdir(entries)) {
-        const char *name = entry->d_name;
-        if (std::strncmp(name, prefix.constData(), size_t(prefix.size())) != 0
-            || std::strlen(name) != size_t(prefix.size() + kWritingLetters)
-            || !std::all_of(name + prefix.size(), name + prefix.size() + kWritingLetters, isWritingLetter))
-            continue;
+    for (int slot = 0; slot < kWritingSlotCount; ++slot) {
+        const QByteArray name = writingName(stem, slot);
         // Judged before it is opened, so that no device or pipe of such a name is ever opened; then as opened.
         struct stat named, opened;
-        if (::fstatat(folderFd, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode))
+        if (::fstatat(folderFd, name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode))
             continue;
-        const int fd = ::openat(folderFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        const int fd = ::openat(folderFd, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
             continue;
+        // Judged again once held: a writer that made the name just before is left its file.
         if (::fstat(fd, &opened) == 0 && opened.st_ino == named.st_ino && opened.st_dev == named.st_dev
             && S_ISREG(opened.st_mode) && opened.st_uid == ::geteuid() && (opened.st_mode & 07777) == 0600
-            && opened.st_nlink == 1 && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
-            ::unlinkat(folderFd, name, 0);
+            && opened.st_nlink == 1 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && namesTheOpenFile(folderFd, name, fd))
+            ::unlinkat(folderFd, name.constData(), 0);
         ::close(fd);
     }
-    ::closedir(entries);
 }
 
 bool writeAllTo(int fd, const QByteArray &bytes)
@@ -198,16 +209,13 @@ bool writeAllTo(int fd, const QByteArray &bytes)
     return ok;
 }
 
-// Gives the unnamed file open at fd a free writing name (prefix + letters); false when none could be linked.
-bool linkUnderWritingName(int fd, const QByteArray &prefix, QByteArray &name)
+// Gives the unnamed file open at fd a free writing name; false when none could be linked.
+bool linkUnderWritingName(int folderFd, int fd, const QByteArray &stem, QByteArray &name)
 {
-    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     const QByteArray open = "/proc/self/fd/" + QByteArray::number(fd);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        name = prefix;
-        for (int i = 0; i < kWritingLetters; ++i)
-            name += letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))];
-        if (::linkat(AT_FDCWD, open.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0)
+    for (int slot = 0; slot < kWritingSlotCount; ++slot) {
+        name = writingName(stem, slot);
+        if (::linkat(AT_FDCWD, open.constData(), folderFd, name.constData(), AT_SYMLINK_FOLLOW) == 0)
             return true;
         if (errno != EEXIST)
             return false;
@@ -215,30 +223,53 @@ bool linkUnderWritingName(int fd, const QByteArray &prefix, QByteArray &name)
     return false;
 }
 
+// A new file under a free writing name, held before anything is written to it. Between its making and its lock
+// another writer's clean-up may take it for a killed one's and remove it: it is made again then.
+int makeUnderWritingName(int folderFd, const QByteArray &stem, QByteArray &name)
+{
+    for (int attempt = 0; attempt < 4 * kWritingSlotCount; ++attempt) {
+        name = writingName(stem, attempt % kWritingSlotCount);
+        const int fd = ::openat(folderFd, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST)
+            return -1;
+        if (fd < 0)
+            continue;
+        const bool locked = ::flock(fd, LOCK_EX) == 0;
+        const bool ours = namesTheOpenFile(folderFd, name, fd);
+        if (locked && ours)
+            return fd;
+        if (ours)
+            ::unlinkat(folderFd, name.constData(), 0);
+        ::close(fd);
+    }
+    errno = EEXIST;
+    return -1;
+}
+
 // The file's bytes in a new 0600 file of its folder, written and synced while it has no name (O_TMPFILE) where
 // the file system allows and the file can then be linked (through /proc), else under its writing name; the open
 // file is locked all along. Gives the open file and its writing name; -1 on failure, errno telling why.
-int writeUnderWritingName(const QByteArray &folder, const QByteArray &prefix, const QByteArray &bytes, QByteArray &name,
+int writeUnderWritingName(int folderFd, const QByteArray &stem, const QByteArray &bytes, QByteArray &name,
                           bool unnamedFirst = true)
 {
-    int fd = unnamedFirst ? ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600) : -1;
+    int fd = unnamedFirst ? ::openat(folderFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600) : -1;
     const bool unnamed = fd >= 0;
-    if (!unnamed) {
-        name = prefix + QByteArray(kWritingLetters, 'X');
-        fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (unnamed && ::flock(fd, LOCK_EX) != 0) {
+        ::close(fd);
+        return -1;
     }
+    if (!unnamed)
+        fd = makeUnderWritingName(folderFd, stem, name);
     if (fd < 0)
         return -1;
     const auto fail = [&] {
         const int code = errno;
         if (!unnamed)
-            ::unlink(name.constData());
+            ::unlinkat(folderFd, name.constData(), 0);
         ::close(fd);
         errno = code;
         return -1;
     };
-    if (::flock(fd, LOCK_EX) != 0)
-        return fail();
     reachedOwnerOnlyStep(OwnerOnlyWriteStep::Made);
     if (!writeAllTo(fd, bytes))
         return fail();
@@ -246,9 +277,9 @@ int writeUnderWritingName(const QByteArray &folder, const QByteArray &prefix, co
     if (::fdatasync(fd) != 0)
         return fail();
     reachedOwnerOnlyStep(OwnerOnlyWriteStep::Synced);
-    if (unnamed && !linkUnderWritingName(fd, prefix, name)) {
+    if (unnamed && !linkUnderWritingName(folderFd, fd, stem, name)) {
         ::close(fd);
-        return writeUnderWritingName(folder, prefix, bytes, name, false);
+        return writeUnderWritingName(folderFd, stem, bytes, name, false);
     }
     reachedOwnerOnlyStep(OwnerOnlyWriteStep::Named);
     return fd;
@@ -271,21 +302,25 @@ bool writeOwnerOnlyInLinksPlace(const QString &path, const QByteArray &bytes, QS
     if (::lstat(native.constData(), &st) == 0 && S_ISREG(st.st_mode) && ::access(native.constData(), W_OK) != 0)
         return fail();
     const QFileInfo info(path);
-    const QByteArray folder = QFile::encodeName(info.path());
-    const QByteArray prefix = QFile::encodeName(info.path() + QLatin1String("/.") + info.fileName()) + kWritingMark;
-    removeAbandonedWritings(folder, QFile::encodeName(QLatin1Char('.') + info.fileName()) + kWritingMark);
-    QByteArray temporary;
-    const int fd = writeUnderWritingName(folder, prefix, bytes, temporary);
-    if (fd < 0)
+    const int folderFd = ::open(QFile::encodeName(info.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0)
         return fail();
-    if (::rename(temporary.constData(), native.constData()) != 0) {
-        fail();
-        ::unlink(temporary.constData());
-        ::close(fd);
-        return false;
+    const QByteArray name = QFile::encodeName(info.fileName());
+    const QByteArray stem = writingStem(name);
+    removeAbandonedWritings(folderFd, stem);
+    QByteArray temporary;
+    const int fd = writeUnderWritingName(folderFd, stem, bytes, temporary);
+    bool ok = fd >= 0 || fail();
+    if (ok && ::renameat(folderFd, temporary.constData(), folderFd, name.constData()) != 0) {
+        ok = fail();
+        ::unlinkat(folderFd, temporary.constData(), 0);
     }
-    reachedOwnerOnlyStep(OwnerOnlyWriteStep::Renamed);
-    return ::close(fd) == 0 || fail();
+    if (ok)
+        reachedOwnerOnlyStep(OwnerOnlyWriteStep::Renamed);
+    if (fd >= 0 && ::close(fd) != 0 && ok)
+        ok = fail();
+    ::close(folderFd);
+    return ok;
 }
 
 } // namespace
@@ -350,30 +385,50 @@ void setOwnerOnlyWriteStepHook(OwnerOnlyWriteStepHook hook)
 
 bool openOwnerOnly(QFile &file, QIODevice::OpenMode mode, QString *error)
 {
-    int flags = O_WRONLY | O_CREAT | O_CLOEXEC;
+    const auto refuse = [error](const QString &reason) {
+        if (error)
+            *error = reason;
+        return false;
+    };
+    // Opened in its own place: a link there is not followed, and a pipe is not waited on.
+    int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
     if (mode & QIODevice::Append)
         flags |= O_APPEND;
     else if (mode & QIODevice::NewOnly)
         flags |= O_EXCL;
-    else
-        flags |= O_TRUNC;
-    const QByteArray native = QFile::encodeName(file.fileName());
-    const int fd = ::open(native.constData(), flags, 0600);
+    const QString path = file.fileName();
+    const QByteArray native = QFile::encodeName(path);
+    const QString linkRefused = QCoreApplication::translate("FileBytes", "%1 is a link, which is never written through").arg(path);
+    const QString notOwn = QCoreApplication::translate("FileBytes", "%1 is not a plain file of this user's own").arg(path);
     struct stat st;
-    if (fd < 0 || ::fstat(fd, &st) != 0 || ((st.st_mode & 0777) != 0600 && ::fchmod(fd, 0600) != 0)) {
-        if (error)
-            *error = systemError();
-        if (fd >= 0)
-            ::close(fd);
-        return false;
-    }
+    // Judged before it is opened, so that no pipe or device is opened; then as opened.
+    if (::lstat(native.constData(), &st) == 0 && !S_ISREG(st.st_mode))
+        return refuse(S_ISLNK(st.st_mode) ? linkRefused : notOwn);
+    const int fd = ::open(native.constData(), flags, 0600);
+    if (fd < 0 && errno == ELOOP)
+        return refuse(linkRefused);
+    if (fd < 0)
+        return refuse(systemError());
+    const auto refuseOpen = [&](const QString &reason) {
+        ::close(fd);
+        return refuse(reason);
+    };
+    if (::fstat(fd, &st) != 0)
+        return refuseOpen(systemError());
+    // Only a plain file of this account's alone takes a mode or loses its bytes here: not another's, a device, a
+    // pipe or a name that is one of several of a file.
+    if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || st.st_nlink != 1)
+        return refuseOpen(notOwn);
+    const bool truncate = !(mode & (QIODevice::Append | QIODevice::NewOnly));
+    const int status = ::fcntl(fd, F_GETFL);
+    if ((st.st_mode & 0777) != 0600 && ::fchmod(fd, 0600) != 0)
+        return refuseOpen(systemError());
+    if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0 || (truncate && ::ftruncate(fd, 0) != 0))
+        return refuseOpen(systemError());
     const QIODevice::OpenMode kept = (mode & ~(QIODevice::NewOnly | QIODevice::Truncate)) | QIODevice::WriteOnly;
     if (file.open(fd, kept, QFileDevice::AutoCloseHandle))
         return true;
-    if (error)
-        *error = file.errorString();
-    ::close(fd);
-    return false;
+    return refuseOpen(file.errorString());
 }
 
 bool makeOwnerOnlyFolder(const QString &folder, QString *error)

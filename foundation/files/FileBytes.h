@@ -86,8 +86,10 @@ void setOwnerOnlyWriteStepHook(OwnerOnlyWriteStepHook hook);
 // Opens file for writing as QFile::open does (mode: WriteOnly with Append,
 // NewOnly or Text) as a file only its owner may read or write: a new one is
 // created so, an older one others could read is closed off before anything
-// is written to it. For a file written piece by piece (a log, one of several
-// files moved into place together).
+// is written to it. It is opened in its own place: a link there is refused,
+// never written through, and so is anything but a plain file of this user's
+// alone, which keeps its mode and bytes; error says why. For a file written
+// piece by piece (a log, one of several files moved into place together).
 [[nodiscard]] bool openOwnerOnly(QFile &file, QIODevice::OpenMode mode, QString *error = nullptr);
 // Creates folder (missing parents as for QDir::mkpath) only its owner may
 // enter (mode 0700), or makes an existing one so. It must be a real folder of

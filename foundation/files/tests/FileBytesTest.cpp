@@ -299,9 +299,51 @@ TEST(FileBytes, AnOwnerOnlyWriteWithoutProcWritesUnderItsWritingName)
     EXPECT_EQ(filesIn(folder.path()), QStringList{"session.json"});
 }
 
-// The next write removes only what is certainly a killed writer's temporary of that file: a name of its form that
-// is a link, a folder, a pipe, a file of another mode or of two links, one a writer holds, a longer name or another
-// file's writing name are left as they are.
+// Without /proc, writers of one file at once each make their draft under a writing name: none takes another's new
+// draft for a killed writer's and removes it before its writer holds it, so every write lands and nothing is left.
+TEST(FileBytes, OwnerOnlyWritersOfOneFileWithoutProcNeverRemoveEachOthersDrafts)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("session.json"));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+            || ::mount("tmpfs", "/proc", "tmpfs", MS_NOSUID | MS_NODEV, "size=64k") != 0)
+            ::_exit(2);
+        constexpr int writers = 6;
+        pid_t pids[writers];
+        for (int w = 0; w < writers; ++w) {
+            pids[w] = ::fork();
+            if (pids[w] == 0) {
+                int failed = 0;
+                for (int round = 0; round < 200; ++round)
+                    failed += writeOwnerOnlyFileBytes(path, QByteArray::number(w) + ':' + QByteArray::number(round)) ? 0 : 1;
+                ::_exit(failed > 0 ? 1 : 0);
+            }
+        }
+        int failures = 0;
+        for (pid_t pid : pids) {
+            int status = 0;
+            ::waitpid(pid, &status, 0);
+            failures += WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
+        }
+        ::_exit(failures > 0 ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    if (WEXITSTATUS(status) == 2)
+        QUORVANTIS_MISSING_PEER("no mount namespace could be made here (it needs root)");
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "a writer's write failed";
+    EXPECT_TRUE(contentOf(path).endsWith(":199")) << contentOf(path).toStdString();
+    EXPECT_EQ(filesIn(folder.path()), QStringList{"session.json"});
+}
+
+// The next write removes only what is certainly a killed writer's temporary of that file, found by its writing names
+// alone: a name of theirs that is a link, a folder, a pipe, a file of another mode or of two links, or one a writer
+// holds, a longer name of the form or another file's writing name are left as they are.
 TEST(FileBytes, AnOwnerOnlyWriteLeavesWhatIsNoKilledWritersTemporary)
 {
     OpenUmask umask;
@@ -314,18 +356,18 @@ TEST(FileBytes, AnOwnerOnlyWriteLeavesWhatIsNoKilledWritersTemporary)
     const auto file = [](const QString &name, int mode) {
         return writeFileBytes(name, "kept") && ::chmod(QFile::encodeName(name).constData(), mode_t(mode)) == 0;
     };
-    ASSERT_TRUE(file(writing + "Abandn", 0600));
-    ASSERT_TRUE(QFile::link(users, writing + "ALink1"));
-    ASSERT_TRUE(QDir().mkpath(writing + "Folder"));
-    ASSERT_TRUE(file(writing + "Mode44", 0644));
-    ASSERT_TRUE(file(writing + "Links2", 0600));
-    ASSERT_EQ(::link(QFile::encodeName(writing + "Links2").constData(), QFile::encodeName(folder.filePath(QStringLiteral("another"))).constData()), 0);
-    ASSERT_TRUE(file(writing + "Held00", 0600));
-    ASSERT_TRUE(file(writing + "Longer1", 0600));
+    ASSERT_TRUE(file(writing + "0", 0600)); // abandoned
+    ASSERT_TRUE(QFile::link(users, writing + "1"));
+    ASSERT_TRUE(QDir().mkpath(writing + "2"));
+    ASSERT_TRUE(file(writing + "3", 0644));
+    ASSERT_TRUE(file(writing + "4", 0600));
+    ASSERT_EQ(::link(QFile::encodeName(writing + "4").constData(), QFile::encodeName(folder.filePath(QStringLiteral("another"))).constData()), 0);
+    ASSERT_TRUE(file(writing + "5", 0600)); // held
+    ASSERT_TRUE(file(writing + "77", 0600));
     // A pipe of the form: a writer's clean-up that opened it to judge it would have opened a pipe no one reads.
-    ASSERT_EQ(::mkfifo(QFile::encodeName(writing + "Pipe00").constData(), 0600), 0);
-    ASSERT_TRUE(file(folder.filePath(QStringLiteral(".index.json.qv-writing-Abandn")), 0600));
-    const int held = ::open(QFile::encodeName(writing + "Held00").constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(writing + "6").constData(), 0600), 0);
+    ASSERT_TRUE(file(folder.filePath(QStringLiteral(".index.json.qv-writing-0")), 0600));
+    const int held = ::open(QFile::encodeName(writing + "5").constData(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(held, 0);
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
     // The names the write opens, as the folder's watch sees them.
@@ -340,17 +382,103 @@ TEST(FileBytes, AnOwnerOnlyWriteLeavesWhatIsNoKilledWritersTemporary)
         for (char *at = events; at < events + n; at += sizeof(inotify_event) + reinterpret_cast<inotify_event *>(at)->len)
             opened << QString::fromLocal8Bit(reinterpret_cast<inotify_event *>(at)->name);
     ::close(opens);
-    EXPECT_FALSE(opened.contains(QStringLiteral(".session.json.qv-writing-Pipe00"))) << opened.join(' ').toStdString();
-    const QStringList expected{".index.json.qv-writing-Abandn", ".session.json.qv-writing-ALink1",
-                               ".session.json.qv-writing-Folder", ".session.json.qv-writing-Held00",
-                               ".session.json.qv-writing-Links2", ".session.json.qv-writing-Longer1",
-                               ".session.json.qv-writing-Mode44", ".session.json.qv-writing-Pipe00", "another",
-                               "session.json", "users.txt"};
+    EXPECT_FALSE(opened.contains(QStringLiteral(".session.json.qv-writing-6"))) << opened.join(' ').toStdString();
+    const QStringList expected{".index.json.qv-writing-0", ".session.json.qv-writing-1", ".session.json.qv-writing-2",
+                               ".session.json.qv-writing-3", ".session.json.qv-writing-4", ".session.json.qv-writing-5",
+                               ".session.json.qv-writing-6", ".session.json.qv-writing-77", "another", "session.json",
+                               "users.txt"};
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot), expected);
+    EXPECT_EQ(contentOf(path), QByteArray("private"));
     EXPECT_EQ(contentOf(users), QByteArray("the user's own file\n"));
     EXPECT_EQ(modeOf(users), 0644);
     ASSERT_TRUE(writeOwnerOnlyFileBytes(path, "again"));
-    EXPECT_FALSE(QFileInfo::exists(writing + "Held00")) << "no longer held, it is a killed writer's";
+    EXPECT_FALSE(QFileInfo::exists(writing + "5")) << "no longer held, it is a killed writer's";
+}
+
+// A name as long as a folder's entry may be, and ones near it: each is written, 0600, and a write of it killed under
+// its writing name leaves nothing past the next write; two long names alike but for their end are two files.
+TEST(FileBytes, AnOwnerOnlyFileOfTheLongestNameIsWrittenAndItsLeftoverFound)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    for (int length : {200, 236, 237, 254, 255}) {
+        SCOPED_TRACE(length);
+        for (const QString &name : {QString(length, 'n'), QString(length - 1, 'n') + 'm'}) {
+            const QString path = folder.filePath(name);
+            QString error;
+            ASSERT_TRUE(writeOwnerOnlyFileBytes(path, name.right(1).toUtf8(), &error)) << error.toStdString();
+            EXPECT_EQ(modeOf(path), 0600);
+            ASSERT_TRUE(killedInAChild([&] {
+                setOwnerOnlyWriteStepHook([](OwnerOnlyWriteStep reached) {
+                    if (reached == OwnerOnlyWriteStep::Named)
+                        ::raise(SIGKILL);
+                });
+                (void)writeOwnerOnlyFileBytes(path, "cut");
+            }));
+            ASSERT_TRUE(writeOwnerOnlyFileBytes(path, name.right(1).toUtf8(), &error)) << error.toStdString();
+        }
+        EXPECT_EQ(contentOf(folder.filePath(QString(length, 'n'))), QByteArray("n"));
+        EXPECT_EQ(contentOf(folder.filePath(QString(length - 1, 'n') + 'm')), QByteArray("m"));
+    }
+    QStringList left = filesIn(folder.path());
+    for (const QString &name : left)
+        EXPECT_FALSE(name.startsWith('.')) << "a leftover: " << name.toStdString();
+    EXPECT_EQ(left.size(), 10);
+}
+
+// A plain file of the user's at a log's path is appended to and made the owner's alone; a link there, dangling or
+// to a file of the user's, is refused and left as it is, with the file it names untouched and nothing made where it
+// points; and a pipe or a second name of a file is refused without a mode put on it or a wait.
+TEST(FileBytes, AnOwnerOnlyOpenIsInTheFilesOwnPlace)
+{
+    OpenUmask umask;
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString users = folder.filePath(QStringLiteral("users.txt"));
+    ASSERT_TRUE(writeFileBytes(users, "the user's own file\n"));
+    const QString missing = folder.filePath(QStringLiteral("elsewhere/made.log"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(missing).path()));
+    const QString log = folder.filePath(QStringLiteral("chat.log"));
+    const QString pipe = folder.filePath(QStringLiteral("pipe.log"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
+    const QString second = folder.filePath(QStringLiteral("second.log"));
+    ASSERT_EQ(::link(QFile::encodeName(users).constData(), QFile::encodeName(second).constData()), 0);
+
+    const auto append = [](const QString &at, const QByteArray &bytes, QString *error) {
+        QFile file(at);
+        if (!openOwnerOnly(file, QIODevice::WriteOnly | QIODevice::Append, error))
+            return false;
+        return file.write(bytes) == bytes.size();
+    };
+    QString error;
+    ASSERT_TRUE(writeFileBytes(log, "older\n"));
+    ASSERT_EQ(modeOf(log), 0644);
+    ASSERT_TRUE(append(log, "newer\n", &error)) << error.toStdString();
+    EXPECT_EQ(contentOf(log), QByteArray("older\nnewer\n"));
+    EXPECT_EQ(modeOf(log), 0600);
+
+    for (const QString &target : {users, missing}) {
+        SCOPED_TRACE(target.toStdString());
+        const QString link = folder.filePath(QStringLiteral("linked.log"));
+        QFile::remove(link);
+        ASSERT_TRUE(QFile::link(target, link));
+        for (const QIODevice::OpenMode mode : {QIODevice::OpenMode(QIODevice::WriteOnly | QIODevice::Append), QIODevice::OpenMode(QIODevice::WriteOnly)}) {
+            QFile file(link);
+            EXPECT_FALSE(openOwnerOnly(file, mode, &error));
+            EXPECT_EQ(error, link + " is a link, which is never written through");
+        }
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+    }
+    EXPECT_FALSE(QFileInfo::exists(missing));
+    for (const QString &refused : {pipe, second}) {
+        SCOPED_TRACE(refused.toStdString());
+        QFile file(refused);
+        EXPECT_FALSE(openOwnerOnly(file, QIODevice::WriteOnly, &error));
+        EXPECT_EQ(error, refused + " is not a plain file of this user's own");
+    }
+    EXPECT_EQ(modeOf(pipe), 0644);
+    EXPECT_EQ(contentOf(users), QByteArray("the user's own file\n"));
+    EXPECT_EQ(modeOf(users), 0644);
 }
 
 // An owner-only folder is made 0700 with its missing parents, an existing one

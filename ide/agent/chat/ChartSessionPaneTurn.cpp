@@ -32,6 +32,7 @@
 #include <agent/tools/ToolExecutor.h>
 #include <agent/tools/ToolUtil.h>
 #include <agent/backup/SessionSnapshot.h>
+#include <agent/log/AiAgentLog.h>
 #include <project/ProjectMag.h>
 
 #include <QComboBox>
@@ -664,6 +665,8 @@ void ChartSessionPane::finishTurnView()
             m_list->setRowRebuild(turn, rowMaker(m_nodes.mid(node), node));
         m_liveTurn->finishTurn();
     }
+    for (const QString &notice : AiAgentLog::takeNotices())
+        addTurnNotice(turn, notice);
     m_followBottom = true;
     scrollToBottomIfFollowing();
     scheduleRowRefresh();

@@ -2,6 +2,7 @@
 
 #include <foundation/files/FileBytes.h>
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
@@ -17,6 +18,7 @@
 
 #include <map>
 #include <memory>
+#include <utility>
 
 namespace AiAgentLog {
 namespace {
@@ -75,6 +77,9 @@ struct State
     LogFile mutation;
     QString conversationLogRoot;
     std::map<QString, ConversationLog> conversations;
+    // Each log that could not be opened is told once: its reason waits here until the chat takes it.
+    QSet<QString> refusedPaths;
+    QStringList notices;
 };
 
 State &state()
@@ -119,16 +124,33 @@ bool rotatedWhenFull(LogFile &log, const QString &path, qint64 bound)
     return true;
 }
 
+void noteRefusedLog(const QString &path, const QString &reason)
+{
+    State &s = state();
+    if (s.refusedPaths.contains(path))
+        return;
+    s.refusedPaths.insert(path);
+    s.notices << QCoreApplication::translate("AiAgentLog", "The assistant's log %1 is not written: %2").arg(path, reason);
+}
+
+// Under the lock the caller holds.
 bool openLog(LogFile &log, const QString &path, qint64 bound = globalLogBytes)
 {
     rotatedWhenFull(log, path, bound);
     if (log.isOpen())
         return true;
-    if (!makePrivateFolder(QFileInfo(path).path()))
+    const QString folder = QFileInfo(path).path();
+    if (!makePrivateFolder(folder)) {
+        noteRefusedLog(path, QCoreApplication::translate("AiAgentLog", "its folder %1 cannot be made the owner's alone")
+                                 .arg(folder));
         return false;
+    }
     auto file = std::make_unique<QFile>(path);
-    if (!openOwnerOnly(*file, QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+    QString reason;
+    if (!openOwnerOnly(*file, QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text, &reason)) {
+        noteRefusedLog(path, reason);
         return false;
+    }
     log.stream = std::make_unique<QTextStream>(file.get());
     log.stream->setCodec("UTF-8");
     log.file = std::move(file);
@@ -798,6 +820,15 @@ void shutdown()
     }
     s.conversations.clear();
     s.mutation.close();
+    s.refusedPaths.clear();
+    s.notices.clear();
+}
+
+QStringList takeNotices()
+{
+    State &s = state();
+    QMutexLocker lock(&s.mutex);
+    return std::exchange(s.notices, QStringList());
 }
 
 namespace {

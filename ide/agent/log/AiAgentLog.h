@@ -2,6 +2,7 @@
 
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 
 // The AI agent's three logs behind one process-wide lock: the debug log
 // ("[AI-Agent]" entries, detail by level), the mutation log (every tool call
@@ -36,6 +37,9 @@ QString debugLogPath();
 QString mutationLogPath();
 // Closes every log; sequence numbers and turn counters start again.
 void shutdown();
+// What the user is to be told of the logs since the last call: each log that could not be opened (a link or a file
+// not the user's own at its path, a folder that cannot be made private), once, with its reason.
+QStringList takeNotices();
 
 // Line breaks as " \n ", runs of blanks as one, trimmed; cut at maxLength
 // (when above 0) with "…".

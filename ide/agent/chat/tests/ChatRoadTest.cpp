@@ -2582,8 +2582,8 @@ TEST_F(ChatRoadTurns, AFailedStrReplaceCardBeginsWithItsErrorAndTheTurnSaysItWas
 
 // The chat's files found as links (planted by a sync or a restore that keeps links), to a file of the user's or to a
 // path that does not exist: the chat window writes the chat, its journal, each turn's four files and the list's index
-// in the link's place; the file a link points to keeps its bytes and its mode, and a link's missing target is never
-// made.
+// in the link's place, and writes no conversation log through the link found at its path, telling so in the turn;
+// the file a link points to keeps its bytes and its mode, and a link's missing target is never made.
 TEST_F(ChatRoadTurns, TheChatsFilesFoundAsLinksAreWrittenInTheirPlaceNeverThroughThem)
 {
     const QString users = box.filePath("users-notes.txt");
@@ -2606,6 +2606,8 @@ TEST_F(ChatRoadTurns, TheChatsFilesFoundAsLinksAreWrittenInTheirPlaceNeverThroug
         const QString journal = SessionJournal::pathOf(file);
         ASSERT_TRUE(ChartSessionBackup::ensureSessionDir(sessionsFolder, id));
         ASSERT_TRUE(plant(target, file) && plant(target, journal));
+        const QString conversationLog = sessionsFolder + "/" + id + "/ai_agent_conversation.log";
+        ASSERT_TRUE(plant(target, conversationLog));
         QStringList turnFiles;
         ChartSessionBackup::setBackupWorkerHook([&](const QString &archive) {
             turnFiles = QStringList{archive, treePathsFilePath(archive), aiLdSidecarPath(archive), aiJsonSidecarPath(archive)};
@@ -2615,6 +2617,11 @@ TEST_F(ChatRoadTurns, TheChatsFilesFoundAsLinksAreWrittenInTheirPlaceNeverThroug
         ASSERT_TRUE(answerTurn(pane, "Note the pump of line 1: " + QString(3000, 'p'), {streamed({"Noted."}, 0)}));
         ChartSessionBackup::setBackupWorkerHook({});
         ASSERT_EQ(turnFiles.size(), 4) << "the turn was archived";
+        QStringList notices;
+        for (const QLabel *notice : pane->findChildren<QLabel *>("ChartSessionTurnNotice"))
+            notices << notice->text();
+        EXPECT_EQ(notices, QStringList{"The assistant's log " + conversationLog
+                                       + " is not written: " + conversationLog + " is a link, which is never written through"});
         pane->session()->waitForAutoSave();
         // A step that carries the long first message again may take the file whole: the next small turn is a step.
         for (int turn = 2; turn < 6 && (turn == 2 || !QFileInfo(journal).isFile()); ++turn) {
@@ -2641,6 +2648,7 @@ TEST_F(ChatRoadTurns, TheChatsFilesFoundAsLinksAreWrittenInTheirPlaceNeverThroug
             EXPECT_EQ(QFile::permissions(written) & 0x7077, ownerOnly);
         }
         EXPECT_FALSE(QFileInfo(journal).isSymLink());
+        EXPECT_TRUE(QFileInfo(conversationLog).isSymLink()) << "the conversation's log is never written through its link";
         QJsonObject content;
         QString error;
         ASSERT_TRUE(SessionJournal::read(file, &content, &error)) << error.toStdString();
