@@ -237,7 +237,7 @@ bool NumberEntryRule::eventFilter(QObject *watched, QEvent *event)
         // The click ends no entry the line shows: what it pastes is all of the entry there is, taken or refused.
         beginEntry(field, edit);
         edit->deselect();
-        return filterKey(field, edit, QGuiApplication::clipboard()->text(QClipboard::Selection), true);
+        return filterKey(field, edit, QGuiApplication::clipboard()->text(QClipboard::Selection), Typed::WholeEntry);
     }
     case QEvent::FocusOut:
         // The field's own menu (Paste, Delete) is part of the entry; any other focus change ends it.
@@ -280,7 +280,7 @@ bool NumberEntryRule::eventFilter(QObject *watched, QEvent *event)
         beginEntry(field, edit);
         // The text goes where it is dropped, as the line edit puts it.
         edit->setCursorPosition(edit->cursorPositionAt(edit->mapFrom(field, drop->pos())));
-        if (filterKey(field, edit, dropped->text()))
+        if (filterKey(field, edit, dropped->text(), Typed::Paste))
             return true;
         if (!spinBox)
             return false;
@@ -308,7 +308,7 @@ bool NumberEntryRule::eventFilter(QObject *watched, QEvent *event)
     // Any other key, an edit key too, may begin an entry.
     beginEntry(field, edit);
     if (key->matches(QKeySequence::Paste))
-        return !edit->isReadOnly() && filterKey(field, edit, QGuiApplication::clipboard()->text());
+        return !edit->isReadOnly() && filterKey(field, edit, QGuiApplication::clipboard()->text(), Typed::Paste);
     const QString typed = key->text();
     if (typed.isEmpty() || !typed.at(0).isPrint() || key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
         return false;
@@ -331,7 +331,7 @@ void NumberEntryRule::holdMenuPasteToTheRule(QWidget *field, QLineEdit *edit)
                 continue;
             action->disconnect(edit);
             connect(action, &QAction::triggered, this, [this, field, edit] {
-                if (edit->isReadOnly() || !filterKey(field, edit, QGuiApplication::clipboard()->text()))
+                if (edit->isReadOnly() || !filterKey(field, edit, QGuiApplication::clipboard()->text(), Typed::Paste))
                     edit->paste();
             });
         }
@@ -348,15 +348,18 @@ void NumberEntryRule::beginEntry(QWidget *field, QLineEdit *edit)
 }
 
 // True when the typed text (a key's or a paste's) is refused and so kept from the field. A key after a refused
-// one is typed over the value the field kept, as a new entry.
-bool NumberEntryRule::filterKey(QWidget *field, QLineEdit *edit, const QString &typed, bool wholeEntry)
+// one is typed over the value the field kept, as a new entry; after a refused paste the entry goes on as it was.
+bool NumberEntryRule::filterKey(QWidget *field, QLineEdit *edit, const QString &typed, Typed how)
 {
     int cursor = 0;
     const QString entry = textAfterKey(edit, typed, &cursor);
     const QValidator::State state = stateOf(field, edit, entry, cursor);
-    if (state == QValidator::Acceptable || (state == QValidator::Intermediate && !wholeEntry))
+    if (state == QValidator::Acceptable || (state == QValidator::Intermediate && how != Typed::WholeEntry))
         return false;
-    refuse(field, edit, entry);
+    if (how == Typed::Paste)
+        tellRefused(field, typedPart(field, entry), edit->text(), false);
+    else
+        refuse(field, edit, entry);
     return true;
 }
 

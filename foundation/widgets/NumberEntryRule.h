@@ -10,9 +10,9 @@ class QValidator;
 class QWidget;
 
 // The one input rule of number and address fields (see isNumberField): an
-// entry is taken whole or refused. A key or a paste that would make the text one the field refuses
-// is not dropped while the rest stays: the field goes back to the value it last took and a tip at the
-// field names the entry and what the field takes.
+// entry is taken whole or refused. A key that would make the text one the field refuses is not dropped
+// while the rest stays: the field goes back to the value it last took and a tip at the field names the
+// entry and what the field takes. A paste refused so leaves the entry as it was typed before the paste.
 class NumberEntryRule : public QObject
 {
     Q_OBJECT
@@ -42,9 +42,11 @@ protected:
 
 private:
     explicit NumberEntryRule(QObject *parent) : QObject(parent) {}
+    // How text reaches the field: a key; a paste (Ctrl+V, the menu's Paste, a drop) into the entry typed so
+    // far; a whole entry (the X selection a middle click pastes), refused unless the field takes it as it stands.
+    enum class Typed { Key, Paste, WholeEntry };
     void beginEntry(QWidget *field, QLineEdit *edit);
-    // A whole entry (the X selection a middle click pastes) is refused unless the field takes it as it stands.
-    bool filterKey(QWidget *field, QLineEdit *edit, const QString &typed, bool wholeEntry = false);
+    bool filterKey(QWidget *field, QLineEdit *edit, const QString &typed, Typed how = Typed::Key);
     // focusLeaving: the entry ends as the focus leaves the field (Tab, a click elsewhere).
     void endEntry(QWidget *field, QLineEdit *edit, bool focusLeaving);
     void refuse(QWidget *field, QLineEdit *edit, const QString &entry, bool focusLeaving = false);

@@ -123,4 +123,46 @@ TEST_F(WidgetsAtADesktop, ANumberNoKeyCouldBringIntoRangeIsNeverShown)
     ASSERT_TRUE(QTest::qWaitFor([&] { return user.idle() && limit->text() == QLatin1String("350"); }, 20000)) << limit->text().toStdString();
 }
 
+// Through the X server's keys: a paste refused in the middle of an entry leaves the digits typed before it, and the
+// entry goes on from them; a number past a field's top that a minus typed next brings into its range is waited on,
+// not refused, and taken with its minus.
+TEST_F(WidgetsAtADesktop, ARefusedPasteAndALateMinusKeepTheEntryTyped)
+{
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *port = new QLineEdit(QStringLiteral("400"));
+    port->setValidator(new QIntValidator(0, 65535, port));
+    auto *offset = new QLineEdit(QStringLiteral("0"));
+    offset->setValidator(new QIntValidator(-1000, 400, offset));
+    layout->addWidget(port);
+    layout->addWidget(offset);
+    NumberEntryRule::apply(port);
+    NumberEntryRule::apply(offset);
+    window.resize(360, 120);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    DesktopMouse user(*OwnDesktop::display());
+    QGuiApplication::clipboard()->setText(QStringLiteral("70000"));
+
+    port->setFocus();
+    user.keys({"ctrl+a", "1", "2", "ctrl+v"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return user.idle() && !port->property("refusal").toString().isEmpty(); }, 20000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(port->property("refusal").toString(),
+              QStringLiteral("\"1270000\" is refused: enter a number from 0 to 65535. The field keeps 12."));
+    EXPECT_EQ(port->text(), QStringLiteral("12")) << "the digits typed before the paste stay";
+    user.keys({"3", "Return"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return user.idle() && port->text() == QLatin1String("123"); }, 20000))
+        << port->text().toStdString();
+
+    offset->setFocus();
+    user.keys({"ctrl+a", "5", "0", "0", "Home", "minus", "Return"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return user.idle() && offset->text() == QLatin1String("-500"); }, 20000))
+        << offset->text().toStdString();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(offset->property("refusal").toString(), QString()) << "500 waits on the minus typed after it";
+}
+
 } // namespace
