@@ -111,7 +111,8 @@ public:
     virtual void setReadOnly(bool on) { (void)on; }
     virtual bool isReadOnly() const { return false; }
     virtual void setToolsHidden(bool hide) { (void)hide; }
-    virtual void setProgramLines(const QStringList &lines) { (void)lines; }
+    // Takes the text as the program; the reason it was not taken (the document left as it was), empty when it was.
+    virtual QString setProgramLines(const QStringList &lines) { (void)lines; return QString(); }
     // The program's parts that hold something (the networks with cells), and the lines added after them.
     virtual int filledProgramParts() const { return 0; }
     virtual void appendProgramLines(const QStringList &lines) { (void)lines; }

@@ -341,18 +341,17 @@ void ProgramEditorFrame::setReadOnly(bool on)
 }
 
 void ProgramEditorFrame::setEditorToolsHidden(bool hide) { if (editor()) editor()->setToolsHidden(hide); }
-void ProgramEditorFrame::setProgramLines(const QStringList &lines)
+QString ProgramEditorFrame::setProgramLines(const QStringList &lines)
 {
     // A text its editor takes whole changes the content of a block put off; its editor, built later, shows it.
     if (ProgramContent *content = deferredContent()) {
         const ProgramImport imported = content->importText(lines.join(QLatin1Char('\n')));
         if (imported.taken) {
             changeDeferredProgram(imported.program, programType() == 4 ? imported.returnType : m_deferredLoad->fcReturn);
-            return;
+            return QString();
         }
     }
-    if (editor())
-        editor()->setProgramLines(lines);
+    return editor() ? editor()->setProgramLines(lines) : tr("the block has no editor");
 }
 void ProgramEditorFrame::appendProgramLines(const QStringList &lines) { if (editor()) editor()->appendProgramLines(lines); }
 int ProgramEditorFrame::filledProgramParts() const { return editor() ? editor()->filledProgramParts() : 0; }

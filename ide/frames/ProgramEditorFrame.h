@@ -94,7 +94,8 @@ public:
     bool isLocked() const { return m_locked; }
     bool hasSourceFile() const { return !srcFile.isEmpty(); }
     void setEditorToolsHidden(bool hide);
-    void setProgramLines(const QStringList &lines);
+    // The text taken as the block's content; the reason it was not, empty when it was.
+    QString setProgramLines(const QStringList &lines);
     void appendProgramLines(const QStringList &lines);
     int filledProgramParts() const;
     void setVariables(const std::vector<PLC_VAR_PTR> &vars);

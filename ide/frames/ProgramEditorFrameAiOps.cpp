@@ -25,6 +25,16 @@ Record refused(const QString &code, const QString &message, const QString &hint 
     return AiOutcome::failure(code, message, hint).template to<Record>();
 }
 
+// A text the block's document would not take: the block keeps its content, and the model hears why.
+template <class Record>
+Record stTextRefused(const QString &reason)
+{
+    return refused<Record>(QStringLiteral("st_text_refused"),
+                           trAi("The block was not changed: its ST document did not take the text.\n%1").arg(reason),
+                           trAi("Send one whole POU (its header, VAR sections, body and END line) or the body alone, "
+                                "free of syntax errors; Read the block to see what it holds."));
+}
+
 const char *const kIrqHint =
     "Write LD JSON to PLC_x/IRQC/<Name> (variables_st + networks[].logic_st). Do not CALL FB/FC inside IRQC. If this "
     "IRQC was created as ST, Delete the path then Write LD JSON to recreate it as LD.";
@@ -177,7 +187,9 @@ AiFrameWriteResult ProgramEditorFrame::aiWriteContent(const QString &content, co
                      "does not exist yet."));
         int stripped = 0;
         // The source replaces the whole text, declarations and body.
-        setProgramLines(stripEmptyOutputBindings(content, &stripped).split(QLatin1Char('\n')));
+        const QString refusal = setProgramLines(stripEmptyOutputBindings(content, &stripped).split(QLatin1Char('\n')));
+        if (!refusal.isEmpty())
+            return stTextRefused<AiFrameWriteResult>(refusal);
         AiFrameWriteResult result;
         result.ok = true;
         if (stripped > 0)
@@ -352,7 +364,9 @@ AiFramePatchResult ProgramEditorFrame::aiApplyContentPatch(const QJsonObject &pa
         return patchRefused(outcome, details);
     }
     int stripped = 0;
-    setProgramLines(stripEmptyOutputBindings(replaced.text, &stripped).split(QLatin1Char('\n')));
+    const QString refusal = setProgramLines(stripEmptyOutputBindings(replaced.text, &stripped).split(QLatin1Char('\n')));
+    if (!refusal.isEmpty())
+        return stTextRefused<AiFramePatchResult>(refusal);
     AiFramePatchResult result;
     result.ok = true;
     result.replacements = count;

@@ -241,7 +241,7 @@ public:
     void dropFunctionTreeItem(QDropEvent *event);
 
     // IL import: every IL line one cell, the blocks joined as the IL says, one network per rung.
-    void setProgramLines(const QStringList &lines) override;
+    QString setProgramLines(const QStringList &lines) override;
     void appendProgramLines(const QStringList &lines) override;
     int filledProgramParts() const override;
     // The rungs of the lines; what cannot be read is reported as the editor reports errors.

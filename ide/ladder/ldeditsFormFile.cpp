@@ -164,11 +164,12 @@ QList<LadderNetwork *> ldeditsForm::networksOfLines(const QStringList &lines)
     return networks;
 }
 
-void ldeditsForm::setProgramLines(const QStringList &lines)
+QString ldeditsForm::setProgramLines(const QStringList &lines)
 {
     const QList<LadderNetwork *> networks = networksOfLines(lines);
     if (!networks.isEmpty())
         m_program->importNetworks(networks);
+    return QString();
 }
 
 void ldeditsForm::appendProgramLines(const QStringList &lines)

@@ -317,7 +317,11 @@ bool SubsManager::importTextFile(ProgramEditorFrame *block, const QString &path)
         ModernMessageBox::information(mainWindow(), tr("Information"), tr("The selected file contains no content."));
         return false;
     }
-    block->setProgramLines(lines);
+    const QString refusal = block->setProgramLines(lines);
+    if (!refusal.isEmpty()) {
+        ModernMessageBox::critical(mainWindow(), tr("Import Failed"), tr("ERR:\n%1").arg(refusal), QMessageBox::Ok);
+        return false;
+    }
     showBlock(block);
     return true;
 }

@@ -69,7 +69,11 @@ public:
         return sites;
     }
     QList<BlockCall> blockCalls() const override { return calls; }
-    void setProgramLines(const QStringList &lines) override { program = lines.join(QLatin1Char('\n')); }
+    QString setProgramLines(const QStringList &lines) override
+    {
+        program = lines.join(QLatin1Char('\n'));
+        return QString();
+    }
     void resetContent() override { program.clear(); }
     AiFrameWriteResult aiWriteFrameContent(const QString &content, const AiFrameContext &) override
     {

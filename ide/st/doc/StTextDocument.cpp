@@ -149,6 +149,8 @@ StTextImport StTextDocument::importProgram(const QString &source)
         splitPouText(block, QStringLiteral("END_PROGRAM"), &declarations, &body, &ok);
         if (ok)
             return takeSplit(declarations, body);
+    } else {
+        return importProgramBody(source);
     }
     StTextImport outcome;
     try {
@@ -173,11 +175,33 @@ StTextImport StTextDocument::importProgram(const QString &source)
         outcome = takeSplit(purifier.declarationLines().join(QLatin1Char('\n')), body.join(QLatin1Char('\n')));
         emit statusMessage(importNote("Imported successfully"));
     } catch (const std::exception &e) {
-        emit statusMessage(importNote("Imported error: %1").arg(QString::fromUtf8(e.what())));
+        outcome.refusal = importNote("Imported error: %1").arg(QString::fromUtf8(e.what()));
+        emit statusMessage(outcome.refusal);
     } catch (...) {
-        emit statusMessage(importNote("Unknown parsing error occurred"));
+        outcome.refusal = importNote("Unknown parsing error occurred");
+        emit statusMessage(outcome.refusal);
     }
     return outcome;
+}
+
+// A program's text without its PROGRAM line is its body, taken only as the statements it must be: the declarations
+// stay as they are.
+StTextImport StTextDocument::importProgramBody(const QString &source)
+{
+    StTextImport outcome;
+    try {
+        STErrorListener listener(m_name, m_lineOffset);
+        STParseSession session(source, &listener);
+        session.parse(&STParser::codeSectionStrict);
+        if (!listener.syntaxErrors.isEmpty()) {
+            outcome.refusal = listener.syntaxErrors.join(QLatin1Char('\n'));
+            return outcome;
+        }
+    } catch (const std::exception &e) {
+        outcome.refusal = QString::fromUtf8(e.what());
+        return outcome;
+    }
+    return takeSplit(m_declarations, source.trimmed());
 }
 
 StTextImport StTextDocument::importFunctionBlock(const QString &source)

@@ -105,6 +105,7 @@ private:
     QString endLine() const;
     QString compileSource(PLC *plc, STParseAhead *ahead, bool *failed);
     StTextImport importProgram(const QString &source);
+    StTextImport importProgramBody(const QString &source);
     StTextImport importFunctionBlock(const QString &source);
     StTextImport importFunction(const QString &source);
     StTextImport takeSplit(const QString &declarations, const QString &body);

@@ -18,7 +18,11 @@ public:
     ~StEditDTUForm() override;
 
     QString defaultText() const override { return QStringLiteral("TYPE\nEND_TYPE\n\n"); }
-    void importText(const QString &text) override { setTextSilently(text); }
+    QString importText(const QString &text) override
+    {
+        setTextSilently(text);
+        return QString();
+    }
     void handleTextChanged() override;
 
     // The page's name of the type.

@@ -476,7 +476,11 @@ void StEditor::openProgram(const QByteArray &bytes)
 
 void StEditor::showProgram(const QString &text)
 {
-    m_editForm->importText(text);
+    const QString refusal = m_editForm->importText(text);
+    if (!refusal.isEmpty())
+        ModernMessageBox::critical(nullptr, QCoreApplication::translate("StEditMainForm", "Import Failed"),
+                                   QCoreApplication::translate("StEditMainForm", "ERR:\n%1").arg(refusal),
+                                   QMessageBox::Ok);
     if (m_varPanel)
         m_varPanel->textForm()->parseDeclarations(true);
     m_editForm->prepareCallOutline();
@@ -697,11 +701,11 @@ void StEditor::setToolsHidden(bool hide)
         m_toolBar->setVisible(!hide);
 }
 
-void StEditor::setProgramLines(const QStringList &lines)
+QString StEditor::setProgramLines(const QStringList &lines)
 {
-    if (!m_editForm || !m_varPanel)
-        return;
-    m_editForm->importText(lines.join(QLatin1Char('\n')));
+    if (!m_editForm)
+        return tr("the editor is not ready");
+    return m_editForm->importText(lines.join(QLatin1Char('\n')));
 }
 
 QList<QWidget *> StEditor::toolBars() const

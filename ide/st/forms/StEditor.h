@@ -110,7 +110,7 @@ public:
     void setReadOnly(bool on) override;
     bool isReadOnly() const override;
     void setToolsHidden(bool hide) override;
-    void setProgramLines(const QStringList &lines) override;
+    QString setProgramLines(const QStringList &lines) override;
     QList<QWidget *> toolBars() const override;
     bool hasVarPanel() const override { return m_varPanel != nullptr; }
     int varPanelIndex() const override;

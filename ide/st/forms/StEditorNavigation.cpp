@@ -168,7 +168,16 @@ bool StEditor::aiWriteContent(PLC *, const QString &, const QString &text, QStri
     // The import shows the declarations as text; a panel whose table the user had open
     // keeps its table, filled from them, unless they do not parse (the text shows why).
     const bool tableShown = m_varPanel && m_varPanel->editMode() == 0;
-    m_editForm->importText(text);
+    const QString refusal = m_editForm->importText(text);
+    if (!refusal.isEmpty()) {
+        if (errorCode)
+            *errorCode = QStringLiteral("st_text_refused");
+        if (notes)
+            *notes << refusal;
+        if (written)
+            *written = 0;
+        return false;
+    }
     if (tableShown && m_varPanel->editMode() == 1 && m_varPanel->textForm()->parseDeclarations(true))
         m_varPanel->loadTableFromText();
     if (written)

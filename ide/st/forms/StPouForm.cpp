@@ -7,7 +7,6 @@
 
 #include <st/doc/StTextDocument.h>
 
-#include <foundation/widgets/ModernMessageBox.h>
 #include <ladder/doc/undo/LadderCommands.h>
 #include <plcmodel/PLC.h>
 #include <project/PLC_Project.h>
@@ -40,25 +39,22 @@ int StPouForm::lineOffset() const
     return document ? document->lineOffset() : 0;
 }
 
-void StPouForm::importText(const QString &text)
+QString StPouForm::importText(const QString &text)
 {
     StTextDocument *document = host ? host->textDocument() : nullptr;
     if (!document)
-        return;
+        return QCoreApplication::translate("StEditMainForm", "the editor holds no document");
     const StTextImport outcome = document->importText(text);
-    if (!outcome.refusal.isEmpty()) {
-        ModernMessageBox::critical(nullptr, QCoreApplication::translate("StEditMainForm", "Import Failed"),
-                                   QCoreApplication::translate("StEditMainForm", "ERR:\n%1").arg(outcome.refusal),
-                                   QMessageBox::Ok);
-        return;
-    }
+    if (!outcome.refusal.isEmpty())
+        return outcome.refusal;
     if (!outcome.changed)
-        return;
+        return QString();
     if (outcome.returnTypeSet)
         host->setReturnType(document->returnType());
     if (FBVarEditForm *panel = outcome.declarationsSet ? host->varEditForm() : nullptr)
         panel->setDeclarationText(document->declarations());
     setTextSilently(document->body());
+    return QString();
 }
 
 StCompileDiagnostics StPouForm::compileDiagnostics(PLC_Project *plc)

@@ -19,7 +19,7 @@ public:
     QString defaultText() const override { return QString(); }
     QString fullSourceText() const override;
     // The text taken into the block's document and shown from it.
-    void importText(const QString &text) override;
+    QString importText(const QString &text) override;
     StCompileDiagnostics compileDiagnostics(PLC_Project *plc) override;
     int lineOffset() const override;
     StFormHost *formHost() const { return host; }

@@ -119,7 +119,8 @@ public:
     virtual std::list<QString> monitorFunctionCallList() const { return monitorFunctionCalls; }
     virtual QString defaultText() const { return QString(QLatin1String("")); }
     virtual QString fullSourceText() const { return QString(QLatin1String("")); }
-    virtual void importText(const QString &text) { (void)text; }
+    // The reason the text was not taken (the form left as it was), empty when it was.
+    virtual QString importText(const QString &text) { (void)text; return QString(); }
     virtual StCompileDiagnostics compileDiagnostics(PLC_Project *plc);
     virtual int lineOffset() const { return mode == 7 ? 1 : 0; }
 

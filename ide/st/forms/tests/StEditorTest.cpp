@@ -244,8 +244,8 @@ TEST_F(StEditorTest, ProgramHasNoPanel)
     EXPECT_TRUE(editor->declarationText().isEmpty());
     EXPECT_TRUE(editor->panelVariables().empty());
     setBody(editor, QStringLiteral("x := 1;"));
-    editor->setProgramLines({QStringLiteral("y := 2;")});
-    EXPECT_EQ(editor->editForm()->toPlainText(), QStringLiteral("x := 1;"));
+    EXPECT_EQ(editor->setProgramLines({QStringLiteral("y := 2;")}), QString());
+    EXPECT_EQ(editor->editForm()->toPlainText(), QStringLiteral("y := 2;"));
     EXPECT_EQ(editor->returnType(), 0xffff);
 }
 

@@ -15,6 +15,8 @@
 #include <project/FBVarMonitorForm.h>
 
 #include <QComboBox>
+#include <QJsonObject>
+#include <frames/tests/ModalAnswerer.h>
 #include <QTest>
 #include <project/ProjectToolPaths.h>
 #include <project/SubsManager.h>
@@ -199,6 +201,56 @@ TEST_F(StProjectBuild, AssistantContentReachesTheNewBlocksEditor)
     auto *st = dynamic_cast<StEditor *>(calc->editor());
     ASSERT_NE(st, nullptr);
     EXPECT_TRUE(st->fullSourceText().contains("Calc := a + 1;")) << st->fullSourceText().toStdString();
+}
+
+// The assistant's write or text replacement of an ST program whose text its document refuses (syntax errors in a
+// text that is no whole PROGRAM), through the real frame and its ST editor: the block keeps its text, the model
+// hears the parser's reason, and no box opens in front of the user, who made no write; a text it takes is written.
+TEST_F(StProjectBuild, AnStTextTheDocumentRefusesIsToldToTheModelAndChangesNothing)
+{
+    StEditor *st = env->addBlock(1, QStringLiteral("Cycle"));
+    ASSERT_NE(st, nullptr);
+    st->editForm()->setTextSilently(QStringLiteral("x := x + 1;"));
+    ProgramEditorFrame *calc = StFormsEnv::frameOf(st);
+    ASSERT_NE(calc, nullptr);
+    const QString before = st->fullSourceText();
+    ASSERT_TRUE(before.contains("x := x + 1;")) << before.toStdString();
+    ModalAnswerer boxes;
+    struct Answer
+    {
+        bool ok;
+        QString errorCode;
+        QString message;
+    };
+    const struct {
+        const char *road;
+        std::function<Answer()> run;
+    } roads[] = {
+        {"write", [&] {
+             const AiFrameWriteResult r = calc->aiWriteContent("x := x + ;\nIF THEN", AiFrameContext());
+             return Answer{r.ok, r.errorCode, r.message};
+         }},
+        {"replace", [&] {
+             const AiFramePatchResult r = calc->aiApplyContentPatch(
+                 QJsonObject{{"old_string", "x := x + 1;"}, {"new_string", "x := x + ;"}}, AiFrameContext());
+             return Answer{r.ok, r.errorCode, r.errorMessage};
+         }},
+    };
+    for (const auto &road : roads) {
+        SCOPED_TRACE(road.road);
+        const Answer outcome = road.run();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(outcome.ok);
+        EXPECT_EQ(outcome.errorCode, "st_text_refused");
+        EXPECT_TRUE(outcome.message.startsWith("The block was not changed: its ST document did not take the text.\n"))
+            << outcome.message.toStdString();
+        EXPECT_GT(outcome.message.size(), 70) << "the parser's reason follows";
+        EXPECT_EQ(st->fullSourceText(), before);
+    }
+    EXPECT_EQ(boxes.dialogs, 0) << boxes.texts.join('\n').toStdString();
+    const AiFrameWriteResult taken = calc->aiWriteContent("x := x + 2;", AiFrameContext());
+    EXPECT_TRUE(taken.ok) << taken.message.toStdString();
+    EXPECT_TRUE(st->fullSourceText().contains("x := x + 2;")) << st->fullSourceText().toStdString();
 }
 
 // An array of function block instances, of a block of the project or of the catalogue, is declared
