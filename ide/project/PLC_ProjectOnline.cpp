@@ -373,8 +373,8 @@ void PLC_Project::onMonitorFinished()
 {
     // Only a monitor that ended by itself comes here (the user's end disconnects it first): the PLC stopped
     // answering. A simulation's monitor reads on through a silence instead.
-    const QString text =
-        tr("The link to PLC \"%1\" was lost: the PLC stopped answering, online monitoring ended.").arg(name);
+    const QString text = QStringLiteral("Warning: ")
+                         + tr("The link to PLC \"%1\" was lost: the PLC stopped answering, online monitoring ended.").arg(name);
     closeconnect();
     emit BulidOutMessage::instance()->sendShowBuildInfo(name, QString(), text);
 }
@@ -391,9 +391,11 @@ void PLC_Project::onSimulationAnswering(bool answering)
         m_goneWatchId = startTimer(kGoneWatchMs, Qt::CoarseTimer);
     emit BulidOutMessage::instance()->sendShowBuildInfo(
         name, QString(),
-        answering ? tr("The simulated PLC \"%1\" answers again.").arg(name)
-                  : tr("The simulated PLC \"%1\" is not answering; the IDE waits for it while its simulator holds it.")
-                        .arg(name));
+        answering ? QStringLiteral("Info: ") + tr("The simulated PLC \"%1\" answers again.").arg(name)
+                  : QStringLiteral("Warning: ")
+                        + tr("The simulated PLC \"%1\" is not answering; the IDE waits for it while its simulator "
+                             "holds it.")
+                              .arg(name));
     refreshStatusLine(this);
 }
 
@@ -402,7 +404,8 @@ bool PLC_Project::endSimulationIfGone()
     const QString reason = SimProcessManager::instance()->simulationGoneReason(name);
     if (reason.isEmpty())
         return false;
-    const QString text = tr("The simulation of PLC \"%1\" ended: %2.").arg(name, reason);
+    // Told as a warning, so that the Build info window counts it among its lines.
+    const QString text = QStringLiteral("Warning: ") + tr("The simulation of PLC \"%1\" ended: %2.").arg(name, reason);
     closeconnect();
     emit BulidOutMessage::instance()->sendShowBuildInfo(name, QString(), text);
     return true;

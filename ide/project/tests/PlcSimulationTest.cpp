@@ -1,6 +1,8 @@
 // The simulation road from "Start simulation" to a value read back from the
 // running program, on the real QuorvantisSIM, with the frames the IDE sends
 // recorded on the way.
+#include <app/BuildDockWidget.h>
+#include <app/buildMainwnd.h>
 #include "OnlineTestSupport.h"
 #include "ProjectFixture.h"
 
@@ -129,7 +131,7 @@ protected:
         }
         QObject::connect(BulidOutMessage::instance(), &BulidOutMessage::sendShowBuildInfo, started.window.get(),
                          [told = started.told, prefix](const QString &, const QString &, const QString &info) {
-                             if (info.startsWith(prefix))
+                             if (info.contains(prefix))
                                  *told << info;
                          });
         ModalAnswerer answerer;
@@ -749,13 +751,16 @@ TEST_F(PlcSimulation, ASimulationThatEndsByItselfIsToldWithItsReason)
         QString told;
     };
     const Case cases[] = {
-        {"the simulator ended", "SHUTDOWN\n", "The simulation of PLC \"PLC_0\" ended: the simulator has exited."},
+        {"the simulator ended", "SHUTDOWN\n", "Warning: The simulation of PLC \"PLC_0\" ended: the simulator has exited."},
         {"its instance destroyed", "DESTROY_INSTANCE:PLC_0\n",
-         "The simulation of PLC \"PLC_0\" ended: the simulator no longer holds its PLC."},
+         "Warning: The simulation of PLC \"PLC_0\" ended: the simulator no longer holds its PLC."},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         IdeSimulator sim;
+        BuildDockWidget buildInfo;
+        QObject::connect(BulidOutMessage::instance(), &BulidOutMessage::sendShowBuildInfo, &buildInfo,
+                         &BuildDockWidget::showBuildInfo);
         const TellingPlc started = startTellingPlc0(QStringLiteral("The simulation of"));
         ASSERT_EQ(started.notStarted, QString());
         PLC_Project *plc = started.plc;
@@ -767,6 +772,7 @@ TEST_F(PlcSimulation, ASimulationThatEndsByItselfIsToldWithItsReason)
         ASSERT_TRUE(other.waitForBytesWritten(10000));
         EXPECT_TRUE(waitUntil([&] { return !plc->online; }, 30000));
         EXPECT_EQ(told, QStringList({c.told}));
+        EXPECT_EQ(buildInfo.mainWnd()->warningFilterButton()->text(), "Warning: 1") << "the Build info window counts it";
         QString status;
         plc->statusTextAndColor(&status, nullptr);
         EXPECT_EQ(status, "Offline");
@@ -813,9 +819,9 @@ TEST_F(PlcSimulation, AHeldSimulatorIsWaitedForAndItsPlcAnswersAgainWhenLetGo)
     }));
     line.close();
 
-    const QStringList waitedFor{"The simulated PLC \"PLC_0\" is not answering; the IDE waits for it while its "
+    const QStringList waitedFor{"Warning: The simulated PLC \"PLC_0\" is not answering; the IDE waits for it while its "
                                 "simulator holds it.",
-                                "The simulated PLC \"PLC_0\" answers again."};
+                                "Info: The simulated PLC \"PLC_0\" answers again."};
     for (const int seconds : {1, 2, 4}) {
         SCOPED_TRACE(seconds);
         told.clear();
@@ -844,7 +850,7 @@ TEST_F(PlcSimulation, AHeldSimulatorIsWaitedForAndItsPlcAnswersAgainWhenLetGo)
     EXPECT_TRUE(waitUntil([&] { return status() == "Not answering"; }, 30000)) << status().toStdString();
     ASSERT_EQ(::kill(pid_t(simulator.pid), SIGKILL), 0);
     EXPECT_TRUE(waitUntil([&] { return !plc->online; }, 30000));
-    EXPECT_EQ(told, QStringList({waitedFor.front(), "The simulation of PLC \"PLC_0\" ended: the simulator has exited."}));
+    EXPECT_EQ(told, QStringList({waitedFor.front(), "Warning: The simulation of PLC \"PLC_0\" ended: the simulator has exited."}));
     EXPECT_EQ(status(), "Offline");
     project->removePlc(plc);
 }
