@@ -33,6 +33,7 @@
 #include <project/SubsManager.h>
 
 #include "IdeFixture.h"
+#include "Screenshot.h"
 
 #include <MissingPeer.h>
 #include <foundation/files/tests/ImageDisk.h>
@@ -5174,6 +5175,7 @@ QStringList openCancellingTheWait(MainWindow &window, const QString &folder, boo
             QPushButton *button = box && box->isVisible() ? box->findChild<QPushButton *>() : nullptr;
             if (button && button->isVisible() && button->text() == QLatin1String("Cancel")) {
                 canceller.stop();
+                saveScreenshot(*box, QStringLiteral("project/open-waits-for-another-save.png"));
                 QTest::mouseClick(button, Qt::LeftButton);
                 *cancelled = true;
                 return;
