@@ -464,21 +464,15 @@ std::optional<HmiProjectStore> HmiManagerFrame::writtenStore(bool projectForm, Q
         return fail(readOnlyText());
     // A pack takes the Home page the load made: the panel starts on it.
     HmiProjectStore written = projectForm && storeAsRead ? *storeAsRead : store;
-    // What the write derives of the project (the PLC's tags its bindings name, the local connection of an
-    // embedded panel) goes into what is written, never into the project as an edit of the user's.
+    // The PLC's tags its bindings name, with their connection (the local one of an embedded panel), are made in
+    // the project as the bindings are: the write checks them, and makes into what it writes only what a road left
+    // out. A connection no tag reads through is not made: the project written is the one the designer shows.
     QString problems;
     if (!materializePlcTags(written, QString(), &problems, true)) {
         // The project's own save has no other place that shows why the HMI was not written.
         if (projectForm)
             showWarning(problems);
         return fail(problems);
-    }
-    if (modeIsEmbedded(written)) {
-        const HmiApplied local = written.apply({QString(), [this](HmiProjectEdit &edit) {
-            hmiEnsureLocalConnection(&edit.connections(), plcNameForTags());
-        }});
-        if (!local.taken())
-            return fail(local.refusal);
     }
     // A store the write would refuse fails the save here, as a save in place does; within the project's
     // save the pack and its UI font (a run of fontTools) are then written by the save's worker from a copy
@@ -595,7 +589,10 @@ void HmiManagerFrame::showStore(HmiProjectStore &&loaded)
         refreshAddressSchema(connection);
     refreshListPages();
     showReadOnlyState();
-    if (store.index().screens.isEmpty() && !contentUnread()) {
+    // A new HMI (a folder without its index) starts on a Home page; a project saved without screens opens as the
+    // designer showed it, without one.
+    const bool fresh = store.sourceFolder.isEmpty() || !QFileInfo::exists(store.sourceFolder + QStringLiteral("/index.json"));
+    if (store.index().screens.isEmpty() && !contentUnread() && fresh) {
         HmiProjectStore asRead = store;
         ensureStartupScreen();
         storeAsRead = std::move(asRead);

@@ -7,6 +7,8 @@
 #include "HmiServicesConfig.h"
 #include "HmiStepParts.h"
 
+#include <tavrel/model/HmiBindingResolve.h>
+#include <tavrel/model/HmiPlcVarTags.h>
 #include <tavrel/model/HmiScreenWrite.h>
 
 #include <QCoreApplication>
@@ -246,6 +248,22 @@ void HmiProjectStore::standWhole(HmiProjectEdit &edit, HmiProjectStore &trial) c
     // The connections' maps stand as the tags give them after every change of the tags or the connections, within its
     // own step, as the pack writes them: a change of the tags the maps read changes connections.json too, and a
     // connection written without its maps takes them from its tags.
+    // A tag written with an address and without its parts (or the other way) stands as the pack reads it back: what
+    // the designer holds is what a project saved and opened again holds.
+    if (files.contains(QLatin1String("tags.json")) && !trial.m.tags.isSharedWith(m.tags)) {
+        for (int i = 0; i < trial.m.tags.size(); ++i) {
+            const HmiTag &tag = trial.m.tags.at(i);
+            const bool partsFollow = tag.address.isEmpty()
+                                         ? tag.addrType.isEmpty() && tag.addrOffset.isEmpty() && tag.addrBit < 0
+                                         : !tag.addrType.isEmpty();
+            // Only the tags the change wrote: one it left as it stood stays as the project holds it.
+            if (partsFollow || (i < m.tags.size() && hmiSameTag(m.tags.at(i), tag)))
+                continue;
+            const HmiTag read = HmiTag::fromJson(tag.toJson());
+            if (!hmiSameTag(read, tag))
+                trial.m.tags[i] = read;
+        }
+    }
     const bool connectionsWritten = !trial.m.connections.isSharedWith(m.connections);
     if (connectionsWritten || (files.contains(QLatin1String("tags.json")) && !hmiSameConnectionMaps(trial.m.tags, m.tags))) {
         hmiRebuildConnectionMapsFromTags(trial.m.tags, &trial.m.connections);
@@ -306,6 +324,11 @@ HmiApplied HmiProjectStore::take(const HmiChange &change, bool turning)
         applied.refusal = storeText("Not changed: %1").arg(bound);
         return applied;
     }
+    const QString unread = turning ? QString() : unreadRowRefusal(trial, applied.files);
+    if (!unread.isEmpty()) {
+        applied.refusal = storeText("Not changed: %1").arg(unread);
+        return applied;
+    }
     const QString unsaved = newSaveRefusal(trial, applied.files);
     if (!unsaved.isEmpty()) {
         applied.refusal = storeText("Not changed: the save would refuse it: %1").arg(unsaved);
@@ -331,6 +354,45 @@ HmiApplied HmiProjectStore::take(const HmiChange &change, bool turning)
     sourceFolder = std::move(trial.sourceFolder);
     readFindings = std::move(trial.readFindings);
     return applied;
+}
+
+QString HmiProjectStore::unreadRowRefusal(const HmiProjectStore &trial, const QStringList &files) const
+{
+    const HmiProjectContent &t = trial.m;
+    if (files.contains(QLatin1String("trends.json"))) {
+        for (const HmiTrendDef &trend : t.trends) {
+            for (const HmiTrendPen &pen : trend.pens) {
+                if (pen.var.trimmed().isEmpty())
+                    return storeText("the trend %1 has a pen that names no tag, which the panel drops.").arg(trend.id);
+            }
+        }
+    }
+    if (files.contains(QLatin1String("recipes.json"))) {
+        for (const HmiRecipe &recipe : t.recipes) {
+            for (const HmiRecipeParam &param : recipe.params) {
+                if (param.var.trimmed().isEmpty())
+                    return storeText("the recipe %1 has a value that names no tag, which the panel drops.").arg(recipe.id);
+            }
+        }
+    }
+    if (files.contains(QLatin1String("connections.json")) && t.connections.size() < m.connections.size()) {
+        // The save makes the connection of the PLC's variables the screens bind again: it stays while they are bound.
+        QStringList bound;
+        for (const HmiConnection &connection : qAsConst(m.connections)) {
+            if (hmiIndexOfId(t.connections, connection.id) >= 0)
+                continue;
+            if (bound.isEmpty())
+                bound = hmiCollectReferencedVarNames(trial);
+            for (const HmiTag &tag : qAsConst(m.tags)) {
+                if (hmiTagOriginIsPlc(tag) && tag.connectionId.compare(connection.id, Qt::CaseInsensitive) == 0
+                    && bound.contains(tag.id, Qt::CaseInsensitive))
+                    return storeText("the connection %1 carries the tag %2 of the PLC's variable the screens bind, "
+                                     "which the save makes again.")
+                        .arg(connection.id, tag.id);
+            }
+        }
+    }
+    return {};
 }
 
 bool HmiProjectStore::writtenAlike(const HmiProjectStore &after, const QString &file) const

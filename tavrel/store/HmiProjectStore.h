@@ -305,8 +305,12 @@ private:
     // apply without telling the listeners; a turn of a step (turning) only gives back what the project held.
     HmiApplied take(const HmiChange &change, bool turning = false);
     // What every change leaves standing within its own step: the locales whole, the services' passwords hashed, the
-    // connections' maps as the tags give them.
+    // connections' maps as the tags give them, each tag's address and its parts as the pack reads them back.
     void standWhole(HmiProjectEdit &edit, HmiProjectStore &trial) const;
+    // Why the trial would not read back as it stands, of what the change wrote: a part the save derives and the user
+    // cannot take away (the connection the bound PLC variables' tags read through), or a row the panel drops (a
+    // trend's pen, a recipe's value naming no tag). Empty when it reads back whole.
+    QString unreadRowRefusal(const HmiProjectStore &trial, const QStringList &files) const;
     // The first of the save's refusals that the trial holds of what the change wrote and this project does not:
     // a change is never taken that the next save would refuse for it.
     QString newSaveRefusal(const HmiProjectStore &trial, const QStringList &files) const;

@@ -368,13 +368,29 @@ std::vector<HmiProjectCommand> hmiScreenCommandTable()
          }},
         {QStringLiteral("navigation"),
          [](const HmiProjectStore &project, QRandomGenerator &random) -> Use {
+             // A screen listed up to twice, under few labels: the page takes an item alike to another.
              HmiNav nav = project.nav();
              nav.items.clear();
              for (const HmiScreenRef &screen : project.index().screens) {
-                 if (random.bounded(2u) == 0)
-                     nav.items.append({QStringLiteral("N%1").arg(random.bounded(5u)), screen.screenId});
+                 for (quint32 times = random.bounded(3u); times > 0; --times)
+                     nav.items.append({QStringLiteral("N%1").arg(random.bounded(2u)), screen.screenId});
              }
              return HmiCommandUse{QStringLiteral("navigation of %1 items").arg(nav.items.size()),
+                                  [nav](HmiProjectStore &store) { return HmiScreenCommands(store).setNavigation(nav); }};
+         }},
+        {QStringLiteral("navigation item"),
+         [](const HmiProjectStore &project, QRandomGenerator &random) -> Use {
+             // The page's row edits: an item added alike to a listed one, or one taken away.
+             HmiNav nav = project.nav();
+             if (nav.items.isEmpty())
+                 return std::nullopt;
+             const int at = int(random.bounded(quint32(nav.items.size())));
+             const bool add = random.bounded(2u) == 0;
+             if (add)
+                 nav.items.insert(int(random.bounded(quint32(nav.items.size() + 1))), nav.items.at(at));
+             else
+                 nav.items.removeAt(at);
+             return HmiCommandUse{QStringLiteral("navigation item %1 %2").arg(add ? "copied" : "removed").arg(at),
                                   [nav](HmiProjectStore &store) { return HmiScreenCommands(store).setNavigation(nav); }};
          }},
         {QStringLiteral("write screen"),

@@ -60,12 +60,15 @@ bool hmiSameConnectionMaps(const QVector<HmiTag> &a, const QVector<HmiTag> &b)
         return true;
     if (a.size() != b.size())
         return false;
-    // The members hmiRebuildConnectionMapsFromTags reads.
+    // The members hmiRebuildConnectionMapsFromTags reads: the parts of an address only where it is empty.
     for (int i = 0; i < a.size(); ++i) {
         const HmiTag &x = a.at(i);
         const HmiTag &y = b.at(i);
         if (x.id != y.id || x.connectionId != y.connectionId || x.kind != y.kind || x.address != y.address
-            || x.addrType != y.addrType || x.addrOffset != y.addrOffset || x.addrBit != y.addrBit || x.rw != y.rw)
+            || x.rw != y.rw)
+            return false;
+        if (x.address.trimmed().isEmpty()
+            && (x.addrType != y.addrType || x.addrOffset != y.addrOffset || x.addrBit != y.addrBit))
             return false;
     }
     return true;

@@ -2,6 +2,8 @@
 // project's bytes as the save writes them: after every step taken, undoing every step gives back the bytes of each
 // depth and at last the start's, redoing every step those of each depth again, and undo, redo and new steps mixed
 // hold as a model stack of recorded states (a new step drops the steps undone). A command refused changes no byte.
+// The start is a project as it lies on disk, read from its files; each state the walk reaches is what the project
+// opened again from the bytes it saves shows: the same tags, trends and recipes, the same review.
 #include <tavrel/tests/HmiProjectStoreTestAccess.h>
 #include <tavrel/model/HmiBindingResolve.h>
 #include <tavrel/store/HmiProjectCommands.h>
@@ -10,6 +12,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
 #include <QMap>
 #include <QTemporaryDir>
 
@@ -22,27 +25,51 @@ namespace {
 
 using Bytes = QMap<QString, QByteArray>;
 
-// Every file a save of the project writes into an empty folder, path and bytes: the oracle knows the project only
-// as the save writes it. The save runs on a copy, as it hashes what it writes.
-Bytes savedBytes(const HmiProjectStore &project)
+// A folder of the walk's own, in memory where the machine has it: the save syncs every file it writes.
+QString walkFolderTemplate()
 {
-    // In memory where the machine has it: the save syncs every file it writes.
     const QString shared = QStringLiteral("/dev/shm");
-    QTemporaryDir folder(QFileInfo(shared).isDir() && QFileInfo(shared).isWritable()
-                             ? shared + QStringLiteral("/history-walk-XXXXXX")
-                             : QDir::tempPath() + QStringLiteral("/history-walk-XXXXXX"));
+    return QFileInfo(shared).isDir() && QFileInfo(shared).isWritable() ? shared + QStringLiteral("/history-walk-XXXXXX")
+                                                                       : QDir::tempPath() + QStringLiteral("/history-walk-XXXXXX");
+}
+
+Bytes filesBelow(const QString &root)
+{
+    Bytes files;
+    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        files.insert(QDir(root).relativeFilePath(file.fileName()),
+                     file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)"));
+    }
+    return files;
+}
+
+// Every file a save of the project writes into an empty folder, path and bytes: the oracle knows the project only
+// as the save writes it. The save runs on a copy, as it hashes what it writes. With reopened, the project read back
+// from those files.
+Bytes savedBytes(const HmiProjectStore &project, HmiProjectStore *reopened = nullptr)
+{
+    QTemporaryDir folder(walkFolderTemplate());
     HmiProjectStore copy = project;
     QString error;
     if (!folder.isValid() || !copy.saveToFolder(folder.path(), &error, true))
         return {{QStringLiteral("(not saved)"), error.toUtf8()}};
-    Bytes files;
-    QDirIterator it(folder.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        QFile file(it.next());
-        files.insert(QDir(folder.path()).relativeFilePath(file.fileName()),
-                     file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)"));
-    }
-    return files;
+    if (reopened && !reopened->loadFromFolder(folder.path(), &error))
+        return {{QStringLiteral("(not read back)"), error.toUtf8()}};
+    return filesBelow(folder.path());
+}
+
+// What the designer shows of a project that a reopened one may differ in: its tables as they are held (a save
+// derives nothing into them) and its review.
+QStringList shown(const HmiProjectStore &project)
+{
+    const auto text = [](const QJsonArray &rows) { return QString::fromUtf8(QJsonDocument(rows).toJson()); };
+    QStringList lines = project.validateWarnings({}, {});
+    lines.sort();
+    return QStringList{text(hmiTagsToJson(project.tags())), text(hmiTrendsToJson(project.trends())),
+                       text(hmiRecipesToJson(project.recipes()))}
+           + lines;
 }
 
 // The paths whose bytes differ, for a failure's text.
@@ -123,6 +150,34 @@ HmiProjectStore startProject()
     return store;
 }
 
+// The start as it lies on disk and is opened: the files the save writes, and a connection whose map still names
+// the automatic tag's former register, as an older designer or a hand left it.
+HmiProjectStore openedStart()
+{
+    QTemporaryDir folder(walkFolderTemplate());
+    HmiProjectStore written = startProject();
+    QString error;
+    HmiProjectStore opened;
+    if (!folder.isValid() || !written.saveToFolder(folder.path(), &error, true)) {
+        ADD_FAILURE() << "the start is not written: " << error.toStdString();
+        return opened;
+    }
+    QFile connections(folder.filePath(QStringLiteral("connections.json")));
+    if (!connections.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "no connections.json";
+        return opened;
+    }
+    const QByteArray bytes = connections.readAll();
+    connections.close();
+    const QByteArray stale = QByteArray(bytes).replace("\"address\": \"D1\"", "\"address\": \"D5\"");
+    EXPECT_NE(stale, bytes) << "the map of HMI_A1 is written";
+    if (!connections.open(QIODevice::WriteOnly | QIODevice::Truncate) || connections.write(stale) != stale.size())
+        ADD_FAILURE() << "connections.json not written";
+    connections.close();
+    EXPECT_TRUE(opened.loadFromFolder(folder.path(), &error)) << error.toStdString();
+    return opened;
+}
+
 // What a walk counted.
 struct Counts
 {
@@ -135,7 +190,15 @@ struct Counts
 class Walk
 {
 public:
-    explicit Walk(quint32 seed) : m_random(seed), m_project(startProject()), m_now(savedBytes(m_project)) {}
+    // only: the names' beginning of the table's commands the walk draws from; all of them when empty.
+    explicit Walk(quint32 seed, const QString &only = QString()) : m_random(seed), m_project(openedStart())
+    {
+        for (const HmiProjectCommand &command : hmiProjectCommands()) {
+            if (command.name().startsWith(only))
+                m_commands.push_back(command);
+        }
+        record();
+    }
 
     HmiProjectStore &project() { return m_project; }
     const Counts &counts() const { return m_counts; }
@@ -144,6 +207,16 @@ public:
     // The bytes of the project as it stands.
     const Bytes &now() const { return m_now; }
 
+    // The bytes of the project as it stands, and the check that the project opened again from them shows what it does.
+    void record()
+    {
+        HmiProjectStore reopened;
+        m_now = savedBytes(m_project, &reopened);
+        const QStringList held = shown(m_project);
+        const QStringList read = shown(reopened);
+        EXPECT_EQ(held, read) << "the project opened again from its saved bytes shows another project\n" << trail();
+    }
+
     // The last step undone (back) or redone: whether it was taken; now() holds the bytes it left.
     bool turn(bool back)
     {
@@ -151,7 +224,7 @@ public:
         const HmiApplied turned = back ? m_project.undo() : m_project.redo();
         m_trail << (back ? QStringLiteral("undo ") : QStringLiteral("redo ")) + text
                        + (turned.taken() ? QString() : QStringLiteral(" — refused: ") + turned.refusal);
-        m_now = savedBytes(m_project);
+        record();
         return turned.taken();
     }
 
@@ -159,8 +232,7 @@ public:
     // to and a use taken without a step leave every byte as it was.
     bool step()
     {
-        const std::vector<HmiProjectCommand> &commands = hmiProjectCommands();
-        const HmiProjectCommand &command = hmiDrawn(commands, m_random);
+        const HmiProjectCommand &command = hmiDrawn(m_commands, m_random);
         const std::optional<HmiCommandUse> use = command.sample(m_project, m_random);
         if (!use) {
             ++m_counts.nothing;
@@ -180,12 +252,13 @@ public:
         EXPECT_EQ(m_project.redoCount(), 0) << "a new step drops the steps undone\n" << trail();
         ++m_counts.taken;
         ++m_counts.takenBy[command.name()];
-        m_now = savedBytes(m_project);
+        record();
         return true;
     }
 
 private:
     QRandomGenerator m_random;
+    std::vector<HmiProjectCommand> m_commands;
     HmiProjectStore m_project;
     Bytes m_now;
     Counts m_counts;
@@ -227,10 +300,10 @@ void walkDownAndUp(quint32 seed, int length, Counts *total)
 }
 
 // Undo, redo and new steps mixed, against a model stack of the recorded states and its place.
-void walkMixed(quint32 seed, int length)
+void walkMixed(quint32 seed, int length, const QString &only = QString())
 {
-    SCOPED_TRACE(QStringLiteral("seed %1 mixed").arg(seed).toStdString());
-    Walk walk(seed);
+    SCOPED_TRACE(QStringLiteral("seed %1 mixed %2").arg(seed).arg(only).toStdString());
+    Walk walk(seed, only);
     std::vector<Bytes> states{walk.now()};
     size_t at = 0;
     for (int i = 0; i < length && !::testing::Test::HasFailure(); ++i) {
@@ -269,7 +342,7 @@ TEST(HistoryWalk, EveryStepUndoneGivesBackEachDepthsBytesAndTheStartsAndRedoneTh
     const quint32 seeds = seedsFrom("HMI_WALK_SEEDS", 8);
     Counts total;
     for (quint32 seed = first; seed < first + seeds && !HasFailure(); ++seed)
-        walkDownAndUp(seed, 24, &total);
+        walkDownAndUp(seed, 32, &total);
     // Every command of the table was taken in some walk: a sampler that never draws a use walks nothing.
     for (const HmiProjectCommand &command : hmiProjectCommands())
         EXPECT_GT(total.takenBy[command.name()], 0) << command.name().toStdString();
@@ -282,4 +355,14 @@ TEST(HistoryWalk, UndoRedoAndNewStepsMixedHoldAsAModelStackOfTheRecordedBytes)
     const quint32 seeds = seedsFrom("HMI_WALK_SEEDS", 8);
     for (quint32 seed = first; seed < first + seeds && !HasFailure(); ++seed)
         walkMixed(seed, 40);
+}
+
+// The navigation bar's items, which may be alike, among turns: a list whose rows alike at its head and at its end
+// meet is turned exactly.
+TEST(HistoryWalk, ItemsAlikeAtTheHeadAndTheEndOfAListTurnExactly)
+{
+    const quint32 first = seedsFrom("HMI_WALK_FIRST_SEED", 1);
+    const quint32 seeds = seedsFrom("HMI_WALK_SEEDS", 8);
+    for (quint32 seed = first; seed < first + seeds && !HasFailure(); ++seed)
+        walkMixed(seed, 40, QStringLiteral("navigation"));
 }

@@ -224,6 +224,21 @@ TEST(TableCommands, ARefusalSaysWhyAndLeavesNoStep)
          "The key bye already exists."},
         {"a text of no key", [](HmiProjectStore &s) { return HmiLocaleCommands(s).removeText("gone"); },
          "The key gone was not found."},
+        // Rows the panel would drop as it reads the file back: the designer would show what the project has not.
+        {"a trend pen that names no tag",
+         [](HmiProjectStore &s) {
+             HmiTrendDef trend = rowOf<HmiTrendDef>("T3");
+             trend.pens = {{QStringLiteral("Level"), QStringLiteral("#ff0000")}, {QString(), QStringLiteral("#00ff00")}};
+             return HmiRowCommands<HmiTrendDef>(s).add(trend);
+         },
+         "Not changed: the trend T3 has a pen that names no tag, which the panel drops."},
+        {"a recipe value that names no tag",
+         [](HmiProjectStore &s) {
+             HmiRecipe recipe = rowOf<HmiRecipe>("R1");
+             recipe.params = {{QStringLiteral(" "), QStringLiteral("5")}};
+             return HmiRowCommands<HmiRecipe>(s).edit(0, recipe);
+         },
+         "Not changed: the recipe R1 has a value that names no tag, which the panel drops."},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -239,4 +254,52 @@ TEST(TableCommands, ARefusalSaysWhyAndLeavesNoStep)
     ASSERT_EQ(HmiLocaleCommands(store).removeLanguage("de"), QString());
     EXPECT_EQ(HmiLocaleCommands(store).removeLanguage("en"), QStringLiteral("Keep at least one language."));
     EXPECT_EQ(store.undoCount(), 1);
+}
+
+// What the save derives of the project is held by the project, or its taking away refused with the reason: the
+// project saved and opened again is the project the designer showed.
+TEST(TableCommands, WhatTheSaveWritesIsWhatTheProjectHolds)
+{
+    // A tag written with its address alone holds the parts the pack reads back from it.
+    HmiProjectStore store = project();
+    HmiTag typed = tagOf(QStringLiteral("Typed"));
+    typed.kind = QStringLiteral("external");
+    typed.connectionId = QStringLiteral("Conn2");
+    typed.address = QStringLiteral("D7.2");
+    ASSERT_EQ(HmiRowCommands<HmiTag>(store).add(typed), QString());
+    const HmiTag *held = hmiFindTag(store.tags(), QStringLiteral("Typed"));
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(held->addrType, QStringLiteral("D"));
+    EXPECT_EQ(held->addrOffset, QStringLiteral("7"));
+    EXPECT_EQ(held->addrBit, 2);
+    EXPECT_EQ(held->toJson(), HmiTag::fromJson(held->toJson()).toJson()) << "the tag reads back as it is held";
+    ASSERT_TRUE(store.undo().taken());
+    EXPECT_EQ(hmiFindTag(store.tags(), QStringLiteral("Typed")), nullptr);
+
+    // The connection of a PLC variable's tag the screens bind stays: the save would make it again.
+    store = project();
+    ASSERT_TRUE(store.addScreen(HmiDocument::makeEmpty(QStringLiteral("Main"), 800, 480), nullptr, QStringLiteral("New")));
+    const HmiApplied bound = store.apply({QStringLiteral("Bind"), [](HmiProjectEdit &edit) {
+        HmiTag &level = edit.tags()[0];
+        level.origin = hmiTagOriginPlc();
+        level.kind = QStringLiteral("plc");
+        HmiElement numeric;
+        numeric.id = QStringLiteral("numeric_1");
+        numeric.type = QStringLiteral("Numeric");
+        numeric.bindings.append({QStringLiteral("value"), QStringLiteral("Level"), QString(), QString()});
+        HmiDocument main = edit.project().documents().value(QStringLiteral("Main"));
+        main.elements = {numeric};
+        if (!edit.writeScreen(main))
+            edit.refuse(QStringLiteral("no screen"));
+    }});
+    ASSERT_TRUE(bound.taken()) << bound.refusal.toStdString();
+    const int steps = store.undoCount();
+    EXPECT_EQ(HmiConnectionCommands(store).remove(0),
+              QStringLiteral("Not changed: the connection PLC_1 carries the tag Level of the PLC's variable the screens "
+                             "bind, which the save makes again."));
+    EXPECT_EQ(store.connections().size(), 2);
+    EXPECT_EQ(store.undoCount(), steps);
+    // One no tag of a bound PLC variable reads through goes.
+    EXPECT_EQ(HmiConnectionCommands(store).remove(1), QString());
+    EXPECT_EQ(store.connections().size(), 1);
 }

@@ -378,6 +378,31 @@ TEST_F(HmiBindingsTest, SavedProjectLoadsBackIntoAFreshFrame)
     EXPECT_EQ(loaded->screenIds(), QStringList({"Home"}));
 }
 
+// What the save writes is what the designer showed: an embedded HMI whose last screen was deleted and that no tag
+// connects to its PLC opens again without a screen and without a connection, as it was shown.
+TEST_F(HmiBindingsTest, AProjectSavedWithoutScreensOrConnectionsOpensAsItWasShown)
+{
+    HmiManagerFrame *f = frame();
+    ASSERT_EQ(f->store.index().mode, QStringLiteral("embedded"));
+    f->createScreenEditor(QStringLiteral("Main"), HmiDocument::makeEmpty(QStringLiteral("Main"), 800, 480), false);
+    ASSERT_TRUE(f->deleteScreen(QStringLiteral("Main")));
+    ASSERT_TRUE(f->screenIds().isEmpty());
+    ASSERT_TRUE(f->store.connections().isEmpty());
+    QString error;
+    ASSERT_TRUE(f->saveProject(QDir::toNativeSeparators(temp.path()), &error, true)) << error.toStdString();
+    QFile connections(temp.filePath(QStringLiteral("PLC_1/HMI/connections.json")));
+    ASSERT_TRUE(connections.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QJsonDocument::fromJson(connections.readAll()).object().value(QStringLiteral("connections")).toArray().isEmpty());
+
+    auto other = std::make_unique<ProjectMag>(static_cast<QWidget *>(nullptr));
+    PLC_Project *copy = other->addPlc(QStringLiteral("PLC_1"), QStringLiteral("QV100"), QStringLiteral("QV110"), 0x110);
+    auto *loaded = qobject_cast<HmiManagerFrame *>(copy->hmiFrame());
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_TRUE(loaded->loadProject(temp.path(), &error)) << error.toStdString();
+    EXPECT_TRUE(loaded->screenIds().isEmpty()) << loaded->screenIds().join(' ').toStdString();
+    EXPECT_TRUE(loaded->store.connections().isEmpty());
+}
+
 TEST_F(HmiBindingsTest, TheProjectSaveWritesThePlcsHmiAndOpeningReadsItBack)
 {
     addScreen(QStringLiteral("Overview"));
@@ -909,6 +934,26 @@ TEST_F(HmiBindingsTest, TheBindingRoadFromAPlcVariableToTheSavedAndReopenedHmi)
     EXPECT_FALSE(listed());
     hmi->showPlcMappedCheck->setChecked(true);
     EXPECT_TRUE(listed());
+
+    // The connections page's Delete of the local connection the bound variable's tag reads through is refused with
+    // its reason: the save would write it again, and the designer shows what the save writes.
+    ASSERT_TRUE(hmi->connectionTable);
+    hmi->connectionTable->setCurrentCell(0, 0);
+    QPushButton *deleteConnection = nullptr;
+    for (QPushButton *button : hmi->connectionTable->parentWidget()->findChildren<QPushButton *>()) {
+        if (button->text() == QLatin1String("Delete"))
+            deleteConnection = button;
+    }
+    ASSERT_TRUE(deleteConnection);
+    {
+        ModalAnswerer ok(answerWith(QDialogButtonBox::Ok));
+        deleteConnection->click();
+        EXPECT_EQ(ok.texts, QStringList{QStringLiteral("HMI|Not changed: the connection PLC_0 carries the tag %1 of the "
+                                                       "PLC's variable the screens bind, which the save makes again.")
+                                            .arg(tag.id)});
+    }
+    ASSERT_EQ(hmi->store.connections().size(), 1);
+    EXPECT_EQ(hmi->connectionTable->rowCount(), 1);
 
     // Undo takes the binding in one step and leaves the tag; redo brings it back.
     const int steps = historyOf(editor).count();
