@@ -6385,37 +6385,60 @@ TEST_F(ProjectFolderRoads, ALinkedSaveIsTakenBackThoughTheMarkOrTheMachinesIdCha
 
 // Two IDEs on one folder: the second one's File > Open has read the project file and is held there, before the
 // blocks it names, while the first one's Ctrl+S swaps in a new generation of the project's blocks (every old one
-// removed): the second notices the swap under its read and reads the folder again, so it opens the project as
-// that save left it, every block read, with no word; the first save says nothing.
+// removed), or goes on reading while that swap is held half done: the second notices the swap under its read and
+// reads the folder again once the swap has ended (waiting for it meanwhile), so it opens the project as that save
+// left it, every block read, with no word; the first save says nothing.
 TEST_F(ProjectSaveLeftovers, ASecondIdesReadHeldAcrossTheFirstOnesSwapReadsTheFolderAgain)
 {
-    const QString folder = box.filePath(QStringLiteral("held-read"));
-    MainWindow first;
-    ASSERT_TRUE(madeAndOpenedWithABlockAdded(first, folder));
-    SubsManager *fbs = first.project()->plcs.front()->getFBs();
-    for (int block = 0; block < 20; ++block)
-        ASSERT_TRUE(fbs->newBlock(QStringLiteral("Old%1").arg(block), fbs->pathPrefix(), 1, QString()));
-    ASSERT_EQ(saveWithCtrlS(first), QStringList());
-    const QString release = box.filePath(QStringLiteral("release-the-read"));
-    QProcessEnvironment held;
-    held.insert(QString::fromLatin1(kHeldRead), release);
-    SecondIdeInAnotherPidNamespace second(folder + QLatin1Char('/'), {}, held);
-    second.untilPrintedOrEnded("READING\n");
-    QStringList expected{QStringLiteral("Added"), QStringLiteral("PMotor")};
-    for (int block = 0; block < 20; ++block) {
-        ASSERT_TRUE(fbs->removeBlock(fbs->findBlockByPath(QStringLiteral("PLC_0/FB/Old%1").arg(block))));
-        ASSERT_TRUE(fbs->newBlock(QStringLiteral("New%1").arg(block), fbs->pathPrefix(), 1, QString()));
-        expected.append(QStringLiteral("New%1").arg(block));
+    const struct
+    {
+        const char *name;
+        int swapHeldAt; // the step of the first one's swap its read goes on at; -9: none, the swap done
+    } cases[] = {{"the swap done while the read is held", -9}, {"the read going on inside the swap", 2}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = box.filePath(QStringLiteral("held-read-%1").arg(&c - cases));
+        MainWindow first;
+        ASSERT_TRUE(madeAndOpenedWithABlockAdded(first, folder));
+        SubsManager *fbs = first.project()->plcs.front()->getFBs();
+        for (int block = 0; block < 20; ++block)
+            ASSERT_TRUE(fbs->newBlock(QStringLiteral("Old%1").arg(block), fbs->pathPrefix(), 1, QString()));
+        ASSERT_EQ(saveWithCtrlS(first), QStringList());
+        const QString release = box.filePath(QStringLiteral("release-the-read-%1").arg(&c - cases));
+        QProcessEnvironment held;
+        held.insert(QString::fromLatin1(kHeldRead), release);
+        SecondIdeInAnotherPidNamespace second(folder + QLatin1Char('/'), {}, held);
+        second.untilPrintedOrEnded("READING\n");
+        QStringList expected{QStringLiteral("Added"), QStringLiteral("PMotor")};
+        for (int block = 0; block < 20; ++block) {
+            ASSERT_TRUE(fbs->removeBlock(fbs->findBlockByPath(QStringLiteral("PLC_0/FB/Old%1").arg(block))));
+            ASSERT_TRUE(fbs->newBlock(QStringLiteral("New%1").arg(block), fbs->pathPrefix(), 1, QString()));
+            expected.append(QStringLiteral("New%1").arg(block));
+        }
+        if (c.swapHeldAt < 0) {
+            EXPECT_EQ(saveWithCtrlS(first), QStringList());
+            ASSERT_TRUE(writeBytes(release, QByteArray()));
+        } else {
+            SwapHold hold(c.swapHeldAt);
+            ModalAnswerer answerer;
+            QApplication::setActiveWindow(&first);
+            QTest::keyClick(&first, Qt::Key_S, Qt::ControlModifier);
+            ASSERT_TRUE(hold.reached());
+            ASSERT_TRUE(writeBytes(release, QByteArray()));
+            second.untilWaitingOrEnded();
+            hold.release();
+            EXPECT_TRUE(waitForBackgroundSave(first));
+            EXPECT_EQ(answerer.texts, QStringList());
+        }
+        const SecondIde opened = second.finished();
+        ASSERT_TRUE(opened.ran) << opened.told.toStdString();
+        EXPECT_EQ(opened.waited, c.swapHeldAt >= 0);
+        EXPECT_TRUE(opened.opened);
+        EXPECT_EQ(opened.told.toStdString(), std::string());
+        QStringList blocks = opened.blocks;
+        blocks.sort();
+        expected.sort();
+        EXPECT_EQ(blocks, expected);
+        EXPECT_TRUE(first.closeProject(false));
     }
-    EXPECT_EQ(saveWithCtrlS(first), QStringList());
-    ASSERT_TRUE(writeBytes(release, QByteArray()));
-    const SecondIde opened = second.finished();
-    ASSERT_TRUE(opened.ran) << opened.told.toStdString();
-    EXPECT_TRUE(opened.opened);
-    EXPECT_EQ(opened.told.toStdString(), std::string());
-    QStringList blocks = opened.blocks;
-    blocks.sort();
-    expected.sort();
-    EXPECT_EQ(blocks, expected);
-    EXPECT_TRUE(first.closeProject(false));
 }
