@@ -67,6 +67,10 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QToolBar>
+#include <QTreeWidgetItemIterator>
+
+#include <algorithm>
+#include <csignal>
 #include <QTimer>
 #include <app/BulidOutMessage.h>
 #include <app/BuildDockWidget.h>
@@ -123,7 +127,22 @@ protected:
         SubsManager *fbs = window.project()->globalFBs;
         return fbs->newBlock(name, fbs->pathPrefix(), 0, QString());
     }
-
+    // A new project's PLC_0, whose Main increments D300 on every scan, started with "Start simulation" from its
+    // node; null with the reason in *why where it is not online.
+    PLC_Project *startIncrementingSimulation(MainWindow &window, QString *why)
+    {
+        PLC_Project *plc = showWithNewPlc(window, QStringLiteral("Simulated"));
+        if (!plc || !writeAlwaysOnBox(plc, QStringLiteral("INC"), {QStringLiteral("D300")})) {
+            *why = QStringLiteral("no PLC with its Main");
+            return nullptr;
+        }
+        ModalAnswerer answerer;
+        if (!triggerPlcMenuEntry(plc, QStringLiteral("Start simulation")) || !plc->online) {
+            *why = answerer.texts.join('\n');
+            return nullptr;
+        }
+        return plc;
+    }
 };
 
 // Fills the project dialog through its setters and accepts it.
@@ -832,14 +851,9 @@ TEST_F(ProjectFlow, TheStatusLabelSaysRunFromTheStartOfTheSimulationOn)
     installBuildParts();
     IdeSimulator sim;
     MainWindow window;
-    PLC_Project *plc = showWithNewPlc(window, QStringLiteral("Simulated"));
-    ASSERT_TRUE(plc);
-    ASSERT_TRUE(writeAlwaysOnBox(plc, QStringLiteral("INC"), {QStringLiteral("D300")}));
-    {
-        ModalAnswerer answerer;
-        ASSERT_TRUE(triggerPlcMenuEntry(plc, QStringLiteral("Start simulation")));
-        ASSERT_TRUE(plc->online) << answerer.texts.join('\n').toStdString();
-    }
+    QString why;
+    PLC_Project *plc = startIncrementingSimulation(window, &why);
+    ASSERT_TRUE(plc) << why.toStdString();
     // Past the monitor's first readings: five of its periods.
     QStringList labels;
     QElapsedTimer watched;
@@ -850,6 +864,49 @@ TEST_F(ProjectFlow, TheStatusLabelSaysRunFromTheStartOfTheSimulationOn)
     }
     labels.removeDuplicates();
     EXPECT_EQ(labels.join('|').toStdString(), "   PLC_0 : Run   ");
+    plc->onPLCCloseConnest(false);
+    EXPECT_TRUE(window.closeProject(false));
+    uninstallBuildParts();
+}
+
+// The simulator held (stopped) while the window shows its PLC: the status label and the message window say the PLC
+// is not answering, and the label says Run again once the simulator is let go.
+TEST_F(ProjectFlow, TheStatusLabelSaysNotAnsweringWhileTheSimulatorIsHeldAndRunOnceLetGo)
+{
+    installBuildParts();
+    IdeSimulator sim;
+    MainWindow window;
+    QString why;
+    PLC_Project *plc = startIncrementingSimulation(window, &why);
+    ASSERT_TRUE(plc) << why.toStdString();
+    const ProcessIdentity simulator = simulatorOfTheIde();
+    ASSERT_TRUE(simulator.isKnown());
+    const auto label = [&window] { return window.plcStatusLabel()->text().trimmed(); };
+    ASSERT_TRUE(waitUntil([&] { return label() == "PLC_0 : Run"; })) << label().toStdString();
+    const auto messages = [&window] {
+        QStringList lines;
+        QTreeWidget *output = window.findChild<BuildDockWidget *>(QStringLiteral("dockWidgetBuild"))->mainWnd()->treeWidget();
+        for (QTreeWidgetItemIterator it(output); *it; ++it)
+            lines << (*it)->text(2);
+        return lines;
+    };
+    // The message window's line of the text, behind the lead word of its kind.
+    const auto shows = [&messages](const QString &text) {
+        const QStringList lines = messages();
+        return std::any_of(lines.begin(), lines.end(), [&text](const QString &line) { return line.endsWith(text); });
+    };
+
+    ASSERT_EQ(::kill(pid_t(simulator.pid), SIGSTOP), 0);
+    EXPECT_TRUE(waitUntil([&] { return label() == "PLC_0 : Not answering"; }, 30000)) << label().toStdString();
+    EXPECT_TRUE(shows("The simulated PLC \"PLC_0\" is not answering; the IDE waits for it while its simulator holds it."))
+        << messages().join('|').toStdString();
+    saveScreenshot(window, QStringLiteral("simulation-not-answering.png"));
+    ASSERT_EQ(::kill(pid_t(simulator.pid), SIGCONT), 0);
+    EXPECT_TRUE(waitUntil([&] { return label() == "PLC_0 : Run"; }, 30000)) << label().toStdString();
+    EXPECT_TRUE(plc->online);
+    EXPECT_TRUE(shows("The simulated PLC \"PLC_0\" answers again.")) << messages().join('|').toStdString();
+    // A silent PLC refused nothing: every variable is monitored as before.
+    EXPECT_EQ(messages().filter("Online monitoring:"), QStringList()) << messages().join('|').toStdString();
     plc->onPLCCloseConnest(false);
     EXPECT_TRUE(window.closeProject(false));
     uninstallBuildParts();

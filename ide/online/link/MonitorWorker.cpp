@@ -54,6 +54,7 @@ void MonitorWorker::startMonitoring()
     m_stopRequested = false;
     m_finished = false;
     m_silent = false;
+    m_unanswered = false;
     m_timer->start(m_interval);
 }
 
@@ -121,6 +122,10 @@ void MonitorWorker::activatePage(int page)
 
 int MonitorWorker::configureAndRead(QByteArray &reply)
 {
+    // After a tick the PLC left unanswered only the short read is tried until it answers again: a configuration
+    // exchange would hold this thread through all its retries on every tick of a silence.
+    if (m_unanswered)
+        return m_link->readMonitor(reply);
     const int page = nextPage();
     if (page < 0)
         return m_link->readMonitor(reply);
@@ -128,11 +133,15 @@ int MonitorWorker::configureAndRead(QByteArray &reply)
     // A refused configuration is not sent again until the monitored set changes: each try
     // costs the link its whole retry time.
     if (m_plan.pages().size() == 1) {
-        if (m_link->configureMonitor(request) == PLCConnect::Ok)
+        if (m_link->configureMonitor(request) == PLCConnect::Ok) {
             activatePage(page);
-        else
+            return m_link->readMonitor(reply);
+        }
+        // A PLC that answers neither is silent, not refusing: the page is asked for again on the next tick.
+        const int rc = m_link->readMonitor(reply);
+        if (rc == PLCConnect::Ok)
             refusePage(std::size_t(page));
-        return m_link->readMonitor(reply);
+        return rc;
     }
     // Pages in turn: the configuration and its read go out together, so a tick stays one exchange.
     const int rc = m_link->configureAndReadMonitor(request, reply);
@@ -223,6 +232,7 @@ void MonitorWorker::doMonitoring()
     int rc = PLCConnect::Error;
     if (m_link)
         rc = configureAndRead(reply);
+    m_unanswered = rc == PLCConnect::ReadTimeout || rc == PLCConnect::OpenFailed;
     // A reply without halt flag and step holds no values: taking it as a read
     // would leave stale values looking live.
     const bool usable = rc == PLCConnect::Ok && (reply.size() >= HeaderSize || !expectsValues());

@@ -96,4 +96,5 @@ private:
     bool m_finished = false;
     bool m_silenceEnds = true;
     bool m_silent = false;
+    bool m_unanswered = false;  // the last tick got no answer at all
 };

@@ -27,6 +27,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTcpSocket>
 #include <QTextBrowser>
 #include <QTimer>
 #include <QTreeWidget>
@@ -74,6 +75,21 @@ bool waitUntil(const std::function<bool()> &done, int ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     }
     return true;
+}
+
+ProcessIdentity simulatorOfTheIde()
+{
+    QTcpSocket line;
+    line.connectToHost(QHostAddress::LocalHost, quint16(SimProcessManager::instance()->controlPort()));
+    ProcessIdentity simulator;
+    // The connection is the simulator's once its event loop has taken it.
+    if (line.waitForConnected(10000))
+        waitUntil([&] {
+            simulator = ProcessIdentity::ofConnectionPeer(line.peerAddress(), line.peerPort(), line.localAddress(),
+                                                          line.localPort());
+            return simulator.isKnown();
+        });
+    return simulator;
 }
 
 void clickBoxButton(ModernMessageBox *box, int standardButton, const QString &text)

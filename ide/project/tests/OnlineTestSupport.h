@@ -1,5 +1,6 @@
 #pragma once
 
+#include <foundation/link/ProcessIdentity.h>
 #include <frames/FrameHost.h>
 #include <frames/Framebase.h>
 #include <online/link/tests/LinkTestPeer.h>
@@ -73,6 +74,10 @@ QByteArray passwordDigest(const char *password);
 
 // Processes events until done() holds; false after ms milliseconds.
 bool waitUntil(const std::function<bool()> &done, int ms = 20000);
+
+// The simulator of the IDE's process manager: the process that takes a connection on its control port;
+// unknown when none does within 20 s.
+ProcessIdentity simulatorOfTheIde();
 
 // Clicks the box's standard button, or the button with that text.
 void clickBoxButton(ModernMessageBox *box, int standardButton, const QString &text = QString());

@@ -28,7 +28,6 @@
 #include <project/ProjectTree.h>
 
 #include <foundation/link/LinkProtocol.h>
-#include <foundation/link/ProcessIdentity.h>
 
 #include <QApplication>
 #include <QDir>
@@ -807,17 +806,8 @@ TEST_F(PlcSimulation, AHeldSimulatorIsWaitedForAndItsPlcAnswersAgainWhenLetGo)
         return waitUntil([&] { return plc->online && wordValue(d0) == 42 && status() == "Run"; }, 30000);
     };
     ASSERT_TRUE(answersAgain()) << status().toStdString();
-    // The simulator is the process that answers on its control port.
-    QTcpSocket line;
-    line.connectToHost(QHostAddress::LocalHost, quint16(SimProcessManager::instance()->controlPort()));
-    ASSERT_TRUE(line.waitForConnected(10000));
-    ProcessIdentity simulator;
-    ASSERT_TRUE(waitUntil([&] {
-        simulator = ProcessIdentity::ofConnectionPeer(line.peerAddress(), line.peerPort(), line.localAddress(),
-                                                      line.localPort());
-        return simulator.isKnown();
-    }));
-    line.close();
+    const ProcessIdentity simulator = simulatorOfTheIde();
+    ASSERT_TRUE(simulator.isKnown());
 
     const QStringList waitedFor{"Warning: The simulated PLC \"PLC_0\" is not answering; the IDE waits for it while its "
                                 "simulator holds it.",
