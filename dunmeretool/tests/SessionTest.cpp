@@ -25,6 +25,7 @@
 #include <QTabWidget>
 #include <QWindow>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -336,33 +337,65 @@ TEST_F(Session, OpeningOverManyCouplersKeepsTheWindowAnsweringAndShowsThemAll)
     EXPECT_EQ(opened, expected);
 }
 
-// A click on the window while it opens, here on its title bar's close button, meets every coupler loaded: the tool
-// closes untouched, with no question and nothing sent.
+// Input to any widget of the window while it opens, not only to the window itself: a press there meets every
+// coupler loaded, on the title bar's close button, the half-loaded coupler list, the module's tabs and the status
+// bar alike; the tool then closes untouched, with no question and nothing sent.
 TEST_F(Session, AClickWhileTheToolOpensMeetsEveryCoupler)
 {
-    parameter.modules = manyCouplers(48);
-    QSignalSpy saved(&parameter, &ToolParameter::modulesSaved);
-    ModalScript modals;
-    bool clicked = false, openingAtTheClick = false;
-    int loadedAtTheClick = 0;
-    QTimer poll;
-    poll.setInterval(1);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        MainWindow *window = shownToolWindow();
-        if (clicked || !window || (window->isOpening() && window->couplerList().isEmpty()))
-            return;
-        clicked = true;
-        openingAtTheClick = window->isOpening();
-        loadedAtTheClick = window->couplerList().size();
-        closeWithTitleBar(window);
-    });
-    poll.start();
-    EXPECT_EQ(showOrvikTool(parameter, 0), 0);
-    poll.stop();
-    EXPECT_TRUE(openingAtTheClick);
-    EXPECT_LT(loadedAtTheClick, 48) << "clicked while the couplers loaded";
-    EXPECT_EQ(saved.count(), 0);
-    EXPECT_TRUE(modals.boxes.isEmpty()) << modals.boxes.join('\n').toStdString();
+    struct PressSeen : QObject
+    {
+        std::function<void()> pressed;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::MouseButtonPress)
+                pressed();
+            return false;
+        }
+    };
+    const struct {
+        const char *name;
+        QWidget *(*target)(MainWindow *);
+    } targets[] = {
+        {"the title bar's close button", [](MainWindow *w) -> QWidget * { return w->findChild<QPushButton *>("closebutton"); }},
+        {"the coupler list", [](MainWindow *w) -> QWidget * { return w->findChild<QTreeWidget *>("treeWidget")->viewport(); }},
+        {"the module's tabs", [](MainWindow *w) -> QWidget * { return w->findChild<QTabWidget *>("tabWidget_main")->tabBar(); }},
+        {"the status bar", [](MainWindow *w) -> QWidget * { return w->findChild<QStatusBar *>("statusbar"); }},
+    };
+    for (const auto &target : targets) {
+        SCOPED_TRACE(target.name);
+        parameter.modules = manyCouplers(48);
+        QSignalSpy saved(&parameter, &ToolParameter::modulesSaved);
+        ModalScript modals;
+        bool clicked = false, openingAtTheClick = false;
+        int loadedAtTheClick = 0, loadedAtThePress = -1;
+        PressSeen seen;
+        QTimer poll;
+        poll.setInterval(1);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            MainWindow *window = shownToolWindow();
+            if (clicked || !window || (window->isOpening() && window->couplerList().isEmpty()))
+                return;
+            clicked = true;
+            openingAtTheClick = window->isOpening();
+            loadedAtTheClick = window->couplerList().size();
+            QWidget *widget = target.target(window);
+            ASSERT_NE(widget, nullptr);
+            seen.pressed = [&, window] { loadedAtThePress = window->couplerList().size(); };
+            widget->installEventFilter(&seen);
+            QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, QPoint(4, widget->height() / 2));
+            widget->removeEventFilter(&seen);
+            if (window->isVisible())
+                closeWithTitleBar(window);
+        });
+        poll.start();
+        EXPECT_EQ(showOrvikTool(parameter, 0), 0);
+        poll.stop();
+        EXPECT_TRUE(openingAtTheClick);
+        EXPECT_LT(loadedAtTheClick, 48) << "clicked while the couplers loaded";
+        EXPECT_EQ(loadedAtThePress, 48) << "the press met every coupler";
+        EXPECT_EQ(saved.count(), 0);
+        EXPECT_TRUE(modals.boxes.isEmpty()) << modals.boxes.join('\n').toStdString();
+    }
 }
 
 // Parent changes of the linked devices pages while it counts: each is a restyle of the whole page.
