@@ -1,8 +1,9 @@
 // The serial Modbus masters against an RTU slave that answers at once, in the time its line takes: the panel
 // runtime's master polling eight tags, each its own read, every 100 ms, and the simulated PLC's master reading
-// one register after another, at 9600 and 19200 baud. Target: the runtime's tags read at their configured period
-// where the line carries that many reads (at 19200 baud; at 9600 the line's time of eight reads is some 190 ms),
-// the simulated master as many reads a second as the line carries (some 42 at 9600 baud, 80 at 19200).
+// one register after another, at 9600 and 19200 baud, and at 9600 on a line that echoes each request (a two-wire
+// converter whose receiver stays on). Target: the runtime's tags read at their configured period where the line
+// carries that many reads (at 19200 baud; at 9600 the line's time of eight reads is some 190 ms), the simulated
+// master as many reads a second as the line carries (some 42 at 9600 baud, 80 at 19200), the echoing line alike.
 #include <foundation/modbus/ModbusChecksum.h>
 #include <modbus/ModbusContext.h>
 #include <drivers/common/HmiDriverApi.h>
@@ -28,11 +29,11 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Station 1 on a pseudo-terminal: each read of holding registers answered whole once a line at the rate would
-// have carried the request, a frame gap and the answer.
+// have carried the request, a frame gap and the answer; on an echoing line the request comes back at once first.
 class AnsweringSlave
 {
 public:
-    explicit AnsweringSlave(int baud) : m_baud(baud)
+    AnsweringSlave(int baud, bool echo) : m_baud(baud), m_echo(echo)
     {
         char name[128] = {};
         int far = -1;
@@ -84,6 +85,8 @@ private:
 
     void answer(const uint8_t *request)
     {
+        if (m_echo)
+            (void)!::write(m_fd, request, 8);
         const int count = request[4] << 8 | request[5];
         std::vector<uint8_t> reply{request[0], request[1], uint8_t(2 * count)};
         for (int i = 0; i < count; ++i) {
@@ -101,6 +104,7 @@ private:
     }
 
     int m_baud;
+    bool m_echo;
     int m_fd = -1;
     int m_far = -1;
     std::atomic<bool> m_stop{false};
@@ -124,7 +128,7 @@ struct TagCounter
 void BM_RuntimeRtuMasterPolls(benchmark::State &state)
 {
     const int baud = int(state.range(0));
-    AnsweringSlave slave(baud);
+    AnsweringSlave slave(baud, state.range(1) != 0);
     QLibrary plugin(QStringLiteral(TARNLINK_MODBUS_RTU_PATH));
     const auto getApi = reinterpret_cast<HmiGetApiFunction>(plugin.resolve("tarnlink_get_api"));
     HmiDriverApi api{};
@@ -179,13 +183,20 @@ void BM_RuntimeRtuMasterPolls(benchmark::State &state)
     state.counters["configured_period_ms"] = kPollMs;
     api.destroy(d);
 }
-BENCHMARK(BM_RuntimeRtuMasterPolls)->Arg(9600)->Arg(19200)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+// Arguments: the rate, and whether the line echoes.
+BENCHMARK(BM_RuntimeRtuMasterPolls)
+    ->Args({9600, 0})
+    ->Args({19200, 0})
+    ->Args({9600, 1})
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 // One register after another, each its own request, with a time-out of 500 ms.
 void BM_SimulatedRtuMasterReads(benchmark::State &state)
 {
     const int baud = int(state.range(0));
-    AnsweringSlave slave(baud);
+    AnsweringSlave slave(baud, state.range(1) != 0);
     ModbusContext *ctx = slave.path.empty() ? nullptr : mb_new_serial(slave.path.c_str(), baud, 'N', 8, 1);
     if (!ctx || mb_set_slave(ctx, 1) != 0 || mb_set_response_timeout(ctx, 0, 500000) != 0 || mb_connect(ctx) != 0) {
         state.SkipWithError("no pseudo-terminal or connection");
@@ -206,6 +217,12 @@ void BM_SimulatedRtuMasterReads(benchmark::State &state)
     mb_close(ctx);
     mb_free(ctx);
 }
-BENCHMARK(BM_SimulatedRtuMasterReads)->Arg(9600)->Arg(19200)->MinTime(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SimulatedRtuMasterReads)
+    ->Args({9600, 0})
+    ->Args({19200, 0})
+    ->Args({9600, 1})
+    ->MinTime(3)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -604,11 +604,12 @@ TEST(ModbusAsciiDriver, FramesAndBadReplies)
 
 // A line that brings the master's requests back (a two-wire converter whose receiver stays on), the echo at once
 // or after the request could have crossed: every read of every function, several coils and inputs in one, gives
-// its own values good, none thrown away, at the pace of the same slave on a line without echo.
+// its own values good, none thrown away, at the pace of the same slave on a line without echo; lines drawn at
+// other times and rates alike.
 TEST(ModbusRtuDriver, AnEchoingLineIsReadAtItsPace)
 {
     const TableTags tags;
-    for (const ConverterCase &c : kEchoingLineCases) {
+    for (const ConverterCase &c : echoingLineCases()) {
         SCOPED_TRACE(c.name);
         const PacedReads plain = readTableBehind(withoutEcho(c), tags.map(50), 1000);
         const PacedReads echoed = readTableBehind(c, tags.map(50), 1000);
@@ -656,10 +657,11 @@ TEST(ModbusRtuDriver, ARequestsEchoConfirmsNoWrite)
 }
 
 // A converter that sends the last answer again the moment the next request goes, before a slave 20 to 80 ms late:
-// no tag ever reads good with another tag's value; the readings a copy took are thrown away.
+// no tag ever reads good with another tag's value; the readings a copy took are thrown away. Converters drawn at
+// other delays and rates alike.
 TEST(ModbusRtuDriver, ACrossingConverterFillsNoTagWithAnothersValue)
 {
-    for (const ConverterCase &c : kCrossingConverterCases) {
+    for (const ConverterCase &c : crossingConverterCases()) {
         SCOPED_TRACE(c.name);
         // Two reads of one shape: registers 0 and 10, or coils 0-9 and 20-29.
         std::vector<std::string> ids, addresses;

@@ -523,7 +523,8 @@ std::vector<int> packedBits(bool (*on)(int), int first, int count)
 
 // A line that brings the master's requests back (a two-wire converter whose receiver stays on), the echo at once or
 // after the request could have crossed: every slot of every function, several coils and inputs in one read, holds
-// its own data with its status word 0 throughout, read at the pace of the same slave on a line without echo.
+// its own data with its status word 0 throughout, read at the pace of the same slave on a line without echo; lines
+// drawn at other times and rates alike.
 TEST_F(ModbusMasterTest, AnEchoingLineIsReadAtItsPace)
 {
     QTemporaryDir settings;
@@ -532,7 +533,7 @@ TEST_F(ModbusMasterTest, AnEchoingLineIsReadAtItsPace)
                                        {2, 0, 13, packedBits(TableRtuSlave::inputOn, 0, 13)},
                                        {3, 0, 2, {1000, 1001}},
                                        {4, 0, 1, {2000}}};
-    for (const ConverterCase &c : kEchoingLineCases) {
+    for (const ConverterCase &c : echoingLineCases()) {
         SCOPED_TRACE(c.name);
         const SlotRun plain = readTableSlots(withoutEcho(c), reads, 1000);
         const SlotRun echoed = readTableSlots(c, reads, 1000);
@@ -546,12 +547,13 @@ TEST_F(ModbusMasterTest, AnEchoingLineIsReadAtItsPace)
 }
 
 // A converter that sends the last answer again the moment the next request goes, before a slave 20 to 80 ms late:
-// no slot ever holds another slot's data; the reads a copy answered set the slot's status word.
+// no slot ever holds another slot's data; the reads a copy answered set the slot's status word. Converters drawn
+// at other delays and rates alike.
 TEST_F(ModbusMasterTest, ACrossingConverterFillsNoSlotWithAnothersData)
 {
     QTemporaryDir settings;
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
-    for (const ConverterCase &c : kCrossingConverterCases) {
+    for (const ConverterCase &c : crossingConverterCases()) {
         SCOPED_TRACE(c.name);
         const std::vector<TableSlot> reads =
             c.coils ? std::vector<TableSlot>{{1, 0, 10, packedBits(TableRtuSlave::coilOn, 0, 10)},

@@ -27,11 +27,13 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstring>
 #include <chrono>
 #include <functional>
+#include <iterator>
 #include <random>
 #include <string>
 #include <thread>
@@ -164,20 +166,26 @@ inline AnsweringSlaveCase withoutCopy(const AnsweringSlaveCase &c)
 {
     return AnsweringSlaveCase{c.name, c.answerMs, -1, c.baud};
 }
+// The seeds of the environment variable (comma-separated), else of fallback.
+inline QList<QByteArray> testSeeds(const char *variable, const char *fallback)
+{
+    QList<QByteArray> seeds;
+    for (const QByteArray &seed : (qEnvironmentVariableIsSet(variable) ? qgetenv(variable) : QByteArray(fallback)).split(','))
+        seeds.append(seed.trimmed());
+    return seeds;
+}
+
 // Copying slaves drawn from the seeds of QUORVANTIS_COPYING_SLAVE_SEEDS (comma-separated), else of 1, 2 and 3: an
 // answer 0 to 30 ms after the request, its copy 1 to 40 ms after it, at 9600, 19200 or 38400 baud.
 inline std::vector<AnsweringSlaveCase> drawnCopyingSlaveCases()
 {
-    const QByteArray seeds = qEnvironmentVariableIsSet("QUORVANTIS_COPYING_SLAVE_SEEDS")
-                                 ? qgetenv("QUORVANTIS_COPYING_SLAVE_SEEDS")
-                                 : QByteArray("1,2,3");
     std::vector<AnsweringSlaveCase> cases;
-    for (const QByteArray &seed : seeds.split(',')) {
-        std::mt19937 draw(unsigned(seed.trimmed().toUInt()));
+    for (const QByteArray &seed : testSeeds("QUORVANTIS_COPYING_SLAVE_SEEDS", "1,2,3")) {
+        std::mt19937 draw(unsigned(seed.toUInt()));
         const int answerMs = int(draw() % 31);
         const int copyMs = 1 + int(draw() % 40);
         const int baud = std::array<int, 3>{9600, 19200, 38400}[draw() % 3];
-        cases.push_back({"seed " + seed.trimmed().toStdString() + ": answered after " + std::to_string(answerMs)
+        cases.push_back({"seed " + seed.toStdString() + ": answered after " + std::to_string(answerMs)
                              + " ms, again " + std::to_string(copyMs) + " ms later at " + std::to_string(baud),
                          answerMs, copyMs, baud});
     }
@@ -268,15 +276,36 @@ struct ConvertedLine
 };
 
 // Lines whose converter echoes the master's requests, at once or after the request could have crossed, in front
-// of a slave answering 10 ms after, at 9600 to 115200 baud. (A slave whose answers take one time and then less than
-// half of it has its readings thrown away on any line: an answer in half the first one's time is taken for a copy.)
+// of a slave answering 30 ms after, at 9600 to 115200 baud. (A slave whose answers take one time and then less than
+// half of it has its readings thrown away on any line: an answer in half the first one's time is taken for a copy.
+// The slave's time is long enough that a busy machine's delays seldom make one answer take twice another's.)
 inline const ConverterCase kEchoingLineCases[] = {
-    {"an echo at once, 9600 baud", "echo", 0, 10, 10, 9600},
+    {"an echo at once, 9600 baud", "echo", 0, 30, 30, 9600},
     {"an echo and the answer at once, as on a virtual line, 9600 baud", "echo", 0, 0, 0, 9600},
-    {"an echo 25 ms late, 9600 baud", "echo", 25, 10, 10, 9600},
-    {"an echo 15 ms late, 19200 baud", "echo", 15, 10, 10, 19200},
-    {"an echo 8 ms late, 115200 baud", "echo", 8, 10, 10, 115200},
+    {"an echo 25 ms late, 9600 baud", "echo", 25, 30, 30, 9600},
+    {"an echo 15 ms late, 19200 baud", "echo", 15, 30, 30, 19200},
+    {"an echo 8 ms late, 115200 baud", "echo", 8, 30, 30, 115200},
 };
+// The rates the lines of the drawn cases run at.
+inline constexpr int kDrawnLineBauds[] = {9600, 19200, 38400, 57600, 115200};
+
+// The echoing lines of kEchoingLineCases and those drawn from the seeds of QUORVANTIS_ECHO_LINE_SEEDS, else of 1:
+// the echo 0 to 30 ms after the request came, the answer 30 ms after it crossed, at a rate of
+// kDrawnLineBauds.
+inline std::vector<ConverterCase> echoingLineCases()
+{
+    std::vector<ConverterCase> cases(std::begin(kEchoingLineCases), std::end(kEchoingLineCases));
+    for (const QByteArray &seed : testSeeds("QUORVANTIS_ECHO_LINE_SEEDS", "1")) {
+        std::mt19937 draw(unsigned(seed.toUInt()));
+        const int echoMs = int(draw() % 31);
+        const int baud = kDrawnLineBauds[draw() % std::size(kDrawnLineBauds)];
+        cases.push_back({"seed " + seed.toStdString() + ": an echo " + std::to_string(echoMs) + " ms late, "
+                             + std::to_string(baud) + " baud",
+                         "echo", echoMs, 30, 30, baud});
+    }
+    return cases;
+}
+
 // The same slave on a line without echo: the pace an echoing line is read at.
 inline ConverterCase withoutEcho(const ConverterCase &c)
 {
@@ -292,6 +321,26 @@ inline const ConverterCase kCrossingConverterCases[] = {
     {"coils, a slave 30-40 ms late, 115200 baud", "crossing", 0, 30, 40, 115200, true},
 };
 constexpr int kCrossingReadPeriodMs = 250;
+
+// The crossing converters of kCrossingConverterCases and those drawn from the seeds of
+// QUORVANTIS_CROSSING_CONVERTER_SEEDS, else of 1: a slave 20 to 80 ms late (a span of up to 10 ms), at a rate
+// of kDrawnLineBauds, reads of registers or of coils.
+inline std::vector<ConverterCase> crossingConverterCases()
+{
+    std::vector<ConverterCase> cases(std::begin(kCrossingConverterCases), std::end(kCrossingConverterCases));
+    for (const QByteArray &seed : testSeeds("QUORVANTIS_CROSSING_CONVERTER_SEEDS", "1")) {
+        std::mt19937 draw(unsigned(seed.toUInt()));
+        const int from = 20 + int(draw() % 51);
+        const int to = std::min(80, from + int(draw() % 11));
+        const int baud = kDrawnLineBauds[draw() % std::size(kDrawnLineBauds)];
+        const bool coils = draw() % 2 == 1;
+        cases.push_back({"seed " + seed.toStdString() + ": " + (coils ? "coils" : "registers") + ", a slave "
+                             + std::to_string(from) + "-" + std::to_string(to) + " ms late, " + std::to_string(baud)
+                             + " baud",
+                         "crossing", 0, from, to, baud, coils});
+    }
+    return cases;
+}
 
 // A single write on a line that echoes, to a slave that never answers or to one that does, the line fresh or after
 // a read showed its echo; and on a line without echo. The echo comes before the request could have crossed the
