@@ -4,6 +4,7 @@
 #include <ladder/doc/undo/LadderCommands.h>
 #include "LadderParams.h"
 #include "ldeditsForm.h"
+#include <ladder/cells/OperandConversion.h>
 #include <ladder/doc/CallBoxChecks.h>
 
 #include <plcmodel/ConstantSyntax.h>
@@ -115,7 +116,10 @@ bool UserFunc_Element::commitPinText(const PortPtr &pin, const QString &typed, Q
 {
     if (!pin)
         return false;
-    QString text = isSymbolName(typed) ? typed : typed.toUpper();
+    // Devices are named in any case, as in ST; a variable keeps its own; ADR( ) of either alike.
+    const auto caseOf = [](const QString &operand) { return isSymbolName(operand) ? operand : operand.toUpper(); };
+    const QString addressed = addressedOperand(typed);
+    QString text = addressed.isEmpty() ? caseOf(typed) : QStringLiteral("ADR(%1)").arg(caseOf(addressed));
     if (text.isEmpty())
         text = kUnbound;
     const LDSceneOwner *network = cell()->sceneOwner();

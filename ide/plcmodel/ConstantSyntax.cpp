@@ -172,8 +172,8 @@ bool isStringLiteral(const QString &text)
     const QChar first = t.front();
     if ((first != QLatin1Char('"') && first != QLatin1Char('\'')) || t.back() != first)
         return false;
-    const QStringRef inner = t.midRef(1, t.size() - 2);
-    return !inner.contains(QLatin1Char('"')) && !inner.contains(QLatin1Char('\''));
+    // A text in one quote may hold the other: "it's".
+    return !t.midRef(1, t.size() - 2).contains(first);
 }
 
 bool isTypedConstant(const QString &text)

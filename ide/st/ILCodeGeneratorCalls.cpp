@@ -1289,7 +1289,8 @@ bool ILCodeGenerator::inOutTakes(const PLC_VAR_PTR &argument, const PLC_DataType
 
 bool ILCodeGenerator::copiesBack(const PLC_VAR_PTR &operand, const PLC_VAR_PTR &target)
 {
-    return operand != target && !hasConstantValue(target);
+    // A place reached through a pointer is the target's own: nothing to copy.
+    return operand != target && !hasConstantValue(target) && !operand->address().startsWith(QLatin1Char('*'));
 }
 
 PLC_VAR_PTR ILCodeGenerator::writeBackOperand(const TempFrameMark &frame, const PLC_VAR_PTR &target,
@@ -1330,6 +1331,20 @@ PLC_VAR_PTR ILCodeGenerator::writeBackOperand(const TempFrameMark &frame, const 
     if (!word) {
         reportError(kError, saved, stLine);
         return nullptr;
+    }
+    if (inOut && effectiveTypeKind(*target) == PLC_TypeKind::Bool
+        && target->address().startsWith(QLatin1String("*SD"))) {
+        // A BOOL reached through a saved pointer (a member of an indexed structure) is no value to
+        // copy: the in-out shares its bit through a copy of the pointer.
+        const PLC_VAR_PTR pointer = allocTempOfKind(PLC_TypeKind::Dint, stLine);
+        if (!pointer)
+            return nullptr;
+        emitLine(QStringLiteral("DMOV %1 %2").arg(target->address().mid(1), pointer->address()), stLine);
+        PLC_VAR_PTR shared = newPlcVar(target->name(), PLC_VarKind::Temp);
+        shared->setAddress(QStringLiteral("*") + pointer->address());
+        shared->setDataType(target->dataType());
+        shared->setId(-1);
+        return shared;
     }
     const PLC_VAR_PTR temporary = allocTemp(target->dataType(), stLine);
     if (!temporary) {

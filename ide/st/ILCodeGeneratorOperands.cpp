@@ -29,10 +29,8 @@ qint32 integerLiteralKind(quint64 value)
 // The escapes of a STRING literal resolved ($$, $', $L, $N, $P, $R, $T, $hh): the text the
 // variable holds. Empty with ok false where a character could not stand between the quotes of
 // the PLC's code: a quote, a line end or a NUL.
-QString resolvedStringText(const QString &literal, bool *ok)
+QString resolvedStringText(const QString &literal)
 {
-    *ok = true;
-    const QChar quote = literal.at(0);
     const QString body = literal.mid(1, literal.size() - 2);
     QString text;
     for (int i = 0; i < body.size(); ++i) {
@@ -57,11 +55,17 @@ QString resolvedStringText(const QString &literal, bool *ok)
         } else
             text += body.at(i);  // $$, $' and $"
     }
-    for (const QChar c : text) {
-        if (c == quote || c == QLatin1Char('\n') || c == QLatin1Char('\r') || c.unicode() == 0)
-            *ok = false;
-    }
     return text;
+}
+
+// The quote the code's constant of the text is written in: the literal's own, or the other one where
+// the text holds that; none where the text holds both, a line end or a NUL, which no constant holds.
+QChar constantQuote(const QString &text, QChar own)
+{
+    if (text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')) || text.contains(QChar(0)))
+        return QChar();
+    const QChar other = own == QLatin1Char('\'') ? QLatin1Char('"') : QLatin1Char('\'');
+    return !text.contains(own) ? own : !text.contains(other) ? other : QChar();
 }
 
 } // namespace
@@ -188,16 +192,16 @@ antlrcpp::Any ILCodeGenerator::visitConstant(STParser::ConstantContext *ctx)
     if (ctx->DECIMAL_ADDRESS())
         return typed(QStringLiteral("K") + text, PLC_TypeKind::Int);
     if (ctx->STRING_LITERAL() || ctx->WSTRING_LITERAL()) {
-        bool fits = false;
-        const QString resolved = resolvedStringText(text, &fits);
-        if (!fits) {
+        const QString resolved = resolvedStringText(text);
+        const QChar quote = constantQuote(resolved, text.at(0));
+        if (quote.isNull()) {
             reportError(QStringLiteral("Error"),
-                        tr("STRING constant %1 holds a quote, a line end or a NUL, which the PLC's code cannot hold "
-                           "in a constant").arg(text),
+                        tr("STRING constant %1 holds both quotes, a line end or a NUL, which the PLC's code cannot "
+                           "hold in a constant").arg(text),
                         sourceLine(ctx));
             return makeValueResult(nullptr);
         }
-        return makeValueResult(makeStringConstant(text.at(0) + resolved + text.at(0)));
+        return makeValueResult(makeStringConstant(quote + resolved + quote));
     }
     reportError(QStringLiteral("Error"), tr("Unsupported constant type"), sourceLine(ctx));
     return makeValueResult(nullptr);

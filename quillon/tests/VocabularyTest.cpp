@@ -108,7 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SyntaxCase{"special_relay", isBitDeviceOperand, "SM12", true},
                       SyntaxCase{"register_is_no_bit", isBitDeviceOperand, "D0", false},
                       SyntaxCase{"scoped_register_is_no_bit", isBitDeviceOperand, "GVL::D0", false},
-                      SyntaxCase{"string_with_inner_quote", isStringLiteral, "'a\"b'", false},
+                      SyntaxCase{"string_with_the_other_quote", isStringLiteral, "'a\"b'", true},
+                      SyntaxCase{"string_with_its_own_quote", isStringLiteral, "'a'b'", false},
                       SyntaxCase{"offset_with_bit", isOffsetOperand, "#3[10].2", true}),
     [](const ::testing::TestParamInfo<SyntaxCase> &info) { return std::string(info.param.name); });
 

@@ -276,4 +276,60 @@ TEST_F(LadderCallBoxRoad, RandomCallsReadAndWriteThroughTheirPinsAsTheGeneratorE
     EXPECT_EQ(programs, seeds.size());
 }
 
+// A pin's text is taken as ST takes it: ADR( ) and a device in any case. A name that is an instance, a
+// block or a type is no name to declare: typed into a pin it is refused with its reason and no question,
+// and the project gains no variable of that name. The call then reads and writes through the pointer.
+TEST_F(LadderCallBoxRoad, PinTextsAreTakenAsStTakesThemAndNamesOfBlocksAreNeverDeclared)
+{
+    IdeSimulator sim;
+    PLC_Project *plc = addPlc(*project, QStringLiteral("PLC_0"));
+    StandInMainWindow window(project.get());
+    ProgramEditorFrame *top = addBlock(plc->getFBs(), QStringLiteral("Top"), 1);
+    ASSERT_NE(top, nullptr);
+    ASSERT_TRUE(writeStBlock(top,
+                             QStringLiteral("VAR_INPUT\n    A : INT;\n    P : POINTER TO INT;\nEND_VAR\n"
+                                            "VAR_OUTPUT\n    R : INT;\nEND_VAR"),
+                             QStringLiteral("R := P^ + A;\nP^ := 77;")));
+    ldeditsForm *main = ladderOf(plc->mainFrame());
+    ASSERT_TRUE(rung(main, 0, {cell<LdCell>({"SM0"}, nullptr, 0),
+                               cell<InstructionCell>({QStringLiteral("K43"), QStringLiteral("D310")}, "MOV", 1, 3)}));
+    auto *box = new CallBoxCell(0, 1, 0, 3, 3);
+    box->userFunInfo->funpath = top->fullPath(true);
+    box->userFunInfo->instname = QStringLiteral("top1");
+    box->rebuildPorts(top->variables());
+    ASSERT_TRUE(rung(main, 1, {cell<LdCell>({"SM0"}, nullptr, 0), box}));
+    LDScene *scene = main->networkList().at(1)->ldScene();
+    (void)painted(scene);
+    const auto boxNow = [scene] { return dynamic_cast<CallBoxCell *>(scene->elementAt(1, 0)); };
+    const auto drawnBox = [&] { return dynamic_cast<UserFunc_Element *>(scene->drawingOf(boxNow())); };
+    ASSERT_NE(drawnBox(), nullptr);
+    for (const char *name : {"top1", "Top", "TOP1", "top"}) {
+        SCOPED_TRACE(name);
+        ModalAnswerer answerer(answerWith(QDialogButtonBox::Yes));
+        QString refusal;
+        EXPECT_FALSE(drawnBox()->commitPinText(boxNow()->allPortItems().at(0), QString::fromLatin1(name), &refusal));
+        EXPECT_TRUE(answerer.texts.filter(QStringLiteral("Declare variable")).isEmpty())
+            << answerer.texts.join('\n').toStdString();
+        EXPECT_TRUE(refusal.contains(QStringLiteral("does not fit the INT port 'A'"))) << refusal.toStdString();
+        (void)painted(scene);
+    }
+    typePins(scene, {QStringLiteral("2"), QStringLiteral("adr(d310)"), QStringLiteral("D200")});
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(boxNow()->allPortItems().at(1)->Refvar, QStringLiteral("ADR(D310)"));
+    {
+        ModalAnswerer answerer;
+        QString error;
+        ASSERT_TRUE(plc->startVirUvuulation(&error)) << (answerer.texts.join('\n') + error).toStdString();
+    }
+    const PLC_VAR_PTR result = reader(plc, "D200", PLC_TypeKind::Int);
+    const PLC_VAR_PTR written = reader(plc, "D310", PLC_TypeKind::Int);
+    WatchFrame watchResult(plc, result), watchWritten(plc, written);
+    window.open = {&watchResult, &watchWritten};
+    // Each scan's MOV gives D310 43 before the call reads it and writes 77.
+    EXPECT_TRUE(waitUntil([&] { return wordValue(result) == 45 && wordValue(written) == 77; }))
+        << wordValue(result) << " " << wordValue(written);
+    window.open.clear();
+    plc->onPLCCloseConnest(false);
+}
+
 } // namespace

@@ -743,8 +743,9 @@ TEST_F(StProgramsRoad, RefusedConstantsAreNamedAsWritten)
 }
 
 // A literal given to a user function's or block's input, by name or by position, reaches it, an octal one
-// too: a STRING literal through a temporary of the input's length, which the call reads. One longer than the
-// input holds is refused at its line, not by the assembler, as is a STRING variable longer than the input.
+// and IEC's escaped apostrophe too: a STRING literal through a temporary of the input's length, which the
+// call reads. One longer than the input holds is refused at its line, not by the assembler, as is a STRING
+// variable longer than the input.
 TEST_F(StProgramsRoad, LiteralsAreArgumentsOfUserFunctionsAndBlocks)
 {
     IdeSimulator sim;
@@ -766,9 +767,11 @@ TEST_F(StProgramsRoad, LiteralsAreArgumentsOfUserFunctionsAndBlocks)
         "b := a;\nD200 := Ln(sf := 'abc');\nD201 := Ln('abcd');\nD202 := Ln128('xyz', 2);\nD203 := Ln(sf := '');\n"
         "l1(sf := 'ab');\nD204 := l1.n; D205 := l1.first;\nl1('cab');\nD206 := l1.n; D207 := l1.first;\n"
         "D208 := Mixed(r := 2.5, t := T#1s500ms, w := 16#10, ok := TRUE);\nD209 := Mixed(0.5, T#200ms, 16#1, FALSE);\n"
-        "D210 := Ln128('a', 8#17) + 8#1_0;\nD211 := Ln('a  b');\nD212 := Ln128(sf := 'x::y', k := 1);");
-    const std::map<int, qint16> expected = {{200, 3}, {201, 4}, {202, 6},  {203, 0},  {204, 2}, {205, 2}, {206, 3},
-                                            {207, 3}, {208, 57}, {209, 8}, {210, 23}, {211, 4}, {212, 4}};
+        "D210 := Ln128('a', 8#17) + 8#1_0;\nD211 := Ln('a  b');\nD212 := Ln128(sf := 'x::y', k := 1);\n"
+        "D213 := Ln('$'');\nD214 := Ln(sf := 'it$'s');\nD215 := FIND('it$'s', '$'');");
+    const std::map<int, qint16> expected = {{200, 3}, {201, 4},  {202, 6}, {203, 0},  {204, 2}, {205, 2},
+                                            {206, 3}, {207, 3},  {208, 57}, {209, 8}, {210, 23}, {211, 4},
+                                            {212, 4}, {213, 1},  {214, 4}, {215, 3}};
     expectCalcComputes(plc, window, declarations, body, expected);
 
     PLC_Project *refused = addPlc(*project, QStringLiteral("PLC_1"));

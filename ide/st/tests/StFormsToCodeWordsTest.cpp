@@ -333,7 +333,7 @@ TEST_F(StFormsToCodeWords, FormsOnceRefusedByTheAssemblerBuildOrAreRefusedAtThei
         {"k := 0;\nd := 44751859490;", "Constant value 44751859490 is out of range"},
         {"k := 0;\nd := MOVE(16#A_6B6B_2F22);", "Constant value 44751859490 is out of range"},
         {"k := 0;\ntod1 := TOD#24:00:00;", "TOD constant TOD#24:00:00 is no time of day"},
-        {"k := 0;\nstr := 'a$'b';", "holds a quote, a line end or a NUL"},
+        {"k := 0;\nstr := 'a$'b\"c';", "holds both quotes, a line end or a NUL"},
         {"k := 0;\nx := FLAGS[k];", "An element of the constant FLAGS is read, which the PLC cannot hold as a constant"},
         {"k := 0;\ndt1 := D#1970-13-03;", "DATE constant D#1970-13-03 is no date"},
     };

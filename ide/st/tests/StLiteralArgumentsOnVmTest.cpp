@@ -40,6 +40,9 @@ std::vector<LiteralCase> literalCases()
         // Spaces inside a text are its own, however many.
         {"string_of_two_spaces", "STRING[9]", "'a  b'", {0x2061, 0x6220, 0xFF00}},
         {"string_of_two_colons", "STRING[9]", "'a::b c'", {0x3A61, 0x623A, 0x6320, 0xFF00}},
+        // IEC's escaped apostrophe, alone and inside a text.
+        {"string_of_an_apostrophe", "STRING[5]", "'$''", {0x0027}},
+        {"string_with_an_apostrophe", "STRING[5]", "'it$'s'", {0x7469, 0x7327, 0xFF00}},
     };
 }
 

@@ -262,6 +262,22 @@ std::vector<PointerCase> pointerCases()
           QStringLiteral("IF pt = 0 THEN Blk := -1; ELSE Blk := 1; END_IF; pt^ := 77;"),
           QStringLiteral("n := Blk(pt := 0);"), QStringLiteral("INT"), 1, kGlobals},
          {{240, -1}}, {}, {}, VmError::BadOperand},
+        // A BOOL in-out bound to a relay is that relay, whichever bit of its byte it is.
+        {"function_in_out_bound_to_a_relay",
+         {4, QStringLiteral("VAR_IN_OUT io : BOOL; END_VAR"), QStringLiteral("Blk := io; io := NOT io;"),
+          QStringLiteral("M401 := TRUE; M400 := Blk(io := M401); M417 := FALSE; M402 := Blk(M417);"),
+          QStringLiteral("BOOL"), 2, kGlobals},
+         {}, {}, {{M(400), true}, {M(401), false}, {M(402), false}, {M(417), true}}},
+        {"function_in_out_given_a_member_of_an_indexed_structure",
+         {4, QStringLiteral("VAR_IN_OUT io : BOOL; END_VAR"), QStringLiteral("Blk := io; io := NOT io;"),
+          QStringLiteral("fsg[1].b := TRUE; ib := 1; M407 := Blk(io := fsg[ib].b); M408 := fsg[1].b; "
+                         "M409 := fsg[1].a OR fsg[1].c;"),
+          QStringLiteral("BOOL"), 1, kGlobals + QStringLiteral(" VAR_GLOBAL fsg : ARRAY[0..2] OF Flags AT %D430; END_VAR")},
+         {}, {}, {{M(407), true}, {M(408), false}, {M(409), false}}},
+        {"block_in_out_bound_to_a_relay",
+         block("VAR_IN_OUT io : BOOL; END_VAR VAR_OUTPUT was : BOOL; END_VAR", "was := io; io := NOT io;",
+               "M405 := TRUE; inst(io := M405); M406 := inst.was;"),
+         {}, {}, {{M(405), false}, {M(406), true}}},
         {"block_sorts_an_array_through_its_input",
          block("VAR_INPUT pa : POINTER TO ARRAY[0..3] OF INT; END_VAR VAR i : INT; j : INT; t : INT; END_VAR",
                "FOR i := 0 TO 2 DO FOR j := 0 TO 2 - i DO IF pa^[j] > pa^[j + 1] THEN t := pa^[j]; "

@@ -415,7 +415,8 @@ TEST(ReferenceGenerator, MakesEveryPlaceAndForm)
                          F::PointerStepBySizeof, F::TextWritten, F::TextToFunction, F::RealPastItsInteger,
                          F::NegativeShiftCount,
                          F::DivisionByZero, F::Return, F::InfiniteReal, F::DivisionByZeroInCondition, F::RealNan,
-                         F::UnsignedModuloByZero, F::NegativeConstantShiftCount})
+                         F::UnsignedModuloByZero, F::NegativeConstantShiftCount, F::BoolThroughPointer,
+                         F::NullPointerWrite, F::InOutGivenVariable, F::InOutGivenLiteral})
         EXPECT_NE(met & ReferenceForms(form), 0u) << "form " << ReferenceForms(form);
     for (const F reason : {F::RefusedBoolMix, F::RefusedBitOperand, F::RefusedArithmeticOperand,
                            F::RefusedNoCommonType, F::RefusedNarrowing, F::RefusedRealMix, F::RefusedRealModulo,

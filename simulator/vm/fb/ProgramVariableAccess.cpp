@@ -72,6 +72,8 @@ bool deliverVariable(VmContext &ctx, OperandSlot &slot, ProgramVariable *v)
             return true;  // no value of that kind to copy
         const int bytes = slot.type == IecKind::Bool ? 2 : vmTypeBits(slot.type) / 8;
         std::memcpy(slot.value, buffer, size_t(bytes));
+        // The BOOL read is the variable's bit itself, whichever bit of its byte it lies in.
+        slot.bitInfo = 0;
         return true;
     }
     if (slot.type == IecKind::Pointer) {

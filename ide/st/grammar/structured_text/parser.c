@@ -1003,7 +1003,7 @@ static bool ts_lex(TSLexer *lexer, TSStateId state) {
   eof = lexer->eof(lexer);
   switch (state) {
     case 0:
-      if (eof) ADVANCE(307);
+      if (eof) ADVANCE(311);
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(0);
       if (lookahead == 34) ADVANCE(71);
       if (lookahead == 35) ADVANCE(72);
@@ -1041,7 +1041,7 @@ static bool ts_lex(TSLexer *lexer, TSStateId state) {
       if (lookahead == 123) ADVANCE(104);
       END_STATE();
     case 1:
-      if (eof) ADVANCE(307);
+      if (eof) ADVANCE(311);
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(1);
       if (lookahead == 37) ADVANCE(73);
       if (lookahead == 40) ADVANCE(76);
@@ -1052,7 +1052,7 @@ static bool ts_lex(TSLexer *lexer, TSStateId state) {
       if (lookahead == 123) ADVANCE(104);
       END_STATE();
     case 2:
-      if (eof) ADVANCE(307);
+      if (eof) ADVANCE(311);
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(2);
       if (lookahead == 37) ADVANCE(73);
       if (lookahead == 40) ADVANCE(76);
@@ -1261,7 +1261,7 @@ static bool ts_lex(TSLexer *lexer, TSStateId state) {
       if (lookahead == 123) ADVANCE(104);
       END_STATE();
     case 17:
-      if (eof) ADVANCE(307);
+      if (eof) ADVANCE(311);
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(17);
       if (lookahead == 40) ADVANCE(115);
       if (lookahead == 47) ADVANCE(105);
@@ -1580,7 +1580,7 @@ static bool ts_lex(TSLexer *lexer, TSStateId state) {
       if (lookahead == 123) ADVANCE(104);
       END_STATE();
     case 43:
-      if (eof) ADVANCE(307);
+      if (eof) ADVANCE(311);
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(43);
       if (lookahead == 37) ADVANCE(73);
       if (lookahead == 40) ADVANCE(76);
@@ -1907,34 +1907,36 @@ static bool ts_lex(TSLexer *lexer, TSStateId state) {
       if (lookahead == 123) ADVANCE(104);
       END_STATE();
     case 71:
-      if ((1 <= lookahead && lookahead <= 33) || lookahead >= 35) ADVANCE(123);
+      if ((1 <= lookahead && lookahead <= 33) || lookahead == 35 || lookahead >= 37) ADVANCE(123);
       if (lookahead == 34) ADVANCE(124);
+      if (lookahead == 36) ADVANCE(125);
       END_STATE();
     case 72:
       ACCEPT_TOKEN(148);
       END_STATE();
     case 73:
-      if (lookahead == 68) ADVANCE(125);
-      if (lookahead == 73 || lookahead == 77 || lookahead == 81) ADVANCE(126);
-      if ((88 <= lookahead && lookahead <= 89)) ADVANCE(127);
+      if (lookahead == 68) ADVANCE(126);
+      if (lookahead == 73 || lookahead == 77 || lookahead == 81) ADVANCE(127);
+      if ((88 <= lookahead && lookahead <= 89)) ADVANCE(128);
       END_STATE();
     case 74:
       ACCEPT_TOKEN(115);
       END_STATE();
     case 75:
-      if ((1 <= lookahead && lookahead <= 38) || lookahead >= 40) ADVANCE(128);
-      if (lookahead == 39) ADVANCE(129);
+      if ((1 <= lookahead && lookahead <= 35) || (37 <= lookahead && lookahead <= 38) || lookahead >= 40) ADVANCE(129);
+      if (lookahead == 36) ADVANCE(130);
+      if (lookahead == 39) ADVANCE(131);
       END_STATE();
     case 76:
       ACCEPT_TOKEN(50);
-      if (lookahead == 42) ADVANCE(130);
+      if (lookahead == 42) ADVANCE(132);
       END_STATE();
     case 77:
       ACCEPT_TOKEN(51);
       END_STATE();
     case 78:
       ACCEPT_TOKEN(106);
-      if (lookahead == 42) ADVANCE(131);
+      if (lookahead == 42) ADVANCE(133);
       END_STATE();
     case 79:
       ACCEPT_TOKEN(97);
@@ -1949,108 +1951,108 @@ static bool ts_lex(TSLexer *lexer, TSStateId state) {
       END_STATE();
     case 82:
       ACCEPT_TOKEN(41);
-      if (lookahead == 46) ADVANCE(132);
+      if (lookahead == 46) ADVANCE(134);
       END_STATE();
     case 83:
       ACCEPT_TOKEN(107);
-      if (lookahead == 47) ADVANCE(133);
+      if (lookahead == 47) ADVANCE(135);
       END_STATE();
     case 84:
       ACCEPT_TOKEN(2);
-      if (lookahead == 46) ADVANCE(134);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(135);
-      if (lookahead == 69 || lookahead == 101) ADVANCE(136);
-      if (lookahead == 95) ADVANCE(137);
-      if (lookahead == 120) ADVANCE(138);
+      if (lookahead == 46) ADVANCE(136);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(137);
+      if (lookahead == 69 || lookahead == 101) ADVANCE(138);
+      if (lookahead == 95) ADVANCE(139);
+      if (lookahead == 120) ADVANCE(140);
       END_STATE();
     case 85:
       ACCEPT_TOKEN(2);
-      if (lookahead == 46) ADVANCE(134);
-      if ((48 <= lookahead && lookahead <= 53) || (55 <= lookahead && lookahead <= 57)) ADVANCE(135);
-      if (lookahead == 54) ADVANCE(139);
-      if (lookahead == 69 || lookahead == 101) ADVANCE(136);
-      if (lookahead == 95) ADVANCE(137);
+      if (lookahead == 46) ADVANCE(136);
+      if ((48 <= lookahead && lookahead <= 53) || (55 <= lookahead && lookahead <= 57)) ADVANCE(137);
+      if (lookahead == 54) ADVANCE(141);
+      if (lookahead == 69 || lookahead == 101) ADVANCE(138);
+      if (lookahead == 95) ADVANCE(139);
       END_STATE();
     case 86:
       ACCEPT_TOKEN(2);
-      if (lookahead == 35) ADVANCE(140);
-      if (lookahead == 46) ADVANCE(134);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(135);
-      if (lookahead == 69 || lookahead == 101) ADVANCE(136);
-      if (lookahead == 95) ADVANCE(137);
+      if (lookahead == 35) ADVANCE(142);
+      if (lookahead == 46) ADVANCE(136);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(137);
+      if (lookahead == 69 || lookahead == 101) ADVANCE(138);
+      if (lookahead == 95) ADVANCE(139);
       END_STATE();
     case 87:
       ACCEPT_TOKEN(2);
-      if (lookahead == 46) ADVANCE(134);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(135);
-      if (lookahead == 69 || lookahead == 101) ADVANCE(136);
-      if (lookahead == 95) ADVANCE(137);
+      if (lookahead == 46) ADVANCE(136);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(137);
+      if (lookahead == 69 || lookahead == 101) ADVANCE(138);
+      if (lookahead == 95) ADVANCE(139);
       END_STATE();
     case 88:
       ACCEPT_TOKEN(2);
-      if (lookahead == 35) ADVANCE(141);
-      if (lookahead == 46) ADVANCE(134);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(135);
-      if (lookahead == 69 || lookahead == 101) ADVANCE(136);
-      if (lookahead == 95) ADVANCE(137);
+      if (lookahead == 35) ADVANCE(143);
+      if (lookahead == 46) ADVANCE(136);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(137);
+      if (lookahead == 69 || lookahead == 101) ADVANCE(138);
+      if (lookahead == 95) ADVANCE(139);
       END_STATE();
     case 89:
       ACCEPT_TOKEN(23);
-      if (lookahead == 61) ADVANCE(142);
+      if (lookahead == 61) ADVANCE(144);
       END_STATE();
     case 90:
       ACCEPT_TOKEN(44);
       END_STATE();
     case 91:
       ACCEPT_TOKEN(108);
-      if (lookahead == 61) ADVANCE(143);
-      if (lookahead == 62) ADVANCE(144);
+      if (lookahead == 61) ADVANCE(145);
+      if (lookahead == 62) ADVANCE(146);
       END_STATE();
     case 92:
       ACCEPT_TOKEN(112);
-      if (lookahead == 62) ADVANCE(145);
+      if (lookahead == 62) ADVANCE(147);
       END_STATE();
     case 93:
       ACCEPT_TOKEN(109);
-      if (lookahead == 61) ADVANCE(146);
+      if (lookahead == 61) ADVANCE(148);
       END_STATE();
     case 94:
       ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(147);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(149);
       END_STATE();
     case 95:
       ACCEPT_TOKEN(1);
-      if (lookahead == 35) ADVANCE(148);
-      if ((48 <= lookahead && lookahead <= 57) || (66 <= lookahead && lookahead <= 83) || (85 <= lookahead && lookahead <= 90) || lookahead == 95 || (98 <= lookahead && lookahead <= 115) || (117 <= lookahead && lookahead <= 122)) ADVANCE(147);
-      if (lookahead == 65 || lookahead == 97) ADVANCE(149);
-      if (lookahead == 84 || lookahead == 116) ADVANCE(150);
+      if (lookahead == 35) ADVANCE(150);
+      if ((48 <= lookahead && lookahead <= 57) || (66 <= lookahead && lookahead <= 83) || (85 <= lookahead && lookahead <= 90) || lookahead == 95 || (98 <= lookahead && lookahead <= 115) || (117 <= lookahead && lookahead <= 122)) ADVANCE(149);
+      if (lookahead == 65 || lookahead == 97) ADVANCE(151);
+      if (lookahead == 84 || lookahead == 116) ADVANCE(152);
       END_STATE();
     case 96:
       ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 86) || (88 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 118) || (120 <= lookahead && lookahead <= 122)) ADVANCE(147);
-      if (lookahead == 87 || lookahead == 119) ADVANCE(151);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 86) || (88 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 118) || (120 <= lookahead && lookahead <= 122)) ADVANCE(149);
+      if (lookahead == 87 || lookahead == 119) ADVANCE(153);
       END_STATE();
     case 97:
       ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 68) || (70 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(147);
-      if (lookahead == 69) ADVANCE(152);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 68) || (70 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(149);
+      if (lookahead == 69) ADVANCE(154);
       END_STATE();
     case 98:
       ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 84) || (86 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(147);
-      if (lookahead == 85) ADVANCE(153);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 84) || (86 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(149);
+      if (lookahead == 85) ADVANCE(155);
       END_STATE();
     case 99:
       ACCEPT_TOKEN(1);
-      if (lookahead == 35) ADVANCE(154);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 72) || (74 <= lookahead && lookahead <= 78) || (80 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 104) || (106 <= lookahead && lookahead <= 110) || (112 <= lookahead && lookahead <= 122)) ADVANCE(147);
-      if (lookahead == 73 || lookahead == 105) ADVANCE(155);
-      if (lookahead == 79 || lookahead == 111) ADVANCE(156);
+      if (lookahead == 35) ADVANCE(156);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 72) || (74 <= lookahead && lookahead <= 78) || (80 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 104) || (106 <= lookahead && lookahead <= 110) || (112 <= lookahead && lookahead <= 122)) ADVANCE(149);
+      if (lookahead == 73 || lookahead == 105) ADVANCE(157);
+      if (lookahead == 79 || lookahead == 111) ADVANCE(158);
       END_STATE();
     case 100:
       ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 78) || (80 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 110) || (112 <= lookahead && lookahead <= 122)) ADVANCE(147);
-      if (lookahead == 79 || lookahead == 111) ADVANCE(157);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 78) || (80 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 110) || (112 <= lookahead && lookahead <= 122)) ADVANCE(149);
+      if (lookahead == 79 || lookahead == 111) ADVANCE(159);
       END_STATE();
     case 101:
       ACCEPT_TOKEN(73);
@@ -2062,18 +2064,18 @@ static bool ts_lex(TSLexer *lexer, TSStateId state) {
       ACCEPT_TOKEN(100);
       END_STATE();
     case 104:
-      if ((1 <= lookahead && lookahead <= 124) || lookahead >= 126) ADVANCE(158);
-      if (lookahead == 125) ADVANCE(159);
+      if ((1 <= lookahead && lookahead <= 124) || lookahead >= 126) ADVANCE(160);
+      if (lookahead == 125) ADVANCE(161);
       END_STATE();
     case 105:
-      if (lookahead == 47) ADVANCE(133);
+      if (lookahead == 47) ADVANCE(135);
       END_STATE();
     case 106:
       if ((48 <= lookahead && lookahead <= 57)) ADVANCE(107);
       END_STATE();
     case 107:
       ACCEPT_TOKEN(3);
-      if ((48 <= lookahead && lookahead <= 57) || lookahead == 95) ADVANCE(160);
+      if ((48 <= lookahead && lookahead <= 57) || lookahead == 95) ADVANCE(162);
       END_STATE();
     case 108:
       ACCEPT_TOKEN(97);
@@ -2083,40 +2085,40 @@ static bool ts_lex(TSLexer *lexer, TSStateId state) {
       END_STATE();
     case 110:
       ACCEPT_TOKEN(2);
-      if (lookahead == 46) ADVANCE(134);
-      if ((48 <= lookahead && lookahead <= 57) || lookahead == 95) ADVANCE(161);
-      if (lookahead == 69 || lookahead == 101) ADVANCE(136);
-      if (lookahead == 120) ADVANCE(138);
+      if (lookahead == 46) ADVANCE(136);
+      if ((48 <= lookahead && lookahead <= 57) || lookahead == 95) ADVANCE(163);
+      if (lookahead == 69 || lookahead == 101) ADVANCE(138);
+      if (lookahead == 120) ADVANCE(140);
       END_STATE();
     case 111:
       ACCEPT_TOKEN(2);
-      if (lookahead == 46) ADVANCE(134);
-      if ((48 <= lookahead && lookahead <= 53) || (55 <= lookahead && lookahead <= 57) || lookahead == 95) ADVANCE(161);
-      if (lookahead == 54) ADVANCE(162);
-      if (lookahead == 69 || lookahead == 101) ADVANCE(136);
+      if (lookahead == 46) ADVANCE(136);
+      if ((48 <= lookahead && lookahead <= 53) || (55 <= lookahead && lookahead <= 57) || lookahead == 95) ADVANCE(163);
+      if (lookahead == 54) ADVANCE(164);
+      if (lookahead == 69 || lookahead == 101) ADVANCE(138);
       END_STATE();
     case 112:
       ACCEPT_TOKEN(2);
-      if (lookahead == 35) ADVANCE(140);
-      if (lookahead == 46) ADVANCE(134);
-      if ((48 <= lookahead && lookahead <= 57) || lookahead == 95) ADVANCE(161);
-      if (lookahead == 69 || lookahead == 101) ADVANCE(136);
+      if (lookahead == 35) ADVANCE(142);
+      if (lookahead == 46) ADVANCE(136);
+      if ((48 <= lookahead && lookahead <= 57) || lookahead == 95) ADVANCE(163);
+      if (lookahead == 69 || lookahead == 101) ADVANCE(138);
       END_STATE();
     case 113:
       ACCEPT_TOKEN(2);
-      if (lookahead == 46) ADVANCE(134);
-      if ((48 <= lookahead && lookahead <= 57) || lookahead == 95) ADVANCE(161);
-      if (lookahead == 69 || lookahead == 101) ADVANCE(136);
+      if (lookahead == 46) ADVANCE(136);
+      if ((48 <= lookahead && lookahead <= 57) || lookahead == 95) ADVANCE(163);
+      if (lookahead == 69 || lookahead == 101) ADVANCE(138);
       END_STATE();
     case 114:
       ACCEPT_TOKEN(2);
-      if (lookahead == 35) ADVANCE(141);
-      if (lookahead == 46) ADVANCE(134);
-      if ((48 <= lookahead && lookahead <= 57) || lookahead == 95) ADVANCE(161);
-      if (lookahead == 69 || lookahead == 101) ADVANCE(136);
+      if (lookahead == 35) ADVANCE(143);
+      if (lookahead == 46) ADVANCE(136);
+      if ((48 <= lookahead && lookahead <= 57) || lookahead == 95) ADVANCE(163);
+      if (lookahead == 69 || lookahead == 101) ADVANCE(138);
       END_STATE();
     case 115:
-      if (lookahead == 42) ADVANCE(130);
+      if (lookahead == 42) ADVANCE(132);
       END_STATE();
     case 116:
       ACCEPT_TOKEN(23);
@@ -2125,10 +2127,10 @@ static bool ts_lex(TSLexer *lexer, TSStateId state) {
       ACCEPT_TOKEN(41);
       END_STATE();
     case 118:
-      if (lookahead == 69) ADVANCE(163);
+      if (lookahead == 69) ADVANCE(165);
       END_STATE();
     case 119:
-      if (lookahead == 61) ADVANCE(142);
+      if (lookahead == 61) ADVANCE(144);
       END_STATE();
     case 120:
       ACCEPT_TOKEN(112);
@@ -2138,776 +2140,794 @@ static bool ts_lex(TSLexer *lexer, TSStateId state) {
       if ((48 <= lookahead && lookahead <= 57)) ADVANCE(121);
       END_STATE();
     case 122:
-      if (lookahead == 46) ADVANCE(132);
+      if (lookahead == 46) ADVANCE(134);
       END_STATE();
     case 123:
-      if ((1 <= lookahead && lookahead <= 33) || lookahead >= 35) ADVANCE(123);
+      if ((1 <= lookahead && lookahead <= 33) || lookahead == 35 || lookahead >= 37) ADVANCE(123);
       if (lookahead == 34) ADVANCE(124);
+      if (lookahead == 36) ADVANCE(125);
       END_STATE();
     case 124:
       ACCEPT_TOKEN(14);
       END_STATE();
     case 125:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(164);
+      if ((1 <= lookahead && lookahead <= 9) || lookahead >= 11) ADVANCE(166);
       END_STATE();
     case 126:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(165);
-      if (lookahead == 66 || lookahead == 68 || lookahead == 76 || (87 <= lookahead && lookahead <= 88)) ADVANCE(166);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(167);
       END_STATE();
     case 127:
-      if ((48 <= lookahead && lookahead <= 55)) ADVANCE(167);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(168);
+      if (lookahead == 66 || lookahead == 68 || lookahead == 76 || (87 <= lookahead && lookahead <= 88)) ADVANCE(169);
       END_STATE();
     case 128:
-      if ((1 <= lookahead && lookahead <= 38) || lookahead >= 40) ADVANCE(128);
-      if (lookahead == 39) ADVANCE(129);
+      if ((48 <= lookahead && lookahead <= 55)) ADVANCE(170);
       END_STATE();
     case 129:
-      ACCEPT_TOKEN(13);
+      if ((1 <= lookahead && lookahead <= 35) || (37 <= lookahead && lookahead <= 38) || lookahead >= 40) ADVANCE(129);
+      if (lookahead == 36) ADVANCE(130);
+      if (lookahead == 39) ADVANCE(131);
       END_STATE();
     case 130:
-      if ((1 <= lookahead && lookahead <= 41) || lookahead >= 43) ADVANCE(168);
-      if (lookahead == 42) ADVANCE(169);
+      if ((1 <= lookahead && lookahead <= 9) || lookahead >= 11) ADVANCE(171);
       END_STATE();
     case 131:
-      ACCEPT_TOKEN(105);
+      ACCEPT_TOKEN(13);
       END_STATE();
     case 132:
-      ACCEPT_TOKEN(52);
+      if ((1 <= lookahead && lookahead <= 41) || lookahead >= 43) ADVANCE(172);
+      if (lookahead == 42) ADVANCE(173);
       END_STATE();
     case 133:
-      ACCEPT_TOKEN(16);
-      if ((1 <= lookahead && lookahead <= 9) || lookahead >= 11) ADVANCE(170);
+      ACCEPT_TOKEN(105);
       END_STATE();
     case 134:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(171);
+      ACCEPT_TOKEN(52);
       END_STATE();
     case 135:
-      ACCEPT_TOKEN(2);
-      if (lookahead == 46) ADVANCE(134);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(135);
-      if (lookahead == 69 || lookahead == 101) ADVANCE(136);
-      if (lookahead == 95) ADVANCE(137);
+      ACCEPT_TOKEN(16);
+      if ((1 <= lookahead && lookahead <= 9) || lookahead >= 11) ADVANCE(174);
       END_STATE();
     case 136:
-      if (lookahead == 43 || lookahead == 45) ADVANCE(172);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(173);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(175);
       END_STATE();
     case 137:
       ACCEPT_TOKEN(2);
-      if (lookahead == 46) ADVANCE(134);
-      if ((48 <= lookahead && lookahead <= 57) || lookahead == 95) ADVANCE(137);
-      if (lookahead == 69 || lookahead == 101) ADVANCE(136);
+      if (lookahead == 46) ADVANCE(136);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(137);
+      if (lookahead == 69 || lookahead == 101) ADVANCE(138);
+      if (lookahead == 95) ADVANCE(139);
       END_STATE();
     case 138:
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 70) || (97 <= lookahead && lookahead <= 102)) ADVANCE(174);
-      if (lookahead == 95) ADVANCE(175);
+      if (lookahead == 43 || lookahead == 45) ADVANCE(176);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(177);
       END_STATE();
     case 139:
       ACCEPT_TOKEN(2);
-      if (lookahead == 35) ADVANCE(176);
-      if (lookahead == 46) ADVANCE(134);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(135);
-      if (lookahead == 69 || lookahead == 101) ADVANCE(136);
-      if (lookahead == 95) ADVANCE(137);
+      if (lookahead == 46) ADVANCE(136);
+      if ((48 <= lookahead && lookahead <= 57) || lookahead == 95) ADVANCE(139);
+      if (lookahead == 69 || lookahead == 101) ADVANCE(138);
       END_STATE();
     case 140:
-      if ((48 <= lookahead && lookahead <= 49)) ADVANCE(177);
-      if (lookahead == 95) ADVANCE(178);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 70) || (97 <= lookahead && lookahead <= 102)) ADVANCE(178);
+      if (lookahead == 95) ADVANCE(179);
       END_STATE();
     case 141:
-      if ((48 <= lookahead && lookahead <= 55)) ADVANCE(179);
-      if (lookahead == 95) ADVANCE(180);
+      ACCEPT_TOKEN(2);
+      if (lookahead == 35) ADVANCE(180);
+      if (lookahead == 46) ADVANCE(136);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(137);
+      if (lookahead == 69 || lookahead == 101) ADVANCE(138);
+      if (lookahead == 95) ADVANCE(139);
       END_STATE();
     case 142:
-      ACCEPT_TOKEN(43);
+      if ((48 <= lookahead && lookahead <= 49)) ADVANCE(181);
+      if (lookahead == 95) ADVANCE(182);
       END_STATE();
     case 143:
-      ACCEPT_TOKEN(110);
+      if ((48 <= lookahead && lookahead <= 55)) ADVANCE(183);
+      if (lookahead == 95) ADVANCE(184);
       END_STATE();
     case 144:
-      ACCEPT_TOKEN(113);
+      ACCEPT_TOKEN(43);
       END_STATE();
     case 145:
-      ACCEPT_TOKEN(118);
+      ACCEPT_TOKEN(110);
       END_STATE();
     case 146:
-      ACCEPT_TOKEN(111);
+      ACCEPT_TOKEN(113);
       END_STATE();
     case 147:
-      ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(147);
+      ACCEPT_TOKEN(118);
       END_STATE();
     case 148:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(181);
+      ACCEPT_TOKEN(111);
       END_STATE();
     case 149:
       ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 83) || (85 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 115) || (117 <= lookahead && lookahead <= 122)) ADVANCE(147);
-      if (lookahead == 84 || lookahead == 116) ADVANCE(182);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(149);
       END_STATE();
     case 150:
-      ACCEPT_TOKEN(1);
-      if (lookahead == 35) ADVANCE(183);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(147);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(185);
       END_STATE();
     case 151:
       ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 78) || (80 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 110) || (112 <= lookahead && lookahead <= 122)) ADVANCE(147);
-      if (lookahead == 79 || lookahead == 111) ADVANCE(184);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 83) || (85 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 115) || (117 <= lookahead && lookahead <= 122)) ADVANCE(149);
+      if (lookahead == 84 || lookahead == 116) ADVANCE(186);
       END_STATE();
     case 152:
       ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 69) || (71 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(147);
-      if (lookahead == 70) ADVANCE(185);
+      if (lookahead == 35) ADVANCE(187);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(149);
       END_STATE();
     case 153:
       ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 79) || (81 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(147);
-      if (lookahead == 80) ADVANCE(186);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 78) || (80 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 110) || (112 <= lookahead && lookahead <= 122)) ADVANCE(149);
+      if (lookahead == 79 || lookahead == 111) ADVANCE(188);
       END_STATE();
     case 154:
-      if (lookahead == 45) ADVANCE(187);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(188);
+      ACCEPT_TOKEN(1);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 69) || (71 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(149);
+      if (lookahead == 70) ADVANCE(189);
       END_STATE();
     case 155:
       ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 76) || (78 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 108) || (110 <= lookahead && lookahead <= 122)) ADVANCE(147);
-      if (lookahead == 77 || lookahead == 109) ADVANCE(189);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 79) || (81 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(149);
+      if (lookahead == 80) ADVANCE(190);
       END_STATE();
     case 156:
-      ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 67) || (69 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 99) || (101 <= lookahead && lookahead <= 122)) ADVANCE(147);
-      if (lookahead == 68 || lookahead == 100) ADVANCE(190);
+      if (lookahead == 45) ADVANCE(191);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(192);
       END_STATE();
     case 157:
       ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 81) || (83 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 113) || (115 <= lookahead && lookahead <= 122)) ADVANCE(147);
-      if (lookahead == 82 || lookahead == 114) ADVANCE(191);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 76) || (78 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 108) || (110 <= lookahead && lookahead <= 122)) ADVANCE(149);
+      if (lookahead == 77 || lookahead == 109) ADVANCE(193);
       END_STATE();
     case 158:
-      if ((1 <= lookahead && lookahead <= 124) || lookahead >= 126) ADVANCE(158);
-      if (lookahead == 125) ADVANCE(159);
+      ACCEPT_TOKEN(1);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 67) || (69 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 99) || (101 <= lookahead && lookahead <= 122)) ADVANCE(149);
+      if (lookahead == 68 || lookahead == 100) ADVANCE(194);
       END_STATE();
     case 159:
-      ACCEPT_TOKEN(18);
+      ACCEPT_TOKEN(1);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 81) || (83 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 113) || (115 <= lookahead && lookahead <= 122)) ADVANCE(149);
+      if (lookahead == 82 || lookahead == 114) ADVANCE(195);
       END_STATE();
     case 160:
-      ACCEPT_TOKEN(3);
-      if ((48 <= lookahead && lookahead <= 57) || lookahead == 95) ADVANCE(160);
+      if ((1 <= lookahead && lookahead <= 124) || lookahead >= 126) ADVANCE(160);
+      if (lookahead == 125) ADVANCE(161);
       END_STATE();
     case 161:
-      ACCEPT_TOKEN(2);
-      if (lookahead == 46) ADVANCE(134);
-      if ((48 <= lookahead && lookahead <= 57) || lookahead == 95) ADVANCE(161);
-      if (lookahead == 69 || lookahead == 101) ADVANCE(136);
+      ACCEPT_TOKEN(18);
       END_STATE();
     case 162:
-      ACCEPT_TOKEN(2);
-      if (lookahead == 35) ADVANCE(176);
-      if (lookahead == 46) ADVANCE(134);
-      if ((48 <= lookahead && lookahead <= 57) || lookahead == 95) ADVANCE(161);
-      if (lookahead == 69 || lookahead == 101) ADVANCE(136);
+      ACCEPT_TOKEN(3);
+      if ((48 <= lookahead && lookahead <= 57) || lookahead == 95) ADVANCE(162);
       END_STATE();
     case 163:
-      if (lookahead == 70) ADVANCE(192);
+      ACCEPT_TOKEN(2);
+      if (lookahead == 46) ADVANCE(136);
+      if ((48 <= lookahead && lookahead <= 57) || lookahead == 95) ADVANCE(163);
+      if (lookahead == 69 || lookahead == 101) ADVANCE(138);
       END_STATE();
     case 164:
-      ACCEPT_TOKEN(15);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(193);
+      ACCEPT_TOKEN(2);
+      if (lookahead == 35) ADVANCE(180);
+      if (lookahead == 46) ADVANCE(136);
+      if ((48 <= lookahead && lookahead <= 57) || lookahead == 95) ADVANCE(163);
+      if (lookahead == 69 || lookahead == 101) ADVANCE(138);
       END_STATE();
     case 165:
-      ACCEPT_TOKEN(15);
-      if (lookahead == 46) ADVANCE(194);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(195);
+      if (lookahead == 70) ADVANCE(196);
       END_STATE();
     case 166:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(165);
+      if ((1 <= lookahead && lookahead <= 33) || lookahead == 35 || lookahead >= 37) ADVANCE(123);
+      if (lookahead == 34) ADVANCE(124);
+      if (lookahead == 36) ADVANCE(125);
       END_STATE();
     case 167:
       ACCEPT_TOKEN(15);
-      if ((48 <= lookahead && lookahead <= 55)) ADVANCE(196);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(197);
       END_STATE();
     case 168:
-      if ((1 <= lookahead && lookahead <= 41) || lookahead >= 43) ADVANCE(168);
-      if (lookahead == 42) ADVANCE(169);
+      ACCEPT_TOKEN(15);
+      if (lookahead == 46) ADVANCE(198);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(199);
       END_STATE();
     case 169:
-      if ((1 <= lookahead && lookahead <= 40) || lookahead >= 43) ADVANCE(197);
-      if (lookahead == 41) ADVANCE(198);
-      if (lookahead == 42) ADVANCE(169);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(168);
       END_STATE();
     case 170:
-      ACCEPT_TOKEN(16);
-      if ((1 <= lookahead && lookahead <= 9) || lookahead >= 11) ADVANCE(170);
+      ACCEPT_TOKEN(15);
+      if ((48 <= lookahead && lookahead <= 55)) ADVANCE(200);
       END_STATE();
     case 171:
-      ACCEPT_TOKEN(4);
-      if ((48 <= lookahead && lookahead <= 57) || lookahead == 95) ADVANCE(199);
-      if (lookahead == 69 || lookahead == 101) ADVANCE(200);
+      if ((1 <= lookahead && lookahead <= 35) || (37 <= lookahead && lookahead <= 38) || lookahead >= 40) ADVANCE(129);
+      if (lookahead == 36) ADVANCE(130);
+      if (lookahead == 39) ADVANCE(131);
       END_STATE();
     case 172:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(173);
+      if ((1 <= lookahead && lookahead <= 41) || lookahead >= 43) ADVANCE(172);
+      if (lookahead == 42) ADVANCE(173);
       END_STATE();
     case 173:
-      ACCEPT_TOKEN(4);
-      if ((48 <= lookahead && lookahead <= 57) || lookahead == 95) ADVANCE(201);
+      if ((1 <= lookahead && lookahead <= 40) || lookahead >= 43) ADVANCE(201);
+      if (lookahead == 41) ADVANCE(202);
+      if (lookahead == 42) ADVANCE(173);
       END_STATE();
     case 174:
-      ACCEPT_TOKEN(7);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 70) || lookahead == 95 || (97 <= lookahead && lookahead <= 102)) ADVANCE(202);
+      ACCEPT_TOKEN(16);
+      if ((1 <= lookahead && lookahead <= 9) || lookahead >= 11) ADVANCE(174);
       END_STATE();
     case 175:
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 70) || (97 <= lookahead && lookahead <= 102)) ADVANCE(174);
-      if (lookahead == 95) ADVANCE(175);
+      ACCEPT_TOKEN(4);
+      if ((48 <= lookahead && lookahead <= 57) || lookahead == 95) ADVANCE(203);
+      if (lookahead == 69 || lookahead == 101) ADVANCE(204);
       END_STATE();
     case 176:
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 70) || (97 <= lookahead && lookahead <= 102)) ADVANCE(174);
-      if (lookahead == 95) ADVANCE(175);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(177);
       END_STATE();
     case 177:
-      ACCEPT_TOKEN(5);
-      if ((48 <= lookahead && lookahead <= 49) || lookahead == 95) ADVANCE(203);
+      ACCEPT_TOKEN(4);
+      if ((48 <= lookahead && lookahead <= 57) || lookahead == 95) ADVANCE(205);
       END_STATE();
     case 178:
-      if ((48 <= lookahead && lookahead <= 49)) ADVANCE(177);
-      if (lookahead == 95) ADVANCE(178);
+      ACCEPT_TOKEN(7);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 70) || lookahead == 95 || (97 <= lookahead && lookahead <= 102)) ADVANCE(206);
       END_STATE();
     case 179:
-      ACCEPT_TOKEN(6);
-      if ((48 <= lookahead && lookahead <= 55) || lookahead == 95) ADVANCE(204);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 70) || (97 <= lookahead && lookahead <= 102)) ADVANCE(178);
+      if (lookahead == 95) ADVANCE(179);
       END_STATE();
     case 180:
-      if ((48 <= lookahead && lookahead <= 55)) ADVANCE(179);
-      if (lookahead == 95) ADVANCE(180);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 70) || (97 <= lookahead && lookahead <= 102)) ADVANCE(178);
+      if (lookahead == 95) ADVANCE(179);
       END_STATE();
     case 181:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(205);
+      ACCEPT_TOKEN(5);
+      if ((48 <= lookahead && lookahead <= 49) || lookahead == 95) ADVANCE(207);
       END_STATE();
     case 182:
-      ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 68) || (70 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 100) || (102 <= lookahead && lookahead <= 122)) ADVANCE(147);
-      if (lookahead == 69 || lookahead == 101) ADVANCE(206);
+      if ((48 <= lookahead && lookahead <= 49)) ADVANCE(181);
+      if (lookahead == 95) ADVANCE(182);
       END_STATE();
     case 183:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(207);
+      ACCEPT_TOKEN(6);
+      if ((48 <= lookahead && lookahead <= 55) || lookahead == 95) ADVANCE(208);
       END_STATE();
     case 184:
-      ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 81) || (83 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 113) || (115 <= lookahead && lookahead <= 122)) ADVANCE(147);
-      if (lookahead == 82 || lookahead == 114) ADVANCE(208);
+      if ((48 <= lookahead && lookahead <= 55)) ADVANCE(183);
+      if (lookahead == 95) ADVANCE(184);
       END_STATE();
     case 185:
-      ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(147);
-      if (lookahead == 61) ADVANCE(209);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(209);
       END_STATE();
     case 186:
       ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 68) || (70 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(147);
-      if (lookahead == 69) ADVANCE(210);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 68) || (70 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 100) || (102 <= lookahead && lookahead <= 122)) ADVANCE(149);
+      if (lookahead == 69 || lookahead == 101) ADVANCE(210);
       END_STATE();
     case 187:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(188);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(211);
       END_STATE();
     case 188:
-      if (lookahead == 46) ADVANCE(211);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(188);
-      if (lookahead == 68 || lookahead == 100) ADVANCE(212);
-      if (lookahead == 72 || lookahead == 104) ADVANCE(213);
-      if (lookahead == 77 || lookahead == 109) ADVANCE(214);
-      if (lookahead == 78 || lookahead == 110) ADVANCE(215);
-      if (lookahead == 83 || lookahead == 115) ADVANCE(216);
-      if (lookahead == 85 || lookahead == 117) ADVANCE(217);
+      ACCEPT_TOKEN(1);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 81) || (83 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 113) || (115 <= lookahead && lookahead <= 122)) ADVANCE(149);
+      if (lookahead == 82 || lookahead == 114) ADVANCE(212);
       END_STATE();
     case 189:
       ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 68) || (70 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 100) || (102 <= lookahead && lookahead <= 122)) ADVANCE(147);
-      if (lookahead == 69 || lookahead == 101) ADVANCE(218);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(149);
+      if (lookahead == 61) ADVANCE(213);
       END_STATE();
     case 190:
       ACCEPT_TOKEN(1);
-      if (lookahead == 35) ADVANCE(219);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(147);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 68) || (70 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(149);
+      if (lookahead == 69) ADVANCE(214);
       END_STATE();
     case 191:
-      ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 67) || (69 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 99) || (101 <= lookahead && lookahead <= 122)) ADVANCE(147);
-      if (lookahead == 68 || lookahead == 100) ADVANCE(220);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(192);
       END_STATE();
     case 192:
-      if (lookahead == 61) ADVANCE(209);
+      if (lookahead == 46) ADVANCE(215);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(192);
+      if (lookahead == 68 || lookahead == 100) ADVANCE(216);
+      if (lookahead == 72 || lookahead == 104) ADVANCE(217);
+      if (lookahead == 77 || lookahead == 109) ADVANCE(218);
+      if (lookahead == 78 || lookahead == 110) ADVANCE(219);
+      if (lookahead == 83 || lookahead == 115) ADVANCE(220);
+      if (lookahead == 85 || lookahead == 117) ADVANCE(221);
       END_STATE();
     case 193:
-      ACCEPT_TOKEN(15);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(221);
+      ACCEPT_TOKEN(1);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 68) || (70 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 100) || (102 <= lookahead && lookahead <= 122)) ADVANCE(149);
+      if (lookahead == 69 || lookahead == 101) ADVANCE(222);
       END_STATE();
     case 194:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(222);
+      ACCEPT_TOKEN(1);
+      if (lookahead == 35) ADVANCE(223);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(149);
       END_STATE();
     case 195:
-      ACCEPT_TOKEN(15);
-      if (lookahead == 46) ADVANCE(194);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(223);
+      ACCEPT_TOKEN(1);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 67) || (69 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 99) || (101 <= lookahead && lookahead <= 122)) ADVANCE(149);
+      if (lookahead == 68 || lookahead == 100) ADVANCE(224);
       END_STATE();
     case 196:
-      ACCEPT_TOKEN(15);
-      if ((48 <= lookahead && lookahead <= 55)) ADVANCE(224);
+      if (lookahead == 61) ADVANCE(213);
       END_STATE();
     case 197:
-      if ((1 <= lookahead && lookahead <= 41) || lookahead >= 43) ADVANCE(168);
-      if (lookahead == 42) ADVANCE(169);
+      ACCEPT_TOKEN(15);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(225);
       END_STATE();
     case 198:
-      ACCEPT_TOKEN(17);
-      END_STATE();
-    case 199:
-      ACCEPT_TOKEN(4);
-      if ((48 <= lookahead && lookahead <= 57) || lookahead == 95) ADVANCE(199);
-      if (lookahead == 69 || lookahead == 101) ADVANCE(200);
-      END_STATE();
-    case 200:
-      if (lookahead == 43 || lookahead == 45) ADVANCE(225);
       if ((48 <= lookahead && lookahead <= 57)) ADVANCE(226);
       END_STATE();
-    case 201:
-      ACCEPT_TOKEN(4);
-      if ((48 <= lookahead && lookahead <= 57) || lookahead == 95) ADVANCE(201);
-      END_STATE();
-    case 202:
-      ACCEPT_TOKEN(7);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 70) || lookahead == 95 || (97 <= lookahead && lookahead <= 102)) ADVANCE(202);
-      END_STATE();
-    case 203:
-      ACCEPT_TOKEN(5);
-      if ((48 <= lookahead && lookahead <= 49) || lookahead == 95) ADVANCE(203);
-      END_STATE();
-    case 204:
-      ACCEPT_TOKEN(6);
-      if ((48 <= lookahead && lookahead <= 55) || lookahead == 95) ADVANCE(204);
-      END_STATE();
-    case 205:
+    case 199:
+      ACCEPT_TOKEN(15);
+      if (lookahead == 46) ADVANCE(198);
       if ((48 <= lookahead && lookahead <= 57)) ADVANCE(227);
       END_STATE();
+    case 200:
+      ACCEPT_TOKEN(15);
+      if ((48 <= lookahead && lookahead <= 55)) ADVANCE(228);
+      END_STATE();
+    case 201:
+      if ((1 <= lookahead && lookahead <= 41) || lookahead >= 43) ADVANCE(172);
+      if (lookahead == 42) ADVANCE(173);
+      END_STATE();
+    case 202:
+      ACCEPT_TOKEN(17);
+      END_STATE();
+    case 203:
+      ACCEPT_TOKEN(4);
+      if ((48 <= lookahead && lookahead <= 57) || lookahead == 95) ADVANCE(203);
+      if (lookahead == 69 || lookahead == 101) ADVANCE(204);
+      END_STATE();
+    case 204:
+      if (lookahead == 43 || lookahead == 45) ADVANCE(229);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(230);
+      END_STATE();
+    case 205:
+      ACCEPT_TOKEN(4);
+      if ((48 <= lookahead && lookahead <= 57) || lookahead == 95) ADVANCE(205);
+      END_STATE();
     case 206:
-      ACCEPT_TOKEN(1);
-      if (lookahead == 35) ADVANCE(148);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 90) || (97 <= lookahead && lookahead <= 122)) ADVANCE(147);
-      if (lookahead == 95) ADVANCE(228);
+      ACCEPT_TOKEN(7);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 70) || lookahead == 95 || (97 <= lookahead && lookahead <= 102)) ADVANCE(206);
       END_STATE();
     case 207:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(229);
+      ACCEPT_TOKEN(5);
+      if ((48 <= lookahead && lookahead <= 49) || lookahead == 95) ADVANCE(207);
       END_STATE();
     case 208:
-      ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 67) || (69 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 99) || (101 <= lookahead && lookahead <= 122)) ADVANCE(147);
-      if (lookahead == 68 || lookahead == 100) ADVANCE(230);
+      ACCEPT_TOKEN(6);
+      if ((48 <= lookahead && lookahead <= 55) || lookahead == 95) ADVANCE(208);
       END_STATE();
     case 209:
-      ACCEPT_TOKEN(75);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(231);
       END_STATE();
     case 210:
       ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 81) || (83 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(147);
-      if (lookahead == 82) ADVANCE(231);
+      if (lookahead == 35) ADVANCE(150);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 90) || (97 <= lookahead && lookahead <= 122)) ADVANCE(149);
+      if (lookahead == 95) ADVANCE(232);
       END_STATE();
     case 211:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(232);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(233);
       END_STATE();
     case 212:
-      ACCEPT_TOKEN(9);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(233);
-      if (lookahead == 95) ADVANCE(234);
+      ACCEPT_TOKEN(1);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 67) || (69 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 99) || (101 <= lookahead && lookahead <= 122)) ADVANCE(149);
+      if (lookahead == 68 || lookahead == 100) ADVANCE(234);
       END_STATE();
     case 213:
-      ACCEPT_TOKEN(9);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(233);
-      if (lookahead == 95) ADVANCE(234);
+      ACCEPT_TOKEN(75);
       END_STATE();
     case 214:
-      ACCEPT_TOKEN(9);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(233);
-      if (lookahead == 83 || lookahead == 115) ADVANCE(235);
-      if (lookahead == 95) ADVANCE(234);
+      ACCEPT_TOKEN(1);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 81) || (83 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(149);
+      if (lookahead == 82) ADVANCE(235);
       END_STATE();
     case 215:
-      if (lookahead == 83 || lookahead == 115) ADVANCE(236);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(236);
       END_STATE();
     case 216:
       ACCEPT_TOKEN(9);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(233);
-      if (lookahead == 95) ADVANCE(234);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(237);
+      if (lookahead == 95) ADVANCE(238);
       END_STATE();
     case 217:
-      if (lookahead == 83 || lookahead == 115) ADVANCE(237);
+      ACCEPT_TOKEN(9);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(237);
+      if (lookahead == 95) ADVANCE(238);
       END_STATE();
     case 218:
-      ACCEPT_TOKEN(1);
-      if (lookahead == 35) ADVANCE(154);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 90) || (97 <= lookahead && lookahead <= 122)) ADVANCE(147);
+      ACCEPT_TOKEN(9);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(237);
+      if (lookahead == 83 || lookahead == 115) ADVANCE(239);
       if (lookahead == 95) ADVANCE(238);
       END_STATE();
     case 219:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(239);
+      if (lookahead == 83 || lookahead == 115) ADVANCE(240);
       END_STATE();
     case 220:
-      ACCEPT_TOKEN(139);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(147);
+      ACCEPT_TOKEN(9);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(237);
+      if (lookahead == 95) ADVANCE(238);
       END_STATE();
     case 221:
-      ACCEPT_TOKEN(15);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(240);
+      if (lookahead == 83 || lookahead == 115) ADVANCE(241);
       END_STATE();
     case 222:
-      ACCEPT_TOKEN(15);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(241);
+      ACCEPT_TOKEN(1);
+      if (lookahead == 35) ADVANCE(156);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 90) || (97 <= lookahead && lookahead <= 122)) ADVANCE(149);
+      if (lookahead == 95) ADVANCE(242);
       END_STATE();
     case 223:
-      ACCEPT_TOKEN(15);
-      if (lookahead == 46) ADVANCE(194);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(242);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(243);
       END_STATE();
     case 224:
-      ACCEPT_TOKEN(15);
+      ACCEPT_TOKEN(139);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(149);
       END_STATE();
     case 225:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(226);
-      END_STATE();
-    case 226:
-      ACCEPT_TOKEN(4);
-      if ((48 <= lookahead && lookahead <= 57) || lookahead == 95) ADVANCE(243);
-      END_STATE();
-    case 227:
+      ACCEPT_TOKEN(15);
       if ((48 <= lookahead && lookahead <= 57)) ADVANCE(244);
       END_STATE();
-    case 228:
-      ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (66 <= lookahead && lookahead <= 90) || lookahead == 95 || (98 <= lookahead && lookahead <= 122)) ADVANCE(147);
-      if (lookahead == 65 || lookahead == 97) ADVANCE(245);
+    case 226:
+      ACCEPT_TOKEN(15);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(245);
       END_STATE();
-    case 229:
+    case 227:
+      ACCEPT_TOKEN(15);
+      if (lookahead == 46) ADVANCE(198);
       if ((48 <= lookahead && lookahead <= 57)) ADVANCE(246);
       END_STATE();
+    case 228:
+      ACCEPT_TOKEN(15);
+      END_STATE();
+    case 229:
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(230);
+      END_STATE();
     case 230:
-      ACCEPT_TOKEN(141);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(147);
+      ACCEPT_TOKEN(4);
+      if ((48 <= lookahead && lookahead <= 57) || lookahead == 95) ADVANCE(247);
       END_STATE();
     case 231:
-      ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(147);
-      if (lookahead == 94) ADVANCE(247);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(248);
       END_STATE();
     case 232:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(232);
-      if (lookahead == 68 || lookahead == 100) ADVANCE(212);
-      if (lookahead == 72 || lookahead == 104) ADVANCE(213);
-      if (lookahead == 77 || lookahead == 109) ADVANCE(214);
-      if (lookahead == 78 || lookahead == 110) ADVANCE(215);
-      if (lookahead == 83 || lookahead == 115) ADVANCE(216);
-      if (lookahead == 85 || lookahead == 117) ADVANCE(217);
+      ACCEPT_TOKEN(1);
+      if ((48 <= lookahead && lookahead <= 57) || (66 <= lookahead && lookahead <= 90) || lookahead == 95 || (98 <= lookahead && lookahead <= 122)) ADVANCE(149);
+      if (lookahead == 65 || lookahead == 97) ADVANCE(249);
       END_STATE();
     case 233:
-      if (lookahead == 46) ADVANCE(248);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(233);
-      if (lookahead == 68 || lookahead == 100) ADVANCE(249);
-      if (lookahead == 72 || lookahead == 104) ADVANCE(250);
-      if (lookahead == 77 || lookahead == 109) ADVANCE(251);
-      if (lookahead == 78 || lookahead == 110) ADVANCE(252);
-      if (lookahead == 83 || lookahead == 115) ADVANCE(253);
-      if (lookahead == 85 || lookahead == 117) ADVANCE(254);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(250);
       END_STATE();
     case 234:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(233);
+      ACCEPT_TOKEN(141);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(149);
       END_STATE();
     case 235:
-      ACCEPT_TOKEN(9);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(233);
-      if (lookahead == 95) ADVANCE(234);
+      ACCEPT_TOKEN(1);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(149);
+      if (lookahead == 94) ADVANCE(251);
       END_STATE();
     case 236:
-      ACCEPT_TOKEN(9);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(233);
-      if (lookahead == 95) ADVANCE(234);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(236);
+      if (lookahead == 68 || lookahead == 100) ADVANCE(216);
+      if (lookahead == 72 || lookahead == 104) ADVANCE(217);
+      if (lookahead == 77 || lookahead == 109) ADVANCE(218);
+      if (lookahead == 78 || lookahead == 110) ADVANCE(219);
+      if (lookahead == 83 || lookahead == 115) ADVANCE(220);
+      if (lookahead == 85 || lookahead == 117) ADVANCE(221);
       END_STATE();
     case 237:
-      ACCEPT_TOKEN(9);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(233);
-      if (lookahead == 95) ADVANCE(234);
+      if (lookahead == 46) ADVANCE(252);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(237);
+      if (lookahead == 68 || lookahead == 100) ADVANCE(253);
+      if (lookahead == 72 || lookahead == 104) ADVANCE(254);
+      if (lookahead == 77 || lookahead == 109) ADVANCE(255);
+      if (lookahead == 78 || lookahead == 110) ADVANCE(256);
+      if (lookahead == 83 || lookahead == 115) ADVANCE(257);
+      if (lookahead == 85 || lookahead == 117) ADVANCE(258);
       END_STATE();
     case 238:
-      ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 78) || (80 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 110) || (112 <= lookahead && lookahead <= 122)) ADVANCE(147);
-      if (lookahead == 79 || lookahead == 111) ADVANCE(255);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(237);
       END_STATE();
     case 239:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(256);
-      if (lookahead == 58) ADVANCE(257);
+      ACCEPT_TOKEN(9);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(237);
+      if (lookahead == 95) ADVANCE(238);
       END_STATE();
     case 240:
-      ACCEPT_TOKEN(15);
+      ACCEPT_TOKEN(9);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(237);
+      if (lookahead == 95) ADVANCE(238);
       END_STATE();
     case 241:
-      ACCEPT_TOKEN(15);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(258);
+      ACCEPT_TOKEN(9);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(237);
+      if (lookahead == 95) ADVANCE(238);
       END_STATE();
     case 242:
-      ACCEPT_TOKEN(15);
-      if (lookahead == 46) ADVANCE(194);
+      ACCEPT_TOKEN(1);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 78) || (80 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 110) || (112 <= lookahead && lookahead <= 122)) ADVANCE(149);
+      if (lookahead == 79 || lookahead == 111) ADVANCE(259);
       END_STATE();
     case 243:
-      ACCEPT_TOKEN(4);
-      if ((48 <= lookahead && lookahead <= 57) || lookahead == 95) ADVANCE(243);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(260);
+      if (lookahead == 58) ADVANCE(261);
       END_STATE();
     case 244:
-      if (lookahead == 45) ADVANCE(259);
+      ACCEPT_TOKEN(15);
       END_STATE();
     case 245:
-      ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 77) || (79 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 109) || (111 <= lookahead && lookahead <= 122)) ADVANCE(147);
-      if (lookahead == 78 || lookahead == 110) ADVANCE(260);
-      END_STATE();
-    case 246:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(261);
-      END_STATE();
-    case 247:
-      ACCEPT_TOKEN(77);
-      END_STATE();
-    case 248:
+      ACCEPT_TOKEN(15);
       if ((48 <= lookahead && lookahead <= 57)) ADVANCE(262);
       END_STATE();
+    case 246:
+      ACCEPT_TOKEN(15);
+      if (lookahead == 46) ADVANCE(198);
+      END_STATE();
+    case 247:
+      ACCEPT_TOKEN(4);
+      if ((48 <= lookahead && lookahead <= 57) || lookahead == 95) ADVANCE(247);
+      END_STATE();
+    case 248:
+      if (lookahead == 45) ADVANCE(263);
+      END_STATE();
     case 249:
-      ACCEPT_TOKEN(9);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(233);
-      if (lookahead == 95) ADVANCE(234);
+      ACCEPT_TOKEN(1);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 77) || (79 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 109) || (111 <= lookahead && lookahead <= 122)) ADVANCE(149);
+      if (lookahead == 78 || lookahead == 110) ADVANCE(264);
       END_STATE();
     case 250:
-      ACCEPT_TOKEN(9);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(233);
-      if (lookahead == 95) ADVANCE(234);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(265);
       END_STATE();
     case 251:
-      ACCEPT_TOKEN(9);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(233);
-      if (lookahead == 83 || lookahead == 115) ADVANCE(263);
-      if (lookahead == 95) ADVANCE(234);
+      ACCEPT_TOKEN(77);
       END_STATE();
     case 252:
-      if (lookahead == 83 || lookahead == 115) ADVANCE(264);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(266);
       END_STATE();
     case 253:
       ACCEPT_TOKEN(9);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(233);
-      if (lookahead == 95) ADVANCE(234);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(237);
+      if (lookahead == 95) ADVANCE(238);
       END_STATE();
     case 254:
-      if (lookahead == 83 || lookahead == 115) ADVANCE(265);
+      ACCEPT_TOKEN(9);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(237);
+      if (lookahead == 95) ADVANCE(238);
       END_STATE();
     case 255:
-      ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 69) || (71 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 101) || (103 <= lookahead && lookahead <= 122)) ADVANCE(147);
-      if (lookahead == 70 || lookahead == 102) ADVANCE(266);
+      ACCEPT_TOKEN(9);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(237);
+      if (lookahead == 83 || lookahead == 115) ADVANCE(267);
+      if (lookahead == 95) ADVANCE(238);
       END_STATE();
     case 256:
-      if (lookahead == 58) ADVANCE(257);
+      if (lookahead == 83 || lookahead == 115) ADVANCE(268);
       END_STATE();
     case 257:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(267);
+      ACCEPT_TOKEN(9);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(237);
+      if (lookahead == 95) ADVANCE(238);
       END_STATE();
     case 258:
-      ACCEPT_TOKEN(15);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(268);
+      if (lookahead == 83 || lookahead == 115) ADVANCE(269);
       END_STATE();
     case 259:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(269);
+      ACCEPT_TOKEN(1);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 69) || (71 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 101) || (103 <= lookahead && lookahead <= 122)) ADVANCE(149);
+      if (lookahead == 70 || lookahead == 102) ADVANCE(270);
       END_STATE();
     case 260:
-      ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 67) || (69 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 99) || (101 <= lookahead && lookahead <= 122)) ADVANCE(147);
-      if (lookahead == 68 || lookahead == 100) ADVANCE(270);
+      if (lookahead == 58) ADVANCE(261);
       END_STATE();
     case 261:
-      if (lookahead == 45) ADVANCE(271);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(271);
       END_STATE();
     case 262:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(262);
-      if (lookahead == 68 || lookahead == 100) ADVANCE(249);
-      if (lookahead == 72 || lookahead == 104) ADVANCE(250);
-      if (lookahead == 77 || lookahead == 109) ADVANCE(251);
-      if (lookahead == 78 || lookahead == 110) ADVANCE(252);
-      if (lookahead == 83 || lookahead == 115) ADVANCE(253);
-      if (lookahead == 85 || lookahead == 117) ADVANCE(254);
+      ACCEPT_TOKEN(15);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(272);
       END_STATE();
     case 263:
-      ACCEPT_TOKEN(9);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(233);
-      if (lookahead == 95) ADVANCE(234);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(273);
       END_STATE();
     case 264:
-      ACCEPT_TOKEN(9);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(233);
-      if (lookahead == 95) ADVANCE(234);
+      ACCEPT_TOKEN(1);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 67) || (69 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 99) || (101 <= lookahead && lookahead <= 122)) ADVANCE(149);
+      if (lookahead == 68 || lookahead == 100) ADVANCE(274);
       END_STATE();
     case 265:
-      ACCEPT_TOKEN(9);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(233);
-      if (lookahead == 95) ADVANCE(234);
+      if (lookahead == 45) ADVANCE(275);
       END_STATE();
     case 266:
-      ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 90) || (97 <= lookahead && lookahead <= 122)) ADVANCE(147);
-      if (lookahead == 95) ADVANCE(272);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(266);
+      if (lookahead == 68 || lookahead == 100) ADVANCE(253);
+      if (lookahead == 72 || lookahead == 104) ADVANCE(254);
+      if (lookahead == 77 || lookahead == 109) ADVANCE(255);
+      if (lookahead == 78 || lookahead == 110) ADVANCE(256);
+      if (lookahead == 83 || lookahead == 115) ADVANCE(257);
+      if (lookahead == 85 || lookahead == 117) ADVANCE(258);
       END_STATE();
     case 267:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(273);
-      if (lookahead == 58) ADVANCE(274);
+      ACCEPT_TOKEN(9);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(237);
+      if (lookahead == 95) ADVANCE(238);
       END_STATE();
     case 268:
-      ACCEPT_TOKEN(15);
+      ACCEPT_TOKEN(9);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(237);
+      if (lookahead == 95) ADVANCE(238);
       END_STATE();
     case 269:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(275);
+      ACCEPT_TOKEN(9);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(237);
+      if (lookahead == 95) ADVANCE(238);
       END_STATE();
     case 270:
       ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 90) || (97 <= lookahead && lookahead <= 122)) ADVANCE(147);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 90) || (97 <= lookahead && lookahead <= 122)) ADVANCE(149);
       if (lookahead == 95) ADVANCE(276);
       END_STATE();
     case 271:
       if ((48 <= lookahead && lookahead <= 57)) ADVANCE(277);
+      if (lookahead == 58) ADVANCE(278);
       END_STATE();
     case 272:
-      ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 67) || (69 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 99) || (101 <= lookahead && lookahead <= 122)) ADVANCE(147);
-      if (lookahead == 68 || lookahead == 100) ADVANCE(278);
+      ACCEPT_TOKEN(15);
       END_STATE();
     case 273:
-      if (lookahead == 58) ADVANCE(274);
-      END_STATE();
-    case 274:
       if ((48 <= lookahead && lookahead <= 57)) ADVANCE(279);
       END_STATE();
+    case 274:
+      ACCEPT_TOKEN(1);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 90) || (97 <= lookahead && lookahead <= 122)) ADVANCE(149);
+      if (lookahead == 95) ADVANCE(280);
+      END_STATE();
     case 275:
-      if (lookahead == 45) ADVANCE(280);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(281);
       END_STATE();
     case 276:
       ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 83) || (85 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 115) || (117 <= lookahead && lookahead <= 122)) ADVANCE(147);
-      if (lookahead == 84 || lookahead == 116) ADVANCE(281);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 67) || (69 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 99) || (101 <= lookahead && lookahead <= 122)) ADVANCE(149);
+      if (lookahead == 68 || lookahead == 100) ADVANCE(282);
       END_STATE();
     case 277:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(282);
+      if (lookahead == 58) ADVANCE(278);
       END_STATE();
     case 278:
-      ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (66 <= lookahead && lookahead <= 90) || lookahead == 95 || (98 <= lookahead && lookahead <= 122)) ADVANCE(147);
-      if (lookahead == 65 || lookahead == 97) ADVANCE(283);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(283);
       END_STATE();
     case 279:
-      ACCEPT_TOKEN(11);
-      if (lookahead == 46) ADVANCE(284);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(285);
+      if (lookahead == 45) ADVANCE(284);
       END_STATE();
     case 280:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(286);
+      ACCEPT_TOKEN(1);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 83) || (85 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 115) || (117 <= lookahead && lookahead <= 122)) ADVANCE(149);
+      if (lookahead == 84 || lookahead == 116) ADVANCE(285);
       END_STATE();
     case 281:
-      ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 72) || (74 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 104) || (106 <= lookahead && lookahead <= 122)) ADVANCE(147);
-      if (lookahead == 73 || lookahead == 105) ADVANCE(287);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(286);
       END_STATE();
     case 282:
-      if (lookahead == 45) ADVANCE(288);
+      ACCEPT_TOKEN(1);
+      if ((48 <= lookahead && lookahead <= 57) || (66 <= lookahead && lookahead <= 90) || lookahead == 95 || (98 <= lookahead && lookahead <= 122)) ADVANCE(149);
+      if (lookahead == 65 || lookahead == 97) ADVANCE(287);
       END_STATE();
     case 283:
-      ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 88) || lookahead == 90 || lookahead == 95 || (97 <= lookahead && lookahead <= 120) || lookahead == 122) ADVANCE(147);
-      if (lookahead == 89 || lookahead == 121) ADVANCE(289);
+      ACCEPT_TOKEN(11);
+      if (lookahead == 46) ADVANCE(288);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(289);
       END_STATE();
     case 284:
       if ((48 <= lookahead && lookahead <= 57)) ADVANCE(290);
       END_STATE();
     case 285:
-      ACCEPT_TOKEN(11);
-      if (lookahead == 46) ADVANCE(284);
+      ACCEPT_TOKEN(1);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 72) || (74 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 104) || (106 <= lookahead && lookahead <= 122)) ADVANCE(149);
+      if (lookahead == 73 || lookahead == 105) ADVANCE(291);
       END_STATE();
     case 286:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(291);
+      if (lookahead == 45) ADVANCE(292);
       END_STATE();
     case 287:
       ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 76) || (78 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 108) || (110 <= lookahead && lookahead <= 122)) ADVANCE(147);
-      if (lookahead == 77 || lookahead == 109) ADVANCE(292);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 88) || lookahead == 90 || lookahead == 95 || (97 <= lookahead && lookahead <= 120) || lookahead == 122) ADVANCE(149);
+      if (lookahead == 89 || lookahead == 121) ADVANCE(293);
       END_STATE();
     case 288:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(293);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(294);
       END_STATE();
     case 289:
-      ACCEPT_TOKEN(1);
-      if (lookahead == 35) ADVANCE(219);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(147);
+      ACCEPT_TOKEN(11);
+      if (lookahead == 46) ADVANCE(288);
       END_STATE();
     case 290:
-      ACCEPT_TOKEN(11);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(290);
-      END_STATE();
-    case 291:
-      ACCEPT_TOKEN(10);
-      END_STATE();
-    case 292:
-      ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 68) || (70 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 100) || (102 <= lookahead && lookahead <= 122)) ADVANCE(147);
-      if (lookahead == 69 || lookahead == 101) ADVANCE(294);
-      END_STATE();
-    case 293:
       if ((48 <= lookahead && lookahead <= 57)) ADVANCE(295);
       END_STATE();
-    case 294:
+    case 291:
       ACCEPT_TOKEN(1);
-      if (lookahead == 35) ADVANCE(183);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(147);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 76) || (78 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 108) || (110 <= lookahead && lookahead <= 122)) ADVANCE(149);
+      if (lookahead == 77 || lookahead == 109) ADVANCE(296);
       END_STATE();
-    case 295:
-      if (lookahead == 45) ADVANCE(296);
-      END_STATE();
-    case 296:
+    case 292:
       if ((48 <= lookahead && lookahead <= 57)) ADVANCE(297);
       END_STATE();
+    case 293:
+      ACCEPT_TOKEN(1);
+      if (lookahead == 35) ADVANCE(223);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(149);
+      END_STATE();
+    case 294:
+      ACCEPT_TOKEN(11);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(294);
+      END_STATE();
+    case 295:
+      ACCEPT_TOKEN(10);
+      END_STATE();
+    case 296:
+      ACCEPT_TOKEN(1);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 68) || (70 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 100) || (102 <= lookahead && lookahead <= 122)) ADVANCE(149);
+      if (lookahead == 69 || lookahead == 101) ADVANCE(298);
+      END_STATE();
     case 297:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(298);
-      if (lookahead == 58) ADVANCE(299);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(299);
       END_STATE();
     case 298:
-      if (lookahead == 58) ADVANCE(299);
+      ACCEPT_TOKEN(1);
+      if (lookahead == 35) ADVANCE(187);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(149);
       END_STATE();
     case 299:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(300);
+      if (lookahead == 45) ADVANCE(300);
       END_STATE();
     case 300:
       if ((48 <= lookahead && lookahead <= 57)) ADVANCE(301);
-      if (lookahead == 58) ADVANCE(302);
       END_STATE();
     case 301:
-      if (lookahead == 58) ADVANCE(302);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(302);
+      if (lookahead == 58) ADVANCE(303);
       END_STATE();
     case 302:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(303);
+      if (lookahead == 58) ADVANCE(303);
       END_STATE();
     case 303:
-      ACCEPT_TOKEN(12);
-      if (lookahead == 46) ADVANCE(304);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(305);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(304);
       END_STATE();
     case 304:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(306);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(305);
+      if (lookahead == 58) ADVANCE(306);
       END_STATE();
     case 305:
-      ACCEPT_TOKEN(12);
-      if (lookahead == 46) ADVANCE(304);
+      if (lookahead == 58) ADVANCE(306);
       END_STATE();
     case 306:
-      ACCEPT_TOKEN(12);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(306);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(307);
       END_STATE();
     case 307:
+      ACCEPT_TOKEN(12);
+      if (lookahead == 46) ADVANCE(308);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(309);
+      END_STATE();
+    case 308:
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(310);
+      END_STATE();
+    case 309:
+      ACCEPT_TOKEN(12);
+      if (lookahead == 46) ADVANCE(308);
+      END_STATE();
+    case 310:
+      ACCEPT_TOKEN(12);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(310);
+      END_STATE();
+    case 311:
       ACCEPT_TOKEN(ts_builtin_sym_end);
       END_STATE();
     default:

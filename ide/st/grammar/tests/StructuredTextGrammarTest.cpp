@@ -237,10 +237,17 @@ TEST_F(StructuredTextGrammar, TokensCoverTheirTextAndKeywordsStandOnlyWhereValid
     EXPECT_EQ(ts_node_named_child_count(variable), 1u);
     EXPECT_EQ(ts_node_child_count(variable), 2u);
 
+    // A string's $ escapes the character after it: $' is an apostrophe of the text.
     t = parseText(parser.get(), "x := 'It$'s';");
     TSNode str = smallestAt(ts_tree_root_node(t.get()), 5);
     EXPECT_EQ(std::string(ts_node_type(str)), "string");
-    EXPECT_EQ(ts_node_end_byte(str), 10u);
+    EXPECT_EQ(ts_node_end_byte(str), 12u);
+    for (const char *text : {"x := '$'';", "x := '$$';", "x := \"$\"\";"}) {
+        t = parseText(parser.get(), text);
+        str = smallestAt(ts_tree_root_node(t.get()), 5);
+        EXPECT_EQ(ts_node_end_byte(str), 9u) << text;
+        EXPECT_FALSE(ts_node_has_error(ts_tree_root_node(t.get()))) << text;
+    }
 
     t = parseText(parser.get(), "x := T#5Ms;");
     TSNode time = smallestAt(ts_tree_root_node(t.get()), 5);

@@ -1375,11 +1375,22 @@ IecEvaluation::Outcome IecEvaluation::executeStatement(const ReferenceStatement 
             state->forms |= ReferenceForms(via[s.via - 1]);
         if (s.reached)
             state->forms |= ReferenceForms(ReferenceForm::PointerStepBySizeof);
+        if (typeOf(s.target) == IecType::Bool)
+            state->forms |= ReferenceForms(ReferenceForm::BoolThroughPointer);
         const ExpressionPtr &place = s.reached ? s.reached : s.value;
         const std::optional<Value> pointed = read(place, typeOf(s.target), ReadPlace::Assignment, *state, &why);
         if (!pointed)
             return why;
         state->known[size_t(s.counter)] = false;
+        if (s.via == ReferenceStatement::NothingWrittenThrough) {
+            state->forms |= ReferenceForms(ReferenceForm::NullPointerWrite);
+            const std::optional<qint64> given = assigned(s.to, typeOf(s.target), ReadPlace::Assignment, *state, &why);
+            if (!given)
+                return why == Outcome::Outside ? stopped() : why;
+            ++state->operandErrors;
+            set(s.target, *given);
+            return Outcome::Done;
+        }
         if (s.via != ReferenceStatement::WrittenThrough) {
             set(s.target, pointed->value);
             return Outcome::Done;
@@ -1395,6 +1406,18 @@ IecEvaluation::Outcome IecEvaluation::executeStatement(const ReferenceStatement 
             state->arrays[size_t(place->variable)][size_t(place->args[0]->value - a.low)] = *written;
         }
         set(s.target, *written);
+        return Outcome::Done;
+    }
+    case ReferenceStatement::InOutCall: {
+        const bool variable = s.to->kind == ReferenceExpression::Variable;
+        state->forms |= ReferenceForms(variable ? ReferenceForm::InOutGivenVariable : ReferenceForm::InOutGivenLiteral);
+        const IecType type = typeOf(s.target);
+        const std::optional<qint64> given = assigned(s.to, type, ReadPlace::FunctionInput, *state, &why);
+        if (!given)
+            return why == Outcome::Outside ? stopped() : why;
+        if (variable)
+            set(s.to->variable, ReferenceProgram::inOutWritten(type));
+        set(s.target, *given);
         return Outcome::Done;
     }
     case ReferenceStatement::Case:

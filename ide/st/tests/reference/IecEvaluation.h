@@ -43,6 +43,10 @@ enum class ReferenceForm : quint64 {
     TextWritten = 1ull << 53,                        // a STRING written with a literal or a CONCAT, then its LEN read: s := 'ab'
     TextToFunction = 1ull << 54,                     // a STRING literal or variable given to a function's STRING input
     RefusedText = 1ull << 55,                        // a STRING literal, or a STRING variable, longer than its place holds
+    BoolThroughPointer = 1ull << 25,                 // a BOOL read or written through a pointer: to a relay as the main program's
+    NullPointerWrite = 1ull << 56,                   // a write through a pointer set back to none: p := 0; p^ := 5
+    InOutGivenVariable = 1ull << 57,                 // a variable given to a function's in-out, which the function writes
+    InOutGivenLiteral = 1ull << 58,                  // a literal given to a function's in-out: f(io := 5)
     RealPastItsInteger = 1ull << 40,                 // a REAL computed at run time past the integer it goes to: d := REAL_TO_DINT(3.0E9)
     NegativeShiftCount = 1ull << 41,                 // a shift or rotation by a count below 0 computed at run time
     DivisionByZero = 1ull << 42,                     // a quotient by zero computed at run time: i := j / k, k = 0

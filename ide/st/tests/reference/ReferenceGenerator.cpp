@@ -975,11 +975,38 @@ bool ReferenceGenerator::textStatement()
     return keep(std::move(s));
 }
 
+bool ReferenceGenerator::inOutCall()
+{
+    const IecType type = chance(15) ? IecType::Bool : chance(15) ? IecType::Real : iec::kIntegerTypes[pick(9)];
+    ReferenceStatement s;
+    s.kind = ReferenceStatement::InOutCall;
+    s.byName = chance(50);
+    if (chance(50)) {
+        const int given = input(type);
+        if (given < 0)
+            return false;
+        s.to = variableNamed(given);
+    } else if (type == IecType::Real || type == IecType::Bool) {
+        s.to = literal(type);
+    } else {
+        // A literal its type holds as it is written: no hex of a negative value's bits.
+        ReferenceExpression e;
+        e.value = edgeValue(type, false);
+        e.hex = iec::isBitString(type) && e.value >= 0;
+        s.to = node(std::move(e));
+    }
+    s.target = result(type);
+    return keep(std::move(s));
+}
+
 bool ReferenceGenerator::pointerRead()
 {
     if (chance(40))
         return pointerStep();
-    const IecType type = iec::kArithmeticTypes[pick(6)];
+    if (chance(25))
+        return inOutCall();
+    // A BOOL of the main program lies at an M relay: its pointer is a relay's.
+    const IecType type = chance(15) ? IecType::Bool : iec::kArithmeticTypes[pick(6)];
     const int pointed = input(type);
     if (pointed < 0)
         return false;
@@ -1007,12 +1034,15 @@ bool ReferenceGenerator::pointerRead()
     s.value = target;
     // Half the pointers are passed on: to a function that reads or writes through them, the same
     // function given the address itself now and then.
-    const ReferenceStatement::Via via[] = {ReferenceStatement::Dereferenced, ReferenceStatement::Dereferenced,
-                                           ReferenceStatement::PointerToFunction,
-                                           ReferenceStatement::AddressToFunction, ReferenceStatement::WrittenThrough};
-    s.via = via[pick(5)];
+    // and now and then set back to none and written through, which writes nothing.
+    const ReferenceStatement::Via via[] = {ReferenceStatement::Dereferenced,      ReferenceStatement::Dereferenced,
+                                           ReferenceStatement::PointerToFunction, ReferenceStatement::AddressToFunction,
+                                           ReferenceStatement::WrittenThrough,    ReferenceStatement::NothingWrittenThrough};
+    s.via = via[pick(6)];
     if (s.via == ReferenceStatement::WrittenThrough)
         s.to = of(type, 1 + pick(2));
+    if (s.via == ReferenceStatement::NothingWrittenThrough)
+        s.to = literal(type);
     s.target = result(type);
     return keep(std::move(s));
 }

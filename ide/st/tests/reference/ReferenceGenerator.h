@@ -23,7 +23,9 @@ constexpr ReferenceForms kFormsAwaitingMends = 0; // none today
 // conditions, CASE selectors, FOR bounds and steps, loop bodies, function inputs, indexes of other
 // arrays) through indexes inside and past the bounds; reads through pointers, held in variables
 // and passed to functions that read or write through them (the same functions given the address
-// itself as well); a RETURN. Each variable also gets the section of a block it is declared in when
+// itself as well, set back to none and written through, which writes nothing), BOOLs read and written
+// through pointers (to relays in the main program); variables and literals given to functions' in-outs;
+// a RETURN. Each variable also gets the section of a block it is declared in when
 // the program is a block's body (inputs, outputs, in-outs, locals, temporaries, members of a
 // structure and of the structure within it, the caller's variables reached through pointer inputs,
 // which the block gives on, and pointers in locals, temporaries and outputs), a variable pointed to
@@ -80,6 +82,9 @@ private:
     // p := ADR(x); r := p^ for a variable or an array element (by a constant index inside it) x of a
     // number type, p a pointer of the program's.
     bool pointerRead();
+    // r := InOut_T(io := x) for a variable x of any type T but STRING, which the function writes, or a
+    // literal, by name or by position.
+    bool inOutCall();
     // A STRING written with a literal or a CONCAT and its LEN read (s := 'ab'; r := LEN(s)), or a
     // literal or STRING variable given to a function's STRING input that returns its LEN, by name or
     // by position; lengths at, next to and past each STRING's.

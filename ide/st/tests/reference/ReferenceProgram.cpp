@@ -316,6 +316,16 @@ QString ReferenceProgram::writeFunction(IecType type)
     return QStringLiteral("PtrWrite_") + iec::name(type);
 }
 
+QString ReferenceProgram::inOutFunction(IecType type)
+{
+    return QStringLiteral("InOut_") + iec::name(type);
+}
+
+qint64 ReferenceProgram::inOutWritten(IecType type)
+{
+    return type == IecType::Real ? iec::ofReal(1.5f) : 1;
+}
+
 std::vector<ReferenceFunction> ReferenceProgram::functions() const
 {
     std::vector<ReferenceFunction> called;
@@ -328,7 +338,14 @@ std::vector<ReferenceFunction> ReferenceProgram::functions() const
             add({textFunction(s.textFunction),
                  QStringLiteral("VAR_INPUT\n    sf : STRING[%1];\nEND_VAR").arg(s.textFunction),
                  QStringLiteral("%1 := LEN(sf);").arg(textFunction(s.textFunction)), IecType::Int});
-        if (s.kind != ReferenceStatement::PointerRead || s.via == ReferenceStatement::Dereferenced)
+        if (s.kind == ReferenceStatement::InOutCall) {
+            const IecType type = variables[size_t(s.target)].type;
+            add({inOutFunction(type), QStringLiteral("VAR_IN_OUT\n    io : %1;\nEND_VAR").arg(iec::name(type)),
+                 QStringLiteral("%1 := io;\nio := %2;").arg(inOutFunction(type), iec::literalText(type, inOutWritten(type))),
+                 type});
+        }
+        if (s.kind != ReferenceStatement::PointerRead || s.via == ReferenceStatement::Dereferenced
+            || s.via == ReferenceStatement::NothingWrittenThrough)
             continue;
         const IecType type = variables[size_t(s.target)].type;
         const QString pointer = QStringLiteral("VAR_INPUT\n    pt : POINTER TO %1;\n").arg(iec::name(type));
@@ -471,9 +488,16 @@ QString ReferenceProgram::statementText(const ReferenceStatement &s) const
                                  ? QStringLiteral("%1(pt := %2)").arg(readFunction(type), addressText(s.value))
                                  : QStringLiteral("%1(pt := %2, v := %3)").arg(writeFunction(type), pointer,
                                                                                expressionText(s.to));
+        if (s.via == ReferenceStatement::NothingWrittenThrough)
+            return QStringLiteral("%1 := %2; %1 := 0; %1^ := %3; %4 := %3;")
+                .arg(pointer, addressText(s.value), expressionText(s.to), name(s.target));
         return QStringLiteral("%1 := %2; %3%4 := %5;")
             .arg(pointer, addressText(s.value), pointerStepText(s), name(s.target), read);
     }
+    case ReferenceStatement::InOutCall:
+        return QStringLiteral("%1 := %2(%3%4);")
+            .arg(name(s.target), inOutFunction(variables[size_t(s.target)].type),
+                 s.byName ? QStringLiteral("io := ") : QString(), expressionText(s.to));
     case ReferenceStatement::Return:
         return QStringLiteral("IF %1 THEN %2RETURN; END_IF;").arg(expressionText(s.value), returnChecks);
     case ReferenceStatement::Text: {

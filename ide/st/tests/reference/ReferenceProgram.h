@@ -85,7 +85,7 @@ struct TextOperand
 
 struct ReferenceStatement
 {
-    enum Kind { Assign, Condition, ForLoop, ArrayWrite, ArrayRead, Case, While, Repeat, PointerRead, Return, Text };
+    enum Kind { Assign, Condition, ForLoop, ArrayWrite, ArrayRead, Case, While, Repeat, PointerRead, Return, Text, InOutCall };
     Kind kind = Assign;
     // Assign, Condition, ArrayRead: the variable written; ForLoop, While, Repeat: the pass
     // counter; Case: the variable the branch taken writes its number into
@@ -102,7 +102,12 @@ struct ReferenceStatement
     // PointerRead: how the place is reached: through the pointer itself (p^), the pointer passed to a
     // function that reads through it, the address itself passed to that function, or the pointer
     // passed to a function that writes `to` through it and returns that value.
-    enum Via { Dereferenced, PointerToFunction, AddressToFunction, WrittenThrough };
+    // NothingWrittenThrough: the pointer set back to none (0) and `to` written through it, an
+    // operation error that writes nothing, and `target` then given `to`.
+    enum Via { Dereferenced, PointerToFunction, AddressToFunction, WrittenThrough, NothingWrittenThrough };
+    // InOutCall: `target` given what the function of its type returns for its in-out given `to` (a
+    // variable, by name or by position as byName says, or a literal): the in-out's value, the function
+    // writing inOutWritten() into it.
     Via via = Dereferenced;
     // Text: the text written with the first operand or CONCAT of both, `target` then given its LEN;
     // or, `text` -1, the LEN a function of a STRING[textFunction] input returns for the operand, given
@@ -225,6 +230,9 @@ struct ReferenceProgram
     std::vector<ReferenceFunction> functions() const;
     static QString readFunction(IecType type);
     static QString writeFunction(IecType type);
+    static QString inOutFunction(IecType type);
+    // What the in-out function writes into its in-out.
+    static qint64 inOutWritten(IecType type);
     static QString textFunction(int bytes);
     QString textOperandText(const TextOperand &operand) const;
     // ADR of the variable or element, or the pointer input a block reaches the caller's through.
