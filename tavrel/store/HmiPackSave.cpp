@@ -5,6 +5,7 @@
 #include "HmiPackWriter.h"
 #include "HmiProjectStore.h"
 #include "HmiServicesConfig.h"
+#include "HmiTagsWeigher.h"
 #include "HmiUiFontPack.h"
 
 #include <tavrel/catalog/HmiCatalog.h>
@@ -251,12 +252,21 @@ QString HmiProjectStore::newSaveRefusal(const HmiProjectStore &trial, const QStr
             list << row.id;
         return list;
     };
-    const bool symbols = (files.contains(QLatin1String("tags.json")) && ids(m.tags) != ids(trial.m.tags))
-                         || files.contains(QLatin1String("index.json"))
+    // A tag's findings are its own (its id, kind, scope and persistence): a change that kept them for every tag
+    // brings none, and is not read against the whole table again.
+    const auto sameScriptTags = [](const QVector<HmiTag> &a, const QVector<HmiTag> &b) {
+        return hmiTagsAlike(a, b, [](const HmiTag &x, const HmiTag &y) {
+            return x.id == y.id && x.kind == y.kind && x.scope == y.scope && x.persist == y.persist;
+        });
+    };
+    const bool tagsRead = files.contains(QLatin1String("tags.json")) && !sameScriptTags(m.tags, trial.m.tags);
+    const bool symbols = (tagsRead && ids(m.tags) != ids(trial.m.tags)) || files.contains(QLatin1String("index.json"))
                          || (files.contains(QLatin1String("alarms.json")) && ids(m.alarms) != ids(trial.m.alarms));
     // The screens' scripts are left to the save (an editor's write is never refused for a script half typed), so
     // are the login and the target profile, which the simulation's gate names.
     QStringList read = files;
+    if (!tagsRead)
+        read.removeAll(QStringLiteral("tags.json"));
     read.removeAll(QStringLiteral("users.json"));
     read.removeAll(QStringLiteral("runtime.json"));
     const QStringList after = trial.saveFindingsOf(read, {}, symbols);

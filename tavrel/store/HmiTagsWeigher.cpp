@@ -28,50 +28,42 @@ HmiTagsWeigher::Weight emptyFileWeight()
     return weight;
 }
 
+// Texts alike: a copy of the project's tag shares each text's data with it, so most compare by where they lie.
+bool same(const QString &a, const QString &b)
+{
+    return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
+}
+
 } // namespace
 
 bool hmiSameTag(const HmiTag &a, const HmiTag &b)
 {
-    return a.id == b.id && a.type == b.type && a.comment == b.comment && a.min == b.min && a.max == b.max
-           && a.decimals == b.decimals && a.unit == b.unit && a.scaleEnabled == b.scaleEnabled && a.rawMin == b.rawMin
-           && a.rawMax == b.rawMax && a.cycleMs == b.cycleMs && a.rw == b.rw && a.qualityVar == b.qualityVar
-           && a.confirmWrite == b.confirmWrite && a.connectionId == b.connectionId && a.addrType == b.addrType
-           && a.addrOffset == b.addrOffset && a.addrBit == b.addrBit && a.address == b.address && a.kind == b.kind
-           && a.scope == b.scope && a.persist == b.persist && a.scanAlways == b.scanAlways && a.init == b.init
-           && a.scriptAccess == b.scriptAccess && a.origin == b.origin && a.plcVarName == b.plcVarName;
+    return same(a.id, b.id) && same(a.type, b.type) && same(a.comment, b.comment) && a.min == b.min && a.max == b.max
+           && a.decimals == b.decimals && same(a.unit, b.unit) && a.scaleEnabled == b.scaleEnabled
+           && a.rawMin == b.rawMin && a.rawMax == b.rawMax && a.cycleMs == b.cycleMs && same(a.rw, b.rw)
+           && same(a.qualityVar, b.qualityVar) && a.confirmWrite == b.confirmWrite
+           && same(a.connectionId, b.connectionId) && same(a.addrType, b.addrType) && same(a.addrOffset, b.addrOffset)
+           && a.addrBit == b.addrBit && same(a.address, b.address) && same(a.kind, b.kind) && same(a.scope, b.scope)
+           && a.persist == b.persist && a.scanAlways == b.scanAlways
+           && (a.init.isValid() || b.init.isValid() ? a.init == b.init : true) && same(a.scriptAccess, b.scriptAccess)
+           && same(a.origin, b.origin) && same(a.plcVarName, b.plcVarName);
 }
 
 bool hmiSameTags(const QVector<HmiTag> &a, const QVector<HmiTag> &b)
 {
-    if (a.isSharedWith(b))
-        return true;
-    if (a.size() != b.size())
-        return false;
-    for (int i = 0; i < a.size(); ++i) {
-        if (!hmiSameTag(a.at(i), b.at(i)))
-            return false;
-    }
-    return true;
+    return hmiTagsAlike(a, b, hmiSameTag);
 }
 
 bool hmiSameConnectionMaps(const QVector<HmiTag> &a, const QVector<HmiTag> &b)
 {
-    if (a.isSharedWith(b))
-        return true;
-    if (a.size() != b.size())
-        return false;
     // The members hmiRebuildConnectionMapsFromTags reads: the parts of an address only where it is empty.
-    for (int i = 0; i < a.size(); ++i) {
-        const HmiTag &x = a.at(i);
-        const HmiTag &y = b.at(i);
-        if (x.id != y.id || x.connectionId != y.connectionId || x.kind != y.kind || x.address != y.address
-            || x.rw != y.rw)
+    return hmiTagsAlike(a, b, [](const HmiTag &x, const HmiTag &y) {
+        if (!same(x.id, y.id) || !same(x.connectionId, y.connectionId) || !same(x.kind, y.kind)
+            || !same(x.address, y.address) || !same(x.rw, y.rw))
             return false;
-        if (x.address.trimmed().isEmpty()
-            && (x.addrType != y.addrType || x.addrOffset != y.addrOffset || x.addrBit != y.addrBit))
-            return false;
-    }
-    return true;
+        return !x.address.trimmed().isEmpty()
+               || (same(x.addrType, y.addrType) && same(x.addrOffset, y.addrOffset) && x.addrBit == y.addrBit);
+    });
 }
 
 HmiTagsWeigher::Weight HmiTagsWeigher::weigh(const QVector<HmiTag> &tags)

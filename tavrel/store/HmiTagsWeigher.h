@@ -20,6 +20,21 @@ private:
     QVector<Weight> m_weights;
 };
 
+// Whether the two lists hold the same number of tags, each alike to the one at its place (a list shared is).
+template <class Alike>
+bool hmiTagsAlike(const QVector<HmiTag> &a, const QVector<HmiTag> &b, Alike alike)
+{
+    if (a.isSharedWith(b))
+        return true;
+    if (a.size() != b.size())
+        return false;
+    for (int i = 0; i < a.size(); ++i) {
+        if (!alike(a.at(i), b.at(i)))
+            return false;
+    }
+    return true;
+}
+
 // Whether the two tags are the same in every member.
 TAVREL_MODEL_EXPORT bool hmiSameTag(const HmiTag &a, const HmiTag &b);
 // Whether the two lists are the same tags, and whether they give the same connection maps.
