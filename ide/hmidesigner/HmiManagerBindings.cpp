@@ -547,29 +547,18 @@ void HmiManagerFrame::showStore(HmiProjectStore &&loaded)
     store = std::move(loaded);
     removedResourcePaths.clear();
     reloadComponentCatalog();
-    const QVector<HmiScreenRef> screens = store.index().screens;
-    writeProject({QString(), [](HmiProjectEdit &edit) { edit.index().screens.clear(); }});
+    // The project opened is the project read: its screens are shown as listed, nothing of it written.
     // Refreshing every page and validating the whole project per created
     // editor made the load quadratic in the screen count.
     creatingLoadedEditors = true;
     QStringList untaken;
-    for (const HmiScreenRef &ref : screens) {
-        HmiDocument document = store.documents().value(ref.screenId);
-        if (document.screenId.isEmpty())
-            document.screenId = ref.screenId;
-        const bool taken = store.index().indexOfScreen(ref.screenId) < 0 && createScreenEditor(ref.screenId, document, true);
-        if (!taken)
+    for (const HmiScreenRef &ref : store.index().screens) {
+        if (plcProject || device)
+            showScreenEditor(store.documents().value(ref.screenId));
+        else
             untaken.append(ref.screenId);
     }
     creatingLoadedEditors = false;
-    // A screen's file is the one its index entry names, written where it was read.
-    writeProject({QString(), [&](HmiProjectEdit &edit) {
-        for (const HmiScreenRef &ref : screens) {
-            const int at = edit.project().index().indexOfScreen(ref.screenId);
-            if (at >= 0 && !ref.file.isEmpty())
-                edit.index().screens[at].file = ref.file;
-        }
-    }});
     // A listed screen the designer cannot show would be missing from the next save: the HMI is then unread.
     if (!untaken.isEmpty() && !contentUnread()) {
         failedLoadFolder = store.sourceFolder;

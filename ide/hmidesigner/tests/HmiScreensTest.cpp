@@ -11,6 +11,7 @@
 #include <hmidesigner/HmiScreenGallery.h>
 
 #include <foundation/files/tests/FileFaults.h>
+#include <foundation/files/tests/FolderFiles.h>
 #include <frames/tests/ModalAnswerer.h>
 #include <project/PLC_Project.h>
 
@@ -137,6 +138,84 @@ TEST_F(HmiScreensTest, DeletingATemplateClearsItsReferencesAndMovesTheStartupScr
     EXPECT_TRUE(f->deleteScreen("Main"));
     EXPECT_TRUE(f->store.index().startupScreenId.isEmpty());
     EXPECT_TRUE(f->deleteScreen("Nowhere"));
+}
+
+// A project whose startup screen is not its first screen, left so by each of the designer's roads, saved, then
+// opened from disk: the designer holds the startup screen the disk names, with no step made, and the project saved
+// untouched writes the very bytes it was read from.
+TEST_F(HmiScreensTest, AProjectOpenedAndSavedUntouchedWritesTheBytesItWasReadFrom)
+{
+    const auto startupMenu = [](HmiManagerFrame *f, const QString &id) {
+        QMenu menu;
+        f->fillStartupMenu(&menu);
+        QAction *chosen = entry(&menu, id);
+        ASSERT_NE(chosen, nullptr);
+        chosen->trigger();
+    };
+    const struct
+    {
+        const char *road;
+        QStringList made;
+        std::function<void(HmiManagerFrame *)> leave;
+        QStringList listed;
+        QString startup;
+    } cases[] = {
+        {"the startup menu", {"Third", "Other", "Main"}, [&](HmiManagerFrame *f) { startupMenu(f, "Other"); },
+         {"Third", "Other", "Main"}, "Other"},
+        {"the startup combo", {"Main", "Other"},
+         [](HmiManagerFrame *f) { f->startupCombo->setCurrentText(QStringLiteral("Other")); }, {"Main", "Other"},
+         "Other"},
+        {"the tree's Move", {"Main", "Other"}, [](HmiManagerFrame *f) { treeMenu(f, "Main", "Move later"); },
+         {"Other", "Main"}, "Main"},
+        {"a Delete", {"Main", "Other", "Third"},
+         [&](HmiManagerFrame *f) {
+             startupMenu(f, "Third");
+             DialogSteps steps({});
+             steps.replies = QStringList{QStringLiteral("Yes")};
+             treeMenu(f, "Main", "Delete");
+         },
+         {"Other", "Third"}, "Third"},
+        {"a rename", {"Main", "Other"},
+         [&](HmiManagerFrame *f) {
+             startupMenu(f, "Other");
+             DialogSteps steps({answerInput(QStringLiteral("Pump"))});
+             treeMenu(f, "Other", "Rename");
+         },
+         {"Main", "Pump"}, "Pump"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.road);
+        QTemporaryDir folder;
+        project = std::make_unique<ProjectMag>(static_cast<QWidget *>(nullptr));
+        project->setFolder(folder.path());
+        plc = project->addPlc(QStringLiteral("PLC_1"), QStringLiteral("QV100"), QStringLiteral("QV110"), 0x110);
+        for (const QString &id : c.made)
+            addScreen(id);
+        c.leave(frame());
+        ASSERT_EQ(frame()->screenIds(), c.listed);
+        ASSERT_EQ(frame()->store.index().startupScreenId, c.startup);
+        ASSERT_TRUE(project->saveProject());
+        const std::map<QString, QByteArray> onDisk = folderFiles(folder.path());
+        ASSERT_TRUE(QJsonDocument::fromJson(onDisk.at(QStringLiteral("PLC_1/HMI/index.json")))
+                        .object()
+                        .value(QStringLiteral("startupScreenId"))
+                        .toString()
+                    == c.startup);
+
+        project = std::make_unique<ProjectMag>(static_cast<QWidget *>(nullptr));
+        ASSERT_TRUE(project->openProject(folder.path()));
+        plc = project->findPlc(QStringLiteral("PLC_1"));
+        HmiManagerFrame *f = frame();
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->screenIds(), c.listed);
+        EXPECT_EQ(f->store.index().startupScreenId, c.startup);
+        EXPECT_EQ(f->startupCombo->currentText(), c.startup);
+        EXPECT_FALSE(f->store.canUndo()) << f->store.undoText().toStdString();
+        ASSERT_TRUE(project->saveProject());
+        EXPECT_TRUE(folderFiles(folder.path()) == onDisk);
+        EXPECT_EQ(QString::fromUtf8(folderFiles(folder.path())[QStringLiteral("PLC_1/HMI/index.json")]).toStdString(),
+                  QString::fromUtf8(onDisk.at(QStringLiteral("PLC_1/HMI/index.json"))).toStdString());
+    }
 }
 
 // A deleted screen's editor goes with the next pass of deferred deletions, which can come after
