@@ -21,6 +21,8 @@
 #include <QHash>
 #include <QPushButton>
 
+#include <utility>
+
 namespace {
 
 QHash<QString, PLC_Project::FrameFactory> &standardFrameFactories()
@@ -140,11 +142,7 @@ PLC_Project::~PLC_Project()
     link = nullptr;
     clearPasswordCaches();
 
-    std::vector<Framebase *> frames;
-    for (auto &entry : m_frameMap)
-        frames.push_back(entry.second);
-    m_frameMap.clear();
-    m_registrationOrder.clear();
+    const QList<Framebase *> frames = std::exchange(m_registrationOrder, {});
     for (Framebase *frame : frames) {
         frame->releaseResources();
         delete frame;
@@ -177,35 +175,45 @@ void PLC_Project::registerFrame(Framebase *frame)
     if (!frame)
         return;
     // A path already taken keeps its frame; the caller keeps the new one.
-    if (m_frameMap.emplace(frame->fullPath(true), frame).second)
+    if (!m_registrationOrder.contains(frame) && !registeredFrameAt(frame->fullPath(true)))
         m_registrationOrder.append(frame);
     emit frameAdded(frame);
 }
 
 void PLC_Project::unregisterFrame(Framebase *frame)
 {
-    if (!frame)
-        return;
-    const auto it = m_frameMap.find(frame->fullPath(true));
-    if (it != m_frameMap.end() && it->second == frame) {
-        m_frameMap.erase(it);
-        m_registrationOrder.removeAll(frame);
+    m_registrationOrder.removeAll(frame);
+}
+
+std::map<QString, Framebase *, CaseInsensitiveLess> PLC_Project::framesByPath() const
+{
+    std::map<QString, Framebase *, CaseInsensitiveLess> byPath;
+    for (Framebase *frame : m_registrationOrder)
+        byPath.emplace(frame->fullPath(true), frame);
+    return byPath;
+}
+
+Framebase *PLC_Project::registeredFrameAt(const QString &path) const
+{
+    for (Framebase *frame : m_registrationOrder) {
+        if (frame->fullPath(true).compare(path, Qt::CaseInsensitive) == 0)
+            return frame;
     }
+    return nullptr;
 }
 
 QList<Framebase *> PLC_Project::frames() const
 {
     QList<Framebase *> list;
-    for (const auto &entry : m_frameMap)
+    for (const auto &entry : framesByPath())
         list.append(entry.second);
     return list;
 }
 
 Framebase *PLC_Project::findFrameByFullPath(const QString &path) const
 {
-    const auto it = m_frameMap.find(path);
-    if (it != m_frameMap.end())
-        return it->second;
+    if (Framebase *registered = registeredFrameAt(path))
+        return registered;
     for (SubsManager *manager : {m_subPrograms, m_fbs, m_fcs, m_interrupts}) {
         if (ProgramEditorFrame *block = manager ? manager->findBlockByPath(path) : nullptr)
             return block;

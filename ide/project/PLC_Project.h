@@ -401,7 +401,11 @@ private:
     // The project's, counting the commands its close waits for; none without a project.
     RunningCommands *runningCommands() const;
 
-    std::map<QString, Framebase *, CaseInsensitiveLess> m_frameMap;
+    // The frames by the paths they show now, first registered first; a frame's path changes with what it shows.
+    std::map<QString, Framebase *, CaseInsensitiveLess> framesByPath() const;
+    Framebase *registeredFrameAt(const QString &path) const;
+
+    // The frames this project owns, each known by itself.
     QList<Framebase *> m_registrationOrder;
     ProgramEditorFrame *m_mainFrame = nullptr;
     bool m_mainUnread = false;

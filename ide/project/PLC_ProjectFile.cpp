@@ -101,7 +101,7 @@ bool PLC_Project::save(QDomDocument *domdoc, QDomElement *devices, const QString
         }
     }
 
-    for (const auto &entry : m_frameMap) {
+    for (const auto &entry : framesByPath()) {
         Framebase *frame = entry.second;
         if (!frame->storedAsWorkspaceFrame())
             continue;
@@ -171,18 +171,18 @@ QStringList PLC_Project::open(QDomElement &domnod)
         } else if (tag == QLatin1String("workspace_frame")) {
             QStringList parts = child.attribute(QStringLiteral("name")).split(QLatin1Char('/'));
             parts[0] = name;
-            const auto it = m_frameMap.find(parts.join(QLatin1Char('/')));
-            if (it != m_frameMap.end() && it->second->storedAsWorkspaceFrame())
-                it->second->open(child);
+            Framebase *frame = registeredFrameAt(parts.join(QLatin1Char('/')));
+            if (frame && frame->storedAsWorkspaceFrame())
+                frame->open(child);
         } else if (tag.compare(QLatin1String("plugin_frame"), Qt::CaseInsensitive) == 0) {
             // Read in any letter case, as the project reloads read it, so both roads give the same frames.
             const QString path = child.attribute(QStringLiteral("name"));
-            auto it = m_frameMap.find(path);
+            Framebase *frame = registeredFrameAt(path);
             const QString key = child.attribute(QStringLiteral("pluginName"));
-            if (it == m_frameMap.end() && !key.isEmpty() && addPluginFrameByKey(key))
-                it = m_frameMap.find(path);
-            if (it != m_frameMap.end())
-                it->second->open(child);
+            if (!frame && !key.isEmpty() && addPluginFrameByKey(key))
+                frame = registeredFrameAt(path);
+            if (frame)
+                frame->open(child);
         }
     }
     QString refusal;

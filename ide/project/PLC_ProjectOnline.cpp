@@ -499,7 +499,7 @@ void PLC_Project::setTreeOnline(bool on)
         ProjectTree::setRunStopButton(tree, node, false);
     setFrameStatus(tree, findSimpleFrame(QStringLiteral("Hardwareconfig")), ProjectTree::StatusNone);
     setFrameStatus(tree, m_mainFrame, ProjectTree::StatusNone);
-    for (auto &entry : m_frameMap) {
+    for (const auto &entry : framesByPath()) {
         if (entry.second->isDownloadable() && sectionBits.contains(entry.second->protocolName()))
             setFrameStatus(tree, entry.second, ProjectTree::StatusNone);
     }
@@ -626,7 +626,7 @@ void PLC_Project::showRunStates()
                    bitZero(hardwareErrorVar) ? ProjectTree::StatusRed : ProjectTree::StatusGreen);
     const bool programError = bitZero(syntaxErrorVar) || bitZero(circuitErrorVar) || bitZero(operationErrorVar);
     setFrameStatus(tree, m_mainFrame, programError ? ProjectTree::StatusRed : ProjectTree::StatusGreen);
-    for (auto &entry : m_frameMap) {
+    for (const auto &entry : framesByPath()) {
         Framebase *frame = entry.second;
         const auto bit = sectionBits.constFind(frame->protocolName());
         if (frame->isDownloadable() && bit != sectionBits.constEnd())

@@ -33,7 +33,7 @@ QString PLC_Project::writeProgCfg()
 {
     sectionBits.clear();
     QStringList sections;
-    for (const auto &entry : m_frameMap) {
+    for (const auto &entry : framesByPath()) {
         Framebase *frame = entry.second;
         if (!frame->isDownloadable())
             continue;

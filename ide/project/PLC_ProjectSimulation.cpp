@@ -212,7 +212,7 @@ QString PLC_Project::loadSimulationInstance(QWidget *progress)
         return runStopFailed;
 
     showProgress(box, tr("Load config file..."));
-    for (auto &entry : m_frameMap) {
+    for (const auto &entry : framesByPath()) {
         Framebase *frame = entry.second;
         if (!frame->isDownloadable())
             continue;

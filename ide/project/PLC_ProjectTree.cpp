@@ -97,7 +97,7 @@ void PLC_Project::projectTreeAddPLC(ProjectTree *tree)
     for (ModbusNodeManager *manager : {m_modbusMaster, m_modbusSlave})
         if (manager)
             manager->attachToTree(plcNode);
-    for (const auto &entry : m_frameMap) {
+    for (const auto &entry : framesByPath()) {
         auto *pluginFrame = qobject_cast<PluginFramebase *>(entry.second);
         if (!pluginFrame)
             continue;

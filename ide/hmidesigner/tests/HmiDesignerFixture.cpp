@@ -49,10 +49,15 @@ void HmiDesignerFixture::SetUp()
     QSettings().clear();
     registerTestEditors();
     installHmiDesigner();
-    project = std::make_unique<ProjectMag>(static_cast<QWidget *>(nullptr));
-    project->setFolder(temp.path());
-    plc = project->addPlc(QStringLiteral("PLC_1"), QStringLiteral("QV100"), QStringLiteral("QV110"), 0x110);
+    newProjectIn(temp.path());
     ASSERT_NE(frame(), nullptr);
+}
+
+void HmiDesignerFixture::newProjectIn(const QString &folder)
+{
+    project = std::make_unique<ProjectMag>(static_cast<QWidget *>(nullptr));
+    project->setFolder(folder);
+    plc = project->addPlc(QStringLiteral("PLC_1"), QStringLiteral("QV100"), QStringLiteral("QV110"), 0x110);
 }
 
 void HmiDesignerFixture::TearDown()

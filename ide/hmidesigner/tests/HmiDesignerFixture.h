@@ -133,6 +133,8 @@ protected:
     void TearDown() override;
 
     HmiManagerFrame *frame() const;
+    // A new project in the folder, of one PLC_1 with its HMI, in place of the one the test had.
+    void newProjectIn(const QString &folder);
     // Creates a screen through the frame and returns its id.
     QString addScreen(const QString &id, const QString &kind = QStringLiteral("page"));
     // An editor of the screen "Main" (640 x 400) holding the elements.

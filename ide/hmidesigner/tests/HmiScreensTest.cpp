@@ -14,6 +14,7 @@
 #include <foundation/files/tests/FolderFiles.h>
 #include <frames/tests/ModalAnswerer.h>
 #include <project/PLC_Project.h>
+#include <tavrel/editor/HmiCanvasView.h>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -30,6 +31,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QSet>
 #include <QSpinBox>
 #include <QTreeWidget>
 
@@ -186,9 +188,7 @@ TEST_F(HmiScreensTest, AProjectOpenedAndSavedUntouchedWritesTheBytesItWasReadFro
     for (const auto &c : cases) {
         SCOPED_TRACE(c.road);
         QTemporaryDir folder;
-        project = std::make_unique<ProjectMag>(static_cast<QWidget *>(nullptr));
-        project->setFolder(folder.path());
-        plc = project->addPlc(QStringLiteral("PLC_1"), QStringLiteral("QV100"), QStringLiteral("QV110"), 0x110);
+        newProjectIn(folder.path());
         for (const QString &id : c.made)
             addScreen(id);
         c.leave(frame());
@@ -215,6 +215,83 @@ TEST_F(HmiScreensTest, AProjectOpenedAndSavedUntouchedWritesTheBytesItWasReadFro
         EXPECT_TRUE(folderFiles(folder.path()) == onDisk);
         EXPECT_EQ(QString::fromUtf8(folderFiles(folder.path())[QStringLiteral("PLC_1/HMI/index.json")]).toStdString(),
                   QString::fromUtf8(onDisk.at(QStringLiteral("PLC_1/HMI/index.json"))).toStdString());
+    }
+}
+
+// Screens whose editors show another place after a road or a turn (a kind changed, a template made, deleted and
+// brought back by an Undo), each then taken away: the PLC knows exactly the editors the designer shows, whatever place each shows, and
+// the project closes.
+TEST_F(HmiScreensTest, ThePlcKnowsEachEditorByItselfWhateverPlaceItShows)
+{
+    const auto deleteInTheTree = [](HmiManagerFrame *f, const QString &id) {
+        DialogSteps steps({});
+        steps.replies = QStringList{QStringLiteral("Yes")};
+        treeMenu(f, id, QStringLiteral("Delete"));
+    };
+    const auto undoEverything = [](HmiManagerFrame *f) {
+        for (int i = 0; i < 50 && f->store.canUndo(); ++i) {
+            f->history()->undoAction()->trigger();
+            QCoreApplication::processEvents();
+        }
+    };
+    const struct
+    {
+        const char *roads;
+        std::function<void(HmiManagerFrame *, const QString &)> run;
+    } cases[] = {
+        {"Delete Main, Save as template Other, an import, New screen, the delete of Other_tpl, every step undone",
+         [&](HmiManagerFrame *f, const QString &folder) {
+             deleteInTheTree(f, QStringLiteral("Main"));
+             treeMenu(f, QStringLiteral("Other"), QStringLiteral("Save as template"));
+             ASSERT_TRUE(f->openEditors().contains(QStringLiteral("Other_tpl")));
+             const QString file = folder + QStringLiteral("/Imported.json");
+             QFile out(file);
+             ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+             out.write(QJsonDocument(HmiDocument::makeEmpty(QStringLiteral("Imported"), 800, 480).toJson()).toJson());
+             out.close();
+             {
+                 DialogSteps steps({chooseFile(file)});
+                 f->importScreenTriggered();
+             }
+             newScreenFromThePage(f);
+             deleteInTheTree(f, QStringLiteral("Other_tpl"));
+             undoEverything(f);
+         }},
+        {"Other made a dialog in its Kind row, the change undone and redone, then Other deleted",
+         [&](HmiManagerFrame *f, const QString &) {
+             HmiScreenEditor *other = f->openEditors().value(QStringLiteral("Other"));
+             other->canvasView()->selectIds({});
+             auto *kind = other->propertyTree()->findChild<QComboBox *>(QStringLiteral("screen_kind"));
+             ASSERT_NE(kind, nullptr);
+             kind->setCurrentText(QStringLiteral("popup"));
+             QCoreApplication::processEvents();
+             ASSERT_EQ(f->store.documents().value(QStringLiteral("Other")).kind, QStringLiteral("popup"));
+             f->history()->undoAction()->trigger();
+             f->history()->redoAction()->trigger();
+             deleteInTheTree(f, QStringLiteral("Other"));
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.roads);
+        QTemporaryDir folder;
+        newProjectIn(folder.path());
+        const QList<Framebase *> before = plc->registrationOrder();
+        HmiManagerFrame *f = frame();
+        addScreen(QStringLiteral("Main"));
+        addScreen(QStringLiteral("Other"));
+        c.run(f, folder.path());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QSet<const void *> shown;
+        for (HmiScreenEditor *editor : f->openEditors())
+            shown.insert(editor);
+        QSet<const void *> known;
+        for (Framebase *frame : plc->registrationOrder()) {
+            if (!before.contains(frame))
+                known.insert(frame);
+        }
+        EXPECT_EQ(known.size(), shown.size());
+        EXPECT_TRUE(known == shown) << "the PLC holds an editor the designer does not show";
+        project.reset();
     }
 }
 
