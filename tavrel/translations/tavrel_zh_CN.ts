@@ -59,6 +59,18 @@
 <context>
     <name>HmiProjectStore</name>
     <message>
+        <source>the trend %1 has a pen that names no tag, which the panel drops.</source>
+        <translation>趋势 %1 中有一支未指定标签的笔，面板会丢弃它。</translation>
+    </message>
+    <message>
+        <source>the recipe %1 has a value that names no tag, which the panel drops.</source>
+        <translation>配方 %1 中有一个未指定标签的值，面板会丢弃它。</translation>
+    </message>
+    <message>
+        <source>the connection %1 carries the tag %2 of the PLC&apos;s variable the screens bind, which the save makes again.</source>
+        <translation>连接 %1 带有画面所绑定的 PLC 变量的标签 %2，保存时会重新生成该标签。</translation>
+    </message>
+    <message>
         <source>Nothing to undo.</source>
         <translation>没有可撤销的操作。</translation>
     </message>

@@ -32,7 +32,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
-#include <ide/hmidesigner/HmiProjectHistory.h>
+#include <hmidesigner/HmiProjectHistory.h>
 
 #include <QAction>
 #include <QMenu>

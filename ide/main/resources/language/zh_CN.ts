@@ -6744,6 +6744,26 @@ What would you like to do?</source>
 <context>
     <name>ProjectMag</name>
     <message>
+        <source>The project was saved, but the disk of %1 takes no locks (%2): two IDEs that save this project at the same time are not kept apart there, and one may write over the other&apos;s save.</source>
+        <translation>项目已保存，但 %1 所在的磁盘不支持锁（%2）：两个 IDE 同时保存此项目时无法彼此隔开，其中一个可能覆盖另一个的保存。</translation>
+    </message>
+    <message>
+        <source>The last save of this project was interrupted before all of it was there, and what it had written was taken back but for these files where links of the project lead: what that save kept of them is gone, so they could not be put back and hold what it wrote:
+%1</source>
+        <translation>此项目上次保存在全部写入之前被中断，已写入的内容已撤回，但项目中链接所指向的以下文件除外：该次保存为它们保留的副本已不存在，因此无法恢复，它们仍是该次保存写入的内容：
+%1</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>An interrupted save left entries in the project folder, which may only be read here (%1), so they were kept as they are and the project is read as the folder holds it:
+%2</source>
+        <translation>一次被中断的保存在项目文件夹中留下了条目，而此处只能读取该文件夹（%1），因此这些条目保持原样，项目按文件夹现有内容读取：
+%2</translation>
+    </message>
+    <message>
         <source>A save&apos;s record of what it wrote where links of the project lead could not all be followed: part of it is lost or damaged, or it is not this folder&apos;s own save&apos;s (a copy or a package brought it along). Nothing was changed for what it could not prove; these are left as they are, with what that save kept of the files it replaced:
 %1</source>
         <translation>某次保存对其在项目链接所指位置写入内容的记录无法全部执行：记录有部分丢失或损坏，或者它不是本文件夹自己的保存所写（由副本或项目包带来）。无法证实的部分未做任何更改；以下内容保持原样，连同该次保存为其替换的文件所保留的副本：
@@ -7281,6 +7301,16 @@ Open the project again once that save has ended; if that process is not an IDE s
 </context>
 <context>
     <name>SubsManager</name>
+    <message>
+        <source>Import Failed</source>
+        <translation>导入失败</translation>
+    </message>
+    <message>
+        <source>ERR:
+%1</source>
+        <translation>错误：
+%1</translation>
+    </message>
     <message>
         <source>The files of the block &quot;%1&quot; could not be read: %2.</source>
         <translation>无法读取块“%1”的文件：%2。</translation>
@@ -9378,6 +9408,10 @@ Do you want to reload from disk?</source>
 <context>
     <name>HmiManagerFrame</name>
     <message>
+        <source>Upload from the panel</source>
+        <translation>从面板上传</translation>
+    </message>
+    <message>
         <source>Preparing the HMI pack…</source>
         <translation>正在准备 HMI 包…</translation>
     </message>
@@ -11313,6 +11347,10 @@ Saving now writes this HMI over that folder. Save anyway?</source>
 <context>
     <name>StEditor</name>
     <message>
+        <source>the editor is not ready</source>
+        <translation>编辑器尚未就绪</translation>
+    </message>
+    <message>
         <source>Global</source>
         <translation>全局</translation>
     </message>
@@ -13011,6 +13049,10 @@ binding Var Name: %4</source>
 </context>
 <context>
     <name>StEditMainForm</name>
+    <message>
+        <source>the editor holds no document</source>
+        <translation>编辑器中没有文档</translation>
+    </message>
     <message>
         <source>Import Failed</source>
         <translation>导入失败</translation>
@@ -15456,6 +15498,10 @@ Description: %2</source>
 </context>
 <context>
     <name>ILCodeGenerator</name>
+    <message>
+        <source>STRING constant %1 holds both quotes, a line end or a NUL, which the PLC&apos;s code cannot hold in a constant</source>
+        <translation>STRING 常量 %1 同时含有两种引号、换行符或 NUL，PLC 代码中的常量无法容纳它</translation>
+    </message>
     <message>
         <source>Initial value of %1: %2</source>
         <translation>%1 的初始值：%2</translation>
@@ -20261,6 +20307,10 @@ Line budget: %4 (last %5 lines included)
 </context>
 <context>
     <name>ProgramEditorFrame</name>
+    <message>
+        <source>the block has no editor</source>
+        <translation>该块没有编辑器</translation>
+    </message>
     <message>
         <source>&quot;%1&quot; is not a regular file</source>
         <translation>“%1”不是常规文件</translation>
@@ -25153,6 +25203,16 @@ Mode: manual-help — use SearchManual/ReadManual for IDE product help first.
 <context>
     <name>ProgramEditorFrameAi</name>
     <message>
+        <source>The block was not changed: its ST document did not take the text.
+%1</source>
+        <translation>该块未更改：其 ST 文档未接受该文本。
+%1</translation>
+    </message>
+    <message>
+        <source>Send one whole POU (its header, VAR sections, body and END line) or the body alone, free of syntax errors; Read the block to see what it holds.</source>
+        <translation>请发送一个完整的 POU（其标题行、VAR 段、程序体和 END 行）或仅发送程序体，且不得有语法错误；可先读取该块查看其内容。</translation>
+    </message>
+    <message>
         <source>content is already the current body; do not Read again; retry StrReplace from it</source>
         <translation>content 已是当前程序体；不要再次 Read；请根据它重试 StrReplace</translation>
     </message>
@@ -25957,6 +26017,17 @@ Its files are kept as they are: saving the project does not write them.</source>
     <message>
         <source>Baud Rate</source>
         <translation>波特率</translation>
+    </message>
+</context>
+<context>
+    <name>AiAgentLog</name>
+    <message>
+        <source>its folder %1 cannot be made the owner&apos;s alone</source>
+        <translation>其文件夹 %1 无法设为仅所有者可访问</translation>
+    </message>
+    <message>
+        <source>The assistant&apos;s log %1 is not written: %2</source>
+        <translation>助手的日志 %1 未写入：%2</translation>
     </message>
 </context>
 </TS>
