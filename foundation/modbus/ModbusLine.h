@@ -1,13 +1,12 @@
 #pragma once
 
-// A serial line between a master's requests. A slave answering past the time-out
-// still sends its answer: the master drops what the line holds before each
-// request and, after a failed reply, waits for the line to fall quiet, so a late
-// answer is never read as the next request's. An answer sent again (two slaves of
-// one station, an echoing converter) within a frame gap of the answer refuses it;
-// one sent later still is taken for the next request's answer and shows itself
-// only by the frame more than was asked for that comes behind: readings wait for
-// the line's verdict (ReadingHold).
+// A serial line between a master's requests. A slave answering past the time-out still sends its answer: the
+// master drops what the line holds before each request and, after a failed reply, waits for the line to fall
+// quiet, so a late answer is never read as the next request's. An answer sent again (two slaves of one station, a
+// converter that repeats answers) within a frame gap of the answer refuses it; one sent later still is taken for
+// the next request's answer and shows itself only by the frame more than was asked for that comes behind:
+// readings wait for the line's verdict (ReadingHold). A line that brings the master's own request back is read
+// past that echo (takeAnswerStart).
 
 #include <chrono>
 #include <cstddef>
@@ -99,7 +98,8 @@ bool awaitLineSilence(int fd, int quietMs);
 bool dropBeforeRequest(int fd, int gapMs);
 
 // After a whole RTU answer: whether more comes within a frame gap, which ends a frame. Such an answer is refused:
-// it may be a copy's first part or have one right behind it (two slaves of one station, an echoing converter).
+// it may be a copy's first part or have one right behind it (two slaves of one station, a converter that repeats
+// answers).
 bool moreWithinFrameGap(int fd, int baudRate, int bitsPerCharacter);
 
 // The longest a whole answer of answerBytes may take: the request's time-out

@@ -602,9 +602,9 @@ bool answeredWithException(int error)
 
 // Sends a built request and checks its reply; the reply stays in `reply`. On a serial line a reply the check
 // refuses, or none, leaves the line to fall quiet, so that the rest of it is not read as the next request's; an
-// RTU reply with more right behind it, within a frame gap, is refused as well. What comes before an RTU request
-// can have crossed the line is taken only when it fits the request. An RTU read's reply waits for the line's
-// verdict (mb_settle_readings).
+// RTU reply with more right behind it, within a frame gap, is refused as well. An RTU request's echo is passed over,
+// and what comes before the request can have crossed the line is taken only when it fits the request. An RTU read's
+// reply waits for the line's verdict (mb_settle_readings).
 int exchange(ModbusContext *ctx, quint8 *request, int length, quint8 *reply)
 {
     const bool serial = isSerial(ctx) && mb_is_connected(ctx);

@@ -172,9 +172,9 @@ bool isReadFunction(uint8_t function)
 
 // An answer is this station's, whole by its checksum, of the function asked (or its exception) and, for a read,
 // of the byte count asked, and the line falls quiet behind it for a frame gap. One refused leaves the line to fall
-// quiet, so that the rest of it or an answer sent after it is not read as the next request's; what comes before
-// a request can have crossed the line is taken only when it fits the request. A read's answer waits for the line's
-// verdict (settleReadings).
+// quiet, so that the rest of it or an answer sent after it is not read as the next request's; the request's echo is
+// passed over, and what comes before a request can have crossed the line is taken only when it fits the request. A
+// read's answer waits for the line's verdict (settleReadings).
 bool transactRtu(Driver &d, const std::vector<uint8_t> &pdu, std::vector<uint8_t> *response)
 {
     std::vector<uint8_t> frame{d.unit};
