@@ -423,31 +423,26 @@ AnswerStart takeAnswerStart(int fd, Clock::time_point sent, const uint8_t *reque
 
 int ReadingHold::slaveTripMs() const
 {
-    int longest = 0;
-    for (size_t i = 0; i < std::min(m_trips, kTripsKept); ++i)
-        longest = std::max(longest, m_tripsMs[i]);
-    return longest;
-}
-
-void ReadingHold::recordTrip(int tripMs)
-{
-    m_tripsMs[m_trips++ % kTripsKept] = tripMs;
+    return std::max(m_tripMs, m_lastTripMs);
 }
 
 void ReadingHold::forgetTrips()
 {
-    m_trips = 0;
+    m_tripMs = 0;
+    m_lastTripMs = 0;
 }
 
 void ReadingHold::hold(Clock::time_point sent, Clock::time_point taken, bool early, int requestBytes,
-                       int answerBytes, int baudRate, int bitsPerCharacter, int boundMs)
+                       const uint8_t *answer, int answerBytes, int baudRate, int bitsPerCharacter, int boundMs)
 {
     const int tripMs = int(std::chrono::duration_cast<std::chrono::milliseconds>(taken - sent).count());
     const int lineMs = rtuEarliestAnswerMs(requestBytes, baudRate, bitsPerCharacter)
                        + onTheLineMs(size_t(answerBytes), baudRate, bitsPerCharacter);
     if (!early)
-        recordTrip(tripMs);
+        m_tripMs = std::max(m_tripMs, tripMs);
     m_lastSent = sent;
+    if (m_answers.size() < kAnswersKept)
+        m_answers.emplace_back(answer, answer + answerBytes);
     // The first answer after the line was quiet is the slave's own: one taken in half its time came before the
     // slave could answer, an earlier answer sent again. The clock's whole milliseconds are given their slack.
     if (!m_holding)
@@ -462,6 +457,7 @@ void ReadingHold::hold(Clock::time_point sent, Clock::time_point taken, bool ear
     m_quietUntil = std::max(sent + std::chrono::milliseconds(m_quietMs), taken + std::chrono::milliseconds(turnMs));
     m_holding = true;
 }
+
 std::chrono::milliseconds ReadingHold::quietLeft() const
 {
     return m_holding ? std::max(std::chrono::milliseconds(0),
@@ -481,10 +477,8 @@ ReadingHold::Verdict ReadingHold::settle(int fd, int gapMs, bool wait)
     if (!m_spoiled) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(m_quietUntil - Clock::now()).count();
         const bool came = fd >= 0 && readable(fd, wait && left > 0 ? int(left) + 1 : 0);
-        // The frame more of a line out of step is the slave's own answer to the last request, come by now: the
-        // slave's round trip at most, which the answers taken, copies all, may never have shown.
         if (came)
-            recordTrip(int(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - m_lastSent).count()));
+            measureFrameMore(fd, gapMs);
         if (!came && Clock::now() < m_quietUntil)
             return Verdict::Pending;
         m_spoiled = came;
@@ -496,7 +490,26 @@ ReadingHold::Verdict ReadingHold::settle(int fd, int gapMs, bool wait)
     m_holding = false;
     m_spoiled = false;
     m_longestTripMs = 0;
+    m_lastTripMs = m_tripMs;
+    m_tripMs = 0;
+    m_answers.clear();
     return verdict;
+}
+
+void ReadingHold::measureFrameMore(int fd, int gapMs)
+{
+    const int tripMs = int(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - m_lastSent).count());
+    std::vector<uint8_t> frame;
+    uint8_t buffer[256];
+    ssize_t n = 0;
+    do {
+        n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0)
+            frame.insert(frame.end(), buffer, buffer + n);
+    } while (n > 0 && frame.size() < size_t(kMaxRtuAdu) && readable(fd, gapMs));
+    // A copy of an answer taken is that answer sent again, not the slave's own to the last request.
+    if (std::find(m_answers.begin(), m_answers.end(), frame) == m_answers.end())
+        m_tripMs = std::max(m_tripMs, tripMs);
 }
 
 int rtuAnswerBoundMs(int timeoutMs, int answerBytes, int baudRate, int bitsPerCharacter)

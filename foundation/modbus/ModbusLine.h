@@ -114,8 +114,9 @@ int rtuAnswerBoundMs(int timeoutMs, int answerBytes, int baudRate, int bitsPerCh
 // earlier request's. So the readings stand once the line has stayed quiet that long and half again, and are thrown
 // away when a byte comes that no request asked for, a request failed, the line was closed, or an answer came in
 // less than half the round trip of the first answer held (the slave's own, the line being quiet before it). The
-// round trip is the longest of the slave's last answers that came after their request crossed, a frame more found
-// while readings waited among them (by when it was found). One that came before is a virtual line's or a copy's (a
+// round trip is the longest of the slave's answers that came after their request crossed, among the readings held
+// and those held before them, a frame more found while readings waited among them (by when it was found) unless
+// it is a copy of an answer taken. An answer that came before the crossing is a virtual line's or a copy's (a
 // converter that sends the last answer again the moment the next request goes) and tells nothing of when the
 // slave's own answer comes. The whole is at least the line's own time for the bytes and no longer than an answer's
 // bound. A line found out of step is let fall quiet before the next readings.
@@ -125,11 +126,11 @@ public:
     enum class Verdict { Pending, Stand, Void };
     using Clock = std::chrono::steady_clock;
 
-    // The answer of answerBytes to a request of requestBytes whose write began at sent was taken whole at taken: its
-    // reading is held. early: the answer began before the request could have crossed (AnswerStart::early).
-    // boundMs: the longest its answer may take (rtuAnswerBoundMs).
-    void hold(Clock::time_point sent, Clock::time_point taken, bool early, int requestBytes, int answerBytes,
-              int baudRate, int bitsPerCharacter, int boundMs);
+    // The answer (answerBytes, CRC last) to a request of requestBytes whose write began at sent was taken whole at
+    // taken: its reading is held. early: the answer began before the request could have crossed
+    // (AnswerStart::early). boundMs: the longest its answer may take (rtuAnswerBoundMs).
+    void hold(Clock::time_point sent, Clock::time_point taken, bool early, int requestBytes, const uint8_t *answer,
+              int answerBytes, int baudRate, int bitsPerCharacter, int boundMs);
     // Bytes came that no request asked for, an answer was refused or none came, or the line closed.
     void spoil();
     // Another line, or another slave on it: the round trips measured so far no longer hold.
@@ -143,11 +144,12 @@ public:
     Verdict settle(int fd, int gapMs, bool wait);
 
 private:
-    // The slave's round trip: the longest of its last answers after the crossing, 0 before the first.
+    // The slave's round trip, 0 before the first measured.
     int slaveTripMs() const;
-    void recordTrip(int tripMs);
+    // A frame came while readings waited: read to its end, its time is the slave's round trip unless it is a copy.
+    void measureFrameMore(int fd, int gapMs);
 
-    static constexpr size_t kTripsKept = 8;
+    static constexpr size_t kAnswersKept = 32;
     bool m_holding = false;
     bool m_spoiled = false;
     int m_firstTripMs = 0;
@@ -155,8 +157,11 @@ private:
     int m_quietMs = 0;
     Clock::time_point m_quietUntil;
     Clock::time_point m_lastSent;
-    int m_tripsMs[kTripsKept] = {};
-    size_t m_trips = 0;
+    // The slave's longest round trip among the readings held, and among those held before them.
+    int m_tripMs = 0;
+    int m_lastTripMs = 0;
+    // The answers taken for the readings held.
+    std::vector<std::vector<uint8_t>> m_answers;
 };
 
 } // namespace ModbusWire

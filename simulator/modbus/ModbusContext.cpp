@@ -650,7 +650,7 @@ int exchange(ModbusContext *ctx, quint8 *request, int length, quint8 *reply)
     else if (checked >= 0 && !ctx->ascii && request[1] >= code(Function::ReadCoils)
              && request[1] <= code(Function::ReadInputRegisters))
         d->readings.hold(sent, std::chrono::steady_clock::now(), d->answerEarly, length + ModbusWire::kRtuChecksumSize,
-                         n, d->baud, bitsPerCharacter(d), boundMs);
+                         reply, n, d->baud, bitsPerCharacter(d), boundMs);
     errno = e;
     return checked;
 }

@@ -621,6 +621,9 @@ TEST(ModbusLine, EarlyBytesAreKeptOnlyWhenTheyFitTheRequest)
     EXPECT_FALSE(none.dropped);
 }
 
+// An answer of 7 bytes for the held readings.
+const uint8_t kAnswer[7] = {1, 3, 2, 0x04, 0xD2, 0x3A, 0xD9};
+
 // Held readings stand once the line has stayed quiet long enough behind the last request, and are thrown away by a
 // byte meanwhile, a spoil, or an answer taken in less than half the first one's round trip.
 TEST(ModbusLine, HeldReadingsStandOnlyOnAQuietLine)
@@ -636,7 +639,7 @@ TEST(ModbusLine, HeldReadingsStandOnlyOnAQuietLine)
     // 40 ms waits 60 from the request, and the slave's turnaround (the trip less the line's time) and half again
     // from the answer: 88.
     auto sent = Clock::now();
-    hold.hold(sent, sent + std::chrono::milliseconds(40), false, 8, 7, 19200, 10, 1000);
+    hold.hold(sent, sent + std::chrono::milliseconds(40), false, 8, kAnswer, 7, 19200, 10, 1000);
     EXPECT_TRUE(hold.holding());
     EXPECT_GT(hold.quietLeft().count(), 0);
     EXPECT_LE(hold.quietLeft().count(), 88);
@@ -650,33 +653,34 @@ TEST(ModbusLine, HeldReadingsStandOnlyOnAQuietLine)
 
     // A byte while it waits: thrown away, and the line is left quiet.
     sent = Clock::now();
-    hold.hold(sent, sent, false, 8, 7, 19200, 10, 1000);
+    hold.hold(sent, sent, false, 8, kAnswer, 7, 19200, 10, 1000);
     ASSERT_EQ(::write(pty.far, "x", 1), 1);
     EXPECT_EQ(hold.settle(pty.near, 2, true), Verdict::Void);
     EXPECT_FALSE(pty.nearReadable());
 
     // Spoiled, a closed line's: thrown away at once.
     sent = Clock::now();
-    hold.hold(sent, sent, false, 8, 7, 19200, 10, 1000);
+    hold.hold(sent, sent, false, 8, kAnswer, 7, 19200, 10, 1000);
     hold.spoil();
     EXPECT_EQ(hold.settle(-1, 2, false), Verdict::Void);
 
     // The first answer in 40 ms, the next in 5: the next came before the slave could answer.
     sent = Clock::now();
-    hold.hold(sent - std::chrono::milliseconds(40), sent, false, 8, 7, 19200, 10, 1000);
-    hold.hold(sent, sent + std::chrono::milliseconds(5), false, 8, 7, 19200, 10, 1000);
+    hold.hold(sent - std::chrono::milliseconds(40), sent, false, 8, kAnswer, 7, 19200, 10, 1000);
+    hold.hold(sent, sent + std::chrono::milliseconds(5), false, 8, kAnswer, 7, 19200, 10, 1000);
     EXPECT_EQ(hold.settle(pty.near, 2, false), Verdict::Void);
 
     // A spoil with nothing held spoils nothing later.
     hold.spoil();
     sent = Clock::now();
-    hold.hold(sent, sent, false, 8, 7, 19200, 10, 1000);
+    hold.hold(sent, sent, false, 8, kAnswer, 7, 19200, 10, 1000);
     EXPECT_EQ(hold.settle(pty.near, 2, true), Verdict::Stand);
 }
 
-// The slave's round trip is measured from answers that came after their request crossed and from a frame more seen
-// come while readings waited; an answer taken before the crossing (a copy a converter sent again) measures none and
-// waits as long as the slave's own answer may take.
+// The slave's round trip is measured from answers that came after their request crossed and from a frame more found
+// while readings waited, unless it copies an answer taken; it holds for the readings held and those held next. An
+// answer taken before the crossing (a copy a converter sent again) measures none and waits as long as the slave's
+// own answer may take.
 TEST(ModbusLine, HeldReadingsWaitForTheSlavesOwnRoundTrip)
 {
     using Clock = std::chrono::steady_clock;
@@ -684,33 +688,59 @@ TEST(ModbusLine, HeldReadingsWaitForTheSlavesOwnRoundTrip)
     RawPty pty;
     ASSERT_GE(pty.near, 0);
     ModbusWire::ReadingHold hold;
+    const auto writeLater = [&](Clock::time_point at, std::vector<uint8_t> bytes) {
+        return std::thread([&pty, at, bytes] {
+            std::this_thread::sleep_until(at);
+            (void)!::write(pty.far, bytes.data(), bytes.size());
+        });
+    };
     // Early answers leave no round trip behind: the next waits the line's own 9 ms and half again.
     auto sent = Clock::now();
-    hold.hold(sent, sent + std::chrono::milliseconds(30), true, 8, 7, 19200, 10, 1000);
+    hold.hold(sent, sent + std::chrono::milliseconds(30), true, 8, kAnswer, 7, 19200, 10, 1000);
     EXPECT_EQ(hold.settle(pty.near, 2, true), Verdict::Stand);
     sent = Clock::now();
-    hold.hold(sent, sent, true, 8, 7, 19200, 10, 1000);
+    hold.hold(sent, sent, true, 8, kAnswer, 7, 19200, 10, 1000);
     EXPECT_LE(hold.quietLeft().count(), 14);
     EXPECT_EQ(hold.settle(pty.near, 2, true), Verdict::Stand);
 
     // The slave's answer in 40 ms, then a frame 50 ms after the request while the reading waits: thrown away, and a
-    // copy taken at once next waits those 50 ms and half again.
+    // copy taken at once next waits those 50 ms and half again, the next but one the line's own time again.
     sent = Clock::now();
-    hold.hold(sent, sent + std::chrono::milliseconds(40), false, 8, 7, 19200, 10, 1000);
-    std::thread late([&] {
-        std::this_thread::sleep_until(sent + std::chrono::milliseconds(50));
-        (void)!::write(pty.far, "x", 1);
-    });
+    hold.hold(sent, sent + std::chrono::milliseconds(40), false, 8, kAnswer, 7, 19200, 10, 1000);
+    std::thread late = writeLater(sent + std::chrono::milliseconds(50), {1, 3, 2, 0, 9, 0x78, 0x42});
+    EXPECT_EQ(hold.settle(pty.near, 2, true), Verdict::Void);
+    late.join();
+    for (const int longest : {70, 14}) {
+        sent = Clock::now();
+        hold.hold(sent, sent, true, 8, kAnswer, 7, 19200, 10, 1000);
+        if (longest > 14) {
+            EXPECT_GE(hold.quietLeft().count(), longest);
+        } else {
+            EXPECT_LE(hold.quietLeft().count(), longest);
+        }
+        EXPECT_EQ(hold.settle(pty.near, 2, true), Verdict::Stand);
+    }
+
+    // A copy of the answer taken, 30 ms after: thrown away, and it measures nothing.
+    sent = Clock::now();
+    hold.hold(sent, sent, true, 8, kAnswer, 7, 19200, 10, 1000);
+    hold.hold(sent, sent, true, 8, kAnswer, 7, 19200, 10, 100);
+    late = writeLater(sent + std::chrono::milliseconds(5), std::vector<uint8_t>(kAnswer, kAnswer + 7));
     EXPECT_EQ(hold.settle(pty.near, 2, true), Verdict::Void);
     late.join();
     sent = Clock::now();
-    hold.hold(sent, sent, true, 8, 7, 19200, 10, 1000);
-    EXPECT_GE(hold.quietLeft().count(), 70);
+    hold.hold(sent, sent, true, 8, kAnswer, 7, 19200, 10, 1000);
+    EXPECT_LE(hold.quietLeft().count(), 14);
+
+    // Another line: what was measured is forgotten, the readings held keep their wait.
+    hold.settle(pty.near, 2, true);
+    sent = Clock::now();
+    hold.hold(sent, sent + std::chrono::milliseconds(40), false, 8, kAnswer, 7, 19200, 10, 1000);
     hold.forgetTrips();
-    hold.hold(sent, sent, true, 8, 7, 19200, 10, 1000);
-    EXPECT_GE(hold.quietLeft().count(), 70) << "the readings held keep their wait";
+    hold.hold(sent, sent + std::chrono::milliseconds(40), true, 8, kAnswer, 7, 19200, 10, 1000);
+    EXPECT_GE(hold.quietLeft().count(), 40);
     EXPECT_EQ(hold.settle(pty.near, 2, true), Verdict::Stand);
     sent = Clock::now();
-    hold.hold(sent, sent, true, 8, 7, 19200, 10, 1000);
-    EXPECT_LE(hold.quietLeft().count(), 14) << "another line's round trips forgotten";
+    hold.hold(sent, sent, true, 8, kAnswer, 7, 19200, 10, 1000);
+    EXPECT_LE(hold.quietLeft().count(), 14);
 }

@@ -134,9 +134,10 @@ void SerialPort::awaitSilence()
     (void)ModbusWire::awaitLineSilence(m_fd, ModbusWire::lateReplyQuietMs(m_timeoutMs));
 }
 
-void SerialPort::holdReading(std::chrono::steady_clock::time_point sent, int requestBytes, int answerBytes)
+void SerialPort::holdReading(std::chrono::steady_clock::time_point sent, int requestBytes, const uint8_t *answer,
+                             int answerBytes)
 {
-    m_hold.hold(sent, std::chrono::steady_clock::now(), m_answerEarly, requestBytes, answerBytes, m_baudRate,
+    m_hold.hold(sent, std::chrono::steady_clock::now(), m_answerEarly, requestBytes, answer, answerBytes, m_baudRate,
                 m_bitsPerCharacter, m_boundMs);
 }
 

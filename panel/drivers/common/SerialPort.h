@@ -50,10 +50,11 @@ public:
     void boundAnswer(int ms);
     // After an answer refused or none in time: drops what comes until the line falls quiet.
     void awaitSilence();
-    // The RTU answer of answerBytes to the request of requestBytes sent at sent was taken: its reading waits for
-    // the line's verdict, which settleReadings gives (ModbusWire::ReadingHold). Bytes the port drops, a failed
+    // The RTU answer (answerBytes, CRC last) to the request of requestBytes sent at sent was taken: its reading waits
+    // for the line's verdict, which settleReadings gives (ModbusWire::ReadingHold). Bytes the port drops, a failed
     // answer and a close spoil what is held.
-    void holdReading(std::chrono::steady_clock::time_point sent, int requestBytes, int answerBytes);
+    void holdReading(std::chrono::steady_clock::time_point sent, int requestBytes, const uint8_t *answer,
+                     int answerBytes);
     ModbusWire::ReadingHold::Verdict settleReadings(bool wait);
     const ModbusWire::ReadingHold &readings() const { return m_hold; }
     int baudRate() const { return m_baudRate; }

@@ -217,7 +217,7 @@ bool transactRtu(Driver &d, const std::vector<uint8_t> &pdu, std::vector<uint8_t
     }
     response->assign(reply.begin() + 1, reply.end() - ModbusWire::kRtuChecksumSize);
     if (read && !exception)
-        d.serialPort.holdReading(sent, int(frame.size()), int(reply.size()));
+        d.serialPort.holdReading(sent, int(frame.size()), reply.data(), int(reply.size()));
     return true;
 }
 
