@@ -265,7 +265,11 @@ bool hmiWrittenAlike(const HmiElement &a, const HmiElement &b)
     if (a.x != b.x || a.y != b.y || a.w != b.w || a.h != b.h || a.z != b.z || !hmiSameCharacters(a.id, b.id)
         || !hmiSameCharacters(a.type, b.type))
         return false;
-    return hmiSameButPlace(a, b) || a.toJson() == b.toJson();
+    // So do the members written as they are held: a rotation or a colour differs in its props alone.
+    if (!hmiSameCharacters(a.description, b.description) || !hmiSameCharacters(a.groupId, b.groupId)
+        || a.props != b.props || a.params != b.params)
+        return false;
+    return (a.bindings == b.bindings && a.actions == b.actions) || a.toJson() == b.toJson();
 }
 
 bool hmiSameButPlaceAndName(const HmiElement &a, const HmiElement &b)

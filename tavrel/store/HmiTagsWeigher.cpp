@@ -28,16 +28,12 @@ HmiTagsWeigher::Weight emptyFileWeight()
     return weight;
 }
 
-// Texts alike: a copy of the project's tag shares each text's data with it, so most compare by where they lie.
-bool same(const QString &a, const QString &b)
-{
-    return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
-}
-
 } // namespace
 
+// A copy of the project's tag shares each text's data with it: most texts compare by where they lie.
 bool hmiSameTag(const HmiTag &a, const HmiTag &b)
 {
+    const auto same = hmiSameCharacters;
     return same(a.id, b.id) && same(a.type, b.type) && same(a.comment, b.comment) && a.min == b.min && a.max == b.max
            && a.decimals == b.decimals && same(a.unit, b.unit) && a.scaleEnabled == b.scaleEnabled
            && a.rawMin == b.rawMin && a.rawMax == b.rawMax && a.cycleMs == b.cycleMs && same(a.rw, b.rw)
@@ -58,6 +54,7 @@ bool hmiSameConnectionMaps(const QVector<HmiTag> &a, const QVector<HmiTag> &b)
 {
     // The members hmiRebuildConnectionMapsFromTags reads: the parts of an address only where it is empty.
     return hmiTagsAlike(a, b, [](const HmiTag &x, const HmiTag &y) {
+        const auto same = hmiSameCharacters;
         if (!same(x.id, y.id) || !same(x.connectionId, y.connectionId) || !same(x.kind, y.kind)
             || !same(x.address, y.address) || !same(x.rw, y.rw))
             return false;
