@@ -57,6 +57,7 @@
 #include <QHash>
 #include <QEventLoop>
 #include <QProgressDialog>
+#include <QPointer>
 #include <QTimer>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -658,6 +659,20 @@ void MainWindow::on_actionHisTriggered()
 void MainWindow::installProject(bool opened)
 {
     ProjectMag *project = m_session.project();
+    // A save that found another program's save over the project answers it through the window's roads. The
+    // project is opened again once the road that asked has ended, and only while it is still the one open.
+    ProjectMag::OthersSaveRoads roads;
+    roads.saveElsewhere = [this] { return runProjectDialog(2, tr("Save As Project"), true); };
+    roads.openAgain = [this, asked = QPointer<ProjectMag>(project)] {
+        QTimer::singleShot(0, this, [this, asked] {
+            if (!asked || asked != this->project())
+                return;
+            const QString folder = asked->folder;
+            if (closeProject(false))
+                openProject(folder);
+        });
+    };
+    project->setOthersSaveRoads(roads);
     m_projectTree = new ProjectTree(project, m_treeDock);
     connect(m_projectTree, &QTreeWidget::itemDoubleClicked, this, &MainWindow::projecttreeDoubleClicked);
     connect(m_projectTree, &QWidget::customContextMenuRequested, this,

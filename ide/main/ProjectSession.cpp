@@ -114,8 +114,10 @@ bool ProjectSession::close(const CloseQuestion &ask)
     m_backupTimer->stop();
     if (ask) {
         const CloseAnswer answer = ask(projectUnchanged());
-        // A failed save has been reported by the project model; nothing is lost.
-        if (answer == CloseAnswer::Keep || (answer == CloseAnswer::SaveAndClose && !m_project->saveProject())) {
+        // A failed save has been reported by the project model; nothing is lost. Where the user kept what another
+        // program saved over the project, nothing of this one is to be saved.
+        if (answer == CloseAnswer::Keep
+            || (answer == CloseAnswer::SaveAndClose && !m_project->saveProject() && !m_project->othersSaveKept())) {
             if (backupsRunning)
                 m_backupTimer->start();
             return false;

@@ -26,6 +26,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPushButton>
 #include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QtConcurrent>
@@ -167,6 +168,8 @@ bool ProjectMag::openProject(const QString &projectFolder)
     const QString temporaryPath = temporary.isValid() ? temporary.path() + QLatin1Char('/') : QString();
     if (m_watchesSwaps)
         m_swapWatch = std::make_shared<ProjectSaveSwap::SwapWatch>(QDir::cleanPath(target));
+    // What the open reads is known as this IDE's only while no save swapped the folder meanwhile.
+    const ProjectSaveSwap::SwapWatch readFrom(QDir::cleanPath(target));
     const bool opened = openProjectFolder(target, temporaryPath);
     m_swapWatch.reset();
     if (m_readDuringSwap)
@@ -181,9 +184,24 @@ bool ProjectMag::openProject(const QString &projectFolder)
                                      "project leaves it out.")
                                       .arg(failure));
     folder = target;
-    if (opened)
+    if (opened) {
         markFolder();
+        noteFolderRead(readFrom);
+    }
     return opened;
+}
+
+void ProjectMag::noteFolderRead(const ProjectSaveSwap::SwapWatch &readFrom)
+{
+    if (!m_folderMark)
+        return;
+    const QString path = withoutSlash(folder);
+    const QSet<QString> own = m_archivePassword.isEmpty() ? m_inventory.ownFiles() : QSet<QString>{QStringLiteral("prj.data")};
+    m_folderMark->files = ProjectFileDigests::of(path, own);
+    // Another program's save swapped entries of the folder while it was read: what was read is not known, and
+    // the first save asks before it writes over that one.
+    if (readFrom.swappedSince())
+        m_folderMark->files = ProjectFileDigests::unknown(own);
 }
 
 QString ProjectMag::makeProjectFolder(const QString &folder)
@@ -263,14 +281,16 @@ void ProjectMag::markFolder()
     const QString own = m_folderMark && m_folderMark->path == path ? m_folderMark->id : QString();
     const QString wanted = own.isEmpty() ? ProjectIdentity::newId() : own;
     const QString held = ProjectIdentity::markIfNone(path, wanted);
+    // What this IDE read or wrote there is what it was, whatever the folder holds now.
+    const ProjectFileDigests files = m_folderMark && m_folderMark->path == path ? m_folderMark->files : ProjectFileDigests();
     m_folderMark = FolderMark{path, held.isEmpty() ? wanted : held, !held.isEmpty(), projectFileDigest(path),
-                              folderItself(path), projectFileTime(path)};
+                              folderItself(path), projectFileTime(path), files};
 }
 
 void ProjectMag::markNewFolder(bool sameProject)
 {
     const QString id = sameProject && m_folderMark ? m_folderMark->id : ProjectIdentity::newId();
-    m_folderMark = FolderMark{withoutSlash(folder), id, false, QByteArray(), QByteArray(), -1};
+    m_folderMark = FolderMark{withoutSlash(folder), id, false, QByteArray(), QByteArray(), -1, ProjectFileDigests()};
 }
 
 QString ProjectMag::folderLostReason() const
@@ -1583,6 +1603,26 @@ void keepModesOfTheFolder(const QString &target, const QString &staging, const Q
     }
 }
 
+// The project's own files a plain save's copy holds (not the kept ones carried into it), under the paths they take
+// in the folder.
+ProjectFileDigests ownFilesOfCopy(const QString &copy, const QSet<QString> &carried, const QStringList &oneEntryNames)
+{
+    QHash<QString, QString> paths;
+    for (const QString &file : filesBelow(copy, QString()) - carried)
+        paths.insert(file, ProjectMag::placedAt(file, oneEntryNames));
+    return ProjectFileDigests::ofCopy(copy, paths);
+}
+
+// Whether another program saved the project into target since this IDE read or wrote it there: its own files
+// are not as this IDE left them. Which they are, and how they all stand, land in notes.
+bool savedByAnotherSince(const ProjectMag::FolderSave &save, const QString &target, ProjectMag::SaveNotes *notes)
+{
+    if (!save.mark || save.mark->files.isEmpty())
+        return false;
+    notes->savedByAnother = save.mark->files.changedIn(target, &notes->standing);
+    return !notes->savedByAnother.isEmpty();
+}
+
 } // namespace
 
 ProjectMag::FolderSave ProjectMag::restoreSave() const
@@ -1619,6 +1659,8 @@ void ProjectMag::noteRestoreSwapped(const QSet<QString> &restored)
     m_entriesOnDisk = ownEntryNames();
     // The folder holds the project file the restore wrote: the next save finds it the project's own.
     markFolder();
+    if (m_folderMark)
+        m_folderMark->files = ProjectFileDigests::of(withoutSlash(folder), restored);
 }
 
 ProjectMag::FolderSave ProjectMag::folderSave() const
@@ -1672,6 +1714,7 @@ bool ProjectMag::writeSavedCopy(const FolderSave &save, const QString &copyFolde
     const bool toBeMarked = save.mark && ProjectIdentity::read(target).isEmpty();
     if (save.password.isEmpty() && !toBeMarked
         && folderHoldsCopy(withoutSlash(copyFolder), target, save.ownNames, save.ownFiles)) {
+        told.written = ownFilesOfCopy(withoutSlash(copyFolder), save.carriedFiles, QStringList());
         markWrittenFolder(save, &told);
         return true;
     }
@@ -1721,13 +1764,33 @@ bool ProjectMag::writeSavedCopy(const FolderSave &save, const QString &copyFolde
                 expected.insert(file);
         }
     }
-    const bool written = staged
-                         && swapInStaged(target, staging.path(), swapped, &told,
-                                         [&mark, &expected](const QStringList &linked) { return mark.holds(expected, linked); },
-                                         &read);
+    // Checked last before the swap, against what the folder holds then: a save another program made since this
+    // IDE read or wrote the project is never written over unasked.
+    const auto stagingWhole = [&](const QStringList &linked) {
+        if (!mark.holds(expected, linked) || savedByAnotherSince(save, target, &told))
+            return false;
+        told.written = save.password.isEmpty()
+                           ? ownFilesOfCopy(withoutSlash(copyFolder), save.carriedFiles, told.oneEntryNames)
+                           : ProjectFileDigests::of(staging.path(), {QStringLiteral("prj.data")});
+        return true;
+    };
+    const bool written = staged && swapInStaged(target, staging.path(), swapped, &told, stagingWhole, &read);
     if (written)
         markWrittenFolder(save, &told);
+    else if (!told.savedByAnother.isEmpty())
+        told.failure = savedByAnotherText(target, told.savedByAnother);
     return written;
+}
+
+QString ProjectMag::savedByAnotherText(const QString &folder, const QStringList &files)
+{
+    constexpr int kFilesNamed = 10;
+    QStringList named = files.mid(0, kFilesNamed);
+    if (files.size() > kFilesNamed)
+        named.append(tr("and %n more", nullptr, int(files.size() - kFilesNamed)));
+    return tr("Another program saved the project in %1 since it was opened or last saved here; these of its files "
+              "are not as this IDE left them:\n%2")
+        .arg(QDir::toNativeSeparators(folder), QDir::toNativeSeparators(named.join(QLatin1Char('\n'))));
 }
 
 void ProjectMag::markWrittenFolder(const FolderSave &save, SaveNotes *notes)
@@ -1757,11 +1820,13 @@ QString ProjectMag::placedAt(const QString &relative, const QStringList &placedU
                              : deepest.section(QStringLiteral(" -> "), 1) + relative.mid(deepest.section(QStringLiteral(" -> "), 0, 0).size());
 }
 
-void ProjectMag::noteSavedOnWorker(const QSet<QString> &files, const QString &packedWith)
+void ProjectMag::noteSavedOnWorker(const QSet<QString> &files, const QString &packedWith, const ProjectFileDigests &written)
 {
     m_inventory.noteSaved(folder, files);
     m_archivePassword = packedWith;
     markFolder();
+    if (m_folderMark)
+        m_folderMark->files = written;
 }
 
 void ProjectMag::holdSavesUntil(const QFuture<void> &write)
@@ -1782,6 +1847,7 @@ void ProjectMag::waitForHeldSave()
 // writer to put into the copy.
 std::optional<ProjectMag::SavedCopy> ProjectMag::makeSavedCopy(bool holdFiles, bool walkOnWriter)
 {
+    m_othersSaveKept = false;
     const QString target = withoutSlash(folder);
     const QString lost = folderLostReason();
     if (!lost.isEmpty()) {
@@ -1879,12 +1945,30 @@ ProjectMag::SaveOutcome ProjectMag::writeCopyIntoFolder(const SavedCopy &given, 
     return outcome;
 }
 
-bool ProjectMag::finishSave(const SaveOutcome &outcome)
+bool ProjectMag::finishSave(const SaveOutcome &outcome, const std::function<bool()> &saveAgain)
 {
     if (outcome.rescanned)
         m_inventory.takeScan(*outcome.rescanned);
     if (std::exchange(m_heldForSave, false) && !outcome.written)
         m_inventory.releaseHeld();
+    if (!outcome.written && !outcome.notes.savedByAnother.isEmpty()) {
+        switch (askAboutOthersSave(outcome.notes)) {
+        case OthersSave::SaveOver:
+            // What stood when the user was asked, not what another save may have put there since.
+            if (m_folderMark)
+                m_folderMark->files = outcome.notes.standing;
+            return saveAgain();
+        case OthersSave::SaveElsewhere:
+            return m_othersSaveRoads.saveElsewhere && m_othersSaveRoads.saveElsewhere();
+        case OthersSave::KeepTheirs:
+            m_othersSaveKept = true;
+            if (m_othersSaveRoads.openAgain)
+                m_othersSaveRoads.openAgain();
+            return false;
+        case OthersSave::Cancel:
+            return false;
+        }
+    }
     if (!outcome.written) {
         warnSaveFailed(outcome.notes.failure, outcome.notes.previousKept);
         return false;
@@ -1901,6 +1985,8 @@ bool ProjectMag::finishSave(const SaveOutcome &outcome)
     m_entriesOnDisk = ownEntryNames();
     m_placedUnderOtherNames = outcome.notes.oneEntryNames;
     markFolder();
+    if (m_folderMark)
+        m_folderMark->files = outcome.notes.written;
     if (outcome.notes.unlocked && !std::exchange(m_toldUnlocked, true))
         ModernMessageBox::information(nullptr, tr("Save Project"),
                                       tr("The project was saved, but the disk of %1 takes no locks (%2): two IDEs that "
@@ -1947,6 +2033,42 @@ bool ProjectMag::finishSave(const SaveOutcome &outcome)
                                          "for one entry; these were put there under other names:\n%2")
                                           .arg(QDir::toNativeSeparators(folder), outcome.notes.oneEntryNames.join(QLatin1Char('\n'))));
     return true;
+}
+
+namespace {
+
+constexpr int kOthersSaveBoxWidth = 640;
+
+} // namespace
+
+ProjectMag::OthersSave ProjectMag::askAboutOthersSave(const SaveNotes &notes) const
+{
+    const bool elsewhere = bool(m_othersSaveRoads.saveElsewhere);
+    ModernMessageBox box(ModernMessageBox::Question, mainWindow, tr("Save Project"),
+                         savedByAnotherText(withoutSlash(folder), notes.savedByAnother) + QLatin1Char('\n')
+                             + (elsewhere ? tr("Save over it, and what that program saved is lost; save the project "
+                                               "elsewhere, and the folder keeps what that program saved; or keep the "
+                                               "other's, and the project is opened again as that program saved it, "
+                                               "without the changes made here since it was last saved.")
+                                          : tr("Save over it, and what that program saved is lost; or keep the "
+                                               "other's, and nothing is saved here.")));
+    QPushButton *over = box.addButton(tr("Save Over It"), QDialogButtonBox::DestructiveRole);
+    QPushButton *saveElsewhere = elsewhere ? box.addButton(tr("Save Elsewhere…"), QDialogButtonBox::ActionRole) : nullptr;
+    QPushButton *keep = box.addButton(tr("Keep the Other's"), QDialogButtonBox::ResetRole);
+    QPushButton *cancel = box.addButton(tr("Cancel"), QDialogButtonBox::RejectRole);
+    // Return loses nothing.
+    box.setDefaultButton(saveElsewhere ? saveElsewhere : cancel);
+    // Wide enough for its four buttons' words.
+    box.setMinimumWidth(kOthersSaveBoxWidth);
+    box.exec();
+    const QAbstractButton *clicked = box.clickedButton();
+    if (clicked == over)
+        return OthersSave::SaveOver;
+    if (clicked && clicked == saveElsewhere)
+        return OthersSave::SaveElsewhere;
+    if (clicked == keep)
+        return OthersSave::KeepTheirs;
+    return OthersSave::Cancel;
 }
 
 QStringList ProjectMag::foldersLinkedInClear() const
@@ -2015,7 +2137,7 @@ bool ProjectMag::saveProject()
 {
     waitForHeldSave();
     const std::optional<SavedCopy> copy = makeSavedCopy(false);
-    return copy && finishSave(writeCopyIntoFolder(*copy));
+    return copy && finishSave(writeCopyIntoFolder(*copy), [this] { return saveProject(); });
 }
 
 bool ProjectMag::saveProjectOnWorker()
@@ -2030,7 +2152,7 @@ bool ProjectMag::saveProjectOnWorker()
     const QFuture<SaveOutcome> written = QtConcurrent::run(
         [copy = std::move(*copy), staged = wait.counter()] { return writeCopyIntoFolder(copy, staged); });
     m_heldSave = written;
-    return finishSave(wait.result(written));
+    return finishSave(wait.result(written), [this] { return saveProjectOnWorker(); });
 }
 
 void ProjectMag::saveProjectInBackground()
@@ -2048,7 +2170,10 @@ void ProjectMag::saveProjectInBackground()
         m_saveWatcher = new QFutureWatcher<SaveOutcome>(this);
         QObject::connect(m_saveWatcher, &QFutureWatcherBase::finished, this, [this] {
             m_backgroundSave = false;
-            const bool saved = finishSave(m_saveWatcher->result());
+            const bool saved = finishSave(m_saveWatcher->result(), [this] {
+                m_saveAgain = true;
+                return false;
+            });
             emit StatusBarManager::instance()->statusBarMessageChanged(saved ? tr("The project was saved.") : QString(),
                                                                        saved ? 5000 : 0);
             if (std::exchange(m_saveAgain, false))

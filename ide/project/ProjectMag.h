@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ProjectFileDigests.h"
 #include "ProjectInventory.h"
 #include "RunningCommands.h"
 #include "UserTypeRegistration.h"
@@ -262,6 +263,9 @@ public:
         QByteArray projectFile; // the digest of its project file (or archive); empty while it holds none
         QByteArray itself;      // the folder itself (device, inode, birth); empty for one not made yet
         qint64 projectFileTime = -1; // when its project file was last written, in seconds; -1 while it holds none
+        // The project's own files as this IDE last read them there or wrote them: a save that finds them otherwise
+        // asks before it writes over what another program saved. Empty for a folder it has not yet written.
+        ProjectFileDigests files;
     };
     const std::optional<FolderMark> &folderMark() const { return m_folderMark; }
     // The entries the last save put under other names, as "path -> path in the folder" (a folder's for all it
@@ -349,6 +353,12 @@ public:
         QString markLeft;
         // The folder's disk takes no locks: the save went on without them.
         bool unlocked = false;
+        // After a success: the project's own files as the save left them there.
+        ProjectFileDigests written;
+        // After a refusal: the project's own files that another program saved since this IDE read or wrote
+        // them, and all of them as they stand, which a save over them takes as known.
+        QStringList savedByAnother;
+        ProjectFileDigests standing;
     };
     // What a swap did that the user must hear of, one text each: links replaced by the project's own entries
     // or left as they lie, the user's entries kept under new names.
@@ -372,6 +382,8 @@ public:
                                const StagedFiles &progress = {});
     // After a folder was written: the mark it is to take, where it holds none (or a file that is no mark).
     static void markWrittenFolder(const FolderSave &save, SaveNotes *notes);
+    // That another program saved the project in folder since it was read or last saved here, naming those files.
+    static QString savedByAnotherText(const QString &folder, const QStringList &files);
     // A save's private copy: its folder, and the editors' files held for the writer to put there.
     struct SavedCopy
     {
@@ -401,7 +413,20 @@ public:
     // A save of the folder written on a worker (a turn's backup) put these files there as the project's own,
     // packed with that password (empty for a plain save): they and the project file it wrote are the project's
     // from now on.
-    void noteSavedOnWorker(const QSet<QString> &files, const QString &packedWith);
+    void noteSavedOnWorker(const QSet<QString> &files, const QString &packedWith, const ProjectFileDigests &written);
+    // What a save found another program saved over, as the user answers it: write over it, save the project
+    // elsewhere, keep the other's (the project is opened again as that program saved it), or nothing.
+    enum class OthersSave { SaveOver, SaveElsewhere, KeepTheirs, Cancel };
+    // The roads of the window the answers take: Save As, and opening the project again from its folder (after
+    // the road that asked has ended).
+    struct OthersSaveRoads
+    {
+        std::function<bool()> saveElsewhere;
+        std::function<void()> openAgain;
+    };
+    void setOthersSaveRoads(const OthersSaveRoads &roads) { m_othersSaveRoads = roads; }
+    // The last save found another program's save and the user kept that: nothing of this IDE is to be saved.
+    bool othersSaveKept() const { return m_othersSaveKept; }
     void waitForHeldSave();
     // The write of the folder that runs now (Save As, a move, Ctrl+S, a turn's backup); finished when none does.
     QFuture<void> heldSave() const { return m_heldSave; }
@@ -471,7 +496,11 @@ private:
     static QSet<QString> usersFilesOf(const ProjectInventory &inventory);
     // Tells on the status bar, from the worker and at most a few times a second, how far Ctrl+S is.
     StagedFiles stagedFilesOnStatusBar();
-    bool finishSave(const SaveOutcome &outcome);
+    // saveAgain: the same save once more, where the user chose to write over another program's save.
+    bool finishSave(const SaveOutcome &outcome, const std::function<bool()> &saveAgain);
+    OthersSave askAboutOthersSave(const SaveNotes &notes) const;
+    OthersSaveRoads m_othersSaveRoads;
+    bool m_othersSaveKept = false;
     QFutureWatcher<SaveOutcome> *m_saveWatcher = nullptr;
     bool m_saveAgain = false;
     bool m_backgroundSave = false; // from its start until its outcome was told
@@ -520,5 +549,7 @@ private:
     bool m_toldUnlocked = false;
     // Takes the mark of the project's folder as it is now.
     void markFolder();
+    // The project's own files the open read, by their bytes as they lie in the folder.
+    void noteFolderRead(const ProjectSaveSwap::SwapWatch &readFrom);
     std::optional<FolderMark> m_folderMark;
 };

@@ -152,6 +152,19 @@ inline bool saveMotorProject(const QString &folder)
            && QFile::exists(folder + QStringLiteral("/GLOBAL/FB/GMotor.info"));
 }
 
+// The seeds an environment variable lists ("7,8,9") for a test's generator; empty where it lists none.
+inline QList<unsigned> seedsListedIn(const char *variable)
+{
+    QList<unsigned> seeds;
+    for (const QByteArray &seed : qgetenv(variable).split(',')) {
+        bool ok = false;
+        const unsigned value = seed.trimmed().toUInt(&ok);
+        if (ok)
+            seeds.append(value);
+    }
+    return seeds;
+}
+
 // File > Open with the folder chosen in its dialog; the texts of the message boxes shown meanwhile.
 inline QStringList openThroughMenu(MainWindow &window, const QString &folder)
 {

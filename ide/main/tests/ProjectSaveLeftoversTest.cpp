@@ -32,6 +32,7 @@
 #include <agent/backup/SessionSnapshot.h>
 #include <project/SubsManager.h>
 
+#include "CommandedIde.h"
 #include "IdeFixture.h"
 #include "Screenshot.h"
 
@@ -45,6 +46,7 @@
 
 #include <QAction>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QStorageInfo>
@@ -3542,13 +3544,7 @@ bool anotherProjectOfTheSameShape(const QString &folder, const QString &other)
 
 QList<unsigned> folderModelSeeds()
 {
-    QList<unsigned> seeds;
-    for (const QByteArray &seed : qgetenv("QUORVANTIS_FOLDER_MODEL_SEEDS").split(',')) {
-        bool ok = false;
-        const unsigned value = seed.trimmed().toUInt(&ok);
-        if (ok)
-            seeds.append(value);
-    }
+    QList<unsigned> seeds = seedsListedIn("QUORVANTIS_FOLDER_MODEL_SEEDS");
     if (!seeds.isEmpty())
         return seeds;
     const int sequences = qEnvironmentVariableIntValue("QUORVANTIS_FOLDER_MODEL_SEQUENCES");
@@ -5020,6 +5016,217 @@ TEST_F(ProjectFolderRoads, ATurnsBackupAndRevertOfAFolderPutBackByHandKeepItTheP
     EXPECT_TRUE(window.closeProject(false));
 }
 
+namespace {
+
+// Another program's save of one of the project's own files (as a second IDE's Ctrl+S gives): the block Pump's
+// program file of the folder written anew; its path in the folder.
+QString savedByAnotherProgram(const QString &folder, const QByteArray &bytes)
+{
+    const QStringList programs = QDir(folder + QStringLiteral("PLC_0/FB")).entryList({QStringLiteral("Pump.*")}, QDir::Files).filter(QRegularExpression(QStringLiteral("^Pump\\.(st|ld|fbd|il)$")));
+    if (programs.isEmpty() || !writeBytes(folder + QStringLiteral("PLC_0/FB/") + programs.first(), bytes))
+        return QString();
+    return QStringLiteral("PLC_0/FB/") + programs.first();
+}
+
+// The first question of a save about another program's save answered with that button, every other box with
+// Yes where it has one (the close's "save the changes?"), else closed.
+std::function<void(QWidget *)> othersSaveAnswer(const QString &button)
+{
+    return [button](QWidget *modal) {
+        const QList<QPushButton *> buttons = modal->findChildren<QPushButton *>();
+        const auto has = [&buttons](const QString &text) {
+            return std::any_of(buttons.cbegin(), buttons.cend(), [&text](const QPushButton *candidate) { return candidate->text() == text; });
+        };
+        if (has(QStringLiteral("Save Over It")))
+            clickButton(button)(modal);
+        else if (has(QStringLiteral("Yes")) || has(QStringLiteral("&Yes")))
+            clickButton(QStringLiteral("Yes"))(modal);
+        else
+            modal->close();
+    };
+}
+
+} // namespace
+
+// Another program saved one of the project's files since it was opened (its mark lost meanwhile as git clean
+// leaves it, too): every road that would write over it asks first, and Cancel writes nothing: Ctrl+S, the close's
+// save, Save As into the same folder, the tree's Change password/encrypt, Project Settings with the same folder,
+// and the assistant's turn backup (which writes nothing and says why). Save Over It then writes over it, and the
+// next Ctrl+S asks nothing; Keep the Other's opens the project again as the other program left it.
+TEST_F(ProjectFolderRoads, EveryRoadAsksBeforeItWritesOverAnotherProgramsSave)
+{
+    const QString folder = box.filePath(QStringLiteral("others-save")) + QLatin1Char('/');
+    ASSERT_TRUE(copyFolderFiles(m_original, folder));
+    MainWindow window;
+    window.resize(1280, 800);
+    window.show();
+    ASSERT_EQ(openThroughMenu(window, folder), QStringList());
+    ASSERT_TRUE(QFile::remove(folder + ProjectIdentity::fileName()));
+    const QByteArray theirs = "FUNCTION_BLOCK Pump\n    saved := 2; (* by another IDE *)\nEND_FUNCTION_BLOCK\n";
+    const QString file = savedByAnotherProgram(folder, theirs);
+    ASSERT_FALSE(file.isEmpty());
+    SubsManager *fbs = window.project()->plcs.front()->getFBs();
+    ASSERT_TRUE(fbs->newBlock(QStringLiteral("Mine"), fbs->pathPrefix(), 1, QString()));
+    const auto asked = [&](const QStringList &told, const char *road) {
+        const QStringList questions = told.filter(QStringLiteral("Another program saved the project in %1").arg(QDir::toNativeSeparators(QDir::cleanPath(folder))));
+        EXPECT_EQ(questions.size(), 1) << road << ": " << said(told);
+        EXPECT_TRUE(questions.value(0).contains(file)) << road << ": " << said(told);
+        EXPECT_EQ(bytesOf(folder + file), theirs) << road << ": the other program's save is kept";
+        EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("PLC_0/FB/Mine.info"))) << road;
+    };
+    asked(ctrlSAnswered(window,
+                        [cancel = othersSaveAnswer(QStringLiteral("Cancel"))](QWidget *modal) {
+                            saveScreenshot(*modal, QStringLiteral("others-save-question.png"));
+                            cancel(modal);
+                        }),
+          "Ctrl+S");
+    {
+        ModalAnswerer answerer(othersSaveAnswer(QStringLiteral("Cancel")));
+        EXPECT_FALSE(window.closeProject(true));
+        asked(answerer.texts, "the close's save");
+    }
+    ASSERT_TRUE(window.project());
+    {
+        const std::function<void(QWidget *)> dialog = projectDialogAnswer(box.path(), QStringLiteral("others-save"));
+        ModalAnswerer answerer(dialog);
+        window.findChild<QAction *>(QStringLiteral("actionSaveAsPrj"))->trigger();
+        asked(answerer.texts, "Save As into the same folder");
+    }
+    asked(triggerProjectMenuEntry(window, QStringLiteral("Change password/encrypt"), passwordAnswer(QStringLiteral("secret"))),
+          "Change password/encrypt");
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("prj.data")));
+    EXPECT_TRUE(window.project()->password.isEmpty());
+    {
+        ModalAnswerer answerer(projectDialogAnswer(QDir::cleanPath(folder), QString()));
+        window.findChild<QAction *>(QStringLiteral("actionProject_Settings"))->trigger();
+        asked(answerer.texts, "Project Settings");
+    }
+    {
+        ModalAnswerer answerer;
+        EXPECT_FALSE(snapshotToArchive(window.project(), box.filePath(QStringLiteral("others-save.prj.data"))));
+        asked(answerer.texts, "the turn backup");
+    }
+    EXPECT_EQ(window.project()->folder, folder);
+    // Written over, as asked; then the project is the one this IDE wrote.
+    const QStringList over = ctrlSAnswered(window, othersSaveAnswer(QStringLiteral("Save Over It")));
+    EXPECT_EQ(over.filter(QStringLiteral("Another program saved")).size(), 1) << said(over);
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("PLC_0/FB/Mine.info")));
+    EXPECT_NE(bytesOf(folder + file), theirs);
+    EXPECT_FALSE(ProjectIdentity::read(folder).isEmpty()) << "the save puts the mark back";
+    ASSERT_TRUE(fbs->newBlock(QStringLiteral("Mine2"), fbs->pathPrefix(), 1, QString()));
+    EXPECT_EQ(saveWithCtrlS(window), QStringList());
+    // Kept: the project opened again as the other program saved it, this IDE's block since dropped.
+    ASSERT_FALSE(savedByAnotherProgram(folder, theirs).isEmpty());
+    fbs = window.project()->plcs.front()->getFBs();
+    ASSERT_TRUE(fbs->newBlock(QStringLiteral("Dropped"), fbs->pathPrefix(), 1, QString()));
+    const QPointer<ProjectMag> before = window.project();
+    const QStringList kept = ctrlSAnswered(window, othersSaveAnswer(QStringLiteral("Keep the Other's")));
+    EXPECT_EQ(kept.filter(QStringLiteral("Another program saved")).size(), 1) << said(kept);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.project() && window.project() != before.data(); }, 30000))
+        << "the project was opened again";
+    EXPECT_EQ(bytesOf(folder + file), theirs);
+    EXPECT_FALSE(window.project()->plcs.front()->getFBs()->findBlockByPath(QStringLiteral("PLC_0/FB/Dropped")));
+    EXPECT_TRUE(window.project()->plcs.front()->getFBs()->findBlockByPath(QStringLiteral("PLC_0/FB/Mine2")));
+    EXPECT_TRUE(window.closeProject(false));
+}
+
+namespace {
+
+// The longest pause of the window's thread while road runs, by a 5 ms timer of it.
+double longestWindowPauseMs(const std::function<void()> &road)
+{
+    double longest = 0;
+    QElapsedTimer sinceTick;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        longest = std::max(longest, sinceTick.nsecsElapsed() / 1e6);
+        sinceTick.restart();
+    });
+    sinceTick.start();
+    ticker.start(5);
+    road();
+    return std::max(longest, sinceTick.nsecsElapsed() / 1e6);
+}
+
+} // namespace
+
+// A lock another account holds on the project folder all along (a backup program, a script's flock): File > Open
+// of a marked project and of one made before marks, Ctrl+S (the mark lost meanwhile too), Change
+// password/encrypt, Decrypt and the assistant's turn backup each go through with the window drawn, none of them
+// waiting for that lock (each far within the bound the marking once waited for it), and the folder ends with one
+// mark.
+TEST_F(ProjectFolderRoads, AFolderLockAnotherAccountHoldsHoldsNoRoad)
+{
+    const QuorvantisTest::OtherAccount other;
+    if (!other.available())
+        QUORVANTIS_MISSING_PEER(other.problem().toStdString());
+    QuorvantisTest::OtherAccountFolder area(other);
+    const QString unmarked = area.makeFolder(QStringLiteral("unmarked")) + QLatin1Char('/');
+    ASSERT_FALSE(unmarked.isEmpty());
+    // A copy of the project's files holds no mark.
+    ASSERT_TRUE(copyFolderFiles(m_original, unmarked));
+    const QString folder = area.makeFolder(QStringLiteral("marked")) + QLatin1Char('/');
+    ASSERT_TRUE(copyFolderFiles(m_original, folder));
+    const QString id = ProjectIdentity::markIfNone(QDir::cleanPath(folder), ProjectIdentity::newId());
+    ASSERT_FALSE(id.isEmpty());
+    QuorvantisTest::LockHeldByAccount unmarkedHeld(other, QDir::cleanPath(unmarked));
+    QuorvantisTest::LockHeldByAccount held(other, QDir::cleanPath(folder));
+    ASSERT_TRUE(held.held() && unmarkedHeld.held());
+    constexpr double kOldBoundMs = 5000;
+    MainWindow window;
+    window.resize(1280, 800);
+    window.show();
+    QStringList told;
+    const double openUnmarked = longestWindowPauseMs([&] { told = openThroughMenu(window, unmarked); });
+    EXPECT_EQ(told, QStringList());
+    ASSERT_TRUE(window.project());
+    EXPECT_FALSE(ProjectIdentity::read(unmarked).isEmpty()) << "the open marks it all the same";
+    ASSERT_TRUE(window.closeProject(false));
+    const double open = longestWindowPauseMs([&] { told = openThroughMenu(window, folder); });
+    EXPECT_EQ(told, QStringList());
+    ASSERT_TRUE(window.project());
+    SubsManager *fbs = window.project()->plcs.front()->getFBs();
+    const auto timedCtrlS = [&](const char *name) {
+        const double pause = longestWindowPauseMs([&] { told = saveWithCtrlS(window); });
+        EXPECT_EQ(told, QStringList()) << name;
+        return pause;
+    };
+    ASSERT_TRUE(fbs->newBlock(QStringLiteral("Locked1"), fbs->pathPrefix(), 1, QString()));
+    const double ctrlS = timedCtrlS("Ctrl+S");
+    ASSERT_TRUE(fbs->newBlock(QStringLiteral("Locked2"), fbs->pathPrefix(), 1, QString()));
+    ASSERT_TRUE(QFile::remove(folder + ProjectIdentity::fileName()));
+    const double ctrlSMarkLost = timedCtrlS("Ctrl+S of a folder that lost its mark");
+    EXPECT_EQ(ProjectIdentity::read(folder), id) << "the mark put back";
+    const double encrypt = longestWindowPauseMs([&] {
+        told = triggerProjectMenuEntry(window, QStringLiteral("Change password/encrypt"), passwordAnswer(QStringLiteral("secret")));
+    });
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("prj.data")));
+    const double decrypt = longestWindowPauseMs([&] {
+        told = triggerProjectMenuEntry(window, QStringLiteral("Decrypt\u200c"), passwordAnswer(QStringLiteral("secret")));
+    });
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("prj.data")));
+    ASSERT_TRUE(fbs->newBlock(QStringLiteral("Locked3"), fbs->pathPrefix(), 1, QString()));
+    bool backedUp = false;
+    const double backup = longestWindowPauseMs([&] { backedUp = snapshotToArchive(window.project(), box.filePath(QStringLiteral("locked.prj.data"))); });
+    EXPECT_TRUE(backedUp);
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("PLC_0/FB/Locked3.info")));
+    const struct
+    {
+        const char *road;
+        double pauseMs;
+    } pauses[] = {{"File > Open of a project made before marks", openUnmarked}, {"File > Open", open}, {"Ctrl+S", ctrlS},
+                  {"Ctrl+S of a folder that lost its mark", ctrlSMarkLost}, {"Change password/encrypt", encrypt},
+                  {"Decrypt", decrypt}, {"the turn backup", backup}};
+    for (const auto &p : pauses) {
+        std::fprintf(stderr, "folder locked by another account: %s held the window %.0f ms at most\n", p.road, p.pauseMs);
+        EXPECT_LT(p.pauseMs, kOldBoundMs / 2) << p.road << ": it waited for the lock";
+    }
+    EXPECT_EQ(ProjectIdentity::read(folder), id);
+    EXPECT_EQ(QDir(folder).entryList({ProjectIdentity::fileName() + QStringLiteral("*")}, QDir::AllEntries | QDir::Hidden | QDir::System),
+              QStringList{ProjectIdentity::fileName()});
+    EXPECT_TRUE(window.closeProject(false));
+}
+
 // A user's link that leads nowhere inside the project's folders (its folder not checked out, moved away), one
 // made before the open and one after: a turn's backup leaves them out of the archive, no empty folder stands
 // for one there, and the assistant's revert and Save As keep each a link with its text.
@@ -5513,7 +5720,8 @@ struct FolderModel
 // on (the blocks made, the files of those removed dropped there, the user's files there kept); the folder turned
 // one the IDE may only read, holding a killed save's staging folder (File > Open waits for no process, Ctrl+S
 // says the system's reason), and another IDE's save running there, its lock held (File > Open waits for it, and
-// its box's Cancel gives the open up).
+// its box's Cancel gives the open up), and a second IDE that opens the folder and saves a block of its own
+// (this one's Ctrl+S asks before it writes over that).
 // After each step the folder (its archive while protected, an unpacked package, which keeps each file's mode
 // too; the shared folder for what the user keeps there) holds every kept file byte for byte with its mode and
 // owner, and every empty folder with its mode and owner (in the archive, its entry); at the end the project opens
@@ -5526,7 +5734,7 @@ TEST_F(ProjectFolderRoads, TheFolderKeepsWhatItMustThroughRandomRoads)
     // files planted of any mode and some of another account unless QUORVANTIS_FOLDER_MODEL_MODES is "plain"
     // (0644, this account's).
     const QString roadsAsked = QString::fromLatin1(qgetenv("QUORVANTIS_FOLDER_MODEL_ROADS"));
-    const QString roads = roadsAsked.isEmpty() ? QStringLiteral("eeksbsarxuutlnpohdgvmyfiwcqRL") : roadsAsked;
+    const QString roads = roadsAsked.isEmpty() ? QStringLiteral("eeksbsarxuutlnpohdgvmyfiwcqRLz") : roadsAsked;
     const auto shell = [](const QString &command) { return QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"), command}) == 0; };
     const bool anyMode = qgetenv("QUORVANTIS_FOLDER_MODEL_MODES") != "plain";
     const std::vector<mode_t> modes = anyMode ? std::vector<mode_t>{0644, 0600, 0755, 0640} : std::vector<mode_t>{0644};
@@ -5966,6 +6174,43 @@ TEST_F(ProjectFolderRoads, TheFolderKeepsWhatItMustThroughRandomRoads)
                     openThroughMenu(window, model.folder);
                 ASSERT_TRUE(window.project()) << at;
                 EXPECT_FALSE(QFileInfo::exists(staging)) << at;
+            } else if (step == QLatin1Char('z') && !model.protectedNow && model.namesNotText(true).isEmpty()) {
+                // A second IDE, a process of its own in a PID namespace of its own, opens the folder, adds a block and
+                // saves it; this one's Ctrl+S then asks before it writes over that, and the button pressed decides:
+                // Save Over It writes this IDE's project, Keep the Other's opens the project again as the other saved it.
+                if (!CommandedIdes::CommandedIde::missing().isEmpty()) {
+                    std::fprintf(stderr, "folder model: road z skipped, no second IDE (%s)\n", qPrintable(CommandedIdes::CommandedIde::missing()));
+                } else {
+                    const QString theirs = QStringLiteral("Z") + name;
+                    {
+                        CommandedIdes::CommandedIde second(model.folder);
+                        ASSERT_TRUE(second.opened()) << at << ": " << second.openTold().toStdString();
+                        second.tell(QStringLiteral("block|") + theirs);
+                        const QHash<QString, QString> saved = second.tell(QStringLiteral("save|-"));
+                        EXPECT_FALSE(saved.value(QStringLiteral("TOLD")).contains(QStringLiteral("Another program saved"))) << at;
+                        EXPECT_TRUE(saved.value(QStringLiteral("BLOCKS")).split(QLatin1Char(',')).contains(theirs)) << at << saved.value(QStringLiteral("output")).toStdString();
+                    }
+                    ASSERT_TRUE(QFileInfo::exists(model.folder + QStringLiteral("PLC_0/FB/%1.info").arg(theirs)) || !model.linkedFolder.isEmpty()) << at;
+                    const bool over = pick(2) == 0;
+                    const QPointer<ProjectMag> before = window.project();
+                    const QStringList told = ctrlSAnswered(window, [over](QWidget *modal) {
+                        const QList<QPushButton *> buttons = modal->findChildren<QPushButton *>();
+                        if (std::any_of(buttons.cbegin(), buttons.cend(), [](const QPushButton *b) { return b->text() == QStringLiteral("Save Over It"); }))
+                            clickButton(over ? QStringLiteral("Save Over It") : QStringLiteral("Keep the Other's"))(modal);
+                        else
+                            modal->close();
+                    });
+                    EXPECT_EQ(told.filter(QStringLiteral("Save Project|Another program saved the project")).size(), 1) << at << ": " << said(told);
+                    // Written over, the other's block is no longer the project's; its files stay as the user's.
+                    if (over) {
+                        model.saved = model.blocks;
+                    } else {
+                        ASSERT_TRUE(QTest::qWaitFor([&] { return window.project() && window.project() != before.data(); }, 60000))
+                            << at << ": opened again";
+                        model.saved.append(theirs);
+                        model.blocks = model.saved;
+                    }
+                }
             } else if (step == QLatin1Char('y') && !overlay) {
                 // The project closed, put into an overlay's lower layer (a container image) and opened from its
                 // merged folder: Ctrl+S there copies what it writes up, and every road goes on from there.

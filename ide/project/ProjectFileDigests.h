@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+// The project's own files of its folder by the digests of their bytes, as this IDE last read them there or wrote
+// them: a save that finds one of them with other bytes knows that another program,
+// such as a second IDE on the folder, saved the project since, whatever the folder's mark, the files' times or a
+// process id say.
+class ProjectFileDigests
+{
+public:
+    ProjectFileDigests() = default;
+    // Those files of folder, by their paths there, as they are now.
+    static ProjectFileDigests of(const QString &folder, const QSet<QString> &files);
+    // Files a copy of the project holds, each by its path in the copy and under the path it takes in the folder.
+    static ProjectFileDigests ofCopy(const QString &copy, const QHash<QString, QString> &pathsInFolder);
+    // Files known to differ from whatever the folder holds (read while another program saved the project).
+    static ProjectFileDigests unknown(const QSet<QString> &files);
+
+    // Nothing known: a folder this IDE neither read nor wrote.
+    bool isEmpty() const { return m_digests.isEmpty(); }
+    // The files that folder holds with other bytes now, sorted (one gone is none); now takes those files as folder
+    // holds them.
+    QStringList changedIn(const QString &folder, ProjectFileDigests *now = nullptr) const;
+
+private:
+    static QByteArray digestOf(const QString &path);
+    // An empty digest: no file there.
+    QHash<QString, QByteArray> m_digests;
+};
