@@ -31,14 +31,15 @@ PeerShares::Peer PeerShares::peerOf(const QHostAddress &peer, quint16 peerPort, 
     return result;
 }
 
-QString PeerShares::mostHolding(const QHash<QString, int> &held, bool (*counts)(const QString &group))
+std::optional<QString> PeerShares::mostHolding(const QHash<QString, int> &held, bool (*counts)(const QString &group))
 {
-    QString most;
+    // A group may be named "": the peers whose address could not be read.
+    std::optional<QString> most;
     int mostHeld = 0;
     for (auto it = held.cbegin(); it != held.cend(); ++it) {
-        if (counts && !counts(it.key()))
+        if ((counts && !counts(it.key())) || it.value() <= 0)
             continue;
-        if (it.value() > mostHeld || (it.value() == mostHeld && it.key() < most)) {
+        if (!most || it.value() > mostHeld || (it.value() == mostHeld && it.key() < *most)) {
             most = it.key();
             mostHeld = it.value();
         }
@@ -69,7 +70,7 @@ QString groupAt(const QString &key, int bits)
 
 } // namespace
 
-QString PeerShares::overShare(const QHash<QString, int> &heldByOthers, const Peer &newcomer, int share)
+std::optional<QString> PeerShares::overShare(const QHash<QString, int> &heldByOthers, const Peer &newcomer, int share)
 {
     for (const int bits : kNetworkBits) {
         QHash<QString, int> held;
@@ -81,15 +82,14 @@ QString PeerShares::overShare(const QHash<QString, int> &heldByOthers, const Pee
         const int heldByMine = held.take(groupAt(newcomer.key, bits));
         // A newcomer takes a place of the network or account holding the most when that holds far more than the
         // newcomer's; else only a host holding far more than the newcomer's, and more than its share, gives one up.
-        const QString mostNetwork = mostHolding(held, isNetworkOrAccount);
-        if (!mostNetwork.isEmpty() && held.value(mostNetwork) >= heldByMine + kGiveWayMargin)
+        const std::optional<QString> mostNetwork = mostHolding(held, isNetworkOrAccount);
+        if (mostNetwork && held.value(*mostNetwork) >= heldByMine + kGiveWayMargin)
             return mostNetwork;
-        const QString most = mostHolding(held);
-        const int mostHeld = held.value(most);
-        if (!most.isEmpty() && mostHeld > share && mostHeld >= heldByMine + kGiveWayMargin)
+        const std::optional<QString> most = mostHolding(held);
+        if (most && held.value(*most) > share && held.value(*most) >= heldByMine + kGiveWayMargin)
             return most;
     }
-    return QString();
+    return std::nullopt;
 }
 
 bool PeerShares::inNetwork(const QString &peer, const QString &network)
@@ -153,12 +153,19 @@ PeerShares::Verdict PeerShares::admit(const QVector<Place> &places, const Peer &
     const bool atShare = std::count_if(places.cbegin(), places.cend(), ofPeer) >= m_share;
     verdict.admitted = true;
     // Where a place must give way, the newcomer's own that it left behind (a connection its page gave up that has not
-    // ended here yet) does, whenever, and the peer's give-way is not counted: it is no other's place.
+    // ended here yet, gone quiet) does, whenever, and the peer's give-way is not counted: it is no other's place. A
+    // place of its identity not known quiet is asked first; one that answered makes the newcomer an ordinary one: the
+    // identity travels in the clear, and two live displays naming one do not take each other's places.
     if ((atShare || full) && !identity.isEmpty()) {
-        verdict.givesWay =
-            firstToGiveWay(places, [&](const Place &place) { return ofPeer(place) && place.identity == identity; });
+        const auto named = [&](const Place &place) { return ofPeer(place) && place.identity == identity; };
+        verdict.givesWay = firstToGiveWay(places, [&](const Place &place) { return named(place) && place.quiet; });
         if (verdict.givesWay >= 0) {
             verdict.itsOwn = true;
+            return verdict;
+        }
+        verdict.namesake = firstToGiveWay(places, named);
+        if (verdict.namesake >= 0 && !places.at(verdict.namesake).answered) {
+            verdict.admitted = false;
             return verdict;
         }
     }
@@ -184,10 +191,10 @@ PeerShares::Verdict PeerShares::admit(const QVector<Place> &places, const Peer &
     verdict.givesWay = firstToGiveWay(places, [](const Place &place) { return place.yields && !place.own; });
     if (verdict.givesWay >= 0)
         return verdict;
-    const QString most = overShare(held, peer, m_share);
-    if (!most.isEmpty()) {
+    const std::optional<QString> most = overShare(held, peer, m_share);
+    if (most) {
         verdict.givesWay =
-            firstToGiveWay(places, [&most](const Place &place) { return !place.own && inNetwork(place.peer, most); });
+            firstToGiveWay(places, [&most](const Place &place) { return !place.own && inNetwork(place.peer, *most); });
         return verdict;
     }
     // Many peers within their share each holding one that has not come whole keep no newcomer out.

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVector>
 
+#include <optional>
 #include <utility>
 
 // The one admission rule of every port the runtime listens on. A peer is its address (an IPv6 host by
@@ -19,7 +20,8 @@
 // when that is more than its share and at least kGiveWayMargin more than the newcomer's peer (any, for the own
 // account's newcomer); else one still starting (a request within its grace). A place in use of a peer within its
 // share is kept, and so are the places of one host within its share. Where a place must give way (at the share or the
-// total), a newcomer that names the identity of a place of its peer (a display connecting again) takes that place.
+// total), a newcomer that names the identity of a place of its peer (a display connecting again) takes that place once
+// its connection has gone quiet.
 class PeerShares
 {
 public:
@@ -56,6 +58,10 @@ public:
         bool starting = false;
         // Who holds it within its peer, as the client names itself (a display's page); empty for none.
         QString identity;
+        // Its connection has gone quiet (its client did not answer when asked): a newcomer naming its identity takes
+        // it back. Or it answered when asked lately: it is live, and such a newcomer is an ordinary one.
+        bool quiet = false;
+        bool answered = false;
     };
     struct Verdict
     {
@@ -66,6 +72,10 @@ public:
         enum Refusal { None, Share, Total } refusal = None;
         // The place that gives way is the newcomer's own: it came again under the same identity.
         bool itsOwn = false;
+        // The index of a live place of the newcomer's identity, which the verdict did not give it; -1 for none. Not
+        // admitted and not refused: that place is to be asked whether it is still there first, and the newcomer
+        // admitted again once it answered or did not in time.
+        int namesake = -1;
     };
 
     // A peer more than this many places above the newcomer's gives one up at the total: a smaller margin
@@ -86,8 +96,9 @@ public:
     // its key, as peerOf tells it): counted by network, an IPv6 peer by its /56, then by its /48 and its /32, the
     // network or account holding the most when that holds at least kGiveWayMargin more than the newcomer's, else
     // the peer holding the most when that is above share and kGiveWayMargin more than the newcomer's network (any
-    // for the own account's newcomer); empty for none. A place whose peer lies in it (inNetwork) gives way.
-    static QString overShare(const QHash<QString, int> &heldByOthers, const Peer &newcomer, int share = 0);
+    // for the own account's newcomer); none for none (a group may be "": the peers whose address could not be read). A
+    // place whose peer lies in it (inNetwork) gives way.
+    static std::optional<QString> overShare(const QHash<QString, int> &heldByOthers, const Peer &newcomer, int share = 0);
     static bool inNetwork(const QString &peer, const QString &network);
 
     // What the coming of a newcomer of `peer` does to `places` at nowMs; identity: who it is within its peer, as it
@@ -96,8 +107,8 @@ public:
     int share() const { return m_share; }
 
 private:
-    // The group holding the most places, of those counts takes (all, without it); empty for none.
-    static QString mostHolding(const QHash<QString, int> &held, bool (*counts)(const QString &group) = nullptr);
+    // The group holding the most places, of those counts takes (all, without it); none for none.
+    static std::optional<QString> mostHolding(const QHash<QString, int> &held, bool (*counts)(const QString &group) = nullptr);
     // Of the places that match, the one that yields, else the least used, else the oldest; -1 for none.
     template <typename Match>
     static int firstToGiveWay(const QVector<Place> &places, const Match &match);

@@ -194,78 +194,126 @@ void NetGateway::onWsNew()
                      QStringLiteral("origin not allowed"));
             continue;
         }
-        // At its share a peer gives way with the connection it used least lately, as its handshakes do: the
-        // displays it keeps do not keep its new one out. At the total an idle one, else one of the peer
-        // holding the most, gives way. A display connecting again takes the place of its own old connection.
-        const QString display = displayIdentityOf(socket->requestUrl());
-        QVector<QWebSocket *> holders;
-        const PeerShares::Verdict verdict = m_wsShares.admit(wsPlaces(&holders), from, m_clock.elapsed(), display);
-        if (verdict.refusal == PeerShares::Verdict::Total) {
-            refuseWs(socket, QStringLiteral("ws refused: total"),
-                     QStringLiteral("WS connection from %1 refused: too many connections").arg(peer),
-                     QStringLiteral("too many connections"));
+        if (admitWs(socket, from, descriptor))
+            opened.append(socketChannels.value(socket));
+    }
+    requestSnapshots(opened, true, true);
+    startWsWatch();
+}
+
+bool NetGateway::admitWs(QWebSocket *socket, const PeerShares::Peer &from, qintptr descriptor)
+{
+    const QString peer = socket->peerAddress().toString();
+    const QString key = peerKey(peer);
+    // At its share a peer gives way with the connection it used least lately, as its handshakes do: the
+    // displays it keeps do not keep its new one out. At the total an idle one, else one of the peer
+    // holding the most, gives way. A display connecting again takes the place of its own old connection.
+    const QString display = displayIdentityOf(socket->requestUrl());
+    QVector<QWebSocket *> holders;
+    const PeerShares::Verdict verdict = m_wsShares.admit(wsPlaces(&holders), from, m_clock.elapsed(), display);
+    // A place of its identity that may still be live is asked first: the newcomer waits for its answer, or for the
+    // time it had to give one, and takes that place only once it has gone quiet.
+    if (verdict.namesake >= 0 && !verdict.admitted && verdict.refusal == PeerShares::Verdict::None) {
+        askNamesake(holders.at(verdict.namesake));
+        m_waitingWs.insert(socket, {from, descriptor});
+        QTimer::singleShot(kNamesakeAnswerMs + 20, this, [this]() { admitWaiting(); });
+        return false;
+    }
+    if (verdict.refusal == PeerShares::Verdict::Total) {
+        refuseWs(socket, QStringLiteral("ws refused: total"),
+                 QStringLiteral("WS connection from %1 refused: too many connections").arg(peer),
+                 QStringLiteral("too many connections"));
+        return false;
+    }
+    if (verdict.refusal == PeerShares::Verdict::Share) {
+        refuseWs(socket, QStringLiteral("ws refused: share"),
+                 QStringLiteral("WS connection from %1 refused: its peer holds %2 and one gave way to it lately")
+                     .arg(peer)
+                     .arg(config.connectionsPerPeer),
+                 QStringLiteral("too many connections from this address"));
+        return false;
+    }
+    if (verdict.itsOwn) {
+        closeWs(holders.at(verdict.givesWay), QStringLiteral("ws closed: replaced"),
+                QStringLiteral("its display connected again"), QStringLiteral("replaced by the display's newer connection"));
+    } else if (verdict.givesWay >= 0) {
+        QWebSocket *givingWay = holders.at(verdict.givesWay);
+        const bool ofPeer = m_wsLinks.value(givingWay).shareKey == from.key;
+        const QString why =
+            ofPeer ? QStringLiteral("its peer opened a newer one while it held %1").arg(config.connectionsPerPeer)
+                   : QStringLiteral("a newcomer of another peer came while all %1 places were taken").arg(kMaxWsConnections);
+        closeWs(givingWay, QStringLiteral("ws closed: given way"), why,
+                ofPeer ? QStringLiteral("given way to a newer connection from this address")
+                       : QStringLiteral("given way to a newer connection"));
+    }
+    // A larger message closes the connection with 1009 and its reason.
+    socket->setMaxAllowedIncomingMessageSize(kMaxWsMessageBytes);
+    socket->setMaxAllowedIncomingFrameSize(kMaxWsMessageBytes);
+    const QString channel = QStringLiteral("net-%1").arg(++wsCounter);
+    socketChannels.insert(socket, channel);
+    const qint64 now = m_clock.elapsed();
+    WsLink link;
+    link.peer = peer;
+    link.peerKey = key;
+    link.shareKey = from.key;
+    link.own = from.own;
+    link.account = from.account;
+    link.display = display;
+    // A page of this runtime says so from its first byte: it answers beats.
+    link.answersBeats = QUrlQuery(socket->requestUrl()).queryItemValue(QStringLiteral("beats")) == QLatin1String("1");
+    link.accepted = ++m_handshakeCounter;
+    link.heardMs = now;
+    link.pingedMs = now;
+    link.descriptor = descriptor;
+    m_wsLinks.insert(socket, link);
+    UiEvent boot;
+    boot.requestId = ++uiRequestCounter;
+    boot.type = UiBoot;
+    boot.channel = channel;
+    // What the engine counts the display's inputs and refusals by.
+    boot.value = key;
+    emit uiEventRequested(boot);
+    connect(socket, &QWebSocket::textMessageReceived, this,
+            [this, socket](const QString &text) { onWsMessage(socket, text); });
+    const auto heard = [this, socket]() {
+        const auto link = m_wsLinks.find(socket);
+        if (link != m_wsLinks.end())
+            link->heardMs = m_clock.elapsed();
+    };
+    connect(socket, &QWebSocket::textMessageReceived, this, heard);
+    connect(socket, &QWebSocket::pong, this,
+            [this, socket](quint64, const QByteArray &payload) { onWsPong(socket, payload); });
+    connect(socket, &QWebSocket::binaryMessageReceived, this, heard);
+    connect(socket, &QWebSocket::bytesWritten, this, [this, socket](qint64 bytes) { onWsBytesWritten(socket, bytes); });
+    connect(socket, &QWebSocket::disconnected, this, [this, socket]() { onWsClosed(socket); });
+    return true;
+}
+
+void NetGateway::askNamesake(QWebSocket *held)
+{
+    const auto link = m_wsLinks.find(held);
+    const qint64 now = m_clock.elapsed();
+    if (link == m_wsLinks.end() || (link->askedMs >= 0 && now - link->askedMs < kNamesakeAnswerMs))
+        return;
+    // A page of this runtime answers a beat; an older one, or another client, only the ping.
+    link->askedMs = now;
+    link->stampedMs = now;
+    sendTo(held, QJsonObject{{t("t"), t("beat")}, {t("at"), double(now)}});
+    held->ping();
+}
+
+void NetGateway::admitWaiting()
+{
+    QStringList opened;
+    const QList<QWebSocket *> waiting = m_waitingWs.keys();
+    for (QWebSocket *socket : waiting) {
+        const WaitingWs entry = m_waitingWs.take(socket);
+        if (socket->state() != QAbstractSocket::ConnectedState) {
+            socket->deleteLater();
             continue;
         }
-        if (verdict.refusal == PeerShares::Verdict::Share) {
-            refuseWs(socket, QStringLiteral("ws refused: share"),
-                     QStringLiteral("WS connection from %1 refused: its peer holds %2 and one gave way to it lately")
-                         .arg(peer)
-                         .arg(config.connectionsPerPeer),
-                     QStringLiteral("too many connections from this address"));
-            continue;
-        }
-        if (verdict.itsOwn) {
-            closeWs(holders.at(verdict.givesWay), QStringLiteral("ws closed: replaced"),
-                    QStringLiteral("its display connected again"), QStringLiteral("replaced by the display's newer connection"));
-        } else if (verdict.givesWay >= 0) {
-            QWebSocket *givingWay = holders.at(verdict.givesWay);
-            const bool ofPeer = m_wsLinks.value(givingWay).shareKey == from.key;
-            const QString why =
-                ofPeer ? QStringLiteral("its peer opened a newer one while it held %1").arg(config.connectionsPerPeer)
-                       : QStringLiteral("a newcomer of another peer came while all %1 places were taken").arg(kMaxWsConnections);
-            closeWs(givingWay, QStringLiteral("ws closed: given way"), why,
-                    ofPeer ? QStringLiteral("given way to a newer connection from this address")
-                           : QStringLiteral("given way to a newer connection"));
-        }
-        // A larger message closes the connection with 1009 and its reason.
-        socket->setMaxAllowedIncomingMessageSize(kMaxWsMessageBytes);
-        socket->setMaxAllowedIncomingFrameSize(kMaxWsMessageBytes);
-        const QString channel = QStringLiteral("net-%1").arg(++wsCounter);
-        socketChannels.insert(socket, channel);
-        const qint64 now = m_clock.elapsed();
-        WsLink link;
-        link.peer = peer;
-        link.peerKey = key;
-        link.shareKey = from.key;
-        link.own = from.own;
-        link.account = from.account;
-        link.display = display;
-        link.accepted = ++m_handshakeCounter;
-        link.heardMs = now;
-        link.pingedMs = now;
-        link.descriptor = descriptor;
-        m_wsLinks.insert(socket, link);
-        UiEvent boot;
-        boot.requestId = ++uiRequestCounter;
-        boot.type = UiBoot;
-        boot.channel = channel;
-        // What the engine counts the display's inputs and refusals by.
-        boot.value = key;
-        emit uiEventRequested(boot);
-        opened.append(channel);
-        connect(socket, &QWebSocket::textMessageReceived, this,
-                [this, socket](const QString &text) { onWsMessage(socket, text); });
-        const auto heard = [this, socket]() {
-            const auto link = m_wsLinks.find(socket);
-            if (link != m_wsLinks.end())
-                link->heardMs = m_clock.elapsed();
-        };
-        connect(socket, &QWebSocket::textMessageReceived, this, heard);
-        connect(socket, &QWebSocket::pong, this,
-                [this, socket](quint64, const QByteArray &payload) { onWsPong(socket, payload); });
-        connect(socket, &QWebSocket::binaryMessageReceived, this, heard);
-        connect(socket, &QWebSocket::bytesWritten, this, [this, socket](qint64 bytes) { onWsBytesWritten(socket, bytes); });
-        connect(socket, &QWebSocket::disconnected, this, [this, socket]() { onWsClosed(socket); });
+        if (admitWs(socket, entry.from, entry.descriptor))
+            opened.append(socketChannels.value(socket));
     }
     requestSnapshots(opened, true, true);
     startWsWatch();
@@ -280,8 +328,12 @@ QVector<PeerShares::Place> NetGateway::wsPlaces(QVector<QWebSocket *> *sockets) 
         const WsLink &link = it.value();
         if (link.closing)
             continue;
-        places.append({link.shareKey, link.own, now - link.heardMs > m_idleTimeoutMs / 2, link.usedMs, link.accepted});
+        const bool idle = now - link.heardMs > m_idleTimeoutMs / 2;
+        places.append({link.shareKey, link.own, idle, link.usedMs, link.accepted});
         places.last().identity = link.display;
+        const bool asked = link.askedMs >= 0;
+        places.last().quiet = idle || (asked && !link.answeredSinceAsked() && now - link.askedMs >= kNamesakeAnswerMs);
+        places.last().answered = asked && link.answeredSinceAsked() && now - link.askedMs < kNamesakeFreshMs;
         sockets->append(it.key());
     }
     return places;
@@ -464,6 +516,8 @@ void NetGateway::onWsPong(QWebSocket *socket, const QByteArray &payload)
     // Heard, not used: a display that only watches answers its pings as one that sends does.
     it->heardMs = now;
     it->unansweredPings = 0;
+    if (!m_waitingWs.isEmpty() && !it->answersBeats)
+        QTimer::singleShot(0, this, [this]() { admitWaiting(); });
     if (it->probe == 0 || payload != QByteArray::number(it->probe))
         return;
     // What it read since its last answer, over the time the ping waited behind it.
@@ -512,11 +566,22 @@ void NetGateway::onWsMessage(QWebSocket *socket, const QString &text)
     const QString channel = socketChannels.value(socket);
     if (channel.isEmpty())
         return;
+    const auto link = m_wsLinks.find(socket);
+    if (link != m_wsLinks.end())
+        link->saidMs = m_clock.elapsed();
     const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
     if (!doc.isObject())
         return;
     const QJsonObject m = doc.object();
     const QString kind = m.value(t("t")).toString();
+    // The page's answer to a beat: it is there, and uses nothing.
+    if (kind == QLatin1String("beat")) {
+        if (link != m_wsLinks.end())
+            link->answersBeats = true;
+        if (!m_waitingWs.isEmpty())
+            QTimer::singleShot(0, this, [this]() { admitWaiting(); });
+        return;
+    }
     const QString current = channelScreens.value(channel);
     // An input that names no screen right after the connection opened would reach the engine with none
     // and be dropped: it waits for the screen the boot gives the channel.
@@ -584,10 +649,10 @@ void NetGateway::onWsMessage(QWebSocket *socket, const QString &text)
     const QJsonValue number = m.value(e.type == UiEnter ? t("entry") : t("input"));
     if (!number.isUndefined() && m_inputsUnderWay.size() < kMaxInputsUnderWay)
         m_inputsUnderWay.insert(e.requestId, number);
-    const auto link = m_wsLinks.find(socket);
-    if (link != m_wsLinks.end()) {
-        link->usedMs = m_clock.elapsed();
-        e.account = link->account;
+    const auto user = m_wsLinks.find(socket);
+    if (user != m_wsLinks.end()) {
+        user->usedMs = m_clock.elapsed();
+        e.account = user->account;
     }
     emit uiEventRequested(e);
 }

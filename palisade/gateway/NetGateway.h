@@ -126,6 +126,11 @@ public:
     // How long a connection the gateway closes may take to read its close frame before it is cut, and
     // how many closed connections may wait for their peer's end at once.
     static constexpr int kCloseWaitMs = 2000;
+    // How long a connection of a display's identity has to answer when a newcomer names that identity: one that
+    // does not has gone quiet, and the newcomer takes its place.
+    static constexpr int kNamesakeAnswerMs = 1000;
+    // How long its answer tells that it is live.
+    static constexpr int kNamesakeFreshMs = 5000;
     static constexpr int kMaxLingeringSockets = 256;
     // A client's patches are held back while what it was sent before has not all gone to its socket; once
     // it has, the client gets the newest state. One that left more than this unread before a message is
@@ -220,6 +225,12 @@ private:
     void notePeer(const QString &peer, const QString &kind, const QString &line);
     // The places of the open connections, and their sockets in the same order.
     QVector<PeerShares::Place> wsPlaces(QVector<QWebSocket *> *sockets) const;
+    // Admits a connection whose handshake is done, refuses it, or keeps it waiting for the answer of a place of
+    // its identity; true when it was admitted.
+    bool admitWs(QWebSocket *socket, const PeerShares::Peer &from, qintptr descriptor);
+    // Asks the connection whether it is still there, unless its last ask still waits for an answer.
+    void askNamesake(QWebSocket *held);
+    void admitWaiting();
     int wsHandshakesOf(const QString &key) const;
     QTcpSocket *oldestHandshakeOf(const QString &key) const;
     // Cuts a connection whose handshake is under way; kind and why as closeWs's.
@@ -312,6 +323,13 @@ private:
         // Pings it was sent since it last answered one.
         int unansweredPings = 0;
         qint64 heardMs = 0;
+        // When its page last said anything, and whether it answers beats (a page of this runtime does: a
+        // connection that answers pings but whose page no longer listens is known by its silence).
+        qint64 saidMs = 0;
+        bool answersBeats = false;
+        // When a newcomer naming its identity made the gateway ask whether it is still there; -1 for never.
+        qint64 askedMs = -1;
+        bool answeredSinceAsked() const { return (answersBeats ? saidMs : heardMs) >= askedMs; }
         qint64 pingedMs = 0;
         // When it was last sent a beat.
         qint64 stampedMs = -kBeatIntervalMs;
@@ -354,6 +372,13 @@ private:
         qint64 backlog(qint64 unread) const;
     };
     QHash<QWebSocket *, WsLink> m_wsLinks;
+    // Newcomers waiting for the answer of a place of the identity they name.
+    struct WaitingWs
+    {
+        PeerShares::Peer from;
+        qintptr descriptor = -1;
+    };
+    QHash<QWebSocket *, WaitingWs> m_waitingWs;
     // The second hold on the socket of every connection whose handshake is done, until Qt lets go of it;
     // then it lingers among the children of m_lingering.
     QHash<QWebSocket *, LingeringSocket *> m_heldSockets;

@@ -143,6 +143,8 @@ struct WsClient
                          [this](const QString &text) {
                              raw += text;
                              messages.append(QJsonDocument::fromJson(text.toUtf8()).object());
+                             if (answersBeats && messages.last().value(QStringLiteral("t")) == QLatin1String("beat"))
+                                 socket.sendTextMessage(QStringLiteral(R"({"t":"beat"})"));
                          });
         QObject::connect(&socket, &QWebSocket::disconnected, [this]() { closed = true; });
     }
@@ -178,6 +180,9 @@ struct WsClient
         return patch == messages.cend() ? QJsonObject() : *patch;
     }
     bool waitCount(const char *kind, int n) { return waitFor([&]() { return count(kind) >= n; }); }
+    // Answers each beat as the runtime's page does; a page that gave its connection up answers none, while the
+    // browser still answers its pings.
+    bool answersBeats = false;
     // The elements a page shows after the patches so far: a full list replaces
     // them, a delta updates them by id.
     QJsonArray shownElements() const
@@ -3207,21 +3212,30 @@ TEST_F(Gateway, APagesFetchesAtOnceAreAllServedAtOneDisplayPerPeer)
         EXPECT_TRUE(answers[i].startsWith("HTTP/1.1 200")) << i << ": " << answers[i].constData();
 }
 
-// A display that connects again while its old connection has not ended here (its page gave that up) takes back its
-// own place, as often as it comes: at one display per peer its old connection is closed, and it counts as no display
-// giving way, so the peer's other display that comes next still takes the place. Then the bound holds: a third is kept
-// out, and so is the display given way, naming itself, and one naming an identity of another form or none.
+// A display that connects again while its old connection has not ended here (its page gave that up: it answers its
+// pings, no longer its beats) takes back its own place, as often as it comes, once that connection did not answer
+// when asked: at one display per peer its old connection is closed, and it counts as no display giving way, so the
+// peer's other display that comes next still takes the place. Then the bound holds: a third is kept out, and so is
+// the display given way, naming itself, and one naming an identity of another form or none. A copy of the identity
+// of the live display, come again and again, is an ordinary newcomer kept out, and the display stays.
 TEST_F(Gateway, ADisplayConnectingAgainTakesBackItsOwnPlaceAndNoOther)
 {
     start(QStringLiteral(R"({"display":{"network":{"connectionsPerPeer":1}}})"));
     const auto named = [](char digit) { return QStringLiteral("/?display=") + QString(32, QLatin1Char(digit)); };
     const auto arrive = [this](const QString &target) {
         auto display = std::make_unique<WsClient>();
+        display->answersBeats = true;
         EXPECT_TRUE(display->open(gateway->wsPort(), QStringLiteral("127.0.0.1"), target)) << target.toStdString();
         return display;
     };
     std::vector<std::unique_ptr<WsClient>> comings;
     for (int i = 0; i < 4; ++i) {
+        if (i > 0) {
+            WsClient &before = *comings.back();
+            ASSERT_TRUE(before.waitCount("beat", 1));
+            spinFor(100);
+            before.answersBeats = false;
+        }
         comings.push_back(arrive(named('a')));
         ASSERT_TRUE(comings.back()->waitCount("hello", 1)) << i << ' ' << comings.back()->socket.closeReason().toStdString();
         if (i == 0)
@@ -3235,12 +3249,14 @@ TEST_F(Gateway, ADisplayConnectingAgainTakesBackItsOwnPlaceAndNoOther)
     ASSERT_TRUE(waitFor([&]() { return comings.back()->closed; }));
     EXPECT_EQ(comings.back()->socket.closeReason(), QStringLiteral("given way to a newer connection from this address"));
     const QString kept[] = {named('c'), named('a'), QStringLiteral("/?display=") + QString(31, QLatin1Char('b')),
-                            QStringLiteral("/?display=") + QString(32, QLatin1Char('B')), QStringLiteral("/")};
+                            QStringLiteral("/?display=") + QString(32, QLatin1Char('B')), QStringLiteral("/"),
+                            named('b'), named('b'), named('b')};
     for (const QString &target : kept) {
         WsClient out;
         out.socket.open(QUrl(QStringLiteral("ws://127.0.0.1:%1%2").arg(gateway->wsPort()).arg(target)));
         ASSERT_TRUE(waitFor([&]() { return out.closed; })) << target.toStdString();
         EXPECT_EQ(out.socket.closeReason(), QStringLiteral("too many connections from this address")) << target.toStdString();
+        EXPECT_EQ(out.count("hello"), 0) << target.toStdString();
     }
     EXPECT_FALSE(other->closed);
     EXPECT_EQ(gateway->openWsConnections(), 1);

@@ -16,6 +16,8 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrlQuery>
+#include <QWebSocket>
 #include <gtest/gtest.h>
 #include <TestScreenshots.h>
 #include <LoopbackPorts.h>
@@ -843,6 +845,38 @@ TEST_F(WebRoad, ADisplayConnectingAgainTakesItsOwnPlaceNotItsNeighbours)
     }
     EXPECT_EQ(older.command("fresh 1000", 5000), "ok");
     EXPECT_TRUE(logLines(dir, "WS .* (closed: its peer opened a newer one|refused)").isEmpty()) << logLines(dir, "WS ").toStdString();
+}
+
+// A client of the page's own address naming the identity of its live display (copied from the page's WebSocket
+// address), once a second: an ordinary newcomer. At one display per peer the first takes the place only as any
+// newcomer may, once in a while, the rest are kept out, and no copy takes a place as the display's own.
+TEST_F(WebRoad, ACopyOfALiveDisplaysIdentityTakesNoPlaceAsItsOwn)
+{
+    writeRoadPack(pack, plc.port, httpPort, wsPort, "full", R"(,"connectionsPerPeer":1)");
+    std::unique_ptr<Runtime> runtime;
+    BrowserPage page;
+    startShowingT1(&runtime, &page, 1);
+    if (HasFatalFailure())
+        return;
+    const QJsonArray addresses = QJsonDocument::fromJson(page.command("addresses", 10000).mid(10)).array();
+    ASSERT_FALSE(addresses.isEmpty());
+    const QUrl address(addresses.last().toString());
+    const QString identity = QUrlQuery(address).queryItemValue(QStringLiteral("display"));
+    ASSERT_EQ(identity.size(), 32) << address.toString().toStdString();
+    QUrl copied = address;
+    copied.setQuery(QStringLiteral("display=") + identity);
+    ASSERT_EQ(page.command("fresh 5000", 10000), "ok");
+    std::vector<std::unique_ptr<QWebSocket>> copies;
+    for (int i = 0; i < 10; ++i) {
+        copies.push_back(std::make_unique<QWebSocket>());
+        copies.back()->open(copied);
+        QTest::qWait(1000);
+    }
+    QTest::qWait(1500);
+    EXPECT_LE(logLines(dir, "closed: its peer opened a newer one").count(QLatin1Char('\n')), 0)
+        << logLines(dir, "WS ").toStdString();
+    EXPECT_FALSE(logLines(dir, "refused: its peer holds 1").isEmpty()) << logLines(dir, "WS ").toStdString();
+    EXPECT_TRUE(logLines(dir, "closed: its display connected again").isEmpty()) << logLines(dir, "WS ").toStdString();
 }
 
 // An alarm raised by the PLC's value shows on the page bright while it waits for its acknowledgement and muted once

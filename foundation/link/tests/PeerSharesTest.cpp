@@ -8,7 +8,7 @@
 
 namespace {
 
-// Places written as "<peer>[!own][~yields][^starting][#identity]" each, used in the order given.
+// Places written as "<peer>[!own][~yields][^starting][%quiet][=answered][#identity]" each, used in the order given.
 QVector<PeerShares::Place> placesOf(const QStringList &written)
 {
     QVector<PeerShares::Place> places;
@@ -16,10 +16,16 @@ QVector<PeerShares::Place> placesOf(const QStringList &written)
         PeerShares::Place place;
         const QString marks = text.section(QLatin1Char('#'), 0, 0);
         place.identity = text.section(QLatin1Char('#'), 1);
-        place.peer = marks.section(QLatin1Char('!'), 0, 0).section(QLatin1Char('~'), 0, 0).section(QLatin1Char('^'), 0, 0);
+        place.peer = marks.section(QLatin1Char('!'), 0, 0)
+                         .section(QLatin1Char('~'), 0, 0)
+                         .section(QLatin1Char('^'), 0, 0)
+                         .section(QLatin1Char('%'), 0, 0)
+                         .section(QLatin1Char('='), 0, 0);
         place.own = marks.contains(QLatin1Char('!'));
         place.yields = marks.contains(QLatin1Char('~'));
         place.starting = marks.contains(QLatin1Char('^'));
+        place.quiet = marks.contains(QLatin1Char('%'));
+        place.answered = marks.contains(QLatin1Char('='));
         place.usedMs = places.size();
         place.order = quint64(places.size());
         places.append(place);
@@ -160,7 +166,7 @@ struct OverShareCase
     QStringList held;
     const char *newcomer;
     bool own;
-    // The network whose place gives way, empty for none, and how many of the held places lie in it.
+    // The network whose place gives way, null for none, and how many of the held places lie in it.
     const char *network;
     int inIt;
 };
@@ -173,35 +179,41 @@ TEST(PeerShares, WhoGivesUpAPlaceAtTheTotal)
         {"/64s of one /56 holding one each are one peer holding the most", networksOfOneSite(5) + QStringList{"b", "b"},
          "c", false, "2001:db8:0:100::/56", 5},
         {"to a newcomer of the same /56 nobody gives way", networksOfOneSite(5) + QStringList{"b"}, "2001:db8:0:1ff::/64",
-         false, "", 0},
+         false, nullptr, 0},
         {"/64s of distinct /32s holding one each keep theirs",
-         QStringList{"2001:db8:1:100::/64", "2001:db9:2:200::/64", "2001:dba:3:300::/64"}, "c", false, "", 0},
+         QStringList{"2001:db8:1:100::/64", "2001:db9:2:200::/64", "2001:dba:3:300::/64"}, "c", false, nullptr, 0},
         {"/56s of one /48 holding one each are one network holding the most", sitesOfOneOrganisation(3), "c", false,
          "2001:db8::/48", 3},
-        {"to a newcomer of the same /48 nobody gives way", sitesOfOneOrganisation(3), "2001:db8:0:ff00::/64", false, "", 0},
+        {"to a newcomer of the same /48 nobody gives way", sitesOfOneOrganisation(3), "2001:db8:0:ff00::/64", false, nullptr, 0},
         {"a local account holding none takes the most's", displaysOfAccounts(3, 2) + QStringList{"b"}, "local|uid 1009",
          false, "local|uid 1001", 2},
         {"a local account holding one takes the most's that holds two more",
          displaysOfAccounts(2, 3) + QStringList{"local|uid 1009"}, "local|uid 1009", false, "local|uid 1001", 3},
         {"a local account holding one above the newcomer's keeps its places",
-         displaysOfAccounts(1, 2) + QStringList{"local|uid 1009"}, "local|uid 1009", false, "", 0},
+         displaysOfAccounts(1, 2) + QStringList{"local|uid 1009"}, "local|uid 1009", false, nullptr, 0},
         {"/48s of one /32 holding one each are one network holding the most", organisationsOfOneProvider(3), "3fff::/64",
          false, "2001:db8::/32", 3},
-        {"to a newcomer of the same /32 nobody gives way", organisationsOfOneProvider(3), "2001:db8:ff::/64", false, "", 0},
+        {"to a newcomer of the same /32 nobody gives way", organisationsOfOneProvider(3), "2001:db8:ff::/64", false, nullptr, 0},
         {"an IPv4 host two above the newcomer's", QStringList{"a", "a", "a", "b"}, "b", false, "a", 3},
-        {"one above is no reason", QStringList{"a", "a", "b"}, "b", false, "", 0},
+        {"one above is no reason", QStringList{"a", "a", "b"}, "b", false, nullptr, 0},
         {"the own account's newcomer takes the most's", networksOfOneSite(2) + QStringList{"b"}, "me", true,
          "2001:db8:0:100::/56", 2},
+        {"peers whose address could not be read give a place up to the own account", QStringList{"", ""}, "me", true,
+         "", 2},
+        {"and to a host when they hold two more than its", QStringList{"", "", "", "b"}, "b", false, "", 3},
     };
     for (const OverShareCase &c : cases) {
         SCOPED_TRACE(c.name);
         QHash<QString, int> held;
         for (const QString &peer : c.held)
             ++held[peer];
-        const QString network = PeerShares::overShare(held, {QLatin1String(c.newcomer), c.own});
-        EXPECT_EQ(network, QLatin1String(c.network));
+        const std::optional<QString> network = PeerShares::overShare(held, {QLatin1String(c.newcomer), c.own});
+        ASSERT_EQ(network.has_value(), c.network != nullptr);
+        if (!network)
+            continue;
+        EXPECT_EQ(*network, QLatin1String(c.network));
         EXPECT_EQ(std::count_if(c.held.cbegin(), c.held.cend(),
-                                [&network](const QString &peer) { return PeerShares::inNetwork(peer, network); }),
+                                [&network](const QString &peer) { return PeerShares::inNetwork(peer, *network); }),
                   c.inIt);
     }
 }
@@ -221,10 +233,11 @@ TEST(PeerShares, APeerAtItsShareGivesWayOnceInAWhile)
     EXPECT_EQ(shares.admit(places, {QStringLiteral("a"), false}, 1000 + PeerShares::kGaveWayLatelyMs).givesWay, 0);
 }
 
-// A newcomer naming the identity of a place of its peer (a display connecting again) takes that place, at its share,
-// at the total, as often as it comes, and its peer's give-way is not counted: the peer's next newcomer of another
-// identity still takes its least used place, once. No identity, an identity of another peer's place, or one no place
-// holds makes an ordinary newcomer. Within its share and the total it takes a place of its own beside the old.
+// A newcomer naming the identity of a place of its peer (a display connecting again) takes that place once its
+// connection has gone quiet, at its share, at the total, as often as it comes, and its peer's give-way is not counted:
+// the peer's next newcomer of another identity still takes its least used place, once. No identity, an identity of
+// another peer's place, or one no place holds makes an ordinary newcomer. Within its share and the total it takes a
+// place of its own beside the old.
 TEST(PeerShares, ANewcomerNamingItsOwnPlaceTakesItBack)
 {
     PeerShares roomy(2, 4);
@@ -234,7 +247,7 @@ TEST(PeerShares, ANewcomerNamingItsOwnPlaceTakesItBack)
     PeerShares shares(1, 4);
     shares.setLeastUsedGivesWay(true);
     const PeerShares::Peer a{QStringLiteral("a")};
-    const QVector<PeerShares::Place> one = placesOf({QStringLiteral("b"), QStringLiteral("a#x")});
+    const QVector<PeerShares::Place> one = placesOf({QStringLiteral("b"), QStringLiteral("a%#x")});
     for (int again = 0; again < 3; ++again) {
         const PeerShares::Verdict verdict = shares.admit(one, a, 1000 + again, QStringLiteral("x"));
         EXPECT_TRUE(verdict.admitted) << again;
@@ -251,16 +264,56 @@ TEST(PeerShares, ANewcomerNamingItsOwnPlaceTakesItBack)
     }
     // At the total its own place is its again; another peer's place of the same identity is not its.
     const QVector<PeerShares::Place> full =
-        placesOf({QStringLiteral("b#x"), QStringLiteral("b"), QStringLiteral("a#x"), QStringLiteral("c")});
+        placesOf({QStringLiteral("b#x"), QStringLiteral("b"), QStringLiteral("a%#x"), QStringLiteral("c")});
     EXPECT_EQ(shares.admit(full, a, 1030, QStringLiteral("x")).givesWay, 2);
     const QVector<PeerShares::Place> crowded =
-        placesOf({QStringLiteral("c#x"), QStringLiteral("b"), QStringLiteral("b"), QStringLiteral("b")});
+        placesOf({QStringLiteral("c%#x"), QStringLiteral("b"), QStringLiteral("b"), QStringLiteral("b")});
     const PeerShares::Verdict ofAnother = shares.admit(crowded, {QStringLiteral("d")}, 1030, QStringLiteral("x"));
     EXPECT_FALSE(ofAnother.itsOwn);
+    EXPECT_EQ(ofAnother.namesake, -1);
     EXPECT_EQ(ofAnother.givesWay, 1);
     // Places of no identity are nobody's own.
-    const PeerShares::Verdict unnamed = shares.admit(placesOf({QStringLiteral("e")}), {QStringLiteral("e")}, 1040, QString());
+    const PeerShares::Verdict unnamed = shares.admit(placesOf({QStringLiteral("e%")}), {QStringLiteral("e")}, 1040, QString());
     EXPECT_FALSE(unnamed.itsOwn);
+}
+
+// A newcomer naming the identity of a place not known quiet waits, neither admitted nor refused, while that place is
+// asked, and nothing is counted meanwhile. Once it answered (a copy of the identity, or a second page that names it)
+// the newcomer is an ordinary one told which place it names: at its share that place gives way no more often than
+// any place of its peer does; beside the place, within the share, it takes one of its own; at the total no one's.
+TEST(PeerShares, ANewcomerNamingALivePlaceIsAnOrdinaryOne)
+{
+    PeerShares shares(1, 4);
+    shares.setLeastUsedGivesWay(true);
+    const PeerShares::Peer a{QStringLiteral("a")};
+    for (int asked = 0; asked < 3; ++asked) {
+        const PeerShares::Verdict waits = shares.admit(placesOf({QStringLiteral("b"), QStringLiteral("a#x")}), a, 1000, QStringLiteral("x"));
+        EXPECT_FALSE(waits.admitted);
+        EXPECT_EQ(waits.refusal, PeerShares::Verdict::None);
+        EXPECT_EQ(waits.namesake, 1);
+        EXPECT_EQ(waits.givesWay, -1);
+    }
+    const QVector<PeerShares::Place> one = placesOf({QStringLiteral("b"), QStringLiteral("a=#x")});
+    const PeerShares::Verdict first = shares.admit(one, a, 1000, QStringLiteral("x"));
+    EXPECT_FALSE(first.itsOwn);
+    EXPECT_EQ(first.namesake, 1);
+    EXPECT_EQ(first.givesWay, 1);
+    for (int again = 1; again < 30; ++again) {
+        const PeerShares::Verdict verdict = shares.admit(one, a, 1000 + again * 1000, QStringLiteral("x"));
+        EXPECT_FALSE(verdict.admitted) << again;
+        EXPECT_EQ(verdict.namesake, 1) << again;
+        EXPECT_EQ(verdict.refusal, PeerShares::Verdict::Share) << again;
+    }
+    EXPECT_EQ(shares.admit(one, a, 1000 + PeerShares::kGaveWayLatelyMs, QStringLiteral("x")).givesWay, 1);
+    PeerShares roomy(16, 64);
+    const PeerShares::Verdict beside = roomy.admit(one, a, 0, QStringLiteral("x"));
+    EXPECT_TRUE(beside.admitted);
+    EXPECT_EQ(beside.givesWay, -1);
+    const QVector<PeerShares::Place> full =
+        placesOf({QStringLiteral("b"), QStringLiteral("b"), QStringLiteral("a=#x"), QStringLiteral("c")});
+    const PeerShares::Verdict atTotal = PeerShares(2, 4).admit(full, a, 0, QStringLiteral("x"));
+    EXPECT_FALSE(atTotal.admitted);
+    EXPECT_EQ(atTotal.namesake, 2);
 }
 
 // The own account's displays past the total, its share above it: a newcomer takes its least used place, but not

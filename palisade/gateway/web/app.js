@@ -1523,7 +1523,11 @@
     if (typeof m.at === 'number' && (runtimeLead === null || m.at - heardTick > runtimeLead))
       runtimeLead = m.at - heardTick;
     sendAwaiting();
-    if (m.t === 'beat') return;
+    // Answered, so that the runtime knows this page still listens on the connection.
+    if (m.t === 'beat') {
+      send({ t: 'beat' });
+      return;
+    }
     if (m.t === 'entered') {
       onEntered(m);
     } else if (m.t === 'done') {
@@ -1616,7 +1620,7 @@
   }).join('');
 
   function connect(wsPort) {
-    var opened = new WebSocket('ws://' + location.hostname + ':' + wsPort + '/?display=' + displayId);
+    var opened = new WebSocket('ws://' + location.hostname + ':' + wsPort + '/?display=' + displayId + '&beats=1');
     socket = opened;
     connectingSince = performance.now();
     runtimeLead = null;

@@ -12,6 +12,7 @@
 //   toast <ms>                             "toast <text>" once a toast shows, else "fail"
 //   tries                                  "tries <json>": when (ms since the page opened) each connection it
 //                                          began to the runtime's WebSocket began
+//   addresses                              "addresses <json>": the address each of those connections went to
 //   clockback <ms>                         sets the page's wall clock (Date.now) that far back: "ok"
 //   hold <ms>                              from now on the page's WebSocket tries stay connecting that long before
 //                                          they are begun, as the browser holds tries after many failed ones: "ok"
@@ -61,6 +62,7 @@ const puppeteer = require(path.join(process.env.NPM_PEERS || '', 'puppeteer-core
   let browser = null;
   let page = null;
   const socketsBegun = [];
+  const socketAddresses = [];
   let loads = 0;
   const shown = (id) => page.evaluate((key) => {
     const node = document.getElementById('el-' + key);
@@ -157,7 +159,10 @@ const puppeteer = require(path.join(process.env.NPM_PEERS || '', 'puppeteer-core
         });
         const opened = Date.now();
         const network = await page.createCDPSession();
-        network.on('Network.webSocketCreated', () => socketsBegun.push(Date.now() - opened));
+        network.on('Network.webSocketCreated', (event) => {
+          socketsBegun.push(Date.now() - opened);
+          socketAddresses.push(event.url);
+        });
         await network.send('Network.enable');
         await page.goto(parts[1], { waitUntil: 'load', timeout: 120000 });
         console.log('ok');
@@ -333,6 +338,8 @@ const puppeteer = require(path.join(process.env.NPM_PEERS || '', 'puppeteer-core
         console.log((ok ? 'ok ' : 'fail ') + (await state()));
       } else if (parts[0] === 'tries') {
         console.log('tries ' + JSON.stringify(socketsBegun));
+      } else if (parts[0] === 'addresses') {
+        console.log('addresses ' + JSON.stringify(socketAddresses));
       } else if (parts[0] === 'hold') {
         await page.evaluate((ms) => {
           const Real = window.realWebSocket || window.WebSocket;

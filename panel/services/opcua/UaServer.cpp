@@ -562,8 +562,8 @@ size_t UA_Server::overShare(const UaConnection &c) const
     for (const auto &s : sessions)
         if (!s->own)
             ++heldByOthers[QString::fromUtf8(s->peerKey)];
-    const QString most = PeerShares::overShare(heldByOthers, {QString::fromUtf8(c.peerKey), c.own});
-    if (most.isEmpty())
+    const std::optional<QString> most = PeerShares::overShare(heldByOthers, {QString::fromUtf8(c.peerKey), c.own});
+    if (!most)
         return sessions.size();
     // Newest unactivated first (the flood's latest), then the activated one heard from longest ago.
     size_t chosen = sessions.size();
@@ -577,7 +577,7 @@ size_t UA_Server::overShare(const UaConnection &c) const
         return !a.activated && !b.activated && a.createdMs == b.createdMs;
     };
     for (size_t i = 0; i < sessions.size(); ++i)
-        if (PeerShares::inNetwork(QString::fromUtf8(sessions[i]->peerKey), most)
+        if (PeerShares::inNetwork(QString::fromUtf8(sessions[i]->peerKey), *most)
             && (chosen == sessions.size() || before(*sessions[i], *sessions[chosen])
                 || tied(*sessions[i], *sessions[chosen])))
             chosen = i;
