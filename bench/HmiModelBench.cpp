@@ -1,8 +1,11 @@
 // The HMI model's pack round trip against bare QJsonDocument parsing and
 // serialising of the same bytes, and a merge import of a large tag sheet.
 // Targets: the round trip under 1 s and within 3x of the baseline; the merge under 1 s.
+// The store's one write without a window: one tag's edit among 50,000 and its undo, a move of every element of a
+// screen of 50,000 and its undo, as the designer's roads give them.
 
 #include <tavrel/model/HmiTableSheets.h>
+#include <tavrel/store/HmiProjectStore.h>
 
 #include <benchmark/benchmark.h>
 
@@ -123,5 +126,114 @@ void BM_TagSheetMerge(benchmark::State &state)
     }
 }
 BENCHMARK(BM_TagSheetMerge)->Unit(benchmark::kMillisecond);
+
+HmiProjectStore storeOfTags(int count)
+{
+    HmiProjectStore store;
+    const HmiApplied filled = store.apply({QString(), [count](HmiProjectEdit &edit) {
+        QVector<HmiTag> &tags = edit.tags();
+        for (int i = 0; i < count; ++i) {
+            HmiTag tag;
+            tag.id = QStringLiteral("Tag%1").arg(i);
+            tag.type = i % 3 ? QStringLiteral("INT") : QStringLiteral("BOOL");
+            tag.comment = QStringLiteral("tag number %1").arg(i);
+            tags.append(tag);
+        }
+    }});
+    if (!filled.taken())
+        qFatal("the tags were refused: %s", qPrintable(filled.refusal));
+    return store;
+}
+
+void BM_StoreEditOfOneTagAmongFiftyThousand(benchmark::State &state)
+{
+    HmiProjectStore store = storeOfTags(50000);
+    int edit = 0;
+    for (auto _ : state) {
+        const QString unit = QStringLiteral("u%1").arg(++edit);
+        if (!store.apply({QStringLiteral("Edit tags.json"), [&](HmiProjectEdit &e) { e.tags()[1].unit = unit; }}).taken())
+            state.SkipWithError("the edit was refused");
+    }
+}
+BENCHMARK(BM_StoreEditOfOneTagAmongFiftyThousand)->Unit(benchmark::kMillisecond)->Iterations(100);
+
+void BM_StoreUndoOfOneTagsEditAmongFiftyThousand(benchmark::State &state)
+{
+    HmiProjectStore store = storeOfTags(50000);
+    for (auto _ : state) {
+        state.PauseTiming();
+        (void)store.apply({QStringLiteral("Edit tags.json"), [](HmiProjectEdit &e) { e.tags()[1].unit = QStringLiteral("mm"); }});
+        state.ResumeTiming();
+        if (!store.undo().taken())
+            state.SkipWithError("the undo was refused");
+    }
+}
+BENCHMARK(BM_StoreUndoOfOneTagsEditAmongFiftyThousand)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+HmiDocument screenOfElements(int count)
+{
+    HmiDocument document = HmiDocument::makeEmpty(QStringLiteral("Large"), 800, 480);
+    for (int e = 0; e < count; ++e) {
+        HmiElement element;
+        element.type = QStringLiteral("Label");
+        element.id = QStringLiteral("label_%1").arg(e + 1);
+        element.x = (e % 40) * 20;
+        element.y = (e / 40) % 24 * 20;
+        element.w = 18;
+        element.h = 18;
+        element.z = e + 1;
+        document.elements.append(element);
+    }
+    return document;
+}
+
+// Every element moved by one, as an arrow key on the whole selection writes it; a rotation writes a prop.
+void moveOrRotateAll(HmiProjectStore &store, bool rotate, int step)
+{
+    HmiDocument document = store.documents().value(QStringLiteral("Large"));
+    for (HmiElement &element : document.elements) {
+        if (rotate)
+            element.props.insert(QStringLiteral("rotation"), (step % 4) * 90);
+        else
+            element.x += step % 2 ? 1 : -1;
+    }
+    if (!store.apply({QStringLiteral("Edit"), [&](HmiProjectEdit &edit) {
+            if (!edit.writeScreen(document))
+                edit.refuse(QStringLiteral("no screen"));
+        }}).taken())
+        qFatal("the move was refused");
+}
+
+void BM_StoreMoveOrRotationOfFiftyThousandElements(benchmark::State &state)
+{
+    HmiProjectStore store;
+    QString refusal;
+    if (!store.addScreen(screenOfElements(50000), &refusal))
+        qFatal("the screen was refused: %s", qPrintable(refusal));
+    int step = 0;
+    for (auto _ : state)
+        moveOrRotateAll(store, state.range(0) == 1, ++step);
+    state.SetLabel(state.range(0) == 1 ? "rotation" : "move");
+    state.counters["history_MB"] = double(store.historyBytes()) / (1024.0 * 1024.0);
+    state.counters["steps_kept"] = store.undoCount();
+}
+BENCHMARK(BM_StoreMoveOrRotationOfFiftyThousandElements)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(40);
+
+void BM_StoreUndoOfAMoveOfFiftyThousandElements(benchmark::State &state)
+{
+    HmiProjectStore store;
+    QString refusal;
+    if (!store.addScreen(screenOfElements(50000), &refusal))
+        qFatal("the screen was refused: %s", qPrintable(refusal));
+    int step = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        moveOrRotateAll(store, false, ++step);
+        state.ResumeTiming();
+        if (!store.undo().taken())
+            state.SkipWithError("the undo was refused");
+    }
+}
+BENCHMARK(BM_StoreUndoOfAMoveOfFiftyThousandElements)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
