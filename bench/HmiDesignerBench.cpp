@@ -29,6 +29,7 @@
 // so the check of the same screens a simulation's start makes. The assistant's Create of a screen of 10,000 and
 // 50,000 labels, and of 50,001 which is refused naming the bound: the window's longest pause (under a second at
 // 50,000). The 50,000-element screens and the eight screens of 30,000 run with --largest.
+#include "LargeHmiScreen.h"
 #include "LargestSizes.h"
 #include "ResidentBytes.h"
 #include <tavrel/tests/HmiProjectStoreTestAccess.h>
@@ -420,33 +421,12 @@ BENCHMARK(nudgingAThousandTimes)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // ---------------------------------------------------------------- the screen editor at scale
 
-// A screen of n elements of four types, laid out in rows of 40.
-HmiDocument screenOf(int n)
-{
-    HmiDocument document = HmiDocument::makeEmpty(QStringLiteral("Large"), 800, 480);
-    const QStringList types = {QStringLiteral("Button"), QStringLiteral("Numeric"), QStringLiteral("Label"),
-                               QStringLiteral("Lamp")};
-    document.elements.reserve(n);
-    for (int e = 0; e < n; ++e) {
-        HmiElement element;
-        element.type = types.at(e % types.size());
-        element.id = element.type.toLower() + QStringLiteral("_%1").arg(e + 1);
-        element.x = (e % 40) * 20;
-        element.y = (e / 40) % 24 * 20;
-        element.w = 18;
-        element.h = 18;
-        element.z = e + 1;
-        document.elements.append(element);
-    }
-    return document;
-}
-
 // The shown editor of a screen of n elements with every element selected by Ctrl+A.
 struct LargeScreen
 {
     explicit LargeScreen(int n)
     {
-        editor = designer.frame->createScreenEditor(QStringLiteral("Large"), screenOf(n), true);
+        editor = designer.frame->createScreenEditor(QStringLiteral("Large"), largeHmiScreen(n), true);
         editor->resize(1280, 800);
         editor->show();
         settle();
@@ -666,7 +646,7 @@ void fortyArrowKeysOnALargeSelection(benchmark::State &state)
 void openEightLargeScreens(Designer &designer, int n)
 {
     for (int s = 0; s < 8; ++s) {
-        HmiDocument document = screenOf(n);
+        HmiDocument document = largeHmiScreen(n);
         document.screenId = QStringLiteral("Large%1").arg(s + 1);
         for (HmiElement &element : document.elements) {
             element.type = QStringLiteral("Label");

@@ -7,6 +7,8 @@
 #include <tavrel/model/HmiTableSheets.h>
 #include <tavrel/store/HmiProjectStore.h>
 
+#include "LargeHmiScreen.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QJsonDocument>
@@ -170,23 +172,6 @@ void BM_StoreUndoOfOneTagsEditAmongFiftyThousand(benchmark::State &state)
 }
 BENCHMARK(BM_StoreUndoOfOneTagsEditAmongFiftyThousand)->Unit(benchmark::kMillisecond)->Iterations(50);
 
-HmiDocument screenOfElements(int count)
-{
-    HmiDocument document = HmiDocument::makeEmpty(QStringLiteral("Large"), 800, 480);
-    for (int e = 0; e < count; ++e) {
-        HmiElement element;
-        element.type = QStringLiteral("Label");
-        element.id = QStringLiteral("label_%1").arg(e + 1);
-        element.x = (e % 40) * 20;
-        element.y = (e / 40) % 24 * 20;
-        element.w = 18;
-        element.h = 18;
-        element.z = e + 1;
-        document.elements.append(element);
-    }
-    return document;
-}
-
 // Every element moved by one, as an arrow key on the whole selection writes it; a rotation writes a prop.
 void moveOrRotateAll(HmiProjectStore &store, bool rotate, int step)
 {
@@ -208,7 +193,7 @@ void BM_StoreMoveOrRotationOfFiftyThousandElements(benchmark::State &state)
 {
     HmiProjectStore store;
     QString refusal;
-    if (!store.addScreen(screenOfElements(50000), &refusal))
+    if (!store.addScreen(largeHmiScreen(50000), &refusal))
         qFatal("the screen was refused: %s", qPrintable(refusal));
     int step = 0;
     for (auto _ : state)
@@ -223,7 +208,7 @@ void BM_StoreUndoOfAMoveOfFiftyThousandElements(benchmark::State &state)
 {
     HmiProjectStore store;
     QString refusal;
-    if (!store.addScreen(screenOfElements(50000), &refusal))
+    if (!store.addScreen(largeHmiScreen(50000), &refusal))
         qFatal("the screen was refused: %s", qPrintable(refusal));
     int step = 0;
     for (auto _ : state) {
