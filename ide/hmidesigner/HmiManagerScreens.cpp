@@ -696,12 +696,14 @@ bool HmiManagerFrame::deleteScreen(const QString &screenId)
 void HmiManagerFrame::closeScreenEditor(const QString &screenId)
 {
     HmiScreenEditor *editor = screenEditors.take(screenId);
+    if (editor)
+        editor->retire();
     ProjectMag *project = ownerProject();
     if (FrameHost *host = editor && project ? FrameHost::of(project->mainWindow) : nullptr)
         host->closeFrame(editor);
     if (editor) {
         unregisterEditor(editor);
-        editor->deleteLater();
+        editor->deleteWhenIdle();
     }
     if (QTreeWidgetItem *item = screenTreeItems.take(screenId)) {
         if (item->treeWidget())

@@ -359,7 +359,7 @@ QWidget *HmiScreenEditor::propertyPanel() const
 // element or screen the old tree shows before that tree goes away.
 bool HmiScreenEditor::applyPendingEdit(QWidget *oldTree)
 {
-    if (!oldTree || previewOn || showingStore)
+    if (!oldTree || previewOn || showingStore || retired)
         return false;
     QWidget *focus = QApplication::focusWidget();
     if (!focus || !oldTree->isAncestorOf(focus))
@@ -1513,8 +1513,9 @@ HmiPropertyValues HmiScreenEditor::propertyValues(QWidget *root) const
 
 void HmiScreenEditor::applyTreeTo(QWidget *root, const QStringList &selection, bool reselect)
 {
-    if (selection.size() > 1)
+    if (selection.size() > 1 || retired)
         return;
+    const AtWork working(&ownCode);
     const HmiPropertyValues values = propertyValues(root);
     const QString oversized = hmiOversizedPropertyText(values);
     if (!oversized.isEmpty()) {
@@ -1683,8 +1684,9 @@ QString HmiScreenEditor::varTypeOf(const QString &name) const
 
 void HmiScreenEditor::commitBindingText(QComboBox *combo)
 {
-    if (!combo || !managerFrame || bindPromptBusy)
+    if (!combo || !managerFrame || bindPromptBusy || retired)
         return;
+    const AtWork working(&ownCode);
     bindPromptBusy = true;
     const QString committed = combo->property("bindCommitted").toString();
     const QString need = combo->property("bindNeed").toString();
@@ -1746,6 +1748,7 @@ void HmiScreenEditor::createTagForBinding(QComboBox *combo)
 
 void HmiScreenEditor::createTrendOrRecipe(QComboBox *combo, const QString &kind)
 {
+    const AtWork working(&ownCode);
     if (!combo || !managerFrame)
         return;
     QPointer<QComboBox> guard(combo);
@@ -1787,6 +1790,7 @@ void HmiScreenEditor::createScriptForRow(QComboBox *combo)
 
 void HmiScreenEditor::pickColor(QLineEdit *field)
 {
+    const AtWork working(&ownCode);
     if (!field)
         return;
     const QString name = field->objectName();
@@ -1811,6 +1815,7 @@ void HmiScreenEditor::pickColor(QLineEdit *field)
 void HmiScreenEditor::editListField(QLineEdit *field, const QString &defaultName,
                                     const std::function<bool(QString *)> &runDialog)
 {
+    const AtWork working(&ownCode);
     if (!field)
         return;
     const QString name = field->objectName().isEmpty() ? defaultName : field->objectName();
@@ -1848,6 +1853,7 @@ void HmiScreenEditor::editColorRanges(QLineEdit *field)
 
 void HmiScreenEditor::editPoints(QLineEdit *field)
 {
+    const AtWork working(&ownCode);
     if (!field)
         return;
     const QString name = field->objectName().isEmpty() ? QStringLiteral("prop_points") : field->objectName();
@@ -1904,6 +1910,7 @@ void HmiScreenEditor::editPoints(QLineEdit *field)
 
 void HmiScreenEditor::editChartSeries(QLineEdit *field)
 {
+    const AtWork working(&ownCode);
     if (!field)
         return;
     const QStringList ids = canvas ? canvas->selectedIds() : QStringList();
@@ -1997,6 +2004,7 @@ void HmiScreenEditor::writeImageProperty(QLineEdit *field, const QString &key, c
 
 void HmiScreenEditor::browseImageFile(QLineEdit *field)
 {
+    const AtWork working(&ownCode);
     if (!managerFrame || !field)
         return;
     bool scene = false;
@@ -2034,6 +2042,7 @@ void HmiScreenEditor::browseImageFile(QLineEdit *field)
 
 void HmiScreenEditor::pickProjectImage(QLineEdit *field)
 {
+    const AtWork working(&ownCode);
     if (!managerFrame || !field)
         return;
     bool scene = false;

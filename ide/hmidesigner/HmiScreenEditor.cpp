@@ -591,8 +591,27 @@ void HmiScreenEditor::composeStatusTexts()
     }
 }
 
+void HmiScreenEditor::retire()
+{
+    retired = true;
+    // A focused row's focus-out, or any other row's signal, would reach a screen that is gone.
+    for (QWidget *row : propertyHost->findChildren<QWidget *>())
+        row->blockSignals(true);
+}
+
+void HmiScreenEditor::deleteWhenIdle()
+{
+    if (!ownCode.any())
+        deleteLater();
+    else
+        connect(&ownCode, &RunningCommands::allEnded, this, &QObject::deleteLater);
+}
+
 bool HmiScreenEditor::commitEdit(const HmiDocument &before, const QString &text)
 {
+    if (retired)
+        return false;
+    const AtWork working(&ownCode);
     const HmiScreenEditChange change = hmiScreenEditChange(before, document);
     if (!change.changed)
         return false;

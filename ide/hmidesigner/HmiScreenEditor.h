@@ -5,6 +5,7 @@
 #include "HmiPropertyTree.h"
 
 #include <frames/Framebase.h>
+#include <project/RunningCommands.h>
 
 #include <tavrel/HmiTheme.h>
 #include <tavrel/catalog/HmiCatalog.h>
@@ -91,6 +92,10 @@ public:
     HmiManagerFrame *frame() const;
     // While its own edit is being written into the project.
     bool writingToProject() const { return writing; }
+    // Its screen is gone: from now on its rows write nothing and ask nothing.
+    void retire();
+    // It goes once its own code has returned: a question, menu or dialog of its own may still be open.
+    void deleteWhenIdle();
 
     // The change the caller makes to the whole document as one step; none when it changes nothing.
     void editDocument(const QString &undoText, const std::function<void(HmiDocument &)> &change);
@@ -283,6 +288,11 @@ private:
     void writeImageProperty(QLineEdit *field, const QString &key, const QString &path);
     void editSelected(const QString &undoText, const std::function<void(HmiElement &)> &change,
                       bool skipLocked);
+
+    // The editor's own code on the stack, which may wait in a nested event loop (a question, a menu, a dialog).
+    RunningCommands ownCode;
+    using AtWork = RunningCommands::Scope;
+    bool retired = false;
 
     QPointer<HmiManagerFrame> managerFrame;
     HmiDocument document;

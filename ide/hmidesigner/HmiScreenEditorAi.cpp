@@ -183,6 +183,7 @@ AiFrameWriteResult HmiScreenEditor::aiWriteContent(const QString &text, const Ai
 
 AiFrameDeleteResult HmiScreenEditor::aiDeleteFrame(ProjectMag *)
 {
+    const AtWork working(&ownCode);
     if (!readOnlyReason.isEmpty())
         return AiOutcome::failure(QStringLiteral("read_only"), readOnlyReason).to<AiFrameDeleteResult>();
     AiFrameDeleteResult result;

@@ -217,6 +217,7 @@ void HmiScreenEditor::remapGroupIds(int firstCopy)
 
 void HmiScreenEditor::paste()
 {
+    const AtWork working(&ownCode);
     const QMimeData *mime = QApplication::clipboard()->mimeData(QClipboard::Clipboard);
     if (!mime || !mime->hasFormat(QLatin1String(kElementsMime)))
         return;
@@ -452,6 +453,7 @@ void HmiScreenEditor::pasteStyle()
 
 void HmiScreenEditor::renameSelectedId()
 {
+    const AtWork working(&ownCode);
     if (previewOn)
         return;
     const QStringList ids = canvas->selectedIds();
@@ -605,6 +607,7 @@ void HmiScreenEditor::arrangeSelected(int mode)
 
 void HmiScreenEditor::onTextEditRequested(const QString &elementId)
 {
+    const AtWork working(&ownCode);
     if (previewOn)
         return;
     const HmiElement *element = document.elementById(elementId);
@@ -692,6 +695,7 @@ bool HmiScreenEditor::sendSelectedToAi()
 
 void HmiScreenEditor::onCanvasContextMenu(const QPoint &pos)
 {
+    const AtWork working(&ownCode);
     if (previewOn)
         return;
     QMenu menu(this);
@@ -734,6 +738,7 @@ void HmiScreenEditor::onCanvasContextMenu(const QPoint &pos)
 
 void HmiScreenEditor::onOutlineContextMenu(const QPoint &pos)
 {
+    const AtWork working(&ownCode);
     if (previewOn)
         return;
     if (const QModelIndex row = outline->indexAt(pos); row.isValid() && !outline->selectionModel()->isSelected(row)) {

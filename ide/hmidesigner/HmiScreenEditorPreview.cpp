@@ -578,6 +578,7 @@ void HmiScreenEditor::closePreviewPopup()
 
 bool HmiScreenEditor::previewLogin(const QString &preset)
 {
+    const AtWork working(&ownCode);
     if (!managerFrame)
         return false;
     QVector<HmiUser> candidates;
@@ -646,6 +647,7 @@ QString HmiScreenEditor::sessionPrompt(const QString &text, bool password)
 
 QString HmiScreenEditor::showKeypad(const QString &title, const QString &text, bool password, bool textMode)
 {
+    const AtWork working(&ownCode);
     QDialog dialog(this);
     dialog.setWindowTitle(title);
     auto *layout = new QVBoxLayout(&dialog);

@@ -1,5 +1,6 @@
 #include "HmiDesignerFixture.h"
 #include <tavrel/tests/HmiProjectStoreTestAccess.h>
+#include <tavrel/tests/HmiWrittenProject.h>
 
 #include <hmidesigner/HmiManagerFrame.h>
 #include <hmidesigner/HmiProjectHistory.h>
@@ -17,10 +18,13 @@
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QMenu>
+#include <QPointer>
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QUndoStack>
 #include <TestScreenshots.h>
@@ -603,4 +607,88 @@ TEST_F(HmiPropertyTreeTest, ComponentRowsShowNormalisedValuesChoicesAndPlacehold
     auto *states = row<QLineEdit>(editor, "prop_states");
     ASSERT_TRUE(states);
     EXPECT_EQ(states->placeholderText(), QStringLiteral("0=#525252,,Off;1=#22C55E,on.svg,On"));
+}
+
+// "pump" typed into the Description row of Other's label and not finished, then Other taken away by the assistant's
+// delete or by the Undo of its making, then a click into Main: the row of the screen that is gone writes nothing and
+// asks nothing, its editor goes once nothing of it runs, and Main goes on.
+TEST_F(HmiPropertyTreeTest, ARowWhoseScreenIsGoneWritesNothingAndAsksNothing)
+{
+    const struct
+    {
+        const char *road;
+        std::function<void(HmiManagerFrame *, HmiScreenEditor *)> takeAway;
+    } roads[] = {
+        {"the assistant's delete",
+         [this](HmiManagerFrame *, HmiScreenEditor *other) { EXPECT_TRUE(other->aiDeleteFrame(project.get()).deleted); }},
+        {"Undo down to the screen's making",
+         [](HmiManagerFrame *f, HmiScreenEditor *) {
+             ASSERT_EQ(f->store.undoText(), QStringLiteral("New screen Other"));
+             f->history()->undoAction()->trigger();
+         }},
+    };
+    for (const auto &road : roads) {
+        SCOPED_TRACE(road.road);
+        newProjectIn(temp.path());
+        HmiManagerFrame *f = frame();
+        HmiScreenEditor *main = editorWith({testElement("label_1", "Label", 0, 0)});
+        HmiDocument page = HmiDocument::makeEmpty(QStringLiteral("Other"), 640, 400);
+        page.elements = {testElement("label_1", "Label", 0, 0)};
+        QPointer<HmiScreenEditor> other = f->createScreenEditor(QStringLiteral("Other"), page, true);
+        ASSERT_TRUE(other);
+        for (HmiScreenEditor *editor : {main, other.data()}) {
+            editor->resize(900, 600);
+            editor->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(editor));
+        }
+        other->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(other));
+        select(other, {"label_1"});
+        QLineEdit *description = row<QLineEdit>(other, "elem_description");
+        ASSERT_NE(description, nullptr);
+        description->setFocus();
+        QTest::keyClicks(description, QStringLiteral("pump"));
+        ASSERT_TRUE(description->hasFocus());
+        ModalAnswerer boxes;
+        road.takeAway(f, other);
+        const QByteArray gone = hmiWrittenProject(f->store);
+        const int steps = f->store.undoCount();
+        main->activateWindow();
+        QTest::mouseClick(main->canvasView()->viewport(), Qt::LeftButton, {}, QPoint(300, 300));
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(other.isNull()) << "the editor of a screen that is gone";
+        EXPECT_EQ(boxes.texts, QStringList());
+        EXPECT_TRUE(hmiWrittenProject(f->store) == gone);
+        EXPECT_EQ(f->store.undoCount(), steps);
+        EXPECT_EQ(f->screenIds(), QStringList{QStringLiteral("Main")});
+        EXPECT_EQ(editorsApartFromProject(f), QString());
+    }
+}
+
+// Other's own menu open on its canvas while the assistant deletes Other and a nested loop then runs the deletions
+// posted: the editor stays while its menu is open and goes once the menu returns.
+TEST_F(HmiPropertyTreeTest, AnEditorTakenAwayWhileItsOwnMenuIsOpenGoesOnceTheMenuReturns)
+{
+    HmiManagerFrame *f = frame();
+    editorWith({testElement("label_1", "Label", 0, 0)});
+    QPointer<HmiScreenEditor> other = f->createScreenEditor(QStringLiteral("Other"), HmiDocument(), true);
+    ASSERT_TRUE(other);
+    bool deletedInTheMenu = false;
+    bool aliveInTheMenu = false;
+    QTimer::singleShot(0, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        deletedInTheMenu = other->aiDeleteFrame(project.get()).deleted;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        aliveInTheMenu = !other.isNull();
+        menu->close();
+    });
+    other->onCanvasContextMenu(QPoint());
+    EXPECT_TRUE(deletedInTheMenu);
+    EXPECT_TRUE(aliveInTheMenu);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(other.isNull());
+    EXPECT_EQ(f->screenIds(), QStringList{QStringLiteral("Main")});
 }
