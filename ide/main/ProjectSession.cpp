@@ -154,8 +154,10 @@ void removalStep(int &number)
 // as it was, a link with its text; a file that lay beside a protected project's archive as the new archive
 // took it, which the inventory holds since. A disk that ignores letter case answers for notes.txt with
 // Notes.txt: the bytes tell the two apart.
+// A file of the project's own that another program saved since the project was read or last saved there stays:
+// what went is this IDE's.
 bool wentWith(const QString &oldPath, const QString &newPath, const QString &relative, const ProjectInventory &inventory,
-              const QStringList &placedElsewhere)
+              const QStringList &placedElsewhere, const ProjectFileDigests &known)
 {
     const QString old = oldPath + QLatin1Char('/') + relative;
     const QFileInfo went(newPath + QLatin1Char('/') + ProjectMag::placedAt(relative, placedElsewhere));
@@ -163,7 +165,7 @@ bool wentWith(const QString &oldPath, const QString &newPath, const QString &rel
         return inventory.holdsKeptFiles() && QFileInfo::exists(newPath + QStringLiteral("/prj.data"))
                && ProjectInventory::sameRegularFiles(old, inventory.folder() + QLatin1Char('/') + relative);
     if (inventory.entry(relative) == ProjectInventory::Entry::Own || relative == QLatin1String("prj.data"))
-        return true;
+        return !known.changedIn(oldPath, relative);
     if (QFileInfo(old).isSymLink())
         return went.isSymLink() && ProjectInventory::linkText(went.filePath()) == ProjectInventory::linkText(old);
     return ProjectInventory::sameRegularFiles(old, went.filePath());
@@ -174,12 +176,12 @@ bool wentWith(const QString &oldPath, const QString &newPath, const QString &rel
 // disk before anything else goes, so that a removal cut short leaves no half project that opens. What stays,
 // by its path.
 QStringList removeWhatWent(const QString &oldPath, const QString &newPath, const ProjectInventory &inventory,
-                           const QStringList &placedElsewhere)
+                           const QStringList &placedElsewhere, const ProjectFileDigests &known)
 {
     int number = 0;
     removalStep(number);
     for (const QString &relative : {QStringLiteral("PRJ/Project.xml"), QStringLiteral("prj.data")}) {
-        if (wentWith(oldPath, newPath, relative, inventory, placedElsewhere))
+        if (wentWith(oldPath, newPath, relative, inventory, placedElsewhere, known))
             QFile::remove(oldPath + QLatin1Char('/') + relative);
     }
     (void)syncFolder(oldPath + QStringLiteral("/PRJ"));
@@ -200,7 +202,7 @@ QStringList removeWhatWent(const QString &oldPath, const QString &newPath, const
             continue;
         }
         removalStep(number);
-        if (!wentWith(oldPath, newPath, relative, inventory, placedElsewhere) || !QFile::remove(path))
+        if (!wentWith(oldPath, newPath, relative, inventory, placedElsewhere, known) || !QFile::remove(path))
             left.append(relative);
     }
     for (const QString &folder : qAsConst(folders)) {
@@ -279,8 +281,8 @@ bool ProjectSession::relocateNow(const QString &folder, const QString &descripti
         // On a worker as the save was: thousands of files go one by one.
         const QFuture<QStringList> removed = QtConcurrent::run(
             [oldPath, newPath = QFileInfo(newFolder).canonicalFilePath(), inventory = m_project->inventory(),
-             placed = m_project->placedUnderOtherNames()] {
-                return removeWhatWent(oldPath, newPath, inventory, placed);
+             placed = m_project->placedUnderOtherNames(), known = oldMark ? oldMark->files : ProjectFileDigests()] {
+                return removeWhatWent(oldPath, newPath, inventory, placed, known);
             });
         const QStringList left =
             waitWithWindowDrawn(removed, tr("Project Settings"), tr("Removing what went to the new folder from the old one…"));

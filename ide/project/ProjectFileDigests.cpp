@@ -46,6 +46,17 @@ ProjectFileDigests ProjectFileDigests::unknown(const QSet<QString> &files)
     return digests;
 }
 
+bool ProjectFileDigests::changedIn(const QString &folder, const QString &file) const
+{
+    const auto known = m_digests.constFind(file);
+    if (known == m_digests.cend())
+        return false;
+    const QByteArray digest = digestOf(folder + QLatin1Char('/') + file);
+    // A file gone (removed by hand, or by another program along with files it changed) holds nothing a save
+    // could write over.
+    return !digest.isEmpty() && digest != known.value();
+}
+
 QStringList ProjectFileDigests::changedIn(const QString &folder, ProjectFileDigests *now) const
 {
     QStringList changed;
@@ -53,8 +64,6 @@ QStringList ProjectFileDigests::changedIn(const QString &folder, ProjectFileDige
     for (auto it = m_digests.cbegin(); it != m_digests.cend(); ++it) {
         const QByteArray digest = digestOf(folder + QLatin1Char('/') + it.key());
         found.m_digests.insert(it.key(), digest);
-        // A file gone (removed by hand, or by another program along with files it changed) holds nothing a save
-        // could write over.
         if (!digest.isEmpty() && digest != it.value())
             changed.append(it.key());
     }

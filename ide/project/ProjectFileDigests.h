@@ -22,6 +22,8 @@ public:
 
     // Nothing known: a folder this IDE neither read nor wrote.
     bool isEmpty() const { return m_digests.isEmpty(); }
+    // Whether folder holds file with other bytes now than known here (one not known here, or gone, does not).
+    bool changedIn(const QString &folder, const QString &file) const;
     // The files that folder holds with other bytes now, sorted (one gone is none); now takes those files as folder
     // holds them.
     QStringList changedIn(const QString &folder, ProjectFileDigests *now = nullptr) const;

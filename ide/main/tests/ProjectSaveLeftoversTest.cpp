@@ -1423,6 +1423,17 @@ protected:
         return folder + QLatin1Char('/');
     }
 
+    // A copy of the project's files (no mark) at name, opened through File > Open with nothing to tell; its folder.
+    QString openedCopy(MainWindow &window, const QString &name)
+    {
+        const QString folder = box.filePath(name) + QLatin1Char('/');
+        EXPECT_TRUE(copyFolderFiles(m_original, folder));
+        window.resize(1280, 800);
+        window.show();
+        EXPECT_EQ(openThroughMenu(window, folder), QStringList());
+        return folder;
+    }
+
     // File > Open of a received project; the HMI and the block named as not read.
     void openReceived(MainWindow &window, const QString &folder)
     {
@@ -5055,12 +5066,9 @@ std::function<void(QWidget *)> othersSaveAnswer(const QString &button)
 // next Ctrl+S asks nothing; Keep the Other's opens the project again as the other program left it.
 TEST_F(ProjectFolderRoads, EveryRoadAsksBeforeItWritesOverAnotherProgramsSave)
 {
-    const QString folder = box.filePath(QStringLiteral("others-save")) + QLatin1Char('/');
-    ASSERT_TRUE(copyFolderFiles(m_original, folder));
     MainWindow window;
-    window.resize(1280, 800);
-    window.show();
-    ASSERT_EQ(openThroughMenu(window, folder), QStringList());
+    const QString folder = openedCopy(window, QStringLiteral("others-save"));
+    ASSERT_TRUE(window.project());
     ASSERT_TRUE(QFile::remove(folder + ProjectIdentity::fileName()));
     const QByteArray theirs = "FUNCTION_BLOCK Pump\n    saved := 2; (* by another IDE *)\nEND_FUNCTION_BLOCK\n";
     const QString file = savedByAnotherProgram(folder, theirs);
@@ -5127,6 +5135,36 @@ TEST_F(ProjectFolderRoads, EveryRoadAsksBeforeItWritesOverAnotherProgramsSave)
     EXPECT_EQ(bytesOf(folder + file), theirs);
     EXPECT_FALSE(window.project()->plcs.front()->getFBs()->findBlockByPath(QStringLiteral("PLC_0/FB/Dropped")));
     EXPECT_TRUE(window.project()->plcs.front()->getFBs()->findBlockByPath(QStringLiteral("PLC_0/FB/Mine2")));
+    EXPECT_TRUE(window.closeProject(false));
+}
+
+// Project Settings onto another disk, after another program saved one of the project's files since it was opened:
+// the project goes there as this IDE holds it, and the old folder keeps the other program's file, named as left
+// behind, instead of losing it with the rest of what went.
+TEST_F(ProjectFolderRoads, AMoveOntoAnotherDiskLeavesAnotherProgramsSaveBehind)
+{
+    const QString otherDisk = QStringLiteral("/dev/shm");
+    if (!QFileInfo(otherDisk).isWritable() || QStorageInfo(otherDisk).device() == QStorageInfo(box.path()).device())
+        QUORVANTIS_MISSING_PEER("a writable /dev/shm on another disk than the test's folder");
+    QTemporaryDir elsewhere(otherDisk + QStringLiteral("/qv-move-XXXXXX"));
+    ASSERT_TRUE(elsewhere.isValid());
+    MainWindow window;
+    const QString folder = openedCopy(window, QStringLiteral("moved-away"));
+    ASSERT_TRUE(window.project());
+    const QByteArray theirs = "FUNCTION_BLOCK Pump\n    saved := 3; (* by another IDE *)\nEND_FUNCTION_BLOCK\n";
+    const QString file = savedByAnotherProgram(folder, theirs);
+    ASSERT_FALSE(file.isEmpty());
+    const QString target = elsewhere.filePath(QStringLiteral("Moved"));
+    QStringList told;
+    {
+        ModalAnswerer answerer(projectDialogAnswer(target, QString()));
+        window.findChild<QAction *>(QStringLiteral("actionProject_Settings"))->trigger();
+        told = answerer.texts;
+    }
+    ASSERT_EQ(window.project()->folder, target + QLatin1Char('/')) << said(told);
+    EXPECT_NE(bytesOf(target + QLatin1Char('/') + file), theirs);
+    EXPECT_EQ(bytesOf(folder + file), theirs) << "the other program's save stays";
+    EXPECT_TRUE(told.size() == 1 && told.first().contains(file)) << said(told);
     EXPECT_TRUE(window.closeProject(false));
 }
 
