@@ -375,20 +375,27 @@ QString HmiProjectStore::unreadRowRefusal(const HmiProjectStore &trial, const QS
             }
         }
     }
-    if (files.contains(QLatin1String("connections.json")) && t.connections.size() < m.connections.size()) {
-        // The save makes the connection of the PLC's variables the screens bind again: it stays while they are bound.
-        QStringList bound;
+    if (files.contains(QLatin1String("connections.json"))) {
+        // The save makes the connection of the PLC's variables the screens bind again: it stays while a bound
+        // variable's tag reads through it (a rename takes its tags along).
+        QStringList gone;
         for (const HmiConnection &connection : qAsConst(m.connections)) {
-            if (hmiIndexOfId(t.connections, connection.id) >= 0)
-                continue;
+            if (hmiIndexOfId(t.connections, connection.id) < 0)
+                gone << connection.id;
+        }
+        const QStringList bound = gone.isEmpty() ? QStringList() : hmiCollectReferencedVarNames(trial);
+        for (const HmiTag &tag : t.tags) {
             if (bound.isEmpty())
-                bound = hmiCollectReferencedVarNames(trial);
-            for (const HmiTag &tag : qAsConst(m.tags)) {
-                if (hmiTagOriginIsPlc(tag) && tag.connectionId.compare(connection.id, Qt::CaseInsensitive) == 0
-                    && bound.contains(tag.id, Qt::CaseInsensitive))
+                break;
+            if (!hmiTagOriginIsPlc(tag) || hmiIndexOfId(t.connections, tag.connectionId) >= 0
+                || !bound.contains(tag.id, Qt::CaseInsensitive))
+                continue;
+            const HmiTag *before = hmiFindTag(m.tags, tag.id);
+            for (const QString &id : qAsConst(gone)) {
+                if (before && id.compare(before->connectionId, Qt::CaseInsensitive) == 0)
                     return storeText("the connection %1 carries the tag %2 of the PLC's variable the screens bind, "
                                      "which the save makes again.")
-                        .arg(connection.id, tag.id);
+                        .arg(id, tag.id);
             }
         }
     }

@@ -293,6 +293,12 @@ TEST(TableCommands, WhatTheSaveWritesIsWhatTheProjectHolds)
             edit.refuse(QStringLiteral("no screen"));
     }});
     ASSERT_TRUE(bound.taken()) << bound.refusal.toStdString();
+    // A rename takes the tag along: the connection stands under its new id.
+    HmiConnection renamed = store.connections().at(0);
+    renamed.id = QStringLiteral("PLC_9");
+    ASSERT_EQ(HmiConnectionCommands(store).edit(0, renamed), QString());
+    EXPECT_EQ(store.tags().at(0).connectionId, QStringLiteral("PLC_9"));
+    ASSERT_TRUE(store.undo().taken());
     const int steps = store.undoCount();
     EXPECT_EQ(HmiConnectionCommands(store).remove(0),
               QStringLiteral("Not changed: the connection PLC_1 carries the tag Level of the PLC's variable the screens "
