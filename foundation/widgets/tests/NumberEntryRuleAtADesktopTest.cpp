@@ -41,6 +41,9 @@ TEST_F(WidgetsAtADesktop, AMiddleClickPasteIsHeldToTheFieldsRule)
     NumberEntryRule::apply(spin);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    // The focus moving from one field to the next ends an entry only in an active window.
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     for (QLineEdit *edit : {line, spin->findChild<QLineEdit *>()}) {
         SCOPED_TRACE(edit == line ? "a line edit" : "a spin box's line");
         ASSERT_TRUE(edit);

@@ -6743,6 +6743,38 @@ What would you like to do?</source>
 </context>
 <context>
     <name>ProjectMag</name>
+    <message numerus="yes">
+        <source>and %n more</source>
+        <translation>
+            <numerusform>及其他 %n 个</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Save over it, and what that program saved is lost; save the project elsewhere, and the folder keeps what that program saved; or keep the other&apos;s, and the project is opened again as that program saved it, without the changes made here since it was last saved.</source>
+        <translation>覆盖保存，则该程序保存的内容将丢失；将项目另存到别处，则该文件夹保留该程序保存的内容；或保留对方的，则按该程序保存的内容重新打开项目，此处自上次保存以来所做的更改将不保留。</translation>
+    </message>
+    <message>
+        <source>Save over it, and what that program saved is lost; or keep the other&apos;s, and nothing is saved here.</source>
+        <translation>覆盖保存，则该程序保存的内容将丢失；或保留对方的，则此处不保存任何内容。</translation>
+    </message>
+    <message>
+        <source>Save Over It</source>
+        <translation>覆盖保存</translation>
+    </message>
+    <message>
+        <source>Save Elsewhere…</source>
+        <translation>另存到别处…</translation>
+    </message>
+    <message>
+        <source>Keep the Other&apos;s</source>
+        <translation>保留对方的</translation>
+    </message>
+    <message>
+        <source>Another program saved the project in %1 since it was opened or last saved here; these of its files are not as this IDE left them:
+%2</source>
+        <translation>自此处打开或上次保存以来，另一个程序在 %1 中保存了该项目；其中以下文件已不是本 IDE 留下的样子：
+%2</translation>
+    </message>
     <message>
         <source>The project was saved, but the disk of %1 takes no locks (%2): two IDEs that save this project at the same time are not kept apart there, and one may write over the other&apos;s save.</source>
         <translation>项目已保存，但 %1 所在的磁盘不支持锁（%2）：两个 IDE 同时保存此项目时无法彼此隔开，其中一个可能覆盖另一个的保存。</translation>
