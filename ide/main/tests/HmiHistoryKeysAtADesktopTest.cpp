@@ -237,3 +237,83 @@ TEST_F(HmiHistoryKeysAtADesktop, KeysInAPropertyRowTakeTheFieldsOwnUndoOrTheStep
     EXPECT_EQ(saveWithCtrlS(window), QStringList());
     EXPECT_TRUE(window.closeProject(false));
 }
+
+// A tag renamed with its uses (HMI_T1 to HMI_t1), Ctrl+A and Ctrl+D in Main, Ctrl+Z twice, "pump" typed into the
+// screen's Description row and not finished: Ctrl+Y in the row redoes the rename, Ctrl+Y again the Ctrl+D, the typed
+// text never written as a step and no undone step lost to it; then Ctrl+Z in the row, with text typed again, is the
+// field's own; Ctrl+S saves the tag and the elements as the steps left them.
+TEST_F(HmiHistoryKeysAtADesktop, HistoryKeysInAScreenRowWithUnfinishedTextNeverCostTheStepsTheyName)
+{
+    PLC_Project *plc = showWithNewPlc(window, QStringLiteral("ScreenRowKeys"));
+    ASSERT_TRUE(plc);
+    auto *frame = qobject_cast<HmiManagerFrame *>(plc->hmiFrame());
+    ASSERT_TRUE(frame);
+    HmiTag tag;
+    tag.id = QStringLiteral("HMI_T1");
+    tag.kind = QStringLiteral("internal");
+    tag.type = QStringLiteral("INT");
+    hmiTestContent(frame->store).tags = {tag};
+    frame->refreshTagGroups();
+    bool created = false;
+    auto *main = qobject_cast<HmiScreenEditor *>(frame->ensureScreenEditorObject(QStringLiteral("Main"), &created,
+                                                                                 QStringLiteral("page")));
+    ASSERT_TRUE(main);
+    main->editDocument(QStringLiteral("Add"), [&](HmiDocument &document) {
+        document.elements = {HmiElement::fromJson(QJsonObject{
+            {"id", "numeric_1"}, {"type", "Numeric"}, {"x", 40}, {"y", 40}, {"w", 120}, {"h", 32},
+            {"bindings", QJsonArray{QJsonObject{{"prop", "value"}, {"var", tag.id}}}}})};
+        for (int i = 1; i <= 9; ++i)
+            document.elements.append(HmiElement::fromJson(QJsonObject{
+                {"id", QStringLiteral("label_%1").arg(i)}, {"type", "Label"}, {"x", 40}, {"y", 80 + 30 * i}, {"w", 80}, {"h", 20}}));
+    });
+    {
+        ModalAnswerer answerer(renameTagWithItsUses(QStringLiteral("HMI_t1")));
+        ASSERT_TRUE(frame->editTagById(tag.id));
+    }
+    keysIn(main, QStringLiteral("ctrl+a"));
+    mouse->keys({QStringLiteral("ctrl+d")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return mouse->idle(); }, 20000));
+    QTest::qWait(300);
+    ASSERT_EQ(main->currentDocument().elements.size(), 20);
+    keysIn(main, QStringLiteral("ctrl+z"));
+    keysIn(main, QStringLiteral("ctrl+z"));
+    ASSERT_EQ(frame->store.tags().first().id, tag.id);
+    ASSERT_EQ(frame->store.redoText(), QStringLiteral("Rename tag"));
+    const int steps = frame->store.undoCount();
+    const auto typedInto = [&](const QStringList &keys) {
+        main->canvasView()->selectIds({});
+        QCoreApplication::processEvents();
+        auto *row = main->propertyTree()->findChild<QLineEdit *>(QStringLiteral("screen_description"));
+        if (!row)
+            return QStringLiteral("no row");
+        row->setFocus(Qt::OtherFocusReason);
+        mouse->keys(keys);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return mouse->idle(); }, 20000));
+        QTest::qWait(300);
+        row = main->propertyTree()->findChild<QLineEdit *>(QStringLiteral("screen_description"));
+        return row ? row->text() : QStringLiteral("no row");
+    };
+    const auto stand = [&] {
+        const HmiDocument stored = frame->store.documents().value(QStringLiteral("Main"));
+        return QStringLiteral("%1, %2 elements, '%3'")
+            .arg(frame->store.tags().first().id)
+            .arg(stored.elements.size())
+            .arg(stored.description);
+    };
+    EXPECT_EQ(typedInto({"p", "u", "m", "p"}), QStringLiteral("pump"));
+    typedInto({"ctrl+y"});
+    EXPECT_EQ(stand(), QStringLiteral("HMI_t1, 10 elements, ''")) << "the rename redone, the typed text not written";
+    EXPECT_EQ(frame->store.undoCount(), steps + 1);
+    EXPECT_TRUE(frame->store.canRedo()) << "the Ctrl+D still to redo";
+    typedInto({"ctrl+y"});
+    EXPECT_EQ(stand(), QStringLiteral("HMI_t1, 20 elements, ''")) << "the Ctrl+D redone";
+    EXPECT_EQ(frame->store.undoCount(), steps + 2);
+    EXPECT_EQ(typedInto({"p", "u", "m", "p"}), QStringLiteral("pump"));
+    EXPECT_EQ(typedInto({"ctrl+z"}), QString()) << "the field's own undo";
+    EXPECT_EQ(frame->store.undoCount(), steps + 2);
+    EXPECT_EQ(editorsApartFromProjectIn(frame), QString());
+    saveScreenshot(window, QStringLiteral("hmi-screen-row-keys.png"));
+    EXPECT_EQ(saveWithCtrlS(window), QStringList());
+    EXPECT_EQ(stand(), QStringLiteral("HMI_t1, 20 elements, ''"));
+    EXPECT_TRUE(window.closeProject(false));
+}
