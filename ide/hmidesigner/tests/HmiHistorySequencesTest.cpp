@@ -8,6 +8,7 @@
 #include "HmiDesignerFixture.h"
 #include <tavrel/tests/HmiProjectStoreTestAccess.h>
 #include <tavrel/tests/HmiWrittenProject.h>
+#include <foundation/files/tests/FolderFiles.h>
 #include <tavrel/store/HmiProjectCommands.h>
 
 #include <hmidesigner/HmiAiTable.h>
@@ -642,6 +643,45 @@ protected:
         }
     }
 
+    // Ctrl+S, then the project as it lies on disk opened again in a session of its own, as the walk goes on from
+    // it: the open makes no step, and the project opened and saved untouched writes the disk's bytes again; the
+    // start's bytes are then the disk's.
+    void saveAndOpenAgain(const QStringList &trail)
+    {
+        {
+            ModalAnswerer boxes;
+            ASSERT_TRUE(project->saveProject()) << boxes.texts.join('\n').toStdString() << '\n'
+                                                << trail.join('\n').toStdString();
+        }
+        const std::map<QString, QByteArray> disk = folderFiles(folder);
+        project = std::make_unique<ProjectMag>(static_cast<QWidget *>(nullptr));
+        ModalAnswerer boxes;
+        ASSERT_TRUE(project->openProject(folder)) << trail.join('\n').toStdString();
+        plc = project->findPlc(QStringLiteral("PLC_1"));
+        HmiManagerFrame *f = frame();
+        ASSERT_NE(f, nullptr);
+        f->resize(1000, 700);
+        f->show();
+        settle();
+        EXPECT_FALSE(f->store.canUndo()) << f->store.undoText().toStdString() << '\n' << trail.join('\n').toStdString();
+        ASSERT_TRUE(project->saveProject()) << boxes.texts.join('\n').toStdString();
+        EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join('\n').toStdString();
+        const std::map<QString, QByteArray> again = folderFiles(folder);
+        QStringList apart;
+        for (const auto &file : disk) {
+            const auto written = again.find(file.first);
+            if (written == again.end() || written->second != file.second)
+                apart << file.first;
+        }
+        for (const auto &file : again) {
+            if (!disk.count(file.first))
+                apart << file.first;
+        }
+        EXPECT_EQ(apart.join(' ').toStdString(), std::string()) << "opened and saved untouched\n"
+                                                              << trail.join('\n').toStdString();
+        startBytes = hmiWrittenProject(f->store);
+    }
+
     void expectSavedAndReopenedAs(const ModelState &expected, const QStringList &trail)
     {
         ModalAnswerer boxes;
@@ -651,11 +691,8 @@ protected:
         ASSERT_TRUE(reopened->openProject(folder));
         auto *again = qobject_cast<HmiManagerFrame *>(reopened->findPlc(QStringLiteral("PLC_1"))->hmiFrame());
         ASSERT_NE(again, nullptr);
-        // An HMI of no screens opens with an empty Home page, as the designer makes one for it.
-        ModelState reopenedAs = expected;
-        if (reopenedAs.screens.isEmpty())
-            reopenedAs.screens.append({0, QStringLiteral("Home"), {}});
-        EXPECT_EQ(shownBy(again).text().toStdString(), reopenedAs.text().toStdString()) << trail.join('\n').toStdString();
+        // A project saved without screens opens as the designer showed it, without a Home page.
+        EXPECT_EQ(shownBy(again).text().toStdString(), expected.text().toStdString()) << trail.join('\n').toStdString();
         EXPECT_EQ(danglingReferences(again, leftNames).join('\n').toStdString(), std::string())
             << trail.join('\n').toStdString();
     }
@@ -780,14 +817,16 @@ protected:
 // open editor at random, then every step redone so: after each turn the project's written bytes are those it had
 // after the same step was made (the start's once all are undone, the end's once all are redone), nothing names
 // what the project lacks and every editor shows the project's document; Ctrl+S then saves and reopens as shown.
+// Each walk starts from the project as it lies on disk, and now and then Ctrl+S and the open of the project again
+// from disk come between its steps: each open makes no step and, saved untouched, writes the disk's bytes again,
+// and the start whose bytes every step undone gives back is the last open's.
 TEST_F(HmiHistorySequencesTest, EveryStepUndoneAndRedoneAnywhereGivesBackTheBytesOfEachStep)
 {
     const SeedRange seeds = seedRange({227, 10});
     for (quint32 seed = seeds.first; seed < seeds.first + quint32(seeds.count); ++seed) {
         SCOPED_TRACE(QStringLiteral("seed %1").arg(seed).toStdString());
         start(seed, true);
-        HmiManagerFrame *f = frame();
-        HmiScreenEditor *main = f->openEditors().value(QStringLiteral("Main"));
+        HmiScreenEditor *main = frame()->openEditors().value(QStringLiteral("Main"));
         ASSERT_NE(main, nullptr);
         main->editDocument(QStringLiteral("Add"), [](HmiDocument &document) {
             document.elements.append(picture(QStringLiteral("image_0"), 300, QStringLiteral("resources/a.png")));
@@ -796,12 +835,23 @@ TEST_F(HmiHistorySequencesTest, EveryStepUndoneAndRedoneAnywhereGivesBackTheByte
         model.kept = false;
         QRandomGenerator random(seed);
         QStringList trail;
+        // The walk starts from the project as it lies on disk.
+        saveAndOpenAgain(trail);
+        ASSERT_FALSE(HasFatalFailure());
+        HmiManagerFrame *f = frame();
         ModalAnswerer later;
         // The project's bytes after each step, by the number of steps behind it.
         QHash<int, QByteArray> bytesAt{{0, startBytes}};
-        bytesAt.insert(f->store.undoCount(), hmiWrittenProject(f->store));
         const int length = 9 + random.bounded(5);
         while (trail.size() < length) {
+            if (random.bounded(6) == 0) {
+                trail << QStringLiteral("Ctrl+S, the project opened again from disk");
+                saveAndOpenAgain(trail);
+                ASSERT_FALSE(HasFatalFailure());
+                f = frame();
+                bytesAt = {{0, startBytes}};
+                continue;
+            }
             const QString road = random.bounded(2) ? oneCrossingRoad(random) : oneRoad(random, 0);
             if (road.isEmpty())
                 continue;
