@@ -358,6 +358,10 @@ struct TAVREL_MODEL_EXPORT HmiTag
     bool scanAlways = false;
     QVariant init;
     QString scriptAccess = QStringLiteral("rw");
+    // The runtime's wait for the tag's answer, -1 for the reading's default (none without a connection, else
+    // 800 ms), and the user level its writes ask; kept as the file gives them.
+    int timeoutMs = -1;
+    int minLevel = 0;
     QString origin;
     QString plcVarName;
 

@@ -57,6 +57,8 @@ HmiTag HmiTag::fromJson(const QJsonObject &object)
     t.scanAlways = read.scanAlways;
     t.init = read.init;
     t.scriptAccess = read.scriptAccess;
+    t.timeoutMs = object.contains(QLatin1String("timeoutMs")) ? read.timeoutMs : -1;
+    t.minLevel = read.minLevel;
     t.origin = keyText(object, "origin").trimmed();
     t.plcVarName = keyText(object, "plcVarName").trimmed();
     return t;
@@ -130,6 +132,10 @@ QJsonObject HmiTag::toJson() const
     }
     if (!scriptAccess.isEmpty() && scriptAccess != QLatin1String("rw"))
         o.insert(QLatin1String("scriptAccess"), scriptAccess);
+    if (timeoutMs >= 0)
+        o.insert(QLatin1String("timeoutMs"), timeoutMs);
+    if (minLevel != 0)
+        o.insert(QLatin1String("minLevel"), minLevel);
     if (!origin.isEmpty() && !sameText(origin, QStringLiteral("user")))
         o.insert(QLatin1String("origin"), origin);
     if (!plcVarName.isEmpty())

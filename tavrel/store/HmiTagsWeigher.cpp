@@ -42,7 +42,8 @@ bool hmiSameTag(const HmiTag &a, const HmiTag &b)
            && a.addrBit == b.addrBit && same(a.address, b.address) && same(a.kind, b.kind) && same(a.scope, b.scope)
            && a.persist == b.persist && a.scanAlways == b.scanAlways
            && (a.init.isValid() || b.init.isValid() ? a.init == b.init : true) && same(a.scriptAccess, b.scriptAccess)
-           && same(a.origin, b.origin) && same(a.plcVarName, b.plcVarName);
+           && a.timeoutMs == b.timeoutMs && a.minLevel == b.minLevel && same(a.origin, b.origin)
+           && same(a.plcVarName, b.plcVarName);
 }
 
 bool hmiSameTags(const QVector<HmiTag> &a, const QVector<HmiTag> &b)

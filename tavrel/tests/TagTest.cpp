@@ -23,6 +23,21 @@ TEST(Tags, ReadingRulesAndWrittenForm)
     const TagCase cases[] = {
         {"name stands in for id", R"({"name":" Pump1 "})", [](const HmiTag &t) { EXPECT_EQ(t.id, "Pump1"); },
          nullptr},
+        // What the runtime reads of a tag the designer keeps and writes back, though it shows neither.
+        {"wait and write level kept", R"({"id":"a","connectionId":"P","timeoutMs":1500,"minLevel":2})",
+         [](const HmiTag &t) {
+             EXPECT_EQ(t.timeoutMs, 1500);
+             EXPECT_EQ(t.minLevel, 2);
+         },
+         [](const QJsonObject &o) {
+             EXPECT_EQ(o.value("timeoutMs").toInt(), 1500);
+             EXPECT_EQ(o.value("minLevel").toInt(), 2);
+         }},
+        {"no wait given, none written", R"({"id":"a","connectionId":"P"})", nullptr,
+         [](const QJsonObject &o) {
+             EXPECT_FALSE(o.contains("timeoutMs"));
+             EXPECT_FALSE(o.contains("minLevel"));
+         }},
         {"decimals clamped high", R"({"id":"a","type":"REAL","decimals":9})",
          [](const HmiTag &t) { EXPECT_EQ(t.decimals, 6); }, nullptr},
         {"decimals clamped low", R"({"id":"a","type":"REAL","decimals":-2})",
