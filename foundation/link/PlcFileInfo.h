@@ -63,6 +63,9 @@ struct PackUploadInfo
     static constexpr int MinimumSize = NameOffset + 4;
     static constexpr quint32 AttrMd5 = 0x2;
     static constexpr quint32 AttrEncrypted = 0x4;
+    // Sent again after its end went unanswered: the runtime that holds this pack (loaded or loading) says so instead
+    // of taking it a second time.
+    static constexpr quint32 AttrAskHeld = 0x8;
     // The largest pack the runtime takes in one transfer: a record announcing more is refused.
     static constexpr quint32 MaxSize = 64 * 1024 * 1024;
 

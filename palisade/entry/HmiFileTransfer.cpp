@@ -775,6 +775,11 @@ void HmiFileTransfer::handleFrame(quint16 sub, const QByteArray &payload)
             advanced();
             m_deferredEnds = 1;
             const quint64 sequence = ++m_saveSequence;
+            m_lastPack.state = LastPack::Loading;
+            m_lastPack.size = m_size;
+            m_lastPack.md5 = m_md5;
+            m_lastPack.sequence = sequence;
+            m_lastPack.since.start();
             const QString path = targetFilePath();
             const quint32 size = m_size;
             const QByteArray md5 = m_md5;
@@ -844,6 +849,20 @@ void HmiFileTransfer::handleInfo(const QByteArray &payload)
         resetTransfer();
         return;
     }
+    // The sender of the last pack may not have heard its end's answer: announced again and asking, it is told the
+    // pack is held (or still loading) rather than sent and loaded a second time.
+    const LastPack::State last = repeated || !(info.attributes & PackUploadInfo::AttrAskHeld)
+                                     ? LastPack::None
+                                     : lastPackState(info.size, info.md5);
+    if (last != LastPack::None) {
+        if (!m_key.isEmpty())
+            m_challengeSpent = true;
+        logInfo(QStringLiteral("FILE_TR info: the pack size=%1 is %2 already").arg(info.size)
+                    .arg(last == LastPack::Loaded ? QStringLiteral("held") : QStringLiteral("loading")));
+        sendAck(kInfo, last == LastPack::Loaded ? quint8(Link::ResultFileNotModified) : quint8(Link::ResultFileBusy));
+        resetTransfer();
+        return;
+    }
     if (repeated) {
         m_state = Announced;
         m_received = 0;
@@ -870,6 +889,21 @@ void HmiFileTransfer::handleInfo(const QByteArray &payload)
     sendAck(kInfo, 0);
 }
 
+HmiFileTransfer::LastPack::State HmiFileTransfer::lastPackState(quint32 size, const QByteArray &md5) const
+{
+    if (m_lastPack.state == LastPack::None || m_lastPack.size != size || m_lastPack.md5 != md5 || md5.isEmpty()
+        || m_lastPack.since.hasExpired(kHeldToldMs))
+        return LastPack::None;
+    if (m_lastPack.state == LastPack::Loading)
+        return LastPack::Loading;
+    // What the file holds now, which another road (the pack folder's watcher) may have replaced since.
+    QFile file(targetFilePath());
+    QCryptographicHash digest(QCryptographicHash::Md5);
+    if (file.size() != qint64(size) || !file.open(QIODevice::ReadOnly) || !digest.addData(&file) || digest.result() != md5)
+        return LastPack::None;
+    return LastPack::Loaded;
+}
+
 void HmiFileTransfer::onSaveFinished(quint64 sequence, bool ok, bool unstored, const QString &path,
                                      const QString &error, qint64 ms)
 {
@@ -877,6 +911,8 @@ void HmiFileTransfer::onSaveFinished(quint64 sequence, bool ok, bool unstored, c
         logInfo(QStringLiteral("FILE_TR saved %1 to %2 (commit %3 ms)").arg(QFileInfo(path).size()).arg(path).arg(ms));
     else
         logError(QStringLiteral("FILE_TR save failed path=%1 error=%2").arg(path, error));
+    if (sequence == m_lastPack.sequence && (!ok || !m_awaitsLoad))
+        m_lastPack.state = ok ? LastPack::Loaded : LastPack::None;
     if (sequence == m_saveSequence && m_state == Saving) {
         if (!ok) {
             // Bytes that came damaged are asked for again; a pack that could not be stored (a full disk) is
@@ -908,6 +944,9 @@ void HmiFileTransfer::onSaveFinished(quint64 sequence, bool ok, bool unstored, c
 
 void HmiFileTransfer::loadFinished(bool ok, const QString &reason)
 {
+    // Also when the sender is gone: the next one may ask what was loaded.
+    if (m_lastPack.state == LastPack::Loading)
+        m_lastPack.state = ok ? LastPack::Loaded : LastPack::None;
     if (!m_loadPending)
         return;
     m_loadPending = false;

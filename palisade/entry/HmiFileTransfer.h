@@ -63,6 +63,9 @@ public:
     static constexpr int kMaxRecordPeek = 1024;
     // How long the end's answer waits for the load of the pack just saved; a large pack takes seconds.
     static constexpr int kLoadWaitMs = 60000;
+    // How long the last pack whose end was taken is told as held to a sender that asks (announces it again after its
+    // end went unanswered).
+    static constexpr int kHeldToldMs = 2 * 60 * 1000;
     // The end's status when the saved pack did not load.
     static constexpr quint8 kLoadRefused = Link::ResultReturnError;
     static constexpr int kMaxReasonBytes = 1024;
@@ -213,6 +216,18 @@ private:
     int m_deferredEnds = 0;
     bool m_saved = false;
     QByteArray m_endAnswer; // what a repeated end of the saved upload is answered
+    // The last pack whose end was taken, on any connection: while it is stored and loaded, and once it loaded.
+    struct LastPack
+    {
+        enum State { None, Loading, Loaded } state = None;
+        quint32 size = 0;
+        QByteArray md5;
+        quint64 sequence = 0;
+        QElapsedTimer since;
+    };
+    LastPack m_lastPack;
+    // Whether the announced pack is the last one, loaded or loading, as its file holds it now.
+    LastPack::State lastPackState(quint32 size, const QByteArray &md5) const;
     bool m_awaitsLoad = false;
     bool m_loadPending = false;
     QTimer m_loadTimer;

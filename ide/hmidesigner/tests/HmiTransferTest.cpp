@@ -17,6 +17,7 @@
 #include <frames/tests/UrlRecorder.h>
 #include <frames/tests/Screenshot.h>
 #include <online/device/ConnectSetDialog.h>
+#include <foundation/link/LinkProtocol.h>
 #include <online/link/PLCEthConnect.h>
 #include <online/link/SimProcessManager.h>
 #include <online/transfer/DownDialog.h>
@@ -52,6 +53,13 @@
 #include <foundation/widgets/IpAddressEdit.h>
 #include <foundation/widgets/ModernMessageBox.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <csignal>
 #include <functional>
 #include <memory>
@@ -606,6 +614,148 @@ TEST_F(HmiTransferTest, ADownloadWhosePlaceNewcomersTookBeforeItsRecordWasReadGo
             << readText(panel.log).right(3000).toStdString();
         loaded = panel.packsLoaded();
         EXPECT_EQ(countOf(panel.log, QStringLiteral("FILE_TR saved")), loaded - 1);
+    }
+}
+
+namespace {
+
+// A relay on 127.0.0.1 between the IDE and a runtime's transfer port that passes every connection through and, once
+// armed, cuts the first one whose sender's end of a download (the end frame) it passed: the runtime takes the end,
+// its answer never reaches the sender.
+class EndCuttingRelay
+{
+public:
+    explicit EndCuttingRelay(int runtimePort) : m_runtimePort(runtimePort)
+    {
+        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(m_listener, reinterpret_cast<sockaddr *>(&address), length) != 0 || ::listen(m_listener, 8) != 0
+            || ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+            return;
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] { run(); });
+    }
+    ~EndCuttingRelay()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        ::close(m_listener);
+    }
+    int port() const { return m_port; }
+    bool cut() const { return m_cut; }
+
+private:
+    static int connectTo(int port)
+    {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(quint16(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+            ::close(fd);
+            return -1;
+        }
+        return fd;
+    }
+    void run()
+    {
+        int sender = -1;
+        int runtime = -1;
+        QByteArray frames;
+        const auto drop = [&] {
+            for (int *fd : {&sender, &runtime})
+                if (*fd >= 0)
+                    ::close(std::exchange(*fd, -1));
+            frames.clear();
+        };
+        while (!m_stop) {
+            pollfd fds[3] = {{m_listener, POLLIN, 0}, {sender, POLLIN, 0}, {runtime, POLLIN, 0}};
+            if (::poll(fds, 3, 20) <= 0)
+                continue;
+            if (fds[0].revents & POLLIN) {
+                drop();
+                sender = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+                runtime = connectTo(m_runtimePort);
+                continue;
+            }
+            char chunk[65536];
+            if (fds[2].revents & (POLLIN | POLLHUP)) {
+                const ssize_t n = ::recv(runtime, chunk, sizeof chunk, 0);
+                if (n <= 0 || ::send(sender, chunk, size_t(n), MSG_NOSIGNAL) != n)
+                    drop();
+                continue;
+            }
+            if (!(fds[1].revents & (POLLIN | POLLHUP)))
+                continue;
+            const ssize_t n = ::recv(sender, chunk, sizeof chunk, 0);
+            if (n <= 0 || ::send(runtime, chunk, size_t(n), MSG_NOSIGNAL) != n) {
+                drop();
+                continue;
+            }
+            frames.append(chunk, int(n));
+            while (frames.size() >= kLinkHeaderSize) {
+                const auto *head = reinterpret_cast<const quint8 *>(frames.constData());
+                const qint64 whole = qint64(kLinkFrameOverhead) + linkBe32(head + 4);
+                if (frames.size() < whole)
+                    break;
+                const bool end = linkBe16(head + 2) == Link::FileDownloadComplete;
+                frames.remove(0, int(whole));
+                if (end && !m_cut) {
+                    m_cut = true;
+                    // The runtime has the end before the sender's side closes.
+                    QThread::msleep(50);
+                    drop();
+                    break;
+                }
+            }
+        }
+        drop();
+    }
+
+    int m_runtimePort;
+    int m_listener = -1;
+    int m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_cut{false};
+    std::thread m_thread;
+};
+
+} // namespace
+
+// A download whose end the runtime took while the connection was cut before its answer came, signed or not: the
+// IDE sees the closed connection at once, announces the pack again on a new one, which the runtime answers with
+// the pack it holds, and the download succeeds; the pack is stored and loaded once.
+TEST_F(HmiTransferTest, ADownloadWhoseEndAnswerIsCutAsksWhatTheRuntimeHoldsAndLoadsItOnce)
+{
+    ASSERT_TRUE(hmi->preparePack());
+    for (const bool signedPack : {true, false}) {
+        SCOPED_TRACE(signedPack ? "under a transfer key" : "without a key");
+        takePortNow();
+        const QByteArray transferKey = signedPack ? key : QByteArray();
+        Panel panel(temp.path() + (signedPack ? QStringLiteral("/signed") : QStringLiteral("/unsigned")), QByteArray(),
+                    port, transferKey);
+        ASSERT_TRUE(panel.ok) << readText(panel.log).toStdString();
+        EndCuttingRelay relay(port);
+        ASSERT_GT(relay.port(), 0);
+        PLCEthConnect link(QStringLiteral("127.0.0.1"), relay.port());
+        QElapsedTimer took;
+        took.start();
+        const int status = link.downloadPackFile(QStringLiteral("HMI"), hmi->preparedPack(), transferKey);
+        EXPECT_EQ(status, int(Link::ResultOk)) << link.lastFailureReason().toStdString() << "\n"
+                                               << readText(panel.log).right(3000).toStdString();
+        EXPECT_TRUE(relay.cut());
+        // Far from the end's whole wait.
+        EXPECT_LT(took.elapsed(), 45000);
+        EXPECT_TRUE(waitFor([&] { return panel.packsLoaded() == 1; })) << readText(panel.log).right(3000).toStdString();
+        QTest::qWait(500);
+        EXPECT_EQ(panel.packsLoaded(), 1);
+        EXPECT_EQ(countOf(panel.log, QStringLiteral("FILE_TR saved")), 1) << readText(panel.log).right(3000).toStdString();
+        EXPECT_GE(countOf(panel.log, QStringLiteral("FILE_TR info: the pack size=")), 1);
     }
 }
 

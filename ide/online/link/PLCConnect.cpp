@@ -2,6 +2,7 @@
 
 #include <plcmodel/PLC_Var.h>
 
+#include <QAbstractSocket>
 #include <QCryptographicHash>
 #include <QDebug>
 #include <QElapsedTimer>
@@ -200,12 +201,20 @@ int PLCConnect::receiveFrameFrom(QIODevice &device, QByteArray &out, int maxLeng
                 QThread::msleep(ulong(left));
         }
     };
+    // A connection the far end closed brings nothing more: it is seen closed at once.
+    const auto *socket = qobject_cast<const QAbstractSocket *>(&device);
+    const auto closed = [&device, socket] {
+        return device.bytesAvailable() == 0
+               && (!device.isOpen() || (socket && socket->state() != QAbstractSocket::ConnectedState));
+    };
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < limitMs) {
         const int length = takeFrame(out, maxLength);
         if (length > 0)
             return length;
+        if (closed())
+            break;
         if (device.bytesAvailable() == 0)
             waitForInput();
         else
@@ -273,10 +282,22 @@ int PLCConnect::downloadPackFile(const QString &devicePath, const QByteArray &da
     info.name = devicePath.toUtf8();
     // Newcomers of the IDE's own account, all alike to the runtime, take the places of the oldest that wait: a
     // flood of them can close this connection before its signed record came in, with nothing of the pack taken.
-    // A new connection has a challenge and a place of its own.
+    // A new connection has a challenge and a place of its own. A pack whose end went unanswered may have been taken:
+    // the runtime is announced it again on a new connection, which asks what it holds, and answers "not modified"
+    // for the pack it holds, "busy" while it loads it, and takes the pack only when it holds another.
+    QElapsedTimer asking;
+    bool askingHeld = false;
     for (int attempt = 1;; ++attempt) {
         const int status = writeSignedPack(info, data, key);
-        if (!m_recordUnanswered || attempt == PackConnectAttempts)
+        if ((m_endUnanswered || (askingHeld && status == ResultFileBusy)) && !(askingHeld && asking.hasExpired(PackLoadWaitMs))) {
+            if (!askingHeld)
+                asking.start();
+            askingHeld = true;
+            info.attributes |= PackUploadInfo::AttrAskHeld;
+            pause(RetryPauseMs);
+            continue;
+        }
+        if (!m_recordUnanswered || attempt >= PackConnectAttempts)
             return status;
         pause(RetryPauseMs);
     }
@@ -290,6 +311,7 @@ int PLCConnect::writeSignedPack(PackUploadInfo info, const QByteArray &data, con
     m_refusalReason.clear();
     m_failureReason.clear();
     m_recordUnanswered = false;
+    m_endUnanswered = false;
     if (!key.isEmpty() && !takeSentChallenge(info.challenge)) {
         QElapsedTimer waited;
         waited.start();
@@ -347,7 +369,8 @@ bool PLCConnect::waitForFileReply(int frameClass, int command, int maxLength, bo
     while (clock.elapsed() < waitMs) {
         QByteArray reply;
         if (receiveFrame(reply, maxLength) == 0) {
-            if (!untilDeadline)
+            // A closed connection answers nothing more.
+            if (!untilDeadline || !isLinkOpen())
                 return false;
             continue;
         }
@@ -460,6 +483,11 @@ int PLCConnect::sendFileData(int frameClass, int startCommand, const QByteArray 
             }
         }
         noteClosedAfter(size, size);
+        // A pack's announcement is good for its connection only: its caller announces it anew.
+        if (end.refusalIsFinal && status == Error) {
+            m_endUnanswered = true;
+            return FileWriteFailed;
+        }
         endFailed = true;
     }
     return FileWriteFailed;
@@ -801,6 +829,8 @@ int PLCConnect::request(int frameClass, int command, const QByteArray &payload, 
                     reply = in.mid(kLinkHeaderSize, int(declaredLength(in)));
                     return Ok;
                 }
+                if (!isLinkOpen())
+                    return Error;
                 if (timeoutMs < 1 || clock.elapsed() >= timeoutMs)
                     break;
                 pause(RequestPollMs);

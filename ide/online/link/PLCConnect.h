@@ -229,6 +229,8 @@ private:
     bool m_infoRefused = false;
     // Whether the runtime closed the connection before it answered the challenge request or the file information.
     bool m_recordUnanswered = false;
+    // Whether a pack's end went out and no answer came: the runtime may have taken it.
+    bool m_endUnanswered = false;
     int m_chunkSize = 512;
     QByteArray m_received;
     QByteArray m_scramblerKey;
