@@ -1992,7 +1992,7 @@ TEST_F(ProjectFlow, NewProjectKeepsTheTypedNameWhenTheFolderIsChosen)
 }
 
 // A saved project opened again and closed through File > Close Project is not taken for a changed one, whatever
-// the IDE did by itself since the open (the designer makes a Home page for an HMI of no screens; a shown editor,
+// the IDE did by itself since the open (the designer shown for an HMI of no screens; a shown editor,
 // a simulation started and stopped): the close asks only whether to close and writes nothing. An edit made after
 // the open is asked about.
 TEST_F(ProjectFlow, AnUneditedProjectClosesWithoutTheSaveQuestion)
@@ -2029,7 +2029,15 @@ TEST_F(ProjectFlow, AnUneditedProjectClosesWithoutTheSaveQuestion)
     const std::vector<Case> cases = {
         {"a project of no PLC", false, {}, {}, false},
         {"an HMI of no screens", true, {}, {}, false},
-        {"an HMI of no screens, its Home page shown", true, {}, showScreen(QStringLiteral("Home")), false},
+        {"an HMI of no screens, its designer shown", true, {},
+         [&hmiOf](MainWindow &window) {
+             HmiManagerFrame *hmi = hmiOf(window);
+             ASSERT_TRUE(hmi);
+             window.activateFrame(hmi);
+             EXPECT_TRUE(hmi->openEditors().isEmpty()) << "a saved HMI of no screens opens with none";
+             QTest::qWait(50);
+         },
+         false},
         {"an HMI of screens", true, {QStringLiteral("Main"), QStringLiteral("Other")}, {}, false},
         {"an HMI of screens, one shown", true, {QStringLiteral("Main")}, showScreen(QStringLiteral("Main")), false},
         {"after Start simulation and its stop", true, {QStringLiteral("Main")},
