@@ -229,6 +229,9 @@ private:
     // The turn backup a worker writes: its md5 goes into the message when it is whole; a failed one is
     // said in its turn and stops the turn. Waits for the worker when it has not finished.
     void settleTurnBackup();
+    // At the turn's end: settles a backup whose worker has finished; one still written is settled by its watcher,
+    // with the notices in the row of its turn, so the window never sleeps until the archive is whole.
+    void settleFinishedTurnBackup();
     void watchTurnBackup(ChartSessionBackup::TurnBackupStart started, const QString &backupId);
     // The model's reasoning of a stored reply, folded above it.
     void addThoughtBlock(QWidget *turn, const QString &reasoning);

@@ -153,6 +153,9 @@ struct ChartSessionPane::PendingTurnBackup
     QJsonObject fields;
     QFuture<ChartSessionBackup::TurnBackupWritten> written;
     QFutureWatcher<ChartSessionBackup::TurnBackupWritten> watcher;
+    // Set when the turn ended before the worker: the notices go to its row, or nowhere once the row is gone.
+    bool turnEnded = false;
+    QPointer<QWidget> endedTurn;
 };
 
 void ChartSessionPane::watchTurnBackup(ChartSessionBackup::TurnBackupStart started, const QString &backupId)
@@ -161,9 +164,23 @@ void ChartSessionPane::watchTurnBackup(ChartSessionBackup::TurnBackupStart start
     pending->id = backupId;
     pending->fields = started.fields;
     pending->written = started.written;
-    connect(&pending->watcher, &QFutureWatcherBase::finished, this, &ChartSessionPane::settleTurnBackup);
+    connect(&pending->watcher, &QFutureWatcherBase::finished, this, [this] {
+        settleTurnBackup();
+        updateUndoButtons();
+        scheduleRowRefresh();
+    });
     pending->watcher.setFuture(started.written);
     m_pendingBackup = std::move(pending);
+}
+
+void ChartSessionPane::settleFinishedTurnBackup()
+{
+    if (m_pendingBackup && !m_pendingBackup->written.isFinished()) {
+        m_pendingBackup->turnEnded = true;
+        m_pendingBackup->endedTurn = m_liveTurn->turnContainer();
+        return;
+    }
+    settleTurnBackup();
 }
 
 void ChartSessionPane::settleTurnBackup()
@@ -175,6 +192,7 @@ void ChartSessionPane::settleTurnBackup()
     pending->written.waitForFinished();
     const ChartSessionBackup::TurnBackupWritten written = pending->written.result();
     const bool current = m_agentChart && m_agentChart->turnBackupId() == pending->id;
+    QWidget *const row = pending->turnEnded ? pending->endedTurn.data() : m_liveTurn->turnContainer();
     int index = -1;
     for (int i = m_session->messages().size() - 1; i >= 0 && index < 0; --i) {
         if (m_session->messages().at(i).toObject().value(QStringLiteral("user_backup_id")).toString() == pending->id)
@@ -187,19 +205,18 @@ void ChartSessionPane::settleTurnBackup()
         if (current)
             m_agentChart->setTurnBackup(pending->id, record.value(QStringLiteral("path")).toString().trimmed(),
                                         written.md5);
-        QWidget *turn = m_liveTurn->turnContainer();
-        if (turn && !written.linksLeftOut.isEmpty())
-            addTurnNotice(turn, tr("The project backup of this message leaves out the links in the project folder "
-                                   "(%1): what a link points at is no part of the project. A revert leaves them as "
-                                   "they lie.")
-                                    .arg(written.linksLeftOut.join(QStringLiteral(", "))));
-        if (turn && !written.notInArchive.isEmpty())
-            addTurnNotice(turn, tr("The project backup of this message does not hold these files of the project "
-                                   "folder, so a revert cannot bring them back: %1")
-                                    .arg(written.notInArchive.join(QStringLiteral(", "))));
+        if (row && !written.linksLeftOut.isEmpty())
+            addTurnNotice(row, tr("The project backup of this message leaves out the links in the project folder "
+                                  "(%1): what a link points at is no part of the project. A revert leaves them as "
+                                  "they lie.")
+                                   .arg(written.linksLeftOut.join(QStringLiteral(", "))));
+        if (row && !written.notInArchive.isEmpty())
+            addTurnNotice(row, tr("The project backup of this message does not hold these files of the project "
+                                  "folder, so a revert cannot bring them back: %1")
+                                   .arg(written.notInArchive.join(QStringLiteral(", "))));
         for (const QString &notice : written.savedNotices) {
-            if (turn)
-                addTurnNotice(turn, notice);
+            if (row)
+                addTurnNotice(row, notice);
         }
         return;
     }
@@ -208,10 +225,10 @@ void ChartSessionPane::settleTurnBackup()
         m_agentChart->clearTurnBackup();
     if (written.folderNotSaved)
         ProjectMag::warnSaveFailed(written.saveFailure, written.folderKeptItsContent);
-    if (QWidget *turn = m_liveTurn->turnContainer())
-        addTurnNotice(turn, tr("The project backup of this message failed (%1): it cannot be reverted, so the turn "
-                               "was stopped.")
-                                .arg(written.error));
+    if (row)
+        addTurnNotice(row, tr("The project backup of this message failed (%1): it cannot be reverted, so the turn "
+                              "was stopped.")
+                               .arg(written.error));
     if (isAgentBusy())
         m_agentChart->stop();
     else if (current)
@@ -632,7 +649,7 @@ void ChartSessionPane::onAgentTurnEnded()
 
 void ChartSessionPane::finishTurnView()
 {
-    settleTurnBackup();
+    settleFinishedTurnBackup();
     if (m_agentChart)
         m_agentChart->clearTurnBackup();
     QWidget *turn = m_liveTurn->turnContainer();

@@ -1727,6 +1727,85 @@ TEST_F(ChatRoadTurns, TheWindowAnswersWhileTheBackupOfA500BlockProjectIsWritten)
     EXPECT_TRUE(pane->findChildren<QLabel *>("ChartSessionTurnNotice").isEmpty());
 }
 
+// Replies that come at once end each turn while its backup is still written (the worker held): the turn's end
+// does not wait for it on the window's thread, whose timers run meanwhile. A whole archive then gives the message
+// its md5 and the bubble its revert; one the worker could not write is told in its own turn's row, and that
+// message offers no revert.
+TEST_F(ChatRoadTurns, ATurnThatEndsBeforeItsBackupIsWrittenLeavesTheWindowAnswering)
+{
+    ChartSessionPane *pane = openChat("ends-before-backup");
+    ASSERT_TRUE(pane);
+    addStBlocks(window->project(), window->project()->plcs.front(), 50);
+    ASSERT_TRUE(window->project()->saveProject());
+    struct Case
+    {
+        const char *message;
+        bool spoiled;
+    };
+    for (const Case &road : {Case{"Explain Block1", false}, Case{"Explain Block2", true}}) {
+        SCOPED_TRACE(road.message);
+        ASSERT_TRUE(server.push(streamed({"Noted."}, 0)));
+        std::atomic<bool> released{false};
+        std::atomic<bool> reached{false};
+        // Held until released (at most 20 s); a spoiled one finds a folder where its archive goes.
+        ChartSessionBackup::setBackupWorkerHook([&, spoiled = road.spoiled](const QString &archivePath) {
+            reached = true;
+            QElapsedTimer clock;
+            clock.start();
+            while (!released && clock.elapsed() < 20000)
+                QThread::msleep(2);
+            if (spoiled)
+                QDir().mkpath(archivePath);
+        });
+        QString archive;
+        bool ended = false;
+        bool endedBeforeTheArchive = false;
+        const QMetaObject::Connection onEnd = QObject::connect(pane, &ChartSessionPane::turnEnded, pane, [&] {
+            ended = true;
+            endedBeforeTheArchive = !QFileInfo::exists(archive);
+        });
+        QTest::keyClicks(pane->composer(), road.message);
+        sendWithEnter(pane);
+        archive = turnArchive(pane, sessionsFolder);
+        EXPECT_TRUE(waitFor([&] { return ended; }, 30000));
+        QObject::disconnect(onEnd);
+        EXPECT_TRUE(reached);
+        EXPECT_TRUE(endedBeforeTheArchive) << "the turn's end waited for its backup";
+        bool answered = false;
+        QTimer::singleShot(0, pane, [&] { answered = !released; });
+        EXPECT_TRUE(waitFor([&] { return answered; }, 5000)) << "the window answers while the backup is held";
+        released = true;
+        QFrame *shell = userShell(pane, road.message);
+        ASSERT_TRUE(shell);
+        QWidget *row = shell->parentWidget();
+        while (row && row->objectName() != "ChartSessionTurn")
+            row = row->parentWidget();
+        ASSERT_TRUE(row);
+        const auto backup = [pane] { return pane->session()->lastUserMessage().value("project_backup").toObject(); };
+        const auto *revert = shell->findChild<QToolButton *>("ChartUserBubbleUndoBtn");
+        ASSERT_TRUE(revert);
+        if (road.spoiled) {
+            ASSERT_TRUE(waitFor([&] { return backup().isEmpty(); }, 20000));
+            QStringList notices;
+            for (const QLabel *notice : row->findChildren<QLabel *>("ChartSessionTurnNotice"))
+                notices << notice->text();
+            ASSERT_EQ(notices.size(), 1) << notices.join('\n').toStdString();
+            EXPECT_TRUE(notices.first().startsWith("The project backup of this message failed")) << notices.first().toStdString();
+            EXPECT_TRUE(revert->isHidden());
+        } else {
+            ASSERT_TRUE(waitFor([&] { return !backup().value("md5").toString().isEmpty(); }, 20000));
+            QFile file(archive);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(backup().value("md5").toString(),
+                      QString::fromLatin1(QCryptographicHash::hash(file.readAll(), QCryptographicHash::Md5).toHex()));
+            EXPECT_TRUE(archiveHolds(archive, "FUNCTION_BLOCK Block49"));
+            EXPECT_TRUE(row->findChildren<QLabel *>("ChartSessionTurnNotice").isEmpty());
+            EXPECT_FALSE(revert->isHidden()) << "the bubble offers its revert";
+        }
+        ChartSessionBackup::setBackupWorkerHook({});
+    }
+}
+
 // A write the model asks for while the turn's backup is still being written runs only after it: the archive
 // keeps the project of before the message, the project gets the write.
 TEST_F(ChatRoadTurns, AWriteOfTheTurnWaitsForItsBackup)
