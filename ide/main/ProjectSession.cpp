@@ -240,6 +240,8 @@ bool ProjectSession::relocateNow(const QString &folder, const QString &descripti
                                  QString *why)
 {
     const QString oldFolder = m_project->folder;
+    // What this IDE read or wrote in the old folder, before the save into the new one.
+    const ProjectFileDigests knownBefore = m_project->knownFiles(oldFolder);
     const QString newFolder = projectFolderPath(folder);
     const QString oldComment = m_project->comment;
     m_project->comment = description;
@@ -281,7 +283,7 @@ bool ProjectSession::relocateNow(const QString &folder, const QString &descripti
         // On a worker as the save was: thousands of files go one by one.
         const QFuture<QStringList> removed = QtConcurrent::run(
             [oldPath, newPath = QFileInfo(newFolder).canonicalFilePath(), inventory = m_project->inventory(),
-             placed = m_project->placedUnderOtherNames(), known = oldMark ? oldMark->files : ProjectFileDigests()] {
+             placed = m_project->placedUnderOtherNames(), known = knownBefore] {
                 return removeWhatWent(oldPath, newPath, inventory, placed, known);
             });
         const QStringList left =

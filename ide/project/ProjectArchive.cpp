@@ -193,15 +193,12 @@ bool ProjectMag::openProject(const QString &projectFolder)
 
 void ProjectMag::noteFolderRead(const ProjectSaveSwap::SwapWatch &readFrom)
 {
-    if (!m_folderMark)
-        return;
     const QString path = withoutSlash(folder);
     const QSet<QString> own = m_archivePassword.isEmpty() ? m_inventory.ownFiles() : QSet<QString>{QStringLiteral("prj.data")};
-    m_folderMark->files = ProjectFileDigests::of(path, own);
+    const ProjectFileDigests read = ProjectFileDigests::of(path, own);
     // Another program's save swapped entries of the folder while it was read: what was read is not known, and
     // the first save asks before it writes over that one.
-    if (readFrom.swappedSince())
-        m_folderMark->files = ProjectFileDigests::unknown(own);
+    m_knownFiles->set(path, readFrom.swappedSince() ? ProjectFileDigests::unknown(own) : read);
 }
 
 QString ProjectMag::makeProjectFolder(const QString &folder)
@@ -281,16 +278,14 @@ void ProjectMag::markFolder()
     const QString own = m_folderMark && m_folderMark->path == path ? m_folderMark->id : QString();
     const QString wanted = own.isEmpty() ? ProjectIdentity::newId() : own;
     const QString held = ProjectIdentity::markIfNone(path, wanted);
-    // What this IDE read or wrote there is what it was, whatever the folder holds now.
-    const ProjectFileDigests files = m_folderMark && m_folderMark->path == path ? m_folderMark->files : ProjectFileDigests();
     m_folderMark = FolderMark{path, held.isEmpty() ? wanted : held, !held.isEmpty(), projectFileDigest(path),
-                              folderItself(path), projectFileTime(path), files};
+                              folderItself(path), projectFileTime(path)};
 }
 
 void ProjectMag::markNewFolder(bool sameProject)
 {
     const QString id = sameProject && m_folderMark ? m_folderMark->id : ProjectIdentity::newId();
-    m_folderMark = FolderMark{withoutSlash(folder), id, false, QByteArray(), QByteArray(), -1, ProjectFileDigests()};
+    m_folderMark = FolderMark{withoutSlash(folder), id, false, QByteArray(), QByteArray(), -1};
 }
 
 QString ProjectMag::folderLostReason() const
@@ -1617,9 +1612,10 @@ ProjectFileDigests ownFilesOfCopy(const QString &copy, const QSet<QString> &carr
 // are not as this IDE left them. Which they are, and how they all stand, land in notes.
 bool savedByAnotherSince(const ProjectMag::FolderSave &save, const QString &target, ProjectMag::SaveNotes *notes)
 {
-    if (!save.mark || save.mark->files.isEmpty())
+    const ProjectFileDigests known = save.known ? save.known->of(target) : ProjectFileDigests();
+    if (known.isEmpty())
         return false;
-    notes->savedByAnother = save.mark->files.changedIn(target, &notes->standing);
+    notes->savedByAnother = known.changedIn(target, &notes->standing);
     return !notes->savedByAnother.isEmpty();
 }
 
@@ -1659,8 +1655,7 @@ void ProjectMag::noteRestoreSwapped(const QSet<QString> &restored)
     m_entriesOnDisk = ownEntryNames();
     // The folder holds the project file the restore wrote: the next save finds it the project's own.
     markFolder();
-    if (m_folderMark)
-        m_folderMark->files = ProjectFileDigests::of(withoutSlash(folder), restored);
+    m_knownFiles->set(withoutSlash(folder), ProjectFileDigests::of(withoutSlash(folder), restored));
 }
 
 ProjectMag::FolderSave ProjectMag::folderSave() const
@@ -1674,7 +1669,7 @@ ProjectMag::FolderSave ProjectMag::folderSaveWithoutUsersFiles() const
 {
     FolderSave save{folder,          password,           publishInfoJson(), ownEntryNames(), m_inventory.ownFiles(),
                     m_entriesOnDisk, QSet<QString>(), m_archivePassword, QSet<QString>(), true, std::nullopt,
-                    m_inventory.folderLinks()};
+                    m_inventory.folderLinks(), m_knownFiles};
     if (m_folderMark && m_folderMark->path == withoutSlash(folder))
         save.mark = m_folderMark;
     // The names every project has are never the user's.
@@ -1715,7 +1710,7 @@ bool ProjectMag::writeSavedCopy(const FolderSave &save, const QString &copyFolde
     if (save.password.isEmpty() && !toBeMarked
         && folderHoldsCopy(withoutSlash(copyFolder), target, save.ownNames, save.ownFiles)) {
         told.written = ownFilesOfCopy(withoutSlash(copyFolder), save.carriedFiles, QStringList());
-        markWrittenFolder(save, &told);
+        writtenHere(save, target, &told);
         return true;
     }
     const ProjectSaveSwap::HeldTemporaryDir staging(ProjectSaveSwap::stagingTemplate(target), ProjectSaveSwap::HeldFolder::Kind::Staging);
@@ -1776,10 +1771,18 @@ bool ProjectMag::writeSavedCopy(const FolderSave &save, const QString &copyFolde
     };
     const bool written = staged && swapInStaged(target, staging.path(), swapped, &told, stagingWhole, &read);
     if (written)
-        markWrittenFolder(save, &told);
+        writtenHere(save, target, &told);
     else if (!told.savedByAnother.isEmpty())
         told.failure = savedByAnotherText(target, told.savedByAnother);
     return written;
+}
+
+void ProjectMag::writtenHere(const FolderSave &save, const QString &target, SaveNotes *notes)
+{
+    // The next save of this IDE, which may be waiting for this one on another worker, checks against it.
+    if (save.known)
+        save.known->set(target, notes->written);
+    markWrittenFolder(save, notes);
 }
 
 QString ProjectMag::savedByAnotherText(const QString &folder, const QStringList &files)
@@ -1820,13 +1823,11 @@ QString ProjectMag::placedAt(const QString &relative, const QStringList &placedU
                              : deepest.section(QStringLiteral(" -> "), 1) + relative.mid(deepest.section(QStringLiteral(" -> "), 0, 0).size());
 }
 
-void ProjectMag::noteSavedOnWorker(const QSet<QString> &files, const QString &packedWith, const ProjectFileDigests &written)
+void ProjectMag::noteSavedOnWorker(const QSet<QString> &files, const QString &packedWith)
 {
     m_inventory.noteSaved(folder, files);
     m_archivePassword = packedWith;
     markFolder();
-    if (m_folderMark)
-        m_folderMark->files = written;
 }
 
 void ProjectMag::holdSavesUntil(const QFuture<void> &write)
@@ -1955,8 +1956,7 @@ bool ProjectMag::finishSave(const SaveOutcome &outcome, const std::function<bool
         switch (askAboutOthersSave(outcome.notes)) {
         case OthersSave::SaveOver:
             // What stood when the user was asked, not what another save may have put there since.
-            if (m_folderMark)
-                m_folderMark->files = outcome.notes.standing;
+            m_knownFiles->set(withoutSlash(folder), outcome.notes.standing);
             return saveAgain();
         case OthersSave::SaveElsewhere:
             return m_othersSaveRoads.saveElsewhere && m_othersSaveRoads.saveElsewhere();
@@ -1985,8 +1985,6 @@ bool ProjectMag::finishSave(const SaveOutcome &outcome, const std::function<bool
     m_entriesOnDisk = ownEntryNames();
     m_placedUnderOtherNames = outcome.notes.oneEntryNames;
     markFolder();
-    if (m_folderMark)
-        m_folderMark->files = outcome.notes.written;
     if (outcome.notes.unlocked && !std::exchange(m_toldUnlocked, true))
         ModernMessageBox::information(nullptr, tr("Save Project"),
                                       tr("The project was saved, but the disk of %1 takes no locks (%2): two IDEs that "

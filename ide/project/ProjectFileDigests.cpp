@@ -2,7 +2,9 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
+#include <QMutexLocker>
 
 #include <algorithm>
 
@@ -71,4 +73,24 @@ QStringList ProjectFileDigests::changedIn(const QString &folder, ProjectFileDige
     if (now)
         *now = found;
     return changed;
+}
+
+void KnownProjectFiles::set(const QString &folder, const ProjectFileDigests &files)
+{
+    const QMutexLocker locked(&m_mutex);
+    m_folder = QDir::cleanPath(folder);
+    m_files = files;
+}
+
+ProjectFileDigests KnownProjectFiles::of(const QString &folder) const
+{
+    const QMutexLocker locked(&m_mutex);
+    return QDir::cleanPath(folder) == m_folder ? m_files : ProjectFileDigests();
+}
+
+void KnownProjectFiles::moved(const QString &from, const QString &to)
+{
+    const QMutexLocker locked(&m_mutex);
+    if (QDir::cleanPath(from) == m_folder)
+        m_folder = QDir::cleanPath(to);
 }

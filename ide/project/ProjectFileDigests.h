@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QMutex>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -32,4 +33,22 @@ private:
     static QByteArray digestOf(const QString &path);
     // An empty digest: no file there.
     QHash<QString, QByteArray> m_digests;
+};
+
+// What this IDE last read or wrote in its project's folder, shared with the writers of its saves, which run on
+// workers one after another: a write that follows another of this IDE's checks against what that one wrote, before
+// the window's thread has heard of it.
+class KnownProjectFiles
+{
+public:
+    void set(const QString &folder, const ProjectFileDigests &files);
+    // Nothing for another folder than the one known.
+    ProjectFileDigests of(const QString &folder) const;
+    // The folder was renamed: what it holds is known there.
+    void moved(const QString &from, const QString &to);
+
+private:
+    mutable QMutex m_mutex;
+    QString m_folder;
+    ProjectFileDigests m_files;
 };

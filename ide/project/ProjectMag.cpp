@@ -144,6 +144,7 @@ void ProjectMag::setFolder(const QString &path)
 
 void ProjectMag::folderMoved(const QString &path)
 {
+    m_knownFiles->moved(folder, path);
     setFolder(path);
     // The folder renamed is the project's still, with its mark, whether the mark went along or was lost.
     if (m_folderMark)

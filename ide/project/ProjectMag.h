@@ -263,10 +263,10 @@ public:
         QByteArray projectFile; // the digest of its project file (or archive); empty while it holds none
         QByteArray itself;      // the folder itself (device, inode, birth); empty for one not made yet
         qint64 projectFileTime = -1; // when its project file was last written, in seconds; -1 while it holds none
-        // The project's own files as this IDE last read them there or wrote them: a save that finds them otherwise
-        // asks before it writes over what another program saved. Empty for a folder it has not yet written.
-        ProjectFileDigests files;
     };
+    // The project's own files as this IDE last read them in its folder or wrote them: a save that finds them otherwise
+    // asks before it writes over what another program saved. Nothing for a folder it has not yet written.
+    ProjectFileDigests knownFiles(const QString &folder) const { return m_knownFiles->of(folder); }
     const std::optional<FolderMark> &folderMark() const { return m_folderMark; }
     // The entries the last save put under other names, as "path -> path in the folder" (a folder's for all it
     // holds), because the folder's disk took two of their names for one entry.
@@ -330,6 +330,8 @@ public:
         // Those links as the project found them, by their paths: the project's files go where each led,
         // wherever the project is saved.
         QHash<QString, ProjectInventory::FolderLink> folderLinks;
+        // What this IDE last read or wrote there: the folder is written over only while it holds that.
+        std::shared_ptr<KnownProjectFiles> known;
     };
     // What a save of a folder has to tell: top-level links replaced by real folders, the user's entries
     // kept under new names where the project's took their names, and why it failed.
@@ -382,6 +384,8 @@ public:
                                const StagedFiles &progress = {});
     // After a folder was written: the mark it is to take, where it holds none (or a file that is no mark).
     static void markWrittenFolder(const FolderSave &save, SaveNotes *notes);
+    // After a save wrote target: what it wrote is what this IDE knows there, and the folder takes its mark.
+    static void writtenHere(const FolderSave &save, const QString &target, SaveNotes *notes);
     // That another program saved the project in folder since it was read or last saved here, naming those files.
     static QString savedByAnotherText(const QString &folder, const QStringList &files);
     // A save's private copy: its folder, and the editors' files held for the writer to put there.
@@ -413,7 +417,7 @@ public:
     // A save of the folder written on a worker (a turn's backup) put these files there as the project's own,
     // packed with that password (empty for a plain save): they and the project file it wrote are the project's
     // from now on.
-    void noteSavedOnWorker(const QSet<QString> &files, const QString &packedWith, const ProjectFileDigests &written);
+    void noteSavedOnWorker(const QSet<QString> &files, const QString &packedWith);
     // What a save found another program saved over, as the user answers it: write over it, save the project
     // elsewhere, keep the other's (the project is opened again as that program saved it), or nothing.
     enum class OthersSave { SaveOver, SaveElsewhere, KeepTheirs, Cancel };
@@ -552,4 +556,5 @@ private:
     // The project's own files the open read, by their bytes as they lie in the folder.
     void noteFolderRead(const ProjectSaveSwap::SwapWatch &readFrom);
     std::optional<FolderMark> m_folderMark;
+    std::shared_ptr<KnownProjectFiles> m_knownFiles = std::make_shared<KnownProjectFiles>();
 };

@@ -135,7 +135,6 @@ struct SnapshotCopy::Parts
     // folder that holds the project the copy holds (a Save As that failed left none, or another's).
     QFuture<void> runningWrite;
     QSet<QString> savedFiles;   // what write() put into the project folder as the project's own
-    ProjectFileDigests savedDigests; // and those files as it left them there
     QString failure;            // why write() did not save the folder or wrote no archive
     bool previousKept = true;   // the folder a failed save of write() left holds what it held
     QStringList linksLeftOut;   // what the archive left out
@@ -223,7 +222,6 @@ SnapshotCopy::Written SnapshotCopy::write()
         return Written::FolderNotSaved;
     }
     parts.savedFiles = outcome.files;
-    parts.savedDigests = outcome.notes.written;
     if (!save.password.isEmpty()) {
         // A protected project: its plain files and its side files packed together with its password.
         const bool sides =
@@ -299,10 +297,9 @@ void SnapshotCopy::noteSavedFiles(const QPointer<ProjectMag> &project) const
         return;
     QMetaObject::invokeMethod(
         project.data(),
-        [target = project, folder = m->saved.save.folder, files = m->savedFiles, packedWith = m->saved.save.password,
-         digests = m->savedDigests] {
+        [target = project, folder = m->saved.save.folder, files = m->savedFiles, packedWith = m->saved.save.password] {
             if (target && normalizeProjectFolder(target->folder) == normalizeProjectFolder(folder))
-                target->noteSavedOnWorker(files, packedWith, digests);
+                target->noteSavedOnWorker(files, packedWith);
         },
         Qt::AutoConnection);
 }

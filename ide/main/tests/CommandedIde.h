@@ -77,13 +77,14 @@ inline QStringList ctrlSAnswering(MainWindow &window, const QString &button, con
         else
             modal->close();
     });
+    const QPointer<ProjectMag> before = window.project();
     QApplication::setActiveWindow(&window);
     QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
     EXPECT_TRUE(waitForBackgroundSave(window));
     // Keeping the other's save opens the project again once the save has ended.
-    QTest::qWait(50);
-    for (int i = 0; i < 6000 && (!window.project() || window.project()->backgroundSaveRunning()); ++i)
-        QTest::qWait(10);
+    if (before && before->othersSaveKept()) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window.project() && window.project() != before.data(); }, 60000));
+    }
     return answerer.texts;
 }
 

@@ -5130,6 +5130,7 @@ TEST_F(ProjectFolderRoads, EveryRoadAsksBeforeItWritesOverAnotherProgramsSave)
     const QPointer<ProjectMag> before = window.project();
     const QStringList kept = ctrlSAnswered(window, othersSaveAnswer(QStringLiteral("Keep the Other's")));
     EXPECT_EQ(kept.filter(QStringLiteral("Another program saved")).size(), 1) << said(kept);
+    const ModalAnswerer reopenTold;
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.project() && window.project() != before.data(); }, 30000))
         << "the project was opened again";
     EXPECT_EQ(bytesOf(folder + file), theirs);
@@ -6243,6 +6244,8 @@ TEST_F(ProjectFolderRoads, TheFolderKeepsWhatItMustThroughRandomRoads)
                     if (over) {
                         model.saved = model.blocks;
                     } else {
+                        // The open that follows tells what it told at the first open (the HMI, the block not read).
+                        const ModalAnswerer reopenTold;
                         ASSERT_TRUE(QTest::qWaitFor([&] { return window.project() && window.project() != before.data(); }, 60000))
                             << at << ": opened again";
                         model.saved.append(theirs);
