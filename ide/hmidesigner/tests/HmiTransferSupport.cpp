@@ -169,9 +169,12 @@ Panel::Panel(const QString &root, const QByteArray &firstPack, int transferPort,
     env.insert(QStringLiteral("HMI_TRANSFER_KEY"), QString::fromLatin1(key));
     env.remove(QStringLiteral("HMI_PACK"));
     process.setProcessEnvironment(env);
+    // The display's ports are fixed at the start: a pack loaded later would name its own (8080 by default), which a
+    // runtime of a test running beside this one may hold.
     process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/palisade"),
                   {QStringLiteral("--no-local"), QStringLiteral("--pack"), slot, QStringLiteral("--transfer-port"),
-                   QString::number(transferPort)});
+                   QString::number(transferPort), QStringLiteral("--http-port"), QString::number(httpPort),
+                   QStringLiteral("--ws-port"), QString::number(wsPort)});
     ok = process.waitForStarted(10000)
          && waitFor([&] { return countOf(log, QStringLiteral("FILE_TR :%1").arg(transferPort)) > 0; });
 }

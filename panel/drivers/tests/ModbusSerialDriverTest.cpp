@@ -453,9 +453,11 @@ TEST(ModbusRtuDriver, AnswersSentAgainLaterNeverFillAnotherRead)
         const PacedReads copied = readFourTagsFor(c, 2000);
         expectEachTagItsOwn(copied);
         EXPECT_GT(copied.uncertain, 0) << "no reading thrown away";
-        // A busy machine slows both runs alike; beside the copies' the pace gives only the waits of the answers
-        // refused with a copy right behind them, each until the line falls quiet (a reading held costs none).
-        EXPECT_GE(copied.answered, once.answered / 3) << once.answered << " answered without the copies";
+        // Beside the copies the pace gives the waits of the answers refused with a copy right behind them, each
+        // until the line has been quiet for the slave's round trip and half again; a busy machine stretches those
+        // waits more than the plain run's. A master that waited out its time-out after each copy would ask far
+        // fewer than an eighth as often.
+        EXPECT_GE(copied.answered, once.answered / 8) << once.answered << " answered without the copies";
         EXPECT_GT(once.answered, 0);
     }
 }

@@ -1346,8 +1346,9 @@ TEST_F(SessionListTest, AFolderInTheIndexsPlaceGivesWayToTheIndex)
         const QString sessions = dir.filePath(holdsAFile ? "folder-full/sessions" : "folder-empty/sessions");
         const QString project = dir.filePath(holdsAFile ? "folder-full/own" : "folder-empty/own");
         ASSERT_TRUE(QDir().mkpath(SessionListIndex::filePath(sessions)) && QDir().mkpath(project));
-        if (holdsAFile)
+        if (holdsAFile) {
             ASSERT_TRUE(writeFileBytes(SessionListIndex::filePath(sessions) + "/kept.txt", "someone's"));
+        }
         const ProjectChatIdentity identity = ProjectChatIdentity::resolve(project);
         storeSettledChat(sessions, "chat-1", identity, project, "Indexed");
         const QMap<QString, QString> expected{{"chat-1", "Indexed"}};

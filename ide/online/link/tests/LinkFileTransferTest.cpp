@@ -339,7 +339,8 @@ TEST_F(FileTransferFixture, APackDownloadClosedBeforeItsRecordWasAnsweredTriesAN
         ASSERT_TRUE(link.open());
         EXPECT_NE(link.downloadPackFile(QStringLiteral("HMI"), pattern(3000), c.key), int(PLCConnect::Ok));
         EXPECT_EQ(peer.commands(), c.commands);
-        if (!c.reason.isEmpty())
+        if (!c.reason.isEmpty()) {
             EXPECT_EQ(link.lastFailureReason(), c.reason);
+        }
     }
 }
