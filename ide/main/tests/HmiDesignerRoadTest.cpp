@@ -9,6 +9,7 @@
 #include <app/StatusBarManager.h>
 #include <frames/FrameHost.h>
 #include <frames/tests/ModalAnswerer.h>
+#include <foundation/files/tests/FolderFiles.h>
 #include <hmi-schema/HmiPackBounds.h>
 #include <hmidesigner/HmiAiTable.h>
 #include <hmidesigner/HmiDesigner.h>
@@ -589,6 +590,56 @@ TEST_F(HmiDesignerRoad, AScreenRenamedFromTheTreeThenUndoneInItsEditorKeepsTheLa
         EXPECT_EQ(opened->screenDocument(QStringLiteral("Main")).elements.first().x, 41);
         EXPECT_TRUE(window.closeProject(false));
     }
+}
+
+// A project listing Main and Other whose startup screen is Other, saved and opened by File > Open: the designer holds
+// Other, File > Save Project of the project untouched writes the bytes it was read from, and after an edit Ctrl+S
+// still writes Other as the startup screen.
+TEST_F(HmiDesignerRoad, AProjectOpenedByFileOpenKeepsItsStartupScreenAndSavedUntouchedItsBytes)
+{
+    MainWindow window;
+    const QString folder = box.filePath(QStringLiteral("Startup")) + QLatin1Char('/');
+    HmiManagerFrame *frame = nullptr;
+    ASSERT_TRUE(mainScreenWithALamp(window, folder, &frame));
+    bool created = false;
+    ASSERT_TRUE(frame->ensureScreenEditorObject(QStringLiteral("Other"), &created, QStringLiteral("page")));
+    {
+        QMenu menu;
+        frame->fillStartupMenu(&menu);
+        QAction *other = nullptr;
+        for (QAction *entry : menu.actions())
+            other = entry->text() == QLatin1String("Other") ? entry : other;
+        ASSERT_TRUE(other);
+        other->trigger();
+    }
+    ASSERT_EQ(frame->store.index().startupScreenId, QStringLiteral("Other"));
+    EXPECT_EQ(saveThroughMenu(window), QStringList());
+    ASSERT_TRUE(window.closeProject(false));
+    const std::map<QString, QByteArray> disk = folderFiles(folder);
+    const auto startupOnDisk = [&folder] {
+        QFile index(folder + QStringLiteral("PLC_0/HMI/index.json"));
+        return index.open(QIODevice::ReadOnly)
+                   ? QJsonDocument::fromJson(index.readAll()).object().value(QStringLiteral("startupScreenId")).toString()
+                   : QStringLiteral("unread");
+    };
+    ASSERT_EQ(startupOnDisk(), QStringLiteral("Other"));
+
+    EXPECT_EQ(openThroughMenu(window, folder), QStringList());
+    ASSERT_TRUE(window.project());
+    auto *opened = qobject_cast<HmiManagerFrame *>(window.project()->plcs.front()->hmiFrame());
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->screenIds(), (QStringList{QStringLiteral("Main"), QStringLiteral("Other")}));
+    EXPECT_EQ(opened->store.index().startupScreenId, QStringLiteral("Other"));
+    EXPECT_FALSE(opened->store.canUndo()) << opened->store.undoText().toStdString();
+    EXPECT_EQ(saveThroughMenu(window), QStringList());
+    EXPECT_TRUE(folderFiles(folder) == disk) << "File > Save Project of the project opened untouched";
+
+    auto *main = qobject_cast<HmiScreenEditor *>(opened->openEditorForScreen(QStringLiteral("Main")));
+    ASSERT_TRUE(main);
+    main->editDocument(QStringLiteral("Move"), [](HmiDocument &document) { document.elements.first().x += 1; });
+    EXPECT_EQ(saveWithCtrlS(window), QStringList());
+    EXPECT_EQ(startupOnDisk(), QStringLiteral("Other"));
+    EXPECT_TRUE(window.closeProject(false));
 }
 
 namespace {
