@@ -171,18 +171,32 @@ TEST(FileBytes, AnOwnerOnlyFileIsNeverOpenToOthers)
     EXPECT_EQ(modeOf(plain), 0644);
 }
 
+// A folder holding a file of the user's (0644) and a folder where a dangling link's target would be made: the two
+// kinds of file a link planted at a private file's path points to.
+struct LinkTargets
+{
+    explicit LinkTargets(const char *madeName)
+    {
+        users = folder.filePath(QStringLiteral("users.txt"));
+        missing = folder.filePath(QStringLiteral("elsewhere/") + QLatin1String(madeName));
+        ready = folder.isValid() && writeFileBytes(users, "the user's own file\n") && QDir().mkpath(QFileInfo(missing).path());
+    }
+    QTemporaryDir folder;
+    QString users;
+    QString missing;
+    bool ready = false;
+};
+
 // A link at an owner-only file's path is replaced by the file, never written through: the file it points to keeps
 // its bytes and its mode, and a dangling one makes nothing where it points. A folder at the path is left as it is
 // and the write says why.
 TEST(FileBytes, AnOwnerOnlyFileTakesTheLinksPlace)
 {
     OpenUmask umask;
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    const QString users = folder.filePath(QStringLiteral("users.txt"));
-    ASSERT_TRUE(writeFileBytes(users, "the user's own file\n"));
-    const QString missing = folder.filePath(QStringLiteral("elsewhere/made.txt"));
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(missing).path()));
+    const LinkTargets targets("made.txt");
+    ASSERT_TRUE(targets.ready);
+    const QTemporaryDir &folder = targets.folder;
+    const QString &users = targets.users, &missing = targets.missing;
     for (const QString &target : {users, missing}) {
         SCOPED_TRACE(target.toStdString());
         const QString link = folder.filePath(QStringLiteral("index.json"));
@@ -432,12 +446,10 @@ TEST(FileBytes, AnOwnerOnlyFileOfTheLongestNameIsWrittenAndItsLeftoverFound)
 TEST(FileBytes, AnOwnerOnlyOpenIsInTheFilesOwnPlace)
 {
     OpenUmask umask;
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    const QString users = folder.filePath(QStringLiteral("users.txt"));
-    ASSERT_TRUE(writeFileBytes(users, "the user's own file\n"));
-    const QString missing = folder.filePath(QStringLiteral("elsewhere/made.log"));
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(missing).path()));
+    const LinkTargets targets("made.log");
+    ASSERT_TRUE(targets.ready);
+    const QTemporaryDir &folder = targets.folder;
+    const QString &users = targets.users, &missing = targets.missing;
     const QString log = folder.filePath(QStringLiteral("chat.log"));
     const QString pipe = folder.filePath(QStringLiteral("pipe.log"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);

@@ -68,30 +68,43 @@ TEST_F(WidgetsAtADesktop, AMiddleClickPasteIsHeldToTheFieldsRule)
     EXPECT_EQ(line->text(), QStringLiteral("1234"));
 }
 
+// A window of line edits of integer ranges, each held to the rule, shown and active under the desktop's window
+// manager, so that keys through the X server reach it.
+struct RuledLines : QWidget
+{
+    RuledLines() { new QVBoxLayout(this); }
+    QLineEdit *add(const QString &text, int bottom, int top)
+    {
+        auto *edit = new QLineEdit(text);
+        edit->setValidator(new QIntValidator(bottom, top, edit));
+        layout()->addWidget(edit);
+        NumberEntryRule::apply(edit);
+        return edit;
+    }
+    bool showActive()
+    {
+        resize(360, 120);
+        show();
+        if (!QTest::qWaitForWindowExposed(this))
+            return false;
+        activateWindow();
+        return QTest::qWaitForWindowActive(this);
+    }
+};
+
 // A line edit of 0 to 65535 and one of 0 to 400, both holding 400, through the X server's keys: a 70000 pasted from
 // the clipboard with Ctrl+V and one typed key by key, and a 500 typed, are refused with the tip at the key that makes
 // them, the field keeps 400 and never shows them (its validator would wait on them: no more digits than its top);
 // 350 typed with Return is taken.
 TEST_F(WidgetsAtADesktop, ANumberNoKeyCouldBringIntoRangeIsNeverShown)
 {
-    QWidget window;
-    auto *layout = new QVBoxLayout(&window);
-    auto *port = new QLineEdit(QStringLiteral("400"));
-    port->setValidator(new QIntValidator(0, 65535, port));
-    auto *limit = new QLineEdit(QStringLiteral("400"));
-    limit->setValidator(new QIntValidator(0, 400, limit));
-    layout->addWidget(port);
-    layout->addWidget(limit);
-    NumberEntryRule::apply(port);
-    NumberEntryRule::apply(limit);
+    RuledLines window;
+    QLineEdit *port = window.add(QStringLiteral("400"), 0, 65535);
+    QLineEdit *limit = window.add(QStringLiteral("400"), 0, 400);
     QStringList shown;
     for (QLineEdit *edit : {port, limit})
         QObject::connect(edit, &QLineEdit::textChanged, edit, [&shown](const QString &text) { shown << text; });
-    window.resize(360, 120);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(window.showActive());
     DesktopMouse user(*OwnDesktop::display());
     const struct {
         const char *name;
@@ -131,21 +144,10 @@ TEST_F(WidgetsAtADesktop, ANumberNoKeyCouldBringIntoRangeIsNeverShown)
 // not refused, and taken with its minus.
 TEST_F(WidgetsAtADesktop, ARefusedPasteAndALateMinusKeepTheEntryTyped)
 {
-    QWidget window;
-    auto *layout = new QVBoxLayout(&window);
-    auto *port = new QLineEdit(QStringLiteral("400"));
-    port->setValidator(new QIntValidator(0, 65535, port));
-    auto *offset = new QLineEdit(QStringLiteral("0"));
-    offset->setValidator(new QIntValidator(-1000, 400, offset));
-    layout->addWidget(port);
-    layout->addWidget(offset);
-    NumberEntryRule::apply(port);
-    NumberEntryRule::apply(offset);
-    window.resize(360, 120);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    RuledLines window;
+    QLineEdit *port = window.add(QStringLiteral("400"), 0, 65535);
+    QLineEdit *offset = window.add(QStringLiteral("0"), -1000, 400);
+    ASSERT_TRUE(window.showActive());
     DesktopMouse user(*OwnDesktop::display());
     QGuiApplication::clipboard()->setText(QStringLiteral("70000"));
 
