@@ -582,6 +582,13 @@ void NetGateway::onWsMessage(QWebSocket *socket, const QString &text)
             QTimer::singleShot(0, this, [this]() { admitWaiting(); });
         return;
     }
+    // The page's answer to a numbered toast: it heard what its display was owed.
+    if (kind == QLatin1String("told")) {
+        const double toast = m.value(t("told")).toDouble();
+        if (link != m_wsLinks.end() && toast >= 1 && toast <= double(m_toastCounter))
+            m_unheard.heard(link->accepted, quint64(toast));
+        return;
+    }
     const QString current = channelScreens.value(channel);
     // An input that names no screen right after the connection opened would reach the engine with none
     // and be dropped: it waits for the screen the boot gives the channel.
@@ -693,12 +700,52 @@ bool NetGateway::inputCameLate(QWebSocket *socket, const QJsonObject &input, con
                                    {t("late"), dated}});
     // A held button's beats are not told again: its press was.
     if (!dated && kind != QLatin1String("jogHeartbeat"))
-        sendTo(socket, QJsonObject{{t("t"), t("toast")},
-                                   {t("text"), entry ? QStringLiteral("Not written: this page is older than the runtime. "
-                                                                      "Reload the page.")
-                                                     : QStringLiteral("Not carried out: this page is older than the "
-                                                                      "runtime. Reload the page.")}});
+        tellRefusal(socket, entry ? QStringLiteral("Not written: this page is older than the runtime. Reload the page.")
+                                  : QStringLiteral("Not carried out: this page is older than the runtime. Reload the page."));
     return true;
+}
+
+void NetGateway::tellRefusal(QWebSocket *socket, const QString &text)
+{
+    const auto link = m_wsLinks.constFind(socket);
+    if (link == m_wsLinks.constEnd())
+        return;
+    if (link->display.isEmpty()) {
+        sendTo(socket, QJsonObject{{t("t"), t("toast")}, {t("text"), text}});
+        return;
+    }
+    m_unheard.keep(link->display, link->shareKey, text, m_clock.elapsed());
+    // An input held by a silent loss comes on a connection its page gave up: the page reads the newest of its
+    // display's that was greeted.
+    QWebSocket *newest = socket;
+    quint64 newestAccepted = link->accepted;
+    for (auto it = m_wsLinks.cbegin(); it != m_wsLinks.cend(); ++it) {
+        if (!it->closing && it->display == link->display && it->shareKey == link->shareKey && it->accepted > newestAccepted
+            && greeted(socketChannels.value(it.key()))) {
+            newest = it.key();
+            newestAccepted = it->accepted;
+        }
+    }
+    tellOwed(newest, text);
+}
+
+void NetGateway::tellUnheard(QWebSocket *socket)
+{
+    const auto link = m_wsLinks.constFind(socket);
+    if (link == m_wsLinks.constEnd() || link->display.isEmpty())
+        return;
+    for (const QString &text : m_unheard.owed(link->display, link->shareKey, m_clock.elapsed()))
+        tellOwed(socket, text);
+}
+
+void NetGateway::tellOwed(QWebSocket *socket, const QString &text)
+{
+    const auto link = m_wsLinks.constFind(socket);
+    if (link == m_wsLinks.constEnd())
+        return;
+    const quint64 toast = ++m_toastCounter;
+    sendTo(socket, QJsonObject{{t("t"), t("toast")}, {t("text"), text}, {t("told"), double(toast)}});
+    m_unheard.told(link->display, link->shareKey, link->accepted, toast);
 }
 
 void NetGateway::holdEarlyInput(QWebSocket *socket, const QString &channel, const QString &text)
@@ -922,6 +969,7 @@ void NetGateway::onViewSnapshot(const ViewSnapshot &snapshot)
                                    {t("page"), m_pageMark},
                                    {t("at"), double(m_clock.elapsed())}},
                unread);
+        tellUnheard(socket);
     }
     // The messages of one view are bound by what the client left unread before them, not by the view
     // itself: a screen of many megabytes is served.

@@ -7,6 +7,7 @@
 #include <palisade/gateway/LingeringSocket.h>
 #include <palisade/gateway/ViewPatches.h>
 #include <palisade/gateway/SceneDrawings.h>
+#include <palisade/gateway/UnheardRefusals.h>
 #include <palisade/shell/RefusalSummary.h>
 
 #include <foundation/link/PeerShares.h>
@@ -239,6 +240,13 @@ private:
     // Whether an input of the kind came after the time its page named: by then the page told its operator it was
     // not confirmed, and it is not carried out (a runtime that hung, a network that held it). Logged, the page told.
     bool inputCameLate(QWebSocket *socket, const QJsonObject &input, const QString &kind);
+    // A refusal told by a toast the page answers: where the page names its display, told on the display's newest
+    // connection and again on each next one until an answer comes.
+    void tellRefusal(QWebSocket *socket, const QString &text);
+    // A display's new connection, greeted: told what its display is owed.
+    void tellUnheard(QWebSocket *socket);
+    // The toast, numbered for its answer, on the display's connection; that connection now owes the answer.
+    void tellOwed(QWebSocket *socket, const QString &text);
     void takeEarlyInput(const QString &channel);
     // Pings the connections, and closes those not heard from and those that take no bytes.
     void watchWsConnections();
@@ -423,6 +431,8 @@ private:
     SceneDrawings m_drawings;
     // Channels whose next patch carries every element: the page cleared them.
     QSet<QString> m_resyncChannels;
+    UnheardRefusals m_unheard;
+    quint64 m_toastCounter = 0;
 
     QHash<QTcpSocket *, HttpConnection> m_httpConnections;
     quint64 m_httpCounter = 0;

@@ -1893,6 +1893,76 @@ TEST_F(Gateway, AnInputThatCameAfterItsPagesTimeIsRefused)
         << box.logLines().join(QLatin1Char('\n')).right(3000).toStdString();
 }
 
+// A press of a page that names no time for it, held by a silent loss, comes on a connection the page gave up: its
+// refusal is told again on the next connection of the page's display, after its greeting, until a connection it went
+// on answers it; then no more. A display of another identity, or none, is told nothing; the toast carries nothing but
+// its text and number. A refusal that comes while a newer connection of the display is greeted is told there.
+TEST_F(Gateway, ARefusalItsPageDidNotAnswerIsToldOnTheDisplaysNextConnection)
+{
+    start();
+    const auto named = [](char digit) { return QStringLiteral("/?display=") + QString(32, QLatin1Char(digit)) + QStringLiteral("&beats=1"); };
+    const QString told = QStringLiteral("Not carried out: this page is older than the runtime. Reload the page.");
+    const auto greeted = [this](WsClient &client, const QString &target) {
+        client.answersBeats = true;
+        return client.open(gateway->wsPort(), QStringLiteral("127.0.0.1"), target) && client.waitCount("hello", 1);
+    };
+    // The toasts after the greeting, once they had the time to come.
+    const auto toastsAfterHello = [](WsClient &client, int atLeast) {
+        waitFor([&]() { return client.count("toast") >= atLeast; }, atLeast > 0 ? 10000 : 500);
+        QList<QJsonObject> toasts;
+        bool afterHello = false;
+        for (const QJsonObject &m : qAsConst(client.messages)) {
+            afterHello = afterHello || m.value(QStringLiteral("t")) == QLatin1String("hello");
+            if (m.value(QStringLiteral("t")) == QLatin1String("toast")) {
+                EXPECT_TRUE(afterHello) << client.raw.left(300).toStdString();
+                toasts.append(m);
+            }
+        }
+        return toasts;
+    };
+    auto gaveUp = std::make_unique<WsClient>();
+    ASSERT_TRUE(greeted(*gaveUp, named('a')));
+    gaveUp->send(R"({"t":"action","event":"click","elementId":"num"})");
+    ASSERT_EQ(toastsAfterHello(*gaveUp, 1).size(), 1);
+    gaveUp->socket.close();
+    ASSERT_TRUE(waitFor([&]() { return gaveUp->closed; }));
+
+    WsClient stranger;
+    ASSERT_TRUE(greeted(stranger, named('b')));
+    WsClient nameless;
+    ASSERT_TRUE(greeted(nameless, QStringLiteral("/?beats=1")));
+    for (int turn = 0; turn < 2; ++turn) {
+        SCOPED_TRACE(turn);
+        // Not answered on the first next connection either: told again on the one after.
+        WsClient next;
+        ASSERT_TRUE(greeted(next, named('a')));
+        const QList<QJsonObject> toasts = toastsAfterHello(next, 1);
+        ASSERT_EQ(toasts.size(), 1) << next.raw.left(2000).toStdString();
+        EXPECT_EQ(toasts.first().keys(), (QStringList{QStringLiteral("t"), QStringLiteral("text"), QStringLiteral("told")}));
+        EXPECT_EQ(toasts.first().value(QStringLiteral("text")).toString(), told);
+        if (turn == 1)
+            next.send(QStringLiteral(R"({"t":"told","told":%1})").arg(toasts.first().value(QStringLiteral("told")).toDouble(), 0, 'f', 0).toUtf8());
+        spinFor(200);
+    }
+    WsClient after;
+    ASSERT_TRUE(greeted(after, named('a')));
+    EXPECT_TRUE(toastsAfterHello(after, 0).isEmpty()) << after.raw.left(2000).toStdString();
+    EXPECT_TRUE(toastsAfterHello(stranger, 0).isEmpty()) << stranger.raw.left(2000).toStdString();
+    EXPECT_TRUE(toastsAfterHello(nameless, 0).isEmpty()) << nameless.raw.left(2000).toStdString();
+
+    // The older connection of the display still open beside a newer one that was greeted: told on the newer.
+    WsClient older;
+    ASSERT_TRUE(greeted(older, named('c')));
+    WsClient newer;
+    ASSERT_TRUE(greeted(newer, named('c')));
+    older.send(R"({"t":"enter","elementId":"num","value":7,"entry":1})");
+    const QList<QJsonObject> toasts = toastsAfterHello(newer, 1);
+    ASSERT_EQ(toasts.size(), 1) << newer.raw.left(2000).toStdString();
+    EXPECT_EQ(toasts.first().value(QStringLiteral("text")).toString(),
+              QStringLiteral("Not written: this page is older than the runtime. Reload the page."));
+    EXPECT_TRUE(toastsAfterHello(older, 0).isEmpty()) << older.raw.left(2000).toStdString();
+}
+
 // A display watching a trend is sent a view several times a second: one in which nothing it shows changed sends it
 // no patch, and its session message goes again only once the session changed (a login).
 TEST_F(Gateway, AViewInWhichNothingChangedSendsNothing)

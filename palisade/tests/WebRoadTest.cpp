@@ -730,6 +730,56 @@ TEST_F(WebRoad, APageThatNamesNoTimeForItsInputsIsToldAndCarriesNoneOut)
         << logLines(dir, "ui |write|SET").toStdString();
 }
 
+// Such a page's press in the first seconds of a silent loss (the network between it and the runtime holds what it is
+// given): the page gives that connection up, the press comes on it once the network is back and is refused there;
+// the page is told on the connection it opens next, and nothing is carried out.
+TEST_F(WebRoad, APressOfAPageThatNamesNoTimeHeldByASilentLossIsToldOnItsNextConnection)
+{
+    writeRoadPack(pack, plc.port, httpPort, wsPort, "full", R"(,"hostNames":["127.0.0.2"])");
+    writeScreensPack(pack, plc.port,
+                     R"({"id":"t1","type":"Label","x":20,"y":20,"w":200,"h":30,"bindings":[{"prop":"text","var":"T1"}]},)"
+                     R"({"id":"set","type":"Button","x":20,"y":70,"w":120,"h":40,"props":{"text":"Set"},)"
+                     R"("actions":[{"cmd":"write","var":"SET","value":1}]})",
+                     R"({"id":"in","type":"Label","x":300,"y":20,"w":120,"h":40,"props":{"text":"inside"}})",
+                     {{"SET", "INT", 20}});
+    if (HasFatalFailure())
+        return;
+    Runtime runtime(dir, pack, httpPort);
+    ASSERT_TRUE(runtime.ok) << runtime.process.readAll().toStdString();
+    HeldRelay relay;
+    ASSERT_TRUE(relay.start(httpPort, wsPort)) << relay.startFailure().toStdString();
+    BrowserPage page;
+    ASSERT_TRUE(page.open(httpPort, {}, "127.0.0.2")) << page.openFailure();
+    ASSERT_EQ(plc.command("set 0 1235"), "ok");
+    ASSERT_EQ(page.command("wait t1 1235 90000", 100000), "ok");
+    ASSERT_EQ(page.command("undated on", 10000), "ok");
+    page.command("toasts 0", 10000);
+
+    ASSERT_EQ(relay.command("hold", 10000), "ok");
+    EXPECT_EQ(page.command("click set dismiss", 30000), "nodialog");
+    EXPECT_EQ(page.command("stale 15000", 20000), "ok");
+    page.command("toasts 1000", 10000);
+    ASSERT_EQ(relay.command("pass", 10000), "ok");
+
+    EXPECT_EQ(page.command("fresh 60000", 70000), "ok");
+    EXPECT_TRUE(waitFor([&] { return !logLines(dir, "WS action input from .* into set not carried out: its page names no time").isEmpty(); },
+                        30000))
+        << logLines(dir, "WS ").toStdString();
+    const QString refused = QStringLiteral("Not carried out: this page is older than the runtime. Reload the page.");
+    QStringList told;
+    EXPECT_TRUE(waitFor([&] {
+        for (const QJsonValue &toast : QJsonDocument::fromJson(page.command("toasts 0", 10000).mid(7)).array())
+            told.append(toast.toString());
+        return told.contains(refused);
+    }, 20000)) << told.join(QLatin1Char('|')).toStdString() << '\n' << logLines(dir, "WS ").toStdString();
+    if (!QuorvantisTest::screenshotFolder().isEmpty())
+        page.command(("shot " + QDir(QuorvantisTest::screenshotFolder()).filePath(QStringLiteral("web-page-older-press-told-later.png"))).toUtf8(),
+                     20000);
+    EXPECT_EQ(told.count(refused), 1) << told.join(QLatin1Char('|')).toStdString();
+    QTest::qWait(1500);
+    EXPECT_EQ(plc.registers(20, 1), QList<int>({0})) << logLines(dir, "ui |write|SET").toStdString();
+}
+
 // The runtime is updated under an open display (stopped, and its new version started on the same pack and ports):
 // the display, back on the same runtime, stays as it is; back on the updated one, it loads the new runtime's page
 // and shows the screen it was on.

@@ -1570,6 +1570,8 @@
       if (resized && m.delta === true) render(Object.keys(shown).map(function (id) { return shown[id]; }), true);
     } else if (m.t === 'toast') {
       showToast(m.offline ? 'Communication offline' : m.text);
+      // A numbered one is told again on the next connection until the page says it showed it.
+      if (m.told !== undefined) send({ t: 'told', told: m.told });
     } else if (m.t === 'nav' || m.t === 'reload') {
       releaseAll();
       screenBox.textContent = '';

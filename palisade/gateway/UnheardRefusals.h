@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+namespace Hmi {
+
+// Refusals a display's page may not have heard: one told on a connection its page had given up (an input held by
+// a silent loss that came once it ended) is told again on the display's next connection, until a connection its
+// toast went on answers it. Kept by the identity the page names and the peer it came from: the identity is named in
+// clear, so a client of another peer naming it is told nothing and takes nothing, and what is kept is bounded in
+// count and age, as any client may name any number of identities.
+class UnheardRefusals
+{
+public:
+    // A refusal of the display's input, to be told.
+    void keep(const QString &display, const QString &peer, const QString &text, qint64 nowMs);
+    // What the display is owed now, oldest first.
+    QStringList owed(const QString &display, const QString &peer, qint64 nowMs);
+    // The last of what it is owed went on the connection (its accept order) as the toast numbered `toast`.
+    void told(const QString &display, const QString &peer, quint64 connection, quint64 toast);
+    // The page of the connection answered the toast numbered `toast`: what that toast ended is heard.
+    void heard(quint64 connection, quint64 toast);
+    int size() const { return int(m_owed.size()); }
+
+    static constexpr int kMaxDisplays = 64;
+    // One peer naming ever new identities takes the places of its own older ones, not those of other peers.
+    static constexpr int kMaxPerPeer = 8;
+    static constexpr int kMaxTexts = 4;
+    static constexpr qint64 kKeptMs = 10 * 60 * 1000;
+
+private:
+    struct Owed
+    {
+        QString display;
+        QString peer;
+        QStringList texts;
+        qint64 keptMs = 0;
+        // Where it was told last, and by which toast; 0 while it was not.
+        quint64 connection = 0;
+        quint64 toast = 0;
+    };
+    int indexOf(const QString &display, const QString &peer) const;
+    void forgetStale(qint64 nowMs);
+    // Oldest first.
+    QVector<Owed> m_owed;
+};
+
+} // namespace Hmi

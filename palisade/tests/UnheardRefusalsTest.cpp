@@ -1,0 +1,71 @@
+#include <palisade/gateway/UnheardRefusals.h>
+
+#include <gtest/gtest.h>
+
+using Hmi::UnheardRefusals;
+
+namespace {
+
+const QString kDisplay = QString(32, QLatin1Char('a'));
+const QString kPeer = QStringLiteral("local|operator");
+
+} // namespace
+
+// What a display is owed stays until the connection its last toast went on answers that toast: an answer on another
+// connection, to an older toast, or from another peer naming the identity ends nothing, and that peer is owed nothing.
+TEST(UnheardRefusals, WhatADisplayIsOwedIsKeptUntilItsLastToastIsAnswered)
+{
+    UnheardRefusals kept;
+    kept.keep(kDisplay, kPeer, QStringLiteral("carried"), 0);
+    kept.keep(kDisplay, kPeer, QStringLiteral("written"), 10);
+    kept.keep(kDisplay, kPeer, QStringLiteral("carried"), 20);
+    EXPECT_EQ(kept.owed(kDisplay, kPeer, 30), (QStringList{QStringLiteral("written"), QStringLiteral("carried")}));
+    EXPECT_TRUE(kept.owed(kDisplay, QStringLiteral("local|other"), 30).isEmpty());
+    EXPECT_TRUE(kept.owed(QString(32, QLatin1Char('b')), kPeer, 30).isEmpty());
+    kept.heard(1, 1);
+    kept.told(kDisplay, kPeer, 1, 1);
+    kept.told(kDisplay, kPeer, 1, 2);
+    struct Answer
+    {
+        quint64 connection;
+        quint64 toast;
+    };
+    for (const Answer &answer : {Answer{2, 2}, Answer{1, 1}, Answer{1, 3}, Answer{0, 0}}) {
+        kept.heard(answer.connection, answer.toast);
+        EXPECT_EQ(kept.owed(kDisplay, kPeer, 40).size(), 2) << answer.connection << ' ' << answer.toast;
+    }
+    kept.heard(1, 2);
+    EXPECT_TRUE(kept.owed(kDisplay, kPeer, 40).isEmpty());
+    EXPECT_EQ(kept.size(), 0);
+
+    for (int i = 0; i < 10; ++i)
+        kept.keep(kDisplay, kPeer, QString::number(i), 50);
+    EXPECT_EQ(kept.owed(kDisplay, kPeer, 50), (QStringList{QStringLiteral("6"), QStringLiteral("7"), QStringLiteral("8"),
+                                                           QStringLiteral("9")}));
+}
+
+// Identities are named in clear: a display with no next connection, a peer naming ever new identities and many peers
+// each keep at most what the bounds allow, a peer's flood takes no other peer's place, and a refusal past its age
+// is told no more.
+TEST(UnheardRefusals, WhatIsKeptIsBoundedInCountAndAge)
+{
+    UnheardRefusals kept;
+    kept.keep(kDisplay, kPeer, QStringLiteral("told"), 0);
+    for (int i = 0; i < 1000; ++i)
+        kept.keep(QStringLiteral("%1").arg(i, 32, 16, QLatin1Char('0')), QStringLiteral("local|flood"), QStringLiteral("x"), 1);
+    EXPECT_EQ(kept.size(), 1 + UnheardRefusals::kMaxPerPeer);
+    EXPECT_EQ(kept.owed(kDisplay, kPeer, 2), QStringList{QStringLiteral("told")});
+    for (int i = 0; i < 1000; ++i)
+        kept.keep(kDisplay, QStringLiteral("10.0.%1.%2").arg(i / 256).arg(i % 256), QStringLiteral("x"), 3);
+    EXPECT_EQ(kept.size(), UnheardRefusals::kMaxDisplays);
+
+    UnheardRefusals aging;
+    aging.keep(kDisplay, kPeer, QStringLiteral("told"), 1000);
+    EXPECT_EQ(aging.owed(kDisplay, kPeer, 1000 + UnheardRefusals::kKeptMs).size(), 1);
+    EXPECT_TRUE(aging.owed(kDisplay, kPeer, 1001 + UnheardRefusals::kKeptMs).isEmpty());
+    EXPECT_EQ(aging.size(), 0);
+    // A refusal again keeps the display's others as long.
+    aging.keep(kDisplay, kPeer, QStringLiteral("first"), 0);
+    aging.keep(kDisplay, kPeer, QStringLiteral("second"), UnheardRefusals::kKeptMs);
+    EXPECT_EQ(aging.owed(kDisplay, kPeer, 2 * UnheardRefusals::kKeptMs).size(), 2);
+}
