@@ -3,12 +3,14 @@
 #include <palisade/entry/PortWait.h>
 #include <services/common/ListenAddress.h>
 
+#include <foundation/link/SocketTables.h>
 #include <hmi-schema/HmiSecretHash.h>
 
 #include <MissingPeer.h>
 #include <services/mqtt/tests/MosquittoBroker.h>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -26,8 +28,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
+#include <utility>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -552,9 +556,24 @@ TEST(Program, ARuntimeStartedAgainAtOnceWaitsForTheOneThatStops)
 
 namespace {
 
+enum class TimeWait { Kept, NotKept, NoConnection };
+
+// Whether the kernel's table holds the TIME_WAIT of the connection from `from` to `to`: one whose table of
+// closed connections is full closes the connection outright and keeps none.
+bool timeWaitStands(const sockaddr_in &from, const sockaddr_in &to)
+{
+    const QHostAddress local(ntohl(from.sin_addr.s_addr));
+    const QHostAddress remote(ntohl(to.sin_addr.s_addr));
+    const auto rows = tcpSocketRows();
+    return std::any_of(rows.cbegin(), rows.cend(), [&](const SocketTableRow &row) {
+        return row.state == kSocketTimeWait && row.local == local && row.localPort == ntohs(from.sin_port)
+               && row.remote == remote && row.remotePort == ntohs(to.sin_port);
+    });
+}
+
 // A connection from 127.0.0.x:port to a listener of its own that this side closes first, so that its
 // TIME_WAIT stays on that address and port; reuse lets it leave one there again while one waits.
-bool leaveTimeWait(quint32 host, int port, bool reuse)
+TimeWait leaveTimeWait(quint32 host, int port, bool reuse)
 {
     const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -582,8 +601,33 @@ bool leaveTimeWait(quint32 host, int port, bool reuse)
     }
     if (listener >= 0)
         ::close(listener);
-    return ok;
+    if (!ok)
+        return TimeWait::NoConnection;
+    // The peer's closing reaches this side's socket on the kernel's own time on a busy machine.
+    const QDeadlineTimer deadline(1000);
+    while (!timeWaitStands(from, to)) {
+        if (deadline.hasExpired())
+            return TimeWait::NotKept;
+        QThread::msleep(50); // a table of /proc is read whole, tens of thousands of rows on a busy machine
+    }
+    return TimeWait::Kept;
 }
+
+// Leaves a TIME_WAIT on 127.0.0.x:port that the kernel keeps: a full table frees room as its oldest pass, so
+// a few tries a while apart are made before the kernel is taken to keep none.
+TimeWait leaveKeptTimeWait(quint32 host, int port, bool reuse)
+{
+    TimeWait left = TimeWait::NotKept;
+    for (int attempt = 0; attempt < 10 && left == TimeWait::NotKept; ++attempt) {
+        if (attempt > 0)
+            QThread::msleep(500);
+        left = leaveTimeWait(host, port, reuse);
+    }
+    return left;
+}
+
+const char *const kNoTimeWaitKept = "the kernel keeps no TIME_WAIT now: its table of closed connections is full "
+                                    "(net.ipv4.tcp_max_tw_buckets), so there is no closed connection to wait for";
 
 constexpr quint32 kLoopback2 = 0x7F000002;
 
@@ -594,7 +638,10 @@ constexpr quint32 kLoopback2 = 0x7F000002;
 TEST(PortWait, OnlySocketsOnTheListenAddressCount)
 {
     const int port = freePort();
-    ASSERT_TRUE(leaveTimeWait(kLoopback2, port, false));
+    const TimeWait left = leaveKeptTimeWait(kLoopback2, port, false);
+    ASSERT_NE(left, TimeWait::NoConnection);
+    if (left == TimeWait::NotKept)
+        GTEST_SKIP() << kNoTimeWaitKept;
     const struct
     {
         const char *listen;
@@ -636,13 +683,23 @@ TEST(Program, APortHeldOnlyByAClosedConnectionIsWaitedFor)
 {
     LogSandbox box;
     const int port = freePort();
-    ASSERT_TRUE(leaveTimeWait(INADDR_LOOPBACK, port, false));
+    // The first is the runtime's to wait for; the others, left again and again on 127.0.0.2, are not.
+    for (const auto &[host, reuse] : {std::pair{quint32(INADDR_LOOPBACK), false}, std::pair{kLoopback2, true}}) {
+        const TimeWait left = leaveKeptTimeWait(host, port, reuse);
+        ASSERT_NE(left, TimeWait::NoConnection);
+        if (left == TimeWait::NotKept)
+            GTEST_SKIP() << kNoTimeWaitKept;
+    }
     std::atomic<bool> stop{false};
     std::atomic<int> left{0};
+    std::atomic<int> dropped{0};
     std::thread elsewhere([&] {
         while (!stop) {
-            if (leaveTimeWait(kLoopback2, port, true))
+            const TimeWait made = leaveTimeWait(kLoopback2, port, true);
+            if (made == TimeWait::Kept)
                 ++left;
+            else if (made == TimeWait::NotKept)
+                ++dropped;
             QThread::msleep(300);
         }
     });
@@ -664,13 +721,16 @@ TEST(Program, APortHeldOnlyByAClosedConnectionIsWaitedFor)
                         120000));
     stop = true;
     elsewhere.join();
-    EXPECT_GT(left.load(), 10);
     EXPECT_EQ(runtime.state(), QProcess::Running) << readText(box.logPath()).toStdString();
     EXPECT_EQ(httpRequest(quint16(http), "/api/health").code(), 200);
     runtime.terminate();
     EXPECT_TRUE(runtime.waitForFinished(20000));
     EXPECT_TRUE(box.logged(QStringLiteral("FILE_TR :%1").arg(port))) << readText(box.logPath()).toStdString();
     EXPECT_FALSE(box.logged(QStringLiteral("taken by another program")));
+    if (left <= 10 && dropped > 0)
+        GTEST_SKIP() << "the kernel's table of closed connections is full (net.ipv4.tcp_max_tw_buckets): it kept "
+                     << left << " of the " << left + dropped << " TIME_WAITs left on 127.0.0.2 meanwhile";
+    EXPECT_GT(left.load(), 10);
 }
 
 // A runtime whose pack transfer or display port another program holds, a plain listener or a runtime of another
