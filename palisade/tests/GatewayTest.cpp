@@ -1963,6 +1963,109 @@ TEST_F(Gateway, ARefusalItsPageDidNotAnswerIsToldOnTheDisplaysNextConnection)
     EXPECT_TRUE(toastsAfterHello(older, 0).isEmpty()) << older.raw.left(2000).toStdString();
 }
 
+// Every input an older page sends untimed, sent on a connection its page then gave up: those refused with a toast
+// are told on the display's next connection with the same text, a held button's beat and a let-go (never told)
+// leave nothing owed.
+TEST_F(Gateway, EachUntimedInputRefusedUnheardIsToldOnTheDisplaysNextConnection)
+{
+    start();
+    const QString carried = QStringLiteral("Not carried out: this page is older than the runtime. Reload the page.");
+    const QString written = QStringLiteral("Not written: this page is older than the runtime. Reload the page.");
+    struct Case
+    {
+        QByteArray input;
+        QString told; // "" when nothing is
+    };
+    const QList<Case> cases = {
+        {R"({"t":"action","event":"click","elementId":"num"})", carried},
+        {R"({"t":"action","event":"slide","elementId":"sl","value":5,"input":3})", carried},
+        {R"({"t":"action","event":"nudge","elementId":"sl","value":1})", carried},
+        {R"({"t":"momentary","elementId":"m","phase":"press"})", carried},
+        {R"({"t":"goto","screenId":"Second"})", carried},
+        {R"({"t":"popup","screenId":"Pop"})", carried},
+        {R"({"t":"closepopup"})", carried},
+        {R"({"t":"recipe","op":"load","id":"r1"})", carried},
+        {R"({"t":"retry"})", carried},
+        {R"({"t":"enter","elementId":"num","value":7,"entry":2})", written},
+        {R"({"t":"jogHeartbeat","elementId":"m"})", QString()},
+        {R"({"t":"momentary","elementId":"m","phase":"release"})", QString()},
+    };
+    const QByteArray marker = R"({"t":"declined","event":"enter","elementId":"marker"})";
+    QSignalSpy events(gateway.get(), &NetGateway::uiEventRequested);
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.input.toStdString());
+        const QString target = QStringLiteral("/?display=%1&beats=1").arg(++n, 32, 16, QLatin1Char('0'));
+        {
+            WsClient gaveUp;
+            gaveUp.answersBeats = true;
+            ASSERT_TRUE(gaveUp.open(gateway->wsPort(), QStringLiteral("127.0.0.1"), target));
+            ASSERT_TRUE(gaveUp.waitCount("hello", 1));
+            events.clear();
+            gaveUp.send(c.input);
+            gaveUp.send(marker);
+            ASSERT_TRUE(waitFor([&]() {
+                return !events.isEmpty() && events.last().at(0).value<Hmi::UiEvent>().elementId == QLatin1String("marker");
+            }));
+            gaveUp.socket.close();
+            ASSERT_TRUE(waitFor([&]() { return gaveUp.closed; }));
+        }
+        WsClient next;
+        next.answersBeats = true;
+        ASSERT_TRUE(next.open(gateway->wsPort(), QStringLiteral("127.0.0.1"), target));
+        ASSERT_TRUE(next.waitCount("hello", 1));
+        if (c.told.isEmpty()) {
+            spinFor(300);
+            EXPECT_EQ(next.count("toast"), 0) << next.raw.left(2000).toStdString();
+        } else {
+            ASSERT_TRUE(next.waitCount("toast", 1));
+            EXPECT_EQ(next.count("toast"), 1);
+            EXPECT_EQ(next.last("toast").value(QStringLiteral("text")).toString(), c.told);
+        }
+    }
+}
+
+// The identity a page names is in clear: another account naming it while the display is owed a refusal is greeted as
+// any display and told nothing, and its answers to toasts it guesses settle nothing; the display's own next
+// connection is told.
+TEST_F(Gateway, AnotherAccountNamingADisplaysIdentityIsToldNothingOfItAndTakesNothing)
+{
+    const QuorvantisTest::OtherAccount other;
+    if (!other.available())
+        QUORVANTIS_MISSING_PEER(other.problem().toStdString());
+    start();
+    const QString target = QStringLiteral("/?display=") + QString(32, QLatin1Char('e')) + QStringLiteral("&beats=1");
+    {
+        WsClient gaveUp;
+        ASSERT_TRUE(gaveUp.open(gateway->wsPort(), QStringLiteral("127.0.0.1"), target));
+        ASSERT_TRUE(gaveUp.waitCount("hello", 1));
+        gaveUp.send(R"({"t":"action","event":"click","elementId":"num"})");
+        ASSERT_TRUE(gaveUp.waitCount("toast", 1));
+        gaveUp.socket.close();
+        ASSERT_TRUE(waitFor([&]() { return gaveUp.closed; }));
+    }
+    // A handshake and, masked with a key of zeros, answers to the first toasts the gateway may have numbered.
+    QByteArray bytes = "GET " + target.toLatin1() + " HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(gateway->wsPort())
+                       + "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+                         "Sec-WebSocket-Version: 13\r\n\r\n";
+    for (int toast = 1; toast <= 20; ++toast) {
+        const QByteArray answer = R"({"t":"told","told":)" + QByteArray::number(toast) + '}';
+        bytes += char(0x81);
+        bytes += char(0x80 | answer.size());
+        bytes += QByteArray(4, '\0') + answer;
+    }
+    const QByteArray heard = QByteArray::fromHex(
+        other.run(QStringLiteral("/usr/bin/python3"), QuorvantisTest::peerScript("tcp", gateway->wsPort(), bytes)).split(' ').value(0));
+    EXPECT_TRUE(heard.contains(R"("t":"hello")")) << heard.left(500).toStdString();
+    EXPECT_FALSE(heard.contains("toast")) << heard.toStdString();
+
+    WsClient own;
+    ASSERT_TRUE(own.open(gateway->wsPort(), QStringLiteral("127.0.0.1"), target));
+    ASSERT_TRUE(own.waitCount("toast", 1)) << own.raw.left(2000).toStdString();
+    EXPECT_EQ(own.last("toast").value(QStringLiteral("text")).toString(),
+              QStringLiteral("Not carried out: this page is older than the runtime. Reload the page."));
+}
+
 // A display watching a trend is sent a view several times a second: one in which nothing it shows changed sends it
 // no patch, and its session message goes again only once the session changed (a login).
 TEST_F(Gateway, AViewInWhichNothingChangedSendsNothing)

@@ -730,18 +730,20 @@ TEST_F(WebRoad, APageThatNamesNoTimeForItsInputsIsToldAndCarriesNoneOut)
         << logLines(dir, "ui |write|SET").toStdString();
 }
 
-// Such a page's press in the first seconds of a silent loss (the network between it and the runtime holds what it is
-// given): the page gives that connection up, the press comes on it once the network is back and is refused there;
-// the page is told on the connection it opens next, and nothing is carried out.
+// Such a page's press and entry in the first seconds of a silent loss (the network between it and the runtime holds
+// what it is given): the page gives that connection up, they come on it once the network is back and are refused
+// there; the page is told each once on the connection it opens next, and nothing is carried out.
 TEST_F(WebRoad, APressOfAPageThatNamesNoTimeHeldByASilentLossIsToldOnItsNextConnection)
 {
     writeRoadPack(pack, plc.port, httpPort, wsPort, "full", R"(,"hostNames":["127.0.0.2"])");
     writeScreensPack(pack, plc.port,
                      R"({"id":"t1","type":"Label","x":20,"y":20,"w":200,"h":30,"bindings":[{"prop":"text","var":"T1"}]},)"
                      R"({"id":"set","type":"Button","x":20,"y":70,"w":120,"h":40,"props":{"text":"Set"},)"
-                     R"("actions":[{"cmd":"write","var":"SET","value":1}]})",
+                     R"("actions":[{"cmd":"write","var":"SET","value":1}]},)"
+                     R"({"id":"sp","type":"Numeric","x":20,"y":250,"w":200,"h":30,"props":{"min":0,"max":100,"decimals":1},)"
+                     R"("bindings":[{"prop":"value","var":"SP"}]})",
                      R"({"id":"in","type":"Label","x":300,"y":20,"w":120,"h":40,"props":{"text":"inside"}})",
-                     {{"SET", "INT", 20}});
+                     {{"SP", "REAL", 10}, {"SET", "INT", 20}});
     if (HasFatalFailure())
         return;
     Runtime runtime(dir, pack, httpPort);
@@ -757,27 +759,33 @@ TEST_F(WebRoad, APressOfAPageThatNamesNoTimeHeldByASilentLossIsToldOnItsNextConn
 
     ASSERT_EQ(relay.command("hold", 10000), "ok");
     EXPECT_EQ(page.command("click set dismiss", 30000), "nodialog");
+    ASSERT_EQ(page.command("enter sp 55", 30000), "ok");
     EXPECT_EQ(page.command("stale 15000", 20000), "ok");
     page.command("toasts 1000", 10000);
     ASSERT_EQ(relay.command("pass", 10000), "ok");
 
     EXPECT_EQ(page.command("fresh 60000", 70000), "ok");
-    EXPECT_TRUE(waitFor([&] { return !logLines(dir, "WS action input from .* into set not carried out: its page names no time").isEmpty(); },
+    EXPECT_TRUE(waitFor([&] { return !logLines(dir, "WS entry from .* into sp not written: its page names no time").isEmpty(); },
                         30000))
         << logLines(dir, "WS ").toStdString();
-    const QString refused = QStringLiteral("Not carried out: this page is older than the runtime. Reload the page.");
+    const QStringList refused = {QStringLiteral("Not carried out: this page is older than the runtime. Reload the page."),
+                                 QStringLiteral("Not written: this page is older than the runtime. Reload the page.")};
     QStringList told;
     EXPECT_TRUE(waitFor([&] {
         for (const QJsonValue &toast : QJsonDocument::fromJson(page.command("toasts 0", 10000).mid(7)).array())
             told.append(toast.toString());
-        return told.contains(refused);
+        return told.contains(refused.at(0)) && told.contains(refused.at(1));
     }, 20000)) << told.join(QLatin1Char('|')).toStdString() << '\n' << logLines(dir, "WS ").toStdString();
     if (!QuorvantisTest::screenshotFolder().isEmpty())
         page.command(("shot " + QDir(QuorvantisTest::screenshotFolder()).filePath(QStringLiteral("web-page-older-press-told-later.png"))).toUtf8(),
                      20000);
-    EXPECT_EQ(told.count(refused), 1) << told.join(QLatin1Char('|')).toStdString();
     QTest::qWait(1500);
+    for (const QJsonValue &toast : QJsonDocument::fromJson(page.command("toasts 0", 10000).mid(7)).array())
+        told.append(toast.toString());
+    for (const QString &text : refused)
+        EXPECT_EQ(told.count(text), 1) << told.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(plc.registers(20, 1), QList<int>({0})) << logLines(dir, "ui |write|SET").toStdString();
+    EXPECT_EQ(plc.registers(10, 2), QList<int>({0, 0})) << logLines(dir, "ui |write|SP").toStdString();
 }
 
 // The runtime is updated under an open display (stopped, and its new version started on the same pack and ports):
