@@ -284,8 +284,9 @@ void HmiFileTransfer::onNewConnection()
                                          .arg(peer.text());
                 // A flood of them is told once a minute with its count.
                 warnRefusal(QStringLiteral("account"), socket->peerAddress(), line);
-                socket->abort();
-                socket->deleteLater();
+                m_turnedAway.turnAway(socket, Link::ResultWriteDenied,
+                                      QStringLiteral("%1 is not the runtime's account and no transfer key is set")
+                                          .arg(peer.text()));
                 continue;
             }
             account = peer.text();
@@ -301,8 +302,7 @@ void HmiFileTransfer::onNewConnection()
                         QStringLiteral("FILE_TR refused client %1:%2 while a transfer is active")
                             .arg(peerText(socket))
                             .arg(socket->peerPort()));
-            socket->close();
-            socket->deleteLater();
+            m_turnedAway.turnAway(socket, Link::ResultFileBusy, QStringLiteral("a transfer is active"));
         }
     }
 }

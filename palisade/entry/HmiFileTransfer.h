@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TurnedAwayClients.h"
+
 #include <palisade/shell/RefusalSummary.h>
 
 #include <foundation/link/LinkProtocol.h>
@@ -34,7 +36,8 @@ class QThread;
 // served, newcomers wait; one that speaks takes the place of a served client
 // that has no upload under way and advanced nothing for
 // kUnauthenticatedHoldMs (or sent nothing within kFirstFrameGraceMs).
-// An upload under way keeps its place: newcomers are refused meanwhile.
+// An upload under way keeps its place: newcomers are refused meanwhile. A newcomer refused (of another account
+// without a key, or beside an upload under way) is told why; one that gave its place to another is closed silently.
 //
 // When the runtime loads what it receives, the transfer's end is answered
 // with the load's result: 0 once the pack loaded, else kLoadRefused followed
@@ -68,7 +71,7 @@ public:
     static constexpr int kHeldToldMs = 2 * 60 * 1000;
     // The end's status when the saved pack did not load.
     static constexpr quint8 kLoadRefused = Link::ResultReturnError;
-    static constexpr int kMaxReasonBytes = 1024;
+    static constexpr int kMaxReasonBytes = TurnedAwayClients::kMaxReasonBytes;
 
     // Touched only on the writer thread.
     class PackWriter
@@ -184,6 +187,7 @@ private:
     bool m_challengeAnswered = false;
     bool m_challengeSpent = false;
     Hmi::RefusalSummary m_refusals;
+    TurnedAwayClients m_turnedAway;
     QTcpServer *m_server = nullptr;
     quint16 m_portInUse = 0;
     QTcpSocket *m_client = nullptr;

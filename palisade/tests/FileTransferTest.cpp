@@ -607,11 +607,16 @@ TEST_F(Transfer, WithoutAKeyOnlyTheRuntimesOwnAccountSends)
     announced.attributes = PackUploadInfo::AttrMd5;
     announced.name = "HMI";
     const QByteArray infoFrame = linkFrameEncode(Link::FileClass, Link::FileDownloadPrepare, announced.encode());
+    // Told why as it comes and again in answer to its record, then closed.
+    const QByteArray told = linkFrameEncode(
+        Link::FileClass, Link::FileDownloadPrepare,
+        char(Link::ResultWriteDenied)
+            + QStringLiteral("uid %1 is not the runtime's account and no transfer key is set").arg(otherAccount.uid()).toUtf8());
     for (int attempt = 0; attempt < 2; ++attempt)
         EXPECT_EQ(otherAccount.run(QStringLiteral("/usr/bin/python3"),
                                    QuorvantisTest::peerScript("tcp", quint16(port), infoFrame))
                       .trimmed(),
-                  QByteArray("closed"));
+                  (told + told).toHex() + " closed");
     // The second refusal waits to be told with its count.
     EXPECT_EQ(countLines(box, QStringLiteral("FILE_TR refused client 127.0.0.1:")), 1);
     EXPECT_TRUE(box.loggedAt(QStringLiteral("warn"), QStringLiteral("FILE_TR refused client 127.0.0.1:")));

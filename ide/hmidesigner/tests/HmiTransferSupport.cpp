@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -15,6 +16,10 @@
 #include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <OtherAccount.h>
+
+#include <unistd.h>
 
 bool waitFor(const std::function<bool()> &condition, int boundMs)
 {
@@ -152,8 +157,24 @@ SimulationEnvironment::~SimulationEnvironment()
         qunsetenv(entry.first);
 }
 
+namespace {
+
+// The folder and all below it become the account's.
+void giveTree(const QString &root, const QuorvantisTest::OtherAccount &account)
+{
+    QStringList paths{root};
+    QDirIterator entries(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                         QDirIterator::Subdirectories);
+    while (entries.hasNext())
+        paths.append(entries.next());
+    for (const QString &path : paths)
+        EXPECT_EQ(::lchown(QFile::encodeName(path).constData(), account.uid(), account.gid()), 0) << path.toStdString();
+}
+
+} // namespace
+
 Panel::Panel(const QString &root, const QByteArray &firstPack, int transferPort, const QByteArray &key,
-             quint16 gatewayHttpPort)
+             quint16 gatewayHttpPort, const QuorvantisTest::OtherAccount *account)
     : slot(root + QStringLiteral("/slot")), log(root + QStringLiteral("/palisade.log")),
       httpPort(gatewayHttpPort ? gatewayHttpPort : freePort()), wsPort(freePort())
 {
@@ -171,10 +192,18 @@ Panel::Panel(const QString &root, const QByteArray &firstPack, int transferPort,
     process.setProcessEnvironment(env);
     // The display's ports are fixed at the start: a pack loaded later would name its own (8080 by default), which a
     // runtime of a test running beside this one may hold.
-    process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/palisade"),
-                  {QStringLiteral("--no-local"), QStringLiteral("--pack"), slot, QStringLiteral("--transfer-port"),
-                   QString::number(transferPort), QStringLiteral("--http-port"), QString::number(httpPort),
-                   QStringLiteral("--ws-port"), QString::number(wsPort)});
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/palisade");
+    const QStringList arguments{QStringLiteral("--no-local"), QStringLiteral("--pack"), slot,
+                                QStringLiteral("--transfer-port"), QString::number(transferPort),
+                                QStringLiteral("--http-port"), QString::number(httpPort), QStringLiteral("--ws-port"),
+                                QString::number(wsPort)};
+    if (account) {
+        writeText(log, QByteArray());
+        giveTree(root, *account);
+        account->start(&process, program, arguments);
+    } else {
+        process.start(program, arguments);
+    }
     ok = process.waitForStarted(10000)
          && waitFor([&] { return countOf(log, QStringLiteral("FILE_TR :%1").arg(transferPort)) > 0; });
 }

@@ -60,13 +60,18 @@ private:
     QList<QPair<const char *, QString>> m_variables;
 };
 
+namespace QuorvantisTest {
+class OtherAccount;
+}
+
 // palisade as a panel: its slot holds a first pack and runtime.json with free
 // gateway ports (the HTTP port given, when it is); it takes packs under the key
 // on the transfer port. Without a first pack it idles on the default ports.
+// Run as another account when one is given, which then owns all under root.
 struct Panel
 {
     Panel(const QString &root, const QByteArray &firstPack, int transferPort, const QByteArray &key,
-          quint16 gatewayHttpPort = 0);
+          quint16 gatewayHttpPort = 0, const QuorvantisTest::OtherAccount *account = nullptr);
     ~Panel();
     int packsLoaded() const;
 

@@ -65,6 +65,7 @@
 #include <memory>
 #include <thread>
 #include <MissingPeer.h>
+#include <OtherAccount.h>
 
 namespace {
 
@@ -619,9 +620,9 @@ TEST_F(HmiTransferTest, ADownloadWhosePlaceNewcomersTookBeforeItsRecordWasReadGo
 
 namespace {
 
-// A relay on 127.0.0.1 between the IDE and a runtime's transfer port that passes every connection through and, once
-// armed, cuts the first one whose sender's end of a download (the end frame) it passed: the runtime takes the end,
-// its answer never reaches the sender.
+// A relay on 127.0.0.1 between the IDE and a runtime's transfer port that passes every connection through, one at a
+// time, and cuts the first one whose sender's end of a download (the end frame) it passed: the runtime takes the end,
+// its answer never reaches the sender. It counts the connections it took.
 class EndCuttingRelay
 {
 public:
@@ -647,6 +648,7 @@ public:
     }
     int port() const { return m_port; }
     bool cut() const { return m_cut; }
+    int connections() const { return m_connections; }
 
 private:
     static int connectTo(int port)
@@ -681,6 +683,7 @@ private:
                 drop();
                 sender = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
                 runtime = connectTo(m_runtimePort);
+                ++m_connections;
                 continue;
             }
             char chunk[65536];
@@ -722,7 +725,39 @@ private:
     int m_port = 0;
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_cut{false};
+    std::atomic<int> m_connections{0};
     std::thread m_thread;
+};
+
+// A client that holds the runtime's transfer under way: it announced a pack, signed for its challenge under the key
+// when there is one, and sends nothing more.
+class UploadUnderWay
+{
+public:
+    UploadUnderWay(int port, const QByteArray &key)
+    {
+        m_socket.connectToHost(QHostAddress::LocalHost, quint16(port));
+        QByteArray in;
+        const auto frame = [&in] { return linkFrameDeclaredLength(in, 64) > 0 && in.size() >= linkFrameDeclaredLength(in, 64); };
+        if (!m_socket.waitForConnected(5000) || !waitFor([&] { in += m_socket.readAll(); return frame(); }, 10000))
+            return;
+        PackUploadInfo info;
+        info.size = 4096;
+        info.md5 = QByteArray(16, '\x5a');
+        info.attributes = PackUploadInfo::AttrMd5;
+        info.name = "HMI";
+        info.challenge = in.mid(kLinkHeaderSize, PackUploadInfo::ChallengeSize);
+        in.remove(0, linkFrameDeclaredLength(in, 64));
+        m_socket.write(linkFrameEncode(Link::FileClass, Link::FileDownloadPrepare, info.encode(key)));
+        m_socket.flush();
+        m_announced = waitFor([&] { in += m_socket.readAll(); return frame(); }, 10000)
+                      && in == linkFrameEncode(Link::FileClass, Link::FileDownloadPrepare, QByteArray(1, '\0'));
+    }
+    bool announced() const { return m_announced; }
+
+private:
+    QTcpSocket m_socket;
+    bool m_announced = false;
 };
 
 } // namespace
@@ -756,6 +791,78 @@ TEST_F(HmiTransferTest, ADownloadWhoseEndAnswerIsCutAsksWhatTheRuntimeHoldsAndLo
         EXPECT_EQ(panel.packsLoaded(), 1);
         EXPECT_EQ(countOf(panel.log, QStringLiteral("FILE_TR saved")), 1) << readText(panel.log).right(3000).toStdString();
         EXPECT_GE(countOf(panel.log, QStringLiteral("FILE_TR info: the pack size=")), 1);
+    }
+}
+
+// A runtime that refuses a download says why: at the door (an upload of another client under way; without a key, a
+// client of another account) in place of the challenge, at the record (another key, none where it holds one) in its
+// answer. The download fails on its first connection and names the reason, through the download dialog alike.
+TEST_F(HmiTransferTest, ADownloadTheRuntimeRefusesFailsOnItsFirstConnectionAndSaysWhy)
+{
+    ASSERT_TRUE(hmi->preparePack());
+    const QString wrongKey = QStringLiteral("The runtime refused the pack's file information without a reason; it does "
+                                            "so when its transfer key is not the IDE's.");
+    const QString busy = QStringLiteral("The runtime refused the connection: a transfer is active.");
+    const QString account = QStringLiteral("The runtime refused the connection: uid %1 is not the runtime's account and "
+                                           "no transfer key is set.")
+                                .arg(::geteuid());
+    const QuorvantisTest::OtherAccount other;
+    const struct
+    {
+        const char *name;
+        QByteArray runtimeKey;
+        QByteArray downloadKey;
+        bool uploadUnderWay;
+        bool otherAccount;
+        int status;
+        QString reason;
+    } cases[] = {
+        {"under another key", key, "another-key", false, false, Link::ResultError, wrongKey},
+        {"without a key, the runtime holding one", key, QByteArray(), false, false, Link::ResultError, wrongKey},
+        {"beside an upload under way", key, key, true, false, Link::ResultFileBusy, busy},
+        {"beside an upload under way, neither holding a key", QByteArray(), QByteArray(), true, false,
+         Link::ResultFileBusy, busy},
+        {"from another account, without a key", QByteArray(), QByteArray(), false, true, Link::ResultWriteDenied,
+         account},
+        {"from another account, a key on the IDE's side only", QByteArray(), key, false, true,
+         Link::ResultWriteDenied, account},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.otherAccount && !other.available()) {
+            ADD_FAILURE() << "no second account: " << other.problem().toStdString();
+            continue;
+        }
+        takePortNow();
+        writePrivateSettings(settingsFile, c.downloadKey, port);
+        std::unique_ptr<QuorvantisTest::OtherAccountFolder> reachable;
+        QString root = temp.path() + QStringLiteral("/panel-") + QString::number(&c - cases);
+        if (c.otherAccount) {
+            reachable = std::make_unique<QuorvantisTest::OtherAccountFolder>(other);
+            ASSERT_TRUE(reachable->problem().isEmpty()) << reachable->problem().toStdString();
+            root = reachable->path() + QStringLiteral("/panel");
+        }
+        Panel panel(root, hmi->preparedPack(), port, c.runtimeKey, 0, c.otherAccount ? &other : nullptr);
+        ASSERT_TRUE(panel.ok) << readText(panel.log).toStdString();
+        std::unique_ptr<UploadUnderWay> holder;
+        if (c.uploadUnderWay) {
+            holder = std::make_unique<UploadUnderWay>(port, c.runtimeKey);
+            ASSERT_TRUE(holder->announced()) << readText(panel.log).toStdString();
+        }
+        EndCuttingRelay relay(port);
+        ASSERT_GT(relay.port(), 0);
+        PLCEthConnect link(QStringLiteral("127.0.0.1"), relay.port());
+        ASSERT_TRUE(link.open());
+        EXPECT_EQ(link.downloadPackFile(QStringLiteral("HMI"), hmi->preparedPack(), c.downloadKey), c.status)
+            << readText(panel.log).right(3000).toStdString();
+        EXPECT_EQ(link.lastFailureReason(), c.reason);
+        EXPECT_EQ(relay.connections(), 1);
+
+        ModalAnswerer answerer(closeMessageBoxes);
+        QString error;
+        EXPECT_FALSE(hmi->downloadToLocalSimulation(true, true, &error));
+        EXPECT_EQ(error, QStringLiteral("HMI download to local simulation failed: ") + c.reason);
+        EXPECT_EQ(countOf(panel.log, QStringLiteral("FILE_TR saved")), 0) << readText(panel.log).toStdString();
     }
 }
 

@@ -312,13 +312,19 @@ int PLCConnect::writeSignedPack(PackUploadInfo info, const QByteArray &data, con
     m_failureReason.clear();
     m_recordUnanswered = false;
     m_endUnanswered = false;
-    if (!key.isEmpty() && !takeSentChallenge(info.challenge)) {
+    // A runtime that refuses the connection says why, in place of the challenge or as the answer to what comes
+    // first; it closes one silently only when a newcomer took its place, and a new connection may get through.
+    const int sent = key.isEmpty() ? Ok : takeSentChallenge(info.challenge);
+    if (sent != Ok && sent != Error)
+        return sent;
+    if (sent == Error) {
         QElapsedTimer waited;
         waited.start();
-        const int status = request(FileClass, FileTransferChallenge, QByteArray(), info.challenge, FileReplyWaitMs);
+        const int status = request(FileClass, FileTransferChallenge, QByteArray(), info.challenge, FileReplyWaitMs,
+                                   [this](const QByteArray &frame) { return turnedAway(frame); });
         if (status != Ok) {
             noteUnanswered(waited.elapsed());
-            m_recordUnanswered = !isLinkOpen();
+            m_recordUnanswered = status == Error && !isLinkOpen();
             return status;
         }
         if (info.challenge.size() != PackUploadInfo::ChallengeSize)
@@ -333,14 +339,27 @@ int PLCConnect::writeSignedPack(PackUploadInfo info, const QByteArray &data, con
     return status;
 }
 
-bool PLCConnect::takeSentChallenge(QByteArray &challenge)
+int PLCConnect::takeSentChallenge(QByteArray &challenge)
 {
     QByteArray in;
-    if (!connectDevice() || receiveFrame(in, 0) <= 0 || !checkFrame(in) || !echoes(in, FileClass, FileTransferChallenge)
-        || !hasCompletePayload(in))
-        return false;
+    if (!connectDevice() || receiveFrame(in, 0) <= 0 || !checkFrame(in))
+        return Error;
+    if (const int refusal = turnedAway(in))
+        return refusal;
+    if (!echoes(in, FileClass, FileTransferChallenge) || !hasCompletePayload(in))
+        return Error;
     challenge = in.mid(kLinkHeaderSize, int(declaredLength(in)));
-    return challenge.size() == PackUploadInfo::ChallengeSize;
+    return challenge.size() == PackUploadInfo::ChallengeSize ? Ok : Error;
+}
+
+int PLCConnect::turnedAway(const QByteArray &frame)
+{
+    if (!echoes(frame, FileClass, FileDownloadPrepare) || !hasCompletePayload(frame) || declaredLength(frame) < 2
+        || statusByte(frame) == Ok)
+        return 0;
+    m_failureReason =
+        tr("The runtime refused the connection: %1.").arg(QString::fromUtf8(linkFramePayload(frame).mid(1)));
+    return statusByte(frame);
 }
 
 int PLCConnect::writeAnnouncedFile(const QByteArray &announcement, const QByteArray &data, bool scramble,
@@ -348,7 +367,7 @@ int PLCConnect::writeAnnouncedFile(const QByteArray &announcement, const QByteAr
 {
     m_refusalReason.clear();
     m_failureReason.clear();
-    const int status = sendFileInfoPayload(announcement);
+    const int status = sendFileInfoPayload(announcement, end.refusalIsFinal);
     m_infoRefused = status == Error && m_failureReason.isEmpty();
     m_recordUnanswered = status == Error && !m_infoRefused && !isLinkOpen();
     if (status == FileNotModified) {
@@ -399,7 +418,7 @@ QByteArray PLCConnect::fileInfoPayload(const QString &devicePath, const QByteArr
     return info.encode() + devicePath.toUtf8() + '\0';
 }
 
-int PLCConnect::sendFileInfoPayload(const QByteArray &payload)
+int PLCConnect::sendFileInfoPayload(const QByteArray &payload, bool withReason)
 {
     if (!connectDevice())
         return OpenFailed;
@@ -408,9 +427,14 @@ int PLCConnect::sendFileInfoPayload(const QByteArray &payload)
     waited.start();
     for (int attempt = 0; attempt < FileInfoAttempts; ++attempt) {
         quint8 status = 0;
+        QByteArray answer;
         if (sendFrame(frame)
-            && waitForFileReply(FileClass, FileDownloadPrepare, ResultReplySize, false, status, FileReplyWaitMs))
+            && waitForFileReply(FileClass, FileDownloadPrepare, withReason ? kLinkFrameMax : ResultReplySize, false,
+                                status, FileReplyWaitMs, &answer)) {
+            if (withReason)
+                turnedAway(answer);
             return status;
+        }
         if (attempt + 1 < FileInfoAttempts)
             pause(RetryPauseMs);
     }
@@ -442,7 +466,7 @@ int PLCConnect::sendFileData(int frameClass, int startCommand, const QByteArray 
             // answer is late or lost (a slow commit), so a restart at the first
             // chunk would be refused: announce the file again. A device that kept
             // the file answers 130.
-            const int status = sendFileInfoPayload(announcement);
+            const int status = sendFileInfoPayload(announcement, end.refusalIsFinal);
             if (status == FileNotModified) {
                 emit sigProgress(size);
                 return Ok;
@@ -815,6 +839,12 @@ int PLCConnect::statusTransaction(int frameClass, int command, const QByteArray 
 
 int PLCConnect::request(int frameClass, int command, const QByteArray &payload, QByteArray &reply, int timeoutMs)
 {
+    return request(frameClass, command, payload, reply, timeoutMs, nullptr);
+}
+
+int PLCConnect::request(int frameClass, int command, const QByteArray &payload, QByteArray &reply, int timeoutMs,
+                        const FinalAnswer &final)
+{
     if (!connectDevice())
         return OpenFailed;
     const QByteArray frame = buildFrame(frameClass, command, payload);
@@ -824,10 +854,13 @@ int PLCConnect::request(int frameClass, int command, const QByteArray &payload, 
             clock.start();
             for (;;) {
                 QByteArray in;
-                if (receiveFrame(in, 0) > 0 && checkFrame(in) && echoes(in, frameClass, command)
-                    && hasCompletePayload(in)) {
-                    reply = in.mid(kLinkHeaderSize, int(declaredLength(in)));
-                    return Ok;
+                if (receiveFrame(in, 0) > 0 && checkFrame(in)) {
+                    if (echoes(in, frameClass, command) && hasCompletePayload(in)) {
+                        reply = in.mid(kLinkHeaderSize, int(declaredLength(in)));
+                        return Ok;
+                    }
+                    if (const int result = final ? final(in) : 0)
+                        return result;
                 }
                 if (!isLinkOpen())
                     return Error;

@@ -181,6 +181,10 @@ protected:
 
 private:
     using ReplyCheck = std::function<bool(const QByteArray &reply)>;
+    // A frame other than the reply that ends a request: its result, 0 when it does not.
+    using FinalAnswer = std::function<int(const QByteArray &frame)>;
+    int request(int frameClass, int command, const QByteArray &payload, QByteArray &reply, int timeoutMs,
+                const FinalAnswer &final);
     int exchange(int frameClass, int command, const QByteArray &payload, int maxLength,
                  const ReplyCheck &accept, bool connectFirst = true, int attempts = Attempts);
     int statusTransaction(int frameClass, int command, const QByteArray &payload, int attempts);
@@ -197,11 +201,16 @@ private:
     };
     int writeAnnouncedFile(const QByteArray &announcement, const QByteArray &data, bool scramble,
                            const FileEndAnswer &end);
-    int sendFileInfoPayload(const QByteArray &payload);
+    // withReason: the answer may carry a reason after its status, as a runtime's does.
+    int sendFileInfoPayload(const QByteArray &payload, bool withReason);
     // One try of a pack download on the connection open now, or a new one.
     int writeSignedPack(PackUploadInfo info, const QByteArray &data, const QByteArray &key);
-    // The challenge the runtime sent this connection as it came, if one is there; false for none.
-    bool takeSentChallenge(QByteArray &challenge);
+    // The challenge the runtime sent this connection as it came: Ok with it, the status of the refusal the runtime
+    // sent in its place, or Error when neither is there.
+    int takeSentChallenge(QByteArray &challenge);
+    // The status of a runtime's refusal of the connection (its file information's answer, a reason after the
+    // status), whose reason becomes the failure's; 0 for any other frame.
+    int turnedAway(const QByteArray &frame);
     int sendFileData(int frameClass, int startCommand, const QByteArray &data, bool scramble,
                      const QByteArray &announcement, const FileEndAnswer &end);
     // Keeps as the failure's reason that the line closed with sent of size bytes acknowledged, once it has.

@@ -344,3 +344,41 @@ TEST_F(FileTransferFixture, APackDownloadClosedBeforeItsRecordWasAnsweredTriesAN
         }
     }
 }
+
+// A runtime that refuses the connection says why, in its file information's answer, to whatever the download sends
+// first: the download ends on that connection with the runtime's status and reason, signed or not. A status alone,
+// as for a record under another key, is no such refusal.
+TEST_F(FileTransferFixture, APackDownloadTheRuntimeRefusesWithAReasonEndsOnItsFirstConnection)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray key;
+        QByteArray answer;
+        QList<int> commands;
+        int status;
+        QString reason;
+    } cases[] = {
+        {"signed, refused at the challenge request", "key", QByteArray(1, char(137)) + "a transfer is active",
+         {Link::FileTransferChallenge}, 137, QStringLiteral("The runtime refused the connection: a transfer is active.")},
+        {"unsigned, refused at the record", QByteArray(), QByteArray(1, char(132)) + "uid 7 is not the runtime's",
+         {Link::FileDownloadPrepare}, 132, QStringLiteral("The runtime refused the connection: uid 7 is not the runtime's.")},
+        {"unsigned, a record refused by its status alone", QByteArray(), QByteArray(1, char(1)),
+         {Link::FileDownloadPrepare}, 1,
+         QStringLiteral("The runtime refused the pack's file information without a reason; it does so when its "
+                        "transfer key is not the IDE's.")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        peer.clearRequests();
+        const QByteArray answer = c.answer;
+        peer.setHandler([answer](const LinkTestPeer::Request &) -> QList<QByteArray> {
+            return {PLCConnect::buildFrame(Link::FileClass, Link::FileDownloadPrepare, answer)};
+        });
+        RecordingEthLink link(peer.port());
+        ASSERT_TRUE(link.open());
+        EXPECT_EQ(link.downloadPackFile(QStringLiteral("HMI"), pattern(3000), c.key), c.status);
+        EXPECT_EQ(peer.commands(), c.commands);
+        EXPECT_EQ(link.lastFailureReason(), c.reason);
+    }
+}
