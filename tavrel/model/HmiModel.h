@@ -256,6 +256,9 @@ struct TAVREL_MODEL_EXPORT HmiNavItem
 {
     QString label;
     QString screenId;
+
+    // Whether the item goes to that screen: its id trimmed, in any case or Unicode form.
+    bool names(const QString &id) const;
 };
 
 struct TAVREL_MODEL_EXPORT HmiIndex
@@ -280,6 +283,9 @@ struct TAVREL_MODEL_EXPORT HmiNav
 
     static HmiNav fromJson(const QJsonObject &object);
     QJsonObject toJson() const;
+    // The places of the items that are none of the bar's: one naming no screen the index lists, or the screen an
+    // earlier item names. A project's open leaves them out, so no change of the project may bring one in.
+    QVector<int> itemsOffTheBar(const HmiIndex &index) const;
 };
 
 // Why a screen id cannot be taken under the panel's rule (Hmi::isValidScreenId):

@@ -6,6 +6,7 @@
 #include <foundation/files/ConfinedPath.h>
 
 #include <QCoreApplication>
+#include <QSet>
 
 using namespace HmiModelJson;
 
@@ -65,6 +66,25 @@ QString HmiIndex::fileForScreen(const QString &screenId) const
     if (i >= 0)
         return screens.at(i).file;
     return QStringLiteral("screens/") + screenId + QStringLiteral(".json");
+}
+
+bool HmiNavItem::names(const QString &id) const
+{
+    return namesOneEntry(screenId.trimmed(), id);
+}
+
+QVector<int> HmiNav::itemsOffTheBar(const HmiIndex &index) const
+{
+    QVector<int> off;
+    QSet<int> named;
+    for (int i = 0; i < items.size(); ++i) {
+        const QString id = items.at(i).screenId.trimmed();
+        const int screen = id.isEmpty() ? -1 : index.indexOfScreen(id);
+        if (screen < 0 || named.contains(screen))
+            off.append(i);
+        named.insert(screen);
+    }
+    return off;
 }
 
 HmiNav HmiNav::fromJson(const QJsonObject &object)

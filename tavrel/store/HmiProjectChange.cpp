@@ -375,6 +375,23 @@ QString HmiProjectStore::unreadRowRefusal(const HmiProjectStore &trial, const QS
             }
         }
     }
+    if (files.contains(QLatin1String("nav.json")) || files.contains(QLatin1String("index.json"))) {
+        // Only an item the change brings off the bar: one that stood so before is the project's as it was read.
+        QStringList offBefore;
+        for (int at : m.nav.itemsOffTheBar(m.index))
+            offBefore << m.nav.items.at(at).label + QLatin1Char('\n') + m.nav.items.at(at).screenId;
+        for (int at : t.nav.itemsOffTheBar(t.index)) {
+            const HmiNavItem &item = t.nav.items.at(at);
+            if (offBefore.removeOne(item.label + QLatin1Char('\n') + item.screenId))
+                continue;
+            if (t.index.indexOfScreen(item.screenId.trimmed()) < 0)
+                return storeText("the navigation bar names '%1', which is no screen of the project; its open drops "
+                                 "the item.")
+                    .arg(item.screenId.trimmed());
+            return storeText("the navigation bar names the screen %1 twice; its open keeps only the first item.")
+                .arg(item.screenId.trimmed());
+        }
+    }
     if (files.contains(QLatin1String("connections.json"))) {
         // The save makes the connection of the PLC's variables the screens bind again: it stays while a bound
         // variable's tag reads through it (a rename takes its tags along).

@@ -176,7 +176,7 @@ void HmiStoreRename::moveEntry(HmiProjectEdit *store, const QString &file) const
     // The navigation bar's items of the screen follow it.
     const QVector<HmiNavItem> &items = store->project().nav().items;
     for (int i = 0; i < items.size(); ++i) {
-        if (items.at(i).screenId == r.from)
+        if (items.at(i).names(r.from))
             store->nav().items[i].screenId = r.to;
     }
 }

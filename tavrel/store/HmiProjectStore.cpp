@@ -187,19 +187,9 @@ bool HmiProjectStore::readFolder(const QString &folder, QString *error, bool par
         && optional("trends.json", [&](const QJsonObject &o) { m.trends = hmiTrendsFromJson(o); })
         && optional("nav.json", [&](const QJsonObject &o) {
                m.nav = hmiNavFromJson(o);
-               // An item naming no listed screen, or one an earlier item names, is none of the bar's.
-               QSet<QString> named;
-               QVector<HmiNavItem> &items = m.nav.items;
-               items.erase(std::remove_if(items.begin(), items.end(),
-                                          [&](const HmiNavItem &item) {
-                                              const QString id = item.screenId.trimmed();
-                                              if (id.isEmpty() || m.index.indexOfScreen(id) < 0
-                                                  || named.contains(id.toLower()))
-                                                  return true;
-                                              named.insert(id.toLower());
-                                              return false;
-                                          }),
-                           items.end());
+               const QVector<int> off = m.nav.itemsOffTheBar(m.index);
+               for (int i = off.size() - 1; i >= 0; --i)
+                   m.nav.items.removeAt(off.at(i));
            })
         && optional("users.json", [&](const QJsonObject &o) {
                m.users = hmiUsersFromJson(o, true);

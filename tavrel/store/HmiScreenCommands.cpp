@@ -121,10 +121,9 @@ HmiScreenCommandResult HmiScreenCommands::remove(const QString &screenId)
             retargetTemplate(edit, screenId, QString());
         // The navigation bar's items of the screen go with it, in the same step.
         const QVector<HmiNavItem> &items = edit.project().nav().items;
-        if (std::any_of(items.cbegin(), items.cend(), [&](const HmiNavItem &item) { return item.screenId == screenId; })) {
+        if (std::any_of(items.cbegin(), items.cend(), [&](const HmiNavItem &item) { return item.names(screenId); })) {
             QVector<HmiNavItem> &kept = edit.nav().items;
-            kept.erase(std::remove_if(kept.begin(), kept.end(),
-                                      [&](const HmiNavItem &item) { return item.screenId == screenId; }),
+            kept.erase(std::remove_if(kept.begin(), kept.end(), [&](const HmiNavItem &item) { return item.names(screenId); }),
                        kept.end());
         }
     }});
@@ -368,7 +367,7 @@ std::vector<HmiProjectCommand> hmiScreenCommandTable()
          }},
         {QStringLiteral("navigation"),
          [](const HmiProjectStore &project, QRandomGenerator &random) -> Use {
-             // A screen listed up to twice, under few labels: the page takes an item alike to another.
+             // A screen listed up to twice, under few labels: a bar naming one twice is refused.
              HmiNav nav = project.nav();
              nav.items.clear();
              for (const HmiScreenRef &screen : project.index().screens) {
@@ -380,17 +379,19 @@ std::vector<HmiProjectCommand> hmiScreenCommandTable()
          }},
         {QStringLiteral("navigation item"),
          [](const HmiProjectStore &project, QRandomGenerator &random) -> Use {
-             // The page's row edits: an item added alike to a listed one, or one taken away.
+             // The page's row edits: a listed screen's item checked in at a drawn place (refused when the bar
+             // names it already), or one taken away.
              HmiNav nav = project.nav();
-             if (nav.items.isEmpty())
+             const QString screen = hmiDrawnScreen(project, random);
+             const bool add = nav.items.isEmpty() || random.bounded(2u) == 0;
+             if (add && screen.isEmpty())
                  return std::nullopt;
-             const int at = int(random.bounded(quint32(nav.items.size())));
-             const bool add = random.bounded(2u) == 0;
+             const int at = int(random.bounded(quint32(nav.items.size() + (add ? 1 : 0))));
              if (add)
-                 nav.items.insert(int(random.bounded(quint32(nav.items.size() + 1))), nav.items.at(at));
+                 nav.items.insert(at, {QStringLiteral("N%1").arg(random.bounded(2u)), screen});
              else
                  nav.items.removeAt(at);
-             return HmiCommandUse{QStringLiteral("navigation item %1 %2").arg(add ? "copied" : "removed").arg(at),
+             return HmiCommandUse{QStringLiteral("navigation item %1 %2").arg(add ? "added" : "removed").arg(at),
                                   [nav](HmiProjectStore &store) { return HmiScreenCommands(store).setNavigation(nav); }};
          }},
         {QStringLiteral("write screen"),

@@ -3,7 +3,8 @@
 // depth and at last the start's, redoing every step those of each depth again, and undo, redo and new steps mixed
 // hold as a model stack of recorded states (a new step drops the steps undone). A command refused changes no byte.
 // The start is a project as it lies on disk, read from its files; each state the walk reaches is what the project
-// opened again from the bytes it saves shows: the same tags, trends and recipes, the same review.
+// opened again from the bytes it saves shows: the same tags, trends and recipes, the same review, and saved again the
+// same bytes.
 #include <tavrel/tests/HmiProjectStoreTestAccess.h>
 #include <tavrel/model/HmiBindingResolve.h>
 #include <tavrel/store/HmiProjectCommands.h>
@@ -215,6 +216,9 @@ public:
         const QStringList held = shown(m_project);
         const QStringList read = shown(reopened);
         EXPECT_EQ(held, read) << "the project opened again from its saved bytes shows another project\n" << trail();
+        // Nothing the project holds is lost to its open: saved again, it writes the bytes it was read from.
+        const Bytes again = savedBytes(reopened);
+        EXPECT_TRUE(again == m_now) << "opened again and saved: " << differing(m_now, again) << "\n" << trail();
     }
 
     // The last step undone (back) or redone: whether it was taken; now() holds the bytes it left.

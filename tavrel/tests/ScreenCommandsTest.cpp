@@ -4,9 +4,11 @@
 #include <tavrel/tests/HmiProjectStoreTestAccess.h>
 #include <tavrel/tests/TestCaseName.h>
 #include <tavrel/tests/HmiWrittenProject.h>
+#include <tavrel/store/HmiProjectRename.h>
 #include <tavrel/store/HmiScreenCommands.h>
 #include <tavrel/store/HmiProjectStore.h>
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -351,4 +353,75 @@ TEST(ScreenTemplates, AChangeThatLeavesAScreenOnATemplateThatIsNoneIsRefused)
     EXPECT_TRUE(read.undo().taken());
     EXPECT_TRUE(read.undo().taken());
     EXPECT_EQ(hmiWrittenProject(read), asRead);
+}
+
+// A project as it lies on disk, its navigation bar naming Other as " other ": no road gives the bar an item the
+// project's open drops (a second item of one screen, one naming no screen), the delete and the rename of a screen
+// take its item along in whatever form it names it, and the project each road leaves, saved and opened again,
+// writes the same bytes.
+TEST(ScreenCommandNavigation, NoRoadGivesTheBarAnItemTheProjectsOpenDrops)
+{
+    QTemporaryDir disk;
+    ASSERT_TRUE(QDir(disk.path()).mkpath(QStringLiteral("screens")));
+    writeFile(disk, QStringLiteral("index.json"),
+              R"({"schemaVersion": 1, "startupScreenId": "Main", "screens": [{"screenId": "Main", "file": "screens/Main.json"},
+                  {"screenId": "Other", "file": "screens/Other.json"}]})");
+    writeFile(disk, QStringLiteral("screens/Main.json"), screenFile(kMain, 1));
+    writeFile(disk, QStringLiteral("screens/Other.json"), screenFile(QStringLiteral("Other"), 1));
+    writeFile(disk, QStringLiteral("nav.json"),
+              R"({"schemaVersion": 1, "items": [{"label": "Home", "screenId": "Main"}, {"label": "Next", "screenId": " other "}]})");
+    const auto bar = [](const QVector<HmiNavItem> &items) {
+        HmiNav nav;
+        nav.items = items;
+        return [nav](HmiProjectStore &store) { return HmiScreenCommands(store).setNavigation(nav); };
+    };
+    const auto renamed = [](const QString &to) {
+        return [to](HmiProjectStore &store) {
+            QString refusal;
+            HmiStoreRename::make(&store, {HmiRename::Of::Screen, QStringLiteral("Other"), to}, &refusal);
+            return refusal;
+        };
+    };
+    const struct
+    {
+        const char *name;
+        std::function<QString(HmiProjectStore &)> road;
+        const char *refusal;
+        QStringList bar;
+    } cases[] = {
+        {"Main twice", bar({{QStringLiteral("Home"), kMain}, {QStringLiteral("Again"), QStringLiteral("MAIN")}}),
+         "Not changed: the navigation bar names the screen MAIN twice; its open keeps only the first item.",
+         {"Main", " other "}},
+        {"an item of no screen", bar({{QStringLiteral("Home"), kMain}, {QStringLiteral("Gone"), QStringLiteral("Gone")}}),
+         "Not changed: the navigation bar names 'Gone', which is no screen of the project; its open drops the item.",
+         {"Main", " other "}},
+        {"the bar turned round", bar({{QStringLiteral("Next"), QStringLiteral("Other")}, {QStringLiteral("Home"), kMain}}), "",
+         {"Other", "Main"}},
+        {"Other deleted", [](HmiProjectStore &store) { return HmiScreenCommands(store).remove(QStringLiteral("Other")).refusal; },
+         "", {"Main"}},
+        {"Other renamed", renamed(QStringLiteral("Third")), "", {"Main", "Third"}},
+        {"Other renamed in case only", renamed(QStringLiteral("OTHER")), "", {"Main", "OTHER"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        HmiProjectStore store;
+        QString error;
+        ASSERT_TRUE(store.loadFromFolder(disk.path(), &error)) << error.toStdString();
+        const QByteArray read = hmiWrittenProject(store);
+        EXPECT_EQ(c.road(store), QLatin1String(c.refusal));
+        EXPECT_EQ(store.undoCount(), *c.refusal ? 0 : 1);
+        if (*c.refusal) {
+            EXPECT_TRUE(hmiWrittenProject(store) == read);
+        }
+        QStringList named;
+        for (const HmiNavItem &item : store.nav().items)
+            named << item.screenId;
+        EXPECT_EQ(named, c.bar);
+
+        QTemporaryDir saved;
+        ASSERT_TRUE(store.saveToFolder(saved.path(), &error, false)) << error.toStdString();
+        HmiProjectStore opened;
+        ASSERT_TRUE(opened.loadFromFolder(saved.path(), &error)) << error.toStdString();
+        EXPECT_TRUE(hmiWrittenProject(opened) == hmiWrittenProject(store)) << "the open lost what the project held";
+    }
 }

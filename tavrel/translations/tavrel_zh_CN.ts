@@ -67,6 +67,14 @@
         <translation>配方 %1 中有一个未指定标签的值，面板会丢弃它。</translation>
     </message>
     <message>
+        <source>the navigation bar names &apos;%1&apos;, which is no screen of the project; its open drops the item.</source>
+        <translation>导航栏指向“%1”，它不是本项目的画面；打开项目时会丢弃该项。</translation>
+    </message>
+    <message>
+        <source>the navigation bar names the screen %1 twice; its open keeps only the first item.</source>
+        <translation>导航栏两次指向画面 %1；打开项目时只保留第一项。</translation>
+    </message>
+    <message>
         <source>the connection %1 carries the tag %2 of the PLC&apos;s variable the screens bind, which the save makes again.</source>
         <translation>连接 %1 带有画面所绑定的 PLC 变量的标签 %2，保存时会重新生成该标签。</translation>
     </message>
