@@ -715,8 +715,8 @@ void NetGateway::tellRefusal(QWebSocket *socket, const QString &text)
         return;
     }
     m_unheard.keep(link->display, link->shareKey, text, m_clock.elapsed());
-    // An input held by a silent loss comes on a connection its page gave up: the page reads the newest of its
-    // display's that was greeted.
+    // An input held by a silent loss comes on a connection its page may have given up: the page reads the newest
+    // of its display's that was greeted.
     QWebSocket *newest = socket;
     quint64 newestAccepted = link->accepted;
     for (auto it = m_wsLinks.cbegin(); it != m_wsLinks.cend(); ++it) {
@@ -726,7 +726,9 @@ void NetGateway::tellRefusal(QWebSocket *socket, const QString &text)
             newestAccepted = it->accepted;
         }
     }
-    tellOwed(newest, text);
+    tellOwed(socket, text);
+    if (newest != socket)
+        tellOwed(newest, text);
 }
 
 void NetGateway::tellUnheard(QWebSocket *socket)

@@ -240,8 +240,8 @@ private:
     // Whether an input of the kind came after the time its page named: by then the page told its operator it was
     // not confirmed, and it is not carried out (a runtime that hung, a network that held it). Logged, the page told.
     bool inputCameLate(QWebSocket *socket, const QJsonObject &input, const QString &kind);
-    // A refusal told by a toast the page answers: where the page names its display, told on the display's newest
-    // connection and again on each next one until an answer comes.
+    // A refusal told by a toast the page answers: where the page names its display, told on its connection and the
+    // display's newest, and again on each next one until an answer comes.
     void tellRefusal(QWebSocket *socket, const QString &text);
     // A display's new connection, greeted: told what its display is owed.
     void tellUnheard(QWebSocket *socket);

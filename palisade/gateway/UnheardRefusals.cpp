@@ -36,6 +36,8 @@ void UnheardRefusals::keep(const QString &display, const QString &peer, const QS
         owed.display = display;
         owed.peer = peer;
     }
+    // Nothing told it yet.
+    owed.toasts.clear();
     owed.texts.removeAll(text);
     owed.texts.append(text);
     while (owed.texts.size() > kMaxTexts)
@@ -56,15 +58,22 @@ void UnheardRefusals::told(const QString &display, const QString &peer, quint64 
     const int at = indexOf(display, peer);
     if (at < 0)
         return;
-    m_owed[at].connection = connection;
-    m_owed[at].toast = toast;
+    // On one connection the last toast tells what came before it.
+    QVector<Owed::Toast> &toasts = m_owed[at].toasts;
+    toasts.erase(std::remove_if(toasts.begin(), toasts.end(), [connection](const Owed::Toast &told) { return told.connection == connection; }),
+                 toasts.end());
+    toasts.append({connection, toast});
+    while (toasts.size() > kMaxToasts)
+        toasts.removeFirst();
 }
 
 void UnheardRefusals::heard(quint64 connection, quint64 toast)
 {
     m_owed.erase(std::remove_if(m_owed.begin(), m_owed.end(),
                                 [&](const Owed &owed) {
-                                    return owed.toast != 0 && owed.connection == connection && owed.toast == toast;
+                                    return std::any_of(owed.toasts.cbegin(), owed.toasts.cend(), [&](const Owed::Toast &told) {
+                                        return told.connection == connection && told.number == toast;
+                                    });
                                 }),
                  m_owed.end());
 }

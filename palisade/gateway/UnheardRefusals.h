@@ -20,7 +20,7 @@ public:
     QStringList owed(const QString &display, const QString &peer, qint64 nowMs);
     // The last of what it is owed went on the connection (its accept order) as the toast numbered `toast`.
     void told(const QString &display, const QString &peer, quint64 connection, quint64 toast);
-    // The page of the connection answered the toast numbered `toast`: what that toast ended is heard.
+    // The page of the connection answered the toast numbered `toast`: what it was owed when that toast went is heard.
     void heard(quint64 connection, quint64 toast);
     int size() const { return int(m_owed.size()); }
 
@@ -28,6 +28,7 @@ public:
     // One peer naming ever new identities takes the places of its own older ones, not those of other peers.
     static constexpr int kMaxPerPeer = 8;
     static constexpr int kMaxTexts = 4;
+    static constexpr int kMaxToasts = 4;
     static constexpr qint64 kKeptMs = 10 * 60 * 1000;
 
 private:
@@ -37,9 +38,13 @@ private:
         QString peer;
         QStringList texts;
         qint64 keptMs = 0;
-        // Where it was told last, and by which toast; 0 while it was not.
-        quint64 connection = 0;
-        quint64 toast = 0;
+        // The last toast that told it on each connection since it was last kept; an answer to any of them ends it.
+        struct Toast
+        {
+            quint64 connection = 0;
+            quint64 number = 0;
+        };
+        QVector<Toast> toasts;
     };
     int indexOf(const QString &display, const QString &peer) const;
     void forgetStale(qint64 nowMs);

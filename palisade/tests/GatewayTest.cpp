@@ -1896,7 +1896,7 @@ TEST_F(Gateway, AnInputThatCameAfterItsPagesTimeIsRefused)
 // A press of a page that names no time for it, held by a silent loss, comes on a connection the page gave up: its
 // refusal is told again on the next connection of the page's display, after its greeting, until a connection it went
 // on answers it; then no more. A display of another identity, or none, is told nothing; the toast carries nothing but
-// its text and number. A refusal that comes while a newer connection of the display is greeted is told there.
+// its text and number. A refusal that comes while a newer connection of the display is greeted is told there too.
 TEST_F(Gateway, ARefusalItsPageDidNotAnswerIsToldOnTheDisplaysNextConnection)
 {
     start();
@@ -1950,7 +1950,8 @@ TEST_F(Gateway, ARefusalItsPageDidNotAnswerIsToldOnTheDisplaysNextConnection)
     EXPECT_TRUE(toastsAfterHello(stranger, 0).isEmpty()) << stranger.raw.left(2000).toStdString();
     EXPECT_TRUE(toastsAfterHello(nameless, 0).isEmpty()) << nameless.raw.left(2000).toStdString();
 
-    // The older connection of the display still open beside a newer one that was greeted: told on the newer.
+    // The older connection of the display still open beside a newer one that was greeted: told on both, and an
+    // answer on either ends it.
     WsClient older;
     ASSERT_TRUE(greeted(older, named('c')));
     WsClient newer;
@@ -1960,7 +1961,12 @@ TEST_F(Gateway, ARefusalItsPageDidNotAnswerIsToldOnTheDisplaysNextConnection)
     ASSERT_EQ(toasts.size(), 1) << newer.raw.left(2000).toStdString();
     EXPECT_EQ(toasts.first().value(QStringLiteral("text")).toString(),
               QStringLiteral("Not written: this page is older than the runtime. Reload the page."));
-    EXPECT_TRUE(toastsAfterHello(older, 0).isEmpty()) << older.raw.left(2000).toStdString();
+    ASSERT_EQ(toastsAfterHello(older, 1).size(), 1) << older.raw.left(2000).toStdString();
+    older.send(QStringLiteral(R"({"t":"told","told":%1})").arg(older.last("toast").value(QStringLiteral("told")).toDouble(), 0, 'f', 0).toUtf8());
+    spinFor(200);
+    WsClient later;
+    ASSERT_TRUE(greeted(later, named('c')));
+    EXPECT_TRUE(toastsAfterHello(later, 0).isEmpty()) << later.raw.left(2000).toStdString();
 }
 
 // Every input an older page sends untimed, sent on a connection its page then gave up: those refused with a toast

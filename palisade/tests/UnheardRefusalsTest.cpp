@@ -38,9 +38,21 @@ TEST(UnheardRefusals, WhatADisplayIsOwedIsKeptUntilItsLastToastIsAnswered)
     EXPECT_TRUE(kept.owed(kDisplay, kPeer, 40).isEmpty());
     EXPECT_EQ(kept.size(), 0);
 
+    // Told on two connections, an answer on either ends it; a refusal kept since is owed whatever came before.
+    kept.keep(kDisplay, kPeer, QStringLiteral("carried"), 50);
+    kept.told(kDisplay, kPeer, 3, 4);
+    kept.told(kDisplay, kPeer, 5, 6);
+    kept.keep(kDisplay, kPeer, QStringLiteral("written"), 50);
+    kept.heard(3, 4);
+    EXPECT_EQ(kept.owed(kDisplay, kPeer, 50).size(), 2);
+    kept.told(kDisplay, kPeer, 3, 7);
+    kept.told(kDisplay, kPeer, 5, 8);
+    kept.heard(3, 7);
+    EXPECT_TRUE(kept.owed(kDisplay, kPeer, 50).isEmpty());
+
     for (int i = 0; i < 10; ++i)
-        kept.keep(kDisplay, kPeer, QString::number(i), 50);
-    EXPECT_EQ(kept.owed(kDisplay, kPeer, 50), (QStringList{QStringLiteral("6"), QStringLiteral("7"), QStringLiteral("8"),
+        kept.keep(kDisplay, kPeer, QString::number(i), 60);
+    EXPECT_EQ(kept.owed(kDisplay, kPeer, 60), (QStringList{QStringLiteral("6"), QStringLiteral("7"), QStringLiteral("8"),
                                                            QStringLiteral("9")}));
 }
 
