@@ -110,6 +110,8 @@ public:
     void loadFinished(bool ok, const QString &reason);
     // How long repeated refusals of one address and kind are counted before they are told again.
     void setRefusalIntervalMs(int ms) { m_refusals.setIntervalMs(ms); }
+    // How long a connection refused at the door is held, told why, for its client to read it.
+    void setRefusalLingerMs(int ms) { m_turnedAway.setLingerMs(ms); }
     bool listen(int port, QString *error = nullptr);
     // The port of the last listen that another program holds; 0 when none does.
     quint16 portInUse() const { return m_portInUse; }

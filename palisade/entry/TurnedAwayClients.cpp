@@ -44,7 +44,7 @@ void TurnedAwayClients::turnAway(QTcpSocket *socket, quint8 status, const QStrin
         socket->write(told);
         closeReadSide(socket);
     });
-    QTimer::singleShot(kLingerMs, socket, [socket] {
+    QTimer::singleShot(m_lingerMs, socket, [socket] {
         closeReadSide(socket);
         socket->deleteLater();
     });

@@ -23,6 +23,7 @@
 #include <QTcpServer>
 #include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <functional>
@@ -82,6 +83,18 @@ int countLines(const LogSandbox &box, const QString &text)
     for (const QString &line : box.logLines())
         n += line.contains(text);
     return n;
+}
+
+// The frame of a file information announcing the file, its digest to be checked, signed by no key.
+QByteArray unsignedRecord(const QString &file)
+{
+    const QByteArray bytes = readText(file);
+    PackUploadInfo announced;
+    announced.size = quint32(bytes.size());
+    announced.md5 = QCryptographicHash::hash(bytes, QCryptographicHash::Md5);
+    announced.attributes = PackUploadInfo::AttrMd5;
+    announced.name = "HMI";
+    return linkFrameEncode(Link::FileClass, Link::FileDownloadPrepare, announced.encode());
 }
 
 // What came on the connection so far; *closed once its peer closed it.
@@ -601,12 +614,7 @@ TEST_F(Transfer, WithoutAKeyOnlyTheRuntimesOwnAccountSends)
     const QuorvantisTest::OtherAccount otherAccount;
     if (!otherAccount.available())
         QUORVANTIS_MISSING_PEER(otherAccount.problem().toStdString());
-    PackUploadInfo announced;
-    announced.size = 1300;
-    announced.md5 = QCryptographicHash::hash(readText(pack), QCryptographicHash::Md5);
-    announced.attributes = PackUploadInfo::AttrMd5;
-    announced.name = "HMI";
-    const QByteArray infoFrame = linkFrameEncode(Link::FileClass, Link::FileDownloadPrepare, announced.encode());
+    const QByteArray infoFrame = unsignedRecord(pack);
     // Told why as it comes and again in answer to its record, then closed.
     const QByteArray told = linkFrameEncode(
         Link::FileClass, Link::FileDownloadPrepare,
@@ -630,6 +638,83 @@ TEST_F(Transfer, WithoutAKeyOnlyTheRuntimesOwnAccountSends)
     EXPECT_TRUE(box.logged(QStringLiteral("FILE_TR client 127.0.0.1:")));
     EXPECT_TRUE(box.logged(QStringLiteral("(uid %1)").arg(::geteuid())));
     EXPECT_EQ(readText(target), readText(pack));
+}
+
+// Newcomers beside an upload under way are told why before they are closed: the answer of a file information, status
+// "busy" and the reason, as they come and again to what they send first, which ends them at once. Held being told,
+// their count is bounded: past it a newcomer is closed without a word. The upload goes on.
+TEST_F(Transfer, NewcomersBesideAnUploadAreToldWhyAndHoldNothing)
+{
+    server.setRefusalLingerMs(60000);
+    const int served = connectAtOnce(port);
+    ASSERT_GE(served, 0);
+    bool closed = false;
+    QByteArray came;
+    const auto await = [&](int fd, const std::function<bool()> &done) {
+        for (int turn = 0; turn < 2000 && !done(); ++turn) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            came += takeWhatCame(fd, &closed);
+        }
+    };
+    await(served, [&] { return came.size() >= linkReplyFrameSize(PackUploadInfo::ChallengeSize); });
+    const QByteArray record = unsignedRecord(pack);
+    ASSERT_EQ(::write(served, record.constData(), size_t(record.size())), record.size());
+    came.clear();
+    await(served, [&] { return came.size() >= linkReplyFrameSize(1); });
+    ASSERT_EQ(came, linkFrameEncode(Link::FileClass, Link::FileDownloadPrepare, QByteArray(1, '\0')));
+    ASSERT_EQ(server.state(), HmiFileTransfer::Announced);
+
+    const QByteArray told = linkFrameEncode(Link::FileClass, Link::FileDownloadPrepare,
+                                            char(Link::ResultFileBusy) + QByteArray("a transfer is active"));
+    constexpr int kNewcomers = TurnedAwayClients::kMaxTold + 8;
+    struct Newcomer
+    {
+        int fd = -1;
+        QByteArray came;
+        bool closed = false;
+    };
+    std::vector<Newcomer> newcomers(kNewcomers);
+    for (Newcomer &newcomer : newcomers) {
+        newcomer.fd = connectAtOnce(port);
+        ASSERT_GE(newcomer.fd, 0);
+    }
+    const auto settled = [&] {
+        return std::all_of(newcomers.begin(), newcomers.end(),
+                           [&](const Newcomer &n) { return n.closed || n.came == told; });
+    };
+    for (int turn = 0; turn < 2000 && !settled(); ++turn) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        for (Newcomer &newcomer : newcomers)
+            newcomer.came += takeWhatCame(newcomer.fd, &newcomer.closed);
+    }
+    int toldOpen = 0;
+    for (const Newcomer &newcomer : newcomers) {
+        EXPECT_TRUE(newcomer.closed ? newcomer.came.isEmpty() : newcomer.came == told) << newcomer.came.toHex().toStdString();
+        toldOpen += !newcomer.closed;
+    }
+    EXPECT_EQ(toldOpen, TurnedAwayClients::kMaxTold);
+
+    // One told that sends its record is answered alike and closed.
+    Newcomer &first = *std::find_if(newcomers.begin(), newcomers.end(), [](const Newcomer &n) { return !n.closed; });
+    ASSERT_EQ(::write(first.fd, record.constData(), size_t(record.size())), record.size());
+    for (int turn = 0; turn < 2000 && !first.closed; ++turn) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        first.came += takeWhatCame(first.fd, &first.closed);
+    }
+    EXPECT_TRUE(first.closed);
+    EXPECT_EQ(first.came, told + told);
+    for (const Newcomer &newcomer : newcomers)
+        ::close(newcomer.fd);
+
+    // The upload goes on to its end.
+    QSignalSpy ready(&server, &HmiFileTransfer::packReady);
+    const QByteArray bytes = readText(pack);
+    QByteArray rest = linkFrameEncode(Link::FileClass, Link::FileDownloadStart, bytes)
+                      + linkFrameEncode(Link::FileClass, Link::FileDownloadComplete, QByteArray());
+    ASSERT_EQ(::write(served, rest.constData(), size_t(rest.size())), rest.size());
+    EXPECT_TRUE(waitFor([&] { return ready.count() == 1; }));
+    ::close(served);
+    EXPECT_EQ(readText(target), bytes);
 }
 
 // A busy machine's thousands of sockets keep no upload of the runtime's own account out.

@@ -858,10 +858,30 @@ TEST_F(HmiTransferTest, ADownloadTheRuntimeRefusesFailsOnItsFirstConnectionAndSa
         EXPECT_EQ(link.lastFailureReason(), c.reason);
         EXPECT_EQ(relay.connections(), 1);
 
-        ModalAnswerer answerer(closeMessageBoxes);
+        // The download dialog, left open once it ended, tells the user in a box.
+        QTimer closing;
+        ModalAnswerer answerer([&](QWidget *modal) {
+            auto *dialog = qobject_cast<DownDialog *>(modal);
+            if (!dialog) {
+                saveScreenshot(modal, QStringLiteral("screenshots"),
+                               QStringLiteral("hmi-download-refused-box-%1").arg(&c - cases));
+                answerWith(QDialogButtonBox::Ok)(modal);
+                return;
+            }
+            QObject::connect(&closing, &QTimer::timeout, dialog, [&, dialog] {
+                if (!dialog->hasFinished() || dialog->isBusy())
+                    return;
+                closing.stop();
+                saveScreenshot(dialog, QStringLiteral("screenshots"),
+                               QStringLiteral("hmi-download-refused-%1").arg(&c - cases));
+                dialog->reject();
+            });
+            closing.start(20);
+        });
         QString error;
-        EXPECT_FALSE(hmi->downloadToLocalSimulation(true, true, &error));
+        EXPECT_FALSE(hmi->downloadToLocalSimulation(true, false, &error));
         EXPECT_EQ(error, QStringLiteral("HMI download to local simulation failed: ") + c.reason);
+        EXPECT_EQ(answerer.texts, QStringList{QStringLiteral("HMI|") + c.reason});
         EXPECT_EQ(countOf(panel.log, QStringLiteral("FILE_TR saved")), 0) << readText(panel.log).toStdString();
     }
 }
