@@ -25891,6 +25891,10 @@ Its files are kept as they are: saving the project does not write them.</source>
         <translation>运行时在应答之前关闭了连接。</translation>
     </message>
     <message>
+        <source>The runtime refused the connection: %1.</source>
+        <translation>运行时拒绝了连接：%1。</translation>
+    </message>
+    <message>
         <source>The runtime refused the pack&apos;s file information without a reason; it does so when its transfer key is not the IDE&apos;s.</source>
         <translation>运行时拒绝了数据包的文件信息，未给出原因；当其传输密钥与 IDE 的不同时会如此拒绝。</translation>
     </message>
