@@ -519,11 +519,14 @@ HmiApplied HmiProjectStore::turn(bool back)
 
 void HmiProjectStore::keepParts(Step *step, const HmiProjectContent &before, const HmiProjectContent &after) const
 {
-    step->parts = std::make_shared<const HmiStepParts>(hmiKeepStepParts(before, after, step->files, step->screens));
-    // A list kept whole is shared with the side after the step before: it counts once, there.
+    const HmiStepParts *previous = m_done.empty() ? nullptr : m_done.back().parts.get();
+    step->parts = std::make_shared<const HmiStepParts>(
+        hmiKeepStepParts(before, after, step->files, step->screens, previous));
+    // A list kept whole is shared with the side after the step before, a move's anchor with the move it goes on
+    // from: it counts once, there.
     QSet<const void *> counted;
-    if (!m_done.empty())
-        hmiStepPartsBytes(*m_done.back().parts, &counted);
+    if (previous)
+        hmiStepPartsBytes(*previous, &counted);
     step->bytes = hmiStepPartsBytes(*step->parts, &counted);
 }
 

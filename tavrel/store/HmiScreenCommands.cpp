@@ -9,6 +9,7 @@
 
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QPoint>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -267,6 +268,20 @@ QString drawnScreenId(const HmiProjectStore &project, QRandomGenerator &random)
     return QStringLiteral("S%1").arg(random.bounded(30u));
 }
 
+// An arrow key on a selection of a listed screen (all of its elements, or those from its middle on): the
+// selection moved by a step of the key, or by a grid's step with Shift.
+HmiDocument arrowKeyedScreen(const HmiProjectStore &project, const QString &screenId, QRandomGenerator &random)
+{
+    static const QPoint keys[] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {8, 0}, {0, -8}};
+    const QPoint key = keys[random.bounded(6u)];
+    HmiDocument document = project.documents().value(screenId);
+    for (int at = random.bounded(2u) ? 0 : document.elements.size() / 2; at < document.elements.size(); ++at) {
+        document.elements[at].x += key.x();
+        document.elements[at].y += key.y();
+    }
+    return document;
+}
+
 // An editor's edit of a listed screen: elements added, one moved, one removed, or its name.
 HmiDocument editedScreen(const HmiProjectStore &project, const QString &screenId, QRandomGenerator &random)
 {
@@ -283,6 +298,27 @@ HmiDocument editedScreen(const HmiProjectStore &project, const QString &screenId
         document.name = QStringLiteral("Page %1").arg(random.bounded(10u));
     }
     return document;
+}
+
+// An editor's write of a listed screen as edited, a step of that label.
+auto screenWriteSampler(HmiDocument (*edited)(const HmiProjectStore &, const QString &, QRandomGenerator &),
+                        const char *label)
+{
+    return [edited, label](const HmiProjectStore &project, QRandomGenerator &random) -> Use {
+        const QString id = hmiDrawnScreen(project, random);
+        if (id.isEmpty())
+            return std::nullopt;
+        const HmiDocument document = edited(project, id, random);
+        return HmiCommandUse{QStringLiteral("write ") + id, [document, label](HmiProjectStore &store) {
+                                 return store
+                                     .apply({QCoreApplication::translate("HmiScreenEditor", label),
+                                             [&document](HmiProjectEdit &edit) {
+                                                 if (!edit.writeScreen(document))
+                                                     edit.refuse(QString());
+                                             }})
+                                     .refusal;
+                             }};
+    };
 }
 
 } // namespace
@@ -394,21 +430,7 @@ std::vector<HmiProjectCommand> hmiScreenCommandTable()
              return HmiCommandUse{QStringLiteral("navigation item %1 %2").arg(add ? "added" : "removed").arg(at),
                                   [nav](HmiProjectStore &store) { return HmiScreenCommands(store).setNavigation(nav); }};
          }},
-        {QStringLiteral("write screen"),
-         [](const HmiProjectStore &project, QRandomGenerator &random) -> Use {
-             const QString id = hmiDrawnScreen(project, random);
-             if (id.isEmpty())
-                 return std::nullopt;
-             const HmiDocument document = editedScreen(project, id, random);
-             return HmiCommandUse{QStringLiteral("write ") + id, [document](HmiProjectStore &store) {
-                                      return store
-                                          .apply({QCoreApplication::translate("HmiScreenEditor", "Edit"),
-                                                  [&document](HmiProjectEdit &edit) {
-                                                      if (!edit.writeScreen(document))
-                                                          edit.refuse(QString());
-                                                  }})
-                                          .refusal;
-                                  }};
-         }},
+        {QStringLiteral("write screen"), screenWriteSampler(editedScreen, "Edit")},
+        {QStringLiteral("write screen moved by an arrow key"), screenWriteSampler(arrowKeyedScreen, "Move")},
     };
 }

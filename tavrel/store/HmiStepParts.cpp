@@ -1,5 +1,6 @@
 #include "HmiStepParts.h"
 
+#include "HmiPlaceShift.h"
 #include "HmiTagsWeigher.h"
 
 #include <tavrel/script/HmiScriptFiles.h>
@@ -324,7 +325,7 @@ QString scriptsRuns(const QString &screenId)
 } // namespace
 
 HmiStepParts hmiKeepStepParts(const HmiProjectContent &before, const HmiProjectContent &after,
-                              const QStringList &files, const QStringList &screens)
+                              const QStringList &files, const QStringList &screens, const HmiStepParts *previous)
 {
     HmiStepParts parts;
     Keep keep{before, after, parts};
@@ -343,8 +344,21 @@ HmiStepParts hmiKeepStepParts(const HmiProjectContent &before, const HmiProjectC
             continue;
         HmiDocument &keptFrom = parts.before.documents[screenId];
         HmiDocument &keptTo = parts.after.documents[screenId];
-        keepRuns(from->elements, to->elements, &keptFrom.elements, &keptTo.elements,
-                 &parts.lists[elementsRuns(screenId)]);
+        const QString elements = elementsRuns(screenId);
+        HmiRowsChange &elementsChange = parts.lists[elements];
+        keepRuns(from->elements, to->elements, &keptFrom.elements, &keptTo.elements, &elementsChange);
+        const auto previousShift = previous ? previous->shifts.constFind(screenId) : parts.shifts.constEnd();
+        const bool previousMoved = previous && previousShift != previous->shifts.constEnd();
+        const auto previousChange = previous ? previous->lists.constFind(elements) : parts.lists.constEnd();
+        HmiPlaceShift shift;
+        if (hmiKeepPlaceShift(keptFrom.elements, keptTo.elements, elementsChange,
+                              previousMoved ? &*previousShift : nullptr,
+                              previousMoved && previousChange != previous->lists.constEnd() ? &*previousChange : nullptr,
+                              &shift)) {
+            parts.shifts.insert(screenId, shift);
+            keptFrom.elements = QVector<HmiElement>();
+            keptTo.elements = QVector<HmiElement>();
+        }
         keepRuns(from->scripts, to->scripts, &keptFrom.scripts, &keptTo.scripts, &parts.lists[scriptsRuns(screenId)]);
     }
     for (auto it = parts.lists.begin(); it != parts.lists.end();)
@@ -379,8 +393,12 @@ bool hmiTurnStepParts(HmiProjectContent *current, const HmiStepParts &parts, con
         const HmiDocument &keptTo = back ? *left : *document;
         QVector<HmiElement> elements = held->elements;
         QVector<HmiScript> scripts = held->scripts;
+        const HmiRowsChange elementsChange = parts.lists.value(elementsRuns(screenId));
+        const auto shift = parts.shifts.constFind(screenId);
         turn.fits = turn.fits
-                    && turnRuns(&elements, keptFrom.elements, keptTo.elements, parts.lists.value(elementsRuns(screenId)), back)
+                    && (shift != parts.shifts.constEnd()
+                            ? hmiTurnPlaceShift(&elements, *shift, elementsChange, back)
+                            : turnRuns(&elements, keptFrom.elements, keptTo.elements, elementsChange, back))
                     && turnRuns(&scripts, keptFrom.scripts, keptTo.scripts, parts.lists.value(scriptsRuns(screenId)), back);
         HmiDocument &written = turned.documents[screenId];
         written = *document;
@@ -408,5 +426,7 @@ qint64 hmiStepPartsBytes(const HmiStepParts &parts, QSet<const void *> *counted)
         for (const HmiDocument &document : c.documents)
             bytes += listBytes(document.elements, counted) + listBytes(document.scripts, counted);
     }
+    for (const HmiPlaceShift &shift : parts.shifts)
+        bytes += listBytes(shift.anchor, counted);
     return bytes;
 }

@@ -2,7 +2,8 @@
 
 // What one step of the project's history keeps of the project before and after it, over the root files and
 // screens it wrote: the parts' plain values whole, of a keyed part (pictures, services, locale texts) the keys
-// that differ, and of each list only the runs of rows that differ, with their places. Turned onto the project
+// that differ, and of each list only the runs of rows that differ, with their places; of a screen's elements
+// moved by one offset (an arrow key, a drag) not the rows of either side but a shift. Turned onto the project
 // as it stands on one side, it gives the other side exactly.
 
 #include <tavrel/TavrelModelExport.h>
@@ -30,6 +31,18 @@ struct HmiRowsChange
     QVector<HmiRowsRun> runs;
 };
 
+// Rows changed in place, each by one and the same offset and in nothing else: the rows as they stood before the
+// first step of a row of such moves of the same rows, in the order of the runs, which each later step shares, and
+// each side's offset from them. The memory of a move is the anchor's, once for a row of moves.
+struct HmiPlaceShift
+{
+    QVector<HmiElement> anchor;
+    qint64 beforeX = 0;
+    qint64 beforeY = 0;
+    qint64 afterX = 0;
+    qint64 afterY = 0;
+};
+
 struct HmiStepParts
 {
     // The parts the step changed, each side: every list holds only its runs' rows, in their order.
@@ -37,10 +50,15 @@ struct HmiStepParts
     HmiProjectContent after;
     // Each list the step changed, by the list's name.
     QHash<QString, HmiRowsChange> lists;
+    // The screens whose elements the step moved, by the screen's id: their elements are kept as a shift, neither
+    // side's rows.
+    QHash<QString, HmiPlaceShift> shifts;
 };
 
+// previous: the parts of the step just before, whose shift of a screen a move of the same rows goes on from.
 TAVREL_MODEL_EXPORT HmiStepParts hmiKeepStepParts(const HmiProjectContent &before, const HmiProjectContent &after,
-                                                  const QStringList &files, const QStringList &screens);
+                                                  const QStringList &files, const QStringList &screens,
+                                                  const HmiStepParts *previous = nullptr);
 
 // Turns the project from the side after the step to the side before it (back), or the other way. False,
 // changing nothing, where the project does not hold the rows the step's runs stand on.

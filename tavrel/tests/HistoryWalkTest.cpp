@@ -343,7 +343,8 @@ quint32 seedsFrom(const char *name, quint32 fallback)
 TEST(HistoryWalk, EveryStepUndoneGivesBackEachDepthsBytesAndTheStartsAndRedoneTheEnds)
 {
     const quint32 first = seedsFrom("HMI_WALK_FIRST_SEED", 1);
-    const quint32 seeds = seedsFrom("HMI_WALK_SEEDS", 8);
+    // Enough walks that each command of the table is taken in one.
+    const quint32 seeds = seedsFrom("HMI_WALK_SEEDS", 16);
     Counts total;
     for (quint32 seed = first; seed < first + seeds && !HasFailure(); ++seed)
         walkDownAndUp(seed, 32, &total);
@@ -369,4 +370,14 @@ TEST(HistoryWalk, ItemsAlikeAtTheHeadAndTheEndOfAListTurnExactly)
     const quint32 seeds = seedsFrom("HMI_WALK_SEEDS", 8);
     for (quint32 seed = first; seed < first + seeds && !HasFailure(); ++seed)
         walkMixed(seed, 40, QStringLiteral("navigation"));
+}
+
+// The editors' writes of screens among turns, arrow keys on a selection many of them: moves of the same rows one
+// after another, kept as one shift of those rows, turn exactly, and a write between them is no part of the shift.
+TEST(HistoryWalk, ArrowKeysOnASelectionAmongTheEditorsWritesTurnExactly)
+{
+    const quint32 first = seedsFrom("HMI_WALK_FIRST_SEED", 1);
+    const quint32 seeds = seedsFrom("HMI_WALK_SEEDS", 8);
+    for (quint32 seed = first; seed < first + seeds && !HasFailure(); ++seed)
+        walkMixed(seed, 40, QStringLiteral("write screen"));
 }

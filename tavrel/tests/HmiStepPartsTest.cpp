@@ -3,10 +3,14 @@
 #include <tavrel/store/HmiProjectStore.h>
 #include <tavrel/store/HmiStepParts.h>
 #include <tavrel/store/HmiTagsWeigher.h>
+#include <tavrel/tests/HmiWrittenProject.h>
 
+#include <QCryptographicHash>
+#include <QPoint>
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -38,6 +42,49 @@ HmiDocument screenOfLabels(int count)
         screen.elements.append(element);
     }
     return screen;
+}
+
+// The same, each label with a colour, every tenth bound to a tag: what a move must carry along unchanged.
+HmiDocument screenOfDrawnLabels(int count)
+{
+    HmiDocument screen = screenOfLabels(count);
+    for (int i = 0; i < count; ++i) {
+        HmiElement &element = screen.elements[i];
+        element.y = i / 700 * 10;
+        element.props.insert(QStringLiteral("color"), QStringLiteral("#%1").arg(i % 4096, 6, 16, QLatin1Char('0')));
+        if (i % 10 == 0)
+            element.bindings.append({QStringLiteral("text"), QStringLiteral("T%1").arg(i), QString(), QString()});
+    }
+    return screen;
+}
+
+QByteArray writtenSum(const HmiProjectStore &store)
+{
+    return QCryptographicHash::hash(hmiWrittenProject(store), QCryptographicHash::Sha256);
+}
+
+// A step moving the rows at those places of Main by (dx, dy), as an arrow key on them is.
+HmiApplied moveRows(HmiProjectStore &store, const QVector<int> &rows, int dx, int dy)
+{
+    HmiDocument moved = store.documents().value(QStringLiteral("Main"));
+    for (int row : rows) {
+        moved.elements[row].x += dx;
+        moved.elements[row].y += dy;
+    }
+    return store.apply({QStringLiteral("Move"), [&moved](HmiProjectEdit &edit) {
+        if (!edit.writeScreen(moved))
+            edit.refuse(QStringLiteral("no screen"));
+    }});
+}
+
+// A write outside the history (no step) of the rows of Main.
+void writeOutside(HmiProjectStore &store, const std::function<void(QVector<HmiElement> &)> &change)
+{
+    HmiDocument written = store.documents().value(QStringLiteral("Main"));
+    change(written.elements);
+    ASSERT_TRUE(store.apply({QString(), [&written](HmiProjectEdit &edit) {
+        ASSERT_TRUE(edit.writeScreen(written));
+    }}).taken());
 }
 
 QStringList shown(const QVector<HmiTag> &tags)
@@ -214,4 +261,126 @@ TEST(HmiStepParts, AnUndoOverARowWrittenOutsideTheHistoryIsRefusedAndTheStepStay
     EXPECT_EQ(shown(store.tags()), was);
     EXPECT_EQ(store.undoCount(), 1);
     EXPECT_EQ(store.undoText(), QStringLiteral("Edit tags.json"));
+}
+
+namespace {
+
+// Whether Main holds the start's elements, those at rows moved by offset, each written as it would be written: the
+// oracle of a depth of the moves, kept apart from the history.
+bool holdsMoved(const HmiProjectStore &store, const HmiDocument &start, const QVector<int> &rows, const QPoint &offset)
+{
+    const QVector<HmiElement> &held = store.documents().value(QStringLiteral("Main")).elements;
+    if (held.size() != start.elements.size())
+        return false;
+    QVector<HmiElement> expected = start.elements;
+    for (int row : rows) {
+        expected[row].x += offset.x();
+        expected[row].y += offset.y();
+    }
+    for (int i = 0; i < held.size(); ++i) {
+        if (!hmiWrittenAlike(held.at(i), expected.at(i)))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// Forty arrow keys on a large selection of a screen of 50,000 (the whole screen, its second half, every third
+// element), under the history's own bound: every step stays, the history holding about one list of the selection for
+// all forty, each undo gives back the elements of its depth and the last the start's bytes, each redo those after it.
+TEST(HmiStepParts, FortyMovesOfALargeSelectionKeepFortyStepsAndEachTurnGivesBackItsBytes)
+{
+    const int count = 50000;
+    const struct
+    {
+        const char *name;
+        int from;
+        int every;
+    } selections[] = {{"every element", 0, 1}, {"the second half", count / 2, 1}, {"every third element", 0, 3}};
+    const QPoint keys[] = {{1, 0}, {0, 1}, {-1, 0}, {10, 0}, {0, -10}, {1, 0}, {0, 1}};
+    for (const auto &selection : selections) {
+        SCOPED_TRACE(selection.name);
+        QVector<int> rows;
+        for (int row = selection.from; row < count; row += selection.every)
+            rows.append(row);
+        HmiProjectStore store;
+        ASSERT_TRUE(store.addScreen(screenOfDrawnLabels(count)));
+        const HmiDocument start = store.documents().value(QStringLiteral("Main"));
+        const QByteArray startSum = writtenSum(store);
+        QVector<QPoint> offsets{{0, 0}};
+        for (int key = 0; key < 40; ++key) {
+            const QPoint step = keys[key % 7];
+            ASSERT_TRUE(moveRows(store, rows, step.x(), step.y()).taken()) << key;
+            offsets.append(offsets.last() + step);
+        }
+        const QByteArray endSum = writtenSum(store);
+        EXPECT_EQ(store.undoCount(), 40) << "no step dropped";
+        EXPECT_LT(store.historyBytes(), 2 * qint64(rows.size()) * qint64(sizeof(HmiElement)) + 1024 * 1024)
+            << "the forty hold one list of the selection";
+        for (int depth = 39; depth >= 0; --depth) {
+            ASSERT_TRUE(store.undo().taken()) << depth;
+            ASSERT_TRUE(holdsMoved(store, start, rows, offsets.at(depth))) << "undone to depth " << depth;
+        }
+        EXPECT_EQ(writtenSum(store), startSum);
+        for (int depth = 1; depth <= 40; ++depth) {
+            ASSERT_TRUE(store.redo().taken()) << depth;
+            ASSERT_TRUE(holdsMoved(store, start, rows, offsets.at(depth))) << "redone to depth " << depth;
+        }
+        EXPECT_EQ(writtenSum(store), endSum);
+    }
+}
+
+// Moves of the same rows, the project written outside its history between them: an undo over a moved row that
+// changed (its colour, its place, its binding, another row in its place, one row fewer) is refused with its reason,
+// changing nothing, and the step stays; one over a row written anew alike is exact. A move made after such a write
+// keeps what the rows held then: its undo is exact, and the undo of the move before it is refused.
+TEST(HmiStepParts, AMoveTurnedOverRowsChangedOutsideTheHistoryIsRefusedOrExact)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void(QVector<HmiElement> &)> write;
+        bool refused;
+    } writes[] = {
+        {"a colour", [](QVector<HmiElement> &e) { e[7].props.insert(QStringLiteral("color"), QStringLiteral("#ff0000")); }, true},
+        {"a place", [](QVector<HmiElement> &e) { e[7].x += 1; }, true},
+        {"a binding", [](QVector<HmiElement> &e) { e[10].bindings[0].var = QStringLiteral("Other"); }, true},
+        {"two rows swapped", [](QVector<HmiElement> &e) { std::swap(e[3], e[4]); }, true},
+        {"a row taken away", [](QVector<HmiElement> &e) { e.removeAt(5); }, true},
+        {"a row written anew alike", [](QVector<HmiElement> &e) { e[7] = HmiElement::fromJson(e[7].toJson()); }, false},
+    };
+    QVector<int> rows;
+    for (int row = 0; row < 20; ++row)
+        rows.append(row);
+    for (const auto &write : writes) {
+        SCOPED_TRACE(write.name);
+        HmiProjectStore store;
+        ASSERT_TRUE(store.addScreen(screenOfDrawnLabels(30)));
+        ASSERT_TRUE(moveRows(store, rows, 1, 0).taken());
+        ASSERT_TRUE(moveRows(store, rows, 0, 1).taken());
+        writeOutside(store, write.write);
+        const QByteArray was = writtenSum(store);
+        const HmiApplied undone = store.undo();
+        if (write.refused) {
+            EXPECT_EQ(undone.refusal, QStringLiteral("Not changed: the project no longer stands as the step left it."));
+            EXPECT_EQ(writtenSum(store), was);
+            EXPECT_EQ(store.undoCount(), 2);
+        } else {
+            ASSERT_TRUE(undone.taken());
+            EXPECT_EQ(store.documents().value(QStringLiteral("Main")).elements.at(7).y, 0);
+            ASSERT_TRUE(store.redo().taken());
+            EXPECT_EQ(writtenSum(store), was);
+        }
+    }
+    HmiProjectStore store;
+    ASSERT_TRUE(store.addScreen(screenOfDrawnLabels(30)));
+    ASSERT_TRUE(moveRows(store, rows, 1, 0).taken());
+    writeOutside(store, writes[0].write);
+    const QByteArray written = writtenSum(store);
+    ASSERT_TRUE(moveRows(store, rows, 0, 1).taken());
+    ASSERT_TRUE(store.undo().taken());
+    EXPECT_EQ(writtenSum(store), written);
+    EXPECT_FALSE(store.undo().taken());
+    EXPECT_EQ(writtenSum(store), written);
 }

@@ -1,5 +1,7 @@
 #include "HmiDesignerFixture.h"
 
+#include <tavrel/store/HmiProjectStore.h>
+
 #include <EnglishIdeEnvironment.h>
 
 #include <frames/commands/HmiFrameCommands.h>
@@ -263,6 +265,16 @@ QString editorsApartFromProject(const HmiManagerFrame *frame)
 EditorHistory historyOf(HmiScreenEditor *editor)
 {
     return {editor};
+}
+
+LoweredHistoryBound::LoweredHistoryBound(qint64 bytes) : kept(HmiProjectStore::historyBound())
+{
+    HmiProjectStore::setHistoryBound(bytes);
+}
+
+LoweredHistoryBound::~LoweredHistoryBound()
+{
+    HmiProjectStore::setHistoryBound(kept);
 }
 
 int EditorHistory::count() const

@@ -70,6 +70,15 @@ struct EditorHistory
     void setIndex(int index) const;
 };
 EditorHistory historyOf(HmiScreenEditor *editor);
+// The project's history bound lowered to that many bytes for the holder's life, then set back.
+struct LoweredHistoryBound
+{
+    explicit LoweredHistoryBound(qint64 bytes);
+    ~LoweredHistoryBound();
+    LoweredHistoryBound(const LoweredHistoryBound &) = delete;
+    LoweredHistoryBound &operator=(const LoweredHistoryBound &) = delete;
+    const qint64 kept;
+};
 // Each open editor whose screen differs from the project's document of it (the page's size aside, which an editor
 // shows as the panel's), one line each; empty when every editor shows the project's document.
 QString editorsApartFromProject(const HmiManagerFrame *frame);

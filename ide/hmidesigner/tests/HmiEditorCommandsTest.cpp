@@ -6,6 +6,7 @@
 
 #include <project/PLC_Project.h>
 #include <tavrel/editor/HmiCanvasView.h>
+#include <tavrel/editor/HmiGraphicsItem.h>
 #include <hmi-schema/HmiPackBounds.h>
 
 #include <QApplication>
@@ -981,30 +982,24 @@ TEST_F(HmiEditorCommandsTest, TheClipboardsMarkDecidesWhetherACopyIsTheDesigners
     EXPECT_TRUE(boxes.first().contains(keyFile)) << boxes.first().toStdString();
 }
 
-// Forty arrow keys on a shown screen of 1,000 elements, all selected, under a lowered bound of the project's
+// Forty rotations (Ctrl+R) of a shown screen of 1,000 elements, all selected, under a lowered bound of the project's
 // history: the history never holds more than its bound, its oldest steps go first, and the steps kept undo and redo
-// the moves they made through the editor's Undo and Redo, to the screen's file byte for byte.
+// the rotations they made through the editor's Undo and Redo, to the screen's file byte for byte.
 TEST_F(HmiEditorCommandsTest, TheUndoHistoryStaysWithinItsBoundInBytes)
 {
-    const qint64 bound = HmiProjectStore::historyBound();
-    struct BoundReset
-    {
-        qint64 bound;
-        ~BoundReset() { HmiProjectStore::setHistoryBound(bound); }
-    } reset{bound};
-    HmiProjectStore::setHistoryBound(3 * 1024 * 1024);
+    const LoweredHistoryBound lowered(3 * 1024 * 1024);
     HmiScreenEditor *shown = shownEditor(QStringLiteral("Main"), 1000);
     press(shown, Qt::Key_A, Qt::ControlModifier);
     QList<QByteArray> files{fileOf(shown)};
     for (int key = 0; key < 40; ++key) {
-        press(shown, Qt::Key_Right);
+        press(shown, Qt::Key_R, Qt::ControlModifier);
         files.append(fileOf(shown));
         ASSERT_LE(shown->frame()->store.historyBytes(), HmiProjectStore::historyBound()) << key;
     }
     const EditorHistory history = historyOf(shown);
     const int kept = history.count();
     EXPECT_GT(kept, 1);
-    EXPECT_LT(kept, 40) << "the oldest steps went";
+    ASSERT_LT(kept, 40) << "the oldest steps went";
     EXPECT_EQ(history.index(), kept);
     for (int step = 1; step <= kept; ++step) {
         history.undo();
@@ -1016,5 +1011,46 @@ TEST_F(HmiEditorCommandsTest, TheUndoHistoryStaysWithinItsBoundInBytes)
         history.redo();
     settle();
     EXPECT_EQ(fileOf(shown), files.last());
-    EXPECT_EQ(shown->currentDocument().elements.first().x, 40);
+    EXPECT_EQ(shown->currentDocument().elements.first().propNumber(QStringLiteral("angle"), -1), 0);
+}
+
+// Forty arrow keys on the same screen, all selected, under the same bound: a move weighs what it changed, so every
+// step stays, the history holding about one list of the screen for all forty; each Undo gives back the screen's
+// file of its depth and the canvas shows each element where the file has it, each Redo the same after it.
+TEST_F(HmiEditorCommandsTest, FortyArrowKeysOnAWholeScreenKeepEveryStepWithinTheBound)
+{
+    const LoweredHistoryBound lowered(3 * 1024 * 1024);
+    HmiScreenEditor *shown = shownEditor(QStringLiteral("Main"), 1000);
+    press(shown, Qt::Key_A, Qt::ControlModifier);
+    QList<QByteArray> files{fileOf(shown)};
+    const Qt::Key keys[] = {Qt::Key_Right, Qt::Key_Down, Qt::Key_Right, Qt::Key_Left, Qt::Key_Up};
+    for (int key = 0; key < 40; ++key) {
+        press(shown, keys[key % 5], key % 3 ? Qt::NoModifier : Qt::ShiftModifier);
+        files.append(fileOf(shown));
+    }
+    const EditorHistory history = historyOf(shown);
+    const int steps = history.count() - 40;
+    ASSERT_GE(steps, 0);
+    EXPECT_EQ(history.index(), steps + 40) << "every arrow key's step kept";
+    EXPECT_LT(shown->frame()->store.historyBytes(), 2 * 1000 * qint64(sizeof(HmiElement)) + 64 * 1024);
+    const auto drawnWhereHeld = [shown] {
+        for (const HmiElement &element : shown->currentDocument().elements) {
+            const HmiGraphicsItem *item = shown->canvasView()->itemById(element.id);
+            if (!item || item->pos() != QPointF(element.x, element.y))
+                return false;
+        }
+        return true;
+    };
+    for (int step = 1; step <= 40; ++step) {
+        history.undo();
+        settle();
+        ASSERT_EQ(fileOf(shown), files.at(40 - step)) << step;
+        ASSERT_TRUE(drawnWhereHeld()) << step;
+    }
+    for (int step = 1; step <= 40; ++step) {
+        history.redo();
+        settle();
+        ASSERT_EQ(fileOf(shown), files.at(step)) << step;
+        ASSERT_TRUE(drawnWhereHeld()) << step;
+    }
 }

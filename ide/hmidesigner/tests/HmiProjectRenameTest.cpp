@@ -504,17 +504,11 @@ TEST_F(HmiProjectRenameTest, EveryRoadOfTheProjectIsWeighedByItsDocumentAndTaken
     }
 }
 
-// A tag's rename of a screen of 1,000 bound lamps, then forty arrow keys under a lowered bound: the project's
+// A tag's rename of a screen of 1,000 bound lamps, then forty rotations (Ctrl+R) under a lowered bound: the project's
 // history holds no more than its bound, whatever kind of step it holds.
 TEST_F(HmiProjectRenameTest, TheUndoHistorysBoundHoldsWithARenameStepInIt)
 {
-    const qint64 bound = HmiProjectStore::historyBound();
-    struct BoundReset
-    {
-        qint64 bound;
-        ~BoundReset() { HmiProjectStore::setHistoryBound(bound); }
-    } reset{bound};
-    HmiProjectStore::setHistoryBound(3 * 1024 * 1024);
+    const LoweredHistoryBound lowered(3 * 1024 * 1024);
     HmiManagerFrame *f = frame();
     HmiTag tag;
     tag.id = QStringLiteral("Level");
@@ -533,14 +527,15 @@ TEST_F(HmiProjectRenameTest, TheUndoHistorysBoundHoldsWithARenameStepInIt)
     ASSERT_EQ(historyOf(editor).undoText(), QStringLiteral("Rename tag"));
     pressKey(editor, Qt::Key_A, Qt::ControlModifier);
     for (int key = 0; key < 40; ++key) {
-        pressKey(editor, Qt::Key_Right);
+        pressKey(editor, Qt::Key_R, Qt::ControlModifier);
         ASSERT_LE(f->store.historyBytes(), HmiProjectStore::historyBound()) << key;
     }
     EXPECT_LT(historyOf(editor).count(), 41) << "the oldest steps went";
-    // The steps kept still undo their moves.
-    const int x = editor->currentDocument().elements.first().x;
+    // The steps kept still undo their rotations.
+    const QString angle = QStringLiteral("angle");
+    const double turned = editor->currentDocument().elements.first().propNumber(angle, -1);
     pressHistory(editor, QStringLiteral("Undo"));
-    EXPECT_EQ(editor->currentDocument().elements.first().x, x - 1);
+    EXPECT_EQ(editor->currentDocument().elements.first().propNumber(angle, -1), turned == 0 ? 270 : turned - 90);
 }
 
 // A screen's rename undone in its editor (the editor shows the screen under its first id again), then a new screen
