@@ -43,6 +43,8 @@
 #include <OtherAccount.h>
 #include <PrivateNetwork.h>
 #include <sys/resource.h>
+
+#include <random>
 #include <sys/socket.h>
 #include <TestScreenshots.h>
 #include <algorithm>
@@ -2070,6 +2072,130 @@ TEST_F(Gateway, AnotherAccountNamingADisplaysIdentityIsToldNothingOfItAndTakesNo
     ASSERT_TRUE(own.waitCount("toast", 1)) << own.raw.left(2000).toStdString();
     EXPECT_EQ(own.last("toast").value(QStringLiteral("text")).toString(),
               QStringLiteral("Not carried out: this page is older than the runtime. Reload the page."));
+}
+
+// Drawn walks of displays of two identities: connections opened, older pages' inputs refused on any of them, toasts
+// answered and connections closed, each step as the model below (written apart from the gateway) expects: a refusal
+// goes on its connection and on its display's newest; a new connection is told, after its greeting, what its display
+// is owed, oldest first; an answer to the last toast a connection was told since its display's last refusal ends what
+// the display is owed, any other answer nothing. Seeds of QUORVANTIS_UNHEARD_REFUSAL_SEEDS (comma-separated), else
+// 1, 2 and 3.
+TEST_F(Gateway, RefusalsUnheardAreToldUntilAnsweredWhateverTheDisplaysConnectionsDo)
+{
+    start();
+    const QStringList texts = {QStringLiteral("Not carried out: this page is older than the runtime. Reload the page."),
+                               QStringLiteral("Not written: this page is older than the runtime. Reload the page.")};
+    const QList<QByteArray> inputs = {R"({"t":"action","event":"click","elementId":"num"})",
+                                      R"({"t":"enter","elementId":"num","value":7,"entry":1})"};
+    const QByteArray marker = R"({"t":"declined","event":"enter","elementId":"marker"})";
+    QSignalSpy events(gateway.get(), &NetGateway::uiEventRequested);
+    const auto taken = [&](WsClient &client, const QByteArray &message) {
+        events.clear();
+        client.send(message);
+        client.send(marker);
+        return waitFor([&]() {
+            return !events.isEmpty() && events.last().at(0).value<Hmi::UiEvent>().elementId == QLatin1String("marker");
+        });
+    };
+    struct Connection
+    {
+        std::unique_ptr<WsClient> client;
+        int display = 0;
+        int heard = 0;         // messages looked at
+        double lastToast = 0;  // the number of the last toast it was told
+        bool toldSinceKept = false;
+    };
+    const QString asked = qEnvironmentVariable("QUORVANTIS_UNHEARD_REFUSAL_SEEDS", QStringLiteral("1,2,3"));
+    for (const QString &seed : asked.split(QLatin1Char(','))) {
+        std::mt19937 draw(seed.trimmed().toUInt());
+        // Identities of this seed's own, so that what an earlier seed left owed is not in its way.
+        const auto identity = [&seed](int display) {
+            return QStringLiteral("%1%2").arg(seed.trimmed().toUInt(), 16, 16, QLatin1Char('0')).arg(display, 16, 16, QLatin1Char('0'));
+        };
+        QStringList owed[2];
+        std::vector<Connection> open;
+        QStringList walk;
+        // The toasts a connection was told since it was last looked at.
+        const auto newToasts = [](Connection &c) {
+            QStringList told;
+            for (; c.heard < c.client->messages.size(); ++c.heard) {
+                const QJsonObject &m = c.client->messages.at(c.heard);
+                if (m.value(QStringLiteral("t")) != QLatin1String("toast"))
+                    continue;
+                told.append(m.value(QStringLiteral("text")).toString());
+                c.lastToast = m.value(QStringLiteral("told")).toDouble();
+            }
+            return told;
+        };
+        for (int step = 0; step < 40; ++step) {
+            const int action = open.empty() ? 0 : int(draw() % 4);
+            const size_t at = open.empty() ? 0 : draw() % open.size();
+            if (action == 0 && open.size() < 5) {
+                Connection c;
+                c.display = int(draw() % 2);
+                walk.append(QStringLiteral("open %1").arg(c.display));
+                SCOPED_TRACE(walk.join(QLatin1String(", ")).toStdString());
+                c.client = std::make_unique<WsClient>();
+                c.client->answersBeats = true;
+                ASSERT_TRUE(c.client->open(gateway->wsPort(), QStringLiteral("127.0.0.1"),
+                                           QStringLiteral("/?display=%1&beats=1").arg(identity(c.display))));
+                // Its greeting's session message comes after all the greeting tells.
+                ASSERT_TRUE(c.client->waitCount("session", 1)) << c.client->socket.closeReason().toStdString();
+                EXPECT_EQ(newToasts(c), owed[c.display]);
+                c.toldSinceKept = !owed[c.display].isEmpty();
+                open.push_back(std::move(c));
+            } else if (action == 1) {
+                const int kind = int(draw() % 2);
+                Connection &from = open.at(at);
+                walk.append(QStringLiteral("refuse %1 on %2").arg(kind).arg(at));
+                SCOPED_TRACE(walk.join(QLatin1String(", ")).toStdString());
+                ASSERT_TRUE(taken(*from.client, inputs.at(kind)));
+                owed[from.display].removeAll(texts.at(kind));
+                owed[from.display].append(texts.at(kind));
+                int newest = -1;
+                for (size_t i = 0; i < open.size(); ++i) {
+                    if (open.at(i).display == from.display)
+                        newest = int(i);
+                }
+                for (size_t i = 0; i < open.size(); ++i) {
+                    Connection &c = open.at(i);
+                    const bool told = i == at || int(i) == newest;
+                    if (told) {
+                        EXPECT_TRUE(waitFor([&]() { return c.client->count("toast") > 0 && c.client->messages.size() > c.heard; })) << i;
+                    }
+                    EXPECT_EQ(newToasts(c), told ? QStringList{texts.at(kind)} : QStringList()) << i;
+                    if (c.display == from.display)
+                        c.toldSinceKept = told;
+                }
+            } else if (action == 2 && open.at(at).lastToast > 0) {
+                Connection &c = open.at(at);
+                walk.append(QStringLiteral("answer on %1").arg(at));
+                ASSERT_TRUE(taken(*c.client, QStringLiteral(R"({"t":"told","told":%1})").arg(c.lastToast, 0, 'f', 0).toUtf8()));
+                if (c.toldSinceKept)
+                    owed[c.display].clear();
+            } else if (action == 3) {
+                walk.append(QStringLiteral("close %1").arg(at));
+                open.at(at).client->socket.close();
+                ASSERT_TRUE(waitFor([&]() { return open.at(at).client->closed; }));
+                open.erase(open.begin() + std::ptrdiff_t(at));
+                ASSERT_TRUE(waitFor([&]() { return gateway->openWsConnections() == int(open.size()); }));
+            }
+        }
+        // What each display is owed at the end, told to a last connection of each.
+        for (int display = 0; display < 2; ++display) {
+            SCOPED_TRACE(walk.join(QLatin1String(", ")).toStdString());
+            Connection last;
+            last.client = std::make_unique<WsClient>();
+            last.client->answersBeats = true;
+            ASSERT_TRUE(last.client->open(gateway->wsPort(), QStringLiteral("127.0.0.1"),
+                                          QStringLiteral("/?display=%1&beats=1").arg(identity(display))));
+            ASSERT_TRUE(last.client->waitCount("session", 1));
+            EXPECT_EQ(newToasts(last), owed[display]) << "seed " << seed.toStdString() << ", display " << display;
+            open.push_back(std::move(last));
+        }
+        open.clear();
+        ASSERT_TRUE(waitFor([&]() { return gateway->openWsConnections() == 0; }));
+    }
 }
 
 // A display watching a trend is sent a view several times a second: one in which nothing it shows changed sends it
