@@ -169,7 +169,8 @@ HmiManagerFrame::HmiManagerFrame(PLC_Project *project, QWidget *parent)
     });
 
     projectHistory = new HmiProjectHistory(
-        store, [this] { return !refusedWhileReadOnly(); }, [this](const QString &why) { showWarning(why); }, this);
+        store, [this] { return !refusedWhileReadOnly(); }, [this] { setAsideUnfinishedText(); },
+        [this](const QString &why) { showWarning(why); }, this);
     QToolBar *edit = hmiFrameToolBar(this, tr("Edit"), QStringLiteral("edit"));
     edit->addAction(projectHistory->undoAction());
     edit->addAction(projectHistory->redoAction());

@@ -365,6 +365,9 @@ public:
     QString readOnlyText() const;
     // Says why an edit is refused while read-only; false (nothing said) while editable.
     bool refusedWhileReadOnly();
+    // Text typed into a screen editor's property row and not finished is set aside: the row shows the project
+    // again and writes nothing when it loses the focus.
+    void setAsideUnfinishedText();
     // A change of the HMI project through its one write (a dialog's, an import's): refused whole, with the
     // reason shown, when a file it writes would grow past what the panel reads; whether it was taken.
     bool writeProject(const HmiChange &change);

@@ -5,6 +5,7 @@
 #include "HmiAiTable.h"
 #include "HmiPlcPath.h"
 #include "HmiProjectHistory.h"
+#include "HmiScreenEditor.h"
 
 #include <tavrel/model/HmiBindingResolve.h>
 #include <tavrel/store/HmiTagsWeigher.h>
@@ -127,6 +128,12 @@ void HmiManagerFrame::showProjectChange(const HmiProjectChanged &change)
             break;
         }
     }
+}
+
+void HmiManagerFrame::setAsideUnfinishedText()
+{
+    for (HmiScreenEditor *editor : qAsConst(screenEditors))
+        editor->setAsideUnfinishedEdit();
 }
 
 void HmiManagerFrame::refreshListPages()

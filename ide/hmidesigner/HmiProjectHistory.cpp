@@ -7,9 +7,10 @@
 #include <QKeySequence>
 
 HmiProjectHistory::HmiProjectHistory(HmiProjectStore &store, std::function<bool()> mayChange,
-                                     std::function<void(const QString &)> refused, QObject *parent)
-    : QObject(parent), m_store(store), m_mayChange(std::move(mayChange)), m_refused(std::move(refused)), m_undo(new QAction(this)),
-      m_redo(new QAction(this))
+                                     std::function<void()> setAside, std::function<void(const QString &)> refused,
+                                     QObject *parent)
+    : QObject(parent), m_store(store), m_mayChange(std::move(mayChange)), m_setAside(std::move(setAside)),
+      m_refused(std::move(refused)), m_undo(new QAction(this)), m_redo(new QAction(this))
 {
     m_undo->setObjectName(QStringLiteral("hmiProjectUndo"));
     m_redo->setObjectName(QStringLiteral("hmiProjectRedo"));
@@ -64,6 +65,8 @@ void HmiProjectHistory::take(bool back)
         return;
     if (m_mayChange && !m_mayChange())
         return;
+    if (m_setAside)
+        m_setAside();
     // The store tells its views, these actions among them, of the step taken.
     const HmiApplied applied = back ? m_store.undo() : m_store.redo();
     refresh();

@@ -18,9 +18,11 @@ class HmiProjectHistory : public QObject
 {
     Q_OBJECT
 public:
-    // mayChange: whether the project may be changed now; it says why not when it may not. refused: tells why
-    // the project refused a step's turn.
-    HmiProjectHistory(HmiProjectStore &store, std::function<bool()> mayChange,
+    // mayChange: whether the project may be changed now; it says why not when it may not. setAside: sets aside
+    // the text typed into the designer's fields and not finished, which was typed over what the turn changes and
+    // would be written as a step of its own once the field lost the focus. refused: tells why the project
+    // refused a step's turn.
+    HmiProjectHistory(HmiProjectStore &store, std::function<bool()> mayChange, std::function<void()> setAside,
                       std::function<void(const QString &)> refused, QObject *parent);
 
     // The redo keys of the designer's history: the platform's and Ctrl+Y.
@@ -38,6 +40,7 @@ private:
 
     HmiProjectStore &m_store;
     std::function<bool()> m_mayChange;
+    std::function<void()> m_setAside;
     std::function<void(const QString &)> m_refused;
     QAction *m_undo;
     QAction *m_redo;

@@ -198,6 +198,14 @@ QString listPlaceholder(const QString &key)
     return QStringLiteral("A=30,B=Tank.Level,C=20");
 }
 
+// A menu opened over the focused row (the window's Edit menu, a tool button's) leaves the focus there, and Qt
+// tells the row it lost it: the text typed there is not finished by that.
+bool menuOpenOverTheFocusOf(const QWidget *row)
+{
+    const QWidget *focus = QApplication::focusWidget();
+    return row && focus && QApplication::activePopupWidget() && (focus == row || row->isAncestorOf(focus));
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- builder
@@ -381,6 +389,22 @@ bool HmiScreenEditor::applyPendingEdit(QWidget *oldTree)
     edit->setModified(false);
     applyTreeTo(oldTree, selection, false);
     return true;
+}
+
+void HmiScreenEditor::setAsideUnfinishedEdit()
+{
+    QTreeWidget *tree = shownPropertyTree();
+    QWidget *focus = QApplication::focusWidget();
+    if (!tree || !focus || !tree->isAncestorOf(focus))
+        return;
+    auto *edit = qobject_cast<QLineEdit *>(focus);
+    if (auto *spin = qobject_cast<QAbstractSpinBox *>(focus))
+        edit = spin->findChild<QLineEdit *>();
+    if (edit)
+        edit->setModified(false);
+    else if (auto *text = qobject_cast<QPlainTextEdit *>(focus))
+        text->document()->setModified(false);
+    buildPropertyTree();
 }
 
 void HmiScreenEditor::rebuildPropertyTree()
@@ -1483,7 +1507,7 @@ QWidget *HmiScreenEditor::locateField(const QString &name, QWidget *fallback) co
 void HmiScreenEditor::applyPropertyTree()
 {
     // A pending tree shows the document as it is: nothing to apply.
-    if (syncing || previewOn || !propertyHost || propertyTreePending)
+    if (syncing || previewOn || !propertyHost || propertyTreePending || menuOpenOverTheFocusOf(qobject_cast<QWidget *>(sender())))
         return;
     QWidget *root = shownPropertyTree();
     applyTreeTo(root ? root : propertyHost, canvas ? canvas->selectedIds() : QStringList(), true);
@@ -1684,7 +1708,7 @@ QString HmiScreenEditor::varTypeOf(const QString &name) const
 
 void HmiScreenEditor::commitBindingText(QComboBox *combo)
 {
-    if (!combo || !managerFrame || bindPromptBusy || retired)
+    if (!combo || !managerFrame || bindPromptBusy || retired || menuOpenOverTheFocusOf(combo))
         return;
     const AtWork working(&ownCode);
     bindPromptBusy = true;

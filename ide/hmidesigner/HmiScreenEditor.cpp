@@ -786,9 +786,10 @@ void HmiScreenEditor::showEvent(QShowEvent *event)
 
 bool HmiScreenEditor::eventFilter(QObject *watched, QEvent *event)
 {
-    // Multi-line property rows apply when they lose the focus.
+    // Multi-line property rows apply when they lose the focus, not to a menu opened over them.
     if (event->type() == QEvent::FocusOut && qobject_cast<QPlainTextEdit *>(watched)
-        && watched->objectName().startsWith(QLatin1String("prop_")))
+        && watched->objectName().startsWith(QLatin1String("prop_"))
+        && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason)
         applyPropertyTree();
     if (watched == canvas && event->type() == QEvent::KeyPress) {
         auto *keyEvent = static_cast<QKeyEvent *>(event);

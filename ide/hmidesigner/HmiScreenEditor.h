@@ -94,6 +94,8 @@ public:
     bool writingToProject() const { return writing; }
     // Its screen is gone: from now on its rows write nothing and ask nothing.
     void retire();
+    // Text typed into the focused row and not finished is set aside: the tree shows the document again.
+    void setAsideUnfinishedEdit();
     // It goes once its own code has returned: a question, menu or dialog of its own may still be open.
     void deleteWhenIdle();
 

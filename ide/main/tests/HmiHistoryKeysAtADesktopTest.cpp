@@ -20,9 +20,15 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRandomGenerator>
 #include <QTest>
+#include <QToolBar>
+#include <tavrel/store/HmiProjectCommands.h>
 
 #include <memory>
+#include <numeric>
 
 namespace {
 
@@ -69,7 +75,8 @@ protected:
             elsewhere.resize(120, 80);
             elsewhere.show();
             elsewhere.activateWindow();
-            QTest::qWaitForWindowActive(&elsewhere, 3000);
+            if (!QTest::qWaitForWindowActive(&elsewhere, 3000))
+                continue;
         }
         return false;
     }
@@ -101,6 +108,35 @@ QString editorsApartFromProjectIn(const HmiManagerFrame *frame)
     return apart.join(QLatin1Char(' '));
 }
 
+// The project's one tag, an internal INT.
+void holdOneTag(HmiManagerFrame *frame, const QString &id)
+{
+    HmiTag tag;
+    tag.id = id;
+    tag.kind = QStringLiteral("internal");
+    tag.type = QStringLiteral("INT");
+    hmiTestContent(frame->store).tags = {tag};
+    frame->refreshTagGroups();
+}
+
+// The editor of a page made with a Numeric bound to the tag and that many Labels under it, one step.
+HmiScreenEditor *pageOfANumericAndLabels(HmiManagerFrame *frame, const QString &id, const QString &tag, int labels)
+{
+    bool created = false;
+    auto *editor = qobject_cast<HmiScreenEditor *>(frame->ensureScreenEditorObject(id, &created, QStringLiteral("page")));
+    if (!editor)
+        return nullptr;
+    editor->editDocument(QStringLiteral("Add"), [&](HmiDocument &document) {
+        document.elements = {HmiElement::fromJson(QJsonObject{
+            {"id", "numeric_1"}, {"type", "Numeric"}, {"x", 40}, {"y", 40}, {"w", 120}, {"h", 32},
+            {"bindings", QJsonArray{QJsonObject{{"prop", "value"}, {"var", tag}}}}})};
+        for (int i = 1; i <= labels; ++i)
+            document.elements.append(HmiElement::fromJson(QJsonObject{
+                {"id", QStringLiteral("label_%1").arg(i)}, {"type", "Label"}, {"x", 40}, {"y", 80 + 30 * i}, {"w", 80}, {"h", 20}}));
+    });
+    return editor;
+}
+
 } // namespace
 
 // A tag's id changed with its uses (in its case alone, HMI_T1 to HMI_t1, then to another name), two open screens
@@ -113,12 +149,7 @@ TEST_F(HmiHistoryKeysAtADesktop, CtrlZAndCtrlYInEitherEditorTakeTheOneHistorysLa
     auto *frame = qobject_cast<HmiManagerFrame *>(plc->hmiFrame());
     ASSERT_TRUE(frame);
     const QString before = QStringLiteral("HMI_T1");
-    HmiTag tag;
-    tag.id = before;
-    tag.kind = QStringLiteral("internal");
-    tag.type = QStringLiteral("INT");
-    hmiTestContent(frame->store).tags = {tag};
-    frame->refreshTagGroups();
+    holdOneTag(frame, before);
     QHash<QString, HmiScreenEditor *> editors;
     for (const QString &id : {QStringLiteral("Main"), QStringLiteral("Other")}) {
         bool created = false;
@@ -248,27 +279,13 @@ TEST_F(HmiHistoryKeysAtADesktop, HistoryKeysInAScreenRowWithUnfinishedTextNeverC
     ASSERT_TRUE(plc);
     auto *frame = qobject_cast<HmiManagerFrame *>(plc->hmiFrame());
     ASSERT_TRUE(frame);
-    HmiTag tag;
-    tag.id = QStringLiteral("HMI_T1");
-    tag.kind = QStringLiteral("internal");
-    tag.type = QStringLiteral("INT");
-    hmiTestContent(frame->store).tags = {tag};
-    frame->refreshTagGroups();
-    bool created = false;
-    auto *main = qobject_cast<HmiScreenEditor *>(frame->ensureScreenEditorObject(QStringLiteral("Main"), &created,
-                                                                                 QStringLiteral("page")));
+    const QString tag = QStringLiteral("HMI_T1");
+    holdOneTag(frame, tag);
+    HmiScreenEditor *main = pageOfANumericAndLabels(frame, QStringLiteral("Main"), tag, 9);
     ASSERT_TRUE(main);
-    main->editDocument(QStringLiteral("Add"), [&](HmiDocument &document) {
-        document.elements = {HmiElement::fromJson(QJsonObject{
-            {"id", "numeric_1"}, {"type", "Numeric"}, {"x", 40}, {"y", 40}, {"w", 120}, {"h", 32},
-            {"bindings", QJsonArray{QJsonObject{{"prop", "value"}, {"var", tag.id}}}}})};
-        for (int i = 1; i <= 9; ++i)
-            document.elements.append(HmiElement::fromJson(QJsonObject{
-                {"id", QStringLiteral("label_%1").arg(i)}, {"type", "Label"}, {"x", 40}, {"y", 80 + 30 * i}, {"w", 80}, {"h", 20}}));
-    });
     {
         ModalAnswerer answerer(renameTagWithItsUses(QStringLiteral("HMI_t1")));
-        ASSERT_TRUE(frame->editTagById(tag.id));
+        ASSERT_TRUE(frame->editTagById(tag));
     }
     keysIn(main, QStringLiteral("ctrl+a"));
     mouse->keys({QStringLiteral("ctrl+d")});
@@ -277,7 +294,7 @@ TEST_F(HmiHistoryKeysAtADesktop, HistoryKeysInAScreenRowWithUnfinishedTextNeverC
     ASSERT_EQ(main->currentDocument().elements.size(), 20);
     keysIn(main, QStringLiteral("ctrl+z"));
     keysIn(main, QStringLiteral("ctrl+z"));
-    ASSERT_EQ(frame->store.tags().first().id, tag.id);
+    ASSERT_EQ(frame->store.tags().first().id, tag);
     ASSERT_EQ(frame->store.redoText(), QStringLiteral("Rename tag"));
     const int steps = frame->store.undoCount();
     const auto typedInto = [&](const QStringList &keys) {
@@ -316,4 +333,382 @@ TEST_F(HmiHistoryKeysAtADesktop, HistoryKeysInAScreenRowWithUnfinishedTextNeverC
     EXPECT_EQ(saveWithCtrlS(window), QStringList());
     EXPECT_EQ(stand(), QStringLiteral("HMI_t1, 20 elements, ''"));
     EXPECT_TRUE(window.closeProject(false));
+}
+
+namespace {
+
+// What the user's walk expects of the project's history, kept apart from the designer: the steps to undo and to
+// redo, each by its label, and the property row that holds text typed and not yet finished.
+struct TurnModel
+{
+    QStringList done, undone;
+    QPointer<QLineEdit> unfinished;
+
+    // A step made: nothing is left to redo.
+    void step(const QString &label)
+    {
+        done << label;
+        undone.clear();
+    }
+    // A history turn by any road but the row's own keys: the unfinished text is set aside, never written.
+    void turn(bool back)
+    {
+        QStringList &from = back ? done : undone;
+        if (from.isEmpty())
+            return;
+        unfinished = nullptr;
+        (back ? undone : done) << from.takeLast();
+    }
+};
+
+} // namespace
+
+// Generated walks through the real window: the designer's steps (moves, select all and delete, Ctrl+D, copy and
+// paste, a tag's rename with its uses, the store's table commands, which no screen need show) mixed with text typed
+// into a screen's or an element's property row and left unfinished, and history turns by every road a user has:
+// Ctrl+Y and Ctrl+Z typed in the row, the Edit menu's Undo and Redo, the editor's tool bar buttons (which take no
+// focus), and the keys of another editor's canvas. No turn writes a step, each takes the step the model names, and
+// the text the row held is set aside. Leaving a row finishes its text as one step, as Return does.
+// QUORVANTIS_TURN_WALKS=<first>:<count> runs other seeds.
+class HmiHistoryTurnWalks : public HmiHistoryKeysAtADesktop
+{
+protected:
+    void walk(quint32 seed, int actions)
+    {
+        QRandomGenerator random(seed);
+        PLC_Project *plc = showWithNewPlc(window, QStringLiteral("Walk%1").arg(seed));
+        ASSERT_TRUE(plc);
+        frame = qobject_cast<HmiManagerFrame *>(plc->hmiFrame());
+        ASSERT_TRUE(frame);
+        holdOneTag(frame, QStringLiteral("HMI_T1"));
+        for (const QString &id : {QStringLiteral("Main"), QStringLiteral("Other")})
+            ASSERT_TRUE(pageOfANumericAndLabels(frame, id, QStringLiteral("HMI_T1"), 3));
+        model = TurnModel();
+        for (int i = 0; i < frame->store.undoCount(); ++i)
+            model.done << QString();
+        QStringList trail;
+        for (int action = 0; action < actions && !HasFailure(); ++action) {
+            const QString what = oneAction(random, action);
+            trail << what;
+            SCOPED_TRACE(QStringLiteral("seed %1: %2").arg(seed).arg(trail.join(QStringLiteral(" | "))).toStdString());
+            expectAsModelled(what);
+        }
+        SCOPED_TRACE(QStringLiteral("seed %1: %2").arg(seed).arg(trail.join(QStringLiteral(" | "))).toStdString());
+        if (!HasFailure()) {
+            leaveRowFor(anyEditor(random));
+            expectAsModelled(QStringLiteral("the row left at the end"));
+        }
+        EXPECT_TRUE(window.closeProject(false));
+    }
+
+private:
+    enum Road {
+        Move, DeleteAll, Duplicate, CopyPaste, TagRename, StoreCommand, TypeIntoRow, FinishRow, CtrlYInRow,
+        CtrlZInRow, MenuUndo, MenuRedo, ButtonUndo, ButtonRedo, CanvasUndo, CanvasRedo, RoadCount
+    };
+
+    QString oneAction(QRandomGenerator &random, int n)
+    {
+        HmiScreenEditor *editor = anyEditor(random);
+        if (!editor)
+            return QStringLiteral("no editor");
+        const QString screen = editor->currentDocument().screenId;
+        switch (drawnRoad(random)) {
+        case Move: {
+            const QStringList ids = elementIds(editor);
+            if (ids.isEmpty())
+                return QStringLiteral("no move");
+            leaveRowFor(editor);
+            const int before = frame->store.undoCount();
+            inCanvas(editor, {ids.at(random.bounded(ids.size()))}, {QStringLiteral("Right")});
+            return stepTaken(QStringLiteral("Right in ") + screen, before);
+        }
+        case DeleteAll:
+        case Duplicate:
+        case CopyPaste: {
+            if (elementIds(editor).isEmpty())
+                return QStringLiteral("no elements");
+            leaveRowFor(editor);
+            const int before = frame->store.undoCount();
+            const QStringList keys = random.bounded(3) == 0 ? QStringList{QStringLiteral("ctrl+a"), QStringLiteral("Delete")}
+                                     : random.bounded(2) ? QStringList{QStringLiteral("ctrl+a"), QStringLiteral("ctrl+d")}
+                                                         : QStringList{QStringLiteral("ctrl+a"), QStringLiteral("ctrl+c"), QStringLiteral("ctrl+v")};
+            inCanvas(editor, {}, keys);
+            return stepTaken(keys.join(QLatin1Char(' ')) + QStringLiteral(" in ") + screen, before);
+        }
+        case TagRename: {
+            leaveRowFor(editor);
+            const int row = frame->store.undoCount();
+            const QString id = QStringLiteral("HMI_R%1").arg(n);
+            {
+                ModalAnswerer answerer(renameTagWithItsUses(id));
+                EXPECT_TRUE(frame->editTagById(frame->store.tags().first().id));
+            }
+            bringWindowToFront();
+            return stepTaken(QStringLiteral("rename tag to ") + id, row);
+        }
+        case StoreCommand: {
+            const HmiProjectCommand &command = hmiDrawn(hmiProjectCommands(), random);
+            const std::optional<HmiCommandUse> use = command.sample(frame->store, random);
+            if (!use)
+                return QStringLiteral("no use of ") + command.name();
+            // The user goes to the page or dialog whose command it is.
+            leaveRowFor(editor);
+            const int row = frame->store.undoCount();
+            ModalAnswerer boxes;
+            const QString refusal = use->run(frame->store);
+            QTest::qWait(100);
+            EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join('\n').toStdString();
+            return stepTaken(QStringLiteral("%1 (%2)%3").arg(use->what, command.name(), refusal.isEmpty() ? QString() : QStringLiteral(": refused")), row);
+        }
+        case TypeIntoRow: {
+            const QStringList ids = elementIds(editor);
+            const bool ofScreen = ids.isEmpty() || random.bounded(2) == 0;
+            const QString element = ofScreen ? QString() : ids.at(random.bounded(ids.size()));
+            // Another row or another selection finishes the text the last row held.
+            if (model.unfinished)
+                leaveRowFor(editor);
+            window.activateFrame(editor);
+            bringWindowToFront();
+            editor->canvasView()->selectIds(ofScreen ? QStringList() : QStringList{element});
+            QTest::qWait(100);
+            auto *row = editor->propertyTree()->findChild<QLineEdit *>(ofScreen ? QStringLiteral("screen_description")
+                                                                                 : QStringLiteral("elem_description"));
+            if (!row)
+                return QStringLiteral("no row");
+            mouse->clickOn(row);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return mouse->idle() && row->hasFocus(); }, 20000)) << "the row's click";
+            const QString word = QStringLiteral("w%1").arg(n);
+            QStringList keys;
+            for (const QChar c : word)
+                keys << QString(c);
+            typeKeys(keys);
+            model.unfinished = row;
+            unfinishedElement = element;
+            unfinishedScreen = screen;
+            return QStringLiteral("'%1' typed into %2 of %3").arg(word, row->objectName(), ofScreen ? screen : element);
+        }
+        case FinishRow: {
+            if (!model.unfinished)
+                return QStringLiteral("no row to finish");
+            const int before = frame->store.undoCount();
+            typeKeys({QStringLiteral("Return")});
+            model.unfinished = nullptr;
+            return stepTaken(QStringLiteral("Return in the row"), before);
+        }
+        case CtrlYInRow:
+        case CtrlZInRow: {
+            const bool back = random.bounded(2) == 0;
+            if (!model.unfinished) {
+                inCanvas(editor, {}, {back ? QStringLiteral("ctrl+z") : QStringLiteral("ctrl+y")});
+                model.turn(back);
+                return QStringLiteral("%1 in %2's canvas").arg(back ? "Ctrl+Z" : "Ctrl+Y", screen);
+            }
+            if (!model.unfinished->hasFocus())
+                return QStringLiteral("the row lost its focus");
+            if (back) {
+                // The field's own undo: the history stays as it was.
+                typeKeys({QStringLiteral("ctrl+z")});
+                if (model.unfinished->text() == storedRowText())
+                    model.unfinished = nullptr;
+                return QStringLiteral("Ctrl+Z in the row");
+            }
+            typeKeys({QStringLiteral("ctrl+y")});
+            model.turn(false);
+            return QStringLiteral("Ctrl+Y in the row");
+        }
+        case MenuUndo:
+        case MenuRedo:
+            return fromEditMenu(random.bounded(2) == 0);
+        case ButtonUndo:
+        case ButtonRedo:
+            return fromToolButton(random.bounded(2) == 0);
+        case CanvasUndo:
+        case CanvasRedo: {
+            const bool back = random.bounded(2) == 0;
+            leaveRowFor(editor);
+            inCanvas(editor, {}, {back ? QStringLiteral("ctrl+z") : QStringLiteral("ctrl+y")});
+            model.turn(back);
+            return QStringLiteral("%1 in %2's canvas").arg(back ? "Ctrl+Z" : "Ctrl+Y", screen);
+        }
+        case RoadCount:
+            break;
+        }
+        return QString();
+    }
+
+    // Text typed into a row and turns come oftener than steps: the walk is about what meets them.
+    static Road drawnRoad(QRandomGenerator &random)
+    {
+        static const int weights[RoadCount] = {1, 1, 1, 1, 1, 2, 4, 1, 3, 1, 2, 2, 2, 2, 1, 1};
+        int drawn = random.bounded(std::accumulate(std::begin(weights), std::end(weights), 0));
+        int road = 0;
+        while (drawn >= weights[road])
+            drawn -= weights[road++];
+        return Road(road);
+    }
+
+    // The editor of a screen the project lists, drawn.
+    HmiScreenEditor *anyEditor(QRandomGenerator &random) const
+    {
+        const QList<HmiScreenEditor *> editors = frame->openEditors().values();
+        if (editors.isEmpty())
+            return nullptr;
+        QList<HmiScreenEditor *> sorted = editors;
+        std::sort(sorted.begin(), sorted.end(), [](HmiScreenEditor *a, HmiScreenEditor *b) {
+            return a->currentDocument().screenId < b->currentDocument().screenId;
+        });
+        return sorted.at(random.bounded(sorted.size()));
+    }
+
+    static QStringList elementIds(const HmiScreenEditor *editor)
+    {
+        QStringList ids;
+        for (const HmiElement &element : editor->currentDocument().elements)
+            ids << element.id;
+        return ids;
+    }
+
+    // The value the project holds for the unfinished row.
+    QString storedRowText() const
+    {
+        const HmiDocument stored = frame->store.documents().value(unfinishedScreen);
+        if (unfinishedElement.isEmpty())
+            return stored.description;
+        const HmiElement *element = stored.elementById(unfinishedElement);
+        return element ? element->description : QString();
+    }
+
+    void typeKeys(const QStringList &keys)
+    {
+        mouse->keys(keys);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return mouse->idle(); }, 20000));
+        QTest::qWait(200);
+    }
+
+    // The keys pressed in the editor's canvas, that editor in front with the focus, the given elements selected
+    // (none: as the canvas stands).
+    void inCanvas(HmiScreenEditor *editor, const QStringList &selected, const QStringList &keys)
+    {
+        window.activateFrame(editor);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return editor->canvasView()->isVisible(); }, 5000));
+        EXPECT_TRUE(bringWindowToFront());
+        editor->canvasView()->setFocus(Qt::OtherFocusReason);
+        if (!selected.isEmpty())
+            editor->canvasView()->selectIds(selected);
+        typeKeys(keys);
+    }
+
+    // The user leaves the unfinished row for the editor's canvas: the text is finished there, one step.
+    void leaveRowFor(HmiScreenEditor *editor)
+    {
+        if (!model.unfinished)
+            return;
+        const int before = frame->store.undoCount();
+        const QPointer<QLineEdit> row = model.unfinished;
+        model.unfinished = nullptr;
+        window.activateFrame(editor);
+        EXPECT_TRUE(bringWindowToFront());
+        editor->canvasView()->setFocus(Qt::OtherFocusReason);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !row || !row->hasFocus(); }, 5000)) << "the row left";
+        QTest::qWait(100);
+        stepTaken(QStringLiteral("the row left"), before);
+    }
+
+    // A step the store made since `before` (none when refused or nothing changed) joins the model.
+    QString stepTaken(const QString &what, int before)
+    {
+        const int made = frame->store.undoCount() - before;
+        EXPECT_LE(made, 1) << what.toStdString() << ": one step at most";
+        if (made == 1)
+            model.step(frame->store.undoText());
+        return what;
+    }
+
+    QString fromEditMenu(bool back)
+    {
+        auto *entry = window.findChild<QAction *>(back ? QStringLiteral("actionUndo") : QStringLiteral("actionRedo"));
+        QMenu *menu = window.findChild<QMenu *>(QStringLiteral("menuEdit"));
+        if (!entry || !menu)
+            return QStringLiteral("no Edit menu");
+        QMenuBar *bar = window.menuBar();
+        mouse->clickOn(bar, bar->actionGeometry(menu->menuAction()).center());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return mouse->idle() && menu->isVisible(); }, 20000)) << "the Edit menu";
+        const QStringList &from = back ? model.done : model.undone;
+        EXPECT_EQ(entry->isEnabled(), !from.isEmpty()) << "the menu's entry";
+        if (!from.isEmpty() && !from.last().isEmpty()) {
+            EXPECT_EQ(entry->text(), (back ? QStringLiteral("Undo %1") : QStringLiteral("Redo %1")).arg(from.last()));
+        }
+        if (entry->isEnabled())
+            mouse->clickOn(menu, menu->actionGeometry(entry).center());
+        else
+            mouse->key(QStringLiteral("Escape"));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return mouse->idle() && !menu->isVisible(); }, 20000));
+        QTest::qWait(200);
+        model.turn(back);
+        return back ? QStringLiteral("Edit > Undo") : QStringLiteral("Edit > Redo");
+    }
+
+    QString fromToolButton(bool back)
+    {
+        auto *editor = qobject_cast<HmiScreenEditor *>(window.currentFrame());
+        if (!editor)
+            return QStringLiteral("no editor in front");
+        auto *action = editor->findChild<QAction *>(back ? QStringLiteral("hmiEditorUndo") : QStringLiteral("hmiEditorRedo"));
+        QWidget *button = nullptr;
+        for (QToolBar *bar : window.findChildren<QToolBar *>()) {
+            QWidget *shown = action && bar->isVisible() ? bar->widgetForAction(action) : nullptr;
+            button = shown && shown->isVisible() ? shown : button;
+        }
+        if (!button)
+            return QStringLiteral("no tool button");
+        EXPECT_EQ(button->focusPolicy() & Qt::ClickFocus, 0) << "a tool button takes no focus";
+        mouse->clickOn(button);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return mouse->idle(); }, 20000));
+        QTest::qWait(200);
+        model.turn(back);
+        return QStringLiteral("the tool bar's %1 in %2").arg(back ? "Undo" : "Redo", editor->currentDocument().screenId);
+    }
+
+    void expectAsModelled(const QString &what)
+    {
+        const std::string said = what.toStdString();
+        EXPECT_EQ(frame->store.undoCount(), model.done.size()) << said << ": the steps to undo";
+        EXPECT_EQ(frame->store.redoCount(), model.undone.size()) << said << ": the steps to redo";
+        // The set-up's steps go unnamed.
+        if (!model.done.isEmpty() && !model.done.last().isEmpty() && frame->store.canUndo()) {
+            EXPECT_EQ(frame->store.undoText(), model.done.last()) << said;
+        }
+        if (!model.undone.isEmpty() && !model.undone.last().isEmpty() && frame->store.canRedo()) {
+            EXPECT_EQ(frame->store.redoText(), model.undone.last()) << said;
+        }
+        EXPECT_EQ(editorsApartFromProjectIn(frame), QString()) << said;
+        // After a turn the row shows the project again: nothing of the set-aside text is left to write.
+        for (QLineEdit *row : window.findChildren<QLineEdit *>()) {
+            if (row != model.unfinished && row->isVisible() && row->hasFocus()) {
+                EXPECT_FALSE(row->isModified()) << said << ": " << row->objectName().toStdString() << " holds '"
+                                                << row->text().toStdString() << "'";
+            }
+        }
+    }
+
+    HmiManagerFrame *frame = nullptr;
+    TurnModel model;
+    QString unfinishedScreen, unfinishedElement;
+};
+
+TEST_F(HmiHistoryTurnWalks, NoTurnWritesAStepAndEachTakesTheStepTheModelNames)
+{
+    quint32 first = 100;
+    int count = 3;
+    const QStringList asked = qEnvironmentVariable("QUORVANTIS_TURN_WALKS").split(QLatin1Char(':'));
+    if (asked.size() == 2) {
+        first = asked.at(0).toUInt();
+        count = asked.at(1).toInt();
+    }
+    for (int i = 0; i < count; ++i) {
+        walk(first + quint32(i), 16);
+        if (HasFailure())
+            break;
+    }
 }
