@@ -51,10 +51,15 @@ public:
         if (count() < connections)
             m_problem = QStringLiteral("only %1 of %2 connections could be opened").arg(count()).arg(connections);
     }
+    // Each end is reset rather than closed in order: a closed connection waits out its TIME_WAIT in the
+    // kernel's table, and thousands of them from every test that ran in the last minute fill it.
     ~HeldLoopbackConnections()
     {
-        for (int fd : m_held)
+        const linger reset{1, 0};
+        for (int fd : m_held) {
+            ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
             ::close(fd);
+        }
         if (m_listener >= 0)
             ::close(m_listener);
     }
