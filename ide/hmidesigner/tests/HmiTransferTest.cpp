@@ -621,12 +621,13 @@ TEST_F(HmiTransferTest, ADownloadWhosePlaceNewcomersTookBeforeItsRecordWasReadGo
 namespace {
 
 // A relay on 127.0.0.1 between the IDE and a runtime's transfer port that passes every connection through, one at a
-// time, and cuts the first one whose sender's end of a download (the end frame) it passed: the runtime takes the end,
-// its answer never reaches the sender. It counts the connections it took.
-class EndCuttingRelay
+// time, and counts them. Cutting, it cuts the first one whose sender's end of a download (the end frame) it passed:
+// the runtime takes the end, its answer never reaches the sender.
+class TransferRelay
 {
 public:
-    explicit EndCuttingRelay(int runtimePort) : m_runtimePort(runtimePort)
+    enum Mode { PassesAll, CutsTheFirstEnd };
+    TransferRelay(int runtimePort, Mode mode) : m_runtimePort(runtimePort), m_cutsNoMore(mode == PassesAll)
     {
         m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in address{};
@@ -639,7 +640,7 @@ public:
         m_port = ntohs(address.sin_port);
         m_thread = std::thread([this] { run(); });
     }
-    ~EndCuttingRelay()
+    ~TransferRelay()
     {
         m_stop = true;
         if (m_thread.joinable())
@@ -647,7 +648,7 @@ public:
         ::close(m_listener);
     }
     int port() const { return m_port; }
-    bool cut() const { return m_cut; }
+    bool cut() const { return m_didCut; }
     int connections() const { return m_connections; }
 
 private:
@@ -708,8 +709,9 @@ private:
                     break;
                 const bool end = linkBe16(head + 2) == Link::FileDownloadComplete;
                 frames.remove(0, int(whole));
-                if (end && !m_cut) {
-                    m_cut = true;
+                if (end && !m_cutsNoMore) {
+                    m_cutsNoMore = true;
+                    m_didCut = true;
                     // The runtime has the end before the sender's side closes.
                     QThread::msleep(50);
                     drop();
@@ -724,7 +726,8 @@ private:
     int m_listener = -1;
     int m_port = 0;
     std::atomic<bool> m_stop{false};
-    std::atomic<bool> m_cut{false};
+    std::atomic<bool> m_cutsNoMore;
+    std::atomic<bool> m_didCut{false};
     std::atomic<int> m_connections{0};
     std::thread m_thread;
 };
@@ -775,7 +778,7 @@ TEST_F(HmiTransferTest, ADownloadWhoseEndAnswerIsCutAsksWhatTheRuntimeHoldsAndLo
         Panel panel(temp.path() + (signedPack ? QStringLiteral("/signed") : QStringLiteral("/unsigned")), QByteArray(),
                     port, transferKey);
         ASSERT_TRUE(panel.ok) << readText(panel.log).toStdString();
-        EndCuttingRelay relay(port);
+        TransferRelay relay(port, TransferRelay::CutsTheFirstEnd);
         ASSERT_GT(relay.port(), 0);
         PLCEthConnect link(QStringLiteral("127.0.0.1"), relay.port());
         QElapsedTimer took;
@@ -796,7 +799,8 @@ TEST_F(HmiTransferTest, ADownloadWhoseEndAnswerIsCutAsksWhatTheRuntimeHoldsAndLo
 
 // A runtime that refuses a download says why: at the door (an upload of another client under way; without a key, a
 // client of another account) in place of the challenge, at the record (another key, none where it holds one) in its
-// answer. The download fails on its first connection and names the reason, through the download dialog alike.
+// answer. The download fails on its first connection and names the reason, through the download dialog alike; once
+// the runtime is free, the same link downloads on a new connection.
 TEST_F(HmiTransferTest, ADownloadTheRuntimeRefusesFailsOnItsFirstConnectionAndSaysWhy)
 {
     ASSERT_TRUE(hmi->preparePack());
@@ -849,15 +853,6 @@ TEST_F(HmiTransferTest, ADownloadTheRuntimeRefusesFailsOnItsFirstConnectionAndSa
             holder = std::make_unique<UploadUnderWay>(port, c.runtimeKey);
             ASSERT_TRUE(holder->announced()) << readText(panel.log).toStdString();
         }
-        EndCuttingRelay relay(port);
-        ASSERT_GT(relay.port(), 0);
-        PLCEthConnect link(QStringLiteral("127.0.0.1"), relay.port());
-        ASSERT_TRUE(link.open());
-        EXPECT_EQ(link.downloadPackFile(QStringLiteral("HMI"), hmi->preparedPack(), c.downloadKey), c.status)
-            << readText(panel.log).right(3000).toStdString();
-        EXPECT_EQ(link.lastFailureReason(), c.reason);
-        EXPECT_EQ(relay.connections(), 1);
-
         // The download dialog, left open once it ended, tells the user in a box.
         QTimer closing;
         ModalAnswerer answerer([&](QWidget *modal) {
@@ -882,7 +877,25 @@ TEST_F(HmiTransferTest, ADownloadTheRuntimeRefusesFailsOnItsFirstConnectionAndSa
         EXPECT_FALSE(hmi->downloadToLocalSimulation(true, false, &error));
         EXPECT_EQ(error, QStringLiteral("HMI download to local simulation failed: ") + c.reason);
         EXPECT_EQ(answerer.texts, QStringList{QStringLiteral("HMI|") + c.reason});
+
+        TransferRelay relay(port, TransferRelay::PassesAll);
+        ASSERT_GT(relay.port(), 0);
+        PLCEthConnect link(QStringLiteral("127.0.0.1"), relay.port());
+        ASSERT_TRUE(link.open());
+        EXPECT_EQ(link.downloadPackFile(QStringLiteral("HMI"), hmi->preparedPack(), c.downloadKey), c.status)
+            << readText(panel.log).right(3000).toStdString();
+        EXPECT_EQ(link.lastFailureReason(), c.reason);
+        EXPECT_EQ(relay.connections(), 1);
         EXPECT_EQ(countOf(panel.log, QStringLiteral("FILE_TR saved")), 0) << readText(panel.log).toStdString();
+        if (!holder)
+            continue;
+        // The upload gone, the same link downloads at once on a new connection, nothing of the refused one taken.
+        holder.reset();
+        ASSERT_TRUE(waitFor([&] { return countOf(panel.log, QStringLiteral("FILE_TR client disconnected")) >= 1; }));
+        EXPECT_EQ(link.downloadPackFile(QStringLiteral("HMI"), hmi->preparedPack(), c.downloadKey), int(Link::ResultOk))
+            << link.lastFailureReason().toStdString() << "\n" << readText(panel.log).right(3000).toStdString();
+        EXPECT_EQ(relay.connections(), 2);
+        EXPECT_TRUE(waitFor([&] { return countOf(panel.log, QStringLiteral("FILE_TR saved")) == 1; }));
     }
 }
 

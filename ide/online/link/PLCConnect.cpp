@@ -289,6 +289,10 @@ int PLCConnect::downloadPackFile(const QString &devicePath, const QByteArray &da
     bool askingHeld = false;
     for (int attempt = 1;; ++attempt) {
         const int status = writeSignedPack(info, data, key);
+        // The runtime ends a connection it refused: what more comes on it belongs to that refusal, not to the next
+        // download.
+        if (m_connectionRefused)
+            close();
         if ((m_endUnanswered || (askingHeld && status == ResultFileBusy)) && !(askingHeld && asking.hasExpired(PackLoadWaitMs))) {
             if (!askingHeld)
                 asking.start();
@@ -312,6 +316,7 @@ int PLCConnect::writeSignedPack(PackUploadInfo info, const QByteArray &data, con
     m_failureReason.clear();
     m_recordUnanswered = false;
     m_endUnanswered = false;
+    m_connectionRefused = false;
     // A runtime that refuses the connection says why, in place of the challenge or as the answer to what comes
     // first; it closes one silently only when a newcomer took its place, and a new connection may get through.
     const int sent = key.isEmpty() ? Ok : takeSentChallenge(info.challenge);
@@ -359,6 +364,7 @@ int PLCConnect::turnedAway(const QByteArray &frame)
         return 0;
     m_failureReason =
         tr("The runtime refused the connection: %1.").arg(QString::fromUtf8(linkFramePayload(frame).mid(1)));
+    m_connectionRefused = true;
     return statusByte(frame);
 }
 

@@ -240,6 +240,8 @@ private:
     bool m_recordUnanswered = false;
     // Whether a pack's end went out and no answer came: the runtime may have taken it.
     bool m_endUnanswered = false;
+    // Whether the runtime refused the last pack download's connection, saying why.
+    bool m_connectionRefused = false;
     int m_chunkSize = 512;
     QByteArray m_received;
     QByteArray m_scramblerKey;
