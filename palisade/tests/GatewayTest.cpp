@@ -2161,7 +2161,13 @@ TEST_F(Gateway, RefusalsUnheardAreToldUntilAnsweredWhateverTheDisplaysConnection
                     Connection &c = open.at(i);
                     const bool told = i == at || int(i) == newest;
                     if (told) {
-                        EXPECT_TRUE(waitFor([&]() { return c.client->count("toast") > 0 && c.client->messages.size() > c.heard; })) << i;
+                        EXPECT_TRUE(waitFor([&]() {
+                            for (int m = c.heard; m < c.client->messages.size(); ++m) {
+                                if (c.client->messages.at(m).value(QStringLiteral("t")) == QLatin1String("toast"))
+                                    return true;
+                            }
+                            return false;
+                        })) << i;
                     }
                     EXPECT_EQ(newToasts(c), told ? QStringList{texts.at(kind)} : QStringList()) << i;
                     if (c.display == from.display)
