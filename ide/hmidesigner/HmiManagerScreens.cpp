@@ -545,7 +545,7 @@ void HmiManagerFrame::followStoreChange(const HmiProjectChanged &change)
         } else if (listed(id) && !editor) {
             editor = showScreenEditor(store.documents().value(id));
         } else if (listed(id) && editor && !editor->writingToProject()) {
-            editor->showStoreDocument(store.documents().value(id));
+            editor->showStoreDocument(store.documents().value(id), !change.files.isEmpty());
         }
         // The editor in front stays there while the turn changed its screen too.
         if (change.turned && editor && (!turnedEditor || editor == frontEditorOf(ownerProject())))
@@ -748,7 +748,7 @@ void HmiManagerFrame::followRename(const HmiRename &rename)
     case HmiRename::Of::Screen: {
         if (HmiScreenEditor *editor = screenEditors.take(rename.from)) {
             unregisterEditor(editor);
-            editor->showStoreDocument(store.documents().value(rename.to));
+            editor->showStoreDocument(store.documents().value(rename.to), true);
             registerEditor(editor);
             screenEditors.insert(rename.to, editor);
         }

@@ -349,25 +349,16 @@ HmiManagerFrame *HmiScreenEditor::frame() const
     return managerFrame;
 }
 
-void HmiScreenEditor::showStoreDocument(const HmiDocument &stored)
+void HmiScreenEditor::showStoreDocument(const HmiDocument &stored, bool tablesChanged)
 {
     const QScopedValueRollback<bool> showing(showingStore, true);
-    // The elements still there stay selected.
-    const QStringList selected = canvas->selectedIds();
     document = stored;
     showPlace();
     syncing = true;
-    handStoreTablesToCanvas();
-    QSet<QString> held;
-    held.reserve(document.elements.size());
-    for (const HmiElement &element : qAsConst(document.elements))
-        held.insert(element.id);
-    QStringList kept;
-    for (const QString &id : selected) {
-        if (held.contains(id))
-            kept << id;
-    }
-    showEditedElementsSelecting(kept);
+    if (tablesChanged)
+        handStoreTablesToCanvas();
+    // The canvas keeps the elements still there selected, whether it updates their items or makes them anew.
+    showEditedElements();
 }
 
 void HmiScreenEditor::showPlace()

@@ -87,8 +87,9 @@ public:
     // the panel reads) is taken back and the window says why. Whether the project took it.
     bool commitEdit(const HmiDocument &before, const QString &text);
     // The project's document of this screen shown after another road or a turn of the history changed it, the
-    // elements still there kept selected.
-    void showStoreDocument(const HmiDocument &stored);
+    // elements still there kept selected. tablesChanged: the change wrote the project's tables too (a tag, an
+    // alarm, a text), which the items draw from; else the items the change left alone are not drawn again.
+    void showStoreDocument(const HmiDocument &stored, bool tablesChanged);
     HmiManagerFrame *frame() const;
     // While its own edit is being written into the project.
     bool writingToProject() const { return writing; }

@@ -23,6 +23,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QRegion>
+#include <QPaintEvent>
 #include <QMap>
 #include <QMimeData>
 #include <QMultiMap>
@@ -39,6 +41,26 @@ HmiElement element(const QString &id, int x, int y, int w = 10, int h = 10, int 
 {
     return testElement(id, QStringLiteral("Lamp"), x, y, w, h, z);
 }
+
+// The region a widget paints while it is watched.
+class PaintedRegion : public QObject
+{
+public:
+    explicit PaintedRegion(QWidget *widget) : m_widget(widget) { widget->installEventFilter(this); }
+    ~PaintedRegion() override { m_widget->removeEventFilter(this); }
+    QRegion region;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_widget && event->type() == QEvent::Paint)
+            region += static_cast<QPaintEvent *>(event)->region();
+        return false;
+    }
+
+private:
+    QWidget *m_widget;
+};
 
 } // namespace
 
@@ -1012,6 +1034,35 @@ TEST_F(HmiEditorCommandsTest, TheUndoHistoryStaysWithinItsBoundInBytes)
     settle();
     EXPECT_EQ(fileOf(shown), files.last());
     EXPECT_EQ(shown->currentDocument().elements.first().propNumber(QStringLiteral("angle"), -1), 0);
+}
+
+// An arrow key on one lamp of a shown screen of 400, then the tool bar's Undo and Redo: the canvas paints again only
+// about where the lamp was and is, not the screen; the lamp's item stands where the screen's file has it.
+TEST_F(HmiEditorCommandsTest, AMovesUndoAndRedoPaintOnlyWhereTheMovedElementWasAndIs)
+{
+    HmiScreenEditor *shown = shownEditor(QStringLiteral("Main"), 400);
+    select({QStringLiteral("lamp_100")});
+    press(shown, Qt::Key_Right, Qt::ShiftModifier);
+    QWidget *viewport = shown->canvasView()->viewport();
+    const QRect whole = viewport->rect();
+    ASSERT_GT(whole.width() * whole.height(), 100000);
+    const HmiGraphicsItem *lamp = shown->canvasView()->itemById(QStringLiteral("lamp_100"));
+    ASSERT_NE(lamp, nullptr);
+    const HmiElement moved = *shown->currentDocument().elementById(QStringLiteral("lamp_100"));
+    for (bool back : {true, false}) {
+        SCOPED_TRACE(back ? "undo" : "redo");
+        PaintedRegion painted(viewport);
+        back ? historyOf(shown).undo() : historyOf(shown).redo();
+        QTest::qWait(50);
+        const HmiElement &held = *shown->currentDocument().elementById(QStringLiteral("lamp_100"));
+        EXPECT_EQ(held.x, back ? moved.x - 8 : moved.x);
+        EXPECT_EQ(lamp->pos(), QPointF(held.x, held.y));
+        const QRect drawn = shown->canvasView()->mapFromScene(lamp->sceneBoundingRect()).boundingRect();
+        EXPECT_TRUE(painted.region.intersects(drawn)) << "the lamp is drawn where it now stands";
+        const QRect bounds = painted.region.boundingRect();
+        EXPECT_LT(qint64(bounds.width()) * bounds.height(), qint64(whole.width()) * whole.height() / 8)
+            << "painted " << bounds.x() << "," << bounds.y() << " " << bounds.width() << "x" << bounds.height();
+    }
 }
 
 // Forty arrow keys on the same screen, all selected, under the same bound: a move weighs what it changed, so every
