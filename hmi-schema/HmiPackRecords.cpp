@@ -193,6 +193,14 @@ TagDef readTagRecord(const QJsonObject &object)
     return t;
 }
 
+void writeTagLimits(QJsonObject *object, bool hasMin, double min, bool hasMax, double max)
+{
+    if (hasMin)
+        object->insert(QLatin1String("min"), min);
+    if (hasMax)
+        object->insert(QLatin1String("max"), max);
+}
+
 QString composeDeviceAddress(const QString &area, const QString &offset, int bit, const QString &joiner)
 {
     const QString a = area.trimmed();

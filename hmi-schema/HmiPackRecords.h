@@ -72,4 +72,8 @@ QString composeDeviceAddress(const QString &area, const QString &offset, int bit
 // limits, scaling, decimals and unit only for the numeric types. A tag without an id reads with an empty one.
 TagDef readTagRecord(const QJsonObject &object);
 
+// A numeric tag's limits as tags.json holds them: each where the tag has it and none where it has not, so that a
+// tag without limits, bounded by its type alone on the panel, stays so through every save.
+void writeTagLimits(QJsonObject *object, bool hasMin, double min, bool hasMax, double max);
+
 } // namespace Hmi

@@ -126,3 +126,26 @@ TEST(PackRecords, ATagReadsItsOlderKeysAddressPartsAndTypeRules)
     EXPECT_EQ(readTagRecord(objectOf(R"({"id":"A"})")).timeoutMs, 0);
     EXPECT_EQ(readTagRecord(objectOf(R"({"id":"A","kind":" ","scope":""})")).kind, QStringLiteral("plc"));
 }
+
+TEST(PackRecords, ATagsLimitsAreWrittenAsTheyWereRead)
+{
+    // A numeric tag's min and max as the file gives them, and the members the written form then holds.
+    const struct
+    {
+        const char *json;
+        const char *written;
+    } cases[] = {
+        {R"({"type":"INT"})", "{}"},
+        {R"({"type":"REAL","min":-2.5})", R"({"min":-2.5})"},
+        {R"({"type":"DINT","max":7})", R"({"max":7})"},
+        {R"({"type":"INT","min":0,"max":100})", R"({"max":100,"min":0})"},
+        {R"({"type":"INT","min":"0","max":null})", "{}"},
+        {R"({"type":"BOOL","min":0,"max":1})", "{}"},
+    };
+    for (const auto &c : cases) {
+        const TagDef read = readTagRecord(objectOf(c.json));
+        QJsonObject written;
+        writeTagLimits(&written, read.hasMin, read.min, read.hasMax, read.max);
+        EXPECT_EQ(QJsonDocument(written).toJson(QJsonDocument::Compact), QByteArray(c.written)) << c.json;
+    }
+}

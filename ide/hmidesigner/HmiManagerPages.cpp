@@ -42,10 +42,13 @@ QString tagRangeText(const HmiTag &tag)
 {
     if (tag.type != QLatin1String("INT") && tag.type != QLatin1String("DINT") && tag.type != QLatin1String("REAL"))
         return QStringLiteral("\u2014");
+    // A limit the tag has not is shown as a dash: the panel bounds the tag by its type there.
+    const QString low = tag.hasMin ? numberText(tag.min) : QStringLiteral("\u2014");
+    const QString high = tag.hasMax ? numberText(tag.max) : QStringLiteral("\u2014");
     if (tag.scaleEnabled)
         return numberText(tag.rawMin) + QStringLiteral("..") + numberText(tag.rawMax) + QStringLiteral(" \u2192 ")
-               + numberText(tag.min) + QStringLiteral("..") + numberText(tag.max);
-    return numberText(tag.min) + QStringLiteral(" .. ") + numberText(tag.max);
+               + low + QStringLiteral("..") + high;
+    return low + QStringLiteral(" .. ") + high;
 }
 
 // The source up to its first line break, cut at 64 characters.

@@ -439,9 +439,9 @@ bool HmiScreenEditor::writePreviewValue(const QString &var, const QString &text,
     const bool ranged = tag.type == QLatin1String("INT") || tag.type == QLatin1String("DINT")
                         || tag.type == QLatin1String("REAL");
     if (clamp && ranged && readNumber(text, &number)) {
-        if (number > tag.max)
+        if (tag.hasMax && number > tag.max)
             number = tag.max;
-        if (number < tag.min)
+        if (tag.hasMin && number < tag.min)
             number = tag.min;
         onPreviewValueEdited(var, QString::number(number, 'f', std::max(0, tag.decimals)));
         return true;

@@ -285,8 +285,14 @@ bool HmiPreviewSession::clampWrite(const QString &var, const QVariant &value, QV
         *out = value.toString();
     } else if (hmiTagTypeIsNumeric(tag->type)) {
         double number = Hmi::toNumber(value);
-        if (tag->min < tag->max)
-            number = std::min(std::max(number, tag->min), tag->max);
+        if (tag->hasMin && tag->hasMax) {
+            if (tag->min < tag->max)
+                number = std::min(std::max(number, tag->min), tag->max);
+        } else if (tag->hasMin) {
+            number = std::max(number, tag->min);
+        } else if (tag->hasMax) {
+            number = std::min(number, tag->max);
+        }
         if (type == QLatin1String("INT") || type == QLatin1String("DINT"))
             number = std::round(number);
         *out = number;

@@ -71,6 +71,21 @@ private:
         return box;
     }
 
+    // A limit the tag has not shows "none" (the box at its lowest), and stays none unless a number is typed.
+    QDoubleSpinBox *tagLimitBox(const char *name, bool given, double value)
+    {
+        QDoubleSpinBox *box = limitBox(name, given ? value : -1e9);
+        box->setSpecialValueText(trm("none"));
+        return box;
+    }
+
+    static void takeTagLimit(const QDoubleSpinBox *box, bool *given, double *value)
+    {
+        *given = box->value() > box->minimum();
+        if (*given)
+            *value = box->value();
+    }
+
     void build()
     {
         const HmiTag &t = m_source;
@@ -104,9 +119,9 @@ private:
 
         m_section = std::make_unique<HmiTagAddressSection>(this, m_form, t, m_context, m_connection, m_type);
 
-        m_min = limitBox("tagMin", t.min);
+        m_min = tagLimitBox("tagMin", t.hasMin, t.min);
         addRow("Min", m_min);
-        m_max = limitBox("tagMax", t.max);
+        m_max = tagLimitBox("tagMax", t.hasMax, t.max);
         addRow("Max", m_max);
         m_decimals = named(new QSpinBox(this), "tagDecimals");
         m_decimals->setRange(0, 6);
@@ -282,8 +297,8 @@ private:
             return false;
 
         if (hmiTagTypeIsNumeric(t.type)) {
-            t.min = m_min->value();
-            t.max = m_max->value();
+            takeTagLimit(m_min, &t.hasMin, &t.min);
+            takeTagLimit(m_max, &t.hasMax, &t.max);
             t.unit = m_unit->text().trimmed();
             t.scaleEnabled = m_scale->isChecked();
             t.rawMin = m_rawMin->value();

@@ -342,8 +342,12 @@ struct TAVREL_MODEL_EXPORT HmiTag
     QString id;
     QString type = QStringLiteral("BOOL");
     QString comment;
+    // A numeric tag's limits, each held only where it has one: a tag the file gives without them stays bounded by
+    // its type alone; a tag the designer makes starts with 0 .. 100.
     double min = 0;
     double max = 100;
+    bool hasMin = true;
+    bool hasMax = true;
     int decimals = 0;
     QString unit;
     bool scaleEnabled = false;

@@ -37,6 +37,8 @@ HmiTag HmiTag::fromJson(const QJsonObject &object)
     t.comment = read.comment;
     t.min = read.min;
     t.max = read.max;
+    t.hasMin = read.hasMin;
+    t.hasMax = read.hasMax;
     t.decimals = read.decimals;
     t.unit = read.unit;
     t.scaleEnabled = read.scaleEnabled;
@@ -87,8 +89,7 @@ QJsonObject HmiTag::toJson() const
     if (!comment.isEmpty())
         o.insert(QLatin1String("comment"), comment);
     if (hmiTagTypeIsNumeric(type)) {
-        o.insert(QLatin1String("min"), min);
-        o.insert(QLatin1String("max"), max);
+        Hmi::writeTagLimits(&o, hasMin, min, hasMax, max);
         if (decimals > 0)
             o.insert(QLatin1String("decimals"), decimals);
         if (!unit.isEmpty())

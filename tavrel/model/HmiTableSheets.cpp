@@ -288,7 +288,10 @@ SheetRowsParse<HmiTag> parseTagRows(const QStringList &header, const QVector<QSt
         if (t->rw.isEmpty())
             t->rw = QStringLiteral("rw");
         t->qualityVar = cell(TagQuality);
+        // An empty limit cell is no limit, as the sheet writes one.
+        t->hasMin = !cell(TagMin).isEmpty();
         t->min = sheetNumber(cell(TagMin), 0);
+        t->hasMax = !cell(TagMax).isEmpty();
         t->max = sheetNumber(cell(TagMax), 100);
         t->decimals = qMax(0, sheetInt(cell(TagDecimals), 0));
         t->unit = cell(TagUnit);
@@ -496,7 +499,8 @@ HmiTableSheet hmiTagsToRows(const QVector<HmiTag> &tags)
         sheet.rows.append(QStringList{
             t.id, t.type, t.comment, t.connectionId, address, t.addrType, t.addrOffset,
             t.addrBit >= 0 ? QString::number(t.addrBit) : QString(), QString::number(t.cycleMs), t.rw, t.qualityVar,
-            exportNumber(t.min), exportNumber(t.max), QString::number(t.decimals), t.unit, exportBool(t.scaleEnabled),
+            t.hasMin ? exportNumber(t.min) : QString(), t.hasMax ? exportNumber(t.max) : QString(),
+            QString::number(t.decimals), t.unit, exportBool(t.scaleEnabled),
             exportNumber(t.rawMin), exportNumber(t.rawMax), exportBool(t.confirmWrite), t.kind, t.scope,
             exportBool(t.persist), t.scriptAccess, exportBool(t.scanAlways)});
     }

@@ -61,10 +61,12 @@ int hmiFollowWidgetRanges(QVector<HmiTag> *tags, const QVector<HmiWidgetRange> &
         if (at < 0 || !hmiTagOriginIsAuto(tags->at(at)))
             continue;
         HmiTag &tag = (*tags)[at];
-        if (tag.min == range.min && tag.max == range.max)
+        if (tag.hasMin && tag.hasMax && tag.min == range.min && tag.max == range.max)
             continue;
         tag.min = range.min;
         tag.max = range.max;
+        tag.hasMin = true;
+        tag.hasMax = true;
         ++changed;
     }
     return changed;

@@ -341,7 +341,8 @@ private:
             if (at < 0 || hmiTagOriginIsAuto(s.tags().at(at)))
                 continue;
             const HmiTag &tag = s.tags().at(at);
-            if (!(tag.min < tag.max) || (tag.min <= range.min && range.max <= tag.max))
+            const bool narrower = (tag.hasMin && range.min < tag.min) || (tag.hasMax && tag.max < range.max);
+            if ((tag.hasMin && tag.hasMax && !(tag.min < tag.max)) || !narrower)
                 continue;
             out.screen = range.screenId;
             out.element = range.elementId;

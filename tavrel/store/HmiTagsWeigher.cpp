@@ -35,8 +35,9 @@ bool hmiSameTag(const HmiTag &a, const HmiTag &b)
 {
     const auto same = hmiSameCharacters;
     return same(a.id, b.id) && same(a.type, b.type) && same(a.comment, b.comment) && a.min == b.min && a.max == b.max
-           && a.decimals == b.decimals && same(a.unit, b.unit) && a.scaleEnabled == b.scaleEnabled
-           && a.rawMin == b.rawMin && a.rawMax == b.rawMax && a.cycleMs == b.cycleMs && same(a.rw, b.rw)
+           && a.hasMin == b.hasMin && a.hasMax == b.hasMax && a.decimals == b.decimals && same(a.unit, b.unit)
+           && a.scaleEnabled == b.scaleEnabled && a.rawMin == b.rawMin && a.rawMax == b.rawMax
+           && a.cycleMs == b.cycleMs && same(a.rw, b.rw)
            && same(a.qualityVar, b.qualityVar) && a.confirmWrite == b.confirmWrite
            && same(a.connectionId, b.connectionId) && same(a.addrType, b.addrType) && same(a.addrOffset, b.addrOffset)
            && a.addrBit == b.addrBit && same(a.address, b.address) && same(a.kind, b.kind) && same(a.scope, b.scope)

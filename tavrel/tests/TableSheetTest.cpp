@@ -123,7 +123,9 @@ TEST(TableSheets, ExportedTagsImportAgainWithoutLoss)
     QVector<HmiTag> tags = hmiTagsFromJson(jsonValue(R"([
         {"id":"a","type":"REAL","min":0.5,"max":1234567,"rawMin":0.1234567,"rawMax":100,"decimals":2,
          "scaleEnabled":true,"address":"D100.3","connectionId":"c1","rw":"r","cycleMs":500,"unit":"bar"},
-        {"id":"b","type":"BOOL","kind":"internal","scan":"always","persist":true}])"));
+        {"id":"b","type":"BOOL","kind":"internal","scan":"always","persist":true},
+        {"id":"c","type":"INT"},
+        {"id":"d","type":"DINT","max":9}])"));
     const HmiTableSheet sheet = hmiTagsToRows(tags);
     ASSERT_EQ(sheet.header.size(), 24);
     EXPECT_EQ(sheet.header.first(), "Id");
@@ -135,9 +137,11 @@ TEST(TableSheets, ExportedTagsImportAgainWithoutLoss)
     EXPECT_EQ(a.at(17), "100");
     EXPECT_EQ(sheet.rows.at(1).at(7), ""); // no bit
     EXPECT_EQ(sheet.rows.at(1).at(23), "1");
+    EXPECT_EQ(sheet.rows.at(2).mid(11, 2), QStringList({"", ""})) << "a tag without limits, bounded by its type";
+    EXPECT_EQ(sheet.rows.at(3).mid(11, 2), QStringList({"", "9"}));
 
     QVector<HmiTag> back;
-    EXPECT_EQ(counts(applyTags(sheet.header, sheet.rows, &back, true)), "ok - i2 a2 u0 s0");
+    EXPECT_EQ(counts(applyTags(sheet.header, sheet.rows, &back, true)), "ok - i4 a4 u0 s0");
     EXPECT_EQ(compact(hmiTagsToJson(back)), compact(hmiTagsToJson(tags)));
 }
 

@@ -38,6 +38,25 @@ TEST(Tags, ReadingRulesAndWrittenForm)
              EXPECT_FALSE(o.contains("timeoutMs"));
              EXPECT_FALSE(o.contains("minLevel"));
          }},
+        // A numeric tag's limits are written only where the file gave them: without them the panel bounds the tag
+        // by its type alone, and a save must not narrow it to 0 .. 100.
+        {"no limits given, none written", R"({"id":"a","type":"INT"})",
+         [](const HmiTag &t) { EXPECT_FALSE(t.hasMin || t.hasMax); },
+         [](const QJsonObject &o) {
+             EXPECT_FALSE(o.contains("min"));
+             EXPECT_FALSE(o.contains("max"));
+         }},
+        {"a minimum alone stays alone", R"({"id":"a","type":"REAL","min":-5})",
+         [](const HmiTag &t) { EXPECT_TRUE(t.hasMin && !t.hasMax); },
+         [](const QJsonObject &o) {
+             EXPECT_EQ(o.value("min"), QJsonValue(-5));
+             EXPECT_FALSE(o.contains("max"));
+         }},
+        {"a maximum that is no number is none", R"({"id":"a","type":"DINT","min":1,"max":"9"})", nullptr,
+         [](const QJsonObject &o) {
+             EXPECT_EQ(o.value("min"), QJsonValue(1));
+             EXPECT_FALSE(o.contains("max"));
+         }},
         {"decimals clamped high", R"({"id":"a","type":"REAL","decimals":9})",
          [](const HmiTag &t) { EXPECT_EQ(t.decimals, 6); }, nullptr},
         {"decimals clamped low", R"({"id":"a","type":"REAL","decimals":-2})",

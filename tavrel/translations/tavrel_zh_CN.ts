@@ -1248,6 +1248,10 @@ Examples: %4</source>
         <translation>线性缩放（原始值到工程值）</translation>
     </message>
     <message>
+        <source>none</source>
+        <translation>无</translation>
+    </message>
+    <message>
         <source>Offset</source>
         <translation>偏移</translation>
     </message>

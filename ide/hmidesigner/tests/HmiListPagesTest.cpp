@@ -7,13 +7,19 @@
 
 #include <tavrel/model/HmiBindingResolve.h>
 
+#include <foundation/files/tests/FolderFiles.h>
 #include <foundation/widgets/ModernMessageBox.h>
 
 #include <QCheckBox>
 #include <QAction>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QPushButton>
@@ -348,4 +354,89 @@ TEST_F(HmiListPagesTest, ATagsEditRefillsItsOwnRowOfTheSortedPage)
     EXPECT_EQ(rowOf(QStringLiteral("T07")), -1);
     EXPECT_EQ(cell(table, 0, 0), QStringLiteral("T99"));
     EXPECT_EQ(othersKept(QStringLiteral("T99")), 0) << "filled whole";
+}
+
+// A project whose tags.json holds numeric tags without limits (the panel bounds them by their type) or with one
+// of them, opened from disk: the Tags page and the tag dialog show the limits it has not as none, and an edit of
+// another member through the dialog, saved, writes each tag with exactly the limits the disk gave it.
+TEST_F(HmiListPagesTest, ATagsMissingLimitsStayMissingThroughTheDialogAndTheSave)
+{
+    QTemporaryDir made;
+    newProjectIn(made.path());
+    addScreen(QStringLiteral("Main"));
+    ASSERT_TRUE(project->saveProject());
+    // The project as it lies on another machine: its files in a folder this process never saved into.
+    QTemporaryDir folder;
+    for (const auto &file : folderFiles(made.path())) {
+        const QString path = folder.filePath(file.first);
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+        QFile copy(path);
+        ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+        copy.write(file.second);
+    }
+    const QString tagsPath = folder.filePath(QStringLiteral("PLC_1/HMI/tags.json"));
+    const QJsonArray tagsOnDisk{
+        QJsonObject{{"id", "HMI_Free"}, {"type", "INT"}, {"kind", "internal"}},
+        QJsonObject{{"id", "HMI_Low"}, {"type", "REAL"}, {"kind", "internal"}, {"min", -5}},
+        QJsonObject{{"id", "HMI_Ranged"}, {"type", "DINT"}, {"kind", "internal"}, {"min", 0}, {"max", 50}},
+    };
+    {
+        QFile file(tagsPath);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QJsonDocument(QJsonObject{{"schemaVersion", 1}, {"tags", tagsOnDisk}}).toJson());
+    }
+    const std::map<QString, QByteArray> onDisk = folderFiles(folder.path());
+    project = std::make_unique<ProjectMag>(static_cast<QWidget *>(nullptr));
+    ASSERT_TRUE(project->openProject(folder.path()));
+    plc = project->findPlc(QStringLiteral("PLC_1"));
+    HmiManagerFrame *f = frame();
+    ASSERT_NE(f, nullptr);
+    {
+        DialogSteps steps({});
+        ASSERT_TRUE(project->saveProject()) << steps.answerer.texts.join('\n').toStdString();
+    }
+    EXPECT_TRUE(folderFiles(folder.path()) == onDisk) << "saved untouched, the bytes read";
+
+    f->refreshTagGroups();
+    QTableWidget *table = f->tagTable;
+    ASSERT_EQ(table->rowCount(), 3);
+    EXPECT_EQ(cell(table, 0, 4), QStringLiteral("\u2014 .. \u2014"));
+    EXPECT_EQ(cell(table, 1, 4), QStringLiteral("-5 .. \u2014"));
+    EXPECT_EQ(cell(table, 2, 4), QStringLiteral("0 .. 50"));
+
+    QPushButton *edit = nullptr;
+    for (QPushButton *button : table->parentWidget()->findChildren<QPushButton *>()) {
+        if (button->text() == QLatin1String("Edit"))
+            edit = button;
+    }
+    ASSERT_TRUE(edit);
+    for (int row = 0; row < 2; ++row) {
+        table->setCurrentCell(row, 0);
+        QStringList shownLimits;
+        DialogSteps steps({[&shownLimits, row](QDialog *dialog) {
+            for (const char *name : {"tagMin", "tagMax"})
+                shownLimits << dialog->findChild<QDoubleSpinBox *>(QString::fromLatin1(name))->text();
+            if (row == 1)
+                QuorvantisTest::keepScreenshot(dialog, QStringLiteral("hmi/tag-dialog-with-a-minimum-alone.png"));
+            dialog->findChild<QSpinBox *>(QStringLiteral("tagCycle"))->setValue(750);
+            pressOk(dialog);
+        }});
+        QTest::mouseClick(edit, Qt::LeftButton);
+        ASSERT_EQ(steps.dialogs, 1);
+        EXPECT_EQ(shownLimits.last(), QStringLiteral("none")) << row;
+        EXPECT_EQ(shownLimits.first(), row == 0 ? QStringLiteral("none") : QStringLiteral("-5.000")) << row;
+    }
+    ASSERT_TRUE(project->saveProject());
+
+    QFile saved(tagsPath);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QJsonArray tagsSaved = QJsonDocument::fromJson(saved.readAll()).object().value("tags").toArray();
+    ASSERT_EQ(tagsSaved.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        QJsonObject expected = tagsOnDisk.at(i).toObject();
+        if (i < 2)
+            expected.insert(QStringLiteral("cycleMs"), 750);
+        EXPECT_EQ(QJsonDocument(tagsSaved.at(i).toObject()).toJson(QJsonDocument::Compact).toStdString(),
+                  QJsonDocument(expected).toJson(QJsonDocument::Compact).toStdString());
+    }
 }
