@@ -732,6 +732,28 @@ private:
     std::thread m_thread;
 };
 
+// A handler of the modals of a download dialog left open once it ended: each box is pressed OK, the dialog is closed
+// once it ended; with QUORVANTIS_SCREENSHOTS both are kept, as name and name-box.
+std::function<void(QWidget *)> pressOkAndCloseTheEndedDialog(QTimer &closing, const QString &name)
+{
+    return [&closing, name](QWidget *modal) {
+        auto *dialog = qobject_cast<DownDialog *>(modal);
+        if (!dialog) {
+            saveScreenshot(modal, QStringLiteral("screenshots"), name + QStringLiteral("-box"));
+            answerWith(QDialogButtonBox::Ok)(modal);
+            return;
+        }
+        QObject::connect(&closing, &QTimer::timeout, dialog, [&closing, dialog, name] {
+            if (!dialog->hasFinished() || dialog->isBusy())
+                return;
+            closing.stop();
+            saveScreenshot(dialog, QStringLiteral("screenshots"), name);
+            dialog->reject();
+        });
+        closing.start(20);
+    };
+}
+
 // A client that holds the runtime's transfer under way: it announced a pack, signed for its challenge under the key
 // when there is one, and sends nothing more.
 class UploadUnderWay
@@ -855,24 +877,8 @@ TEST_F(HmiTransferTest, ADownloadTheRuntimeRefusesFailsOnItsFirstConnectionAndSa
         }
         // The download dialog, left open once it ended, tells the user in a box.
         QTimer closing;
-        ModalAnswerer answerer([&](QWidget *modal) {
-            auto *dialog = qobject_cast<DownDialog *>(modal);
-            if (!dialog) {
-                saveScreenshot(modal, QStringLiteral("screenshots"),
-                               QStringLiteral("hmi-download-refused-box-%1").arg(&c - cases));
-                answerWith(QDialogButtonBox::Ok)(modal);
-                return;
-            }
-            QObject::connect(&closing, &QTimer::timeout, dialog, [&, dialog] {
-                if (!dialog->hasFinished() || dialog->isBusy())
-                    return;
-                closing.stop();
-                saveScreenshot(dialog, QStringLiteral("screenshots"),
-                               QStringLiteral("hmi-download-refused-%1").arg(&c - cases));
-                dialog->reject();
-            });
-            closing.start(20);
-        });
+        ModalAnswerer answerer(
+            pressOkAndCloseTheEndedDialog(closing, QStringLiteral("hmi-download-refused-%1").arg(&c - cases)));
         QString error;
         EXPECT_FALSE(hmi->downloadToLocalSimulation(true, false, &error));
         EXPECT_EQ(error, QStringLiteral("HMI download to local simulation failed: ") + c.reason);
@@ -896,6 +902,30 @@ TEST_F(HmiTransferTest, ADownloadTheRuntimeRefusesFailsOnItsFirstConnectionAndSa
             << link.lastFailureReason().toStdString() << "\n" << readText(panel.log).right(3000).toStdString();
         EXPECT_EQ(relay.connections(), 2);
         EXPECT_TRUE(waitFor([&] { return countOf(panel.log, QStringLiteral("FILE_TR saved")) == 1; }));
+    }
+}
+
+// A listener on the transfer port that refuses every connection with a reason in markup (a link, a bold word): the
+// download dialog's box shows the words it sent, not a link to follow.
+TEST_F(HmiTransferTest, ARefusalsReasonIsShownAsTheTextItCameAsNeverAsMarkup)
+{
+    ASSERT_TRUE(hmi->preparePack());
+    const QByteArray reason = "<b>update</b> the runtime at <a href=\"http://127.0.0.1:9/\">its page</a>";
+    QTcpServer refuser;
+    ASSERT_TRUE(refuser.listen(QHostAddress::LocalHost));
+    QObject::connect(&refuser, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket *socket = refuser.nextPendingConnection())
+            socket->write(linkFrameEncode(Link::FileClass, Link::FileDownloadPrepare, char(Link::ResultFileBusy) + reason));
+    });
+    for (const QByteArray &downloadKey : {key, QByteArray()}) {
+        SCOPED_TRACE(downloadKey.isEmpty() ? "without a key" : "under a key");
+        writePrivateSettings(settingsFile, downloadKey, refuser.serverPort());
+        QTimer closing;
+        ModalAnswerer answerer(pressOkAndCloseTheEndedDialog(closing, QStringLiteral("hmi-download-markup")));
+        QString error;
+        EXPECT_FALSE(hmi->downloadToLocalSimulation(true, false, &error));
+        EXPECT_EQ(answerer.texts,
+                  QStringList{QStringLiteral("HMI|The runtime refused the connection: %1.").arg(QString::fromUtf8(reason))});
     }
 }
 

@@ -238,7 +238,15 @@ void DownDialog::failHmiPack(const QString &text)
         QDialog::reject();
         return;
     }
-    ModernMessageBox::warning(this, tr("HMI"), text, QMessageBox::Ok);
+    tellFailure(text);
+}
+
+void DownDialog::tellFailure(const QString &text)
+{
+    // Plain text: a failure carries the runtime's own words and the project's names, which are not markup.
+    ModernMessageBox box(ModernMessageBox::Warning, this, tr("HMI"), QString(), QMessageBox::Ok);
+    box.setText(text);
+    box.exec();
 }
 
 void DownDialog::startHmiPack()
@@ -367,7 +375,7 @@ void DownDialog::workerEnded(const QString &key)
     m_withoutFailure = m_failures.isEmpty();
     // Closing at once, the caller shows it.
     if (!m_autoClose && m_hmiFrame && !m_failureMessages.isEmpty())
-        ModernMessageBox::warning(this, tr("HMI"), failureMessage(), QMessageBox::Ok);
+        tellFailure(failureMessage());
     if (m_autoClose) {
         if (m_withoutFailure)
             accept();

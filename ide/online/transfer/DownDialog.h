@@ -54,6 +54,7 @@ private:
     void addFrameRow(QTreeWidgetItem *parent, Framebase *frame);
     void startHmiPack();
     void failHmiPack(const QString &text);
+    void tellFailure(const QString &text);
     void runWorker(ProgramTransfer *worker, PLCConnect *link, const QString &key);
     void workerEnded(const QString &key);
     void startPlcs();
