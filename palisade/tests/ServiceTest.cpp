@@ -1088,6 +1088,9 @@ TEST_F(ServiceWrites, ReloadsBesideReadersOfEveryService)
                     reply += socket.readAll();
                 if (reply.startsWith("HTTP/1.1 200"))
                     ++diagReads;
+                // Each read closes its connection: paced, the two readers still meet every reload many times
+                // over without leaving thousands of closed connections behind.
+                QThread::msleep(20);
             }
         });
 
