@@ -153,6 +153,7 @@ HmiCanvasView::~HmiCanvasView()
     blockSignals(true);
     disconnect(m_scene, &QGraphicsScene::selectionChanged, this, &HmiCanvasView::forwardSelectionChanged);
     m_scene->blockSignals(true);
+    dropTakenItems();
     m_built = Built();
     m_ticking.clear();
     forgetItems();
@@ -379,6 +380,7 @@ bool HmiCanvasView::updateItemsInPlace(const QVector<QPair<const HmiElement *, b
         takeOrAddTopItems(records);
     const QString &screenId = m_document->screenId;
     if (m_built.activeScreenId != screenId) {
+        dropTakenItems();
         for (HmiGraphicsItem *item : qAsConst(m_built.items))
             item->setActiveScreenId(screenId);
         m_built.activeScreenId = screenId;
@@ -395,7 +397,8 @@ void HmiCanvasView::takeOrAddTopItems(const QVector<QPair<const HmiElement *, bo
         lineUpTopLevelItemsInInsertionOrder(m_scene);
     QSet<QString> takenIds;
     bool selectedTaken = false;
-    {
+    if (m_built.items.size() > kept) {
+        dropTakenItems();
         // The scene tells the removal of each selected item; told once for all of them.
         const QSignalBlocker blocker(m_scene);
         for (int i = m_built.items.size() - 1; i >= kept; --i) {
@@ -406,8 +409,10 @@ void HmiCanvasView::takeOrAddTopItems(const QVector<QPair<const HmiElement *, bo
                 takenIds.insert(item->elementId());
             }
             selectedTaken = selectedTaken || item->isSelected();
-            delete item;
+            m_scene->removeItem(item);
         }
+        m_taken.items = m_built.items.mid(kept);
+        m_taken.elements = m_built.elements.mid(kept);
     }
     m_built.items.resize(kept);
     m_built.elements.resize(kept);
@@ -433,9 +438,10 @@ void HmiCanvasView::takeOrAddTopItems(const QVector<QPair<const HmiElement *, bo
         m_built.elements.reserve(records.size());
         m_built.fromTemplate.reserve(records.size());
         for (int i = kept; i < records.size(); ++i) {
-            HmiGraphicsItem *item = addElementItem(*records.at(i).first, records.at(i).second, false);
-            if (!item->fromTemplate() && selected.contains(item->elementId()))
-                item->setSelected(true);
+            HmiGraphicsItem *item = putBackTakenItem(i - kept, *records.at(i).first, records.at(i).second);
+            if (!item)
+                item = addElementItem(*records.at(i).first, records.at(i).second, false);
+            item->setSelected(!item->fromTemplate() && selected.contains(item->elementId()));
             added.append(item);
             m_built.elements.append(*records.at(i).first);
             m_built.fromTemplate.append(records.at(i).second);
@@ -443,9 +449,35 @@ void HmiCanvasView::takeOrAddTopItems(const QVector<QPair<const HmiElement *, bo
         m_built.items += added;
         noteItemsInStackingOrder(added);
         fitPixmapCacheToItems();
+        dropTakenItems();
     }
     m_built.sceneItems = m_scene->items().size();
     endSuppression();
+}
+
+HmiGraphicsItem *HmiCanvasView::putBackTakenItem(int at, const HmiElement &element, bool fromTemplate)
+{
+    if (at >= m_taken.items.size())
+        return nullptr;
+    HmiGraphicsItem *item = m_taken.items.at(at);
+    const HmiElement &was = m_taken.elements.at(at);
+    if (!item || item->fromTemplate() != fromTemplate || !hmiSameButPlace(was, element) || was.x != element.x
+        || was.y != element.y)
+        return nullptr;
+    m_taken.items[at] = nullptr;
+    if (!fromTemplate) {
+        item->setFrozen(m_elementsFrozen);
+        item->setFlag(QGraphicsItem::ItemIsMovable, !m_previewMode && !item->locked());
+    }
+    m_scene->addItem(item);
+    noteTicking(item);
+    return item;
+}
+
+void HmiCanvasView::dropTakenItems()
+{
+    qDeleteAll(m_taken.items);
+    m_taken = TakenItems();
 }
 
 void HmiCanvasView::rebuild()
@@ -483,6 +515,7 @@ void HmiCanvasView::rebuild()
     }
     const QStringList selected = selectedIds();
     m_selectionSuppressed = true;
+    dropTakenItems();
     m_built = Built();
     m_ticking.clear();
     forgetItems();
@@ -566,6 +599,8 @@ void HmiCanvasView::setElementsFrozen(bool frozen)
 
 void HmiCanvasView::refreshItems()
 {
+    // The items set aside show the tables as they were.
+    dropTakenItems();
     resetCachedContent();
     for (HmiGraphicsItem *item : qAsConst(m_items)) {
         handItemTables(item);

@@ -150,6 +150,10 @@ private:
     HmiGraphicsItem *addElementItem(const HmiElement &element, bool fromTemplate, bool fromPopup);
     bool updateItemsInPlace(const QVector<QPair<const HmiElement *, bool>> &records);
     void takeOrAddTopItems(const QVector<QPair<const HmiElement *, bool>> &records);
+    // The item set aside at that place of the last items taken from the top, put back for the element when it
+    // is the element the item was taken with; null otherwise.
+    HmiGraphicsItem *putBackTakenItem(int at, const HmiElement &element, bool fromTemplate);
+    void dropTakenItems();
     // Raises the process's pixmap cache to hold the drawings of this canvas's items at its zoom.
     void fitPixmapCacheToItems();
     // Whether the element is drawn again at each tick (a clock, a blinking lamp, an animation).
@@ -242,6 +246,14 @@ private:
         // The screen id every item was last handed.
         QString activeScreenId;
     } m_built;
+    // The items the last change took from the top (a paste's undo), out of the scene, bottom to top, with the
+    // elements they were last given: the change that puts the same elements back (the redo) takes them again,
+    // drawn already, instead of making and drawing each anew. Dropped by any other change of what items show.
+    struct TakenItems
+    {
+        QVector<HmiGraphicsItem *> items;
+        QVector<HmiElement> elements;
+    } m_taken;
     // Every element item bottom to top, and by id (the upper one of an id).
     QVector<HmiGraphicsItem *> m_items;
     QHash<QString, HmiGraphicsItem *> m_itemsById;
