@@ -23,17 +23,20 @@ struct HmiPropertyValues
     {
         QString name;
         int value = 0;
+        bool operator==(const Number &other) const { return name == other.name && value == other.value; }
     };
     struct Decimal
     {
         QString name;
         double value = 0;
+        bool operator==(const Decimal &other) const { return name == other.name && value == other.value; }
     };
     // A one-line field: its text, or the colour source a colour row stands for.
     struct Line
     {
         QString name;
         QString text;
+        bool operator==(const Line &other) const { return name == other.name && text == other.text; }
     };
     // A combo box: what it shows, the variable it stands for.
     struct Choice
@@ -43,6 +46,11 @@ struct HmiPropertyValues
         QVariant data;
         int index = -1;
         QString variable;
+        bool operator==(const Choice &other) const
+        {
+            return name == other.name && text == other.text && data == other.data && index == other.index
+                   && variable == other.variable;
+        }
     };
 
     QVector<Number> numbers;
@@ -50,6 +58,12 @@ struct HmiPropertyValues
     QVector<Line> lines;
     QVector<Line> texts; // multi-line fields
     QVector<Choice> choices;
+
+    bool operator==(const HmiPropertyValues &other) const
+    {
+        return numbers == other.numbers && decimals == other.decimals && lines == other.lines && texts == other.texts
+               && choices == other.choices;
+    }
 };
 
 // The first field whose text alone is past what the panel reads of one screen's file, as "name" and its

@@ -457,6 +457,7 @@ void HmiScreenEditor::buildPropertyTree()
                 tree->show();
                 propertyTrees.move(i, 0);
             }
+            shownTreeValues = propertyValues(tree);
             syncing = wasSyncing;
             return;
         }
@@ -509,6 +510,7 @@ void HmiScreenEditor::buildPropertyTree()
         propertyTrees.prepend({tree, builder.rows});
     else
         propertyTrees.prepend({tree, {}});
+    shownTreeValues = propertyValues(tree);
     syncing = wasSyncing;
 }
 
@@ -1541,6 +1543,9 @@ void HmiScreenEditor::applyTreeTo(QWidget *root, const QStringList &selection, b
         return;
     const AtWork working(&ownCode);
     const HmiPropertyValues values = propertyValues(root);
+    // Leaving a row as it showed the document is no edit, though the tree's apply writes every row.
+    if (root == shownPropertyTree() && values == shownTreeValues)
+        return;
     const QString oversized = hmiOversizedPropertyText(values);
     if (!oversized.isEmpty()) {
         ModernMessageBox::warning(this, QStringLiteral("HMI"),

@@ -356,6 +356,8 @@ private:
     // Whom the shown tree writes to: the screen, or the id of its element.
     bool propertyTreeForScreen = true;
     QString propertyTreeElementId;
+    // The values the shown tree was filled with: a row left as it showed them writes nothing.
+    HmiPropertyValues shownTreeValues;
     bool bindPromptBusy = false;
     // Each item view of a hidden editor keeps layout timers registered until
     // an event loop runs; hundreds of editors made every timer stop slow.

@@ -519,6 +519,11 @@ private:
         }
         case MenuUndo:
         case MenuRedo:
+            // The menu's entries name the history of the editor in front.
+            if (!qobject_cast<HmiScreenEditor *>(window.currentFrame())) {
+                leaveRowFor(editor);
+                window.activateFrame(editor);
+            }
             return fromEditMenu(random.bounded(2) == 0);
         case ButtonUndo:
         case ButtonRedo:
@@ -699,15 +704,15 @@ private:
 
 TEST_F(HmiHistoryTurnWalks, NoTurnWritesAStepAndEachTakesTheStepTheModelNames)
 {
-    quint32 first = 100;
-    int count = 3;
+    QVector<quint32> seeds = {100, 101, 106};
     const QStringList asked = qEnvironmentVariable("QUORVANTIS_TURN_WALKS").split(QLatin1Char(':'));
     if (asked.size() == 2) {
-        first = asked.at(0).toUInt();
-        count = asked.at(1).toInt();
+        seeds.clear();
+        for (int i = 0; i < asked.at(1).toInt(); ++i)
+            seeds << asked.at(0).toUInt() + quint32(i);
     }
-    for (int i = 0; i < count; ++i) {
-        walk(first + quint32(i), 16);
+    for (const quint32 seed : qAsConst(seeds)) {
+        walk(seed, 16);
         if (HasFailure())
             break;
     }
