@@ -63,6 +63,11 @@ QString displayIdentityOf(const QUrl &url)
     return form.match(named).hasMatch() ? named : QString();
 }
 
+QJsonObject unnumberedToast(const QString &text)
+{
+    return QJsonObject{{t("t"), t("toast")}, {t("text"), text}};
+}
+
 } // namespace
 
 void NetGateway::connectEngineSignals()
@@ -261,6 +266,7 @@ bool NetGateway::admitWs(QWebSocket *socket, const PeerShares::Peer &from, qintp
     link.display = display;
     // A page of this runtime says so from its first byte: it answers beats.
     link.answersBeats = QUrlQuery(socket->requestUrl()).queryItemValue(QStringLiteral("beats")) == QLatin1String("1");
+    link.older = display.isEmpty() && !link.answersBeats;
     link.accepted = ++m_handshakeCounter;
     link.heardMs = now;
     link.pingedMs = now;
@@ -710,31 +716,55 @@ void NetGateway::tellRefusal(QWebSocket *socket, const QString &text)
     const auto link = m_wsLinks.constFind(socket);
     if (link == m_wsLinks.constEnd())
         return;
+    // An input held by a silent loss comes on a connection its page may have given up: the page reads the newest
+    // of its display's that was greeted.
+    QWebSocket *newest = newestGreetedLike(socket);
+    if (link->older) {
+        // Such a page names nothing that ties its next connection to this one and answers nothing, but the text is
+        // true for any older page: told once more on its peer's newest, else on the peer's next.
+        sendTo(socket, unnumberedToast(text));
+        if (newest != socket)
+            sendTo(newest, unnumberedToast(text));
+        else
+            m_unheard.keep(QString(), link->shareKey, text, m_clock.elapsed());
+        return;
+    }
     if (link->display.isEmpty()) {
-        sendTo(socket, QJsonObject{{t("t"), t("toast")}, {t("text"), text}});
+        sendTo(socket, unnumberedToast(text));
         return;
     }
     m_unheard.keep(link->display, link->shareKey, text, m_clock.elapsed());
-    // An input held by a silent loss comes on a connection its page may have given up: the page reads the newest
-    // of its display's that was greeted.
-    QWebSocket *newest = socket;
-    quint64 newestAccepted = link->accepted;
-    for (auto it = m_wsLinks.cbegin(); it != m_wsLinks.cend(); ++it) {
-        if (!it->closing && it->display == link->display && it->shareKey == link->shareKey && it->accepted > newestAccepted
-            && greeted(socketChannels.value(it.key()))) {
-            newest = it.key();
-            newestAccepted = it->accepted;
-        }
-    }
     tellOwed(socket, text);
     if (newest != socket)
         tellOwed(newest, text);
 }
 
+QWebSocket *NetGateway::newestGreetedLike(QWebSocket *socket) const
+{
+    const WsLink link = m_wsLinks.value(socket);
+    QWebSocket *newest = socket;
+    quint64 newestAccepted = link.accepted;
+    for (auto it = m_wsLinks.cbegin(); it != m_wsLinks.cend(); ++it) {
+        if (!it->closing && it->display == link.display && it->older == link.older && it->shareKey == link.shareKey
+            && it->accepted > newestAccepted && greeted(socketChannels.value(it.key()))) {
+            newest = it.key();
+            newestAccepted = it->accepted;
+        }
+    }
+    return newest;
+}
+
 void NetGateway::tellUnheard(QWebSocket *socket)
 {
     const auto link = m_wsLinks.constFind(socket);
-    if (link == m_wsLinks.constEnd() || link->display.isEmpty())
+    if (link == m_wsLinks.constEnd())
+        return;
+    if (link->older) {
+        for (const QString &text : m_unheard.take(QString(), link->shareKey, m_clock.elapsed()))
+            sendTo(socket, unnumberedToast(text));
+        return;
+    }
+    if (link->display.isEmpty())
         return;
     for (const QString &text : m_unheard.owed(link->display, link->shareKey, m_clock.elapsed()))
         tellOwed(socket, text);

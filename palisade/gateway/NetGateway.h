@@ -241,10 +241,15 @@ private:
     // not confirmed, and it is not carried out (a runtime that hung, a network that held it). Logged, the page told.
     bool inputCameLate(QWebSocket *socket, const QJsonObject &input, const QString &kind);
     // A refusal told by a toast the page answers: where the page names its display, told on its connection and the
-    // display's newest, and again on each next one until an answer comes.
+    // display's newest, and again on each next one until an answer comes. An older page's is told on its connection
+    // and once more on its peer's newest older page, else on the next one.
     void tellRefusal(QWebSocket *socket, const QString &text);
-    // A display's new connection, greeted: told what its display is owed.
+    // A display's new connection, greeted: told what its display is owed (an older page's: what its peer's older
+    // pages are owed, once).
     void tellUnheard(QWebSocket *socket);
+    // The newest greeted connection of the socket's display and peer (for an older page: of its peer's older pages),
+    // the socket itself when none is newer.
+    QWebSocket *newestGreetedLike(QWebSocket *socket) const;
     // The toast, numbered for its answer, on the display's connection; that connection now owes the answer.
     void tellOwed(QWebSocket *socket, const QString &text);
     void takeEarlyInput(const QString &channel);
@@ -324,6 +329,8 @@ private:
         QString account;
         // Who it is across its reconnects, as its page names itself; empty for a page that names no one.
         QString display;
+        // A page older than the runtime: it names neither an identity nor the beats it answers, and answers no toast.
+        bool older = false;
         // When it last sent an input, 0 while it only watches: of a peer's displays one that only watches gives
         // way first to its newcomer, whatever pings it answers and bytes it takes. The order of its accept.
         qint64 usedMs = 0;

@@ -10,7 +10,8 @@ namespace Hmi {
 // a silent loss that came once it ended) is told again on the display's next connection, until a connection its
 // toast went on answers it. Kept by the identity the page names and the peer it came from: the identity is named in
 // clear, so a client of another peer naming it is told nothing and takes nothing, and what is kept is bounded in
-// count and age, as any client may name any number of identities.
+// count and age, as any client may name any number of identities. A page older than the runtime names no identity
+// and answers no toast: what its peer's such pages are owed is kept under the empty identity and told once.
 class UnheardRefusals
 {
 public:
@@ -18,6 +19,8 @@ public:
     void keep(const QString &display, const QString &peer, const QString &text, qint64 nowMs);
     // What the display is owed now, oldest first.
     QStringList owed(const QString &display, const QString &peer, qint64 nowMs);
+    // What the display is owed now, forgotten as it is told: its page answers no toast.
+    QStringList take(const QString &display, const QString &peer, qint64 nowMs);
     // The last of what it is owed went on the connection (its accept order) as the toast numbered `toast`.
     void told(const QString &display, const QString &peer, quint64 connection, quint64 toast);
     // The page of the connection answered the toast numbered `toast`: what it was owed when that toast went is heard.

@@ -2074,6 +2074,103 @@ TEST_F(Gateway, AnotherAccountNamingADisplaysIdentityIsToldNothingOfItAndTakesNo
               QStringLiteral("Not carried out: this page is older than the runtime. Reload the page."));
 }
 
+namespace {
+
+// The texts of the toasts a connection was told, each after its greeting and unnumbered (a page older than the
+// runtime answers none), once they had the time to come.
+QStringList olderPageToasts(WsClient &client, int atLeast)
+{
+    waitFor([&]() { return client.count("toast") >= atLeast; }, atLeast > 0 ? 10000 : 500);
+    QStringList texts;
+    bool afterHello = false;
+    for (const QJsonObject &m : qAsConst(client.messages)) {
+        afterHello = afterHello || m.value(QStringLiteral("t")) == QLatin1String("hello");
+        if (m.value(QStringLiteral("t")) != QLatin1String("toast"))
+            continue;
+        EXPECT_TRUE(afterHello) << client.raw.left(300).toStdString();
+        EXPECT_EQ(m.keys(), (QStringList{QStringLiteral("t"), QStringLiteral("text")}));
+        texts.append(m.value(QStringLiteral("text")).toString());
+    }
+    return texts;
+}
+
+} // namespace
+
+// A page older than the runtime names neither an identity nor its beats and answers no toast: its press refused on
+// a connection it gave up is told once on its peer's next such connection, after the greeting, and then no more; a
+// page of this runtime, named or not, is told nothing of it. One refused while a newer such connection of the peer is
+// greeted is told there at once, and is owed no more.
+TEST_F(Gateway, AnOlderPagesRefusalOnAConnectionItGaveUpIsToldOnceOnItsPeersNextOlderPage)
+{
+    start();
+    const QString carried = QStringLiteral("Not carried out: this page is older than the runtime. Reload the page.");
+    const QString written = QStringLiteral("Not written: this page is older than the runtime. Reload the page.");
+    const QByteArray click = R"({"t":"action","event":"click","elementId":"num"})";
+    const auto opened = [this](WsClient &client, const QString &target) {
+        client.answersBeats = target.contains(QLatin1String("beats=1"));
+        return client.open(gateway->wsPort(), QStringLiteral("127.0.0.1"), target) && client.waitCount("hello", 1);
+    };
+    {
+        WsClient gaveUp;
+        ASSERT_TRUE(opened(gaveUp, QStringLiteral("/")));
+        gaveUp.send(click);
+        gaveUp.send(R"({"t":"enter","elementId":"num","value":7,"entry":1})");
+        ASSERT_EQ(olderPageToasts(gaveUp, 2), (QStringList{carried, written}));
+        gaveUp.socket.close();
+        ASSERT_TRUE(waitFor([&]() { return gaveUp.closed; }));
+    }
+    WsClient named;
+    ASSERT_TRUE(opened(named, QStringLiteral("/?display=") + QString(32, QLatin1Char('a')) + QStringLiteral("&beats=1")));
+    WsClient nameless;
+    ASSERT_TRUE(opened(nameless, QStringLiteral("/?beats=1")));
+    WsClient next;
+    ASSERT_TRUE(opened(next, QStringLiteral("/")));
+    EXPECT_EQ(olderPageToasts(next, 2), (QStringList{carried, written})) << next.raw.left(2000).toStdString();
+    WsClient after;
+    ASSERT_TRUE(opened(after, QStringLiteral("/")));
+    EXPECT_TRUE(olderPageToasts(after, 0).isEmpty()) << after.raw.left(2000).toStdString();
+    EXPECT_TRUE(olderPageToasts(named, 0).isEmpty()) << named.raw.left(2000).toStdString();
+    EXPECT_TRUE(olderPageToasts(nameless, 0).isEmpty()) << nameless.raw.left(2000).toStdString();
+
+    next.send(click);
+    EXPECT_EQ(olderPageToasts(after, 1), QStringList{carried}) << after.raw.left(2000).toStdString();
+    EXPECT_EQ(olderPageToasts(next, 3), (QStringList{carried, written, carried})) << next.raw.left(2000).toStdString();
+    WsClient last;
+    ASSERT_TRUE(opened(last, QStringLiteral("/")));
+    EXPECT_TRUE(olderPageToasts(last, 0).isEmpty()) << last.raw.left(2000).toStdString();
+}
+
+// Another local account's older page is of another peer: told nothing of an older page's refusal, and it takes
+// nothing; the own peer's next older page is still told.
+TEST_F(Gateway, AnotherAccountsOlderPageIsToldNothingOfAnOlderPagesRefusal)
+{
+    const QuorvantisTest::OtherAccount other;
+    if (!other.available())
+        QUORVANTIS_MISSING_PEER(other.problem().toStdString());
+    start();
+    {
+        WsClient gaveUp;
+        ASSERT_TRUE(gaveUp.open(gateway->wsPort()));
+        ASSERT_TRUE(gaveUp.waitCount("hello", 1));
+        gaveUp.send(R"({"t":"action","event":"click","elementId":"num"})");
+        ASSERT_TRUE(gaveUp.waitCount("toast", 1));
+        gaveUp.socket.close();
+        ASSERT_TRUE(waitFor([&]() { return gaveUp.closed; }));
+    }
+    const QByteArray handshake = "GET / HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(gateway->wsPort())
+                                 + "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+                                   "Sec-WebSocket-Version: 13\r\n\r\n";
+    const QByteArray heard = QByteArray::fromHex(
+        other.run(QStringLiteral("/usr/bin/python3"), QuorvantisTest::peerScript("tcp", gateway->wsPort(), handshake)).split(' ').value(0));
+    EXPECT_TRUE(heard.contains(R"("t":"hello")")) << heard.left(500).toStdString();
+    EXPECT_FALSE(heard.contains("toast")) << heard.toStdString();
+
+    WsClient own;
+    ASSERT_TRUE(own.open(gateway->wsPort()));
+    EXPECT_EQ(olderPageToasts(own, 1), QStringList{QStringLiteral("Not carried out: this page is older than the runtime. Reload the page.")})
+        << own.raw.left(2000).toStdString();
+}
+
 // Drawn walks of displays of two identities: connections opened, older pages' inputs refused on any of them, toasts
 // answered and connections closed, each step as the model below (written apart from the gateway) expects: a refusal
 // goes on its connection and on its display's newest; a new connection is told, after its greeting, what its display

@@ -81,3 +81,21 @@ TEST(UnheardRefusals, WhatIsKeptIsBoundedInCountAndAge)
     aging.keep(kDisplay, kPeer, QStringLiteral("second"), UnheardRefusals::kKeptMs);
     EXPECT_EQ(aging.owed(kDisplay, kPeer, 2 * UnheardRefusals::kKeptMs).size(), 2);
 }
+
+// A page older than the runtime names no identity and answers no toast: what its peer's older pages are owed is
+// taken once, oldest first, by that peer only, and goes with age as the rest.
+TEST(UnheardRefusals, WhatAnOlderPageIsOwedIsTakenOnceByItsPeerOnly)
+{
+    UnheardRefusals kept;
+    kept.keep(QString(), kPeer, QStringLiteral("carried"), 0);
+    kept.keep(QString(), kPeer, QStringLiteral("written"), 10);
+    kept.keep(kDisplay, kPeer, QStringLiteral("display's"), 10);
+    EXPECT_TRUE(kept.take(QString(), QStringLiteral("local|other"), 20).isEmpty());
+    EXPECT_EQ(kept.take(QString(), kPeer, 20), (QStringList{QStringLiteral("carried"), QStringLiteral("written")}));
+    EXPECT_TRUE(kept.take(QString(), kPeer, 20).isEmpty());
+    EXPECT_EQ(kept.owed(kDisplay, kPeer, 20), QStringList{QStringLiteral("display's")});
+
+    kept.keep(QString(), kPeer, QStringLiteral("carried"), 100);
+    EXPECT_TRUE(kept.take(QString(), kPeer, 101 + UnheardRefusals::kKeptMs).isEmpty());
+    EXPECT_EQ(kept.size(), 0);
+}
