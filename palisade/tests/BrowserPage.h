@@ -13,7 +13,9 @@
 class BrowserPage : public ScriptPeer
 {
 public:
-    bool open(quint16 httpPort, const std::function<void()> &idle = {}, const QByteArray &host = "127.0.0.1")
+    // With `appScript`, the page runs that file as its script in place of the runtime's.
+    bool open(quint16 httpPort, const std::function<void()> &idle = {}, const QByteArray &host = "127.0.0.1",
+              const QByteArray &appScript = {})
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("NPM_PEERS"), QStringLiteral(NPM_PEERS_DIR));
@@ -21,7 +23,9 @@ public:
             m_openFailure = startFailure();
             return false;
         }
-        const QByteArray answer = command("open http://" + host + ':' + QByteArray::number(httpPort) + "/", 150000, idle);
+        const QByteArray answer = command("open http://" + host + ':' + QByteArray::number(httpPort) + "/"
+                                         + (appScript.isEmpty() ? QByteArray() : ' ' + appScript),
+                                     150000, idle);
         if (answer == "ok")
             m_openFailure.clear();
         else if (answer.isEmpty())

@@ -24,6 +24,7 @@
 #include <MissingPeer.h>
 #include <PrivateNetwork.h>
 
+#include <algorithm>
 #include <memory>
 
 // From the road test of this program.
@@ -262,6 +263,31 @@ protected:
                   R"({"screenId":"start","width":800,"height":480,"elements":[)"
                   R"({"id":"on","type":"Button","x":20,"y":20,"w":120,"h":40,"props":{"text":"On"},)"
                   R"("actions":[{"event":"release","cmd":"gotoScreen","screenId":"main"}]}]})");
+    }
+
+    // A page older than the runtime as a test makes it: the script it runs (none: the runtime's own, sending
+    // without its times), the refusals it is to be told and the name of its screenshot.
+    struct OlderPage
+    {
+        QByteArray appScript;
+        QStringList refused;
+        QString shot;
+    };
+    void expectPressAndEntryHeldBySilentLossToldLater(const OlderPage &older);
+
+    // The road pack with T1 shown beside a button "set" that writes 1 to SET (register 20) and a field "sp" that
+    // enters SP (registers 10-11).
+    void writeSetAndEntryPack(const char *moreNetwork = "")
+    {
+        writeRoadPack(pack, plc.port, httpPort, wsPort, "full", moreNetwork);
+        writeScreensPack(pack, plc.port,
+                         R"({"id":"t1","type":"Label","x":20,"y":20,"w":200,"h":30,"bindings":[{"prop":"text","var":"T1"}]},)"
+                         R"({"id":"set","type":"Button","x":20,"y":70,"w":120,"h":40,"props":{"text":"Set"},)"
+                         R"("actions":[{"cmd":"write","var":"SET","value":1}]},)"
+                         R"({"id":"sp","type":"Numeric","x":20,"y":250,"w":200,"h":30,"props":{"min":0,"max":100,"decimals":1},)"
+                         R"("bindings":[{"prop":"value","var":"SP"}]})",
+                         R"({"id":"in","type":"Label","x":300,"y":20,"w":120,"h":40,"props":{"text":"inside"}})",
+                         {{"SP", "REAL", 10}, {"SET", "INT", 20}});
     }
 
     // The runtime of the pack written, T1 at 1234, and the pages open on it showing that.
@@ -685,15 +711,7 @@ TEST_F(WebRoad, DisplaysWhoseTriesTheBrowserHoldsAreLiveOnceTheyOpen)
 // every page shows); naming its times again, the page is served.
 TEST_F(WebRoad, APageThatNamesNoTimeForItsInputsIsToldAndCarriesNoneOut)
 {
-    writeRoadPack(pack, plc.port, httpPort, wsPort, "full");
-    writeScreensPack(pack, plc.port,
-                     R"({"id":"t1","type":"Label","x":20,"y":20,"w":200,"h":30,"bindings":[{"prop":"text","var":"T1"}]},)"
-                     R"({"id":"set","type":"Button","x":20,"y":70,"w":120,"h":40,"props":{"text":"Set"},)"
-                     R"("actions":[{"cmd":"write","var":"SET","value":1}]},)"
-                     R"({"id":"sp","type":"Numeric","x":20,"y":250,"w":200,"h":30,"props":{"min":0,"max":100,"decimals":1},)"
-                     R"("bindings":[{"prop":"value","var":"SP"}]})",
-                     R"({"id":"in","type":"Label","x":300,"y":20,"w":120,"h":40,"props":{"text":"inside"}})",
-                     {{"SP", "REAL", 10}, {"SET", "INT", 20}});
+    writeSetAndEntryPack();
     std::unique_ptr<Runtime> runtime;
     BrowserPage page;
     ASSERT_NO_FATAL_FAILURE(startShowingT1(&runtime, &page, 1));
@@ -730,20 +748,14 @@ TEST_F(WebRoad, APageThatNamesNoTimeForItsInputsIsToldAndCarriesNoneOut)
         << logLines(dir, "ui |write|SET").toStdString();
 }
 
-// Such a page's press and entry in the first seconds of a silent loss (the network between it and the runtime holds
+namespace {
+
+// The page's press and entry in the first seconds of a silent loss (the network between it and the runtime holds
 // what it is given): the page gives that connection up, they come on it once the network is back and are refused
-// there; the page is told each once on the connection it opens next, and nothing is carried out.
-TEST_F(WebRoad, APressOfAPageThatNamesNoTimeHeldByASilentLossIsToldOnItsNextConnection)
+// there; the page is told each refusal of `older` once on the connection it opens next, and nothing is carried out.
+void WebRoad::expectPressAndEntryHeldBySilentLossToldLater(const OlderPage &older)
 {
-    writeRoadPack(pack, plc.port, httpPort, wsPort, "full", R"(,"hostNames":["127.0.0.2"])");
-    writeScreensPack(pack, plc.port,
-                     R"({"id":"t1","type":"Label","x":20,"y":20,"w":200,"h":30,"bindings":[{"prop":"text","var":"T1"}]},)"
-                     R"({"id":"set","type":"Button","x":20,"y":70,"w":120,"h":40,"props":{"text":"Set"},)"
-                     R"("actions":[{"cmd":"write","var":"SET","value":1}]},)"
-                     R"({"id":"sp","type":"Numeric","x":20,"y":250,"w":200,"h":30,"props":{"min":0,"max":100,"decimals":1},)"
-                     R"("bindings":[{"prop":"value","var":"SP"}]})",
-                     R"({"id":"in","type":"Label","x":300,"y":20,"w":120,"h":40,"props":{"text":"inside"}})",
-                     {{"SP", "REAL", 10}, {"SET", "INT", 20}});
+    writeSetAndEntryPack(R"(,"hostNames":["127.0.0.2"])");
     if (HasFatalFailure())
         return;
     Runtime runtime(dir, pack, httpPort);
@@ -751,10 +763,12 @@ TEST_F(WebRoad, APressOfAPageThatNamesNoTimeHeldByASilentLossIsToldOnItsNextConn
     HeldRelay relay;
     ASSERT_TRUE(relay.start(httpPort, wsPort)) << relay.startFailure().toStdString();
     BrowserPage page;
-    ASSERT_TRUE(page.open(httpPort, {}, "127.0.0.2")) << page.openFailure();
+    ASSERT_TRUE(page.open(httpPort, {}, "127.0.0.2", older.appScript)) << page.openFailure();
     ASSERT_EQ(plc.command("set 0 1235"), "ok");
     ASSERT_EQ(page.command("wait t1 1235 90000", 100000), "ok");
-    ASSERT_EQ(page.command("undated on", 10000), "ok");
+    if (older.appScript.isEmpty()) {
+        ASSERT_EQ(page.command("undated on", 10000), "ok");
+    }
     page.command("toasts 0", 10000);
 
     ASSERT_EQ(relay.command("hold", 10000), "ok");
@@ -765,27 +779,50 @@ TEST_F(WebRoad, APressOfAPageThatNamesNoTimeHeldByASilentLossIsToldOnItsNextConn
     ASSERT_EQ(relay.command("pass", 10000), "ok");
 
     EXPECT_EQ(page.command("fresh 60000", 70000), "ok");
-    EXPECT_TRUE(waitFor([&] { return !logLines(dir, "WS entry from .* into sp not written: its page names no time").isEmpty(); },
-                        30000))
+    EXPECT_TRUE(waitFor([&] { return !logLines(dir, "WS entry from .* into sp not written").isEmpty(); }, 30000))
         << logLines(dir, "WS ").toStdString();
-    const QStringList refused = {QStringLiteral("Not carried out: this page is older than the runtime. Reload the page."),
-                                 QStringLiteral("Not written: this page is older than the runtime. Reload the page.")};
+    EXPECT_FALSE(logLines(dir, "WS action input from .* into set not carried out: its page names no time").isEmpty())
+        << logLines(dir, "WS ").toStdString();
     QStringList told;
     EXPECT_TRUE(waitFor([&] {
         for (const QJsonValue &toast : QJsonDocument::fromJson(page.command("toasts 0", 10000).mid(7)).array())
             told.append(toast.toString());
-        return told.contains(refused.at(0)) && told.contains(refused.at(1));
+        return std::all_of(older.refused.cbegin(), older.refused.cend(), [&](const QString &text) { return told.contains(text); });
     }, 20000)) << told.join(QLatin1Char('|')).toStdString() << '\n' << logLines(dir, "WS ").toStdString();
     if (!QuorvantisTest::screenshotFolder().isEmpty())
-        page.command(("shot " + QDir(QuorvantisTest::screenshotFolder()).filePath(QStringLiteral("web-page-older-press-told-later.png"))).toUtf8(),
-                     20000);
+        page.command(("shot " + QDir(QuorvantisTest::screenshotFolder()).filePath(older.shot)).toUtf8(), 20000);
     QTest::qWait(1500);
     for (const QJsonValue &toast : QJsonDocument::fromJson(page.command("toasts 0", 10000).mid(7)).array())
         told.append(toast.toString());
-    for (const QString &text : refused)
+    for (const QString &text : older.refused)
         EXPECT_EQ(told.count(text), 1) << told.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(plc.registers(20, 1), QList<int>({0})) << logLines(dir, "ui |write|SET").toStdString();
     EXPECT_EQ(plc.registers(10, 2), QList<int>({0, 0})) << logLines(dir, "ui |write|SP").toStdString();
+    for (const QJsonValue &address : QJsonDocument::fromJson(page.command("addresses", 10000).mid(10)).array())
+        EXPECT_EQ(address.toString().contains(QLatin1String("display=")), older.appScript.isEmpty()) << address.toString().toStdString();
+}
+
+} // namespace
+
+// The runtime's page sending without its times, as an older page would.
+TEST_F(WebRoad, APressOfAPageThatNamesNoTimeHeldByASilentLossIsToldOnItsNextConnection)
+{
+    expectPressAndEntryHeldBySilentLossToldLater(
+        {QByteArray(),
+         {QStringLiteral("Not carried out: this page is older than the runtime. Reload the page."),
+          QStringLiteral("Not written: this page is older than the runtime. Reload the page.")},
+         QStringLiteral("web-page-older-press-told-later.png")});
+}
+
+// The page an older runtime served, as it lies in its files, left open across the update: it names no display and
+// no beats, answers no toast and dates its entries but not its presses. Its press is told on its next connection;
+// its entry, dated, came late and is not written (the page says so itself).
+TEST_F(WebRoad, APressOfTheOlderRuntimesOwnPageHeldByASilentLossIsToldOnItsNextConnection)
+{
+    expectPressAndEntryHeldBySilentLossToldLater(
+        {QByteArray(QUORVANTIS_SOURCE_DIR "/palisade/tests/data/older_page_app.js"),
+         {QStringLiteral("Not carried out: this page is older than the runtime. Reload the page.")},
+         QStringLiteral("web-page-older-runtimes-press-told-later.png")});
 }
 
 // The runtime is updated under an open display (stopped, and its new version started on the same pack and ports):

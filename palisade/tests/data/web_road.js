@@ -2,7 +2,8 @@
 // test: opens the runtime's page and answers one line per command line.
 //   node web_road.js            prints "READY 0" at once
 // Commands (a popup's element is named popup-<elementId>):
-//   open <url>                             launches the browser and loads the page: "ok"
+//   open <url> [<file>]                    launches the browser and loads the page: "ok"; with a file, the page's
+//                                          script (/app.js) is that file's, as a page an older runtime served
 //   text <elementId>                       "text <shown value>" once something shows
 //   wait <elementId> <value> <ms>          "ok" when it shows the value, else "fail <shown>"
 //   enter <elementId> <text> [accept|dismiss|accept-after-<ms>]
@@ -129,7 +130,8 @@ const puppeteer = require(path.join(process.env.NPM_PEERS || '', 'puppeteer-core
   lines.on('close', stopNow);
   for (;;) {
     if (queue.length === 0) await new Promise((r) => { wake = r; });
-    const parts = queue.shift().trim().split(/\s+/);
+    const line = queue.shift().trim();
+    const parts = line.split(/\s+/);
     try {
       if (parts[0] === 'open') {
         browser = await puppeteer.launch({
@@ -157,6 +159,18 @@ const puppeteer = require(path.join(process.env.NPM_PEERS || '', 'puppeteer-core
               .observe(box, { childList: true, characterData: true, subtree: true, attributes: true });
           });
         });
+        // The file's name is the rest of the line: a folder's name may hold spaces.
+        const scriptFile = parts[2] ? line.slice(line.indexOf(parts[1]) + parts[1].length).trim() : '';
+        if (scriptFile) {
+          const script = fs.readFileSync(scriptFile);
+          await page.setRequestInterception(true);
+          page.on('request', (request) => {
+            if (new URL(request.url()).pathname === '/app.js')
+              request.respond({ status: 200, contentType: 'text/javascript', body: script });
+            else
+              request.continue();
+          });
+        }
         const opened = Date.now();
         const network = await page.createCDPSession();
         network.on('Network.webSocketCreated', (event) => {
