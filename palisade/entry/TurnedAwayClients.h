@@ -9,9 +9,9 @@ class QTcpSocket;
 
 // Connections the pack transfer refuses at the door. Each is told why before it is closed, in the answer a file
 // information gets: a status byte and the reason in UTF-8. The answer goes out as the connection comes and again to
-// the first frame the client sends, as a sender that writes its record at once may drop what came before it; then the
-// connection ends, at the latest after its linger (kLingerMs). A connection closed without a word gave its place to a newcomer,
-// which a client may try again.
+// the first frame the client sends, as a sender that writes its record at once may drop what came before it; then
+// the connection ends, at the latest after its linger (kLingerMs). A connection closed without a word gave its place
+// to a newcomer, which a client may try again.
 class TurnedAwayClients
 {
 public:

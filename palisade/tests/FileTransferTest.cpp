@@ -616,10 +616,10 @@ TEST_F(Transfer, WithoutAKeyOnlyTheRuntimesOwnAccountSends)
         QUORVANTIS_MISSING_PEER(otherAccount.problem().toStdString());
     const QByteArray infoFrame = unsignedRecord(pack);
     // Told why as it comes and again in answer to its record, then closed.
-    const QByteArray told = linkFrameEncode(
-        Link::FileClass, Link::FileDownloadPrepare,
-        char(Link::ResultWriteDenied)
-            + QStringLiteral("uid %1 is not the runtime's account and no transfer key is set").arg(otherAccount.uid()).toUtf8());
+    const QString reason =
+        QStringLiteral("uid %1 is not the runtime's account and no transfer key is set").arg(otherAccount.uid());
+    const QByteArray told =
+        linkFrameEncode(Link::FileClass, Link::FileDownloadPrepare, char(Link::ResultWriteDenied) + reason.toUtf8());
     for (int attempt = 0; attempt < 2; ++attempt)
         EXPECT_EQ(otherAccount.run(QStringLiteral("/usr/bin/python3"),
                                    QuorvantisTest::peerScript("tcp", quint16(port), infoFrame))
@@ -689,7 +689,8 @@ TEST_F(Transfer, NewcomersBesideAnUploadAreToldWhyAndHoldNothing)
     }
     int toldOpen = 0;
     for (const Newcomer &newcomer : newcomers) {
-        EXPECT_TRUE(newcomer.closed ? newcomer.came.isEmpty() : newcomer.came == told) << newcomer.came.toHex().toStdString();
+        EXPECT_TRUE(newcomer.closed ? newcomer.came.isEmpty() : newcomer.came == told)
+            << newcomer.came.toHex().toStdString();
         toldOpen += !newcomer.closed;
     }
     EXPECT_EQ(toldOpen, TurnedAwayClients::kMaxTold);

@@ -763,7 +763,10 @@ public:
     {
         m_socket.connectToHost(QHostAddress::LocalHost, quint16(port));
         QByteArray in;
-        const auto frame = [&in] { return linkFrameDeclaredLength(in, 64) > 0 && in.size() >= linkFrameDeclaredLength(in, 64); };
+        const auto frame = [&in] {
+            const int whole = linkFrameDeclaredLength(in, 64);
+            return whole > 0 && in.size() >= whole;
+        };
         if (!m_socket.waitForConnected(5000) || !waitFor([&] { in += m_socket.readAll(); return frame(); }, 10000))
             return;
         PackUploadInfo info;
@@ -829,8 +832,8 @@ TEST_F(HmiTransferTest, ADownloadTheRuntimeRefusesFailsOnItsFirstConnectionAndSa
     const QString wrongKey = QStringLiteral("The runtime refused the pack's file information without a reason; it does "
                                             "so when its transfer key is not the IDE's.");
     const QString busy = QStringLiteral("The runtime refused the connection: a transfer is active.");
-    const QString account = QStringLiteral("The runtime refused the connection: uid %1 is not the runtime's account and "
-                                           "no transfer key is set.")
+    const QString account = QStringLiteral("The runtime refused the connection: uid %1 is not the runtime's "
+                                           "account and no transfer key is set.")
                                 .arg(::geteuid());
     const QuorvantisTest::OtherAccount other;
     const struct
@@ -915,7 +918,8 @@ TEST_F(HmiTransferTest, ARefusalsReasonIsShownAsTheTextItCameAsNeverAsMarkup)
     ASSERT_TRUE(refuser.listen(QHostAddress::LocalHost));
     QObject::connect(&refuser, &QTcpServer::newConnection, [&] {
         while (QTcpSocket *socket = refuser.nextPendingConnection())
-            socket->write(linkFrameEncode(Link::FileClass, Link::FileDownloadPrepare, char(Link::ResultFileBusy) + reason));
+            socket->write(
+                linkFrameEncode(Link::FileClass, Link::FileDownloadPrepare, char(Link::ResultFileBusy) + reason));
     });
     for (const QByteArray &downloadKey : {key, QByteArray()}) {
         SCOPED_TRACE(downloadKey.isEmpty() ? "without a key" : "under a key");
@@ -924,8 +928,8 @@ TEST_F(HmiTransferTest, ARefusalsReasonIsShownAsTheTextItCameAsNeverAsMarkup)
         ModalAnswerer answerer(pressOkAndCloseTheEndedDialog(closing, QStringLiteral("hmi-download-markup")));
         QString error;
         EXPECT_FALSE(hmi->downloadToLocalSimulation(true, false, &error));
-        EXPECT_EQ(answerer.texts,
-                  QStringList{QStringLiteral("HMI|The runtime refused the connection: %1.").arg(QString::fromUtf8(reason))});
+        const QString told = QStringLiteral("HMI|The runtime refused the connection: %1.").arg(QString::fromUtf8(reason));
+        EXPECT_EQ(answerer.texts, QStringList{told});
     }
 }
 

@@ -360,9 +360,11 @@ TEST_F(FileTransferFixture, APackDownloadTheRuntimeRefusesWithAReasonEndsOnItsFi
         QString reason;
     } cases[] = {
         {"signed, refused at the challenge request", "key", QByteArray(1, char(137)) + "a transfer is active",
-         {Link::FileTransferChallenge}, 137, QStringLiteral("The runtime refused the connection: a transfer is active.")},
+         {Link::FileTransferChallenge}, 137,
+         QStringLiteral("The runtime refused the connection: a transfer is active.")},
         {"unsigned, refused at the record", QByteArray(), QByteArray(1, char(132)) + "uid 7 is not the runtime's",
-         {Link::FileDownloadPrepare}, 132, QStringLiteral("The runtime refused the connection: uid 7 is not the runtime's.")},
+         {Link::FileDownloadPrepare}, 132,
+         QStringLiteral("The runtime refused the connection: uid 7 is not the runtime's.")},
         {"unsigned, a record refused by its status alone", QByteArray(), QByteArray(1, char(1)),
          {Link::FileDownloadPrepare}, 1,
          QStringLiteral("The runtime refused the pack's file information without a reason; it does so when its "
