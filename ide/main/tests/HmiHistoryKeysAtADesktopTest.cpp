@@ -9,6 +9,7 @@
 #include <hmidesigner/HmiManagerFrame.h>
 #include <hmidesigner/HmiScreenEditor.h>
 #include <tavrel/editor/HmiCanvasView.h>
+#include <tavrel/editor/HmiGraphicsItem.h>
 #include <tavrel/tests/HmiProjectStoreTestAccess.h>
 
 #include <DesktopFixture.h>
@@ -26,15 +27,31 @@
 #include <QTest>
 #include <QToolBar>
 #include <tavrel/store/HmiProjectCommands.h>
+#include <tavrel/store/HmiProjectStore.h>
 
 #include <memory>
 #include <numeric>
 
 namespace {
 
+void holdOneTag(HmiManagerFrame *frame, const QString &id);
+HmiScreenEditor *pageOfANumericAndLabels(HmiManagerFrame *frame, const QString &id, const QString &tag, int labels);
+
 class HmiHistoryKeysAtADesktop : public DesktopFixture<IdeFixture>
 {
 protected:
+    // A new project of that folder shown in the window, holding the one tag and the editor of its page Main: a
+    // Numeric bound to the tag and that many Labels under it.
+    HmiScreenEditor *mainPageOfANewProject(const QString &folder, const QString &tag, int labels)
+    {
+        PLC_Project *plc = showWithNewPlc(window, folder);
+        auto *frame = plc ? qobject_cast<HmiManagerFrame *>(plc->hmiFrame()) : nullptr;
+        if (!frame)
+            return nullptr;
+        holdOneTag(frame, tag);
+        return pageOfANumericAndLabels(frame, QStringLiteral("Main"), tag, labels);
+    }
+
     EnglishIdeLanguage english;
     void setUpOnDesktop() override
     {
@@ -275,14 +292,10 @@ TEST_F(HmiHistoryKeysAtADesktop, KeysInAPropertyRowTakeTheFieldsOwnUndoOrTheStep
 // field's own; Ctrl+S saves the tag and the elements as the steps left them.
 TEST_F(HmiHistoryKeysAtADesktop, HistoryKeysInAScreenRowWithUnfinishedTextNeverCostTheStepsTheyName)
 {
-    PLC_Project *plc = showWithNewPlc(window, QStringLiteral("ScreenRowKeys"));
-    ASSERT_TRUE(plc);
-    auto *frame = qobject_cast<HmiManagerFrame *>(plc->hmiFrame());
-    ASSERT_TRUE(frame);
     const QString tag = QStringLiteral("HMI_T1");
-    holdOneTag(frame, tag);
-    HmiScreenEditor *main = pageOfANumericAndLabels(frame, QStringLiteral("Main"), tag, 9);
+    HmiScreenEditor *main = mainPageOfANewProject(QStringLiteral("ScreenRowKeys"), tag, 9);
     ASSERT_TRUE(main);
+    HmiManagerFrame *frame = main->frame();
     {
         ModalAnswerer answerer(renameTagWithItsUses(QStringLiteral("HMI_t1")));
         ASSERT_TRUE(frame->editTagById(tag));
@@ -332,6 +345,73 @@ TEST_F(HmiHistoryKeysAtADesktop, HistoryKeysInAScreenRowWithUnfinishedTextNeverC
     saveScreenshot(window, QStringLiteral("hmi-screen-row-keys.png"));
     EXPECT_EQ(saveWithCtrlS(window), QStringList());
     EXPECT_EQ(stand(), QStringLiteral("HMI_t1, 20 elements, ''"));
+    EXPECT_TRUE(window.closeProject(false));
+}
+
+// Forty arrow keys typed through the X server on a page of 2,000 elements, all selected by Ctrl+A, under a history
+// bound of 3 MiB (about fourteen copies of the page's elements): every key's step stays, and forty Ctrl+Z give back,
+// key by key, the page as the keys left it before each (the page's elements moved by the offsets typed so far, an
+// oracle of its own), forty Ctrl+Y the same forward; the canvas draws each element where the project holds it.
+TEST_F(HmiHistoryKeysAtADesktop, FortyArrowKeysOnALargeSelectionKeepEveryStepAndEachCtrlZTakesOne)
+{
+    struct BoundHeld
+    {
+        const qint64 kept = HmiProjectStore::historyBound();
+        ~BoundHeld() { HmiProjectStore::setHistoryBound(kept); }
+    } bound;
+    HmiProjectStore::setHistoryBound(3 * 1024 * 1024);
+    HmiScreenEditor *main = mainPageOfANewProject(QStringLiteral("ArrowKeys"), QStringLiteral("HMI_T1"), 1999);
+    ASSERT_TRUE(main);
+    HmiManagerFrame *frame = main->frame();
+    const HmiDocument start = frame->store.documents().value(QStringLiteral("Main"));
+    keysIn(main, QStringLiteral("ctrl+a"));
+    ASSERT_EQ(main->canvasView()->selectedIds().size(), 2000);
+    const int steps = frame->store.undoCount();
+    const struct
+    {
+        const char *key;
+        QPoint offset;
+    } arrows[] = {{"Right", {1, 0}}, {"Down", {0, 1}}, {"shift+Right", {8, 0}}, {"Left", {-1, 0}}, {"Up", {0, -1}}};
+    QStringList typed;
+    QVector<QPoint> offsets{{0, 0}};
+    for (int key = 0; key < 40; ++key) {
+        typed << QString::fromLatin1(arrows[key % 5].key);
+        offsets << offsets.last() + arrows[key % 5].offset;
+    }
+    mouse->keys(typed);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return mouse->idle(); }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->store.undoCount() == steps + 40; }, 20000))
+        << frame->store.undoCount() - steps << " steps of 40 kept";
+    // The page as the project holds it against the start moved by an offset, and the canvas against the project.
+    const auto standsAt = [&](const QPoint &offset) {
+        HmiDocument expected = start;
+        for (HmiElement &element : expected.elements) {
+            element.x += offset.x();
+            element.y += offset.y();
+        }
+        const HmiDocument held = frame->store.documents().value(QStringLiteral("Main"));
+        if (held.toJson() != expected.toJson())
+            return QStringLiteral("the project holds another page");
+        for (const HmiElement &element : held.elements) {
+            const HmiGraphicsItem *item = main->canvasView()->itemById(element.id);
+            if (!item || item->pos() != QPointF(element.x, element.y))
+                return QStringLiteral("%1 drawn elsewhere").arg(element.id);
+        }
+        return QString();
+    };
+    ASSERT_EQ(standsAt(offsets.last()), QString());
+    for (int depth = 39; depth >= 0; --depth) {
+        keysIn(main, QStringLiteral("ctrl+z"));
+        ASSERT_EQ(frame->store.undoCount(), steps + depth);
+        ASSERT_EQ(standsAt(offsets.at(depth)), QString()) << "undone to " << depth;
+    }
+    for (int depth = 1; depth <= 40; ++depth) {
+        keysIn(main, QStringLiteral("ctrl+y"));
+        ASSERT_EQ(frame->store.undoCount(), steps + depth);
+        ASSERT_EQ(standsAt(offsets.at(depth)), QString()) << "redone to " << depth;
+    }
+    saveScreenshot(window, QStringLiteral("hmi-forty-arrow-keys.png"));
+    EXPECT_EQ(saveWithCtrlS(window), QStringList());
     EXPECT_TRUE(window.closeProject(false));
 }
 
