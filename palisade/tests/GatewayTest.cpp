@@ -2171,12 +2171,13 @@ TEST_F(Gateway, AnotherAccountsOlderPageIsToldNothingOfAnOlderPagesRefusal)
         << own.raw.left(2000).toStdString();
 }
 
-// Drawn walks of displays of two identities: connections opened, older pages' inputs refused on any of them, toasts
-// answered and connections closed, each step as the model below (written apart from the gateway) expects: a refusal
-// goes on its connection and on its display's newest; a new connection is told, after its greeting, what its display
-// is owed, oldest first; an answer to the last toast a connection was told since its display's last refusal ends what
-// the display is owed, any other answer nothing. Seeds of QUORVANTIS_UNHEARD_REFUSAL_SEEDS (comma-separated), else
-// 1, 2 and 3.
+// Drawn walks of displays of two identities and of older pages naming none: connections opened, older pages' inputs
+// refused on any of them, toasts answered and connections closed, each step as the model below (written apart from
+// the gateway) expects: a refusal goes on its connection and on its display's newest; a new connection is told, after
+// its greeting, what its display is owed, oldest first; an answer to the last toast a connection was told since its
+// display's last refusal ends what the display is owed, any other answer nothing. The older pages answer nothing: what
+// they are owed is what was refused on the newest of them, told once to the next. Seeds of
+// QUORVANTIS_UNHEARD_REFUSAL_SEEDS (comma-separated), else 1, 2 and 3.
 TEST_F(Gateway, RefusalsUnheardAreToldUntilAnsweredWhateverTheDisplaysConnectionsDo)
 {
     start();
@@ -2209,7 +2210,12 @@ TEST_F(Gateway, RefusalsUnheardAreToldUntilAnsweredWhateverTheDisplaysConnection
         const auto identity = [&seed](int display) {
             return QStringLiteral("%1%2").arg(seed.trimmed().toUInt(), 16, 16, QLatin1Char('0')).arg(display, 16, 16, QLatin1Char('0'));
         };
-        QStringList owed[2];
+        // The last display is the older pages, which name no identity and no beats.
+        const int olderPages = 2;
+        const auto target = [&identity](int display) {
+            return display == olderPages ? QStringLiteral("/") : QStringLiteral("/?display=%1&beats=1").arg(identity(display));
+        };
+        QStringList owed[3];
         std::vector<Connection> open;
         QStringList walk;
         // The toasts a connection was told since it was last looked at.
@@ -2229,17 +2235,18 @@ TEST_F(Gateway, RefusalsUnheardAreToldUntilAnsweredWhateverTheDisplaysConnection
             const size_t at = open.empty() ? 0 : draw() % open.size();
             if (action == 0 && open.size() < 5) {
                 Connection c;
-                c.display = int(draw() % 2);
+                c.display = int(draw() % 3);
                 walk.append(QStringLiteral("open %1").arg(c.display));
                 SCOPED_TRACE(walk.join(QLatin1String(", ")).toStdString());
                 c.client = std::make_unique<WsClient>();
-                c.client->answersBeats = true;
-                ASSERT_TRUE(c.client->open(gateway->wsPort(), QStringLiteral("127.0.0.1"),
-                                           QStringLiteral("/?display=%1&beats=1").arg(identity(c.display))));
+                c.client->answersBeats = c.display != olderPages;
+                ASSERT_TRUE(c.client->open(gateway->wsPort(), QStringLiteral("127.0.0.1"), target(c.display)));
                 // Its greeting's session message comes after all the greeting tells.
                 ASSERT_TRUE(c.client->waitCount("session", 1)) << c.client->socket.closeReason().toStdString();
                 EXPECT_EQ(newToasts(c), owed[c.display]);
                 c.toldSinceKept = !owed[c.display].isEmpty();
+                if (c.display == olderPages)
+                    owed[olderPages].clear();
                 open.push_back(std::move(c));
             } else if (action == 1) {
                 const int kind = int(draw() % 2);
@@ -2247,12 +2254,14 @@ TEST_F(Gateway, RefusalsUnheardAreToldUntilAnsweredWhateverTheDisplaysConnection
                 walk.append(QStringLiteral("refuse %1 on %2").arg(kind).arg(at));
                 SCOPED_TRACE(walk.join(QLatin1String(", ")).toStdString());
                 ASSERT_TRUE(taken(*from.client, inputs.at(kind)));
-                owed[from.display].removeAll(texts.at(kind));
-                owed[from.display].append(texts.at(kind));
                 int newest = -1;
                 for (size_t i = 0; i < open.size(); ++i) {
                     if (open.at(i).display == from.display)
                         newest = int(i);
+                }
+                if (from.display != olderPages || newest == int(at)) {
+                    owed[from.display].removeAll(texts.at(kind));
+                    owed[from.display].append(texts.at(kind));
                 }
                 for (size_t i = 0; i < open.size(); ++i) {
                     Connection &c = open.at(i);
@@ -2285,13 +2294,12 @@ TEST_F(Gateway, RefusalsUnheardAreToldUntilAnsweredWhateverTheDisplaysConnection
             }
         }
         // What each display is owed at the end, told to a last connection of each.
-        for (int display = 0; display < 2; ++display) {
+        for (int display = 0; display <= olderPages; ++display) {
             SCOPED_TRACE(walk.join(QLatin1String(", ")).toStdString());
             Connection last;
             last.client = std::make_unique<WsClient>();
-            last.client->answersBeats = true;
-            ASSERT_TRUE(last.client->open(gateway->wsPort(), QStringLiteral("127.0.0.1"),
-                                          QStringLiteral("/?display=%1&beats=1").arg(identity(display))));
+            last.client->answersBeats = display != olderPages;
+            ASSERT_TRUE(last.client->open(gateway->wsPort(), QStringLiteral("127.0.0.1"), target(display)));
             ASSERT_TRUE(last.client->waitCount("session", 1));
             EXPECT_EQ(newToasts(last), owed[display]) << "seed " << seed.toStdString() << ", display " << display;
             open.push_back(std::move(last));
