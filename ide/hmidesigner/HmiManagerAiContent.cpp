@@ -8,7 +8,9 @@
 
 #include <project/HmiDevice.h>
 #include <project/PLC_Project.h>
+#include <hmi-schema/script/ScriptLibrary.h>
 #include <tavrel/paint/HmiPaintHelpers.h>
+#include <tavrel/script/HmiScriptFiles.h>
 #include <tavrel/store/HmiTableWrite.h>
 
 #include <QJsonDocument>
@@ -50,27 +52,7 @@ QJsonObject HmiManagerFrame::scriptToAiJson(const Hmi::ScriptLibDef &entry)
 
 QJsonObject HmiManagerFrame::taskToAiJson(const Hmi::TaskDef &task)
 {
-    QJsonObject object;
-    object.insert(QStringLiteral("id"), task.id);
-    if (!task.description.isEmpty())
-        object.insert(QStringLiteral("description"), task.description);
-    object.insert(QStringLiteral("event"), task.event);
-    if (!task.tags.isEmpty())
-        object.insert(QStringLiteral("tags"), QJsonArray::fromStringList(task.tags));
-    if (!task.mode.isEmpty() && task.mode != QLatin1String("any"))
-        object.insert(QStringLiteral("mode"), task.mode);
-    if (task.debounceMs > 0)
-        object.insert(QStringLiteral("debounceMs"), task.debounceMs);
-    if (task.cycleMs > 0)
-        object.insert(QStringLiteral("cycleMs"), task.cycleMs);
-    if (!task.atTime.isEmpty())
-        object.insert(QStringLiteral("atTime"), task.atTime);
-    const QString scriptId = task.scriptId.trimmed();
-    if (!scriptId.isEmpty())
-        object.insert(QStringLiteral("scriptId"), scriptId);
-    else if (!task.source.isEmpty())
-        object.insert(QStringLiteral("source"), task.source);
-    return object;
+    return Hmi::taskToJson(task);
 }
 
 Hmi::ScriptLibDef HmiManagerFrame::scriptFromAiJson(const QJsonObject &object)
@@ -80,7 +62,7 @@ Hmi::ScriptLibDef HmiManagerFrame::scriptFromAiJson(const QJsonObject &object)
 
 Hmi::TaskDef HmiManagerFrame::taskFromAiJson(const QJsonObject &object)
 {
-    return hmiTaskFromAiJson(object);
+    return Hmi::taskFromJson(object);
 }
 
 QJsonObject HmiManagerFrame::contentPartJson(const QString &part) const

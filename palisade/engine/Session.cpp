@@ -12,15 +12,6 @@
 
 namespace Hmi {
 
-namespace {
-
-int clampLevel(double level)
-{
-    return static_cast<int>(qBound(0.0, level, 9.0));
-}
-
-} // namespace
-
 Session::Side Session::sideOf(const QString &channel)
 {
     return channel.startsWith(QLatin1String("net")) ? Network : Local;
@@ -53,31 +44,23 @@ bool Session::loadUsers(const QString &path)
         return false;
     }
     const QJsonObject root = doc.toObject();
+    // What users.json's settings give stands over runtime.json; a setting it leaves out keeps runtime.json's.
     const QJsonObject settings = root.value(QLatin1String("settings")).toObject();
-    if (settings.value(QLatin1String("requireLogin")).isBool())
-        requireLogin = settings.value(QLatin1String("requireLogin")).toBool();
-    if (settings.value(QLatin1String("guestLevel")).isDouble())
-        guestLevel = clampLevel(settings.value(QLatin1String("guestLevel")).toDouble());
-    if (settings.value(QLatin1String("inactivityTimeoutSec")).isDouble()) {
-        const int t = settings.value(QLatin1String("inactivityTimeoutSec")).toInt();
-        inactivityTimeoutSec = t < 1 ? 0 : t;
-    }
+    const UserSettingsRecord read = readUserSettingsRecord(settings);
+    if (settings.contains(QLatin1String("requireLogin")))
+        requireLogin = read.requireLogin;
+    if (settings.contains(QLatin1String("guestLevel")))
+        guestLevel = read.guestLevel;
+    if (settings.contains(QLatin1String("inactivityTimeoutSec")))
+        inactivityTimeoutSec = read.inactivityTimeoutSec;
     for (const QJsonValue &value : root.value(QLatin1String("users")).toArray()) {
         const QJsonObject o = value.toObject();
-        SessionUser user;
-        user.id = o.value(QLatin1String("id")).toString();
-        user.name = o.contains(QLatin1String("name")) ? o.value(QLatin1String("name")).toString() : user.id;
-        user.level = clampLevel(o.value(QLatin1String("level")).toDouble());
-        user.secretKind = o.value(QLatin1String("secretKind")).toString().trimmed().compare(QLatin1String("password"),
-                                                                                            Qt::CaseInsensitive)
-                                  == 0
-                              ? QStringLiteral("password")
-                              : QStringLiteral("pin");
-        user.credential = o.value(QLatin1String("pinHash")).toString();
+        const SessionUser record = readUserRecord(o);
         if (o.contains(QLatin1String("pin")))
-            logWarn(QStringLiteral("users.json contains plaintext credential for user %1; ignored").arg(user.id));
-        if (!user.id.isEmpty() && secretHashLooksValid(user.credential))
-            users.append(user);
+            logWarn(QStringLiteral("users.json contains plaintext credential for user %1; ignored").arg(record.id));
+        // A user without a stored hash has no secret to log in with.
+        if (!record.id.isEmpty() && !record.pinHash.isEmpty())
+            users.append(record);
     }
     for (Operator &side : m_sides) {
         if (side.userId.isEmpty()) {
@@ -115,7 +98,7 @@ bool Session::login(Side side, const QString &userId, const QString &secret, QSt
             *error = QStringLiteral("unknown user");
         return false;
     }
-    if (!verifySecretHash(user->credential, secret)) {
+    if (!verifySecretHash(user->pinHash, secret)) {
         if (error)
             *error = QStringLiteral("invalid credentials");
         return false;

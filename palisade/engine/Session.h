@@ -1,5 +1,7 @@
 #pragma once
 
+#include <hmi-schema/HmiPackLists.h>
+
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
@@ -12,14 +14,8 @@ struct RuntimeConfig;
 // The error of what a network client may not ask or do before the login the pack requires.
 inline const QString kLoginRequiredError = QStringLiteral("login required");
 
-struct SessionUser
-{
-    QString id;
-    QString name;
-    int level = 0;
-    QString secretKind = QStringLiteral("pin");
-    QString credential;
-};
+// A user who can log in: one the pack's reading gives with a stored hash.
+using SessionUser = UserRecord;
 
 // Who operates the panel. The local screens and the network clients are two
 // sides with a login each, so a login on one never raises the other's level.

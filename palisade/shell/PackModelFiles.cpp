@@ -72,23 +72,7 @@ void readTrends(PackIndex &pack, const QJsonObject &file)
 {
     const QJsonArray trends = keyArray(file, "trends");
     for (const QJsonValue &value : trends) {
-        const QJsonObject o = value.toObject();
-        TrendDef t;
-        t.id = keyText(o, "id");
-        t.name = keyText(o, "name");
-        t.min = keyDouble(o, "min", 0);
-        t.max = keyDouble(o, "max", 100);
-        t.intervalMs = keyInt(o, "intervalMs", 200);
-        t.capacity = keyInt(o, "capacity", 80);
-        t.historyCapacity = keyInt(o, "historyCapacity", 86400);
-        t.persist = keyBool(o, "persist", false);
-        const QJsonArray pens = keyArray(o, "pens");
-        for (const QJsonValue &penValue : pens) {
-            const QJsonObject p = penValue.toObject();
-            TrendPen pen{keyText(p, "var"), keyText(p, "color")};
-            if (!pen.var.isEmpty())
-                t.pens.append(pen);
-        }
+        const TrendDef t = readTrendDef(value.toObject());
         if (!t.id.isEmpty())
             pack.trends.append(t);
     }
@@ -133,23 +117,7 @@ void readAlarms(PackIndex &pack, const QJsonObject &file)
 {
     const QJsonArray alarms = keyArray(file, "alarms");
     for (const QJsonValue &value : alarms) {
-        const QJsonObject o = value.toObject();
-        AlarmDef a;
-        a.id = keyText(o, "id");
-        a.message = keyText(o, "message");
-        a.messageKey = keyText(o, "messageKey");
-        a.severity = keyText(o, "severity", QStringLiteral("alarm"));
-        a.var = keyText(o, "var");
-        a.mode = keyText(o, "condition");
-        if (a.mode.isEmpty())
-            a.mode = keyText(o, "mode", QStringLiteral("bool"));
-        a.group = keyText(o, "group");
-        a.limit = keyDouble(o, "limit", 0);
-        a.min = keyDouble(o, "min", 0);
-        a.max = keyDouble(o, "max", 100);
-        a.ackRequired = keyBool(o, "ackRequired", true);
-        a.sound = keyBool(o, "sound", false);
-        a.retainHistory = keyBool(o, "retainHistory", true);
+        const AlarmDef a = readAlarmDef(value.toObject());
         if (!a.id.isEmpty())
             pack.alarmDefs.append(a);
     }

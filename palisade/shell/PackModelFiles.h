@@ -1,5 +1,7 @@
 #pragma once
 
+#include <hmi-schema/HmiPackLists.h>
+
 #include <QJsonObject>
 #include <QString>
 #include <QVariant>
@@ -10,25 +12,6 @@
 namespace Hmi {
 
 struct PackIndex;
-
-struct TrendPen
-{
-    QString var;
-    QString color;
-};
-
-struct TrendDef
-{
-    QString id;
-    QString name;
-    double min = 0;
-    double max = 100;
-    int intervalMs = 200;
-    int capacity = 80;
-    int historyCapacity = 86400;
-    bool persist = false;
-    QVector<TrendPen> pens;
-};
 
 struct RecipeParam
 {
@@ -48,23 +31,6 @@ struct NavItem
 {
     QString label;
     QString screenId;
-};
-
-struct AlarmDef
-{
-    QString id;
-    QString message;
-    QString messageKey;
-    QString severity = QStringLiteral("alarm");
-    QString var;
-    QString mode = QStringLiteral("bool");
-    QString group;
-    double limit = 0;
-    double min = 0;
-    double max = 100;
-    bool ackRequired = true;
-    bool sound = false;
-    bool retainHistory = true;
 };
 
 using PackJsonReader = std::function<void(PackIndex &, const QJsonObject &)>;

@@ -1,5 +1,6 @@
 #include "PaliTestSupport.h"
 
+#include <palisade/engine/Session.h>
 #include <palisade/shell/PackIndex.h>
 #include <palisade/shell/PackJson.h>
 #include <palisade/shell/PackModelFiles.h>
@@ -8,6 +9,7 @@
 #include <palisade/shell/Theme.h>
 
 #include <hmi-schema/HmiResources.h>
+#include <hmi-schema/HmiSecretHash.h>
 
 #include <QDir>
 #include <QJsonArray>
@@ -411,6 +413,51 @@ TEST(PackReaders, ConnectionsAndTagsHoldWhatTheDesignerShowsOfThem)
     EXPECT_EQ(old.addrType, QStringLiteral("D"));
     EXPECT_EQ(old.addrOffset, QStringLiteral("12"));
     EXPECT_TRUE(tags.contains(QStringLiteral("Spaced")));
+}
+
+// The runtime holds what the designer shows of the same alarms, trends and users: the trend's sampling within its
+// bounds, its pens in the text form, its name the id, an older alarm key, a user's level and kind of secret.
+TEST(PackReaders, AlarmsTrendsAndUsersHoldWhatTheDesignerShowsOfThem)
+{
+    LogSandbox box;
+    const QString root = box.path(QStringLiteral("pack"));
+    writePack(root, {QStringLiteral("main")},
+              {QStringLiteral(R"(trends.json={"trends":[{"id":"fast","intervalMs":5,"capacity":100000000,
+                  "historyCapacity":-1,"pens":"A=red,B=blue"}]})"),
+               QStringLiteral(R"(alarms.json={"alarms":[{"id":"old","condition":"out","min":5,"max":9}]})")});
+    Hmi::PackIndex pack;
+    QString error;
+    ASSERT_TRUE(Hmi::loadPack(pack, root, builtinRes(), &error)) << error.toStdString();
+    const Hmi::TrendDef *fast = pack.findTrend(QStringLiteral("fast"));
+    ASSERT_TRUE(fast);
+    EXPECT_EQ(fast->name, QStringLiteral("fast"));
+    EXPECT_EQ(fast->intervalMs, 50);
+    EXPECT_EQ(fast->capacity, 4096);
+    EXPECT_EQ(fast->historyCapacity, 86400);
+    ASSERT_EQ(fast->pens.size(), 2);
+    EXPECT_EQ(fast->pens.at(1).var + fast->pens.at(1).color, QStringLiteral("Bblue"));
+    ASSERT_EQ(pack.alarmDefs.size(), 1);
+    EXPECT_EQ(pack.alarmDefs.at(0).mode, QStringLiteral("out"));
+
+    const QString hash = Hmi::makeSecretHash(QStringLiteral("4711"));
+    const QString users = box.path(QStringLiteral("users.json"));
+    writeText(users, QStringLiteral(R"({"settings":{"guestLevel":2.5},"users":[
+        {"id":"op","level":7.5,"kind":"password","pinHash":"%1"},
+        {"id":"lead","level":12,"secretKind":"密码","pinHash":"%1"}]})")
+                         .arg(hash)
+                         .toUtf8());
+    Hmi::Session session;
+    session.guestLevel = 3;
+    ASSERT_TRUE(session.loadUsers(users));
+    EXPECT_EQ(session.guestLevel, 0) << "a level that is no whole number is the lowest, as the designer shows it";
+    ASSERT_EQ(session.users.size(), 2);
+    EXPECT_EQ(session.users.at(0).level, 0);
+    EXPECT_EQ(session.users.at(0).secretKind, QStringLiteral("password"));
+    EXPECT_EQ(session.users.at(1).level, 9);
+    EXPECT_EQ(session.users.at(1).secretKind, QStringLiteral("password"));
+    QString why;
+    EXPECT_TRUE(session.login(Hmi::Session::Local, QStringLiteral("lead"), QStringLiteral("4711"), &why))
+        << why.toStdString();
 }
 
 // A write from outside is stored as it came or refused with its reason; the operator's coercion of

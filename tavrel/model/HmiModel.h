@@ -6,6 +6,7 @@
 // are clamped. Writers leave out keys that hold their default.
 
 #include <tavrel/TavrelModelExport.h>
+#include <hmi-schema/HmiPackLists.h>
 #include <hmi-schema/HmiPackRecords.h>
 #include <hmi-schema/HmiSchema.h>
 
@@ -416,23 +417,9 @@ TAVREL_MODEL_EXPORT void hmiRebuildConnectionMapsFromTags(const QVector<HmiTag> 
 
 // ---------------------------------------------------------------- alarms
 
-struct TAVREL_MODEL_EXPORT HmiAlarmDef
+// An alarm as the pack's one reading gives it, which the designer writes back.
+struct TAVREL_MODEL_EXPORT HmiAlarmDef : Hmi::AlarmDef
 {
-    QString id;
-    QString description;
-    QString message;
-    QString messageKey;
-    QString severity = QStringLiteral("alarm");
-    QString var;
-    QString group;
-    QString mode = QStringLiteral("bool");
-    double limit = 0;
-    double min = 0;
-    double max = 100;
-    bool ackRequired = true;
-    bool sound = false;
-    bool retainHistory = true;
-
     static HmiAlarmDef fromJson(const QJsonObject &object);
     QJsonObject toJson() const;
 };
@@ -492,24 +479,11 @@ struct TAVREL_MODEL_EXPORT HmiRecipe
     QJsonObject toJson() const;
 };
 
-struct TAVREL_MODEL_EXPORT HmiTrendPen
-{
-    QString var;
-    QString color;
-};
+using HmiTrendPen = Hmi::TrendPen;
 
-struct TAVREL_MODEL_EXPORT HmiTrendDef
+// A trend as the pack's one reading gives it, which the designer writes back.
+struct TAVREL_MODEL_EXPORT HmiTrendDef : Hmi::TrendDef
 {
-    QString id;
-    QString name;
-    QString description;
-    double min = 0;
-    double max = 100;
-    int intervalMs = 200;
-    int capacity = 80;
-    bool persist = false;
-    QVector<HmiTrendPen> pens;
-
     static HmiTrendDef fromJson(const QJsonObject &object);
     QJsonObject toJson() const;
 };
@@ -524,27 +498,18 @@ TAVREL_MODEL_EXPORT int hmiIndexOfId(const QVector<HmiTrendDef> &trends, const Q
 
 // ---------------------------------------------------------------- users
 
-struct TAVREL_MODEL_EXPORT HmiUser
+// A user as the pack's one reading gives it, which the designer writes back.
+struct TAVREL_MODEL_EXPORT HmiUser : Hmi::UserRecord
 {
-    QString id;
-    QString name;
-    QString description;
-    int level = 0;
-    QString secretKind = QStringLiteral("pin");
     QString pin; // a secret being entered; cleared once hashed, never written
-    QString pinHash;
 
     static HmiUser fromJson(const QJsonObject &object);
     QJsonObject toJson() const;
     QJsonObject toProjectJson() const;
 };
 
-struct TAVREL_MODEL_EXPORT HmiUserSettings
+struct TAVREL_MODEL_EXPORT HmiUserSettings : Hmi::UserSettingsRecord
 {
-    bool requireLogin = false;
-    int inactivityTimeoutSec = 0;
-    int guestLevel = 0;
-
     static HmiUserSettings fromJson(const QJsonObject &object);
     QJsonObject toJson() const;
 };

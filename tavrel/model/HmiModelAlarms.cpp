@@ -37,20 +37,7 @@ bool parseAlarmValue(const QString &text, double *out)
 HmiAlarmDef HmiAlarmDef::fromJson(const QJsonObject &object)
 {
     HmiAlarmDef a;
-    a.id = keyText(object, "id");
-    a.description = keyText(object, "description");
-    a.message = keyText(object, "message");
-    a.messageKey = keyText(object, "messageKey");
-    a.severity = keyText(object, "severity", QStringLiteral("alarm"));
-    a.var = keyText(object, "var");
-    a.group = keyText(object, "group");
-    a.mode = keyText(object, "mode", QStringLiteral("bool"));
-    a.limit = keyDouble(object, "limit", 0);
-    a.min = keyDouble(object, "min", 0);
-    a.max = keyDouble(object, "max", 100);
-    a.ackRequired = keyBool(object, "ackRequired", true);
-    a.sound = keyBool(object, "sound", false);
-    a.retainHistory = keyBool(object, "retainHistory", true);
+    static_cast<Hmi::AlarmDef &>(a) = Hmi::readAlarmDef(object);
     return a;
 }
 

@@ -54,28 +54,7 @@ QJsonObject HmiRecipe::toJson() const
 HmiTrendDef HmiTrendDef::fromJson(const QJsonObject &object)
 {
     HmiTrendDef t;
-    t.id = keyText(object, "id");
-    t.name = keyText(object, "name", t.id);
-    t.description = keyText(object, "description");
-    t.min = keyDouble(object, "min", 0);
-    t.max = keyDouble(object, "max", 100);
-    t.intervalMs = qMax(50, keyInt(object, "intervalMs", 200));
-    t.capacity = qBound(8, keyInt(object, "capacity", 80), 4096);
-    t.persist = keyBool(object, "persist", false);
-    const QJsonValue pens = object.value(QLatin1String("pens"));
-    if (pens.isArray()) {
-        const QJsonArray array = pens.toArray();
-        for (const QJsonValue &entry : array) {
-            const QJsonObject o = entry.toObject();
-            HmiTrendPen pen{keyText(o, "var"), keyText(o, "color")};
-            if (!pen.var.isEmpty())
-                t.pens.append(pen);
-        }
-    } else if (pens.isString()) {
-        const QVector<Hmi::NameValue> pairs = Hmi::parsePairs(pens.toString());
-        for (const Hmi::NameValue &pair : pairs)
-            t.pens.append(HmiTrendPen{pair.name, pair.value});
-    }
+    static_cast<Hmi::TrendDef &>(t) = Hmi::readTrendDef(object);
     return t;
 }
 
@@ -92,6 +71,8 @@ QJsonObject HmiTrendDef::toJson() const
         o.insert(QLatin1String("intervalMs"), intervalMs);
     if (capacity != 80)
         o.insert(QLatin1String("capacity"), capacity);
+    if (historyCapacity != Hmi::kTrendDefaultHistoryCapacity)
+        o.insert(QLatin1String("historyCapacity"), historyCapacity);
     if (persist)
         o.insert(QLatin1String("persist"), true);
     QJsonArray array;

@@ -61,22 +61,11 @@ bool allAsciiDigits(const QString &text)
 HmiUser HmiUser::fromJson(const QJsonObject &object)
 {
     HmiUser u;
-    u.id = keyText(object, "id");
-    u.name = keyText(object, "name", u.id);
-    u.description = keyText(object, "description");
-    u.level = qBound(0, keyInt(object, "level", 0), 9);
-    const QJsonValue kind = object.value(QLatin1String("secretKind"));
-    u.secretKind = hmiNormalizeSecretKind(kind.isString() ? kind.toString()
-                                                          : keyText(object, "kind"));
+    static_cast<Hmi::UserRecord &>(u) = Hmi::readUserRecord(object);
     QString plain;
-    if (plainPinOf(object, &plain)) {
-        // Only the hash is kept: the plain secret lives no longer than this reading.
+    // Only the hash is kept: the plain secret of an older file lives no longer than this reading.
+    if (plainPinOf(object, &plain))
         u.pinHash = Hmi::makeSecretHash(plain);
-    } else {
-        const QString stored = keyText(object, "pinHash");
-        if (Hmi::secretHashLooksValid(stored))
-            u.pinHash = stored;
-    }
     return u;
 }
 
@@ -93,9 +82,7 @@ QJsonObject HmiUser::toProjectJson() const
 HmiUserSettings HmiUserSettings::fromJson(const QJsonObject &object)
 {
     HmiUserSettings s;
-    s.requireLogin = keyBool(object, "requireLogin", false);
-    s.inactivityTimeoutSec = qMax(0, keyInt(object, "inactivityTimeoutSec", 0));
-    s.guestLevel = qBound(0, keyInt(object, "guestLevel", 0), 9);
+    static_cast<Hmi::UserSettingsRecord &>(s) = Hmi::readUserSettingsRecord(object);
     return s;
 }
 
@@ -166,10 +153,7 @@ bool hmiVerifySecretHash(const QString &stored, const QString &secret)
 
 QString hmiNormalizeSecretKind(const QString &kind)
 {
-    const QString k = kind.trimmed();
-    if (sameText(k, QStringLiteral("password")) || k == QString::fromUtf8("密码") || k == QString::fromUtf8("口令"))
-        return QStringLiteral("password");
-    return QStringLiteral("pin");
+    return Hmi::normalizeSecretKind(kind);
 }
 
 bool hmiSecretLooksValid(const QString &kind, const QString &secret, QString *error)

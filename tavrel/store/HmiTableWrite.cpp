@@ -4,6 +4,7 @@
 #include "HmiTableWrite.h"
 #include "HmiTableWriteHost.h"
 
+#include <hmi-schema/script/ScriptLibrary.h>
 #include <tavrel/model/HmiAiTexts.h>
 #include <tavrel/model/HmiBindingResolve.h>
 #include <tavrel/model/HmiPlcVarTags.h>
@@ -424,7 +425,7 @@ bool TableWrite::writeTags(const QJsonValue &value)
             for (const QJsonValue &entry : collectionArray(tasksValue, QStringLiteral("tasks"), &tasksOk)) {
                 if (!entry.isObject())
                     continue;
-                for (const QString &name : hmiTaskFromAiJson(entry.toObject()).tags)
+                for (const QString &name : Hmi::taskFromJson(entry).tags)
                     reference(name);
             }
         }
@@ -505,7 +506,7 @@ bool TableWrite::writeTasks(const QJsonValue &value)
             errors.append(QStringLiteral("#%1").arg(i + 1));
             continue;
         }
-        Hmi::TaskDef task = hmiTaskFromAiJson(array.at(i).toObject());
+        Hmi::TaskDef task = Hmi::taskFromJson(array.at(i));
         const QString label = entryLabel(task.id, i + 1);
         for (QString &tag : task.tags)
             checkVarPath(&tag, tr("task %1").arg(label), &paths);
@@ -704,31 +705,6 @@ Hmi::ScriptLibDef hmiScriptFromAiJson(const QJsonObject &object)
     if (entry.source.trimmed().isEmpty())
         entry.source = readString(object, "body");
     return entry;
-}
-
-Hmi::TaskDef hmiTaskFromAiJson(const QJsonObject &object)
-{
-    Hmi::TaskDef task;
-    task.id = readString(object, "id");
-    task.description = readString(object, "description");
-    task.event = readString(object, "event");
-    task.mode = object.contains(QLatin1String("mode")) ? readString(object, "mode") : QStringLiteral("any");
-    task.debounceMs = object.value(QLatin1String("debounceMs")).toInt(0);
-    task.cycleMs = object.value(QLatin1String("cycleMs")).toInt(0);
-    task.atTime = readString(object, "atTime");
-    task.scriptId = readString(object, "scriptId");
-    task.source = readString(object, "source");
-    const QJsonValue tags = object.value(QLatin1String("tags"));
-    if (tags.isArray()) {
-        for (const QJsonValue &tag : tags.toArray()) {
-            const QString name = tag.toString().trimmed();
-            if (!name.isEmpty())
-                task.tags.append(name);
-        }
-    } else if (tags.isString() && !tags.toString().trimmed().isEmpty()) {
-        task.tags.append(tags.toString().trimmed());
-    }
-    return task;
 }
 
 HmiTableWriteResult HmiTableWrite::write(const QJsonObject &request, bool upsert)

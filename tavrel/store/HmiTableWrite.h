@@ -36,9 +36,8 @@ struct HmiTableWriteResult
     bool templateChanged = false;
 };
 
-// A script library entry and a task as the assistant writes them.
+// A script library entry as the assistant writes it.
 TAVREL_MODEL_EXPORT Hmi::ScriptLibDef hmiScriptFromAiJson(const QJsonObject &object);
-TAVREL_MODEL_EXPORT Hmi::TaskDef hmiTaskFromAiJson(const QJsonObject &object);
 
 class TAVREL_MODEL_EXPORT HmiTableWrite
 {

@@ -30,6 +30,9 @@ TEST(Alarms, DefinitionsWriteOnlyWhatTheirModeUses)
          R"({"id":"a","max":2,"message":"","min":1,"mode":"Out","severity":"alarm"})"},
         {R"({"id":"a","ackRequired":"no","sound":true,"retainHistory":false})",
          R"({"id":"a","message":"","retainHistory":false,"severity":"alarm","sound":true})"},
+        // An older file's condition, which the panel runs, is shown and written as the mode.
+        {R"({"id":"a","condition":"lo","limit":3})",
+         R"({"id":"a","limit":3,"message":"","mode":"lo","severity":"alarm"})"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(compact(HmiAlarmDef::fromJson(jsonObject(c.input)).toJson()), QString::fromUtf8(c.written)) << c.input;
@@ -136,6 +139,10 @@ TEST(RecipesTrends, TrendReadingAndWrittenForm)
     EXPECT_EQ(compact(t.toJson()),
               R"({"id":"t","max":100,"min":0,"name":"t","pens":[{"color":"#ff0000","var":"t1"},)"
               R"({"color":"#00ff00","var":"t2"},{"color":"t3","var":"t3"}]})");
+    // The panel's history depth, which the designer shows nowhere, is kept as the file gave it.
+    const auto written = [](const char *json) { return HmiTrendDef::fromJson(jsonObject(json)).toJson(); };
+    EXPECT_EQ(written(R"({"id":"t","historyCapacity":3600})").value("historyCapacity"), QJsonValue(3600));
+    EXPECT_FALSE(written(R"({"id":"t","historyCapacity":0})").contains("historyCapacity"));
     const HmiTrendDef arrayPens = HmiTrendDef::fromJson(jsonObject(R"({"pens":[{"var":"a"},{"color":"red"},3]})"));
     ASSERT_EQ(arrayPens.pens.size(), 1);
     EXPECT_EQ(compact(arrayPens.toJson().value("pens").toArray()), R"([{"color":"","var":"a"}])");

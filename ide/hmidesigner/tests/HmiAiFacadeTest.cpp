@@ -533,6 +533,8 @@ TEST_F(HmiAiFacadeTest, ContentPartsReadInTheirAiForms)
     EXPECT_EQ(HmiManagerFrame::taskFromAiJson(object(R"({"tags":"Level "})")).tags, QStringList{QStringLiteral("Level")});
     EXPECT_TRUE(HmiManagerFrame::taskFromAiJson(object(R"({"tags":5})")).tags.isEmpty());
     EXPECT_EQ(HmiManagerFrame::taskFromAiJson(QJsonObject()).mode, QStringLiteral("any"));
+    // The assistant's task is read as tasks.json is: a mode that is no text is the default, as the panel runs it.
+    EXPECT_EQ(HmiManagerFrame::taskFromAiJson(object(R"({"mode":5})")).mode, QStringLiteral("any"));
     const Hmi::ScriptLibDef script = HmiManagerFrame::scriptFromAiJson(object(R"({"id":" S2 ","name":"N","body":"y=2;"})"));
     EXPECT_EQ(script.id, QStringLiteral("S2"));
     EXPECT_EQ(script.description, QStringLiteral("N"));
