@@ -21,11 +21,15 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSpinBox>
 #include <QMenu>
 #include <QMenuBar>
 #include <QRandomGenerator>
 #include <QTest>
 #include <QToolBar>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <tavrel/store/HmiProjectCommands.h>
 #include <tavrel/store/HmiProjectStore.h>
 
@@ -422,7 +426,7 @@ namespace {
 struct TurnModel
 {
     QStringList done, undone;
-    QPointer<QLineEdit> unfinished;
+    QPointer<QWidget> unfinished;
 
     // A step made: nothing is left to redo.
     void step(const QString &label)
@@ -493,7 +497,7 @@ private:
         if (!editor)
             return QStringLiteral("no editor");
         const QString screen = editor->currentDocument().screenId;
-        switch (drawnRoad(random)) {
+        switch (drawnRoad(random, model.unfinished)) {
         case Move: {
             const QStringList ids = elementIds(editor);
             if (ids.isEmpty())
@@ -542,8 +546,13 @@ private:
             return stepTaken(QStringLiteral("%1 (%2)%3").arg(use->what, command.name(), refusal.isEmpty() ? QString() : QStringLiteral(": refused")), row);
         }
         case TypeIntoRow: {
+            // The screen's Description; an element's Description, X (a spin box) and a label's Text (many lines).
+            static const char *const rows[] = {"screen_description", "elem_description", "geo_x", "prop_text"};
+            const QString name = QString::fromLatin1(rows[random.bounded(4)]);
             const QStringList ids = elementIds(editor);
-            const bool ofScreen = ids.isEmpty() || random.bounded(2) == 0;
+            const bool ofScreen = name.startsWith(QLatin1String("screen_"));
+            if (!ofScreen && ids.isEmpty())
+                return QStringLiteral("no element for ") + name;
             const QString element = ofScreen ? QString() : ids.at(random.bounded(ids.size()));
             // Another row or another selection finishes the text the last row held.
             if (model.unfinished)
@@ -552,24 +561,27 @@ private:
             bringWindowToFront();
             editor->canvasView()->selectIds(ofScreen ? QStringList() : QStringList{element});
             QTest::qWait(100);
-            auto *row = editor->propertyTree()->findChild<QLineEdit *>(ofScreen ? QStringLiteral("screen_description")
-                                                                                 : QStringLiteral("elem_description"));
+            QTreeWidget *tree = editor->propertyTree();
+            auto *row = tree->findChild<QWidget *>(name);
             if (!row)
-                return QStringLiteral("no row");
+                return QStringLiteral("no %1 row in %2").arg(name, ofScreen ? screen : element);
+            scrollTo(tree, row);
             mouse->clickOn(row);
-            EXPECT_TRUE(QTest::qWaitFor([&] { return mouse->idle() && row->hasFocus(); }, 20000)) << "the row's click";
-            const QString word = QStringLiteral("w%1").arg(n);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return mouse->idle() && holdsTheFocus(row); }, 20000)) << "the row's click";
+            shownBeforeTyping = rowText(row);
+            const QString word = qobject_cast<QSpinBox *>(row) ? QString::number(100 + n) : QStringLiteral("w%1").arg(n);
             QStringList keys;
+            if (qobject_cast<QSpinBox *>(row))
+                keys << QStringLiteral("ctrl+a");
             for (const QChar c : word)
                 keys << QString(c);
             typeKeys(keys);
             model.unfinished = row;
-            unfinishedElement = element;
-            unfinishedScreen = screen;
-            return QStringLiteral("'%1' typed into %2 of %3").arg(word, row->objectName(), ofScreen ? screen : element);
+            return QStringLiteral("'%1' typed into %2 of %3").arg(word, name, ofScreen ? screen : element);
         }
         case FinishRow: {
-            if (!model.unfinished)
+            // Return in a many-line row is a new line.
+            if (!model.unfinished || qobject_cast<QPlainTextEdit *>(model.unfinished))
                 return QStringLiteral("no row to finish");
             const int before = frame->store.undoCount();
             typeKeys({QStringLiteral("Return")});
@@ -584,12 +596,12 @@ private:
                 model.turn(back);
                 return QStringLiteral("%1 in %2's canvas").arg(back ? "Ctrl+Z" : "Ctrl+Y", screen);
             }
-            if (!model.unfinished->hasFocus())
+            if (!holdsTheFocus(model.unfinished))
                 return QStringLiteral("the row lost its focus");
             if (back) {
                 // The field's own undo: the history stays as it was.
                 typeKeys({QStringLiteral("ctrl+z")});
-                if (model.unfinished->text() == storedRowText())
+                if (rowText(model.unfinished) == shownBeforeTyping)
                     model.unfinished = nullptr;
                 return QStringLiteral("Ctrl+Z in the row");
             }
@@ -607,6 +619,10 @@ private:
             return fromEditMenu(random.bounded(2) == 0);
         case ButtonUndo:
         case ButtonRedo:
+            if (!qobject_cast<HmiScreenEditor *>(window.currentFrame())) {
+                leaveRowFor(editor);
+                window.activateFrame(editor);
+            }
             return fromToolButton(random.bounded(2) == 0);
         case CanvasUndo:
         case CanvasRedo: {
@@ -622,11 +638,14 @@ private:
         return QString();
     }
 
-    // Text typed into a row and turns come oftener than steps: the walk is about what meets them.
-    static Road drawnRoad(QRandomGenerator &random)
+    // Text typed into a row and turns come oftener than steps, and while a row holds text a turn comes oftenest:
+    // the walk is about what meets them.
+    static Road drawnRoad(QRandomGenerator &random, bool rowHoldsText)
     {
-        static const int weights[RoadCount] = {1, 1, 1, 1, 1, 2, 4, 1, 3, 1, 2, 2, 2, 2, 1, 1};
-        int drawn = random.bounded(std::accumulate(std::begin(weights), std::end(weights), 0));
+        static const int idle[RoadCount] = {1, 1, 1, 1, 1, 2, 5, 1, 2, 1, 1, 1, 1, 1, 1, 1};
+        static const int typed[RoadCount] = {1, 1, 1, 1, 1, 1, 1, 1, 4, 2, 3, 3, 3, 3, 1, 1};
+        const int *weights = rowHoldsText ? typed : idle;
+        int drawn = random.bounded(std::accumulate(weights, weights + RoadCount, 0));
         int road = 0;
         while (drawn >= weights[road])
             drawn -= weights[road++];
@@ -654,14 +673,46 @@ private:
         return ids;
     }
 
-    // The value the project holds for the unfinished row.
-    QString storedRowText() const
+    // The tree scrolled so that the row is in view, as the user's wheel would.
+    static void scrollTo(QTreeWidget *tree, const QWidget *row)
     {
-        const HmiDocument stored = frame->store.documents().value(unfinishedScreen);
-        if (unfinishedElement.isEmpty())
-            return stored.description;
-        const HmiElement *element = stored.elementById(unfinishedElement);
-        return element ? element->description : QString();
+        for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+            for (int column = 0; column < 2; ++column) {
+                const QWidget *shown = tree->itemWidget(*it, column);
+                if (shown && (shown == row || shown->isAncestorOf(row))) {
+                    tree->scrollToItem(*it);
+                    QTest::qWait(100);
+                    return;
+                }
+            }
+        }
+    }
+
+    static QString rowText(const QWidget *row)
+    {
+        if (const auto *line = qobject_cast<const QLineEdit *>(row))
+            return line->text();
+        if (const auto *spin = qobject_cast<const QAbstractSpinBox *>(row))
+            return spin->text();
+        const auto *text = qobject_cast<const QPlainTextEdit *>(row);
+        return text ? text->toPlainText() : QString();
+    }
+
+    static bool holdsTheFocus(const QWidget *row)
+    {
+        const QWidget *focus = QApplication::focusWidget();
+        return row && focus && (focus == row || row->isAncestorOf(focus));
+    }
+
+    // Whether the field holds text typed and not taken by the project or set aside.
+    static bool holdsTypedText(QWidget *field)
+    {
+        if (auto *text = qobject_cast<QPlainTextEdit *>(field))
+            return text->document()->isModified();
+        auto *line = qobject_cast<QLineEdit *>(field);
+        if (qobject_cast<QAbstractSpinBox *>(field))
+            line = field->findChild<QLineEdit *>();
+        return line && line->isModified();
     }
 
     void typeKeys(const QStringList &keys)
@@ -690,12 +741,12 @@ private:
         if (!model.unfinished)
             return;
         const int before = frame->store.undoCount();
-        const QPointer<QLineEdit> row = model.unfinished;
+        const QPointer<QWidget> row = model.unfinished;
         model.unfinished = nullptr;
         window.activateFrame(editor);
         EXPECT_TRUE(bringWindowToFront());
         editor->canvasView()->setFocus(Qt::OtherFocusReason);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !row || !row->hasFocus(); }, 5000)) << "the row left";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !holdsTheFocus(row); }, 5000)) << "the row left";
         QTest::qWait(100);
         stepTaken(QStringLiteral("the row left"), before);
     }
@@ -769,17 +820,16 @@ private:
         }
         EXPECT_EQ(editorsApartFromProjectIn(frame), QString()) << said;
         // After a turn the row shows the project again: nothing of the set-aside text is left to write.
-        for (QLineEdit *row : window.findChildren<QLineEdit *>()) {
-            if (row != model.unfinished && row->isVisible() && row->hasFocus()) {
-                EXPECT_FALSE(row->isModified()) << said << ": " << row->objectName().toStdString() << " holds '"
-                                                << row->text().toStdString() << "'";
-            }
+        QWidget *focus = QApplication::focusWidget();
+        if (focus && !holdsTheFocus(model.unfinished)) {
+            EXPECT_FALSE(holdsTypedText(focus)) << said << ": " << focus->objectName().toStdString() << " holds '"
+                                                << rowText(focus).toStdString() << "'";
         }
     }
 
     HmiManagerFrame *frame = nullptr;
     TurnModel model;
-    QString unfinishedScreen, unfinishedElement;
+    QString shownBeforeTyping;
 };
 
 TEST_F(HmiHistoryTurnWalks, NoTurnWritesAStepAndEachTakesTheStepTheModelNames)
