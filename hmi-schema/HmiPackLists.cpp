@@ -74,6 +74,30 @@ TrendDef readTrendDef(const QJsonObject &object)
     return t;
 }
 
+RecipeDef readRecipeDef(const QJsonObject &object)
+{
+    RecipeDef r;
+    r.id = keyText(object, "id");
+    r.name = keyText(object, "name", r.id);
+    r.description = keyText(object, "description");
+    r.persist = keyBool(object, "persist", true);
+    for (const QJsonValue &entry : keyArray(object, "params")) {
+        const QJsonObject o = entry.toObject();
+        RecipeParam p{keyText(o, "var"), QVariant()};
+        if (p.var.isEmpty())
+            continue;
+        const QJsonValue v = o.value(QLatin1String("value"));
+        if (v.isBool())
+            p.value = v.toBool();
+        else if (v.isDouble())
+            p.value = v.toDouble();
+        else if (v.isString())
+            p.value = v.toString();
+        r.params.append(p);
+    }
+    return r;
+}
+
 QString normalizeSecretKind(const QString &kind)
 {
     const QString k = kind.trimmed();

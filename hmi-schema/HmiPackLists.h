@@ -1,11 +1,13 @@
 #pragma once
 
-// The records of a pack's alarms, trends and users as alarms.json, trends.json and users.json hold them, and their
-// one reading: the designer shows and the runtime runs exactly what these give of a file. What each side keeps
-// beyond the file (the designer's secret being typed, its written form) lies in its own type.
+// The records of a pack's alarms, trends, recipes and users as alarms.json, trends.json, recipes.json and users.json
+// hold them, and their one reading: the designer shows and the runtime runs exactly what these give of a file. What
+// each side keeps beyond the file (the designer's secret being typed, its written form, a recipe value's text as its
+// page edits it) lies in its own type.
 
 #include <QJsonObject>
 #include <QString>
+#include <QVariant>
 #include <QVector>
 
 namespace Hmi {
@@ -63,6 +65,26 @@ constexpr int kTrendDefaultHistoryCapacity = 86400;
 // The trend object as both sides read it: its name the id where it has none, its pens an array of objects or a
 // text of "var=color" pairs; a pen without a variable is dropped.
 TrendDef readTrendDef(const QJsonObject &object);
+
+struct RecipeParam
+{
+    QString var;
+    QVariant value; // a bool, a number or a text; none for any other JSON value
+};
+
+// One recipe of recipes.json.
+struct RecipeDef
+{
+    QString id;
+    QString name;
+    QString description;
+    bool persist = true;
+    QVector<RecipeParam> params;
+};
+
+// The recipe object as both sides read it: its name the id where it has none; a value without a variable is
+// dropped, as no tag takes it.
+RecipeDef readRecipeDef(const QJsonObject &object);
 
 // One user of users.json: only the hash of the user's secret is ever held.
 struct UserRecord

@@ -82,6 +82,24 @@ TEST(PackLists, ATrendReadsItsSamplingWithinItsBoundsAndItsPensInEitherForm)
     }
 }
 
+TEST(PackLists, ARecipeReadsItsNameItsValuesAndDropsAValueNamingNoVariable)
+{
+    const RecipeDef bare = readRecipeDef(objectOf(R"({"id":"mix"})"));
+    EXPECT_EQ(bare.name, QStringLiteral("mix"));
+    EXPECT_TRUE(bare.persist);
+    const RecipeDef read = readRecipeDef(objectOf(R"({"id":"mix","name":"Mix","persist":false,"params":[
+        {"var":"","value":1},{"value":2},{"var":"a","value":1234567.25},{"var":"b","value":true},
+        {"var":"c","value":"7"},{"var":"d","value":[1]},{"var":"e"}]})"));
+    EXPECT_EQ(read.name, QStringLiteral("Mix"));
+    EXPECT_FALSE(read.persist);
+    const QVariantList values{1234567.25, true, QStringLiteral("7"), QVariant(), QVariant()};
+    ASSERT_EQ(read.params.size(), values.size());
+    for (int i = 0; i < values.size(); ++i) {
+        EXPECT_EQ(read.params.at(i).var, QString(QLatin1Char('a' + i)));
+        EXPECT_EQ(read.params.at(i).value, values.at(i)) << i;
+    }
+}
+
 TEST(PackLists, AUserReadsItsLevelKindAndOnlyAWellFormedHash)
 {
     const QByteArray hash = makeSecretHash(QStringLiteral("1234")).toUtf8();

@@ -83,16 +83,7 @@ void readRecipes(PackIndex &pack, const QJsonObject &file)
     pack.currentRecipeId = keyText(file, "currentRecipeId");
     const QJsonArray recipes = keyArray(file, "recipes");
     for (const QJsonValue &value : recipes) {
-        const QJsonObject o = value.toObject();
-        RecipeDef r;
-        r.id = keyText(o, "id");
-        r.name = keyText(o, "name");
-        r.persist = keyBool(o, "persist", true);
-        const QJsonArray params = keyArray(o, "params");
-        for (const QJsonValue &paramValue : params) {
-            const QJsonObject p = paramValue.toObject();
-            r.params.append({keyText(p, "var"), jsonToVariant(p.value(QLatin1String("value")))});
-        }
+        const RecipeDef r = readRecipeDef(value.toObject());
         if (!r.id.isEmpty())
             pack.recipes.append(r);
     }

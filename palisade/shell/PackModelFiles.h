@@ -13,20 +13,6 @@ namespace Hmi {
 
 struct PackIndex;
 
-struct RecipeParam
-{
-    QString var;
-    QVariant value;
-};
-
-struct RecipeDef
-{
-    QString id;
-    QString name;
-    bool persist = true;
-    QVector<RecipeParam> params;
-};
-
 struct NavItem
 {
     QString label;

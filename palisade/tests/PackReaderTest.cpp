@@ -415,8 +415,9 @@ TEST(PackReaders, ConnectionsAndTagsHoldWhatTheDesignerShowsOfThem)
     EXPECT_TRUE(tags.contains(QStringLiteral("Spaced")));
 }
 
-// The runtime holds what the designer shows of the same alarms, trends and users: the trend's sampling within its
-// bounds, its pens in the text form, its name the id, an older alarm key, a user's level and kind of secret.
+// The runtime holds what the designer shows of the same alarms, trends, recipes and users: the trend's sampling
+// within its bounds, its pens in the text form, its name the id, an older alarm key, a recipe's name and values,
+// a user's level and kind of secret.
 TEST(PackReaders, AlarmsTrendsAndUsersHoldWhatTheDesignerShowsOfThem)
 {
     LogSandbox box;
@@ -424,7 +425,9 @@ TEST(PackReaders, AlarmsTrendsAndUsersHoldWhatTheDesignerShowsOfThem)
     writePack(root, {QStringLiteral("main")},
               {QStringLiteral(R"(trends.json={"trends":[{"id":"fast","intervalMs":5,"capacity":100000000,
                   "historyCapacity":-1,"pens":"A=red,B=blue"}]})"),
-               QStringLiteral(R"(alarms.json={"alarms":[{"id":"old","condition":"out","min":5,"max":9}]})")});
+               QStringLiteral(R"(alarms.json={"alarms":[{"id":"old","condition":"out","min":5,"max":9}]})"),
+               QStringLiteral(R"(recipes.json={"recipes":[{"id":"mix","params":[{"var":"","value":1},
+                  {"var":"A","value":1234567.25}]}]})")});
     Hmi::PackIndex pack;
     QString error;
     ASSERT_TRUE(Hmi::loadPack(pack, root, builtinRes(), &error)) << error.toStdString();
@@ -438,6 +441,11 @@ TEST(PackReaders, AlarmsTrendsAndUsersHoldWhatTheDesignerShowsOfThem)
     EXPECT_EQ(fast->pens.at(1).var + fast->pens.at(1).color, QStringLiteral("Bblue"));
     ASSERT_EQ(pack.alarmDefs.size(), 1);
     EXPECT_EQ(pack.alarmDefs.at(0).mode, QStringLiteral("out"));
+    const Hmi::RecipeDef *mix = pack.findRecipe(QStringLiteral("mix"));
+    ASSERT_TRUE(mix);
+    EXPECT_EQ(mix->name, QStringLiteral("mix"));
+    ASSERT_EQ(mix->params.size(), 1);
+    EXPECT_EQ(mix->params.at(0).value, QVariant(1234567.25));
 
     const QString hash = Hmi::makeSecretHash(QStringLiteral("4711"));
     const QString users = box.path(QStringLiteral("users.json"));
@@ -553,7 +561,7 @@ TEST(PackReaders, ModelFiles)
     EXPECT_FALSE(pack.findTrend(QStringLiteral("t2"))->persist);
     ASSERT_TRUE(pack.findRecipe(QStringLiteral("MIX_A")));
     EXPECT_TRUE(pack.findRecipe(QString())->persist);
-    EXPECT_EQ(pack.findRecipe(QString())->params.size(), 1);
+    EXPECT_TRUE(pack.findRecipe(QString())->params.isEmpty()) << "a value naming no variable is dropped, as shown";
     ASSERT_EQ(pack.navItems.size(), 1);
     EXPECT_EQ(pack.navItems.at(0).screenId, QStringLiteral("main"));
     EXPECT_TRUE(pack.navShowClock);

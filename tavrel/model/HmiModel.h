@@ -461,6 +461,7 @@ TAVREL_MODEL_EXPORT QVector<AlarmLine> parseAlarmLines(const QString &text);
 
 // ---------------------------------------------------------------- recipes and trends
 
+// A recipe's value as the recipe page edits it: its text (the pack's one reading gives the value).
 struct TAVREL_MODEL_EXPORT HmiRecipeParam
 {
     QString var;

@@ -3,31 +3,37 @@
 #include "HmiModel.h"
 #include "HmiModelJson.h"
 
+#include <QLocale>
+
 using namespace HmiModelJson;
+
+namespace {
+
+// The text the recipe page edits of a value; a number as its shortest exact form, so a save keeps every digit.
+QString recipeValueText(const QVariant &value)
+{
+    switch (value.type()) {
+    case QVariant::Bool:
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QVariant::Double:
+        return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+    default:
+        return value.toString();
+    }
+}
+
+} // namespace
 
 HmiRecipe HmiRecipe::fromJson(const QJsonObject &object)
 {
+    const Hmi::RecipeDef read = Hmi::readRecipeDef(object);
     HmiRecipe r;
-    r.id = keyText(object, "id");
-    r.name = keyText(object, "name", r.id);
-    r.description = keyText(object, "description");
-    r.persist = keyBool(object, "persist", true);
-    const QJsonArray params = keyArray(object, "params");
-    for (const QJsonValue &entry : params) {
-        const QJsonObject o = entry.toObject();
-        HmiRecipeParam p;
-        p.var = keyText(o, "var");
-        if (p.var.isEmpty())
-            continue;
-        const QJsonValue v = o.value(QLatin1String("value"));
-        if (v.isDouble())
-            p.value = shortNumberText(v.toDouble());
-        else if (v.isBool())
-            p.value = v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-        else if (v.isString())
-            p.value = v.toString();
-        r.params.append(p);
-    }
+    r.id = read.id;
+    r.name = read.name;
+    r.description = read.description;
+    r.persist = read.persist;
+    for (const Hmi::RecipeParam &param : read.params)
+        r.params.append(HmiRecipeParam{param.var, recipeValueText(param.value)});
     return r;
 }
 

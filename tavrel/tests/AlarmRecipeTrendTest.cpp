@@ -110,7 +110,8 @@ TEST(RecipesTrends, RecipeReadingAndWrittenForm)
     QStringList values;
     for (const HmiRecipeParam &p : r.params)
         values << p.var + QLatin1Char('=') + p.value;
-    EXPECT_EQ(values, (QStringList{"a=3.14159", "b=true", "c=", "d=1.23457e+06", "e=1e-05"}));
+    // Every digit of a number is kept, so the save writes back the value the file gave.
+    EXPECT_EQ(values, (QStringList{"a=3.14159265", "b=true", "c=", "d=1234567", "e=1e-05"}));
     EXPECT_EQ(r.toJson().value("persist"), QJsonValue(false));
     EXPECT_EQ(hmiRecipesFromJson(jsonValue(R"({"recipes":[{"id":"x"}]})")).size(), 1);
     EXPECT_TRUE(hmiRecipesFromJson(jsonValue("3")).isEmpty());
