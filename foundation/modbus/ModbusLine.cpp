@@ -490,7 +490,10 @@ ReadingHold::Verdict ReadingHold::settle(int fd, int gapMs, bool wait)
     m_holding = false;
     m_spoiled = false;
     m_longestTripMs = 0;
-    m_lastTripMs = m_tripMs;
+    // Readings that measured no round trip (every answer early, as copies are) leave the last one measured standing:
+    // the slave's own answers still come that late.
+    if (m_tripMs > 0)
+        m_lastTripMs = m_tripMs;
     m_tripMs = 0;
     m_answers.clear();
     return verdict;

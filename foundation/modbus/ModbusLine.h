@@ -115,8 +115,8 @@ int rtuAnswerBoundMs(int timeoutMs, int answerBytes, int baudRate, int bitsPerCh
 // away when a byte comes that no request asked for, a request failed, the line was closed, or an answer came in
 // less than half the round trip of the first answer held (the slave's own, the line being quiet before it). The
 // round trip is the longest of the slave's answers that came after their request crossed, among the readings held
-// and those held before them, a frame more found while readings waited among them (by when it was found) unless
-// it is a copy of an answer taken. An answer that came before the crossing is a virtual line's or a copy's (a
+// and the last readings held that measured one, a frame more found while readings waited among them (by when it was
+// found) unless it is a copy of an answer taken. An answer that came before the crossing is a virtual line's or a copy's (a
 // converter that sends the last answer again the moment the next request goes) and tells nothing of when the
 // slave's own answer comes. The whole is at least the line's own time for the bytes and no longer than an answer's
 // bound. A line found out of step is let fall quiet before the next readings.
@@ -157,7 +157,7 @@ private:
     int m_quietMs = 0;
     Clock::time_point m_quietUntil;
     Clock::time_point m_lastSent;
-    // The slave's longest round trip among the readings held, and among those held before them.
+    // The slave's longest round trip among the readings held, and among the last readings that measured one.
     int m_tripMs = 0;
     int m_lastTripMs = 0;
     // The answers taken for the readings held.

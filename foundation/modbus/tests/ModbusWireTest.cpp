@@ -678,9 +678,9 @@ TEST(ModbusLine, HeldReadingsStandOnlyOnAQuietLine)
 }
 
 // The slave's round trip is measured from answers that came after their request crossed and from a frame more found
-// while readings waited, unless it copies an answer taken; it holds for the readings held and those held next. An
-// answer taken before the crossing (a copy a converter sent again) measures none and waits as long as the slave's
-// own answer may take.
+// while readings waited, unless it copies an answer taken; it holds for the readings held and those after them
+// until another is measured. An answer taken before the crossing (a copy a converter sent again) measures none and
+// waits as long as the slave's own answer may take.
 TEST(ModbusLine, HeldReadingsWaitForTheSlavesOwnRoundTrip)
 {
     using Clock = std::chrono::steady_clock;
@@ -694,32 +694,37 @@ TEST(ModbusLine, HeldReadingsWaitForTheSlavesOwnRoundTrip)
             (void)!::write(pty.far, bytes.data(), bytes.size());
         });
     };
-    // Early answers leave no round trip behind: the next waits the line's own 9 ms and half again.
+    // A copy taken at once that waits only the line's own 9 ms and half again, and stands.
+    const auto copyWaitsTheLinesTime = [&hold, &pty] {
+        const auto at = Clock::now();
+        hold.hold(at, at, true, 8, kAnswer, 7, 19200, 10, 1000);
+        EXPECT_LE(hold.quietLeft().count(), 14);
+        EXPECT_EQ(hold.settle(pty.near, 2, true), Verdict::Stand);
+    };
+    // Early answers leave no round trip behind.
     auto sent = Clock::now();
     hold.hold(sent, sent + std::chrono::milliseconds(30), true, 8, kAnswer, 7, 19200, 10, 1000);
     EXPECT_EQ(hold.settle(pty.near, 2, true), Verdict::Stand);
-    sent = Clock::now();
-    hold.hold(sent, sent, true, 8, kAnswer, 7, 19200, 10, 1000);
-    EXPECT_LE(hold.quietLeft().count(), 14);
-    EXPECT_EQ(hold.settle(pty.near, 2, true), Verdict::Stand);
+    copyWaitsTheLinesTime();
 
-    // The slave's answer in 40 ms, then a frame 50 ms after the request while the reading waits: thrown away, and a
-    // copy taken at once next waits those 50 ms and half again, the next but one the line's own time again.
+    // The slave's answer in 40 ms, then a frame 50 ms after the request while the reading waits: thrown away. Copies
+    // taken at once next measure nothing, so each waits those 50 ms and half again, however many stood; an answer
+    // of the slave's own in 5 ms measures anew, and the readings after it wait the line's own time again.
     sent = Clock::now();
     hold.hold(sent, sent + std::chrono::milliseconds(40), false, 8, kAnswer, 7, 19200, 10, 1000);
     std::thread late = writeLater(sent + std::chrono::milliseconds(50), {1, 3, 2, 0, 9, 0x78, 0x42});
     EXPECT_EQ(hold.settle(pty.near, 2, true), Verdict::Void);
     late.join();
-    for (const int longest : {70, 14}) {
+    for (int copies = 0; copies < 3; ++copies) {
         sent = Clock::now();
         hold.hold(sent, sent, true, 8, kAnswer, 7, 19200, 10, 1000);
-        if (longest > 14) {
-            EXPECT_GE(hold.quietLeft().count(), longest);
-        } else {
-            EXPECT_LE(hold.quietLeft().count(), longest);
-        }
+        EXPECT_GE(hold.quietLeft().count(), 70) << "copies taken before: " << copies;
         EXPECT_EQ(hold.settle(pty.near, 2, true), Verdict::Stand);
     }
+    sent = Clock::now();
+    hold.hold(sent, sent + std::chrono::milliseconds(5), false, 8, kAnswer, 7, 19200, 10, 1000);
+    EXPECT_EQ(hold.settle(pty.near, 2, true), Verdict::Stand);
+    copyWaitsTheLinesTime();
 
     // A copy of the answer taken, 30 ms after: thrown away, and it measures nothing.
     sent = Clock::now();
@@ -728,19 +733,14 @@ TEST(ModbusLine, HeldReadingsWaitForTheSlavesOwnRoundTrip)
     late = writeLater(sent + std::chrono::milliseconds(5), std::vector<uint8_t>(kAnswer, kAnswer + 7));
     EXPECT_EQ(hold.settle(pty.near, 2, true), Verdict::Void);
     late.join();
-    sent = Clock::now();
-    hold.hold(sent, sent, true, 8, kAnswer, 7, 19200, 10, 1000);
-    EXPECT_LE(hold.quietLeft().count(), 14);
+    copyWaitsTheLinesTime();
 
     // Another line: what was measured is forgotten, the readings held keep their wait.
-    hold.settle(pty.near, 2, true);
     sent = Clock::now();
     hold.hold(sent, sent + std::chrono::milliseconds(40), false, 8, kAnswer, 7, 19200, 10, 1000);
     hold.forgetTrips();
     hold.hold(sent, sent + std::chrono::milliseconds(40), true, 8, kAnswer, 7, 19200, 10, 1000);
     EXPECT_GE(hold.quietLeft().count(), 40);
     EXPECT_EQ(hold.settle(pty.near, 2, true), Verdict::Stand);
-    sent = Clock::now();
-    hold.hold(sent, sent, true, 8, kAnswer, 7, 19200, 10, 1000);
-    EXPECT_LE(hold.quietLeft().count(), 14);
+    copyWaitsTheLinesTime();
 }
