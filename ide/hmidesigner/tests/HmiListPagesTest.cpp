@@ -46,6 +46,37 @@ QString cell(const QTableWidget *table, int row, int column)
     return item ? item->text() : QStringLiteral("<none>");
 }
 
+// The project as it lies on another machine: its files in a folder this process never saved into.
+bool copyFiles(const QString &from, const QString &to)
+{
+    for (const auto &file : folderFiles(from)) {
+        const QString path = to + QLatin1Char('/') + file.first;
+        QFile copy(path);
+        if (!QDir().mkpath(QFileInfo(path).path()) || !copy.open(QIODevice::WriteOnly)
+            || copy.write(file.second) != file.second.size())
+            return false;
+    }
+    return true;
+}
+
+bool writeJson(const QString &path, const QJsonObject &object)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+           && file.write(QJsonDocument(object).toJson()) > 0;
+}
+
+QJsonObject readJson(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
+}
+
+std::string compactText(const QJsonValue &value)
+{
+    return QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact).toStdString();
+}
+
 HmiTag tagOf(const QString &id, const QString &type, const QString &connection = QString())
 {
     HmiTag tag;
@@ -59,6 +90,27 @@ HmiTag tagOf(const QString &id, const QString &type, const QString &connection =
 
 class HmiListPagesTest : public HmiDesignerFixture
 {
+protected:
+    // A project of one screen, saved and copied into folder as another machine's; its HMI folder, "/" ended.
+    QString projectFromAnotherMachine(const QTemporaryDir &folder)
+    {
+        QTemporaryDir made;
+        newProjectIn(made.path());
+        addScreen(QStringLiteral("Main"));
+        if (!project->saveProject() || !copyFiles(made.path(), folder.path()))
+            return QString();
+        return folder.filePath(QStringLiteral("PLC_1/HMI/"));
+    }
+
+    // The project in folder opened in place of the test's; its HMI frame.
+    HmiManagerFrame *openedFrom(const QTemporaryDir &folder)
+    {
+        project = std::make_unique<ProjectMag>(static_cast<QWidget *>(nullptr));
+        if (!project->openProject(folder.path()))
+            return nullptr;
+        plc = project->findPlc(QStringLiteral("PLC_1"));
+        return frame();
+    }
 };
 
 TEST_F(HmiListPagesTest, TagsShowPerConnectionWithPathsRangesAndAddresses)
@@ -361,35 +413,18 @@ TEST_F(HmiListPagesTest, ATagsEditRefillsItsOwnRowOfTheSortedPage)
 // another member through the dialog, saved, writes each tag with exactly the limits the disk gave it.
 TEST_F(HmiListPagesTest, ATagsMissingLimitsStayMissingThroughTheDialogAndTheSave)
 {
-    QTemporaryDir made;
-    newProjectIn(made.path());
-    addScreen(QStringLiteral("Main"));
-    ASSERT_TRUE(project->saveProject());
-    // The project as it lies on another machine: its files in a folder this process never saved into.
     QTemporaryDir folder;
-    for (const auto &file : folderFiles(made.path())) {
-        const QString path = folder.filePath(file.first);
-        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
-        QFile copy(path);
-        ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
-        copy.write(file.second);
-    }
-    const QString tagsPath = folder.filePath(QStringLiteral("PLC_1/HMI/tags.json"));
+    const QString hmi = projectFromAnotherMachine(folder);
+    ASSERT_FALSE(hmi.isEmpty());
+    const QString tagsPath = hmi + QStringLiteral("tags.json");
     const QJsonArray tagsOnDisk{
         QJsonObject{{"id", "HMI_Free"}, {"type", "INT"}, {"kind", "internal"}},
         QJsonObject{{"id", "HMI_Low"}, {"type", "REAL"}, {"kind", "internal"}, {"min", -5}},
         QJsonObject{{"id", "HMI_Ranged"}, {"type", "DINT"}, {"kind", "internal"}, {"min", 0}, {"max", 50}},
     };
-    {
-        QFile file(tagsPath);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(QJsonDocument(QJsonObject{{"schemaVersion", 1}, {"tags", tagsOnDisk}}).toJson());
-    }
+    ASSERT_TRUE(writeJson(tagsPath, QJsonObject{{"schemaVersion", 1}, {"tags", tagsOnDisk}}));
     const std::map<QString, QByteArray> onDisk = folderFiles(folder.path());
-    project = std::make_unique<ProjectMag>(static_cast<QWidget *>(nullptr));
-    ASSERT_TRUE(project->openProject(folder.path()));
-    plc = project->findPlc(QStringLiteral("PLC_1"));
-    HmiManagerFrame *f = frame();
+    HmiManagerFrame *f = openedFrom(folder);
     ASSERT_NE(f, nullptr);
     {
         DialogSteps steps({});
@@ -428,15 +463,72 @@ TEST_F(HmiListPagesTest, ATagsMissingLimitsStayMissingThroughTheDialogAndTheSave
     }
     ASSERT_TRUE(project->saveProject());
 
-    QFile saved(tagsPath);
-    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
-    const QJsonArray tagsSaved = QJsonDocument::fromJson(saved.readAll()).object().value("tags").toArray();
+    const QJsonArray tagsSaved = readJson(tagsPath).value("tags").toArray();
     ASSERT_EQ(tagsSaved.size(), 3);
     for (int i = 0; i < 3; ++i) {
         QJsonObject expected = tagsOnDisk.at(i).toObject();
         if (i < 2)
             expected.insert(QStringLiteral("cycleMs"), 750);
-        EXPECT_EQ(QJsonDocument(tagsSaved.at(i).toObject()).toJson(QJsonDocument::Compact).toStdString(),
-                  QJsonDocument(expected).toJson(QJsonDocument::Compact).toStdString());
+        EXPECT_EQ(compactText(tagsSaved.at(i)), compactText(expected));
     }
+}
+
+// An alarm, a trend and a recipe as another machine's project holds them (an older alarm's condition, a trend's
+// history depth the designer shows nowhere, a recipe value of seven digits), opened from disk: the designer shows
+// what the panel runs, and each edited through its page's Edit and dialog, saved, keeps them.
+TEST_F(HmiListPagesTest, AnAlarmTrendAndRecipeFromDiskKeepWhatThePanelRunsThroughTheirDialogsAndTheSave)
+{
+    QTemporaryDir folder;
+    const QString hmi = projectFromAnotherMachine(folder);
+    ASSERT_FALSE(hmi.isEmpty());
+    ASSERT_TRUE(writeJson(hmi + "tags.json",
+                          {{"tags", QJsonArray{QJsonObject{{"id", "HMI_X"}, {"type", "INT"}, {"kind", "internal"}}}}}));
+    ASSERT_TRUE(writeJson(hmi + "alarms.json",
+                          {{"alarms", QJsonArray{QJsonObject{
+                                          {"id", "Hot"}, {"var", "HMI_X"}, {"condition", "hi"}, {"limit", 5}}}}}));
+    ASSERT_TRUE(writeJson(hmi + "trends.json",
+                          {{"trends", QJsonArray{QJsonObject{{"id", "Flow"}, {"historyCapacity", 3600},
+                                                             {"pens", "HMI_X=#ff0000"}}}}}));
+    ASSERT_TRUE(writeJson(hmi + "recipes.json",
+                          {{"recipes", QJsonArray{QJsonObject{
+                                           {"id", "Mix"},
+                                           {"params", QJsonArray{QJsonObject{{"var", "HMI_X"},
+                                                                             {"value", 1234567.25}}}}}}}}));
+    HmiManagerFrame *f = openedFrom(folder);
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(f->store.alarms().size(), 1);
+    EXPECT_EQ(f->store.alarms().at(0).mode, QStringLiteral("hi"));
+    ASSERT_EQ(f->store.trends().size(), 1);
+    EXPECT_EQ(f->store.trends().at(0).pens.size(), 1);
+    ASSERT_EQ(f->store.recipes().size(), 1);
+    EXPECT_EQ(f->store.recipes().at(0).params.value(0).value, QStringLiteral("1234567.25"));
+
+    f->refreshAlarmsPage();
+    f->refreshTrendsPage();
+    f->refreshRecipesPage();
+    f->alarmTable->setCurrentCell(0, 0);
+    {
+        DialogSteps steps({fillAndAccept({{"alarmMessage", "Too hot"}})});
+        ASSERT_TRUE(pressPageButton(f->alarmTable->parentWidget(), QStringLiteral("Edit")));
+        EXPECT_EQ(steps.dialogs, 1);
+    }
+    for (QTableWidget *table :
+         {static_cast<QTableWidget *>(f->trendTable), static_cast<QTableWidget *>(f->recipeTable)}) {
+        table->setCurrentCell(0, 0);
+        DialogSteps steps({[](QDialog *dialog) { pressOk(dialog); }});
+        ASSERT_TRUE(pressPageButton(table->parentWidget(), QStringLiteral("Edit")));
+        EXPECT_EQ(steps.dialogs, 1);
+        EXPECT_TRUE(steps.answerer.texts.isEmpty()) << steps.answerer.texts.join('\n').toStdString();
+    }
+    {
+        DialogSteps steps({});
+        ASSERT_TRUE(project->saveProject()) << steps.answerer.texts.join('\n').toStdString();
+    }
+    EXPECT_EQ(compactText(readJson(hmi + "alarms.json").value("alarms").toArray().at(0)),
+              R"({"id":"Hot","limit":5,"message":"Too hot","mode":"hi","severity":"alarm","var":"HMI_X"})");
+    const QJsonObject trend = readJson(hmi + "trends.json").value("trends").toArray().at(0).toObject();
+    EXPECT_EQ(trend.value("historyCapacity"), QJsonValue(3600)) << compactText(trend);
+    EXPECT_EQ(compactText(trend.value("pens").toArray().at(0)), R"({"color":"#ff0000","var":"HMI_X"})");
+    const QJsonObject recipe = readJson(hmi + "recipes.json").value("recipes").toArray().at(0).toObject();
+    EXPECT_EQ(compactText(recipe.value("params").toArray().at(0)), R"({"value":"1234567.25","var":"HMI_X"})");
 }
