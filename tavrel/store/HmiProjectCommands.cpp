@@ -95,6 +95,16 @@ HmiUser drawnUser(const HmiProjectStore &, QRandomGenerator &random)
     return user;
 }
 
+// The assistant's Write of the screen id with payload, its values in place of the screen's.
+HmiCommandUse assistantsWrite(const QString &what, const QString &id, const QJsonObject &payload)
+{
+    return HmiCommandUse{what, [id, payload](HmiProjectStore &store) {
+                             const HmiScreenWriteOutcome outcome =
+                                 hmiWriteScreen(&store, id, QStringLiteral("page"), payload, false, QStringLiteral("PLC_1/HMI"));
+                             return outcome.ok ? QString() : outcome.message;
+                         }};
+}
+
 // The assistant's Create of a screen with its content, or its write of one listed.
 std::optional<HmiCommandUse> assistantsScreenWrite(const HmiProjectStore &project, QRandomGenerator &random)
 {
@@ -103,12 +113,43 @@ std::optional<HmiCommandUse> assistantsScreenWrite(const HmiProjectStore &projec
     QJsonArray elements;
     for (const HmiElement &element : hmiDrawnElements(project, id, random))
         elements.append(element.toJson());
-    const QJsonObject payload{{QStringLiteral("elements"), elements}};
-    return HmiCommandUse{QStringLiteral("assistant's write of ") + id, [id, payload](HmiProjectStore &store) {
-                             const HmiScreenWriteOutcome outcome =
-                                 hmiWriteScreen(&store, id, QStringLiteral("page"), payload, false, QStringLiteral("PLC_1/HMI"));
-                             return outcome.ok ? QString() : outcome.message;
-                         }};
+    return assistantsWrite(QStringLiteral("assistant's write of ") + id, id, {{QStringLiteral("elements"), elements}});
+}
+
+// The assistant's Write of a listed screen's scripts, which the runtime runs each in turn on its event: those the
+// screen holds with one taken away, or with one put in at a drawn place, a copy of one it holds (the same code run
+// twice) or a new one.
+std::optional<HmiCommandUse> assistantsScriptsWrite(const HmiProjectStore &project, QRandomGenerator &random)
+{
+    const QString id = hmiDrawnScreen(project, random);
+    if (id.isEmpty())
+        return std::nullopt;
+    QVector<HmiScript> scripts = project.documents().value(id).scripts;
+    const quint32 choice = scripts.isEmpty() ? 2 : random.bounded(3u);
+    const int at = int(random.bounded(quint32(scripts.size() + (choice == 0 ? 0 : 1))));
+    QString what;
+    if (choice == 0) {
+        scripts.removeAt(at);
+        what = QStringLiteral("removed");
+    } else {
+        HmiScript script;
+        if (choice == 1) {
+            script = hmiDrawn(scripts, random);
+        } else {
+            script.event = random.bounded(2u) == 0 ? QStringLiteral("onOpen") : QStringLiteral("onClose");
+            script.id = script.event;
+            // Naming no tag: a tag's rename or delete, whose uses a screen's script may keep, never makes the
+            // project one its save refuses.
+            script.source = QStringLiteral("let n = %1;").arg(random.bounded(2u));
+        }
+        scripts.insert(at, script);
+        what = choice == 1 ? QStringLiteral("copied") : QStringLiteral("added");
+    }
+    QJsonArray rows;
+    for (const HmiScript &script : qAsConst(scripts))
+        rows.append(script.toJson());
+    return assistantsWrite(QStringLiteral("assistant's write of %1's scripts, one %2 at %3").arg(id, what).arg(at), id,
+                           {{QStringLiteral("scripts"), rows}});
 }
 
 std::vector<HmiProjectCommand> hmiPageCommandTable()
@@ -142,6 +183,7 @@ std::vector<HmiProjectCommand> hmiPageCommandTable()
         {QStringLiteral("users import"), importedRows<HmiUser>("users", drawnUser, &HmiProjectStore::users)},
         {QStringLiteral("tags import"), importedRows<HmiTag>("tags", drawnTag, &HmiProjectStore::tags)},
         {QStringLiteral("assistant's screen write"), assistantsScreenWrite},
+        {QStringLiteral("screen scripts"), assistantsScriptsWrite},
         {QStringLiteral("trend row"), onRows<HmiTrendDef>("trend",
              [](const HmiProjectStore &project, QRandomGenerator &random) {
                  HmiTrendDef trend;

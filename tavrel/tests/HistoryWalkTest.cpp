@@ -191,11 +191,12 @@ struct Counts
 class Walk
 {
 public:
-    // only: the names' beginning of the table's commands the walk draws from; all of them when empty.
-    explicit Walk(quint32 seed, const QString &only = QString()) : m_random(seed), m_project(openedStart())
+    // only: the names' beginnings of the table's commands the walk draws from; all of them when empty.
+    explicit Walk(quint32 seed, const QStringList &only = {}) : m_random(seed), m_project(openedStart())
     {
         for (const HmiProjectCommand &command : hmiProjectCommands()) {
-            if (command.name().startsWith(only))
+            const auto named = [&command](const QString &start) { return command.name().startsWith(start); };
+            if (only.isEmpty() || std::any_of(only.cbegin(), only.cend(), named))
                 m_commands.push_back(command);
         }
         record();
@@ -304,9 +305,9 @@ void walkDownAndUp(quint32 seed, int length, Counts *total)
 }
 
 // Undo, redo and new steps mixed, against a model stack of the recorded states and its place.
-void walkMixed(quint32 seed, int length, const QString &only = QString())
+void walkMixed(quint32 seed, int length, const QStringList &only = {})
 {
-    SCOPED_TRACE(QStringLiteral("seed %1 mixed %2").arg(seed).arg(only).toStdString());
+    SCOPED_TRACE(QStringLiteral("seed %1 mixed %2").arg(seed).arg(only.join(QLatin1String(", "))).toStdString());
     Walk walk(seed, only);
     std::vector<Bytes> states{walk.now()};
     size_t at = 0;
@@ -362,14 +363,15 @@ TEST(HistoryWalk, UndoRedoAndNewStepsMixedHoldAsAModelStackOfTheRecordedBytes)
         walkMixed(seed, 40);
 }
 
-// The navigation bar's items, which may be alike, among turns: a list whose rows alike at its head and at its end
-// meet is turned exactly.
+// A screen's scripts, which may be alike (one code run twice on its event), and the navigation bar's items among
+// turns: a list whose rows alike at its head and at its end meet (a copy put in beside its original) is turned
+// exactly.
 TEST(HistoryWalk, ItemsAlikeAtTheHeadAndTheEndOfAListTurnExactly)
 {
     const quint32 first = seedsFrom("HMI_WALK_FIRST_SEED", 1);
     const quint32 seeds = seedsFrom("HMI_WALK_SEEDS", 8);
     for (quint32 seed = first; seed < first + seeds && !HasFailure(); ++seed)
-        walkMixed(seed, 40, QStringLiteral("navigation"));
+        walkMixed(seed, 40, {QStringLiteral("screen scripts"), QStringLiteral("navigation")});
 }
 
 // The editors' writes of screens among turns, arrow keys on a selection many of them: moves of the same rows one
@@ -379,5 +381,5 @@ TEST(HistoryWalk, ArrowKeysOnASelectionAmongTheEditorsWritesTurnExactly)
     const quint32 first = seedsFrom("HMI_WALK_FIRST_SEED", 1);
     const quint32 seeds = seedsFrom("HMI_WALK_SEEDS", 8);
     for (quint32 seed = first; seed < first + seeds && !HasFailure(); ++seed)
-        walkMixed(seed, 40, QStringLiteral("write screen"));
+        walkMixed(seed, 40, {QStringLiteral("write screen")});
 }
