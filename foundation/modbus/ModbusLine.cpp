@@ -235,31 +235,42 @@ bool writeFrame(int fd, const uint8_t *frame, size_t size)
     return true;
 }
 
-// Bytes read after a request with the time each part came.
+int msUntil(Clock::time_point until)
+{
+    return int(std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count());
+}
+
+// Bytes read after a request with the time each part was read, and the last time before it the line was seen
+// empty: a thread the machine held may read bytes long after they came, and only then has the part surely come.
 class Arrivals
 {
 public:
+    // sent: when the request's write began; crossed: when it has crossed the line, where the line is looked at.
+    Arrivals(Clock::time_point sent, Clock::time_point crossed) : m_seenEmpty(sent), m_crossed(crossed) {}
     // Reads what is there within waitMs; false when nothing came.
     bool readWithin(int fd, int waitMs)
     {
-        if (waitMs <= 0 || !readable(fd, waitMs))
+        if (waitMs <= 0)
+            return false;
+        const auto until = Clock::now() + ms(waitMs);
+        bool came = !seenEmpty(fd);
+        // Bytes read after the line was seen empty at the crossing surely came after it, whenever they are read.
+        while (!came && Clock::now() < m_crossed && until > m_crossed)
+            came = readable(fd, std::max(1, msUntil(m_crossed))) || !seenEmpty(fd);
+        if (!came && !readable(fd, std::max(0, msUntil(until))))
             return false;
         uint8_t buffer[256];
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n <= 0)
             return false;
         bytes.insert(bytes.end(), buffer, buffer + n);
-        m_parts.push_back({bytes.size(), Clock::now()});
+        m_parts.push_back({bytes.size(), Clock::now(), m_seenEmpty});
         return true;
     }
-    // When the byte at index came.
-    Clock::time_point cameAt(size_t index) const
-    {
-        for (const Part &part : m_parts)
-            if (index < part.end)
-                return part.at;
-        return Clock::now();
-    }
+    // When the byte at index was read.
+    Clock::time_point cameAt(size_t index) const { return partOf(index).at; }
+    // Whether the byte at index surely came after until: the line was seen empty since.
+    bool cameAfter(size_t index, Clock::time_point until) const { return partOf(index).emptyBefore >= until; }
     Clock::time_point lastCame() const { return m_parts.empty() ? Clock::time_point() : m_parts.back().at; }
     // The first count bytes are passed over.
     void pass(size_t count)
@@ -268,7 +279,7 @@ public:
         std::vector<Part> kept;
         for (const Part &part : m_parts)
             if (part.end > count)
-                kept.push_back({part.end - count, part.at});
+                kept.push_back({part.end - count, part.at, part.emptyBefore});
         m_parts = std::move(kept);
     }
 
@@ -279,14 +290,30 @@ private:
     {
         size_t end;
         Clock::time_point at;
+        Clock::time_point emptyBefore;
     };
+    // A look at the line; when it is empty it was so at the time taken before the look.
+    bool seenEmpty(int fd)
+    {
+        const auto looked = Clock::now();
+        if (readable(fd, 0))
+            return false;
+        m_seenEmpty = looked;
+        return true;
+    }
+    const Part &partOf(size_t index) const
+    {
+        for (const Part &part : m_parts)
+            if (index < part.end)
+                return part;
+        return m_pending;
+    }
+    Clock::time_point m_seenEmpty;
+    Clock::time_point m_crossed;
+    // What the bytes not read yet are known by.
+    Part m_pending{0, Clock::time_point::max(), Clock::time_point::max()};
     std::vector<Part> m_parts;
 };
-
-int msUntil(Clock::time_point until)
-{
-    return int(std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count());
-}
 
 // Asks the line whether it echoes, after a single write's one copy: a read of one item where the write wrote, whose
 // copy cannot be its answer. What the slave answers to it is let go.
@@ -302,7 +329,7 @@ LineEcho::Kind probeLineEcho(int fd, const uint8_t *write, int baudRate, int bit
     if (!writeFrame(fd, probe.data(), probe.size()))
         return LineEcho::Kind::Unknown;
     const auto deadline = Clock::now() + ms(boundMs);
-    Arrivals came;
+    Arrivals came(Clock::now(), Clock::now());
     while (copyOf(probe.data(), probe.size(), came.bytes) == Copy::Part && came.readWithin(fd, msUntil(deadline))) {
     }
     (void)awaitLineSilence(fd, lateReplyQuietMs(boundMs));
@@ -327,7 +354,7 @@ AnswerStart takeAnswerStart(int fd, Clock::time_point sent, const uint8_t *reque
     const int gapMs = rtuFrameGapMs(baudRate, bitsPerCharacter);
 
     // The echo: the first copy of the request. Bytes are read until they are one or are none.
-    Arrivals came;
+    Arrivals came(sent, crossed);
     bool echoed = false;
     for (;;) {
         const Copy copy = copyOf(request, requestSize, came.bytes);
@@ -364,7 +391,7 @@ AnswerStart takeAnswerStart(int fd, Clock::time_point sent, const uint8_t *reque
     std::vector<uint8_t> &kept = out.bytes;
     bool whole = false;
     if (!came.bytes.empty()) {
-        if (came.cameAt(0) >= crossed) {
+        if (came.cameAfter(0, crossed)) {
             kept = std::move(came.bytes);
         } else {
             out.early = true;

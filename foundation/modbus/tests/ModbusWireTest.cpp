@@ -624,6 +624,42 @@ TEST(ModbusLine, EarlyBytesAreKeptOnlyWhenTheyFitTheRequest)
 // An answer of 7 bytes for the held readings.
 const uint8_t kAnswer[7] = {1, 3, 2, 0x04, 0xD2, 0x3A, 0xD9};
 
+// An answer is known to have come after its request crossed only when the line was seen empty since the crossing: one
+// read late, by a thread the machine held, may be a copy sent as the request went, and is taken as early.
+TEST(ModbusLine, AnAnswerReadLateIsTakenForEarly)
+{
+    const std::vector<uint8_t> read = sealed({1, 3, 0, 0, 0, 1});
+    const std::vector<uint8_t> answer = sealed({1, 3, 2, 0x04, 0xD2});
+    struct Case
+    {
+        const char *name;
+        int writtenAfterMs, readAfterMs;
+        bool early;
+    };
+    // At 9600 baud the request crosses in 12 ms.
+    const Case cases[] = {{"sent at once, read 60 ms later", 0, 60, true},
+                          {"sent 40 ms after, read as it comes", 40, 0, false},
+                          {"sent 40 ms after, read 80 ms later", 40, 80, true}};
+    RawPty pty;
+    ASSERT_GE(pty.near, 0);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto sent = std::chrono::steady_clock::now();
+        std::thread slave([&pty, &answer, at = sent + std::chrono::milliseconds(c.writtenAfterMs)] {
+            std::this_thread::sleep_until(at);
+            (void)!::write(pty.far, answer.data(), answer.size());
+        });
+        std::this_thread::sleep_until(sent + std::chrono::milliseconds(c.readAfterMs));
+        ModbusWire::LineEcho echo;
+        const ModbusWire::AnswerStart start =
+            ModbusWire::takeAnswerStart(pty.near, sent, read.data(), read.size(), 9600, 10, 1000, &echo);
+        slave.join();
+        EXPECT_EQ(start.bytes, answer);
+        EXPECT_EQ(start.early, c.early);
+        EXPECT_FALSE(start.dropped);
+    }
+}
+
 // Held readings stand once the line has stayed quiet long enough behind the last request, and are thrown away by a
 // byte meanwhile, a spoil, or an answer taken in less than half the first one's round trip.
 TEST(ModbusLine, HeldReadingsStandOnlyOnAQuietLine)
