@@ -127,7 +127,6 @@ ChartSessionChat::ChartSessionChat(QWidget *parent) : QWidget(parent)
     m_splitter->setStretchFactor(1, 1);
     layout->addWidget(m_splitter, 1);
 
-    connect(m_splitter, &QSplitter::splitterMoved, this, &ChartSessionChat::relayoutSessionItems);
     QTimer::singleShot(0, this, [this] {
         const int handle = m_splitter->handleWidth();
         if (m_splitter->width() > handle + 168)
@@ -141,7 +140,6 @@ ChartSessionChat::ChartSessionChat(QWidget *parent) : QWidget(parent)
     connect(&m_listing, &QFutureWatcher<ChartSessionListing>::finished, this, &ChartSessionChat::showListedSessions);
 
     reloadSessions();
-    QTimer::singleShot(0, this, &ChartSessionChat::relayoutSessionItems);
 }
 
 ChartSessionChat::~ChartSessionChat()
@@ -472,7 +470,10 @@ bool ChartSessionChat::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != m_list->viewport())
         return QWidget::eventFilter(watched, event);
-    if (event->type() == QEvent::MouseButtonPress) {
+    // The list's width follows the splitter and the window's layout, which move it without resizing this widget.
+    if (event->type() == QEvent::Resize) {
+        relayoutSessionItems();
+    } else if (event->type() == QEvent::MouseButtonPress) {
         auto *mouse = static_cast<QMouseEvent *>(event);
         if (mouse->button() == Qt::LeftButton) {
             QListWidgetItem *item = m_list->itemAt(mouse->pos());
@@ -496,7 +497,6 @@ bool ChartSessionChat::eventFilter(QObject *watched, QEvent *event)
 void ChartSessionChat::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    relayoutSessionItems();
     if (event->oldSize().isValid() && event->oldSize().width() == event->size().width())
         return;
     const int row = m_list->currentRow();

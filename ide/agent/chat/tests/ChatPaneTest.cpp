@@ -49,6 +49,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QSplitter>
 #include <QStackedWidget>
 #include <QSemaphore>
 #include <QThreadPool>
@@ -341,10 +342,20 @@ TEST_F(SessionListTest, RowsAddedBeforeTheListHasAWidthAre40By40UntilTheFirstLay
     EXPECT_EQ(list->item(1)->sizeHint(), QSize(40, 40));
     chat.resize(700, 500);
     chat.show();
-    QTest::qWait(20);
-    ASSERT_GT(list->viewport()->width(), 40);
-    for (int row = 0; row < 2; ++row)
-        EXPECT_EQ(list->item(row)->sizeHint(), QSize(list->viewport()->width(), 40));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->viewport()->width() > 40; }, 10000));
+    const auto expectRowsAsWideAsTheList = [&](const char *when) {
+        for (int row = 0; row < 2; ++row)
+            EXPECT_EQ(list->item(row)->sizeHint(), QSize(list->viewport()->width(), 40)) << when << ", row " << row;
+    };
+    expectRowsAsWideAsTheList("once shown");
+
+    // The splitter set from code moves the list without resizing the chat and without a splitterMoved signal.
+    auto *splitter = chat.findChild<QSplitter *>();
+    ASSERT_TRUE(splitter);
+    const int before = list->viewport()->width();
+    splitter->setSizes({320, splitter->width() - splitter->handleWidth() - 320});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->viewport()->width() != before; }, 10000));
+    expectRowsAsWideAsTheList("once the splitter moved");
 }
 
 // An installation that names a cloud platform, for the scope's life: who has not signed in meets the sign-in gate.
