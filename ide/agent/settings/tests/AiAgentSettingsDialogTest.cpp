@@ -316,7 +316,6 @@ TEST_F(SettingsDialog, TheConnectionTestShowsWhatTheServerSaid)
 {
     store({AiAgentSettings::platformPreset(), custom("mine", "gpt-x", "sk-test")});
     AiAgentSettingsDialog dialog(&settings, "", nullptr);
-    dialog.setTestTimeoutMs(400);
     dialog.show();
     selectRow(dialog, 1);
     QPushButton *test = child<QPushButton>(dialog, "testConnectionButton");
@@ -328,6 +327,8 @@ TEST_F(SettingsDialog, TheConnectionTestShowsWhatTheServerSaid)
     EXPECT_EQ(waitForStatus(status, "Connected"), "Connected (HTTP 200)");
     EXPECT_TRUE(status->styleSheet().contains("#27ae60"));
     EXPECT_TRUE(test->isEnabled());
+    // The server's log of what arrived comes through its own pipe, which may trail its reply.
+    ASSERT_TRUE(server.waitForRequests(1, 10000));
     ASSERT_EQ(server.requests().size(), 1);
     const QJsonObject request = server.requests().first();
     EXPECT_EQ(request.value("path").toString(), "/v1/chat/completions");
@@ -343,6 +344,8 @@ TEST_F(SettingsDialog, TheConnectionTestShowsWhatTheServerSaid)
     EXPECT_EQ(waitForStatus(status, "Connection failed"), "Connection failed (HTTP 401): Invalid API key");
     EXPECT_TRUE(status->styleSheet().contains("#c0392b"));
 
+    // Short of the stall, yet long enough for a busy machine to send the request.
+    dialog.setTestTimeoutMs(1500);
     ASSERT_TRUE(server.push({{"stall_ms", 5000}}));
     click(test);
     EXPECT_EQ(waitForStatus(status, "Test cancelled"), "Test cancelled or timed out.");
@@ -351,6 +354,7 @@ TEST_F(SettingsDialog, TheConnectionTestShowsWhatTheServerSaid)
     child<QLineEdit>(dialog, "modelIdEdit")->clear();
     click(test);
     EXPECT_EQ(answerer.texts, QStringList{"Test connection|Please fill in API base URL, Model ID, and API Key."});
+    EXPECT_TRUE(server.waitForRequests(3, 10000));
     EXPECT_EQ(server.requests().size(), 3);
 }
 
