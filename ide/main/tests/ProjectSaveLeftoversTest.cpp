@@ -2116,7 +2116,8 @@ TEST_F(ProjectFolderRoads, SaveAsAndProjectSettingsOfALostFolderNameWhatStaysBeh
 }
 
 // The window's close asked for while Save As writes the new folder: the window says the close follows the
-// write, the write ends whole, and the window then closes with its usual question.
+// write, the write ends whole, and the window then closes with its usual question. A busy machine may first
+// show the save's own wait box, before the close is told or after.
 TEST_F(ProjectFolderRoads, AWindowClosedDuringSaveAsSaysSoAndClosesOnceWritten)
 {
     const QString source = receivedProject(QStringLiteral("closed-meanwhile"));
@@ -2130,10 +2131,20 @@ TEST_F(ProjectFolderRoads, AWindowClosedDuringSaveAsSaysSoAndClosesOnceWritten)
         (void)noted.tryAcquire(1, 60000);
     });
     const std::function<void(QWidget *)> dialog = projectDialogAnswer(box.path(), QStringLiteral("closed-copy"));
+    // The wait box names what it writes, and counts the files once the write has counted them.
+    const QString slowSave = QStringLiteral("Save Project|Writing the project");
     QStringList texts;
+    QStringList slowSaveTexts;
+    bool writtenWhenTold = false;
     ModalAnswerer answerer([&](QWidget *modal) {
         if (auto *note = qobject_cast<QProgressDialog *>(modal)) {
-            texts.append(note->windowTitle() + QLatin1Char('|') + note->labelText());
+            const QString text = note->windowTitle() + QLatin1Char('|') + note->labelText();
+            if (text.startsWith(slowSave)) {
+                slowSaveTexts.append(text);
+                return;
+            }
+            texts.append(text);
+            writtenWhenTold = writtenWhenTold || ProjectMag::holdsSavedProject(box.filePath(QStringLiteral("closed-copy")));
             noted.release();
             return;
         }
@@ -2146,7 +2157,10 @@ TEST_F(ProjectFolderRoads, AWindowClosedDuringSaveAsSaysSoAndClosesOnceWritten)
     window.findChild<QAction *>(QStringLiteral("actionSaveAsPrj"))->trigger();
     ProjectSaveSwap::setStepHook({});
     EXPECT_TRUE(QTest::qWaitFor([&] { return !window.project(); }, 30000)) << answerer.texts.join(" | ").toStdString();
-    EXPECT_EQ(texts, QStringList{"Project Close|The project is still being written into its new folder. The window closes when that has finished."});
+    EXPECT_EQ(texts, QStringList{"Project Close|The project is still being written into its new folder. The window closes when that has finished."})
+        << texts.join(" | ").toStdString();
+    EXPECT_LE(slowSaveTexts.size(), 1) << slowSaveTexts.join(" | ").toStdString();
+    EXPECT_FALSE(writtenWhenTold) << "the close is told while the write is held";
     EXPECT_TRUE(ProjectMag::holdsSavedProject(box.filePath(QStringLiteral("closed-copy"))));
     EXPECT_TRUE(answerer.texts.contains(QStringLiteral("Project Close|Close the current project?"))) << answerer.texts.join(" | ").toStdString();
 }
