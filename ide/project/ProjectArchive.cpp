@@ -1608,6 +1608,10 @@ ProjectFileDigests ownFilesOfCopy(const QString &copy, const QSet<QString> &carr
     return ProjectFileDigests::ofCopy(copy, paths);
 }
 
+// How long a save waits for another's turn in the folder: a swap takes far less, but a slow disk's syncs can
+// take seconds.
+constexpr int kSaveTurnBound = 5000;
+
 // Whether another program saved the project into target since this IDE read or wrote it there: its own files
 // are not as this IDE left them. Which they are, and how they all stand, land in notes.
 bool savedByAnotherSince(const ProjectMag::FolderSave &save, const QString &target, ProjectMag::SaveNotes *notes)
@@ -1759,11 +1763,19 @@ bool ProjectMag::writeSavedCopy(const FolderSave &save, const QString &copyFolde
                 expected.insert(file);
         }
     }
-    // Checked last before the swap, against what the folder holds then: a save another program made since this
-    // IDE read or wrote the project is never written over unasked.
+    // Checked last before the swap, against what the folder holds then, and in the folder's save turn to the swap's
+    // end: a save another program made since this IDE read or wrote the project, or makes meanwhile, is never
+    // written over unasked.
+    std::optional<ProjectSaveSwap::SaveTurn> turn;
     const auto stagingWhole = [&](const QStringList &linked) {
-        if (!mark.holds(expected, linked) || savedByAnotherSince(save, target, &told))
+        if (!mark.holds(expected, linked))
             return false;
+        turn.emplace(target, kSaveTurnBound);
+        told.unlocked = told.unlocked || turn->noLocks();
+        if (turn->state() == ProjectSaveSwap::SaveTurn::State::Busy
+            || turn->state() == ProjectSaveSwap::SaveTurn::State::NotAFile || savedByAnotherSince(save, target, &told))
+            return false;
+        ProjectSaveSwap::reachedChecked();
         told.written = save.password.isEmpty()
                            ? ownFilesOfCopy(withoutSlash(copyFolder), save.carriedFiles, told.oneEntryNames)
                            : ProjectFileDigests::of(staging.path(), {QStringLiteral("prj.data")});
@@ -1774,6 +1786,17 @@ bool ProjectMag::writeSavedCopy(const FolderSave &save, const QString &copyFolde
         writtenHere(save, target, &told);
     else if (!told.savedByAnother.isEmpty())
         told.failure = savedByAnotherText(target, told.savedByAnother);
+    else if (turn && turn->state() == ProjectSaveSwap::SaveTurn::State::Busy)
+        told.failure = tr("Another program has been saving the project in %1 for %2 seconds%3, and this save waited "
+                          "for it in vain: nothing was written. Save again once it has ended.")
+                           .arg(QDir::toNativeSeparators(target))
+                           .arg(kSaveTurnBound / 1000)
+                           .arg(turn->holder().isEmpty() ? QString() : QStringLiteral(" (%1)").arg(turn->holder()));
+    else if (turn && turn->state() == ProjectSaveSwap::SaveTurn::State::NotAFile)
+        told.failure = tr("%1 is not the file it should be (a link, a folder or another kind of entry took its name): "
+                          "two IDEs saving this project could not be kept apart, so nothing was written. Remove it "
+                          "and save again.")
+                           .arg(QDir::toNativeSeparators(turn->path()));
     return written;
 }
 

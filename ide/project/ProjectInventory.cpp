@@ -644,5 +644,6 @@ bool ProjectInventory::isMachineryEntry(const QString &topLevelName)
 {
     // The mark's draft too, while it is written.
     return topLevelName == kBackupFolder || ProjectSaveSwap::isSwapEntryName(topLevelName)
+           || ProjectSaveSwap::isSaveTurnName(topLevelName)
            || topLevelName.startsWith(ProjectIdentity::fileName());
 }

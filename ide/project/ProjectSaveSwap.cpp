@@ -59,6 +59,10 @@ bool isStagingName(const QString &name)
 // The file a process holds locked while it uses an aside folder or a copy (a staging folder's is its mark).
 const QString kLiveMark = QStringLiteral(".qv-live");
 
+// The file whose flock is the turn of one save at a time in a project folder; it stays, like the folder's mark (a
+// removed lock file would let a second save take a new one while the first holds the old).
+const QString kSaveTurn = QStringLiteral(".QvSaveTurn");
+
 QMutex &heldMutex()
 {
     static QMutex mutex;
@@ -990,6 +994,78 @@ void reachedLinkWritesTakenBack()
 void reachedProjectFileRead()
 {
     reached(-6);
+}
+
+void reachedChecked()
+{
+    reached(-7);
+}
+
+SaveTurn::SaveTurn(const QString &target, int bound) : m_path(child(target, kSaveTurn))
+{
+    const QByteArray path = QFile::encodeName(m_path);
+    // Another account's file is taken read-only: a flock needs no write.
+    m_descriptor = ::open(path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (m_descriptor < 0 && (errno == EACCES || errno == EROFS))
+        m_descriptor = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat status {};
+    const bool opened = m_descriptor >= 0 && ::fstat(m_descriptor, &status) == 0;
+    if (!opened && ::lstat(path.constData(), &status) != 0) {
+        // A folder that takes no new file (read-only) and holds none: no other IDE saves there either.
+        m_state = State::Unlockable;
+        return;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        release();
+        m_state = State::NotAFile;
+        return;
+    }
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        bool held = false;
+        if (opened) {
+            if (::flock(m_descriptor, LOCK_EX | LOCK_NB) == 0) {
+                m_state = State::Held;
+                return;
+            }
+            m_noLocks = errno == ENOLCK;
+            held = errno == EWOULDBLOCK;
+        } else {
+            // A file this account may not open is another's turn only where the system lists a lock on it.
+            held = !locksOn(status).isEmpty();
+        }
+        if (!held) {
+            release();
+            m_state = State::Unlockable;
+            return;
+        }
+        m_holder = lockHolder(status);
+        if (waited.elapsed() >= bound) {
+            release();
+            m_state = State::Busy;
+            return;
+        }
+        reached(-8);
+        QThread::msleep(20);
+    }
+}
+
+SaveTurn::~SaveTurn()
+{
+    release();
+}
+
+void SaveTurn::release()
+{
+    if (m_descriptor >= 0)
+        ::close(m_descriptor);
+    m_descriptor = -1;
+}
+
+bool isSaveTurnName(const QString &name)
+{
+    return name == kSaveTurn;
 }
 
 bool swapIn(const QString &target, const QString &staging, const QStringList &replaced, SwapReport *report,

@@ -98,7 +98,9 @@ private:
 // for another process's save, with -4 once a file written where a link
 // leads is whole under its writing name, before it takes its own, and with -5
 // once what a save wrote there is all taken back, before its log goes, and
-// with -6 once an open read the project file, before what it names: the
+// with -6 once an open read the project file, before what it names, with -7
+// once a save holds its turn and found the folder as it left it, before it
+// writes, and with -8 each time a save finds another's holding the turn: the
 // tests stop a save or an open there.
 using StepHook = std::function<void(int step)>;
 void setStepHook(StepHook hook);
@@ -107,6 +109,7 @@ void reachedLinkWrite();
 void reachedLinkWriteWhole();
 void reachedLinkWritesTakenBack();
 void reachedProjectFileRead();
+void reachedChecked();
 
 // The template of a save's (or a restore's) staging folder inside the project folder; the process's id in its
 // name is for the user to read, nothing is judged by it.
@@ -171,6 +174,40 @@ public:
 private:
     std::unique_ptr<HeldFolder> m_held;
 };
+
+// The turn of one save at a time in a project folder, between IDEs and accounts: the flock of a file of the folder
+// of its own, held from the save's check of what the folder holds to the end of its swap, so the next save's check
+// sees what this one wrote. Another's turn is waited for up to bound milliseconds. A disk that takes no locks, a
+// folder that takes no such file (read-only) and a file this account may not open that no process is shown to hold
+// give no turn: the save goes on as before, two saves there not kept apart.
+class SaveTurn
+{
+public:
+    enum class State { Held, Unlockable, Busy, NotAFile };
+    SaveTurn(const QString &target, int bound);
+    ~SaveTurn();
+    SaveTurn(const SaveTurn &) = delete;
+    SaveTurn &operator=(const SaveTurn &) = delete;
+
+    State state() const { return m_state; }
+    // Unlockable as the disk takes no locks.
+    bool noLocks() const { return m_noLocks; }
+    // "process <id>, <program>" of the turn's holder where Busy and this system shows it.
+    QString holder() const { return m_holder; }
+    QString path() const { return m_path; }
+
+private:
+    void release();
+
+    QString m_path;
+    int m_descriptor = -1;
+    State m_state = State::Unlockable;
+    bool m_noLocks = false;
+    QString m_holder;
+};
+
+// Whether a top-level entry of a project folder is the file of its saves' turn.
+bool isSaveTurnName(const QString &name);
 
 // Whether a top-level entry of a project folder is a save's or a restore's own (staging, aside).
 bool isSwapEntryName(const QString &name);

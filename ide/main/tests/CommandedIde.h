@@ -4,19 +4,25 @@
 
 #include <foundation/widgets/ModernMessageBox.h>
 #include <frames/ProgramEditorFrame.h>
+#include <project/ProjectSaveSwap.h>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QHash>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
+#include <QThread>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <string>
 
 // Another IDE on a project folder: this test program run again as a child in a PID namespace of its own (each such
@@ -29,6 +35,43 @@
 namespace CommandedIdes {
 
 inline const char *projectVariable() { return "QUORVANTIS_TEST_COMMANDED_PROJECT"; }
+// A folder of files at which the child's saves are held (holdSavesAtBarrier), and the child's name in them.
+inline const char *barrierVariable() { return "QUORVANTIS_TEST_SAVE_BARRIER"; }
+inline const char *nameVariable() { return "QUORVANTIS_TEST_COMMANDED_NAME"; }
+
+// The barrier file "<name>-<what>-<n>" of the child's n-th save, or "<what>-<n>" of the parent's, in barrier.
+inline QString barrierFile(const QString &barrier, const QString &name, const QString &what, int save)
+{
+    return QStringLiteral("%1/%2%3-%4").arg(barrier, name.isEmpty() ? QString() : name + QLatin1Char('-'), what).arg(save);
+}
+
+// Each save of this IDE is held where it has staged its files, before its check ("<name>-staged-<n>" made, until
+// "go-<n>" is), and where it holds its turn and found the folder as it left it, before it writes ("<name>-checked-<n>",
+// until "written-<n>"); "<name>-waiting-<n>" is made while it finds another save holding the turn. Bounded: a
+// parent that is gone lets it go on after two minutes.
+inline void holdSavesAtBarrier(const QString &barrier, const QString &name)
+{
+    const auto saves = std::make_shared<std::atomic<int>>(0);
+    ProjectSaveSwap::setStepHook([barrier, name, saves](int step) {
+        const auto made = [&](const QString &what) { QFile(barrierFile(barrier, name, what, *saves)).open(QIODevice::WriteOnly); };
+        const auto waitFor = [&](const QString &what) {
+            QElapsedTimer waited;
+            waited.start();
+            while (!QFile::exists(barrierFile(barrier, QString(), what, *saves)) && waited.elapsed() < 120000)
+                QThread::msleep(2);
+        };
+        if (step == -1) {
+            ++*saves;
+            made(QStringLiteral("staged"));
+            waitFor(QStringLiteral("go"));
+        } else if (step == -7) {
+            made(QStringLiteral("checked"));
+            waitFor(QStringLiteral("written"));
+        } else if (step == -8) {
+            made(QStringLiteral("waiting"));
+        }
+    });
+}
 inline const char *childTest() { return "TwoIdesOnOneFolder.DISABLED_ChildIdeDoesWhatItIsTold"; }
 
 // The program of a function block of that generation, which a test reads back from its file.
@@ -93,6 +136,8 @@ inline void doWhatIsTold()
 {
     const QString folder = qEnvironmentVariable(projectVariable());
     ASSERT_FALSE(folder.isEmpty());
+    if (qEnvironmentVariableIsSet(barrierVariable()))
+        holdSavesAtBarrier(qEnvironmentVariable(barrierVariable()), qEnvironmentVariable(nameVariable()));
     MainWindow window;
     window.resize(1280, 800);
     window.show();
@@ -135,10 +180,13 @@ public:
         return QString();
     }
 
-    explicit CommandedIde(const QString &folder)
+    // variables: more of the child's environment.
+    explicit CommandedIde(const QString &folder, const QHash<QString, QString> &variables = {})
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QString::fromLatin1(projectVariable()), folder);
+        for (auto it = variables.cbegin(); it != variables.cend(); ++it)
+            env.insert(it.key(), it.value());
         m_child.setProcessEnvironment(env);
         m_child.start(QStringLiteral("unshare"),
                       {QStringLiteral("--pid"), QStringLiteral("--fork"), QStringLiteral("--mount-proc"), QCoreApplication::applicationFilePath(),
@@ -165,11 +213,15 @@ public:
     // "output" where it ended instead.
     QHash<QString, QString> tell(const QString &command)
     {
-        m_child.write(command.toUtf8() + '\n');
+        send(command);
         return answers();
     }
-
-private:
+    // A command whose answers are read later, while another IDE is told too.
+    void send(const QString &command)
+    {
+        m_child.write(command.toUtf8() + '\n');
+        m_child.waitForBytesWritten(10000);
+    }
     QHash<QString, QString> answers()
     {
         QHash<QString, QString> got;
@@ -193,6 +245,7 @@ private:
         }
     }
 
+private:
     QProcess m_child;
     QHash<QString, QString> m_opened;
     QString m_skipped;

@@ -160,6 +160,67 @@ TEST_F(TwoIdesOnOneFolder, ASecondIdesCtrlSAsksBeforeItWritesOverTheFirstOnesSav
     }
 }
 
+// Two IDEs press Ctrl+S in the same instant, round after round: both saves are held where they have staged their
+// files and let go together, and the first to find the folder as it left it is held again before it writes, until
+// the other waits for its turn (or has passed the same check). Exactly one writes, the other is asked, keeps the
+// other's save and holds it: nothing either saved is lost unasked.
+TEST_F(TwoIdesOnOneFolder, TwoCtrlSInTheSameInstantWriteOnceAndAskTheOther)
+{
+    if (!CommandedIde::missing().isEmpty())
+        QUORVANTIS_MISSING_PEER(CommandedIde::missing().toStdString());
+    constexpr int kRounds = 12;
+    const QString folder = savedProject(QStringLiteral("same-instant"), 10);
+    const QString barrier = box.filePath(QStringLiteral("same-instant-barrier"));
+    ASSERT_TRUE(QDir().mkpath(barrier));
+    const QStringList names{QStringLiteral("a"), QStringLiteral("b")};
+    std::vector<std::unique_ptr<CommandedIde>> ides;
+    for (const QString &name : names) {
+        ides.push_back(std::make_unique<CommandedIde>(folder, QHash<QString, QString>{{QString::fromLatin1(CommandedIdes::barrierVariable()), barrier},
+                                                                                      {QString::fromLatin1(CommandedIdes::nameVariable()), name}}));
+        ASSERT_TRUE(ides.back()->opened()) << ides.back()->openTold().toStdString();
+    }
+    QStringList onDisk = blocksIn(folder).split(QLatin1Char(','));
+    const auto reached = [&](const QString &what, int round) {
+        return int(std::count_if(names.cbegin(), names.cend(), [&](const QString &name) { return QFile::exists(CommandedIdes::barrierFile(barrier, name, what, round)); }));
+    };
+    const auto made = [&](const QString &what, int round) { return QFile(CommandedIdes::barrierFile(barrier, QString(), what, round)).open(QIODevice::WriteOnly); };
+    for (int round = 1; round <= kRounds; ++round) {
+        const std::string at = "round " + std::to_string(round);
+        for (int i = 0; i < 2; ++i) {
+            ides[size_t(i)]->tell(QStringLiteral("block|%1%2").arg(names.at(i).toUpper()).arg(round));
+            ides[size_t(i)]->send(QStringLiteral("save|") + kKeepTheirs);
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return reached(QStringLiteral("staged"), round) == 2; }, 60000)) << at;
+        ASSERT_TRUE(made(QStringLiteral("go"), round));
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            const int checked = reached(QStringLiteral("checked"), round);
+            return checked == 2 || (checked == 1 && reached(QStringLiteral("waiting"), round) == 1);
+        }, 60000)) << at;
+        ASSERT_TRUE(made(QStringLiteral("written"), round));
+        QStringList wrote;
+        QStringList asked;
+        QStringList holds;
+        for (int i = 0; i < 2; ++i) {
+            const QHash<QString, QString> saved = ides[size_t(i)]->answers();
+            const QStringList told = joinedTexts(saved.value(QStringLiteral("TOLD")));
+            if (told.isEmpty())
+                wrote.append(QStringLiteral("%1%2").arg(names.at(i).toUpper()).arg(round));
+            else if (told.size() == 1 && told.first().startsWith(kQuestion))
+                asked.append(names.at(i));
+            else
+                ADD_FAILURE() << at << ", IDE " << names.at(i).toStdString() << " was told: " << saved.value(QStringLiteral("TOLD")).toStdString() << saved.value(QStringLiteral("output")).toStdString();
+            holds.append(saved.value(QStringLiteral("BLOCKS")));
+        }
+        ASSERT_EQ(wrote.size(), 1) << at << ": both wrote, none was asked: " << wrote.join(QLatin1Char(' ')).toStdString();
+        ASSERT_EQ(asked.size(), 1) << at;
+        onDisk.append(wrote.first());
+        onDisk.sort();
+        const QString expected = onDisk.join(QLatin1Char(','));
+        EXPECT_EQ(blocksIn(folder), expected) << at;
+        EXPECT_EQ(holds, QStringList({expected, expected})) << at << ": the asked IDE holds the other's save";
+    }
+}
+
 namespace {
 
 // The seeds of the answers of the eight IDEs: QUORVANTIS_EIGHT_IDES_SEEDS ("5,6"), or the suite's own.
