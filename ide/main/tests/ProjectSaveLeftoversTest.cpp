@@ -111,11 +111,14 @@ bool writeBytes(const QString &path, const QByteArray &bytes)
 }
 
 // The folder's files but the project's mark, which the open writes into a project made before marks (a copy
-// made here without hidden files is one): the tests of the mark look at it on their own.
+// made here without hidden files is one), and the file of its saves' turn, which a save leaves: the tests of each
+// look at it on their own.
 std::map<QString, QByteArray> filesOf(const QString &folder)
 {
     std::map<QString, QByteArray> files = folderFiles(folder);
     files.erase(ProjectIdentity::fileName());
+    for (auto it = files.begin(); it != files.end();)
+        it = ProjectSaveSwap::isSaveTurnName(it->first) ? files.erase(it) : std::next(it);
     return files;
 }
 
@@ -4149,7 +4152,8 @@ TEST_F(ProjectFolderRoads, AProtectionRoundTripKeepsEveryFilesModeAndOwner)
 {
     const QuorvantisTest::OtherAccount other;
     const auto machinery = [](const QString &relative) {
-        return relative.startsWith(ProjectInventory::backupFolderName()) || relative == ProjectIdentity::fileName();
+        return relative.startsWith(ProjectInventory::backupFolderName()) || relative == ProjectIdentity::fileName()
+               || ProjectSaveSwap::isSaveTurnName(relative);
     };
     for (const bool saveAs : {false, true}) {
         SCOPED_TRACE(saveAs ? "Save As, then Decrypt" : "Decrypt");
@@ -5480,6 +5484,88 @@ QString madeFolder(const QTemporaryDir &box, const QString &name)
 }
 
 } // namespace
+
+// The file of the folder's save turn as other processes leave it, each met by Ctrl+S: left by a killed IDE (no lock
+// on it: saved at once), held by a process of this account or of another that does not let go (waited for up to
+// the bound, then nothing is written and the holder is named; once it lets go the next Ctrl+S saves), and something
+// else under its name (a link, a folder: neither followed nor written through; nothing is written, and it is said).
+TEST_F(ProjectFolderRoads, ASaveTurnAnotherProcessHoldsOrLeftIsWaitedForBoundedAndNeverFollowed)
+{
+    const QuorvantisTest::OtherAccount other;
+    if (!other.available())
+        QUORVANTIS_MISSING_PEER(other.problem().toStdString());
+    QuorvantisTest::OtherAccountFolder area(other);
+    const QString folder = area.makeFolder(QStringLiteral("turn")) + QLatin1Char('/');
+    ASSERT_TRUE(copyFolderFiles(m_original, folder));
+    MainWindow window;
+    window.resize(1280, 800);
+    window.show();
+    EXPECT_EQ(openThroughMenu(window, folder), QStringList());
+    ASSERT_TRUE(window.project());
+    SubsManager *fbs = window.project()->plcs.front()->getFBs();
+    const QString turn = folder + QStringLiteral(".QvSaveTurn");
+    int blocks = 0;
+    QString block;
+    qint64 tookMs = 0;
+    // A block added, then Ctrl+S: what it told.
+    const auto savedWithABlock = [&] {
+        block = QStringLiteral("Turn%1").arg(++blocks);
+        EXPECT_TRUE(fbs->newBlock(block, fbs->pathPrefix(), 1, QString()));
+        QElapsedTimer took;
+        took.start();
+        const QStringList told = saveWithCtrlS(window);
+        tookMs = took.elapsed();
+        return told;
+    };
+    const auto written = [&] { return QFileInfo::exists(folder + QStringLiteral("PLC_0/FB/%1.info").arg(block)); };
+    {
+        HeldMark killed(turn);
+        ASSERT_TRUE(killed.held());
+    }
+    EXPECT_EQ(savedWithABlock(), QStringList()) << "a killed IDE's turn";
+    EXPECT_TRUE(written());
+    EXPECT_LT(tookMs, 2500) << "a killed IDE's turn is no one's";
+    const QString waited = QStringLiteral("Another program has been saving the project in %1 for 5 seconds").arg(QDir::toNativeSeparators(QDir::cleanPath(folder)));
+    {
+        HeldMark live(turn);
+        ASSERT_TRUE(live.held());
+        const QStringList told = savedWithABlock();
+        EXPECT_TRUE(told.size() == 1 && told.first().contains(waited) && told.first().contains(QStringLiteral("(process "))) << said(told);
+        EXPECT_FALSE(written()) << "written while another held the turn";
+        EXPECT_GE(tookMs, 5000) << "it waited its turn";
+    }
+    EXPECT_EQ(saveWithCtrlS(window), QStringList()) << "once the holder let go";
+    EXPECT_TRUE(written());
+    {
+        QuorvantisTest::LockHeldByAccount held(other, turn);
+        ASSERT_TRUE(held.held());
+        const QStringList told = savedWithABlock();
+        EXPECT_TRUE(told.size() == 1 && told.first().contains(waited)) << said(told);
+        EXPECT_FALSE(written()) << "written while another account held the turn";
+    }
+    EXPECT_EQ(saveWithCtrlS(window), QStringList()) << "once the other account let go";
+    EXPECT_TRUE(written());
+    const QString outside = box.filePath(QStringLiteral("turn-outside"));
+    ASSERT_TRUE(writeBytes(outside, "kept"));
+    const struct
+    {
+        const char *planted;
+        std::function<bool()> plant;
+    } planted[] = {{"a link", [&] { return QFile::remove(turn) && QFile::link(outside, turn); }},
+                   {"a folder", [&] { return QFile::remove(turn) && QDir().mkdir(turn); }}};
+    for (const auto &p : planted) {
+        ASSERT_TRUE(p.plant()) << p.planted;
+        const QStringList told = savedWithABlock();
+        EXPECT_TRUE(told.size() == 1 && told.first().contains(QStringLiteral("is not the file it should be"))) << p.planted << ": " << said(told);
+        EXPECT_FALSE(written()) << p.planted;
+        EXPECT_EQ(bytesOf(outside), QByteArray("kept")) << p.planted;
+    }
+    ASSERT_TRUE(QDir().rmdir(turn));
+    EXPECT_EQ(saveWithCtrlS(window), QStringList()) << "the folder removed";
+    EXPECT_TRUE(written());
+    EXPECT_TRUE(QFileInfo(turn).isFile() && !QFileInfo(turn).isSymLink());
+    EXPECT_TRUE(window.closeProject(false));
+}
 
 namespace {
 
