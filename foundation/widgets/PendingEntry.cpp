@@ -12,19 +12,34 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QMouseEvent>
 #include <QToolBar>
+#include <QToolButton>
 
 namespace {
 
 const char kApplicationWatch[] = "pendingEntryWatch";
+const char kLeavesEntry[] = "pendingEntryLeft";
 
 bool insideCommandBar(const QWidget *widget)
 {
     for (const QWidget *w = widget; w; w = w->parentWidget()) {
-        if (qobject_cast<const QToolBar *>(w) || qobject_cast<const QMenuBar *>(w) || qobject_cast<const QMenu *>(w))
+        if (qobject_cast<const QMenuBar *>(w))
+            return false;
+        if (qobject_cast<const QToolBar *>(w) || qobject_cast<const QMenu *>(w))
             return true;
     }
     return false;
+}
+
+// The command a press or a key brings: a tool button's action, a menu's entry under the pointer or chosen.
+const QAction *commandOf(QWidget *receiver, QEvent *event)
+{
+    if (auto *menu = qobject_cast<QMenu *>(receiver))
+        return event->type() == QEvent::MouseButtonPress ? menu->actionAt(static_cast<QMouseEvent *>(event)->pos())
+                                                          : menu->activeAction();
+    auto *button = qobject_cast<QToolButton *>(receiver);
+    return button ? button->defaultAction() : nullptr;
 }
 
 // The item view whose cell editor holds the focus widget, and the editor itself.
@@ -93,15 +108,16 @@ bool PendingEntry::bringsCommand(QObject *receiver, QEvent *event)
 {
     switch (event->type()) {
     case QEvent::Shortcut:
-        return true;
+        return !PendingEntry::leavesEntry(qobject_cast<QAction *>(receiver));
     case QEvent::KeyPress:
-        return isMenuKey(receiver, static_cast<QKeyEvent *>(event));
+        return isMenuKey(receiver, static_cast<QKeyEvent *>(event))
+               && !PendingEntry::leavesEntry(commandOf(static_cast<QWidget *>(receiver), event));
     case QEvent::Close:
         return isClosedWindow(receiver);
     case QEvent::MouseButtonPress: {
         auto *pressed = qobject_cast<QWidget *>(receiver);
         QWidget *focus = QApplication::focusWidget();
-        if (!pressed || !focus || pressBelongsToEntry(pressed, focus))
+        if (!pressed || !focus || pressBelongsToEntry(pressed, focus) || PendingEntry::leavesEntry(commandOf(pressed, event)))
             return false;
         // A button that takes the focus when clicked ends the entry by that, as any field does.
         auto *button = qobject_cast<QAbstractButton *>(pressed);
@@ -140,7 +156,20 @@ void PendingEntry::endFocused()
 
 void PendingEntry::endBeforeTrigger(QAction *action)
 {
-    QObject::connect(action, &QAction::triggered, action, [] { endFocused(); }, Qt::DirectConnection);
+    QObject::connect(action, &QAction::triggered, action, [action] {
+        if (!leavesEntry(action))
+            endFocused();
+    }, Qt::DirectConnection);
+}
+
+void PendingEntry::leaveEntryTo(QAction *action)
+{
+    action->setProperty(kLeavesEntry, true);
+}
+
+bool PendingEntry::leavesEntry(const QAction *action)
+{
+    return action && action->property(kLeavesEntry).toBool();
 }
 
 bool PendingEntry::eventFilter(QObject *watched, QEvent *event)

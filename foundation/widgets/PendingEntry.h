@@ -7,8 +7,10 @@ class QEvent;
 
 // An entry a field takes only when it ends (a line edit's editingFinished, a spin box without keyboard
 // tracking, an item view's cell editor) ends before a command reads what the field holds: a shortcut,
-// a press in a tool bar, a menu bar or a menu, a press on a button that takes no focus, a menu's entry
-// chosen by key and a window's close first end the entry that has the focus. The focus stays.
+// a press in a tool bar or a menu, a press on a button that takes no focus, a menu's entry chosen by key
+// and a window's close first end the entry that has the focus. The focus stays. A press on a menu bar
+// only opens a menu: the entry ends when one of its commands is chosen.
+
 class PendingEntry : public QObject
 {
     Q_OBJECT
@@ -24,6 +26,11 @@ public:
     // before the slots connected after this call. For the command actions an application makes, right as it
     // makes them.
     static void endBeforeTrigger(QAction *action);
+    // A command that does not read the fields, a history's Undo or Redo: no road of it (its keys, its tool bar
+    // button, its menu entry, its trigger) ends the entry first, which would write the text as a step of its own
+    // ahead of the one the command takes; the command sets the entry aside itself.
+    static void leaveEntryTo(QAction *action);
+    static bool leavesEntry(const QAction *action);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -1,5 +1,6 @@
 #include "HmiProjectHistory.h"
 
+#include <foundation/widgets/PendingEntry.h>
 #include <tavrel/store/HmiProjectStore.h>
 
 #include <QAction>
@@ -32,6 +33,9 @@ void HmiProjectHistory::bind(QAction *undo, QAction *redo)
     undo->setShortcut(QKeySequence::Undo);
     redo->setIcon(QIcon(QStringLiteral(":/ambrel/images/redo.png")));
     redo->setShortcuts(redoKeys());
+    // A turn sets aside the text a field holds unfinished; ending it first would write it as a step.
+    PendingEntry::leaveEntryTo(undo);
+    PendingEntry::leaveEntryTo(redo);
     connect(undo, &QAction::triggered, this, [this] { take(true); });
     connect(redo, &QAction::triggered, this, [this] { take(false); });
     m_bound.append(qMakePair(QPointer<QAction>(undo), QPointer<QAction>(redo)));

@@ -315,6 +315,8 @@ void MainWindow::buildMenus()
     for (const ActionSpec &spec : actionSpecs) {
         auto *action = new QAction(this);
         PendingEntry::endBeforeTrigger(action);
+        if (qstrcmp(spec.name, "actionUndo") == 0 || qstrcmp(spec.name, "actionRedo") == 0)
+            PendingEntry::leaveEntryTo(action);
         action->setObjectName(QLatin1String(spec.name));
         action->setCheckable(spec.checkable);
         if (*spec.icon)
@@ -1123,14 +1125,23 @@ QAction *MainWindow::frameHistoryAction(QKeySequence::StandardKey key) const
 
 void MainWindow::on_actionUndo_triggered()
 {
-    if (QAction *own = frameHistoryAction(QKeySequence::Undo); own && own->isEnabled())
-        own->trigger();
+    takeFrameHistoryStep(QKeySequence::Undo);
 }
 
 void MainWindow::on_actionRedo_triggered()
 {
-    if (QAction *own = frameHistoryAction(QKeySequence::Redo); own && own->isEnabled())
-        own->trigger();
+    takeFrameHistoryStep(QKeySequence::Redo);
+}
+
+void MainWindow::takeFrameHistoryStep(QKeySequence::StandardKey key)
+{
+    QAction *own = frameHistoryAction(key);
+    if (!own || !own->isEnabled())
+        return;
+    // The Edit menu's entries leave the field's entry to the frame's own action, which may set it aside.
+    if (!PendingEntry::leavesEntry(own))
+        PendingEntry::endFocused();
+    own->trigger();
 }
 
 void MainWindow::on_actionChangle_triggered()

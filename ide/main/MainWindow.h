@@ -231,6 +231,8 @@ private:
     void forwardToFrame(void (Framebase::*operation)());
     // The current frame's own Undo or Redo: the entry of its tool bars that the key triggers; null for none.
     QAction *frameHistoryAction(QKeySequence::StandardKey key) const;
+    // That action taken when it has a step to take.
+    void takeFrameHistoryStep(QKeySequence::StandardKey key);
 
     ProjectSession m_session;
     // Shown while a close asked for during Save As, a move or a PLC's command waits for its end, which the close

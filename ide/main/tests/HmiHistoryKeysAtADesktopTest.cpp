@@ -5,6 +5,7 @@
 #include "Screenshot.h"
 
 #include <EnglishIdeEnvironment.h>
+#include <foundation/widgets/PendingEntry.h>
 #include <hmidesigner/HmiDesigner.h>
 #include <hmidesigner/HmiManagerFrame.h>
 #include <hmidesigner/HmiScreenEditor.h>
@@ -59,6 +60,8 @@ protected:
     EnglishIdeLanguage english;
     void setUpOnDesktop() override
     {
+        // The IDE's own application ends a field's entry before a command, as the program does.
+        PendingEntry::applyToApplication();
         installHmiDesigner();
         mouse = std::make_unique<DesktopMouse>(*OwnDesktop::display());
     }
