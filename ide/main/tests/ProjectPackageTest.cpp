@@ -770,7 +770,7 @@ TEST_F(ProjectPackage, APackageOrAReceivedFolderBringsNoneOfTheIdesWorkingFiles)
         EXPECT_EQ(answerer.texts.filter(QRegularExpression(QStringLiteral("^(Information|Warning|Error)\\|"))), QStringList());
         EXPECT_TRUE(answerer.texts.contains(QStringLiteral(
             "Import Project Package|The package held these working files of the IDE from the folder it was made of, which "
-            "are no part of the project; they were left out:\n.QvProjectId\n.qv-previous-4242-Zz99Yy\n.qv-saving-4242-Ab12Cd")))
+            "are no part of the project; they were left out:\n.QvProjectId\n.QvSaveTurn\n.qv-previous-4242-Zz99Yy\n.qv-saving-4242-Ab12Cd")))
             << answerer.texts.join('\n').toStdString();
         EXPECT_EQ(victims.changed(), std::string());
         EXPECT_EQ(QDir(target).entryList({QStringLiteral(".qv-*")}, QDir::AllEntries | QDir::Hidden), QStringList());
