@@ -23,6 +23,9 @@ struct Binding
     QString var;
     QString quality;
     QString expr;
+
+    // Names neither a prop, a variable, a quality variable nor an expression.
+    bool isEmpty() const { return prop.isEmpty() && var.isEmpty() && quality.isEmpty() && expr.isEmpty(); }
 };
 
 // One row of a state table: the state key and its look.

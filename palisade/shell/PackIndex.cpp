@@ -139,10 +139,8 @@ bool loadPack(PackIndex &pack, const QString &packRoot, const QString &builtinRe
         idsByFolded.insert(folded, entry.screenId);
         ScreenDef screen;
         QString screenError;
-        if (!loadScreenFile(root.filePath(entry.file), &screen, &screenError, &budget))
+        if (!loadScreenFile(root.filePath(entry.file), entry.screenId, &screen, &screenError, &budget))
             return fail(error, screenError);
-        if (screen.screenId != entry.screenId)
-            logWarn(QStringLiteral("screenId mismatch %1 vs %2").arg(entry.screenId, screen.screenId));
         if (screen.minLevel < 1)
             screen.minLevel = entry.minLevel;
         pack.screenEntries.append(entry);

@@ -6,38 +6,8 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QVariantList>
-#include <QVariantMap>
 
 namespace Hmi {
-
-QVariant jsonToVariant(const QJsonValue &value)
-{
-    switch (value.type()) {
-    case QJsonValue::Bool:
-        return value.toBool();
-    case QJsonValue::Double:
-        return value.toDouble();
-    case QJsonValue::String:
-        return value.toString();
-    case QJsonValue::Array: {
-        QVariantList list;
-        const QJsonArray array = value.toArray();
-        for (const QJsonValue &item : array)
-            list.append(jsonToVariant(item));
-        return list;
-    }
-    case QJsonValue::Object: {
-        QVariantMap map;
-        const QJsonObject object = value.toObject();
-        for (auto it = object.begin(); it != object.end(); ++it)
-            map.insert(it.key(), jsonToVariant(it.value()));
-        return map;
-    }
-    default:
-        return QVariant();
-    }
-}
 
 bool PackJsonBudget::take(int values)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <hmi-schema/HmiPackBounds.h>
+#include <hmi-schema/HmiPackScreens.h>
 
 #include <QJsonObject>
 #include <QJsonValue>
@@ -8,9 +9,6 @@
 #include <QVariant>
 
 namespace Hmi {
-
-// Numbers become doubles, arrays and objects lists and maps, null invalid.
-QVariant jsonToVariant(const QJsonValue &value);
 
 // What the JSON files read for one pack may parse to together: each file's
 // values are taken from it before the file is parsed.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <hmi-schema/HmiPackBounds.h>
+#include <hmi-schema/HmiPackScreens.h>
 #include <hmi-schema/script/ScriptRecords.h>
 
 #include <QJsonObject>
@@ -11,34 +12,17 @@ namespace Hmi {
 
 class PackJsonBudget;
 
-struct ScreenScript
+// One screen of a pack as the runtime keeps it: the elements it draws; read-only after the load.
+struct ScreenDef : ScreenHeader
 {
-    QString id;
-    QString event;
-    QString source;
-    QString scriptId;
-};
-
-// One screen of a pack as the runtime keeps it; read-only after the load.
-struct ScreenDef
-{
-    int schemaVersion = 1;
-    QString screenId;
-    QString name;
-    QString kind = QStringLiteral("page");
-    QString templateScreenId;
-    QString themeId = QStringLiteral("default");
-    int width = 800;
-    int height = 480;
-    int minLevel = 0;
-    QString background = QStringLiteral("surface");
     QVector<Element> elements;
     QVector<ScreenScript> scripts;
 };
 
-// On failure the target is left as it was.
-bool loadScreenFile(const QString &path, ScreenDef *screen, QString *error = nullptr, PackJsonBudget *budget = nullptr);
+// On failure the target is left as it was. The file of a screen the index lists as listedId is read as that
+// screen whatever id it names itself.
+bool loadScreenFile(const QString &path, const QString &listedId, ScreenDef *screen, QString *error = nullptr,
+                    PackJsonBudget *budget = nullptr);
 bool parseScreen(const QJsonObject &object, ScreenDef *screen, QString *error = nullptr);
-Action parseAction(const QJsonObject &object);
 
 } // namespace Hmi

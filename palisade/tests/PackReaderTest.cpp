@@ -280,14 +280,18 @@ TEST(PackReaders, ScreenFileTable)
     EXPECT_EQ(first.props.value(QStringLiteral("o")).type(), QVariant::Map);
     EXPECT_FALSE(first.props.value(QStringLiteral("z")).isValid());
     const Hmi::Element &last = s.elements.at(1);
-    ASSERT_EQ(last.bindings.size(), 1);
+    // A binding naming a variable but no prop binds the value, as in the designer.
+    ASSERT_EQ(last.bindings.size(), 2);
     EXPECT_EQ(last.bindings.at(0).expr, QStringLiteral("1+1"));
+    EXPECT_EQ(last.bindings.at(1).prop, QStringLiteral("value"));
+    EXPECT_EQ(last.bindings.at(1).var, QStringLiteral("A"));
     ASSERT_EQ(last.actions.size(), 4);
     EXPECT_EQ(last.actions.at(0).event, QStringLiteral("click"));
     EXPECT_EQ(last.actions.at(1).value, QVariant(5.0));
     EXPECT_FALSE(last.actions.at(2).value.isValid());
     EXPECT_EQ(last.actions.at(3).value.toList(), (QVariantList{1.0}));
-    EXPECT_EQ(s.scripts.size(), 1);
+    // A script that names no event, source or library script is none.
+    EXPECT_TRUE(s.scripts.isEmpty());
 
     Hmi::ScreenDef untouched = s;
     QString error;
@@ -296,7 +300,7 @@ TEST(PackReaders, ScreenFileTable)
     EXPECT_EQ(untouched.elements.size(), 2);
     LogSandbox box;
     writeText(box.path(QStringLiteral("arr.json")), "[]");
-    EXPECT_FALSE(Hmi::loadScreenFile(box.path(QStringLiteral("arr.json")), &untouched, &error));
+    EXPECT_FALSE(Hmi::loadScreenFile(box.path(QStringLiteral("arr.json")), QStringLiteral("main"), &untouched, &error));
     EXPECT_EQ(error, QStringLiteral("invalid screen JSON %1").arg(box.path(QStringLiteral("arr.json"))));
 }
 
@@ -466,6 +470,44 @@ TEST(PackReaders, AlarmsTrendsAndUsersHoldWhatTheDesignerShowsOfThem)
     QString why;
     EXPECT_TRUE(session.login(Hmi::Session::Local, QStringLiteral("lead"), QStringLiteral("4711"), &why))
         << why.toStdString();
+}
+
+// The runtime draws what the designer shows of the same screen file: the screen the index lists whatever id its
+// file names, an older file's keys beside the members and its forms of bindings and pens, the defaults of what a
+// file leaves out.
+TEST(PackReaders, ScreensHoldWhatTheDesignerShowsOfThem)
+{
+    LogSandbox box;
+    const QString root = box.path(QStringLiteral("pack"));
+    writePack(root, {QStringLiteral("Main")}, {QStringLiteral(R"(screens/Main.json={"screenId":"main-1","elements":[
+        {"id":"lamp","type":"Lamp","comment":"older","color":"red","bindings":{"value":"Run"}},
+        {"id":"trend","type":"Trend","props":{"pens":[{"tag":"T1","color":"red"},"T2"]}},
+        {"id":"go","type":"Button","bindings":[{"varName":"A","qualityVar":"Q"}],"actions":[{"cmd":"toggle","var":"A"}]}],
+        "scripts":[{"event":"onOpen","source":"hmi.prev();"},{"id":"none"}]})")});
+    Hmi::PackIndex pack;
+    QString error;
+    ASSERT_TRUE(Hmi::loadPack(pack, root, builtinRes(), &error)) << error.toStdString();
+    EXPECT_TRUE(box.loggedAt(QStringLiteral("warn"), QStringLiteral("screenId mismatch Main vs main-1")));
+    const Hmi::ScreenDef main = pack.screens.value(QStringLiteral("Main"));
+    EXPECT_EQ(main.screenId, QStringLiteral("Main"));
+    ASSERT_EQ(main.elements.size(), 3);
+    const Hmi::Element &lamp = main.elements.at(0);
+    EXPECT_EQ(lamp.props.value(QStringLiteral("color")).toString(), QStringLiteral("red"));
+    ASSERT_EQ(lamp.bindings.size(), 1);
+    EXPECT_EQ(lamp.bindings.at(0).prop, QStringLiteral("value"));
+    EXPECT_EQ(lamp.bindings.at(0).var, QStringLiteral("Run"));
+    EXPECT_EQ(lamp.w, 40);
+    EXPECT_EQ(lamp.z, 0);
+    EXPECT_EQ(main.elements.at(1).props.value(QStringLiteral("pens")).toString(), QStringLiteral("T1=red,T2"));
+    const Hmi::Element &go = main.elements.at(2);
+    ASSERT_EQ(go.bindings.size(), 1);
+    EXPECT_EQ(go.bindings.at(0).prop, QStringLiteral("value"));
+    EXPECT_EQ(go.bindings.at(0).var, QStringLiteral("A"));
+    EXPECT_EQ(go.bindings.at(0).quality, QStringLiteral("Q"));
+    ASSERT_EQ(go.actions.size(), 1);
+    EXPECT_EQ(go.actions.at(0).event, QStringLiteral("click"));
+    ASSERT_EQ(main.scripts.size(), 1);
+    EXPECT_EQ(main.scripts.at(0).id, QStringLiteral("onOpen"));
 }
 
 // A write from outside is stored as it came or refused with its reason; the operator's coercion of

@@ -8,6 +8,7 @@
 #include <tavrel/TavrelModelExport.h>
 #include <hmi-schema/HmiPackLists.h>
 #include <hmi-schema/HmiPackRecords.h>
+#include <hmi-schema/HmiPackScreens.h>
 #include <hmi-schema/HmiSchema.h>
 
 #include <QHash>
@@ -27,53 +28,17 @@ struct TagDef;
 
 // ---------------------------------------------------------------- screens
 
-struct TAVREL_MODEL_EXPORT HmiBinding
+using HmiBinding = Hmi::Binding;
+using HmiAction = Hmi::ActionRecord;
+
+struct TAVREL_MODEL_EXPORT HmiScript : Hmi::ScreenScript
 {
-    QString prop;
-    QString var;
-    QString quality;
-    QString expr;
-
-    bool isEmpty() const;
-};
-
-struct TAVREL_MODEL_EXPORT HmiAction
-{
-    QString event;
-    QString cmd;
-    QString var;
-    QJsonValue value; // null unless set; a missing key reads as undefined
-    QString screenId;
-    QString scriptId;
-};
-
-struct TAVREL_MODEL_EXPORT HmiScript
-{
-    QString id;
-    QString event;
-    QString source;
-    QString scriptId;
-
     static HmiScript fromJson(const QJsonObject &object);
     QJsonObject toJson() const;
 };
 
-struct TAVREL_MODEL_EXPORT HmiElement
+struct TAVREL_MODEL_EXPORT HmiElement : Hmi::ElementRecord
 {
-    QString id;
-    QString type;
-    QString description;
-    int x = 0;
-    int y = 0;
-    int w = 80;
-    int h = 40;
-    int z = 1;
-    QString groupId;
-    QJsonObject props;
-    QJsonObject params;
-    QVector<HmiBinding> bindings;
-    QVector<HmiAction> actions;
-
     static HmiElement fromJson(const QJsonObject &object);
     QJsonObject toJson() const;
 
@@ -89,19 +54,8 @@ struct TAVREL_MODEL_EXPORT HmiElement
     QString propString(const QString &key, const QString &fallback = QString()) const;
 };
 
-struct TAVREL_MODEL_EXPORT HmiDocument
+struct TAVREL_MODEL_EXPORT HmiDocument : Hmi::ScreenHeader
 {
-    int schemaVersion = 1;
-    QString screenId;
-    QString name;
-    QString description;
-    QString kind = QStringLiteral("page");
-    QString templateScreenId;
-    QString themeId = QStringLiteral("default");
-    int width = 800;
-    int height = 480;
-    int minLevel = 0;
-    QString background = QStringLiteral("surface");
     QVector<HmiElement> elements;
     QVector<HmiScript> scripts;
 
@@ -136,8 +90,6 @@ struct TAVREL_MODEL_EXPORT HmiDocument
     void setScriptSource(const QString &event, const QString &source);
 };
 
-TAVREL_MODEL_EXPORT bool operator==(const HmiBinding &a, const HmiBinding &b);
-TAVREL_MODEL_EXPORT bool operator==(const HmiAction &a, const HmiAction &b);
 // Whether two elements hold the same but for their place (x and y): compared member by member, which for
 // copies of one element costs next to nothing, as they share their texts and objects.
 TAVREL_MODEL_EXPORT bool hmiSameButPlace(const HmiElement &a, const HmiElement &b);
@@ -199,9 +151,7 @@ TAVREL_MODEL_EXPORT int snap(int value, int grid);
 TAVREL_MODEL_EXPORT void hmiMergeJsonObject(QJsonObject *target, const QJsonObject &patch);
 TAVREL_MODEL_EXPORT void hmiCollectScriptTagRefs(const QString &script, QStringList *names);
 
-TAVREL_MODEL_EXPORT HmiAction hmiActionFromJson(const QJsonObject &object);
 TAVREL_MODEL_EXPORT QJsonObject hmiActionToJson(const HmiAction &action);
-TAVREL_MODEL_EXPORT HmiBinding hmiBindingFromJson(const QJsonObject &object);
 TAVREL_MODEL_EXPORT QJsonObject hmiBindingToJson(const HmiBinding &binding);
 
 // The members of an element as its JSON form holds them, in one place for the writer and for what weighs the
@@ -238,12 +188,8 @@ void hmiVisitElementMembers(const HmiElement &element, Visitor &visit)
         visit.json(QLatin1String("actions"), array);
     }
 }
-TAVREL_MODEL_EXPORT void hmiAppendBindingFromJson(const QJsonObject &object, QVector<HmiBinding> *out);
-TAVREL_MODEL_EXPORT void hmiBindingsFromJson(const QJsonValue &value, QVector<HmiBinding> *out);
-TAVREL_MODEL_EXPORT bool hmiIsReservedElementKey(const QString &key);
-TAVREL_MODEL_EXPORT void hmiLiftElementKeysToProps(QJsonObject *props, const QJsonObject &element, bool overwrite);
-TAVREL_MODEL_EXPORT QJsonValue hmiNormalizePropValue(const QString &key, const QJsonValue &value);
-TAVREL_MODEL_EXPORT void hmiNormalizePensProp(QJsonObject *props);
+// The keys of a patch beside the element's members, set as props (a null key removes its prop).
+TAVREL_MODEL_EXPORT void hmiLiftElementKeysToProps(QJsonObject *props, const QJsonObject &element);
 
 // ---------------------------------------------------------------- index and navigation
 

@@ -7,33 +7,6 @@
 
 using namespace HmiModelJson;
 
-namespace {
-
-const QLatin1String kPens("pens");
-
-} // namespace
-
-bool HmiBinding::isEmpty() const
-{
-    return prop.isEmpty() && var.isEmpty() && quality.isEmpty() && expr.isEmpty();
-}
-
-HmiBinding hmiBindingFromJson(const QJsonObject &object)
-{
-    HmiBinding b;
-    b.prop = keyText(object, "prop");
-    b.var = keyText(object, "var");
-    if (b.var.isEmpty())
-        b.var = keyText(object, "varName");
-    b.quality = keyText(object, "quality");
-    if (b.quality.isEmpty())
-        b.quality = keyText(object, "qualityVar");
-    b.expr = keyText(object, "expr");
-    if (b.prop.isEmpty() && !b.var.isEmpty())
-        b.prop = QStringLiteral("value");
-    return b;
-}
-
 QJsonObject hmiBindingToJson(const HmiBinding &binding)
 {
     QJsonObject o;
@@ -44,68 +17,6 @@ QJsonObject hmiBindingToJson(const HmiBinding &binding)
     if (!binding.expr.isEmpty())
         o.insert(QLatin1String("expr"), binding.expr);
     return o;
-}
-
-void hmiAppendBindingFromJson(const QJsonObject &object, QVector<HmiBinding> *out)
-{
-    if (!out)
-        return;
-    const HmiBinding b = hmiBindingFromJson(object);
-    if (!b.isEmpty())
-        out->append(b);
-}
-
-void hmiBindingsFromJson(const QJsonValue &value, QVector<HmiBinding> *out)
-{
-    if (!out)
-        return;
-    if (value.isArray()) {
-        const QJsonArray array = value.toArray();
-        for (const QJsonValue &entry : array)
-            hmiAppendBindingFromJson(entry.toObject(), out);
-        return;
-    }
-    if (!value.isObject())
-        return;
-    const QJsonObject object = value.toObject();
-    if (object.contains(QLatin1String("prop")) || object.contains(QLatin1String("var"))
-        || object.contains(QLatin1String("varName"))) {
-        hmiAppendBindingFromJson(object, out);
-        return;
-    }
-    // A map from prop name to variable.
-    for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
-        const QJsonValue v = it.value();
-        QString var;
-        if (v.isObject()) {
-            hmiAppendBindingFromJson(v.toObject(), out);
-            continue;
-        } else if (v.isString()) {
-            var = v.toString();
-        } else if (v.isDouble()) {
-            var = shortNumberText(v.toDouble());
-        } else if (v.isBool()) {
-            var = v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-        } else {
-            continue;
-        }
-        QJsonObject binding;
-        binding.insert(QLatin1String("prop"), it.key());
-        binding.insert(QLatin1String("var"), var);
-        hmiAppendBindingFromJson(binding, out);
-    }
-}
-
-HmiAction hmiActionFromJson(const QJsonObject &object)
-{
-    HmiAction a;
-    a.event = keyText(object, "event");
-    a.cmd = keyText(object, "cmd");
-    a.var = keyText(object, "var");
-    a.value = object.value(QLatin1String("value"));
-    a.screenId = keyText(object, "screenId");
-    a.scriptId = keyText(object, "scriptId");
-    return a;
 }
 
 QJsonObject hmiActionToJson(const HmiAction &action)
@@ -125,71 +36,23 @@ QJsonObject hmiActionToJson(const HmiAction &action)
     return o;
 }
 
-bool hmiIsReservedElementKey(const QString &key)
-{
-    static const QSet<QString> reserved = {
-        QStringLiteral("id"), QStringLiteral("type"), QStringLiteral("description"),
-        QStringLiteral("comment"), QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("w"),
-        QStringLiteral("h"), QStringLiteral("z"), QStringLiteral("groupId"), QStringLiteral("props"),
-        QStringLiteral("params"), QStringLiteral("bindings"), QStringLiteral("actions")};
-    return reserved.contains(key);
-}
-
-QJsonValue hmiNormalizePropValue(const QString &key, const QJsonValue &value)
-{
-    if (key != kPens || !value.isArray())
-        return value;
-    QStringList items;
-    const QJsonArray array = value.toArray();
-    for (const QJsonValue &item : array) {
-        if (item.isString()) {
-            const QString text = item.toString().trimmed();
-            if (!text.isEmpty())
-                items.append(text);
-        } else if (item.isObject()) {
-            const QJsonObject pen = item.toObject();
-            QString var = keyText(pen, "var").trimmed();
-            if (var.isEmpty())
-                var = keyText(pen, "tag").trimmed();
-            if (var.isEmpty())
-                continue;
-            const QString color = keyText(pen, "color").trimmed();
-            items.append(color.isEmpty() ? var : var + QLatin1Char('=') + color);
-        }
-    }
-    return QJsonValue(items.join(QLatin1Char(',')));
-}
-
-void hmiNormalizePensProp(QJsonObject *props)
-{
-    if (!props || !props->contains(kPens))
-        return;
-    props->insert(kPens, hmiNormalizePropValue(kPens, props->value(kPens)));
-}
-
-void hmiLiftElementKeysToProps(QJsonObject *props, const QJsonObject &element, bool overwrite)
+void hmiLiftElementKeysToProps(QJsonObject *props, const QJsonObject &element)
 {
     if (!props)
         return;
     for (auto it = element.constBegin(); it != element.constEnd(); ++it) {
-        if (hmiIsReservedElementKey(it.key()))
+        if (Hmi::isElementMemberKey(it.key()))
             continue;
-        if (it.value().isNull()) {
+        if (it.value().isNull())
             props->remove(it.key());
-        } else if (overwrite || !props->contains(it.key())) {
-            props->insert(it.key(), hmiNormalizePropValue(it.key(), it.value()));
-        }
+        else
+            props->insert(it.key(), Hmi::normalizedPropValue(it.key(), it.value()));
     }
 }
 
 HmiScript HmiScript::fromJson(const QJsonObject &object)
 {
-    HmiScript s;
-    s.event = keyText(object, "event");
-    s.id = keyText(object, "id", s.event);
-    s.source = keyText(object, "source");
-    s.scriptId = keyText(object, "scriptId");
-    return s;
+    return {Hmi::readScreenScript(object)};
 }
 
 QJsonObject HmiScript::toJson() const
@@ -206,27 +69,7 @@ QJsonObject HmiScript::toJson() const
 
 HmiElement HmiElement::fromJson(const QJsonObject &object)
 {
-    HmiElement e;
-    e.id = keyText(object, "id");
-    e.type = keyText(object, "type");
-    e.description = keyText(object, "description");
-    if (e.description.isEmpty())
-        e.description = keyText(object, "comment");
-    e.x = keyInt(object, "x", 0);
-    e.y = keyInt(object, "y", 0);
-    e.w = keyInt(object, "w", 80);
-    e.h = keyInt(object, "h", 40);
-    e.z = keyInt(object, "z", 1);
-    e.groupId = keyText(object, "groupId");
-    e.props = keyObject(object, "props");
-    hmiNormalizePensProp(&e.props);
-    hmiLiftElementKeysToProps(&e.props, object, false);
-    e.params = keyObject(object, "params");
-    hmiBindingsFromJson(object.value(QLatin1String("bindings")), &e.bindings);
-    const QJsonArray actions = keyArray(object, "actions");
-    for (const QJsonValue &entry : actions)
-        e.actions.append(hmiActionFromJson(entry.toObject()));
-    return e;
+    return {Hmi::readElementRecord(object)};
 }
 
 QJsonObject HmiElement::toJson() const
@@ -240,17 +83,6 @@ QJsonObject HmiElement::toJson() const
     } writer;
     hmiVisitElementMembers(*this, writer);
     return writer.object;
-}
-
-bool operator==(const HmiBinding &a, const HmiBinding &b)
-{
-    return a.prop == b.prop && a.var == b.var && a.quality == b.quality && a.expr == b.expr;
-}
-
-bool operator==(const HmiAction &a, const HmiAction &b)
-{
-    return a.event == b.event && a.cmd == b.cmd && a.var == b.var && a.value == b.value && a.screenId == b.screenId
-           && a.scriptId == b.scriptId;
 }
 
 bool hmiSameButPlace(const HmiElement &a, const HmiElement &b)
@@ -305,28 +137,13 @@ QString HmiElement::propString(const QString &key, const QString &fallback) cons
 HmiDocument HmiDocument::fromJson(const QJsonObject &object)
 {
     HmiDocument d;
-    d.schemaVersion = keyInt(object, "schemaVersion", 1);
-    d.screenId = keyText(object, "screenId");
-    d.name = keyText(object, "name", d.screenId);
-    d.description = keyText(object, "description");
-    d.kind = keyText(object, "kind", QStringLiteral("page"));
-    d.templateScreenId = keyText(object, "templateScreenId");
-    d.themeId = keyText(object, "themeId", QStringLiteral("default"));
-    d.width = keyInt(object, "width", 800);
-    d.height = keyInt(object, "height", 480);
-    d.minLevel = qBound(0, keyInt(object, "minLevel", 0), 9);
-    d.background = keyText(object, "background");
-    if (d.background.trimmed().isEmpty())
-        d.background = QStringLiteral("surface");
+    static_cast<Hmi::ScreenHeader &>(d) = Hmi::readScreenHeader(object);
     const QJsonArray elements = keyArray(object, "elements");
+    d.elements.reserve(elements.size());
     for (const QJsonValue &entry : elements)
         d.elements.append(HmiElement::fromJson(entry.toObject()));
-    const QJsonArray scripts = keyArray(object, "scripts");
-    for (const QJsonValue &entry : scripts) {
-        const HmiScript s = HmiScript::fromJson(entry.toObject());
-        if (!s.event.isEmpty() || !s.source.isEmpty() || !s.scriptId.isEmpty())
-            d.scripts.append(s);
-    }
+    for (const Hmi::ScreenScript &script : Hmi::readScreenScripts(object))
+        d.scripts.append({script});
     return d;
 }
 

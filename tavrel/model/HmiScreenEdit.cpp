@@ -97,22 +97,20 @@ HmiElement HmiElement::mergePatch(const HmiElement &base, const QJsonObject &pat
     const QJsonValue props = patch.value(QLatin1String("props"));
     if (props.isObject()) {
         QJsonObject p = props.toObject();
-        hmiNormalizePensProp(&p);
+        Hmi::normalizePensProp(&p);
         hmiMergeJsonObject(&e.props, p);
     }
-    hmiLiftElementKeysToProps(&e.props, patch, true);
+    hmiLiftElementKeysToProps(&e.props, patch);
     const QJsonValue params = patch.value(QLatin1String("params"));
     if (params.isObject())
         hmiMergeJsonObject(&e.params, params.toObject());
-    if (patch.contains(QLatin1String("bindings"))) {
-        e.bindings.clear();
-        hmiBindingsFromJson(patch.value(QLatin1String("bindings")), &e.bindings);
-    }
+    if (patch.contains(QLatin1String("bindings")))
+        e.bindings = Hmi::readBindingRecords(patch.value(QLatin1String("bindings")));
     if (patch.contains(QLatin1String("actions"))) {
         e.actions.clear();
         const QJsonArray actions = patch.value(QLatin1String("actions")).toArray();
         for (const QJsonValue &entry : actions)
-            e.actions.append(hmiActionFromJson(entry.toObject()));
+            e.actions.append(Hmi::readActionRecord(entry.toObject()));
     }
     return e;
 }

@@ -333,11 +333,11 @@ QVector<HmiFinding> HmiProjectStore::screenScriptFindings(const QString &key) co
                                         : element.propString(QStringLiteral("faceplateId"));
         if (faceplateId.isEmpty() || !m.documents.contains(faceplateId))
             continue;
-        const QVariantMap params = element.params.toVariantMap();
+        const QVariantMap params = Hmi::jsonToVariant(element.params).toMap();
         for (const HmiElement &inner : m.documents[faceplateId].elements) {
             auto ctx = scriptAnalyzeContext(QStringLiteral("click"), screen, element.id, QString());
             ctx.instancePath = QStringLiteral("fp/") + element.id + QLatin1Char('/') + inner.id;
-            Hmi::Element expanded = hmiToScriptElement(inner);
+            Hmi::Element expanded = Hmi::scriptElement(inner);
             QVector<Hmi::ScriptDiag> diags;
             Hmi::expandFaceplateElement(&expanded, params, ctx, &diags);
             lines += diagFindings(diags);

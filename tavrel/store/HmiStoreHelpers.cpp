@@ -51,20 +51,6 @@ quint64 cellKey(qint64 x, qint64 y)
 
 } // namespace
 
-Hmi::Element hmiToScriptElement(const HmiElement &element)
-{
-    Hmi::Element out;
-    out.id = element.id;
-    out.type = element.type;
-    out.props = element.props.toVariantMap();
-    out.params = element.params.toVariantMap();
-    for (const HmiBinding &b : element.bindings)
-        out.bindings.append({b.prop, b.var, b.quality, b.expr});
-    for (const HmiAction &a : element.actions)
-        out.actions.append({a.event, a.cmd, a.var, a.value.toVariant(), a.screenId, a.scriptId});
-    return out;
-}
-
 bool hmiIsTextLikeType(const QString &type)
 {
     for (const char *t : {"Label", "EnumText", "Clock", "MovingText", "Line", "Arrow", "Polyline", "Pipe"}) {

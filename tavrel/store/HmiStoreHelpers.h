@@ -12,8 +12,6 @@
 
 // Facts the checks compute from a project rather than read from one record.
 
-TAVREL_MODEL_EXPORT Hmi::Element hmiToScriptElement(const HmiElement &element);
-
 // 0 transparent, 1 a solid colour (in out), 2 unknown (it changes at run time
 // or is a picture).
 TAVREL_MODEL_EXPORT int hmiElementOwnBackground(const HmiElement &element, const HmiTheme &theme, QColor *out);

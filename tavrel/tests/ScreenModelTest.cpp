@@ -91,14 +91,14 @@ TEST(ScreenModel, ElementReadingRulesAndWrittenForm)
         {"prop inside props wins over top level",
          R"({"id":"b1","type":"button","text":"Go","props":{"text":"Stop"}})",
          [](const HmiElement &e) { EXPECT_EQ(e.propString("text"), "Stop"); },
-         R"({"h":40,"id":"b1","props":{"text":"Stop"},"type":"button","w":80,"x":0,"y":0,"z":1})"},
+         R"({"h":40,"id":"b1","props":{"text":"Stop"},"type":"button","w":40,"x":0,"y":0,"z":0})"},
         {"top-level null removes the prop", R"({"id":"b1","text":null,"props":{"text":"Stop"}})",
          [](const HmiElement &e) { EXPECT_FALSE(e.props.contains("text")); }, nullptr},
         {"top-level key lifted into props", R"({"id":"b1","text":"Go"})", nullptr,
-         R"({"h":40,"id":"b1","props":{"text":"Go"},"type":"","w":80,"x":0,"y":0,"z":1})"},
+         R"({"h":40,"id":"b1","props":{"text":"Go"},"type":"","w":40,"x":0,"y":0,"z":0})"},
         {"comment is the description", R"({"id":"e","comment":"c"})",
          [](const HmiElement &e) { EXPECT_EQ(e.description, "c"); },
-         R"({"description":"c","h":40,"id":"e","type":"","w":80,"x":0,"y":0,"z":1})"},
+         R"({"description":"c","h":40,"id":"e","type":"","w":40,"x":0,"y":0,"z":0})"},
         {"pens array becomes text",
          R"({"props":{"pens":[" T1 ",{"tag":"T2","color":"red"},{"color":"blue"},5]}})",
          [](const HmiElement &e) { EXPECT_EQ(e.props.value("pens").toString(), "T1,T2=red"); }, nullptr},
@@ -113,13 +113,16 @@ TEST(ScreenModel, ElementReadingRulesAndWrittenForm)
          [](const HmiElement &e) { EXPECT_TRUE(e.bindings.isEmpty()); }, nullptr},
         {"older binding keys", R"({"id":"e","bindings":[{"varName":"A","qualityVar":"Q"}]})",
          [](const HmiElement &e) { EXPECT_EQ(bindingTexts(e), QStringList{"value/A/Q"}); },
-         R"({"bindings":[{"prop":"value","quality":"Q","var":"A"}],"h":40,"id":"e","type":"","w":80,"x":0,"y":0,"z":1})"},
+         R"({"bindings":[{"prop":"value","quality":"Q","var":"A"}],"h":40,"id":"e","type":"","w":40,"x":0,"y":0,"z":0})"},
+        {"an action without an event runs at a click, as on the panel",
+         R"({"id":"e","actions":[{"cmd":"toggle","var":"A"}]})", nullptr,
+         R"({"actions":[{"cmd":"toggle","event":"click","var":"A"}],"h":40,"id":"e","type":"","w":40,"x":0,"y":0,"z":0})"},
         {"library script action drops the inline value",
          R"({"id":"e","actions":[{"event":"click","cmd":"script","scriptId":"s1","value":"hmi.write('Tag', 1);"},)"
          R"({"event":"click","cmd":"script","value":"hmi.write('Tag', 1);"}]})",
          nullptr,
          R"({"actions":[{"cmd":"script","event":"click","scriptId":"s1"},)"
-         R"({"cmd":"script","event":"click","value":"hmi.write('Tag', 1);"}],"h":40,"id":"e","type":"","w":80,"x":0,"y":0,"z":1})"},
+         R"({"cmd":"script","event":"click","value":"hmi.write('Tag', 1);"}],"h":40,"id":"e","type":"","w":40,"x":0,"y":0,"z":0})"},
     };
     for (const ElementCase &c : cases) {
         SCOPED_TRACE(c.name);

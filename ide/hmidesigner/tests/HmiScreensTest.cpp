@@ -218,6 +218,67 @@ TEST_F(HmiScreensTest, AProjectOpenedAndSavedUntouchedWritesTheBytesItWasReadFro
     }
 }
 
+// A screen file of an older form, as it lies on disk, opened by the designer: it shows what the panel draws of it
+// (the defaults of what the file leaves out, the older keys beside the members as props, the older forms of
+// bindings and pens, an action's event), and the file it writes after a rename reads back as what it showed.
+TEST_F(HmiScreensTest, AnOlderScreenFileShowsWhatThePanelDrawsAndIsWrittenSo)
+{
+    QTemporaryDir folder;
+    newProjectIn(folder.path());
+    addScreen("Main");
+    ASSERT_TRUE(project->saveProject());
+    const QString file = folder.path() + QStringLiteral("/PLC_1/HMI/screens/Main.json");
+    QFile older(file);
+    ASSERT_TRUE(older.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    older.write(R"({"schemaVersion":1,"screenId":"Main","elements":[
+        {"id":"lamp","type":"Lamp","comment":"older","color":"red","bindings":{"value":"Run"}},
+        {"id":"trend","type":"Trend","props":{"pens":[{"tag":"T1","color":"red"},"T2"]}},
+        {"id":"go","type":"Button","bindings":[{"varName":"A","qualityVar":"Q"}],"actions":[{"cmd":"toggle","var":"A"}]}],
+        "scripts":[{"event":"onOpen","source":"hmi.prev();"},{"id":"none"}]})");
+    older.close();
+
+    project = std::make_unique<ProjectMag>(static_cast<QWidget *>(nullptr));
+    ASSERT_TRUE(project->openProject(folder.path()));
+    plc = project->findPlc(QStringLiteral("PLC_1"));
+    HmiManagerFrame *f = frame();
+    ASSERT_NE(f, nullptr);
+    const auto expectWhatThePanelDraws = [](const HmiDocument &shown) {
+        ASSERT_EQ(shown.elements.size(), 3);
+        const HmiElement &lamp = shown.elements.at(0);
+        EXPECT_EQ(lamp.w, 40);
+        EXPECT_EQ(lamp.h, 40);
+        EXPECT_EQ(lamp.z, 0);
+        EXPECT_EQ(lamp.description, QStringLiteral("older"));
+        EXPECT_EQ(lamp.propString(QStringLiteral("color")), QStringLiteral("red"));
+        EXPECT_EQ(lamp.bindings, (QVector<HmiBinding>{{"value", "Run", "", ""}}));
+        EXPECT_EQ(shown.elements.at(1).propString(QStringLiteral("pens")), QStringLiteral("T1=red,T2"));
+        const HmiElement &go = shown.elements.at(2);
+        EXPECT_EQ(go.bindings, (QVector<HmiBinding>{{"value", "A", "Q", ""}}));
+        ASSERT_EQ(go.actions.size(), 1);
+        EXPECT_EQ(go.actions.at(0).event, QStringLiteral("click"));
+        ASSERT_EQ(shown.scripts.size(), 1);
+        EXPECT_EQ(shown.scripts.at(0).id, QStringLiteral("onOpen"));
+    };
+    ASSERT_TRUE(f->openEditors().contains(QStringLiteral("Main")));
+    expectWhatThePanelDraws(f->openEditors().value(QStringLiteral("Main"))->currentDocument());
+    EXPECT_FALSE(f->store.canUndo());
+
+    QString error;
+    ASSERT_TRUE(f->renameScreen(QStringLiteral("Main"), QStringLiteral("Pump"), &error)) << error.toStdString();
+    ASSERT_TRUE(project->saveProject());
+    QFile written(folder.path() + QStringLiteral("/PLC_1/HMI/screens/Pump.json"));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QJsonObject writtenScreen = QJsonDocument::fromJson(written.readAll()).object();
+    const QJsonObject lamp = writtenScreen.value(QStringLiteral("elements")).toArray().at(0).toObject();
+    EXPECT_EQ(lamp.value(QStringLiteral("w")), QJsonValue(40));
+    EXPECT_EQ(lamp.value(QStringLiteral("z")), QJsonValue(0));
+    EXPECT_EQ(lamp.value(QStringLiteral("props")).toObject().value(QStringLiteral("color")), QJsonValue("red"));
+    HmiDocument readBack = HmiDocument::fromJson(writtenScreen);
+    expectWhatThePanelDraws(readBack);
+    readBack.screenId = QStringLiteral("Pump");
+    EXPECT_EQ(readBack.toJson(), f->openEditors().value(QStringLiteral("Pump"))->currentDocument().toJson());
+}
+
 // Screens whose editors show another place after a road or a turn (a kind changed, a template made, deleted and
 // brought back by an Undo), each then taken away: the PLC knows exactly the editors the designer shows, whatever place each shows, and
 // the project closes.
