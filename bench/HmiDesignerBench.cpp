@@ -280,21 +280,9 @@ void checkingProjectBindings(benchmark::State &state)
 }
 BENCHMARK(checkingProjectBindings)->Unit(benchmark::kMillisecond);
 
-void loadingTwoHundredScreens(benchmark::State &state)
+// The designer's project saved, then opened in a fresh designer at each iteration.
+void measureOpeningTheSavedProject(benchmark::State &state, Designer &designer)
 {
-    Designer designer;
-    for (int s = 0; s < 200; ++s) {
-        HmiDocument document = HmiDocument::makeEmpty(QStringLiteral("S%1").arg(s), 800, 480);
-        for (int e = 0; e < 20; ++e) {
-            HmiElement element;
-            element.id = QStringLiteral("e%1").arg(e);
-            element.type = e % 2 ? QStringLiteral("Button") : QStringLiteral("Numeric");
-            element.x = 10 + 30 * e;
-            element.y = 10 + 10 * e;
-            document.elements.append(element);
-        }
-        designer.frame->createScreenEditor(document.screenId, document, true);
-    }
     const QString folder = designer.box.filePath(QStringLiteral("saved"));
     QString error;
     if (!designer.frame->saveProject(folder, &error, true)) {
@@ -316,8 +304,35 @@ void loadingTwoHundredScreens(benchmark::State &state)
     }
     state.counters["addedKiB"] = double(addedKb);
 }
+
+void loadingTwoHundredScreens(benchmark::State &state)
+{
+    Designer designer;
+    for (int s = 0; s < 200; ++s) {
+        HmiDocument document = HmiDocument::makeEmpty(QStringLiteral("S%1").arg(s), 800, 480);
+        for (int e = 0; e < 20; ++e) {
+            HmiElement element;
+            element.id = QStringLiteral("e%1").arg(e);
+            element.type = e % 2 ? QStringLiteral("Button") : QStringLiteral("Numeric");
+            element.x = 10 + 30 * e;
+            element.y = 10 + 10 * e;
+            document.elements.append(element);
+        }
+        designer.frame->createScreenEditor(document.screenId, document, true);
+    }
+    measureOpeningTheSavedProject(state, designer);
+}
 BENCHMARK(loadingTwoHundredScreens)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The open of a project of one screen of as many elements as the panel shows on one.
+void loadingALargeScreen(benchmark::State &state)
+{
+    Designer designer;
+    const HmiDocument document = largeHmiScreen(int(state.range(0)));
+    designer.frame->createScreenEditor(document.screenId, document, true);
+    measureOpeningTheSavedProject(state, designer);
+}
+BENCHMARK(loadingALargeScreen)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // ---------------------------------------------------------------- the screen editor
 

@@ -76,16 +76,16 @@ void BM_SnapshotJson(benchmark::State &state)
 }
 BENCHMARK(BM_SnapshotJson)->Unit(benchmark::kMillisecond);
 
-void BM_LoadPack200Screens(benchmark::State &state)
+// A pack of screens of buttons, each with a text, a binding and an action, in dir.
+void writeButtonPack(const QTemporaryDir &dir, int screenCount, int elementCount)
 {
-    QTemporaryDir dir;
     QJsonArray screens;
-    for (int s = 0; s < 200; ++s) {
+    for (int s = 0; s < screenCount; ++s) {
         const QString id = QStringLiteral("screen_%1").arg(s);
         const QString file = QStringLiteral("screens/%1.json").arg(id);
         screens.append(QJsonObject{{QStringLiteral("screenId"), id}, {QStringLiteral("file"), file}});
         QJsonArray elements;
-        for (int e = 0; e < 50; ++e) {
+        for (int e = 0; e < elementCount; ++e) {
             elements.append(QJsonObject{
                 {QStringLiteral("id"), QStringLiteral("e%1").arg(e)},
                 {QStringLiteral("type"), QStringLiteral("Button")},
@@ -110,6 +110,10 @@ void BM_LoadPack200Screens(benchmark::State &state)
     // The loader's info lines would dominate the measurement.
     qputenv("HMI_LOG_LEVEL", "warn");
     qputenv("HMI_LOG", dir.filePath(QStringLiteral("bench.log")).toLocal8Bit());
+}
+
+void loadPackRepeatedly(benchmark::State &state, const QTemporaryDir &dir)
+{
     for (auto _ : state) {
         Hmi::PackIndex pack;
         QString error;
@@ -117,6 +121,22 @@ void BM_LoadPack200Screens(benchmark::State &state)
             state.SkipWithError(error.toUtf8().constData());
     }
 }
+
+void BM_LoadPack200Screens(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    writeButtonPack(dir, 200, 50);
+    loadPackRepeatedly(state, dir);
+}
 BENCHMARK(BM_LoadPack200Screens)->Unit(benchmark::kMillisecond);
+
+// One screen of as many elements as the panel shows on one.
+void BM_LoadPackOfOneLargeScreen(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    writeButtonPack(dir, 1, int(state.range(0)));
+    loadPackRepeatedly(state, dir);
+}
+BENCHMARK(BM_LoadPackOfOneLargeScreen)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -464,7 +464,7 @@ bool HmiManagerFrame::writePack(HmiProjectStore &store, const QSet<QString> &rem
     if (!store.saveToFolder(hmiFolder, error, projectForm))
         return false;
     for (const QString &path : removedResources) {
-        if (!store.assets().contains(path) && hmiPackPathIsRelativeInside(path))
+        if (!store.assets().contains(path) && Hmi::packPathIsRelativeInside(path))
             QFile::remove(QDir(hmiFolder).filePath(path));
     }
     return true;

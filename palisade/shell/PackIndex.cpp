@@ -116,27 +116,20 @@ bool loadPack(PackIndex &pack, const QString &packRoot, const QString &builtinRe
             pack.resources.append(r);
     }
 
-    const QJsonArray screens = index.value(QLatin1String("screens")).toArray();
-    QHash<QString, QString> idsByFolded;
-    for (const QJsonValue &value : screens) {
-        const QJsonObject o = value.toObject();
-        ScreenIndexEntry entry;
-        entry.screenId = jsonText(o.value(QLatin1String("screenId")));
-        entry.file = jsonText(o.value(QLatin1String("file")));
-        entry.minLevel = qBound(0, jsonInt(o.value(QLatin1String("minLevel")), 0), 9);
-        // The designer's one rule of a screen id, and its way of comparing two: a twin in another case is
-        // never a screen of its own.
-        if (!isValidScreenId(entry.screenId)) {
-            logWarn(QStringLiteral("skip invalid screenId"));
+    QVector<ScreenIndexEntry> entries;
+    for (const QJsonValue &value : index.value(QLatin1String("screens")).toArray())
+        entries.append(readScreenIndexEntry(value.toObject()));
+    // The designer's one rule of the index's screens: an entry it refuses is never read.
+    const QStringList faults = screenIndexFaults(entries);
+    for (int i = 0; i < entries.size(); ++i) {
+        const ScreenIndexEntry &entry = entries.at(i);
+        const QString fault = faults.at(i).isEmpty() && !packPathIsConfined(pack.root, entry.file)
+                                  ? screenFileOutsideText(entry.screenId, entry.file)
+                                  : faults.at(i);
+        if (!fault.isEmpty()) {
+            logWarn(QStringLiteral("skip: %1").arg(fault));
             continue;
         }
-        const QString folded = entry.screenId.toCaseFolded();
-        if (idsByFolded.contains(folded)) {
-            logWarn(QStringLiteral("skip screenId %1: it differs only in case from %2")
-                        .arg(entry.screenId, idsByFolded.value(folded)));
-            continue;
-        }
-        idsByFolded.insert(folded, entry.screenId);
         ScreenDef screen;
         QString screenError;
         if (!loadScreenFile(root.filePath(entry.file), entry.screenId, &screen, &screenError, &budget))
@@ -207,12 +200,8 @@ bool PackIndex::hasScreen(const QString &screenId) const
 QJsonObject PackIndex::toJson() const
 {
     QJsonArray screenArray;
-    for (const ScreenIndexEntry &entry : screenEntries) {
-        QJsonObject o{{QStringLiteral("screenId"), entry.screenId}, {QStringLiteral("file"), entry.file}};
-        if (entry.minLevel > 0)
-            o.insert(QStringLiteral("minLevel"), entry.minLevel);
-        screenArray.append(o);
-    }
+    for (const ScreenIndexEntry &entry : screenEntries)
+        screenArray.append(screenIndexEntryJson(entry));
     QJsonArray resourceArray;
     for (const PackResource &r : resources)
         resourceArray.append(QJsonObject{{QStringLiteral("id"), r.id}, {QStringLiteral("file"), r.file}});

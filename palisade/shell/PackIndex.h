@@ -4,6 +4,7 @@
 #include "ScreenDef.h"
 #include "Theme.h"
 
+#include <hmi-schema/HmiPackScreenIndex.h>
 #include <hmi-schema/HmiSchema.h>
 #include <hmi-schema/script/ScriptRecords.h>
 
@@ -19,13 +20,6 @@
 class QTemporaryDir;
 
 namespace Hmi {
-
-struct ScreenIndexEntry
-{
-    QString screenId;
-    QString file;
-    int minLevel = 0;
-};
 
 struct PackResource
 {

@@ -12,6 +12,7 @@
 #include <hmi-schema/HmiSecretHash.h>
 
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -213,7 +214,7 @@ TEST(PackReaders, ScreensLevelsAndStartup)
     Hmi::PackIndex pack;
     QString error;
     ASSERT_TRUE(Hmi::loadPack(pack, root, builtinRes(), &error)) << error.toStdString();
-    EXPECT_TRUE(box.loggedAt(QStringLiteral("warn"), QStringLiteral("skip invalid screenId")));
+    EXPECT_TRUE(box.loggedAt(QStringLiteral("warn"), QStringLiteral("skip: Invalid screen id 'main-1' in index.json")));
     EXPECT_EQ(pack.screenIds(), (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}));
     EXPECT_EQ(pack.screenEntries.at(0).minLevel, 9);
     EXPECT_EQ(pack.screenEntries.at(1).minLevel, 0);
@@ -246,8 +247,9 @@ TEST(PackReaders, TheScreenIdsAreTheDesignersOnes)
     QString error;
     ASSERT_TRUE(Hmi::loadPack(pack, root, builtinRes(), &error)) << error.toStdString();
     EXPECT_EQ(pack.screenIds(), (QStringList{longest, outsideTheBasicPlane, QStringLiteral("Main")}));
-    EXPECT_TRUE(box.loggedAt(QStringLiteral("warn"), QStringLiteral("skip invalid screenId")));
-    EXPECT_TRUE(box.loggedAt(QStringLiteral("warn"), QStringLiteral("skip screenId MAIN: it differs only in case from Main")));
+    EXPECT_TRUE(box.loggedAt(QStringLiteral("warn"), QStringLiteral("skip: Screen id '%1' in index.json is 228 bytes long").arg(tooLong)));
+    EXPECT_TRUE(box.loggedAt(QStringLiteral("warn"),
+                             QStringLiteral("skip: Screen id 'MAIN' in index.json differs only in case from the screen 'Main'")));
 
     Hmi::ScreenDef screen;
     EXPECT_FALSE(Hmi::parseScreen(QJsonObject{{QStringLiteral("screenId"), tooLong}}, &screen, &error));
@@ -470,6 +472,43 @@ TEST(PackReaders, AlarmsTrendsAndUsersHoldWhatTheDesignerShowsOfThem)
     QString why;
     EXPECT_TRUE(session.login(Hmi::Session::Local, QStringLiteral("lead"), QStringLiteral("4711"), &why))
         << why.toStdString();
+}
+
+// The index's screens as the designer takes them: an entry whose file leads out of the pack (by its name or through
+// a link), is no screen file or is an earlier entry's is never read; a file the index leaves out is the screen's
+// own; the level the index asks is kept and written back.
+TEST(PackReaders, TheIndexsScreensAreTakenByTheDesignersRule)
+{
+    LogSandbox box;
+    const QString root = box.path(QStringLiteral("pack"));
+    const QString outside = box.path(QStringLiteral("outside"));
+    writePack(root, {QStringLiteral("Main")},
+              {QStringLiteral("screens/Other.json={\"screenId\":\"Other\"}")});
+    writeText(outside + QStringLiteral("/secret.json"), R"({"screenId":"Leak","elements":[{"id":"t","type":"Label"}]})");
+    ASSERT_TRUE(QFile::link(outside + QStringLiteral("/secret.json"), root + QStringLiteral("/screens/Linked.json")));
+    writeText(root + QStringLiteral("/index.json"), (R"({"schemaVersion":1,"screens":[
+        {"screenId":"Main","file":"screens/Main.json","minLevel":4},
+        {"screenId":"Abs","file":")" + outside + R"(/secret.json"},
+        {"screenId":"Up","file":"../outside/secret.json"},
+        {"screenId":"Linked","file":"screens/Linked.json"},
+        {"screenId":"Tags","file":"tags.json"},
+        {"screenId":"Twin","file":"screens/Main.json"},
+        {"screenId":"Other"}]})").toUtf8());
+    Hmi::PackIndex pack;
+    QString error;
+    ASSERT_TRUE(Hmi::loadPack(pack, root, builtinRes(), &error)) << error.toStdString();
+    EXPECT_EQ(pack.screenIds(), (QStringList{QStringLiteral("Main"), QStringLiteral("Other")}));
+    for (const char *skipped : {"skip: Screen 'Abs' names a file outside the pack folder",
+                                "skip: Screen 'Up' names a file outside the pack folder",
+                                "skip: Screen 'Linked' names a file outside the pack folder",
+                                "skip: Screen 'Tags' in index.json names the file tags.json, which is no screen file",
+                                "skip: Screen 'Twin' in index.json names the file screens/Main.json, which is the file "
+                                "of the screen 'Main'"})
+        EXPECT_TRUE(box.loggedAt(QStringLiteral("warn"), QLatin1String(skipped))) << skipped;
+    EXPECT_EQ(pack.screenEntries.at(1).file, QStringLiteral("screens/Other.json"));
+    EXPECT_EQ(pack.screens.value(QStringLiteral("Main")).minLevel, 4);
+    const QJsonObject written = pack.toJson().value(QStringLiteral("screens")).toArray().at(0).toObject();
+    EXPECT_EQ(written.value(QStringLiteral("minLevel")).toInt(), 4);
 }
 
 // The runtime draws what the designer shows of the same screen file: the screen the index lists whatever id its

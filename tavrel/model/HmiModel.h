@@ -8,6 +8,7 @@
 #include <tavrel/TavrelModelExport.h>
 #include <hmi-schema/HmiPackLists.h>
 #include <hmi-schema/HmiPackRecords.h>
+#include <hmi-schema/HmiPackScreenIndex.h>
 #include <hmi-schema/HmiPackScreens.h>
 #include <hmi-schema/HmiSchema.h>
 
@@ -193,11 +194,7 @@ TAVREL_MODEL_EXPORT void hmiLiftElementKeysToProps(QJsonObject *props, const QJs
 
 // ---------------------------------------------------------------- index and navigation
 
-struct TAVREL_MODEL_EXPORT HmiScreenRef
-{
-    QString screenId;
-    QString file;
-};
+using HmiScreenRef = Hmi::ScreenIndexEntry;
 
 struct TAVREL_MODEL_EXPORT HmiNavItem
 {

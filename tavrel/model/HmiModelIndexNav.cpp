@@ -19,15 +19,8 @@ HmiIndex HmiIndex::fromJson(const QJsonObject &object)
     index.startupScreenId = keyText(object, "startupScreenId");
     index.themeId = keyText(object, "themeId", QStringLiteral("default"));
     const QJsonArray screens = keyArray(object, "screens");
-    for (const QJsonValue &entry : screens) {
-        const QJsonObject o = entry.toObject();
-        HmiScreenRef ref;
-        ref.screenId = keyText(o, "screenId");
-        ref.file = keyText(o, "file");
-        if (ref.file.isEmpty() && !ref.screenId.isEmpty())
-            ref.file = QStringLiteral("screens/") + ref.screenId + QStringLiteral(".json");
-        index.screens.append(ref);
-    }
+    for (const QJsonValue &entry : screens)
+        index.screens.append(Hmi::readScreenIndexEntry(entry.toObject()));
     return index;
 }
 
@@ -39,12 +32,8 @@ QJsonObject HmiIndex::toJson() const
     o.insert(QLatin1String("startupScreenId"), startupScreenId);
     o.insert(QLatin1String("themeId"), themeId);
     QJsonArray array;
-    for (const HmiScreenRef &ref : screens) {
-        QJsonObject entry;
-        entry.insert(QLatin1String("screenId"), ref.screenId);
-        entry.insert(QLatin1String("file"), ref.file);
-        array.append(entry);
-    }
+    for (const HmiScreenRef &ref : screens)
+        array.append(Hmi::screenIndexEntryJson(ref));
     o.insert(QLatin1String("screens"), array);
     o.insert(QLatin1String("resources"), QJsonArray());
     return o;

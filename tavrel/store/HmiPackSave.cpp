@@ -82,7 +82,7 @@ QHash<QString, QByteArray> collectAssets(const HmiProjectStore &store)
     const QSet<QString> references = assetReferences(store);
     for (const QString &reference : references) {
         // A reference that could name a file outside the pack is never looked up.
-        if (set.contains(reference) || !hmiPackPathIsRelativeInside(reference))
+        if (set.contains(reference) || !Hmi::packPathIsRelativeInside(reference))
             continue;
         QByteArray bytes = hmiLoadAssetBytes(&set, reference);
         if (bytes.isEmpty())
@@ -108,14 +108,14 @@ QString HmiProjectStore::themeFile() const
 
 QStringList HmiProjectStore::packFiles() const
 {
-    QStringList files = hmiPackRootFiles() << themeFile();
+    QStringList files = Hmi::packRootFiles() << themeFile();
     for (const HmiScreenRef &entry : qAsConst(m.index.screens))
         files.append(screenFile(entry));
     QSet<QString> assetFiles = assetReferences(*this);
     for (auto it = m.assets.cbegin(); it != m.assets.cend(); ++it)
         assetFiles.insert(it.key());
     for (const QString &asset : qAsConst(assetFiles)) {
-        if (hmiPackPathIsRelativeInside(asset))
+        if (Hmi::packPathIsRelativeInside(asset))
             files.append(asset);
     }
     files += hmiUiFontPackFiles();
@@ -174,7 +174,7 @@ QJsonObject HmiProjectStore::rootFileJson(const QString &file, bool usersProject
 
 QStringList HmiProjectStore::writtenRootFiles() const
 {
-    QStringList files = hmiPackRootFiles();
+    QStringList files = Hmi::packRootFiles();
     if (!m.runtime.persistAlarmHistory)
         files.removeAll(QStringLiteral("alarm-history.json"));
     return files;
@@ -234,7 +234,7 @@ QStringList HmiProjectStore::saveFindingsOf(const QStringList &files, const QStr
     // Screen files are checked before anything is written: an imported index must never lead the save out of
     // the folder.
     if (wrote({"index.json"})) {
-        for (const QString &fault : hmiScreenEntryFaults(m.index.screens)) {
+        for (const QString &fault : Hmi::screenIndexFaults(m.index.screens)) {
             if (!fault.isEmpty())
                 found += fault;
         }
@@ -308,7 +308,7 @@ bool HmiProjectStore::saveToFolder(const QString &folder, QString *error, bool u
     }
 
     const QString themeFile = this->themeFile();
-    if (!hmiPackPathIsRelativeInside(themeFile)) {
+    if (!Hmi::packPathIsRelativeInside(themeFile)) {
         if (error)
             *error = QStringLiteral("Cannot write %1").arg(folder + QLatin1Char('/') + themeFile);
         return false;
@@ -327,7 +327,7 @@ bool HmiProjectStore::saveToFolder(const QString &folder, QString *error, bool u
 
     const QHash<QString, QByteArray> assetSet = collectAssets(*this);
     for (auto it = assetSet.cbegin(); it != assetSet.cend(); ++it) {
-        if (hmiPackPathIsRelativeInside(it.key()) && !writer.has(it.key()))
+        if (Hmi::packPathIsRelativeInside(it.key()) && !writer.has(it.key()))
             writer.add(it.key(), it.value());
     }
     if (!writer.commit(error))

@@ -90,7 +90,7 @@ bool HmiPackWriter::commit(QString *error)
     const QString tag = QString::number(QRandomGenerator::global()->generate64(), 16);
     for (const Entry &entry : qAsConst(m_entries)) {
         const QString target = m_folder + QLatin1Char('/') + entry.relativePath;
-        if (!hmiPackPathIsConfined(m_folder, entry.relativePath))
+        if (!Hmi::packPathIsConfined(m_folder, entry.relativePath))
             return fail(target);
         const QFileInfo info(target);
         // Something that is no file (a folder, say) would only fail at the rename.

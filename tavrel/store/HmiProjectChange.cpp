@@ -212,7 +212,7 @@ bool HmiProjectEdit::writeScreen(const HmiDocument &document, const HmiElementsC
 
 void HmiProjectEdit::replaceContent(const HmiProjectContent &replacement)
 {
-    for (const QString &file : hmiPackRootFiles())
+    for (const QString &file : Hmi::packRootFiles())
         appendOnce(m_files, file);
     markFile("resources");
     m_everyScreen = true;
@@ -440,7 +440,7 @@ bool HmiProjectStore::writtenAlike(const HmiProjectStore &after, const QString &
     if (file == QLatin1String("tags.json"))
         return hmiSameTags(a.tags, m.tags);
     // Else alike when the pack would write the same file.
-    return hmiPackRootFiles().contains(file) && rootFileJson(file, true) == after.rootFileJson(file, true);
+    return Hmi::packRootFiles().contains(file) && rootFileJson(file, true) == after.rootFileJson(file, true);
 }
 
 QString HmiProjectStore::boundRefusal(const QStringList &files, const QStringList &screens,

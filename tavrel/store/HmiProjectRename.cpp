@@ -167,8 +167,10 @@ void HmiStoreRename::moveEntry(HmiProjectEdit *store, const QString &file) const
     const HmiRename &r = m_rename;
     HmiIndex &index = store->index();
     const int at = index.indexOfScreen(r.from);
-    if (at >= 0 && index.screens.at(at).screenId == r.from)
-        index.screens[at] = {r.to, file};
+    if (at >= 0 && index.screens.at(at).screenId == r.from) {
+        index.screens[at].screenId = r.to;
+        index.screens[at].file = file;
+    }
     if (index.startupScreenId == r.from)
         index.startupScreenId = r.to;
     if (!store->runtime().templateScreenId.isEmpty() && sameScreenId(store->runtime().templateScreenId, r.from))

@@ -27,7 +27,7 @@ bool fileExists(const QString &path)
 // Reads a file the pack layout names, refusing one that leads out of the folder.
 bool readPackFile(const QString &folder, const QString &name, QJsonObject *out, QString *error)
 {
-    if (!hmiPackPathIsConfined(folder, name)) {
+    if (!Hmi::packPathIsConfined(folder, name)) {
         if (error)
             *error = QStringLiteral("Cannot read %1: it leads out of the pack folder").arg(folder + QLatin1Char('/') + name);
         return false;
@@ -124,7 +124,7 @@ bool HmiProjectStore::readFolder(const QString &folder, QString *error, bool par
         return partial;
     };
     QVector<HmiScreenRef> readScreens;
-    const QStringList entryFaults = hmiScreenEntryFaults(m.index.screens);
+    const QStringList entryFaults = Hmi::screenIndexFaults(m.index.screens);
     for (int i = 0; i < m.index.screens.size(); ++i) {
         HmiScreenRef entry = m.index.screens.at(i);
         entry.file = screenFile(entry);
@@ -132,8 +132,8 @@ bool HmiProjectStore::readFolder(const QString &folder, QString *error, bool par
         // The id, then a file leading out (through a link too), then the index's rule of files: a file that is
         // no screen file is never read as one.
         QString why;
-        if (Hmi::isValidScreenId(entry.screenId) && !hmiPackPathIsConfined(folder, file))
-            why = hmiScreenFileOutsideText(entry.screenId, file);
+        if (Hmi::isValidScreenId(entry.screenId) && !Hmi::packPathIsConfined(folder, file))
+            why = Hmi::screenFileOutsideText(entry.screenId, file);
         else
             why = entryFaults.at(i);
         if (why.isEmpty() && readPackFile(folder, file, &root, &why)) {

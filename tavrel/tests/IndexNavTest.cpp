@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QJsonArray>
+
 TEST(IndexNav, IndexReadsDefaultsAndFillsScreenFiles)
 {
     const HmiIndex index = HmiIndex::fromJson(jsonObject(R"({"screens":[{"screenId":"main"},{}]})"));
@@ -20,6 +22,18 @@ TEST(IndexNav, IndexReadsDefaultsAndFillsScreenFiles)
     EXPECT_EQ(index.fileForScreen(QString()), "");
     EXPECT_EQ(index.indexOfScreen(QStringLiteral("Main")), 0);
     EXPECT_EQ(HmiIndex().schemaVersion, 1);
+
+    // The level the index asks of a screen's user guards the screen on the panel where its own file asks none:
+    // it is kept within 0..9 and written back.
+    const HmiIndex guarded = HmiIndex::fromJson(jsonObject(
+        R"({"screens":[{"screenId":"a","minLevel":4},{"screenId":"b","minLevel":12},{"screenId":"c","minLevel":-1}]})"));
+    ASSERT_EQ(guarded.screens.size(), 3);
+    EXPECT_EQ(guarded.screens.at(0).minLevel, 4);
+    EXPECT_EQ(guarded.screens.at(1).minLevel, 9);
+    EXPECT_EQ(guarded.screens.at(2).minLevel, 0);
+    const QJsonArray written = guarded.toJson().value(QStringLiteral("screens")).toArray();
+    EXPECT_EQ(written.at(0).toObject().value(QStringLiteral("minLevel")).toInt(), 4);
+    EXPECT_FALSE(written.at(2).toObject().contains(QStringLiteral("minLevel")));
 }
 
 TEST(IndexNav, NavigationItemsFromArrayOrPairText)

@@ -220,7 +220,8 @@ TEST_F(HmiScreensTest, AProjectOpenedAndSavedUntouchedWritesTheBytesItWasReadFro
 
 // A screen file of an older form, as it lies on disk, opened by the designer: it shows what the panel draws of it
 // (the defaults of what the file leaves out, the older keys beside the members as props, the older forms of
-// bindings and pens, an action's event), and the file it writes after a rename reads back as what it showed.
+// bindings and pens, an action's event), and the file it writes after a rename reads back as what it showed, its
+// index entry keeping the level the panel guards it with.
 TEST_F(HmiScreensTest, AnOlderScreenFileShowsWhatThePanelDrawsAndIsWrittenSo)
 {
     QTemporaryDir folder;
@@ -236,6 +237,19 @@ TEST_F(HmiScreensTest, AnOlderScreenFileShowsWhatThePanelDrawsAndIsWrittenSo)
         {"id":"go","type":"Button","bindings":[{"varName":"A","qualityVar":"Q"}],"actions":[{"cmd":"toggle","var":"A"}]}],
         "scripts":[{"event":"onOpen","source":"hmi.prev();"},{"id":"none"}]})");
     older.close();
+    // The level the index asks of the screen's user, which guards it on the panel.
+    QFile index(folder.path() + QStringLiteral("/PLC_1/HMI/index.json"));
+    ASSERT_TRUE(index.open(QIODevice::ReadOnly));
+    QJsonObject indexObject = QJsonDocument::fromJson(index.readAll()).object();
+    index.close();
+    QJsonArray entries = indexObject.value(QStringLiteral("screens")).toArray();
+    QJsonObject mainEntry = entries.at(0).toObject();
+    mainEntry.insert(QStringLiteral("minLevel"), 4);
+    entries.replace(0, mainEntry);
+    indexObject.insert(QStringLiteral("screens"), entries);
+    ASSERT_TRUE(index.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    index.write(QJsonDocument(indexObject).toJson());
+    index.close();
 
     project = std::make_unique<ProjectMag>(static_cast<QWidget *>(nullptr));
     ASSERT_TRUE(project->openProject(folder.path()));
@@ -273,6 +287,11 @@ TEST_F(HmiScreensTest, AnOlderScreenFileShowsWhatThePanelDrawsAndIsWrittenSo)
     EXPECT_EQ(lamp.value(QStringLiteral("w")), QJsonValue(40));
     EXPECT_EQ(lamp.value(QStringLiteral("z")), QJsonValue(0));
     EXPECT_EQ(lamp.value(QStringLiteral("props")).toObject().value(QStringLiteral("color")), QJsonValue("red"));
+    ASSERT_TRUE(index.open(QIODevice::ReadOnly));
+    const QJsonObject pumpEntry =
+        QJsonDocument::fromJson(index.readAll()).object().value(QStringLiteral("screens")).toArray().at(0).toObject();
+    EXPECT_EQ(pumpEntry.value(QStringLiteral("screenId")).toString(), QStringLiteral("Pump"));
+    EXPECT_EQ(pumpEntry.value(QStringLiteral("minLevel")), QJsonValue(4)) << "the screen's guard is kept";
     HmiDocument readBack = HmiDocument::fromJson(writtenScreen);
     expectWhatThePanelDraws(readBack);
     readBack.screenId = QStringLiteral("Pump");
