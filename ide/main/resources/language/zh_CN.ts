@@ -6743,6 +6743,14 @@ What would you like to do?</source>
 </context>
 <context>
     <name>ProjectMag</name>
+    <message>
+        <source>%1 is not the file it should be (a link, a folder or another kind of entry took its name): two IDEs saving this project could not be kept apart, so nothing was written. Remove it and save again.</source>
+        <translation>%1 不是它应有的文件（链接、文件夹或其他类型的条目占用了它的名称）：无法区分保存该项目的两个 IDE，因此未写入任何内容。请将其删除后再次保存。</translation>
+    </message>
+    <message>
+        <source>Another program has been saving the project in %1 for %2 seconds%3, and this save waited for it in vain: nothing was written. Save again once it has ended.</source>
+        <translation>另一个程序已在 %1 中保存该项目 %2 秒%3，本次保存等待未果：未写入任何内容。请在其结束后再次保存。</translation>
+    </message>
     <message numerus="yes">
         <source>and %n more</source>
         <translation>
