@@ -10,6 +10,7 @@
 #include <project/PLC_Project.h>
 #include <project/PasswordDialogs.h>
 #include <project/ProjectIdentity.h>
+#include <project/ProjectSaveSwap.h>
 #include <project/SubsManager.h>
 
 #include <QDir>
@@ -20,6 +21,8 @@
 #include <QProcess>
 
 #include <PrintQt.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -45,9 +48,11 @@ QStringList childTags(const QDomElement &element)
     return tags;
 }
 
+// What the folder holds of the project: the save turn's file is the IDE's own, as its mark is.
 QStringList entries(const QString &folder)
 {
     QStringList list = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    list.erase(std::remove_if(list.begin(), list.end(), ProjectSaveSwap::isSaveTurnName), list.end());
     list.sort();
     return list;
 }
