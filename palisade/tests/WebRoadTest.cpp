@@ -779,8 +779,12 @@ void WebRoad::expectPressAndEntryHeldBySilentLossToldLater(const OlderPage &olde
     ASSERT_EQ(relay.command("pass", 10000), "ok");
 
     EXPECT_EQ(page.command("fresh 60000", 70000), "ok");
-    EXPECT_TRUE(waitFor([&] { return !logLines(dir, "WS entry from .* into sp not written").isEmpty(); }, 30000))
-        << logLines(dir, "WS ").toStdString();
+    // The older runtime's own page marks an entry lost itself when it gives its connection up, and may never send
+    // it; what it sends is refused all the same, and the register below stays unwritten either way.
+    if (older.appScript.isEmpty()) {
+        EXPECT_TRUE(waitFor([&] { return !logLines(dir, "WS entry from .* into sp not written").isEmpty(); }, 30000))
+            << logLines(dir, "WS ").toStdString();
+    }
     EXPECT_FALSE(logLines(dir, "WS action input from .* into set not carried out: its page names no time").isEmpty())
         << logLines(dir, "WS ").toStdString();
     QStringList told;
