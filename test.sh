@@ -15,6 +15,6 @@ rm -f "$junit"
 status=0
 ctest --output-on-failure --parallel "$(nproc)" --timeout 300 --output-junit "$junit" "$@" || status=$?
 if [ -f "$junit" ]; then
-    python3 "$root/scripts/list-skipped-tests.py" "$junit"
+    python3 "$root/scripts/list-skipped-and-failed-tests.py" "$junit"
 fi
 exit "$status"

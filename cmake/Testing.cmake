@@ -127,8 +127,8 @@ set_tests_properties(user_folders_unchanged PROPERTIES FIXTURES_CLEANUP user_fol
 # Which of the user's own files the check above watches.
 add_test(NAME scripts_user_folders
          COMMAND Python3::Interpreter "${PROJECT_SOURCE_DIR}/scripts/tests/test_user_folders.py")
-add_test(NAME scripts_list_skipped_tests
-         COMMAND Python3::Interpreter "${PROJECT_SOURCE_DIR}/scripts/tests/test_list_skipped_tests.py")
+add_test(NAME scripts_list_skipped_and_failed_tests
+         COMMAND Python3::Interpreter "${PROJECT_SOURCE_DIR}/scripts/tests/test_list_skipped_and_failed_tests.py")
 # How the catalogue check reads the translation helpers of a file.
 add_test(NAME scripts_check_catalogues
          COMMAND Python3::Interpreter "${PROJECT_SOURCE_DIR}/scripts/tests/test_check_catalogues.py")
