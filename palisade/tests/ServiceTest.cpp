@@ -1166,6 +1166,33 @@ QByteArray mqttWritingHmiInt(int port, const char *clientId)
         .toUtf8();
 }
 
+// The broker hands the service a flood's commands after their sender is done, and the service may still be writing
+// them: they are all behind it once a command sent after them is answered written. One that finds the service's
+// queue full is answered so and sent again.
+::testing::AssertionResult lastFloodCarriedOut(const MqttTest::MosquittoBroker &broker, const QString &prefix)
+{
+    MqttTest::Subscriber results;
+    if (!results.start(broker.port, prefix + QStringLiteral("/cmd/result")))
+        return ::testing::AssertionFailure() << "no subscription to the command results";
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        const QString id = QStringLiteral("after-flood-%1").arg(attempt);
+        if (!broker.publish(prefix + QStringLiteral("/cmd/write"),
+                            QStringLiteral(R"({"id":"%1","tag":"HMI_INT","value":1})").arg(id).toUtf8(), {"-q", "1"}))
+            return ::testing::AssertionFailure() << "mosquitto_pub failed";
+        QJsonObject answer;
+        const bool answered = results.waitForLine([&](const QString &line) {
+            answer = QJsonDocument::fromJson(line.section(QLatin1Char(' '), 1).toUtf8()).object();
+            return answer.value(QStringLiteral("id")).toString() == id;
+        });
+        if (!answered)
+            return ::testing::AssertionFailure() << "no answer to " << id.toStdString() << " among "
+                                                 << results.lines().size() << " results";
+        if (answer.value(QStringLiteral("ok")).toBool())
+            return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "every command after the flood was refused";
+}
+
 } // namespace
 
 // Signed uploads a fifth of a second apart with the MQTT service on, beside floods of commands to it and a restart
@@ -1221,10 +1248,11 @@ TEST_F(ServiceWrites, UploadsAFifthOfASecondApartBesideABroker)
     std::cout << uploads << " uploads, " << restarts << " broker restarts, " << floods.load()
               << " floods of 300 commands\n";
     ASSERT_TRUE(waitFor([&] { return reloads.load() >= uploads; })) << reloads.load() << " of " << uploads;
+    ASSERT_TRUE(waitFor(mqttConnected));
+    ASSERT_TRUE(lastFloodCarriedOut(broker, QStringLiteral("hmi/soak")));
     MqttTest::Subscriber sub;
     ASSERT_TRUE(sub.start(broker.port, QStringLiteral("hmi/soak/tags")));
     onEngine([&]() { engine->validatedWrite(QStringLiteral("HMI_INT"), 4321); });
-    EXPECT_TRUE(waitFor(mqttConnected));
     EXPECT_TRUE(sub.waitForLine([](const QString &l) {
         return l.startsWith(QLatin1String("hmi/soak/tags "))
                && QJsonDocument::fromJson(l.section(QLatin1Char(' '), 1).toUtf8())["tags"]["HMI_INT"]["v"].toInt() == 4321;
