@@ -10,6 +10,8 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include <algorithm>
+
 namespace {
 
 using Use = std::optional<HmiCommandUse>;
@@ -264,6 +266,14 @@ const std::vector<HmiProjectCommand> &hmiProjectCommands()
         return all;
     }();
     return commands;
+}
+
+const HmiProjectCommand *hmiProjectCommandNamed(const QString &name)
+{
+    const std::vector<HmiProjectCommand> &commands = hmiProjectCommands();
+    const auto named = [&name](const HmiProjectCommand &command) { return command.name() == name; };
+    const auto found = std::find_if(commands.cbegin(), commands.cend(), named);
+    return found == commands.cend() ? nullptr : &*found;
 }
 
 QString hmiDrawnScreen(const HmiProjectStore &project, QRandomGenerator &random)

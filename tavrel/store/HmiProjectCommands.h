@@ -49,6 +49,9 @@ private:
 // pages' and the editors' writes of a screen.
 TAVREL_MODEL_EXPORT const std::vector<HmiProjectCommand> &hmiProjectCommands();
 
+// The command of the table of that name; null when none is.
+TAVREL_MODEL_EXPORT const HmiProjectCommand *hmiProjectCommandNamed(const QString &name);
+
 // One of the items, drawn; the list must not be empty.
 template <class List>
 const typename List::value_type &hmiDrawn(const List &items, QRandomGenerator &random)

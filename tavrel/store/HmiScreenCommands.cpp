@@ -282,11 +282,12 @@ HmiDocument arrowKeyedScreen(const HmiProjectStore &project, const QString &scre
     return document;
 }
 
-// An editor's edit of a listed screen: elements added, one moved, one removed, or its name.
+// An editor's edit of a listed screen: elements added, one moved, one removed, its name, or its first script of an
+// event taken away, as the event's row picking "(none)" takes it.
 HmiDocument editedScreen(const HmiProjectStore &project, const QString &screenId, QRandomGenerator &random)
 {
     HmiDocument document = project.documents().value(screenId);
-    const int choice = document.elements.isEmpty() ? 0 : int(random.bounded(4u));
+    const int choice = document.elements.isEmpty() ? 0 : int(random.bounded(5u));
     if (choice == 0) {
         document.elements += hmiDrawnElements(project, screenId, random);
     } else if (choice == 1) {
@@ -294,8 +295,11 @@ HmiDocument editedScreen(const HmiProjectStore &project, const QString &screenId
         moved.x += 8;
     } else if (choice == 2) {
         document.elements.removeAt(int(random.bounded(quint32(document.elements.size()))));
-    } else {
+    } else if (choice == 3) {
         document.name = QStringLiteral("Page %1").arg(random.bounded(10u));
+    } else {
+        const QString event = document.scripts.isEmpty() ? QStringLiteral("onOpen") : hmiDrawn(document.scripts, random).event;
+        document.setScriptLibId(event, QString());
     }
     return document;
 }

@@ -97,8 +97,19 @@ HmiElement element(const char *id, const char *type, int x)
     return e;
 }
 
+HmiScript script(const char *event, const char *source)
+{
+    HmiScript made;
+    made.id = QLatin1String(event);
+    made.event = made.id;
+    made.source = QLatin1String(source);
+    return made;
+}
+
 // The start: two screens binding two tags and showing a picture, a template, an alarm and a recipe on a tag, a
-// connection, set up as files bring them.
+// connection, set up as files bring them. Each screen runs one script twice on an event, Main and the template twice
+// in a row, Other around its close's: lists whose rows alike at the head and at the end meet at a row's copy or
+// removal.
 HmiProjectStore startProject()
 {
     HmiProjectStore store;
@@ -135,6 +146,9 @@ HmiProjectStore startProject()
         HmiElement image = element("image_1", "Image", 120);
         image.props.insert(QStringLiteral("src"), QStringLiteral("resources/a.png"));
         document.elements = {element("label_1", "Label", 10), numeric, image};
+        const HmiScript opened = script("onOpen", "let n = 0;");
+        document.scripts = id == QLatin1String("Main") ? QVector<HmiScript>{opened, opened}
+                                                       : QVector<HmiScript>{opened, script("onClose", "let n = 1;"), opened};
         content.index.screens.append({document.screenId, HmiProjectStore::screenFile({document.screenId, QString()})});
         content.documents.insert(document.screenId, document);
     }
@@ -142,6 +156,7 @@ HmiProjectStore startProject()
     // A template no page uses yet, and a recipe of a tag's value.
     HmiDocument frame = HmiDocument::makeEmpty(QStringLiteral("Frame"), 800, 480);
     frame.kind = QStringLiteral("template");
+    frame.scripts = {script("onClose", "let n = 1;"), script("onClose", "let n = 1;")};
     content.index.screens.append({frame.screenId, store.freeScreenFile(frame.kind, frame.screenId)});
     content.documents.insert(frame.screenId, frame);
     HmiRecipe recipe;

@@ -22,6 +22,7 @@
 #include <tavrel/editor/HmiCanvasView.h>
 
 #include <QAction>
+#include <QComboBox>
 #include <QFile>
 #include <QCoreApplication>
 #include <QDialog>
@@ -225,6 +226,15 @@ HmiElement numeric(const QString &id, int x, const QString &var)
     return element;
 }
 
+HmiScript script(const QString &event, const QString &source)
+{
+    HmiScript made;
+    made.id = event;
+    made.event = event;
+    made.source = source;
+    return made;
+}
+
 HmiElement picture(const QString &id, int x, const QString &src)
 {
     HmiElement element = testElement(id, QStringLiteral("Image"), x, 160, 40, 40);
@@ -292,14 +302,19 @@ protected:
             hmiTestContent(f->store).assets.insert(QStringLiteral("resources/a.png"), pngBytes());
         f->refreshTagGroups();
         startBytes = hmiWrittenProject(f->store);
-        const auto make = [&](const QString &id, const QVector<HmiElement> &elements) {
+        const auto make = [&](const QString &id, const QVector<HmiElement> &elements, const QVector<HmiScript> &scripts) {
             HmiDocument document = HmiDocument::makeEmpty(id, 800, 480);
             document.elements = elements;
+            document.scripts = scripts;
             ASSERT_NE(f->createScreenEditor(id, document, true), nullptr);
         };
+        // Each screen runs one script twice on its open, Main twice in a row, Other around its close's.
+        const HmiScript opened = script(QStringLiteral("onOpen"), QStringLiteral("let n = 0;"));
         make(QStringLiteral("Main"), {label(QStringLiteral("label_1"), 10), numeric(QStringLiteral("numeric_1"), 60, first.id),
-                                      numeric(QStringLiteral("numeric_2"), 110, second.id)});
-        make(QStringLiteral("Other"), {label(QStringLiteral("label_1"), 20), numeric(QStringLiteral("numeric_1"), 70, first.id)});
+                                      numeric(QStringLiteral("numeric_2"), 110, second.id)},
+             {opened, opened});
+        make(QStringLiteral("Other"), {label(QStringLiteral("label_1"), 20), numeric(QStringLiteral("numeric_1"), 70, first.id)},
+             {opened, script(QStringLiteral("onClose"), QStringLiteral("let n = 1;")), opened});
         settle();
         model = Model();
         model.now = shownBy(f);
@@ -533,7 +548,26 @@ protected:
         const QString screen = screens.at(random.bounded(screens.size()));
         HmiScreenEditor *editor = f->openEditors().value(screen);
         const int n = ++made;
-        switch (random.bounded(11)) {
+        const int road = random.bounded(13);
+        switch (road) {
+        case 12: {
+            // The event's row of the screen set to "(none)": its first script of that event goes.
+            if (!editor)
+                return QString();
+            const QVector<HmiScript> scripts = editor->currentDocument().scripts;
+            const QString event = scripts.isEmpty() ? QStringLiteral("onOpen") : scripts.at(random.bounded(scripts.size())).event;
+            editor->canvasView()->selectIds({});
+            settle();
+            auto *row = editor->propertyTree()->findChild<QComboBox *>(QStringLiteral("screen_scriptid_") + event);
+            const int none = row ? row->findText(QStringLiteral("(none)")) : -1;
+            if (none < 0)
+                return QString();
+            ModalAnswerer boxes;
+            row->setCurrentIndex(none);
+            settle();
+            EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join('\n').toStdString();
+            return QStringLiteral("%1's %2 row set to (none)").arg(screen, event);
+        }
         case 10: {
             // Ctrl+S: the save writes the project as it stands and is no step of it.
             ModalAnswerer boxes;
@@ -543,9 +577,13 @@ protected:
             return QStringLiteral("Ctrl+S");
         }
         case 8:
-        case 9: {
+        case 9:
+        case 11: {
             // A command of the store's own table, as its page or dialog calls it: the designer shows what it did.
-            const HmiProjectCommand &command = hmiDrawn(hmiProjectCommands(), random);
+            // Now and then the assistant's write of a screen's scripts, rows that may be alike.
+            const HmiProjectCommand *scripts = hmiProjectCommandNamed(QStringLiteral("screen scripts"));
+            EXPECT_NE(scripts, nullptr);
+            const HmiProjectCommand &command = road == 11 && scripts ? *scripts : hmiDrawn(hmiProjectCommands(), random);
             const std::optional<HmiCommandUse> use = command.sample(f->store, random);
             if (!use)
                 return QString();
