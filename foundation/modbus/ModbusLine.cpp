@@ -19,6 +19,10 @@ namespace {
 
 constexpr int kShortestQuietMs = 200;
 constexpr int kTripSlackMs = 2;
+// Half a short round trip leaves little room for the jitter a line adds to when an answer is seen (a USB adapter's
+// latency timer, a serial server, a busy machine): a reading waits this much more. Longer would void the readings
+// of a line that repeats each answer a few frame gaps after it, harmlessly, before the next request.
+constexpr int kArrivalJitterMs = 5;
 constexpr int kLongestQuietMs = 1000;
 constexpr int kDrainLimitMs = 3000;
 // A line that keeps sending is not read to its end before a request.
@@ -477,10 +481,10 @@ void ReadingHold::hold(Clock::time_point sent, Clock::time_point taken, bool ear
     else if (2 * tripMs + kTripSlackMs < m_firstTripMs)
         m_spoiled = true;
     m_longestTripMs = std::max({m_longestTripMs, tripMs, lineMs, slaveTripMs()});
-    m_quietMs = std::min(m_longestTripMs + (m_longestTripMs + 1) / 2, boundMs);
+    m_quietMs = std::min(m_longestTripMs + (m_longestTripMs + 1) / 2 + kArrivalJitterMs, boundMs);
     // An answer taken out of step is an earlier request's, and the slave, having had this one meanwhile, sends its
     // own a turnaround after it.
-    const int turnMs = std::min(std::max(0, m_longestTripMs - lineMs) * 3 / 2, boundMs);
+    const int turnMs = std::min(std::max(0, m_longestTripMs - lineMs) * 3 / 2 + kArrivalJitterMs, boundMs);
     m_quietUntil = std::max(sent + std::chrono::milliseconds(m_quietMs), taken + std::chrono::milliseconds(turnMs));
     m_holding = true;
 }

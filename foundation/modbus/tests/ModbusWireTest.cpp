@@ -673,17 +673,17 @@ TEST(ModbusLine, HeldReadingsStandOnlyOnAQuietLine)
 
     // A request of 8 and an answer of 7 bytes at 19200 baud take 8 ms on the line in whole milliseconds; a trip of
     // 40 ms waits 60 from the request, and the slave's turnaround (the trip less the line's time) and half again
-    // from the answer: 88.
+    // from the answer: 88, each with 5 ms more for the line's jitter: 93.
     auto sent = Clock::now();
     hold.hold(sent, sent + std::chrono::milliseconds(40), false, 8, kAnswer, 7, 19200, 10, 1000);
     EXPECT_TRUE(hold.holding());
     EXPECT_GT(hold.quietLeft().count(), 0);
-    EXPECT_LE(hold.quietLeft().count(), 88);
+    EXPECT_LE(hold.quietLeft().count(), 93);
     if (Clock::now() < sent + std::chrono::milliseconds(70)) {
         EXPECT_EQ(hold.settle(pty.near, 2, false), Verdict::Pending);
     }
     EXPECT_EQ(hold.settle(pty.near, 2, true), Verdict::Stand);
-    EXPECT_GE(Clock::now(), sent + std::chrono::milliseconds(88));
+    EXPECT_GE(Clock::now(), sent + std::chrono::milliseconds(93));
     EXPECT_FALSE(hold.holding());
     EXPECT_EQ(hold.quietLeft().count(), 0);
 
@@ -730,11 +730,12 @@ TEST(ModbusLine, HeldReadingsWaitForTheSlavesOwnRoundTrip)
             (void)!::write(pty.far, bytes.data(), bytes.size());
         });
     };
-    // A copy taken at once that waits only the line's own 9 ms and half again, and stands.
+    // A copy taken at once that waits only the line's own 8 ms and half again and 5 for the line's jitter, and
+    // stands.
     const auto copyWaitsTheLinesTime = [&hold, &pty] {
         const auto at = Clock::now();
         hold.hold(at, at, true, 8, kAnswer, 7, 19200, 10, 1000);
-        EXPECT_LE(hold.quietLeft().count(), 14);
+        EXPECT_LE(hold.quietLeft().count(), 17);
         EXPECT_EQ(hold.settle(pty.near, 2, true), Verdict::Stand);
     };
     // Early answers leave no round trip behind.
@@ -779,4 +780,43 @@ TEST(ModbusLine, HeldReadingsWaitForTheSlavesOwnRoundTrip)
     EXPECT_GE(hold.quietLeft().count(), 40);
     EXPECT_EQ(hold.settle(pty.near, 2, true), Verdict::Stand);
     copyWaitsTheLinesTime();
+}
+
+// A slave whose answers vary by half its shortest round trip, seen through a line that hands answers on a few
+// milliseconds late now and then (a USB adapter, a serial server, a busy machine): after its own answer measured
+// at the short end, a copy taken at once waits until its slowest answer has surely been seen, at a high rate too.
+TEST(ModbusLine, HeldReadingsWaitForTheSlowestAnswerALineHandsOn)
+{
+    using Clock = std::chrono::steady_clock;
+    using Verdict = ModbusWire::ReadingHold::Verdict;
+    struct Case
+    {
+        const char *name;
+        int baud;
+        int fromMs, toMs; // the slave's delay after its request crossed
+    };
+    const Case cases[] = {
+        {"20-30 ms late, 57600 baud", 57600, 20, 30},
+        {"30-40 ms late, 115200 baud", 115200, 30, 40},
+        {"60-80 ms late, 9600 baud", 9600, 60, 80},
+    };
+    // What a line may add to when an answer is seen.
+    constexpr int kJitterMs = 5;
+    RawPty pty;
+    ASSERT_GE(pty.near, 0);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ModbusWire::ReadingHold hold;
+        const int crossedMs = ModbusWire::rtuEarliestAnswerMs(8, c.baud, 10);
+        auto sent = Clock::now();
+        hold.hold(sent, sent + std::chrono::milliseconds(crossedMs + c.fromMs), false, 8, kAnswer, 7, c.baud, 10,
+                  1000);
+        EXPECT_EQ(hold.settle(pty.near, 2, true), Verdict::Stand);
+
+        sent = Clock::now();
+        hold.hold(sent, sent, true, 8, kAnswer, 7, c.baud, 10, 1000);
+        const auto waited = hold.quietLeft() + std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent);
+        EXPECT_GE(waited.count(), crossedMs + c.toMs + kJitterMs);
+        EXPECT_EQ(hold.settle(pty.near, 2, true), Verdict::Stand);
+    }
 }
