@@ -121,12 +121,12 @@ UserRecord readUserRecord(const QJsonObject &object)
     return u;
 }
 
-UserSettingsRecord readUserSettingsRecord(const QJsonObject &settings)
+UserSettingsRecord readUserSettingsRecord(const QJsonObject &settings, const UserSettingsRecord &fallback)
 {
     UserSettingsRecord s;
-    s.requireLogin = keyBool(settings, "requireLogin", false);
-    s.inactivityTimeoutSec = qMax(0, keyInt(settings, "inactivityTimeoutSec", 0));
-    s.guestLevel = levelOf(settings, "guestLevel");
+    s.requireLogin = keyBool(settings, "requireLogin", fallback.requireLogin);
+    s.inactivityTimeoutSec = qMax(0, keyInt(settings, "inactivityTimeoutSec", fallback.inactivityTimeoutSec));
+    s.guestLevel = settings.contains(QLatin1String("guestLevel")) ? levelOf(settings, "guestLevel") : fallback.guestLevel;
     return s;
 }
 

@@ -112,6 +112,8 @@ struct UserSettingsRecord
     int guestLevel = 0;
 };
 
-UserSettingsRecord readUserSettingsRecord(const QJsonObject &settings);
+// A setting left out, or the login and timeout settings given as a value of another type, read as `fallback`'s: a
+// mistyped value never turns the login or the timeout off. A guest level that is no whole number is the lowest.
+UserSettingsRecord readUserSettingsRecord(const QJsonObject &settings, const UserSettingsRecord &fallback = {});
 
 } // namespace Hmi

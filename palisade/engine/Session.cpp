@@ -44,15 +44,12 @@ bool Session::loadUsers(const QString &path)
         return false;
     }
     const QJsonObject root = doc.toObject();
-    // What users.json's settings give stands over runtime.json; a setting it leaves out keeps runtime.json's.
+    // What users.json's settings give stands over runtime.json; a setting it leaves out or mistypes keeps runtime.json's.
     const QJsonObject settings = root.value(QLatin1String("settings")).toObject();
-    const UserSettingsRecord read = readUserSettingsRecord(settings);
-    if (settings.contains(QLatin1String("requireLogin")))
-        requireLogin = read.requireLogin;
-    if (settings.contains(QLatin1String("guestLevel")))
-        guestLevel = read.guestLevel;
-    if (settings.contains(QLatin1String("inactivityTimeoutSec")))
-        inactivityTimeoutSec = read.inactivityTimeoutSec;
+    const UserSettingsRecord read = readUserSettingsRecord(settings, {requireLogin, inactivityTimeoutSec, guestLevel});
+    requireLogin = read.requireLogin;
+    guestLevel = read.guestLevel;
+    inactivityTimeoutSec = read.inactivityTimeoutSec;
     for (const QJsonValue &value : root.value(QLatin1String("users")).toArray()) {
         const QJsonObject o = value.toObject();
         const SessionUser record = readUserRecord(o);

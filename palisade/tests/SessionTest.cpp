@@ -181,6 +181,35 @@ TEST_F(Sessions, RequiredLoginWithoutUsableUsers)
     EXPECT_TRUE(engine.isReadonlyChannel(QStringLiteral("net-1")));
 }
 
+// users.json's settings stand over runtime.json's only where they are of their type: a login and a timeout that
+// runtime.json asks are never turned off by a value users.json mistypes.
+TEST_F(Sessions, MistypedUsersSettingsKeepTheRuntimesLoginAndTimeout)
+{
+    struct Case
+    {
+        const char *settings;
+        bool requireLogin;
+        int timeoutSec;
+    };
+    const Case cases[] = {
+        {R"({"requireLogin":"yes","inactivityTimeoutSec":"600"})", true, 300},
+        {R"({"requireLogin":null,"inactivityTimeoutSec":1.5})", true, 300},
+        {R"({"requireLogin":1,"inactivityTimeoutSec":[60]})", true, 300},
+        {R"({})", true, 300},
+        {R"({"requireLogin":false,"inactivityTimeoutSec":0})", false, 0},
+        {R"({"inactivityTimeoutSec":-20})", true, 0},
+        {R"({"inactivityTimeoutSec":45})", true, 45},
+    };
+    start(usersJson(QStringLiteral("{}")), QStringLiteral(R"({"security":{"requireLogin":true,"idleTimeoutSec":300}})"));
+    for (const Case &c : cases) {
+        writeText(pack + QStringLiteral("/users.json"), usersJson(QLatin1String(c.settings)).toUtf8());
+        ASSERT_TRUE(engine.reloadPack()) << c.settings;
+        const QJsonObject info = engine.sessionInfo(QStringLiteral("local"));
+        EXPECT_EQ(info.value(QStringLiteral("requireLogin")).toBool(), c.requireLogin) << c.settings;
+        EXPECT_EQ(info.value(QStringLiteral("inactivityTimeoutSec")).toInt(), c.timeoutSec) << c.settings;
+    }
+}
+
 TEST_F(Sessions, TransferUnlockAgainstThePrivateSetting)
 {
     start(QStringLiteral("{}"), QStringLiteral(R"({"display":{"network":{"writePolicy":"pin"}}})"),
