@@ -1560,7 +1560,8 @@ void HmiScreenEditor::applyTreeTo(QWidget *root, const QStringList &selection, b
     if (selection.isEmpty()) {
         if (managerFrame)
             edits.setDeviceSize(QSize(managerFrame->store.runtime().deviceWidth, managerFrame->store.runtime().deviceHeight));
-        commitEdit(edits.applyToScreen(values).before, QString());
+        if (commitEdit(edits.applyToScreen(values).before, QString()))
+            noteTreeShows(root);
         QTimer::singleShot(0, this, [this] {
             rebuildCanvas();
             if (managerFrame)
@@ -1572,7 +1573,7 @@ void HmiScreenEditor::applyTreeTo(QWidget *root, const QStringList &selection, b
     HmiPropertyApplied applied = edits.applyToElement(selection.first(), values);
     if (!applied.written)
         return;
-    commitEdit(applied.before, QString());
+    const bool committed = commitEdit(applied.before, QString());
     for (QLineEdit *edit : root->findChildren<QLineEdit *>())
         edit->setModified(false);
     const HmiElement &copy = applied.element;
@@ -1597,8 +1598,17 @@ void HmiScreenEditor::applyTreeTo(QWidget *root, const QStringList &selection, b
             }
         }
     }
+    if (committed)
+        noteTreeShows(root);
     syncing = wasSyncing;
     updateStatus();
+}
+
+void HmiScreenEditor::noteTreeShows(QWidget *root)
+{
+    // An edit of the tree's own keeps the tree: what it shows now is what the document holds.
+    if (root == shownPropertyTree())
+        shownTreeValues = propertyValues(root);
 }
 
 void HmiScreenEditor::addActionRow()

@@ -272,6 +272,8 @@ private:
     void followSessionValues();
     HmiPropertyValues propertyValues(QWidget *root) const;
     void applyTreeTo(QWidget *root, const QStringList &selection, bool reselect);
+    // The tree's values, once written, as what the shown tree shows.
+    void noteTreeShows(QWidget *root);
     bool applyPendingEdit(QWidget *oldTree);
     void buildScreenRows(PropTreeBuilder &builder);
     void buildElementRows(PropTreeBuilder &builder, const HmiElement &element);
@@ -356,7 +358,7 @@ private:
     // Whom the shown tree writes to: the screen, or the id of its element.
     bool propertyTreeForScreen = true;
     QString propertyTreeElementId;
-    // The values the shown tree was filled with: a row left as it showed them writes nothing.
+    // The values the shown tree was filled with or last wrote: a row left as it shows them writes nothing.
     HmiPropertyValues shownTreeValues;
     bool bindPromptBusy = false;
     // Each item view of a hidden editor keeps layout timers registered until

@@ -302,6 +302,39 @@ TEST_F(HmiPropertyTreeTest, AnUnfinishedEditIsAppliedToItsElementBeforeTheTreeIs
     EXPECT_EQ(canvas->selectedIds(), QStringList({"b"}));
 }
 
+// A row written and then typed back to what the tree first showed writes that too, on the screen's tree and on an
+// element's: their own edits keep the tree, so what it showed first is no longer what the document holds.
+TEST_F(HmiPropertyTreeTest, ARowTypedBackToWhatItFirstShowedIsWrittenAsWell)
+{
+    HmiScreenEditor *editor = editorWith({testElement("a", "Lamp", 10, 0)});
+    const auto text = [editor](bool ofScreen) {
+        return ofScreen ? editor->currentDocument().description : editor->currentDocument().elementById("a")->description;
+    };
+    for (const bool ofScreen : {true, false}) {
+        SCOPED_TRACE(ofScreen ? "the screen's tree" : "an element's tree");
+        select(editor, ofScreen ? QStringList() : QStringList{"a"});
+        QCoreApplication::processEvents();
+        const QString name = ofScreen ? QStringLiteral("screen_description") : QStringLiteral("elem_description");
+        const int steps = historyOf(editor).count();
+        finish(row<QLineEdit>(editor, name), QStringLiteral("pump"));
+        ASSERT_EQ(text(ofScreen), QStringLiteral("pump"));
+        QCoreApplication::processEvents();
+        finish(row<QLineEdit>(editor, name), QString());
+        EXPECT_EQ(text(ofScreen), QString()) << "the text typed back was dropped";
+        EXPECT_EQ(historyOf(editor).count(), steps + 2);
+        // Left as it shows the document now, the row writes nothing.
+        finish(row<QLineEdit>(editor, name), QString());
+        EXPECT_EQ(historyOf(editor).count(), steps + 2);
+    }
+    auto *x = row<QSpinBox>(editor, "geo_x");
+    ASSERT_TRUE(x);
+    for (const int typed : {40, 10}) {
+        x->setValue(typed);
+        emit x->editingFinished();
+        EXPECT_EQ(editor->currentDocument().elementById("a")->x, typed);
+    }
+}
+
 struct HmiTurnRoad
 {
     const char *road;
