@@ -27,6 +27,10 @@ QString trm(const char *text)
 }
 
 const QString kDash = QStringLiteral(" \u2014 ");
+// The number a limit's box was filled with.
+const char kShownValue[] = "shownValue";
+// What a limit's box shows: past a DINT's range and a REAL's usual ones; its lowest is "none".
+constexpr double kLimitBound = 1e12;
 
 class TagDialog : public QDialog
 {
@@ -65,22 +69,35 @@ private:
     QDoubleSpinBox *limitBox(const char *name, double value)
     {
         auto *box = named(new QDoubleSpinBox(this), name);
-        box->setRange(-1e9, 1e9);
+        box->setRange(-kLimitBound, kLimitBound);
         box->setDecimals(3);
         box->setValue(value);
+        box->setProperty(kShownValue, box->value());
         return box;
+    }
+
+    // Whether the box still shows what it was filled with: the tag's number then stays as it was, also where the
+    // box could not show it (past its range or its digits, a DINT's -2147483648 say).
+    static bool leftAsShown(const QDoubleSpinBox *box) { return box->value() == box->property(kShownValue).toDouble(); }
+
+    static void takeLimit(const QDoubleSpinBox *box, double *value)
+    {
+        if (!leftAsShown(box))
+            *value = box->value();
     }
 
     // A limit the tag has not shows "none" (the box at its lowest), and stays none unless a number is typed.
     QDoubleSpinBox *tagLimitBox(const char *name, bool given, double value)
     {
-        QDoubleSpinBox *box = limitBox(name, given ? value : -1e9);
+        QDoubleSpinBox *box = limitBox(name, given ? value : -kLimitBound);
         box->setSpecialValueText(trm("none"));
         return box;
     }
 
     static void takeTagLimit(const QDoubleSpinBox *box, bool *given, double *value)
     {
+        if (leftAsShown(box))
+            return;
         *given = box->value() > box->minimum();
         if (*given)
             *value = box->value();
@@ -301,8 +318,8 @@ private:
             takeTagLimit(m_max, &t.hasMax, &t.max);
             t.unit = m_unit->text().trimmed();
             t.scaleEnabled = m_scale->isChecked();
-            t.rawMin = m_rawMin->value();
-            t.rawMax = m_rawMax->value();
+            takeLimit(m_rawMin, &t.rawMin);
+            takeLimit(m_rawMax, &t.rawMax);
             t.decimals = t.type == QLatin1String("REAL") ? m_decimals->value() : 0;
         } else {
             t.min = 0;

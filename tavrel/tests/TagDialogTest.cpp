@@ -153,6 +153,55 @@ TEST(TagDialog, TypeRowsDecideWhatIsSaved)
     EXPECT_EQ(refused.toJson(), before);
 }
 
+// The limits are kept as the tag holds them unless a box is typed into: a DINT's whole range, a limit of more digits
+// than the boxes show, one past their range and one at the box's lowest stay through an OK; a typed one is taken.
+TEST(TagDialog, LimitsLeftAsShownKeepTheTagsNumbers)
+{
+    TagFixture f;
+    struct Case
+    {
+        const char *type;
+        bool hasMin;
+        double min;
+        bool hasMax;
+        double max;
+        double rawMin;
+        double rawMax;
+    };
+    const Case cases[] = {
+        {"DINT", true, -2147483648.0, true, 2147483647.0, -2147483648.0, 2147483647.0},
+        {"REAL", true, 0.0005, true, 1e15, 0.25, -27648.0625},
+        {"REAL", true, -1e12, false, 100, 0, 1e13},
+        {"INT", false, 0, true, -3.5, -32768, 32767},
+    };
+    for (const Case &c : cases) {
+        HmiTag tag = tagOn("", c.type);
+        tag.hasMin = c.hasMin;
+        tag.min = c.min;
+        tag.hasMax = c.hasMax;
+        tag.max = c.max;
+        tag.rawMin = c.rawMin;
+        tag.rawMax = c.rawMax;
+        const QJsonObject before = tag.toJson();
+        ASSERT_TRUE(f.edit(&tag, [](QDialog *d) { pressOk(d); })) << c.type << " " << c.min;
+        EXPECT_EQ(tag.toJson(), before) << c.type << " " << c.min;
+    }
+    HmiTag typed = tagOn("", "DINT");
+    typed.hasMin = true;
+    typed.min = -2147483648.0;
+    typed.hasMax = true;
+    typed.max = 2147483647.0;
+    ASSERT_TRUE(f.edit(&typed, [](QDialog *d) {
+        EXPECT_EQ(field<QDoubleSpinBox>(d, "tagMin")->text(), QStringLiteral("-2147483648.000"));
+        field<QDoubleSpinBox>(d, "tagMax")->setValue(50);
+        field<QDoubleSpinBox>(d, "tagMin")->setValue(field<QDoubleSpinBox>(d, "tagMin")->minimum());
+        pressOk(d);
+    }));
+    EXPECT_FALSE(typed.hasMin) << "the box set to its lowest, \"none\", is no limit";
+    EXPECT_TRUE(typed.hasMax);
+    EXPECT_EQ(typed.max, 50);
+}
+
 TEST(TagDialog, ConnectionList)
 {
     const struct
