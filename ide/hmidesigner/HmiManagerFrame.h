@@ -365,8 +365,8 @@ public:
     QString readOnlyText() const;
     // Says why an edit is refused while read-only; false (nothing said) while editable.
     bool refusedWhileReadOnly();
-    // Text typed into a screen editor's property row and not finished is set aside: the row shows the project
-    // again and writes nothing when it loses the focus.
+    // Text typed into a screen editor's property row or a navigation cell and not finished is set aside: the
+    // field shows the project again and writes nothing when it loses the focus.
     void setAsideUnfinishedText();
     // A change of the HMI project through its one write (a dialog's, an import's): refused whole, with the
     // reason shown, when a file it writes would grow past what the panel reads; whether it was taken.
@@ -628,6 +628,8 @@ private:
     };
 
     void buildPages();
+    // The navigation cell being edited closes as Escape closes it, its text not written.
+    void setAsideNavEdit();
     // Every page shows the store.
     void refreshPages();
     void showStore(HmiProjectStore &&loaded);

@@ -137,6 +137,7 @@ void HmiManagerFrame::setAsideUnfinishedText()
 {
     for (HmiScreenEditor *editor : qAsConst(screenEditors))
         editor->setAsideUnfinishedEdit();
+    setAsideNavEdit();
 }
 
 void HmiManagerFrame::refreshListPages()

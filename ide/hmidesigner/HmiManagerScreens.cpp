@@ -1210,6 +1210,15 @@ void HmiManagerFrame::applyNavEdits()
         refreshNavTable();
 }
 
+void HmiManagerFrame::setAsideNavEdit()
+{
+    // The page's cells hold no index widgets: a widget at the current cell is its open editor.
+    QTableWidget *table = navTable.built();
+    const QModelIndex edited = table ? table->currentIndex() : QModelIndex();
+    if (QWidget *editor = table ? table->indexWidget(edited) : nullptr)
+        emit table->itemDelegate(edited)->closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+}
+
 void HmiManagerFrame::showNavMenu(const QPoint &pos)
 {
     if (!navTable)

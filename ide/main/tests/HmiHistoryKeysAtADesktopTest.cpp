@@ -20,10 +20,13 @@
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSpinBox>
+#include <QTabBar>
+#include <QTableWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QRandomGenerator>
@@ -33,6 +36,7 @@
 #include <QTreeWidgetItemIterator>
 #include <tavrel/store/HmiProjectCommands.h>
 #include <tavrel/store/HmiProjectStore.h>
+#include <tavrel/store/HmiScreenCommands.h>
 
 #include <memory>
 #include <numeric>
@@ -83,6 +87,24 @@ protected:
         mouse->keys({keys});
         ASSERT_TRUE(QTest::qWaitFor([&] { return mouse->idle(); }, 20000));
         QTest::qWait(300);
+    }
+
+    // The tag renamed HMI_t1 with its uses, every element of the page duplicated by Ctrl+A and Ctrl+D, and both steps
+    // undone by Ctrl+Z: two steps to redo.
+    void renameDuplicateAndUndoBoth(HmiScreenEditor *main, const QString &tag)
+    {
+        {
+            ModalAnswerer answerer(renameTagWithItsUses(QStringLiteral("HMI_t1")));
+            ASSERT_TRUE(main->frame()->editTagById(tag));
+        }
+        const int elements = main->currentDocument().elements.size();
+        keysIn(main, QStringLiteral("ctrl+a"));
+        mouse->keys({QStringLiteral("ctrl+d")});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return mouse->idle(); }, 20000));
+        QTest::qWait(300);
+        ASSERT_EQ(main->currentDocument().elements.size(), 2 * elements);
+        keysIn(main, QStringLiteral("ctrl+z"));
+        keysIn(main, QStringLiteral("ctrl+z"));
     }
 
     // A modal dialog closed before the window manager had focused it (the tag's rename, answered at once on a busy
@@ -303,17 +325,7 @@ TEST_F(HmiHistoryKeysAtADesktop, HistoryKeysInAScreenRowWithUnfinishedTextNeverC
     HmiScreenEditor *main = mainPageOfANewProject(QStringLiteral("ScreenRowKeys"), tag, 9);
     ASSERT_TRUE(main);
     HmiManagerFrame *frame = main->frame();
-    {
-        ModalAnswerer answerer(renameTagWithItsUses(QStringLiteral("HMI_t1")));
-        ASSERT_TRUE(frame->editTagById(tag));
-    }
-    keysIn(main, QStringLiteral("ctrl+a"));
-    mouse->keys({QStringLiteral("ctrl+d")});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return mouse->idle(); }, 20000));
-    QTest::qWait(300);
-    ASSERT_EQ(main->currentDocument().elements.size(), 20);
-    keysIn(main, QStringLiteral("ctrl+z"));
-    keysIn(main, QStringLiteral("ctrl+z"));
+    ASSERT_NO_FATAL_FAILURE(renameDuplicateAndUndoBoth(main, tag));
     ASSERT_EQ(frame->store.tags().first().id, tag);
     ASSERT_EQ(frame->store.redoText(), QStringLiteral("Rename tag"));
     const int steps = frame->store.undoCount();
@@ -352,6 +364,158 @@ TEST_F(HmiHistoryKeysAtADesktop, HistoryKeysInAScreenRowWithUnfinishedTextNeverC
     saveScreenshot(window, QStringLiteral("hmi-screen-row-keys.png"));
     EXPECT_EQ(saveWithCtrlS(window), QStringList());
     EXPECT_EQ(stand(), QStringLiteral("HMI_t1, 20 elements, ''"));
+    EXPECT_TRUE(window.closeProject(false));
+}
+
+// The Navigation page's Menu label cell, opened by a click and F2 and "pump" typed into it, not finished, before each
+// history turn: Ctrl+Y in the cell, the Edit menu's Undo and Redo and the frame's tool bar buttons each take the step
+// they name, the typed text set aside and never written as a step, so no undone step is lost to it; Ctrl+Z in the
+// cell is the field's own. Ctrl+S then saves the navigation as it stood; a label finished by Return is saved.
+TEST_F(HmiHistoryKeysAtADesktop, HistoryTurnsWhileANavigationCellHoldsTextNeverCostTheStepsTheyName)
+{
+    const QString folder = QStringLiteral("NavCellKeys");
+    const QString tag = QStringLiteral("HMI_T1");
+    HmiScreenEditor *main = mainPageOfANewProject(folder, tag, 9);
+    ASSERT_TRUE(main);
+    HmiManagerFrame *frame = main->frame();
+    ASSERT_TRUE(pageOfANumericAndLabels(frame, QStringLiteral("Other"), tag, 0));
+    HmiNav nav;
+    nav.items = {{QStringLiteral("Start"), QStringLiteral("Main")}, {QStringLiteral("Second"), QStringLiteral("Other")}};
+    ASSERT_EQ(HmiScreenCommands(frame->store).setNavigation(nav), QString());
+    ASSERT_NO_FATAL_FAILURE(renameDuplicateAndUndoBoth(main, tag));
+    ASSERT_EQ(frame->store.redoText(), QStringLiteral("Rename tag"));
+    const int steps = frame->store.undoCount();
+
+    window.activateFrame(frame);
+    ASSERT_TRUE(bringWindowToFront());
+    QTabBar *pages = frame->pageTabs()->tabBar();
+    int navPage = -1;
+    for (int i = 0; i < pages->count(); ++i)
+        navPage = pages->tabData(i).toString() == QLatin1String("nav") ? i : navPage;
+    ASSERT_GE(navPage, 0);
+    mouse->clickOn(pages, pages->tabRect(navPage).center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return mouse->idle() && frame->navTable.built() && frame->navTable->isVisible(); }, 20000));
+    QTableWidget *table = frame->navTable;
+    const auto waitForMouse = [&] {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return mouse->idle(); }, 20000));
+        QTest::qWait(300);
+    };
+    // The text of the Main row's label cell's editor after typing into it; empty when no editor opened.
+    const auto typedIntoCell = [&](const QStringList &keys) {
+        mouse->clickOn(table->viewport(), table->visualItemRect(table->item(0, 2)).center());
+        waitForMouse();
+        mouse->keys(QStringList{QStringLiteral("F2")} + keys);
+        waitForMouse();
+        const auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        return editor && table->isAncestorOf(editor) ? editor->text() : QString();
+    };
+    const auto editorText = [&] {
+        const auto *editor = qobject_cast<QLineEdit *>(table->indexWidget(table->model()->index(0, 2)));
+        return editor ? editor->text() : QStringLiteral("no editor");
+    };
+    const auto fromEditMenu = [&](const char *name) {
+        auto *entry = window.findChild<QAction *>(QLatin1String(name));
+        QMenu *menu = window.findChild<QMenu *>(QStringLiteral("menuEdit"));
+        ASSERT_TRUE(entry && menu);
+        QMenuBar *bar = window.menuBar();
+        mouse->clickOn(bar, bar->actionGeometry(menu->menuAction()).center());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return mouse->idle() && menu->isVisible(); }, 20000)) << "the Edit menu";
+        ASSERT_TRUE(entry->isEnabled()) << name;
+        mouse->clickOn(menu, menu->actionGeometry(entry).center());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return mouse->idle() && !menu->isVisible(); }, 20000));
+        QTest::qWait(300);
+    };
+    const auto fromToolBar = [&](const char *name) {
+        QWidget *button = nullptr;
+        auto *action = frame->findChild<QAction *>(QLatin1String(name));
+        for (QToolBar *bar : window.findChildren<QToolBar *>()) {
+            QWidget *shown = action && bar->isVisible() ? bar->widgetForAction(action) : nullptr;
+            button = shown && shown->isVisible() ? shown : button;
+        }
+        ASSERT_TRUE(button) << name;
+        mouse->clickOn(button);
+        waitForMouse();
+    };
+    const auto stand = [&] {
+        QStringList items;
+        for (const HmiNavItem &item : frame->store.nav().items)
+            items << item.label + QLatin1Char(' ') + item.screenId;
+        return QStringLiteral("%1, %2 elements, %3")
+            .arg(frame->store.tags().first().id)
+            .arg(frame->store.documents().value(QStringLiteral("Main")).elements.size())
+            .arg(items.join(QStringLiteral(" | ")));
+    };
+    const QString renamed = QStringLiteral("HMI_t1, 10 elements, Start Main | Second Other");
+    const QString duplicated = QStringLiteral("HMI_t1, 20 elements, Start Main | Second Other");
+    const struct
+    {
+        const char *what;
+        std::function<void()> turn;
+        int done;          // the steps to undo after it, past the set-up's
+        QString standing;  // the project as it leaves it
+    } turns[] = {
+        {"Ctrl+Y in the cell redoes the rename", [&] { mouse->keys({QStringLiteral("ctrl+y")}); waitForMouse(); }, 1, renamed},
+        {"Edit > Undo takes it back", [&] { fromEditMenu("actionUndo"); }, 0, QStringLiteral("HMI_T1, 10 elements, Start Main | Second Other")},
+        {"the tool bar's Redo redoes it", [&] { fromToolBar("hmiProjectRedo"); }, 1, renamed},
+        {"Edit > Redo redoes the Ctrl+D", [&] { fromEditMenu("actionRedo"); }, 2, duplicated},
+        {"the tool bar's Undo takes it back", [&] { fromToolBar("hmiProjectUndo"); }, 1, renamed},
+        {"Ctrl+Y in the cell redoes it again", [&] { mouse->keys({QStringLiteral("ctrl+y")}); waitForMouse(); }, 2, duplicated},
+    };
+    for (const auto &turn : turns) {
+        ASSERT_EQ(typedIntoCell({"p", "u", "m", "p"}), QStringLiteral("pump")) << turn.what;
+        saveScreenshot(window, QStringLiteral("hmi-navigation-cell-unfinished.png"));
+        turn.turn();
+        EXPECT_EQ(frame->store.undoCount(), steps + turn.done) << turn.what;
+        EXPECT_EQ(frame->store.redoCount(), 2 - turn.done) << turn.what << ": no undone step lost";
+        EXPECT_EQ(stand(), turn.standing) << turn.what;
+        EXPECT_EQ(editorText(), QStringLiteral("no editor")) << turn.what << ": the typed text set aside";
+        EXPECT_EQ(table->item(0, 2)->text(), QStringLiteral("Start")) << turn.what;
+        // Leaving the page writes nothing of the set-aside text.
+        keysIn(main, QStringLiteral("Escape"));
+        EXPECT_EQ(frame->store.undoCount(), steps + turn.done) << turn.what << ": after the cell's page was left";
+        window.activateFrame(frame);
+        ASSERT_TRUE(bringWindowToFront());
+    }
+    // Ctrl+Z in the cell is the field's own undo: the history stays, and leaving the cell writes nothing.
+    fromToolBar("hmiProjectUndo");
+    ASSERT_EQ(stand(), renamed);
+    // The turn showed the screen it changed.
+    window.activateFrame(frame);
+    ASSERT_TRUE(bringWindowToFront());
+    EXPECT_EQ(typedIntoCell({"p", "u", "m", "p", "ctrl+z"}), QStringLiteral("Start"));
+    EXPECT_EQ(frame->store.undoCount(), steps + 1);
+    keysIn(main, QStringLiteral("Escape"));
+    EXPECT_EQ(frame->store.undoCount(), steps + 1);
+    EXPECT_EQ(frame->store.redoCount(), 1) << "the Ctrl+D still to redo";
+
+    const QString hmi = box.filePath(folder) + QStringLiteral("/PLC_0/HMI/");
+    const auto savedStand = [&] {
+        const auto json = [&](const QString &file) {
+            QFile saved(hmi + file);
+            return saved.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(saved.readAll()).object() : QJsonObject();
+        };
+        QStringList items;
+        for (const QJsonValue item : json(QStringLiteral("nav.json")).value(QLatin1String("items")).toArray())
+            items << item.toObject().value(QLatin1String("label")).toString() + QLatin1Char(' ')
+                         + item.toObject().value(QLatin1String("screenId")).toString();
+        QFile tags(hmi + QStringLiteral("tags.json"));
+        const QString tagId = tags.open(QIODevice::ReadOnly) && tags.readAll().contains("\"HMI_t1\"") ? QStringLiteral("HMI_t1")
+                                                                                                       : QStringLiteral("no HMI_t1");
+        return QStringLiteral("%1, %2 elements, %3")
+            .arg(tagId)
+            .arg(json(QStringLiteral("screens/Main.json")).value(QLatin1String("elements")).toArray().size())
+            .arg(items.join(QStringLiteral(" | ")));
+    };
+    EXPECT_EQ(saveWithCtrlS(window), QStringList());
+    EXPECT_EQ(savedStand(), renamed) << "the saved files";
+    // A label the user finishes is a step of its own and saved.
+    window.activateFrame(frame);
+    ASSERT_TRUE(bringWindowToFront());
+    typedIntoCell({"p", "u", "m", "p", "Return"});
+    EXPECT_EQ(frame->store.undoCount(), steps + 2);
+    saveScreenshot(window, QStringLiteral("hmi-navigation-cell-finished.png"));
+    EXPECT_EQ(saveWithCtrlS(window), QStringList());
+    EXPECT_EQ(savedStand(), QStringLiteral("HMI_t1, 10 elements, pump Main | Second Other")) << "the saved files";
     EXPECT_TRUE(window.closeProject(false));
 }
 
