@@ -113,6 +113,17 @@ protected:
         return text;
     }
 
+    // The scan count as the monitor reads it while the PLC is held. A watch opened just before the halt may not be
+    // in the monitor's request yet, its value still the zeros it starts with: a value forced into `marker`, watched
+    // beside it, and read back tells a reading made during the halt. -1 when the value is not read back.
+    int heldScanCount(const PLC_VAR_PTR &scans, const PLC_VAR_PTR &marker, const QString &address, int value)
+    {
+        RegForcewidget popup(marker, address);
+        popup.valueEdit()->setValueText(QString::number(value));
+        QTest::mouseClick(popup.acceptButton(), Qt::LeftButton);
+        return waitUntil([&] { return wordOf(marker) == value; }) ? wordOf(scans) : -1;
+    }
+
     std::shared_ptr<userFunInfo> addStFunctionBlock(PLC_Project *plc, ProgramEditorFrame **frame)
     {
         *frame = addBlock(plc->getFBs(), "FB1", 1);
@@ -707,7 +718,8 @@ TEST_F(DebugOnSimulator, TheBlockEditorsButtonsStepIntoAndOutOfACallAndAHaltKeep
     text->toggleBreakpointAtLine(1);
     ASSERT_TRUE(waitUntil([&] { return fb->currentStepLine() == 1 && statusText() == "Paused at FB1 line 1"; }))
         << fb->currentStepLine() << " " << statusText().toStdString();
-    const int held = wordOf(scans);
+    const int held = heldScanCount(scans, d60, QStringLiteral("D60"), 76);
+    ASSERT_GE(held, 0) << "D60 " << wordOf(d60);
     // Another breakpoint set and removed while halted: the halt stays where it is.
     const auto stillHeld = [&] {
         return !waitUntil([&] { return wordOf(scans) != held || manager->markedFrame() != fbFrame
@@ -804,11 +816,8 @@ TEST_F(DebugOnSimulator, TheBlocksStepLeavesALoopAtTheLineAfterItAndTheBlockFrom
             << "wanted line " << line << ", at " << fb->currentStepLine();
     }
     // Held before the last line: a value forced now is what it reads.
-    const int held = wordOf(scans);
-    RegForcewidget popup(d60, "D60");
-    popup.valueEdit()->setValueText("55");
-    QTest::mouseClick(popup.acceptButton(), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return wordOf(d60) == 55; })) << "D60 " << wordOf(d60);
+    const int held = heldScanCount(scans, d60, QStringLiteral("D60"), 55);
+    ASSERT_GE(held, 0) << "D60 " << wordOf(d60);
     EXPECT_EQ(wordOf(d61), 0);
     EXPECT_TRUE(fbBar.press("Step"));
     EXPECT_TRUE(waitUntil([&] { return manager->markedFrame() == plc->mainFrame() && wordOf(d61) == 55; }))
@@ -899,7 +908,8 @@ TEST_F(DebugOnSimulator, TheBlocksStepGoesWhereTheBlockGoesOnAndOutOfItToItsCall
         ASSERT_TRUE(waitUntil([&] {
             return editor->currentStepLine() == loops[i].breakpoint && manager->markedFrame() == frames[i];
         })) << editor->currentStepLine() << " " << manager->markedFrame() << " " << frames[i];
-        const int held = wordOf(scans);
+        const int held = heldScanCount(scans, d60, QStringLiteral("D60"), 30 + int(i));
+        ASSERT_GE(held, 0) << "D60 " << wordOf(d60);
         // Each Step halts at the loop's next line in the block, and the last pass's leaves it for Main.
         for (const int line : loops[i].steps) {
             EXPECT_TRUE(bar.press("Step"));
@@ -910,13 +920,9 @@ TEST_F(DebugOnSimulator, TheBlocksStepGoesWhereTheBlockGoesOnAndOutOfItToItsCall
         EXPECT_TRUE(bar.press("Step"));
         EXPECT_TRUE(waitUntil([&] { return manager->markedFrame() == plc->mainFrame(); }))
             << "in the block at line " << editor->currentStepLine();
-        // A value forced now is read back with the scan count: the halt is in the scan of the breakpoint.
-        const int forced = 50 + int(i);
-        RegForcewidget popup(d60, "D60");
-        popup.valueEdit()->setValueText(QString::number(forced));
-        QTest::mouseClick(popup.acceptButton(), Qt::LeftButton);
-        ASSERT_TRUE(waitUntil([&] { return wordOf(d60) == forced; })) << "D60 " << wordOf(d60);
-        EXPECT_EQ(wordOf(scans), held) << "the step ran on into a later scan";
+        // The halt is in the scan of the breakpoint.
+        EXPECT_EQ(heldScanCount(scans, d60, QStringLiteral("D60"), 50 + int(i)), held)
+            << "the step ran on into a later scan";
         EXPECT_EQ(wordOf(d63), 0) << "a line after a jump ran";
         text->toggleBreakpointAtLine(loops[i].breakpoint);
         EXPECT_TRUE(bar.press("Go on"));
@@ -949,9 +955,10 @@ TEST_F(DebugOnSimulator, TheFunctionsStepFromReturnHaltsInItsCaller)
     auto *manager = dynamic_cast<BreakpointManager *>(plc->debugger());
     ASSERT_TRUE(manager);
     const PLC_VAR_PTR scans = reader(plc, "D10", PLC_TypeKind::Int);
+    const PLC_VAR_PTR d60 = reader(plc, "D60", PLC_TypeKind::Int);
     const PLC_VAR_PTR d63 = reader(plc, "D63", PLC_TypeKind::Int);
-    WatchFrame watchScans(plc, scans), watchD63(plc, d63);
-    window->open = {&watchScans, &watchD63};
+    WatchFrame watchScans(plc, scans), watchD60(plc, d60), watchD63(plc, d63);
+    window->open = {&watchScans, &watchD60, &watchD63};
     const DebugToolBar halfBar(halfFrame);
     ASSERT_TRUE(halfBar.bar);
     StEditForm *text = half->editForm();
@@ -959,11 +966,12 @@ TEST_F(DebugOnSimulator, TheFunctionsStepFromReturnHaltsInItsCaller)
     text->toggleBreakpointAtLine(3);
     ASSERT_TRUE(waitUntil([&] { return half->currentStepLine() == 3 && manager->markedFrame() == halfFrame; }))
         << half->currentStepLine();
-    const int held = wordOf(scans);
+    const int held = heldScanCount(scans, d60, QStringLiteral("D60"), 1);
+    ASSERT_GE(held, 0) << "D60 " << wordOf(d60);
     EXPECT_TRUE(halfBar.press("Step"));
     EXPECT_TRUE(waitUntil([&] { return manager->markedFrame() == fbFrame; }))
         << "in the function at line " << half->currentStepLine();
-    EXPECT_EQ(wordOf(scans), held) << "the step ran on into a later scan";
+    EXPECT_EQ(heldScanCount(scans, d60, QStringLiteral("D60"), 2), held) << "the step ran on into a later scan";
     EXPECT_EQ(wordOf(d63), 0) << "a line after the RETURN ran";
     text->toggleBreakpointAtLine(3);
     EXPECT_TRUE(halfBar.press("Go on"));

@@ -169,7 +169,7 @@ inline PLC_VAR_PTR reader(PLC_Project *plc, const char *address, int kind)
     return var;
 }
 
-// A word the monitor read, or -1 before its first reading.
+// A word the monitor read; zero before its first reading (a variable starts as zeros), -1 for one without bytes.
 inline int wordOf(const PLC_VAR_PTR &var)
 {
     const QByteArray bytes = var->valueBytes();
