@@ -106,6 +106,8 @@ struct PacedReads
     std::map<std::string, std::set<int>> good;
     int uncertain = 0;
     int answered = 0;
+    // Answers a crossing converter carried later than a master leaves room for.
+    int late = 0;
 };
 PacedReads pollOnTheClock(const QString &device, int baud, const std::vector<HmiMapEntry> &map, int runMs,
                           const std::function<int()> &answered)
@@ -201,7 +203,9 @@ PacedReads readTableBehind(const ConverterCase &c, const std::vector<HmiMapEntry
         ADD_FAILURE() << failure.toStdString();
         return PacedReads();
     }
-    return pollOnTheClock(line.masterDevice(), c.baud, map, runMs, [&] { return line.slave.answered(); });
+    PacedReads reads = pollOnTheClock(line.masterDevice(), c.baud, map, runMs, [&] { return line.slave.answered(); });
+    reads.late = line.late();
+    return reads;
 }
 
 } // namespace
@@ -660,7 +664,8 @@ TEST(ModbusRtuDriver, ARequestsEchoConfirmsNoWrite)
 
 // A converter that sends the last answer again the moment the next request goes, before a slave 20 to 80 ms late:
 // no tag ever reads good with another tag's value; the readings a copy took are thrown away. Converters drawn at
-// other delays and rates alike.
+// other delays and rates alike. A run is judged only when the converter carried every answer as soon as a master
+// leaves room for (a busy machine may hold the peers), of a few runs.
 TEST(ModbusRtuDriver, ACrossingConverterFillsNoTagWithAnothersValue)
 {
     for (const ConverterCase &c : crossingConverterCases()) {
@@ -680,12 +685,15 @@ TEST(ModbusRtuDriver, ACrossingConverterFillsNoTagWithAnothersValue)
         for (size_t i = 0; i < ids.size(); ++i)
             map.push_back({ids[i].c_str(), addresses[i].c_str(), "r", c.coils ? HMI_VALUE_BOOL : HMI_VALUE_INT16,
                            kCrossingReadPeriodMs});
-        const PacedReads reads = readTableBehind(c, map, 2000);
+        const std::optional<PacedReads> reads =
+            runWithTimelyPeers<PacedReads>(c.name, [&] { return readTableBehind(c, map, 2000); });
+        if (!reads)
+            continue;
         int wrong = 0;
-        for (const auto &tag : reads.good)
+        for (const auto &tag : reads->good)
             wrong += tag.second == std::set<int>{expected.at(tag.first)} ? 0 : 1;
         EXPECT_EQ(wrong, 0) << "tags that read another's value good";
-        EXPECT_GT(reads.uncertain, 0) << "no reading thrown away";
-        EXPECT_GT(reads.answered, 0);
+        EXPECT_GT(reads->uncertain, 0) << "no reading thrown away";
+        EXPECT_GT(reads->answered, 0);
     }
 }

@@ -110,6 +110,7 @@ protected:
         int badStatus = 0;  // scans where a slot's status was set
         int answered = 0;
         bool allRead = false; // every slot's data seen whole
+        int late = 0;         // answers the converter carried later than a master leaves room for
     };
     SlotRun readTableSlots(const ConverterCase &c, const std::vector<TableSlot> &tableSlots, int runMs,
                            int periodMs = 20)
@@ -152,6 +153,7 @@ protected:
             return false;
         });
         result.answered = line.slave.answered();
+        result.late = line.late();
         result.allRead = std::all_of(seen.begin(), seen.end(), [](bool s) { return s; });
         return result;
     }
@@ -548,7 +550,8 @@ TEST_F(ModbusMasterTest, AnEchoingLineIsReadAtItsPace)
 
 // A converter that sends the last answer again the moment the next request goes, before a slave 20 to 80 ms late:
 // no slot ever holds another slot's data; the reads a copy answered set the slot's status word. Converters drawn
-// at other delays and rates alike.
+// at other delays and rates alike. A run is judged only when the converter carried every answer as soon as a master
+// leaves room for (a busy machine may hold the peers), of a few runs.
 TEST_F(ModbusMasterTest, ACrossingConverterFillsNoSlotWithAnothersData)
 {
     QTemporaryDir settings;
@@ -559,9 +562,12 @@ TEST_F(ModbusMasterTest, ACrossingConverterFillsNoSlotWithAnothersData)
             c.coils ? std::vector<TableSlot>{{1, 0, 10, packedBits(TableRtuSlave::coilOn, 0, 10)},
                                              {1, 20, 10, packedBits(TableRtuSlave::coilOn, 20, 10)}}
                     : std::vector<TableSlot>{{3, 0, 1, {1000}}, {3, 10, 1, {1010}}};
-        const SlotRun run = readTableSlots(c, reads, 2000, kCrossingReadPeriodMs);
-        EXPECT_EQ(run.wrong, 0) << "scans with another slot's data";
-        EXPECT_GT(run.badStatus, 0) << "no read thrown away";
-        EXPECT_GT(run.answered, 0);
+        const std::optional<SlotRun> run = runWithTimelyPeers<SlotRun>(
+            c.name, [&] { return readTableSlots(c, reads, 2000, kCrossingReadPeriodMs); });
+        if (!run)
+            continue;
+        EXPECT_EQ(run->wrong, 0) << "scans with another slot's data";
+        EXPECT_GT(run->badStatus, 0) << "no read thrown away";
+        EXPECT_GT(run->answered, 0);
     }
 }

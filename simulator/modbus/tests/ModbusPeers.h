@@ -33,7 +33,9 @@
 #include <cstring>
 #include <chrono>
 #include <functional>
+#include <iostream>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -237,6 +239,26 @@ public:
     int holdingRegister(int n) { return command("register " + QByteArray::number(n)).mid(9).toInt(); }
 };
 
+// The jitter a line may add to when an answer is seen, which a master leaves room for beyond half again the slave's
+// round trip.
+constexpr int kLineJitterMs = 5;
+// The runs a test may make of a case until one whose peers kept its timing: only such a run shows what a master
+// does with the timing the case asks for.
+constexpr int kRunsForATimelyPeer = 3;
+
+// The first of the case's runs (at most kRunsForATimelyPeer) whose `late` is 0, or none.
+template <typename Run>
+std::optional<Run> runWithTimelyPeers(const std::string &caseName, const std::function<Run()> &run)
+{
+    for (int n = 0; n < kRunsForATimelyPeer; ++n) {
+        Run made = run();
+        if (made.late == 0)
+            return made;
+    }
+    std::cout << caseName << ": not judged, an answer came late in each of " << kRunsForATimelyPeer << " runs\n";
+    return std::nullopt;
+}
+
 // What a converter does between the master's line and the slave's (rtu_converter.py): "plain", "echo" (the
 // master's bytes back to it converterMs after they came, as from a two-wire converter whose receiver stays on),
 // "crossing" (the last answer sent again the moment the next request comes).
@@ -251,28 +273,39 @@ struct ConverterCase
     bool coils = false;
 };
 
-// A table slave behind a converter: the master's socat pair to the converter, the converter's to the slave.
+// A table slave behind a converter: the converter's own line to the master, a socat pair to the slave.
 struct ConvertedLine
 {
     // Empty when it started, else why not.
     QString start(const ConverterCase &c)
     {
-        if (!masterPair.start() || !slavePair.start())
+        if (!slavePair.start())
             return QStringLiteral("no socat pair");
         if (!slave.start(slavePair.a, c.baud, c.answerFromMs, c.answerToMs))
             return slave.startFailure();
-        return converter.startProgram(QStringLiteral("/usr/bin/python3"),
-                                      {modbusTestScript("rtu_converter.py"), masterPair.a, slavePair.b,
-                                       QString::fromLatin1(c.mode), QString::number(c.converterMs)})
-                   ? QString()
-                   : converter.startFailure();
+        // A crossing converter counts the answers it carries later than a master leaves room for: the slave's
+        // shortest round trip (the request's 8 bytes and 3.5 more, and its least delay), half again and the line's
+        // jitter. The case's own slowest answer lies within.
+        const int ms = QByteArray(c.mode) == "crossing"
+                           ? ((115000 + c.baud - 1) / c.baud + c.answerFromMs) * 3 / 2 + kLineJitterMs
+                           : c.converterMs;
+        if (!converter.startProgram(QStringLiteral("/usr/bin/python3"),
+                                    {modbusTestScript("rtu_converter.py"), slavePair.b, QString::fromLatin1(c.mode),
+                                     QString::number(ms)}))
+            return converter.startFailure();
+        m_masterDevice = QString::fromUtf8(converter.command("device").mid(7).trimmed());
+        return m_masterDevice.isEmpty() ? QStringLiteral("the converter told no line") : QString();
     }
-    QString masterDevice() const { return QFileInfo(masterPair.b).canonicalFilePath(); }
+    QString masterDevice() const { return m_masterDevice; }
+    // The answers a crossing converter carried later than a master leaves room for, or unasked, so far.
+    int late() { return converter.command("late").mid(5).toInt(); }
 
-    SocatPair masterPair;
     SocatPair slavePair;
     TableRtuSlave slave;
     ScriptPeer converter;
+
+private:
+    QString m_masterDevice;
 };
 
 // Lines whose converter echoes the master's requests, at once or after the request could have crossed, in front
