@@ -251,14 +251,15 @@ void MonitorWorker::doMonitoring()
         if (std::exchange(m_silent, false))
             emit sigAnswering(true);
         if (reply.size() >= HeaderSize) {
-            if (reply.at(0) != 0)
-                emit sigBreakpointsHit(int(qFromBigEndian<quint32>(reply.constData() + 1)));
-            else
-                emit sigNotHalted();
+            // The values first: whoever the halt is told to reads those of the reading that told it.
             QByteArray data = reply.mid(HeaderSize);
             (void)(parseBoolValues(data) && (m_activeWords.empty() || parseWordValues(data))
                    && (m_fcInstances.empty() || parseInstanceValues(data, m_fcInstances))
                    && (m_fbInstances.empty() || parseInstanceValues(data, m_fbInstances)));
+            if (reply.at(0) != 0)
+                emit sigBreakpointsHit(int(qFromBigEndian<quint32>(reply.constData() + 1)));
+            else
+                emit sigNotHalted();
         }
         m_failures = 0;
     }

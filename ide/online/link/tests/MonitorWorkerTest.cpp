@@ -179,6 +179,38 @@ TEST_F(MonitorFixture, HaltIsReportedWithItsStep)
     EXPECT_EQ(bit->valueBytes().at(0), 0);
 }
 
+// Whoever hears of a halt, or of a PLC that runs, reads the values of the reading that told it.
+TEST_F(MonitorFixture, AHaltIsToldOnceTheValuesReadWithItAreStored)
+{
+    auto bit = var(plc.get(), "M0", PLC_TypeKind::Bool, "M0");
+    auto d10 = var(plc.get(), "D10", PLC_TypeKind::Int, "D10");
+    monitor({{bit, d10}, {}, {}});
+    QByteArray toldBit, toldWord;
+    const auto keep = [&] {
+        toldBit = bit->valueBytes();
+        toldWord = d10->valueBytes();
+    };
+    QObject::connect(&worker, &MonitorWorker::sigBreakpointsHit, &worker, keep, Qt::DirectConnection);
+    QObject::connect(&worker, &MonitorWorker::sigNotHalted, &worker, keep, Qt::DirectConnection);
+    const struct
+    {
+        const char *head;
+        quint16 bits;
+        const char *word;
+    } readings[] = {{"0100000123", 0x0001, "0c00"}, {"0000000000", 0x0000, "0d00"}, {"0100000124", 0x0001, "0e00"}};
+    for (const auto &reading : readings) {
+        SCOPED_TRACE(reading.head);
+        toldBit.clear();
+        toldWord.clear();
+        device.queue(hex(reading.head) + be16(reading.bits) + be16(0) + be16(PLC_TypeKind::Int) + be32(0) + be16(2)
+                     + hex(reading.word));
+        worker.doMonitoring();
+        ASSERT_FALSE(toldBit.isEmpty()) << "no halt nor run told";
+        EXPECT_EQ(toldBit.at(0), char(reading.bits & 1));
+        EXPECT_EQ(toldWord, hex(reading.word));
+    }
+}
+
 TEST_F(MonitorFixture, ThreeFailedReadsInARowFinishOnce)
 {
     QSignalSpy finished(&worker, &MonitorWorker::monitoringFinished);
