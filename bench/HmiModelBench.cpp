@@ -172,13 +172,14 @@ void BM_StoreUndoOfOneTagsEditAmongFiftyThousand(benchmark::State &state)
 }
 BENCHMARK(BM_StoreUndoOfOneTagsEditAmongFiftyThousand)->Unit(benchmark::kMillisecond)->Iterations(50);
 
-// Every element moved by one, as an arrow key on the whole selection writes it; a rotation writes a prop.
+// Every element moved by one, as an arrow key on the whole selection writes it, or turned by 90 degrees, as a
+// rotation does.
 void moveOrRotateAll(HmiProjectStore &store, bool rotate, int step)
 {
     HmiDocument document = store.documents().value(QStringLiteral("Large"));
     for (HmiElement &element : document.elements) {
         if (rotate)
-            element.props.insert(QStringLiteral("rotation"), (step % 4) * 90);
+            hmiTurnElement(&element, 90);
         else
             element.x += step % 2 ? 1 : -1;
     }
@@ -204,21 +205,35 @@ void BM_StoreMoveOrRotationOfFiftyThousandElements(benchmark::State &state)
 }
 BENCHMARK(BM_StoreMoveOrRotationOfFiftyThousandElements)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(40);
 
-void BM_StoreUndoOfAMoveOfFiftyThousandElements(benchmark::State &state)
+// A move's or a rotation's undo, each after stepsBefore such steps, which the undone one goes on from.
+void undoOfAMoveOrRotation(benchmark::State &state, bool rotate, int stepsBefore)
 {
     HmiProjectStore store;
     QString refusal;
     if (!store.addScreen(largeHmiScreen(50000), &refusal))
         qFatal("the screen was refused: %s", qPrintable(refusal));
     int step = 0;
+    while (step < stepsBefore)
+        moveOrRotateAll(store, rotate, ++step);
     for (auto _ : state) {
         state.PauseTiming();
-        moveOrRotateAll(store, false, ++step);
+        moveOrRotateAll(store, rotate, ++step);
         state.ResumeTiming();
         if (!store.undo().taken())
             state.SkipWithError("the undo was refused");
     }
 }
+
+void BM_StoreUndoOfAMoveOfFiftyThousandElements(benchmark::State &state)
+{
+    undoOfAMoveOrRotation(state, false, 0);
+}
 BENCHMARK(BM_StoreUndoOfAMoveOfFiftyThousandElements)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_StoreUndoOfARotationOfFiftyThousandElements(benchmark::State &state)
+{
+    undoOfAMoveOrRotation(state, true, 1);
+}
+BENCHMARK(BM_StoreUndoOfARotationOfFiftyThousandElements)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace

@@ -371,14 +371,7 @@ void HmiScreenEditor::rotateSelected(int deltaDeg)
 {
     if (previewOn || deltaDeg == 0 || canvas->selectedIds().isEmpty())
         return;
-    editSelected(QString(),
-                 [deltaDeg](HmiElement &e) {
-                     int angle = (deltaDeg + int(e.propNumber(QStringLiteral("angle"), 0))) % 360;
-                     if (angle < 0)
-                         angle += 360;
-                     e.props.insert(QStringLiteral("angle"), angle);
-                 },
-                 true);
+    editSelected(QString(), [deltaDeg](HmiElement &e) { hmiTurnElement(&e, deltaDeg); }, true);
 }
 
 void HmiScreenEditor::flipSelected(bool horizontal)

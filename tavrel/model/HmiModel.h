@@ -94,11 +94,17 @@ struct TAVREL_MODEL_EXPORT HmiDocument : Hmi::ScreenHeader
 // Whether two elements hold the same but for their place (x and y): compared member by member, which for
 // copies of one element costs next to nothing, as they share their texts and objects.
 TAVREL_MODEL_EXPORT bool hmiSameButPlace(const HmiElement &a, const HmiElement &b);
+// The same but for their place and props.
+TAVREL_MODEL_EXPORT bool hmiSameButPlaceAndProps(const HmiElement &a, const HmiElement &b);
 // The same but for their place, stacking, id and group: what the canvas draws of an element.
 TAVREL_MODEL_EXPORT bool hmiSameButPlaceAndName(const HmiElement &a, const HmiElement &b);
 // Whether two elements are written out alike: member by member first, which costs next to nothing for
 // copies of one element, then as JSON (a missing and a null value are written alike).
 TAVREL_MODEL_EXPORT bool hmiWrittenAlike(const HmiElement &a, const HmiElement &b);
+// The element's angle ("angle", in degrees) turned by degrees, as a rotation writes it: whole degrees from 0 to
+// 359, the angle it turns from taken in whole degrees (a fraction dropped, any text that is no number as 0).
+TAVREL_MODEL_EXPORT int hmiTurnedAngle(const HmiElement &element, int degrees);
+TAVREL_MODEL_EXPORT void hmiTurnElement(HmiElement *element, int degrees);
 // Whether two texts hold the same characters: copies of one text share its buffer and are told alike without
 // reading it (a screen's elements, compared with the copies an edit started from, are mostly such copies).
 inline bool hmiSameCharacters(const QString &a, const QString &b)

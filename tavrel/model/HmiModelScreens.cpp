@@ -5,6 +5,8 @@
 
 #include <QSet>
 
+#include <cmath>
+
 using namespace HmiModelJson;
 
 QJsonObject hmiBindingToJson(const HmiBinding &binding)
@@ -85,10 +87,26 @@ QJsonObject HmiElement::toJson() const
     return writer.object;
 }
 
+namespace {
+
+bool sameDrawnButProps(const HmiElement &a, const HmiElement &b)
+{
+    return a.w == b.w && a.h == b.h && hmiSameCharacters(a.type, b.type)
+           && hmiSameCharacters(a.description, b.description) && a.params == b.params && a.bindings == b.bindings
+           && a.actions == b.actions;
+}
+
+} // namespace
+
 bool hmiSameButPlace(const HmiElement &a, const HmiElement &b)
 {
+    return hmiSameButPlaceAndProps(a, b) && a.props == b.props;
+}
+
+bool hmiSameButPlaceAndProps(const HmiElement &a, const HmiElement &b)
+{
     return a.z == b.z && hmiSameCharacters(a.id, b.id) && hmiSameCharacters(a.groupId, b.groupId)
-           && hmiSameButPlaceAndName(a, b);
+           && sameDrawnButProps(a, b);
 }
 
 bool hmiWrittenAlike(const HmiElement &a, const HmiElement &b)
@@ -106,9 +124,21 @@ bool hmiWrittenAlike(const HmiElement &a, const HmiElement &b)
 
 bool hmiSameButPlaceAndName(const HmiElement &a, const HmiElement &b)
 {
-    return a.w == b.w && a.h == b.h && hmiSameCharacters(a.type, b.type)
-           && hmiSameCharacters(a.description, b.description) && a.props == b.props && a.params == b.params
-           && a.bindings == b.bindings && a.actions == b.actions;
+    return sameDrawnButProps(a, b) && a.props == b.props;
+}
+
+int hmiTurnedAngle(const HmiElement &element, int degrees)
+{
+    // The whole degrees of any angle a file holds, huge or not a number alike, without overflowing an int.
+    const double whole = std::trunc(std::fmod(element.propNumber(QStringLiteral("angle"), 0), 360.0));
+    const int from = std::isfinite(whole) ? int(whole) : 0;
+    const int turned = (from + degrees % 360) % 360;
+    return turned < 0 ? turned + 360 : turned;
+}
+
+void hmiTurnElement(HmiElement *element, int degrees)
+{
+    element->props.insert(QStringLiteral("angle"), hmiTurnedAngle(*element, degrees));
 }
 
 double HmiElement::propNumber(const QString &key, double fallback) const

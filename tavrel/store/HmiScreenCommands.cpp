@@ -282,6 +282,17 @@ HmiDocument arrowKeyedScreen(const HmiProjectStore &project, const QString &scre
     return document;
 }
 
+// A rotation of a selection of a listed screen (all of its elements, or those from its middle on): clockwise or
+// counter-clockwise.
+HmiDocument rotatedScreen(const HmiProjectStore &project, const QString &screenId, QRandomGenerator &random)
+{
+    const int degrees = random.bounded(2u) ? 90 : -90;
+    HmiDocument document = project.documents().value(screenId);
+    for (int at = random.bounded(2u) ? 0 : document.elements.size() / 2; at < document.elements.size(); ++at)
+        hmiTurnElement(&document.elements[at], degrees);
+    return document;
+}
+
 // An editor's edit of a listed screen: elements added, one moved, one removed, its name, or its first script of an
 // event taken away, as the event's row picking "(none)" takes it.
 HmiDocument editedScreen(const HmiProjectStore &project, const QString &screenId, QRandomGenerator &random)
@@ -436,5 +447,6 @@ std::vector<HmiProjectCommand> hmiScreenCommandTable()
          }},
         {QStringLiteral("write screen"), screenWriteSampler(editedScreen, "Edit")},
         {QStringLiteral("write screen moved by an arrow key"), screenWriteSampler(arrowKeyedScreen, "Move")},
+        {QStringLiteral("write screen turned by a rotation"), screenWriteSampler(rotatedScreen, "Rotate")},
     };
 }

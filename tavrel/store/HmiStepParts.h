@@ -3,8 +3,8 @@
 // What one step of the project's history keeps of the project before and after it, over the root files and
 // screens it wrote: the parts' plain values whole, of a keyed part (pictures, services, locale texts) the keys
 // that differ, and of each list only the runs of rows that differ, with their places; of a screen's elements
-// moved by one offset (an arrow key, a drag) not the rows of either side but a shift. Turned onto the project
-// as it stands on one side, it gives the other side exactly.
+// moved by one offset (an arrow key, a drag) or turned by one angle (a rotation) not the rows of either side but a
+// shift. Turned onto the project as it stands on one side, it gives the other side exactly.
 
 #include <tavrel/TavrelModelExport.h>
 #include <tavrel/store/HmiProjectStore.h>
@@ -31,16 +31,25 @@ struct HmiRowsChange
     QVector<HmiRowsRun> runs;
 };
 
-// Rows changed in place, each by one and the same offset and in nothing else: the rows as they stood before the
-// first step of a row of such moves of the same rows, in the order of the runs, which each later step shares, and
-// each side's offset from them. The memory of a move is the anchor's, once for a row of moves.
+// One side of a shift, from its anchor: the offset of each row's place and, once turned, the degrees each row's
+// angle is turned by, as a rotation turns it (hmiTurnElement); not turned, each row holds the anchor's angle as it is.
+struct HmiShiftSide
+{
+    qint64 x = 0;
+    qint64 y = 0;
+    bool turned = false;
+    int degrees = 0;
+};
+
+// Rows changed in place, each by one and the same offset and turn and in nothing else: the rows as they stood
+// before the first step of a row of such moves and rotations of the same rows, in the order of the runs, which
+// each later step shares, and each side from them. The memory of a move or a rotation is the anchor's, once for
+// a row of them.
 struct HmiPlaceShift
 {
     QVector<HmiElement> anchor;
-    qint64 beforeX = 0;
-    qint64 beforeY = 0;
-    qint64 afterX = 0;
-    qint64 afterY = 0;
+    HmiShiftSide before;
+    HmiShiftSide after;
 };
 
 struct HmiStepParts
@@ -50,8 +59,8 @@ struct HmiStepParts
     HmiProjectContent after;
     // Each list the step changed, by the list's name.
     QHash<QString, HmiRowsChange> lists;
-    // The screens whose elements the step moved, by the screen's id: their elements are kept as a shift, neither
-    // side's rows.
+    // The screens whose elements the step moved or turned, by the screen's id: their elements are kept as a shift,
+    // neither side's rows.
     QHash<QString, HmiPlaceShift> shifts;
 };
 

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -73,6 +75,18 @@ HmiApplied moveRows(HmiProjectStore &store, const QVector<int> &rows, int dx, in
     }
     return store.apply({QStringLiteral("Move"), [&moved](HmiProjectEdit &edit) {
         if (!edit.writeScreen(moved))
+            edit.refuse(QStringLiteral("no screen"));
+    }});
+}
+
+// A step turning the rows at those places of Main by degrees, as a rotation of them is.
+HmiApplied rotateRows(HmiProjectStore &store, const QVector<int> &rows, int degrees)
+{
+    HmiDocument turned = store.documents().value(QStringLiteral("Main"));
+    for (int row : rows)
+        hmiTurnElement(&turned.elements[row], degrees);
+    return store.apply({QStringLiteral("Rotate"), [&turned](HmiProjectEdit &edit) {
+        if (!edit.writeScreen(turned))
             edit.refuse(QStringLiteral("no screen"));
     }});
 }
@@ -265,9 +279,37 @@ TEST(HmiStepParts, AnUndoOverARowWrittenOutsideTheHistoryIsRefusedAndTheStepStay
 
 namespace {
 
-// Whether Main holds the start's elements, those at rows moved by offset, each written as it would be written: the
-// oracle of a depth of the moves, kept apart from the history.
-bool holdsMoved(const HmiProjectStore &store, const HmiDocument &start, const QVector<int> &rows, const QPoint &offset)
+// The angles a screen's file may hold, each with the whole degrees from 0 to 359 a rotation starts from.
+const struct
+{
+    QJsonValue held;
+    int degrees;
+} kHeldAngles[] = {{QJsonValue(QJsonValue::Undefined), 0}, {45.5, 45}, {QStringLiteral("90"), 90}, {-30, 330},
+                   {725, 5}, {QStringLiteral("steep"), 0}, {1e12, 280}, {359.9, 359}};
+
+// Main of that many drawn labels, each holding one of those angles in turn.
+HmiDocument screenOfTurnedLabels(int count)
+{
+    HmiDocument screen = screenOfDrawnLabels(count);
+    for (int i = 0; i < count; ++i) {
+        const QJsonValue &held = kHeldAngles[i % std::size(kHeldAngles)].held;
+        if (!held.isUndefined())
+            screen.elements[i].props.insert(QStringLiteral("angle"), held);
+    }
+    return screen;
+}
+
+// A step of a walk: a rotation by degrees, or else a move.
+struct Shift
+{
+    QPoint offset;
+    int degrees = 0;
+};
+
+// Whether Main holds the start's elements, those at rows moved by the offset and, once turned, at the start's whole
+// degrees turned by turn: the oracle of a depth of a walk, kept apart from the history.
+bool holdsShifted(const HmiProjectStore &store, const HmiDocument &start, const QVector<int> &rows,
+                  const QPoint &offset, const std::optional<int> &turn)
 {
     const QVector<HmiElement> &held = store.documents().value(QStringLiteral("Main")).elements;
     if (held.size() != start.elements.size())
@@ -276,6 +318,9 @@ bool holdsMoved(const HmiProjectStore &store, const HmiDocument &start, const QV
     for (int row : rows) {
         expected[row].x += offset.x();
         expected[row].y += offset.y();
+        if (turn)
+            expected[row].props.insert(QStringLiteral("angle"),
+                                       ((kHeldAngles[row % std::size(kHeldAngles)].degrees + *turn) % 360 + 360) % 360);
     }
     for (int i = 0; i < held.size(); ++i) {
         if (!hmiWrittenAlike(held.at(i), expected.at(i)))
@@ -320,21 +365,78 @@ TEST(HmiStepParts, FortyMovesOfALargeSelectionKeepFortyStepsAndEachTurnGivesBack
             << "the forty hold one list of the selection";
         for (int depth = 39; depth >= 0; --depth) {
             ASSERT_TRUE(store.undo().taken()) << depth;
-            ASSERT_TRUE(holdsMoved(store, start, rows, offsets.at(depth))) << "undone to depth " << depth;
+            ASSERT_TRUE(holdsShifted(store, start, rows, offsets.at(depth), std::nullopt))
+                << "undone to depth " << depth;
         }
         EXPECT_EQ(writtenSum(store), startSum);
         for (int depth = 1; depth <= 40; ++depth) {
             ASSERT_TRUE(store.redo().taken()) << depth;
-            ASSERT_TRUE(holdsMoved(store, start, rows, offsets.at(depth))) << "redone to depth " << depth;
+            ASSERT_TRUE(holdsShifted(store, start, rows, offsets.at(depth), std::nullopt))
+                << "redone to depth " << depth;
         }
         EXPECT_EQ(writtenSum(store), endSum);
     }
 }
 
-// Moves of the same rows, the project written outside its history between them: an undo over a moved row that
-// changed (its colour, its place, its binding, another row in its place, one row fewer) is refused with its reason,
-// changing nothing, and the step stays; one over a row written anew alike is exact. A move made after such a write
-// keeps what the rows held then: its undo is exact, and the undo of the move before it is refused.
+// Forty rotations of a large selection of a screen of 20,000 (the whole screen, every third element), alone and
+// mixed with moves, over elements holding every kind of angle a file may hold, under the history's own bound (which
+// the forty would pass, kept as rows): every step stays, the history holding about one list of the selection for all
+// forty, each undo gives back the elements of its depth and the last the start's bytes, each redo those after it.
+TEST(HmiStepParts, FortyRotationsOfALargeSelectionKeepFortyStepsAndEachTurnGivesBackItsBytes)
+{
+    const int count = 20000;
+    const QVector<Shift> rotations{{{}, 90}, {{}, -90}, {{}, 90}, {{}, 90}, {{}, 90}};
+    const QVector<Shift> mixed{{{}, 90}, {{1, 0}, 0}, {{}, -90}, {{0, -10}, 0}, {{}, 90}, {{}, 90}, {{-1, 0}, 0}};
+    const struct
+    {
+        const char *name;
+        const QVector<Shift> &cycle;
+        int every;
+    } walks[] = {{"rotations of every element", rotations, 1},
+                 {"rotations and moves of every element", mixed, 1},
+                 {"rotations and moves of every third element", mixed, 3}};
+    for (const auto &walk : walks) {
+        SCOPED_TRACE(walk.name);
+        QVector<int> rows;
+        for (int row = 0; row < count; row += walk.every)
+            rows.append(row);
+        HmiProjectStore store;
+        ASSERT_TRUE(store.addScreen(screenOfTurnedLabels(count)));
+        const HmiDocument start = store.documents().value(QStringLiteral("Main"));
+        const QByteArray startSum = writtenSum(store);
+        QVector<QPoint> offsets{{0, 0}};
+        QVector<std::optional<int>> turns{std::nullopt};
+        for (int step = 0; step < 40; ++step) {
+            const Shift &shift = walk.cycle.at(step % walk.cycle.size());
+            ASSERT_TRUE((shift.degrees ? rotateRows(store, rows, shift.degrees)
+                                       : moveRows(store, rows, shift.offset.x(), shift.offset.y()))
+                            .taken())
+                << step;
+            offsets.append(offsets.last() + shift.offset);
+            turns.append(shift.degrees || turns.last() ? std::optional<int>(turns.last().value_or(0) + shift.degrees)
+                                                       : std::nullopt);
+        }
+        const QByteArray endSum = writtenSum(store);
+        EXPECT_EQ(store.undoCount(), 40) << "no step dropped";
+        EXPECT_LT(store.historyBytes(), 2 * qint64(rows.size()) * qint64(sizeof(HmiElement)) + 1024 * 1024)
+            << "the forty hold one list of the selection";
+        for (int depth = 39; depth >= 0; --depth) {
+            ASSERT_TRUE(store.undo().taken()) << depth;
+            ASSERT_TRUE(holdsShifted(store, start, rows, offsets.at(depth), turns.at(depth))) << "undone to " << depth;
+        }
+        EXPECT_EQ(writtenSum(store), startSum);
+        for (int depth = 1; depth <= 40; ++depth) {
+            ASSERT_TRUE(store.redo().taken()) << depth;
+            ASSERT_TRUE(holdsShifted(store, start, rows, offsets.at(depth), turns.at(depth))) << "redone to " << depth;
+        }
+        EXPECT_EQ(writtenSum(store), endSum);
+    }
+}
+
+// Moves, and rotations, of the same rows, the project written outside its history between them: an undo over a
+// changed row (its colour, its place, its angle, its binding, another row in its place, one row fewer) is refused
+// with its reason, changing nothing, and the step stays; one over a row written anew alike is exact. A step made
+// after such a write keeps what the rows held then: its undo is exact, and the undo of the step before it is refused.
 TEST(HmiStepParts, AMoveTurnedOverRowsChangedOutsideTheHistoryIsRefusedOrExact)
 {
     const struct
@@ -345,6 +447,7 @@ TEST(HmiStepParts, AMoveTurnedOverRowsChangedOutsideTheHistoryIsRefusedOrExact)
     } writes[] = {
         {"a colour", [](QVector<HmiElement> &e) { e[7].props.insert(QStringLiteral("color"), QStringLiteral("#ff0000")); }, true},
         {"a place", [](QVector<HmiElement> &e) { e[7].x += 1; }, true},
+        {"an angle", [](QVector<HmiElement> &e) { hmiTurnElement(&e[7], 90); }, true},
         {"a binding", [](QVector<HmiElement> &e) { e[10].bindings[0].var = QStringLiteral("Other"); }, true},
         {"two rows swapped", [](QVector<HmiElement> &e) { std::swap(e[3], e[4]); }, true},
         {"a row taken away", [](QVector<HmiElement> &e) { e.removeAt(5); }, true},
@@ -353,34 +456,47 @@ TEST(HmiStepParts, AMoveTurnedOverRowsChangedOutsideTheHistoryIsRefusedOrExact)
     QVector<int> rows;
     for (int row = 0; row < 20; ++row)
         rows.append(row);
-    for (const auto &write : writes) {
-        SCOPED_TRACE(write.name);
-        HmiProjectStore store;
-        ASSERT_TRUE(store.addScreen(screenOfDrawnLabels(30)));
-        ASSERT_TRUE(moveRows(store, rows, 1, 0).taken());
-        ASSERT_TRUE(moveRows(store, rows, 0, 1).taken());
-        writeOutside(store, write.write);
-        const QByteArray was = writtenSum(store);
-        const HmiApplied undone = store.undo();
-        if (write.refused) {
-            EXPECT_EQ(undone.refusal, QStringLiteral("Not changed: the project no longer stands as the step left it."));
-            EXPECT_EQ(writtenSum(store), was);
-            EXPECT_EQ(store.undoCount(), 2);
-        } else {
-            ASSERT_TRUE(undone.taken());
-            EXPECT_EQ(store.documents().value(QStringLiteral("Main")).elements.at(7).y, 0);
-            ASSERT_TRUE(store.redo().taken());
-            EXPECT_EQ(writtenSum(store), was);
+    const struct
+    {
+        const char *name;
+        std::function<HmiApplied(HmiProjectStore &, int)> step;
+    } kinds[] = {
+        {"moves", [&rows](HmiProjectStore &store, int n) { return moveRows(store, rows, n % 2, 1 - n % 2); }},
+        {"rotations", [&rows](HmiProjectStore &store, int n) { return rotateRows(store, rows, n % 2 ? 90 : -90); }},
+    };
+    for (const auto &kind : kinds) {
+        for (const auto &write : writes) {
+            SCOPED_TRACE(std::string(kind.name) + ", " + write.name);
+            HmiProjectStore store;
+            ASSERT_TRUE(store.addScreen(screenOfTurnedLabels(30)));
+            ASSERT_TRUE(kind.step(store, 1).taken());
+            const QByteArray first = writtenSum(store);
+            ASSERT_TRUE(kind.step(store, 2).taken());
+            writeOutside(store, write.write);
+            const QByteArray was = writtenSum(store);
+            const HmiApplied undone = store.undo();
+            if (write.refused) {
+                EXPECT_EQ(undone.refusal,
+                          QStringLiteral("Not changed: the project no longer stands as the step left it."));
+                EXPECT_EQ(writtenSum(store), was);
+                EXPECT_EQ(store.undoCount(), 2);
+            } else {
+                ASSERT_TRUE(undone.taken());
+                EXPECT_EQ(writtenSum(store), first);
+                ASSERT_TRUE(store.redo().taken());
+                EXPECT_EQ(writtenSum(store), was);
+            }
         }
+        SCOPED_TRACE(std::string(kind.name) + ", a step after the write");
+        HmiProjectStore store;
+        ASSERT_TRUE(store.addScreen(screenOfTurnedLabels(30)));
+        ASSERT_TRUE(kind.step(store, 1).taken());
+        writeOutside(store, writes[0].write);
+        const QByteArray written = writtenSum(store);
+        ASSERT_TRUE(kind.step(store, 2).taken());
+        ASSERT_TRUE(store.undo().taken());
+        EXPECT_EQ(writtenSum(store), written);
+        EXPECT_FALSE(store.undo().taken());
+        EXPECT_EQ(writtenSum(store), written);
     }
-    HmiProjectStore store;
-    ASSERT_TRUE(store.addScreen(screenOfDrawnLabels(30)));
-    ASSERT_TRUE(moveRows(store, rows, 1, 0).taken());
-    writeOutside(store, writes[0].write);
-    const QByteArray written = writtenSum(store);
-    ASSERT_TRUE(moveRows(store, rows, 0, 1).taken());
-    ASSERT_TRUE(store.undo().taken());
-    EXPECT_EQ(writtenSum(store), written);
-    EXPECT_FALSE(store.undo().taken());
-    EXPECT_EQ(writtenSum(store), written);
 }

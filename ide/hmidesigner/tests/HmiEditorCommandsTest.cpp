@@ -1004,17 +1004,20 @@ TEST_F(HmiEditorCommandsTest, TheClipboardsMarkDecidesWhetherACopyIsTheDesigners
     EXPECT_TRUE(boxes.first().contains(keyFile)) << boxes.first().toStdString();
 }
 
-// Forty rotations (Ctrl+R) of a shown screen of 1,000 elements, all selected, under a lowered bound of the project's
-// history: the history never holds more than its bound, its oldest steps go first, and the steps kept undo and redo
-// the rotations they made through the editor's Undo and Redo, to the screen's file byte for byte.
+// Forty flips (the tool bar's Flip horizontal) of a shown screen of 1,000 elements, all selected, under a lowered
+// bound of the project's history: the history never holds more than its bound, its oldest steps go first, and the
+// steps kept undo and redo the flips they made through the editor's Undo and Redo, to the screen's file byte for byte.
 TEST_F(HmiEditorCommandsTest, TheUndoHistoryStaysWithinItsBoundInBytes)
 {
     const LoweredHistoryBound lowered(3 * 1024 * 1024);
     HmiScreenEditor *shown = shownEditor(QStringLiteral("Main"), 1000);
     press(shown, Qt::Key_A, Qt::ControlModifier);
+    QAction *flip = toolAction(shown, QStringLiteral("Flip horizontal"));
+    ASSERT_NE(flip, nullptr);
     QList<QByteArray> files{fileOf(shown)};
     for (int key = 0; key < 40; ++key) {
-        press(shown, Qt::Key_R, Qt::ControlModifier);
+        flip->trigger();
+        settle();
         files.append(fileOf(shown));
         ASSERT_LE(shown->frame()->store.historyBytes(), HmiProjectStore::historyBound()) << key;
     }
@@ -1033,7 +1036,7 @@ TEST_F(HmiEditorCommandsTest, TheUndoHistoryStaysWithinItsBoundInBytes)
         history.redo();
     settle();
     EXPECT_EQ(fileOf(shown), files.last());
-    EXPECT_EQ(shown->currentDocument().elements.first().propNumber(QStringLiteral("angle"), -1), 0);
+    EXPECT_EQ(shown->currentDocument().elements.first().propString(QStringLiteral("flipH")), QStringLiteral("false"));
 }
 
 // An arrow key on one lamp of a shown screen of 400, then the tool bar's Undo and Redo: the canvas paints again only

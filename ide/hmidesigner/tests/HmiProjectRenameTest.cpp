@@ -78,8 +78,8 @@ void settle()
     QCoreApplication::processEvents();
 }
 
-// The Undo or Redo button of the editor's tool bar, pressed.
-void pressHistory(HmiScreenEditor *editor, const QString &start)
+// The button of the editor's tool bar whose text starts so (Undo, Redo, ...), pressed.
+void pressToolButton(HmiScreenEditor *editor, const QString &start)
 {
     for (QWidget *bar : editor->toolBars()) {
         for (QAction *action : bar->actions()) {
@@ -179,14 +179,14 @@ TEST_F(HmiProjectRenameTest, TheAssistantsPictureRenameIsOneUndoStepOfTheProject
         EXPECT_EQ(main->currentDocument().elements.first().x, movedTo) << "the move before the rename stays";
     };
     expectStands({"renamed", now});
-    pressHistory(other, QStringLiteral("Undo"));
+    pressToolButton(other, QStringLiteral("Undo"));
     expectStands({"undone from the other screen", kPicture});
     EXPECT_EQ(historyOf(main).redoText(), QStringLiteral("Rename picture"));
-    pressHistory(main, QStringLiteral("Redo"));
+    pressToolButton(main, QStringLiteral("Redo"));
     expectStands({"redone from the first screen", now});
-    pressHistory(main, QStringLiteral("Undo"));
+    pressToolButton(main, QStringLiteral("Undo"));
     expectStands({"undone from the first screen", kPicture});
-    pressHistory(main, QStringLiteral("Undo"));
+    pressToolButton(main, QStringLiteral("Undo"));
     EXPECT_EQ(main->currentDocument().elements.first().x, movedTo - 1) << "the next undo is the move's";
     EXPECT_EQ(elementsShowing(main->currentDocument(), kPicture), 200);
 
@@ -220,7 +220,7 @@ TEST_F(HmiProjectRenameTest, ATemplateRenamedFromTheTreeIsUndoneWholeInAPageThat
     EXPECT_EQ(f->store.runtime().templateScreenId, QStringLiteral("Frame"));
     EXPECT_EQ(historyOf(main).undoText(), QStringLiteral("Rename screen"));
 
-    pressHistory(main, QStringLiteral("Undo"));
+    pressToolButton(main, QStringLiteral("Undo"));
     EXPECT_EQ(main->currentDocument().templateScreenId, QStringLiteral("Shell"));
     EXPECT_EQ(f->store.runtime().templateScreenId, QStringLiteral("Shell"));
     EXPECT_EQ(f->store.index().fileForScreen(QStringLiteral("Shell")), QStringLiteral("templates/Shell.json"));
@@ -232,7 +232,7 @@ TEST_F(HmiProjectRenameTest, ATemplateRenamedFromTheTreeIsUndoneWholeInAPageThat
     for (const QString &warning : f->validationWarnings(QString()))
         EXPECT_FALSE(warning.contains(QStringLiteral("Frame"))) << warning.toStdString();
 
-    pressHistory(f->openEditors().value(QStringLiteral("Shell")), QStringLiteral("Redo"));
+    pressToolButton(f->openEditors().value(QStringLiteral("Shell")), QStringLiteral("Redo"));
     EXPECT_EQ(main->currentDocument().templateScreenId, QStringLiteral("Frame"));
     EXPECT_TRUE(f->openEditors().contains(QStringLiteral("Frame")));
 }
@@ -504,8 +504,8 @@ TEST_F(HmiProjectRenameTest, EveryRoadOfTheProjectIsWeighedByItsDocumentAndTaken
     }
 }
 
-// A tag's rename of a screen of 1,000 bound lamps, then forty rotations (Ctrl+R) under a lowered bound: the project's
-// history holds no more than its bound, whatever kind of step it holds.
+// A tag's rename of a screen of 1,000 bound lamps, then forty flips (Flip horizontal) under a lowered bound: the
+// project's history holds no more than its bound, whatever kind of step it holds.
 TEST_F(HmiProjectRenameTest, TheUndoHistorysBoundHoldsWithARenameStepInIt)
 {
     const LoweredHistoryBound lowered(3 * 1024 * 1024);
@@ -527,15 +527,15 @@ TEST_F(HmiProjectRenameTest, TheUndoHistorysBoundHoldsWithARenameStepInIt)
     ASSERT_EQ(historyOf(editor).undoText(), QStringLiteral("Rename tag"));
     pressKey(editor, Qt::Key_A, Qt::ControlModifier);
     for (int key = 0; key < 40; ++key) {
-        pressKey(editor, Qt::Key_R, Qt::ControlModifier);
+        pressToolButton(editor, QStringLiteral("Flip horizontal"));
         ASSERT_LE(f->store.historyBytes(), HmiProjectStore::historyBound()) << key;
     }
     EXPECT_LT(historyOf(editor).count(), 41) << "the oldest steps went";
-    // The steps kept still undo their rotations.
-    const QString angle = QStringLiteral("angle");
-    const double turned = editor->currentDocument().elements.first().propNumber(angle, -1);
-    pressHistory(editor, QStringLiteral("Undo"));
-    EXPECT_EQ(editor->currentDocument().elements.first().propNumber(angle, -1), turned == 0 ? 270 : turned - 90);
+    // The steps kept still undo their flips.
+    const QString flipped = QStringLiteral("flipH");
+    EXPECT_EQ(editor->currentDocument().elements.first().propString(flipped), QStringLiteral("false"));
+    pressToolButton(editor, QStringLiteral("Undo"));
+    EXPECT_EQ(editor->currentDocument().elements.first().propString(flipped), QStringLiteral("true"));
 }
 
 // A screen's rename undone in its editor (the editor shows the screen under its first id again), then a new screen
@@ -550,7 +550,7 @@ TEST_F(HmiProjectRenameTest, ARenameUndoneThenANewScreenOfItsIdLeavesNoRedoOntoT
         DialogSteps steps({answerInput(QStringLiteral("Start"))});
         treeMenu(f, QStringLiteral("Main"), QStringLiteral("Rename"));
     }
-    pressHistory(main, QStringLiteral("Undo"));
+    pressToolButton(main, QStringLiteral("Undo"));
     ASSERT_EQ(main->currentDocument().screenId, QStringLiteral("Main"));
     EXPECT_EQ(f->openEditors().value(QStringLiteral("Main")), main) << "the same editor shows it";
     EXPECT_EQ(historyOf(main).redoText(), QStringLiteral("Rename screen"));
