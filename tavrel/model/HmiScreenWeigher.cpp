@@ -10,6 +10,7 @@
 #include <QMutexLocker>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -39,6 +40,21 @@ qint64 escapedBytes(const QString &text)
         return text.size();
     // ["…"]
     return QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact).size() - 4;
+}
+
+// The bytes of a value that holds no other as the file writes it: a whole number as its digits, any other as
+// Qt's writer writes it.
+qint64 scalarBytes(const QJsonValue &value)
+{
+    if (value.isDouble()) {
+        const double number = value.toDouble();
+        if (number == std::trunc(number) && std::abs(number) < 1e6 && !(number == 0 && std::signbit(number)))
+            return numberBytes(int(number));
+    } else if (value.isString()) {
+        return 2 + escapedBytes(value.toString());
+    }
+    // [value]
+    return QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact).size() - 2;
 }
 
 // An object's text as QJsonDocument writes it in a file of its own, counted member by member: "{\n", each
@@ -108,6 +124,28 @@ struct LastWeighing
 };
 Q_GLOBAL_STATIC(LastWeighing, lastWeighing)
 
+// How many more bytes after's props are written in than before's, when they differ in values that hold no other
+// alone (the same keys, none naming an asset, whose path the save writes otherwise); false else.
+bool scalarPropsChange(const QJsonObject &before, const QJsonObject &after, qint64 *bytes)
+{
+    if (before.isEmpty() || before.size() != after.size())
+        return false;
+    *bytes = 0;
+    for (auto was = before.constBegin(), is = after.constBegin(); was != before.constEnd(); ++was, ++is) {
+        if (was.key() != is.key())
+            return false;
+        const QJsonValue from = was.value();
+        const QJsonValue to = is.value();
+        if (from == to)
+            continue;
+        if (from.isObject() || from.isArray() || to.isObject() || to.isArray() || to.isUndefined()
+            || std::find(std::begin(kAssetProps), std::end(kAssetProps), was.key()) != std::end(kAssetProps))
+            return false;
+        *bytes += scalarBytes(to) - scalarBytes(from);
+    }
+    return true;
+}
+
 } // namespace
 
 QList<QLatin1String> hmiAssetProps()
@@ -143,16 +181,19 @@ Hmi::JsonMeasure hmiMeasureElement(const HmiElement &element, int depth)
     return members.measure.result();
 }
 
-HmiScreenWeigher::Weight HmiScreenWeigher::elementWeight(const HmiElement &element, const Weight *unmoved,
-                                                         const HmiElement *before) const
+bool HmiScreenWeigher::reweigh(const HmiElement &element, const HmiElement &before, Weight *weight)
 {
-    if (unmoved) {
-        // The same but its place: only the place's numbers are written anew.
-        Weight weight = *unmoved;
-        weight.bytes += numberBytes(element.x) + numberBytes(element.y) - numberBytes(before->x)
-                        - numberBytes(before->y);
-        return weight;
-    }
+    qint64 props = 0;
+    if (!hmiSameButPlaceAndProps(before, element)
+        || !(before.props == element.props || scalarPropsChange(before.props, element.props, &props)))
+        return false;
+    weight->bytes += numberBytes(element.x) + numberBytes(element.y) - numberBytes(before.x) - numberBytes(before.y)
+                     + props;
+    return true;
+}
+
+HmiScreenWeigher::Weight HmiScreenWeigher::elementWeight(const HmiElement &element)
+{
     // Written in a file of its own: every line but the first is indented deeper in the screen's file, and
     // the own file's closing line break is not the screen's.
     OwnFileText text;
@@ -220,10 +261,10 @@ void HmiScreenWeigher::weighWhole(const HmiDocument &document)
     for (int i = 0; i < document.elements.size(); ++i) {
         const HmiElement &element = document.elements.at(i);
         const int at = weighedIndexOf(element, i);
-        const bool kept = at >= 0 && hmiSameButPlace(m_elements.at(at), element);
-        weights.append(kept ? elementWeight(element, &m_weights.at(at), &m_elements.at(at))
-                            : elementWeight(element, nullptr, nullptr));
-        const Weight &weight = weights.last();
+        Weight weight = at >= 0 ? m_weights.at(at) : Weight();
+        if (at < 0 || !reweigh(element, m_elements.at(at), &weight))
+            weight = elementWeight(element);
+        weights.append(weight);
         sum.bytes += weight.bytes;
         sum.values += weight.values;
         sum.containers += weight.containers;
@@ -292,8 +333,9 @@ bool HmiScreenWeigher::weighChange(const HmiDocument &document, const HmiElement
         const HmiElement &element = document.elements.at(i);
         const HmiElement *before = i < kept ? &m_elements.at(i) : nullptr;
         const Weight old = m_weights.at(i);
-        const Weight weight = before && hmiSameButPlace(*before, element) ? elementWeight(element, &old, before)
-                                                                          : elementWeight(element, nullptr, nullptr);
+        Weight weight = old;
+        if (!before || !reweigh(element, *before, &weight))
+            weight = elementWeight(element);
         m_weights[i] = weight;
         m_elementsWeight.bytes += weight.bytes - old.bytes;
         m_elementsWeight.values += weight.values - old.values;

@@ -56,7 +56,10 @@ public:
 
 private:
     // An element's weight as the file holds it: on its line at depth 2, its separator aside.
-    Weight elementWeight(const HmiElement &element, const Weight *unmoved, const HmiElement *before) const;
+    static Weight elementWeight(const HmiElement &element);
+    // The weight of the element it was made from (before) turned into its own, when it differs from that only in
+    // its place and in values of its props that hold no other (a rotation's angle, a colour); false else.
+    static bool reweigh(const HmiElement &element, const HmiElement &before, Weight *weight);
     int weighedIndexOf(const HmiElement &element, int at);
     // The changed elements weighed again over the weights kept of `change.from`; false when the change does
     // not start from the list weighed last.

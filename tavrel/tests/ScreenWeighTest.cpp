@@ -28,13 +28,14 @@ using hmitest::randomText;
 using hmitest::randomValue;
 
 // One edit as the designer makes them: a move, a change of one element, elements pasted on top, one
-// put in the middle, one taken away, two swapped, every element moved, the screen's own members.
+// put in the middle, one taken away, two swapped, every element moved, a prop an element holds given another
+// value, every element rotated, the screen's own members.
 void randomEdit(QRandomGenerator &rng, HmiDocument *document, int *made)
 {
     QVector<HmiElement> &elements = document->elements;
     const int count = elements.size();
     const int at = count ? rng.bounded(count) : 0;
-    switch (rng.bounded(8)) {
+    switch (rng.bounded(10)) {
     case 0:
         if (count) {
             elements[at].x = randomInt(rng);
@@ -67,6 +68,16 @@ void randomEdit(QRandomGenerator &rng, HmiDocument *document, int *made)
     case 6:
         for (HmiElement &element : elements)
             element.x += rng.bounded(-3, 4) * 1000;
+        break;
+    case 7:
+        if (count && !elements.at(at).props.isEmpty()) {
+            QJsonObject &props = elements[at].props;
+            props.insert(props.keys().at(rng.bounded(props.size())), randomValue(rng, 0));
+        }
+        break;
+    case 8:
+        for (HmiElement &element : elements)
+            hmiTurnElement(&element, rng.bounded(2) ? 90 : -90);
         break;
     default:
         document->name = randomText(rng);
