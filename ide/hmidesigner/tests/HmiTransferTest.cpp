@@ -18,6 +18,7 @@
 #include <frames/tests/Screenshot.h>
 #include <online/device/ConnectSetDialog.h>
 #include <foundation/link/LinkProtocol.h>
+#include <LoopbackPorts.h>
 #include <online/link/PLCEthConnect.h>
 #include <online/link/SimProcessManager.h>
 #include <online/transfer/DownDialog.h>
@@ -629,15 +630,9 @@ public:
     enum Mode { PassesAll, CutsTheFirstEnd };
     TransferRelay(int runtimePort, Mode mode) : m_runtimePort(runtimePort), m_cutsNoMore(mode == PassesAll)
     {
-        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (::bind(m_listener, reinterpret_cast<sockaddr *>(&address), length) != 0 || ::listen(m_listener, 8) != 0
-            || ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+        m_listener = QuorvantisTest::listenOnLoopback(&m_port);
+        if (m_listener < 0)
             return;
-        m_port = ntohs(address.sin_port);
         m_thread = std::thread([this] { run(); });
     }
     ~TransferRelay()
@@ -652,19 +647,6 @@ public:
     int connections() const { return m_connections; }
 
 private:
-    static int connectTo(int port)
-    {
-        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(quint16(port));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
-            ::close(fd);
-            return -1;
-        }
-        return fd;
-    }
     void run()
     {
         int sender = -1;
@@ -683,7 +665,7 @@ private:
             if (fds[0].revents & POLLIN) {
                 drop();
                 sender = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
-                runtime = connectTo(m_runtimePort);
+                runtime = QuorvantisTest::connectToLoopback(m_runtimePort);
                 ++m_connections;
                 continue;
             }

@@ -3,6 +3,7 @@
 #include "BrokerSocketWait.h"
 #include "MqttPayloadBuilder.h"
 #include "MqttTlsDiagnosis.h"
+#include "OwedAnswers.h"
 
 #include <services/common/ServiceLog.h>
 
@@ -18,8 +19,8 @@
 #include <QMutexLocker>
 #include <QThread>
 
+#include <algorithm>
 #include <condition_variable>
-#include <deque>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -34,6 +35,10 @@ constexpr int kCommandQueueLimit = 64;
 // the longest id kept for it; one beyond them is answered only by the result without an id.
 constexpr int kDroppedIdLimit = 4096;
 constexpr int kAnsweredIdLength = 256;
+// The answers kept while the broker is away: every answer one loss of the connection can leave owed (those made,
+// the queue's "busy" and the dropped ids' "queue full", twice over) within the age a command is still answered.
+constexpr size_t kAnswersKept = 2 * size_t(kDroppedIdLimit + kCommandQueueLimit + 1);
+constexpr qint64 kAnswerKeptMs = 5 * 60 * 1000;
 // The worker samples at least this often, for commands and the connection state.
 constexpr int kPollMs = 50;
 // The send queue holds this many intervals' messages of every tag before it refuses more.
@@ -157,7 +162,15 @@ struct MqttOutgoing
     QByteArray payload;
     int qos = 0;
     bool retained = false;
+    // A command's answer: its place and age; serial 0 for every other message.
+    quint64 answerSerial = 0;
+    qint64 answerMadeMs = 0;
 };
+
+qint64 steadyMs()
+{
+    return QDeadlineTimer::current().deadline();
+}
 
 struct MqttWorkerState
 {
@@ -184,6 +197,8 @@ struct MqttWorkerState
     std::vector<MqttOutgoing> outbox;
     size_t sending = 0;
     size_t outboxLimit = 0;
+    // Answers the link could not send or saw no acknowledgement of before the connection ended, for the worker.
+    std::vector<CommandAnswer> returnedAnswers;
     bool connectRequested = false;
     bool linkStop = false;
 
@@ -199,8 +214,8 @@ struct MqttWorkerState
     QStringList droppedIds;
     // The digest of the last retained command told in the log.
     QByteArray toldRetained;
-    // The worker's answers to commands that the send queue has not taken yet, oldest first.
-    std::deque<QByteArray> owedResults;
+    // The worker's answers to commands that the send queue has not taken yet.
+    OwedAnswers owedResults{kAnswersKept, kAnswerKeptMs};
 
     QByteArray address, clientId, username, password;
     QByteArray statusTopic, tagsTopic, commandTopic, resultTopic;
@@ -254,38 +269,61 @@ struct MqttWorkerState
                 return QString();
         return QStringLiteral("not writable");
     }
-    // At a stop every command taken and not answered yet is answered, none written: the answers the worker owes,
-    // then each queued command "busy" (or why it could not be written at all), then those a full queue dropped.
-    std::vector<QByteArray> takeAnswersAtStop()
+    void answer(const QString &id, bool ok, const QString &error)
     {
-        std::vector<QByteArray> answers(std::make_move_iterator(owedResults.begin()),
-                                        std::make_move_iterator(owedResults.end()));
-        owedResults.clear();
+        owedResults.add(MqttPayloadBuilder::commandResult(id, ok, error), steadyMs());
+    }
+    // Every dropped command that named an id hears so under it, and the sender one result without an id as well,
+    // for those that named none.
+    void answerDroppedCommands()
+    {
+        QStringList ids;
+        {
+            QMutexLocker lock(&queueMutex);
+            ids.swap(droppedIds);
+        }
+        const QString full = QStringLiteral("queue full");
+        for (const QString &id : qAsConst(ids))
+            answer(id, false, full);
+        answer(QString(), false, full);
+        countError(QStringLiteral("command queue full"));
+    }
+    // At a stop and at the end of a connection every command taken and not carried out is answered, none written:
+    // after the answers owed already, each queued command "busy" (or why it could not be written at all), then
+    // those a full queue dropped.
+    void answerUncarriedCommands()
+    {
         QList<QByteArray> queued;
-        QStringList dropped;
-        bool overflow = false;
         {
             QMutexLocker lock(&queueMutex);
             queued.swap(commands);
-            dropped.swap(droppedIds);
-            overflow = queueOverflow.exchange(false);
         }
         for (const QByteArray &payload : qAsConst(queued)) {
             MqttCommand command;
             QString error = refusalOf(payload, &command);
             if (error.isEmpty())
                 error = QStringLiteral("busy");
-            answers.push_back(MqttPayloadBuilder::commandResult(command.id, false, error));
+            answer(command.id, false, error);
             countRequest(false, error);
         }
-        const QString full = QStringLiteral("queue full");
-        for (const QString &id : qAsConst(dropped))
-            answers.push_back(MqttPayloadBuilder::commandResult(id, false, full));
-        if (overflow) {
-            answers.push_back(MqttPayloadBuilder::commandResult(QString(), false, full));
-            countError(QStringLiteral("command queue full"));
+        if (queueOverflow.exchange(false))
+            answerDroppedCommands();
+    }
+    // The answers the link handed back go in again before those made after them.
+    void restoreReturnedAnswers()
+    {
+        std::vector<CommandAnswer> returned;
+        {
+            std::lock_guard<std::mutex> lock(linkMutex);
+            returned.swap(returnedAnswers);
         }
-        return answers;
+        owedResults.restore(returned);
+    }
+    std::vector<QByteArray> takeAnswersAtStop()
+    {
+        restoreReturnedAnswers();
+        answerUncarriedCommands();
+        return owedResults.takeAll();
     }
     // A retained command is the broker's copy of one sent before, given again at every subscription: it is
     // not carried out, and told once.
@@ -399,7 +437,7 @@ public:
 
     void requestConnect();
     // False when the queue already holds its limit.
-    bool enqueue(const QByteArray &topic, const QByteArray &payload, int qos, bool retained);
+    bool enqueue(MqttOutgoing message);
     // Wakes the thread for what was queued since the last call.
     void flush();
     // Sends what is queued and the offline status, then disconnects; cuts the connection when
@@ -423,6 +461,15 @@ private:
     bool sendQueued() const;
     int send(const MqttOutgoing &message, MQTTClient_deliveryToken *token);
     void sendAll(const std::vector<MqttOutgoing> &messages);
+    // The delivery tokens of the sends that await their acknowledgement.
+    const std::vector<MQTTClient_deliveryToken> &pendingTokens();
+    // MQTT 3.1.1 tells an acknowledgement only by the token leaving the pending ones; when the connection ended in
+    // the call, the library forgets them all, and the answers of that call stay unacknowledged.
+    void settleByPendingTokens();
+    static void published(void *context, int token, int packetType, MQTTProperties *properties,
+                          MQTTReasonCodes reasonCode);
+    void handBack(std::vector<CommandAnswer> answers);
+    void handBackUnacknowledged();
     void unsubscribeCommands();
     void closeDown();
     // Takes acknowledgements, and the commands that come with them, until at most `most` sends await theirs; false
@@ -433,6 +480,14 @@ private:
     BrokerSocketWait socketWait;
     // The sends that may still await their acknowledgement, as last counted.
     int inFlight = 0;
+    std::vector<MQTTClient_deliveryToken> pending;
+    // The answers sent at QoS 1 or 2 whose acknowledgement has not come, oldest first.
+    struct SentAnswer
+    {
+        MqttOutgoing message;
+        MQTTClient_deliveryToken token;
+    };
+    std::vector<SentAnswer> unacknowledged;
 };
 
 void MqttLink::requestConnect()
@@ -450,13 +505,65 @@ void MqttLink::wake()
     socketWait.wake();
 }
 
-bool MqttLink::enqueue(const QByteArray &topic, const QByteArray &payload, int qos, bool retained)
+bool MqttLink::enqueue(MqttOutgoing message)
 {
     std::lock_guard<std::mutex> lock(w->linkMutex);
     if (w->outbox.size() + w->sending >= w->outboxLimit)
         return false;
-    w->outbox.push_back({topic, payload, qos, retained});
+    w->outbox.push_back(std::move(message));
     return true;
+}
+
+void MqttLink::handBack(std::vector<CommandAnswer> answers)
+{
+    if (answers.empty())
+        return;
+    std::lock_guard<std::mutex> lock(w->linkMutex);
+    w->returnedAnswers.insert(w->returnedAnswers.end(), std::make_move_iterator(answers.begin()),
+                              std::make_move_iterator(answers.end()));
+}
+
+void MqttLink::handBackUnacknowledged()
+{
+    std::vector<CommandAnswer> answers;
+    answers.reserve(unacknowledged.size());
+    for (SentAnswer &sent : unacknowledged)
+        answers.push_back({std::move(sent.message.payload), sent.message.answerMadeMs, sent.message.answerSerial});
+    unacknowledged.clear();
+    handBack(std::move(answers));
+}
+
+void MqttLink::published(void *context, int token, int, MQTTProperties *, MQTTReasonCodes)
+{
+    // A refusal by its reason code is an answer the broker has: sending it again would not change it.
+    std::vector<SentAnswer> &sent = static_cast<MqttLink *>(context)->unacknowledged;
+    sent.erase(std::remove_if(sent.begin(), sent.end(), [token](const SentAnswer &a) { return a.token == token; }),
+               sent.end());
+}
+
+const std::vector<MQTTClient_deliveryToken> &MqttLink::pendingTokens()
+{
+    pending.clear();
+    MQTTClient_deliveryToken *tokens = nullptr;
+    MQTTClient_getPendingDeliveryTokens(w->client, &tokens);
+    if (tokens) {
+        for (int i = 0; tokens[i] != -1; ++i)
+            pending.push_back(tokens[i]);
+        MQTTClient_free(tokens);
+    }
+    return pending;
+}
+
+void MqttLink::settleByPendingTokens()
+{
+    if (w->v5 || unacknowledged.empty() || !MQTTClient_isConnected(w->client))
+        return;
+    const std::vector<MQTTClient_deliveryToken> &still = pendingTokens();
+    unacknowledged.erase(std::remove_if(unacknowledged.begin(), unacknowledged.end(),
+                                        [&still](const SentAnswer &a) {
+                                            return std::find(still.begin(), still.end(), a.token) == still.end();
+                                        }),
+                         unacknowledged.end());
 }
 
 void MqttLink::flush()
@@ -498,6 +605,8 @@ bool MqttLink::finish()
 void MqttLink::run()
 {
     pinCurrentThreadOffCpu2();
+    if (w->v5)
+        MQTTClient_setPublished(w->client, this, &MqttLink::published);
     std::vector<MqttOutgoing> taken;
     for (;;) {
         bool connect = false;
@@ -520,10 +629,14 @@ void MqttLink::run()
         if (connect)
             connectNow();
         sendAll(taken);
+        if (!w->connected)
+            handBackUnacknowledged();
         if (w->connected)
             receive(!more);
     }
     closeDown();
+    if (w->v5)
+        MQTTClient_setPublished(w->client, nullptr, nullptr);
 }
 
 void MqttLink::connectNow()
@@ -611,6 +724,7 @@ bool MqttLink::takeOne(qint64 waitMs, int *rc)
     int topicLen = 0;
     MQTTClient_message *message = nullptr;
     *rc = MQTTClient_receive(w->client, &topicName, &topicLen, &message, static_cast<unsigned long>(waitMs));
+    settleByPendingTokens();
     if (!message)
         return false;
     const QByteArray topic = topicLen > 0 ? QByteArray(topicName, topicLen) : QByteArray(topicName);
@@ -645,6 +759,7 @@ void MqttLink::receive(bool mayWait)
     }
     if (!MQTTClient_isConnected(w->client)) {
         socketWait.forget();
+        handBackUnacknowledged();
         w->markLost(QStringLiteral("connection lost"));
     }
 }
@@ -660,16 +775,8 @@ void MqttLink::takeReceived()
 bool MqttLink::awaitInFlight(int most, const QDeadlineTimer &until)
 {
     for (;;) {
-        MQTTClient_deliveryToken *tokens = nullptr;
-        MQTTClient_getPendingDeliveryTokens(w->client, &tokens);
-        int pending = 0;
-        if (tokens) {
-            while (tokens[pending] != -1)
-                ++pending;
-            MQTTClient_free(tokens);
-        }
-        inFlight = pending;
-        if (pending <= most)
+        inFlight = int(pendingTokens().size());
+        if (inFlight <= most)
             return true;
         if (!w->connected || !MQTTClient_isConnected(w->client) || until.hasExpired())
             return false;
@@ -699,17 +806,29 @@ int MqttLink::send(const MqttOutgoing &message, MQTTClient_deliveryToken *token)
     } else {
         rc = MQTTClient_publishMessage(w->client, message.topic.constData(), &m, token);
     }
+    settleByPendingTokens();
     return rc;
 }
 
-// A send the connection lost is counted, its reason kept; the next connection publishes every
-// tag again.
+// A send the connection lost is counted, its reason kept; the next connection publishes every tag again. A
+// command's answer is kept until the broker has it: one not sent goes back to the worker at once, one sent waits
+// for its acknowledgement.
 void MqttLink::sendAll(const std::vector<MqttOutgoing> &messages)
 {
     int failed = 0;
-    for (const MqttOutgoing &message : messages)
-        if (send(message, nullptr) != MQTTCLIENT_SUCCESS)
-            ++failed;
+    std::vector<CommandAnswer> unsent;
+    for (const MqttOutgoing &message : messages) {
+        MQTTClient_deliveryToken token = 0;
+        const bool sent = send(message, &token) == MQTTCLIENT_SUCCESS;
+        failed += sent ? 0 : 1;
+        if (message.answerSerial == 0)
+            continue;
+        if (!sent)
+            unsent.push_back({message.payload, message.answerMadeMs, message.answerSerial});
+        else if (message.qos > 0)
+            unacknowledged.push_back({message, token});
+    }
+    handBack(std::move(unsent));
     if (failed == 0)
         return;
     QMutexLocker lock(&w->status->mutex);
@@ -786,10 +905,9 @@ private:
     void onConnectedEvent();
     void handleCommands();
     bool carryOut(const MqttCommand &command, QString *error);
-    void answerDroppedCommands();
-    // A command's answer waits while the send queue is full instead of being lost.
-    void answer(const QString &id, bool ok, const QString &error);
+    // A command's answer waits while the send queue is full or the broker away instead of being lost.
     void sendOwedResults();
+    void dropStaleAnswers();
     void sampleTags();
     void publishTags(qint64 now);
     void shutdown();
@@ -805,7 +923,7 @@ bool MqttThread::publish(const QByteArray &topic, const QByteArray &payload, int
         w->countError(QStringLiteral("publish failed"));
         return false;
     }
-    if (!link->enqueue(topic, payload, qos, retained)) {
+    if (!link->enqueue({topic, payload, qos, retained})) {
         w->countError(QStringLiteral("publish refused: send queue full"));
         return false;
     }
@@ -854,32 +972,26 @@ void MqttThread::onConnectedEvent()
     logInfo(QStringLiteral("mqtt connected %1").arg(w->config.host));
 }
 
-// Every dropped command that named an id hears so under it, and the sender one result without
-// an id as well, for those that named none.
-void MqttThread::answerDroppedCommands()
-{
-    QStringList ids;
-    {
-        QMutexLocker lock(&w->queueMutex);
-        ids.swap(w->droppedIds);
-    }
-    const QString full = QStringLiteral("queue full");
-    for (const QString &id : qAsConst(ids))
-        answer(id, false, full);
-    answer(QString(), false, full);
-    w->countError(QStringLiteral("command queue full"));
-}
-
-void MqttThread::answer(const QString &id, bool ok, const QString &error)
-{
-    w->owedResults.push_back(MqttPayloadBuilder::commandResult(id, ok, error));
-}
-
 void MqttThread::sendOwedResults()
 {
-    while (!w->owedResults.empty() && w->connected
-           && link->enqueue(w->resultTopic, w->owedResults.front(), w->config.qos, false))
-        w->owedResults.pop_front();
+    while (!w->owedResults.empty() && w->connected) {
+        const CommandAnswer &owed = w->owedResults.front();
+        if (!link->enqueue({w->resultTopic, owed.payload, w->config.qos, false, owed.serial, owed.madeMs}))
+            return;
+        w->owedResults.popFront();
+    }
+}
+
+void MqttThread::dropStaleAnswers()
+{
+    const int dropped = w->owedResults.dropStale(steadyMs());
+    if (dropped == 0)
+        return;
+    w->countError(QStringLiteral("command answers dropped"));
+    logWarn(QStringLiteral("mqtt dropped %1 command answers kept longer than %2 s or beyond the %3 kept")
+                .arg(dropped)
+                .arg(kAnswerKeptMs / 1000)
+                .arg(kAnswersKept));
 }
 
 bool MqttThread::carryOut(const MqttCommand &command, QString *error)
@@ -920,7 +1032,7 @@ void MqttThread::handleCommands()
         MqttCommand command;
         QString error = w->refusalOf(payload, &command);
         const bool ok = error.isEmpty() && carryOut(command, &error);
-        answer(command.id, ok, error);
+        w->answer(command.id, ok, error);
         w->countRequest(ok, error);
     }
 }
@@ -1069,8 +1181,9 @@ void MqttThread::run()
         const bool lost = w->connectionLost.exchange(false);
         if (failed)
             reportConnectFailure();
+        // Nothing owed is dropped with the connection: the commands taken are answered once it is back.
         if (failed || lost) {
-            w->clearQueue();
+            w->answerUncarriedCommands();
             nextAttemptMs = now + qint64(delaySec) * 1000;
             delaySec = mqttNextReconnectDelay(delaySec);
         }
@@ -1080,13 +1193,15 @@ void MqttThread::run()
         }
         // New answers are made once the earlier ones went to the send queue: what waits stays bounded.
         if (w->owedResults.size() < size_t(kDroppedIdLimit) && w->queueOverflow.exchange(false))
-            answerDroppedCommands();
+            w->answerDroppedCommands();
         if (!w->connected && !w->connecting && now >= nextAttemptMs) {
             w->connecting = true;
             link->requestConnect();
         }
         if (w->connected && w->owedResults.size() < size_t(kCommandQueueLimit))
             handleCommands();
+        w->restoreReturnedAnswers();
+        dropStaleAnswers();
         sendOwedResults();
         sampleTags();
         publishTags(now);

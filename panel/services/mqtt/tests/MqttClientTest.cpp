@@ -125,6 +125,29 @@ QStringList results(Subscriber &sub, const QString &prefix)
     return out;
 }
 
+// The command answers received, counted by id; strange holds those that are neither carried out, "busy" nor
+// "queue full".
+struct AnswerCount
+{
+    QHash<QString, int> byId;
+    int withoutId = 0;
+    QStringList strange;
+
+    explicit AnswerCount(const QStringList &answers)
+    {
+        for (const QString &line : answers) {
+            const QJsonObject answer = QJsonDocument::fromJson(line.toUtf8()).object();
+            const QString error = answer.value("error").toString();
+            if (!(answer.value("ok").toBool() || error == "busy" || error == "queue full"))
+                strange.append(line);
+            if (answer.contains("id"))
+                ++byId[answer.value("id").toString()];
+            else
+                ++withoutId;
+        }
+    }
+};
+
 #define SKIP_WITHOUT_BROKER()                                                                                   \
     if (!MosquittoBroker::missing().isEmpty())                                                                  \
         QUORVANTIS_MISSING_PEER(MosquittoBroker::missing().toStdString());
@@ -1008,39 +1031,214 @@ TEST(MqttClient, EveryCommandTakenIsAnsweredOnceAcrossReloadsAndAStop)
 
         // The broker logs an acknowledgement from the client for each command it took.
         const auto taken = [&] { return int(broker.brokerLog().count("Received PUBACK from panel-p16")); };
-        QHash<QString, int> byId;
-        int withoutId = 0;
-        QStringList strange;
-        const auto count = [&] {
-            byId.clear();
-            withoutId = 0;
-            strange.clear();
-            for (const QString &line : results(sub, "hmi/p16")) {
-                const QJsonObject answer = QJsonDocument::fromJson(line.toUtf8()).object();
-                const QString error = answer.value("error").toString();
-                if (!(answer.value("ok").toBool() || error == "busy" || error == "queue full"))
-                    strange.append(line);
-                if (answer.contains("id"))
-                    ++byId[answer.value("id").toString()];
-                else
-                    ++withoutId;
-            }
-            return byId.size();
-        };
-        waitUntil([&] { return count() >= taken(); }, 30000);
+        waitUntil([&] { return AnswerCount(results(sub, "hmi/p16")).byId.size() >= taken(); }, 30000);
         // Nothing comes after the stop's last answer.
         QThread::msleep(500);
-        count();
+        const AnswerCount answers(results(sub, "hmi/p16"));
+        const QHash<QString, int> &byId = answers.byId;
         std::cout << version.toStdString() << ": " << taken() << " taken, " << byId.size() << " answered by id, "
-                  << withoutId << " answers without an id\n";
-        EXPECT_TRUE(strange.isEmpty()) << strange.join('\n').toStdString();
+                  << answers.withoutId << " answers without an id\n";
+        EXPECT_TRUE(answers.strange.isEmpty()) << answers.strange.join('\n').toStdString();
         for (auto it = byId.cbegin(); it != byId.cend(); ++it)
             EXPECT_EQ(it.value(), 1) << it.key().toStdString();
         EXPECT_GT(taken(), reloads * 64);
         if (lastFlood <= kIdsKept)
             EXPECT_EQ(byId.size(), taken());
         else
-            EXPECT_TRUE(byId.size() == taken() || (byId.size() < taken() && withoutId > 0));
+            EXPECT_TRUE(byId.size() == taken() || (byId.size() < taken() && answers.withoutId > 0));
+    }
+}
+
+namespace {
+
+// A relay on 127.0.0.1 between the client and the broker, one connection at a time: the test cuts the connection
+// through it, swallows what either side sends (a network that loses everything), refuses new connections (closed as
+// soon as accepted), or holds them back in the listen queue.
+class BrokerRelay
+{
+public:
+    enum Mode { Passing, Swallowing, Refusing, Holding };
+    explicit BrokerRelay(int brokerPort) : m_brokerPort(brokerPort)
+    {
+        m_listener = QuorvantisTest::listenOnLoopback(&m_port);
+        if (m_listener < 0)
+            return;
+        m_thread = std::thread([this] { run(); });
+    }
+    ~BrokerRelay()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        ::close(m_listener);
+    }
+    int port() const { return m_port; }
+    void cut()
+    {
+        m_cutAsked = true;
+        waitUntil([this] { return !m_cutAsked; });
+    }
+    void setMode(Mode mode) { m_mode = mode; }
+
+private:
+    // False once either side has ended.
+    bool pass(int from, int to)
+    {
+        char chunk[65536];
+        const ssize_t n = ::recv(from, chunk, sizeof chunk, 0);
+        return n > 0 && (m_mode == Swallowing || ::send(to, chunk, size_t(n), MSG_NOSIGNAL) == n);
+    }
+    void run()
+    {
+        int client = -1;
+        int broker = -1;
+        const auto drop = [&] {
+            for (int *fd : {&client, &broker})
+                if (*fd >= 0)
+                    ::close(std::exchange(*fd, -1));
+        };
+        while (!m_stop) {
+            if (m_cutAsked) {
+                drop();
+                m_cutAsked = false;
+            }
+            pollfd fds[3] = {{m_mode == Holding ? -1 : m_listener, POLLIN, 0}, {client, POLLIN, 0}, {broker, POLLIN, 0}};
+            if (::poll(fds, 3, 20) <= 0)
+                continue;
+            if (fds[0].revents & POLLIN) {
+                drop();
+                client = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+                broker = m_mode == Refusing ? -1 : QuorvantisTest::connectToLoopback(m_brokerPort);
+                if (broker < 0)
+                    drop();
+                continue;
+            }
+            if (((fds[1].revents & (POLLIN | POLLHUP | POLLERR)) && !pass(client, broker))
+                || ((fds[2].revents & (POLLIN | POLLHUP | POLLERR)) && !pass(broker, client)))
+                drop();
+        }
+        drop();
+    }
+
+    int m_brokerPort;
+    int m_listener = -1;
+    int m_port = 0;
+    std::thread m_thread;
+    std::atomic<bool> m_stop{false};
+    std::atomic<Mode> m_mode{Passing};
+    std::atomic<bool> m_cutAsked{false};
+};
+
+} // namespace
+
+// Floods of commands at QoS 1 while the broker connection is lost now and then: cut through a relay, or the broker
+// killed, a reconnect refused, and the broker started again on its port. Every command the client took (acknowledged to the broker, in the logs of
+// both of its lives) is answered under its id once the connection is back, also those sent into a connection that
+// lost them; an answer comes twice only when it was sent and not acknowledged at the loss, at most the
+// acknowledgements awaited at once each time. By hand MQTT_LOSSES=20.
+TEST(MqttClient, EveryCommandTakenIsAnsweredAcrossALostBrokerConnection)
+{
+    SKIP_WITHOUT_BROKER();
+    const int losses = qEnvironmentVariableIsSet("MQTT_LOSSES") ? qEnvironmentVariableIntValue("MQTT_LOSSES") : 4;
+    constexpr int kAwaitedAtOnce = 10;
+    for (const QString &version : {QStringLiteral("3.1.1"), QStringLiteral("5")}) {
+        SCOPED_TRACE(version.toStdString());
+        MosquittoBroker broker;
+        // Every answer the broker takes goes on to the subscriber at once, none waits in the broker's queue.
+        broker.extraSettings = "max_queued_messages 0\nmax_inflight_messages 0\n";
+        ASSERT_TRUE(broker.start(false));
+        BrokerRelay relay(broker.port);
+        ASSERT_GT(relay.port(), 0);
+        FakeHost host;
+        host.writeMs = 3;
+        Hmi::MqttClient client;
+        Hmi::MqttClientConfig config = clientConfig(relay.port(), "hmi/p17", "panel-p17");
+        config.protocolVersion = version;
+        config.qos = 1;
+        QStringList answers;
+        auto sub = std::make_unique<Subscriber>();
+        ASSERT_TRUE(sub->start(broker.port, "hmi/p17/cmd/result"));
+        client.start(config, host.hooks());
+        ASSERT_TRUE(connected(client));
+
+        std::atomic<bool> flooding{true};
+        // The publisher pauses while the broker is killed: it would send its unacknowledged commands again to the
+        // broker's next life, and those commands would be taken twice.
+        std::atomic<bool> pause{false};
+        std::atomic<bool> paused{false};
+        std::thread flood([&] {
+            for (int batch = 0; flooding; ++batch) {
+                paused = pause.load();
+                if (paused)
+                    QThread::msleep(10);
+                else if (!broker.publishWrites("hmi/p17", "b" + QByteArray::number(batch) + "-", 100))
+                    QThread::msleep(50);
+            }
+        });
+        // The subscriber is read all along: one left unread stops reading its socket, and what waits there is lost
+        // with the broker.
+        const auto reading = [&](const std::function<bool()> &done, int boundMs) {
+            return waitUntil([&] {
+                sub->lines();
+                return done();
+            }, boundMs);
+        };
+        for (int loss = 0; loss < losses; ++loss) {
+            QElapsedTimer working;
+            working.start();
+            reading([&] { return working.elapsed() > 300 + 97 * (loss % 4); }, 5000);
+            if (loss % 2 == 0) {
+                // The answers sent meanwhile never reach the broker.
+                relay.setMode(BrokerRelay::Swallowing);
+                QElapsedTimer silent;
+                silent.start();
+                reading([&] { return silent.elapsed() > 300; }, 5000);
+                relay.cut();
+                relay.setMode(BrokerRelay::Passing);
+            } else {
+                pause = true;
+                ASSERT_TRUE(reading([&] { return paused.load(); }, 15000));
+                relay.setMode(BrokerRelay::Refusing);
+                ASSERT_EQ(::kill(pid_t(broker.processId()), SIGKILL), 0);
+                broker.stop();
+                // What the broker forwarded before its end is all there is of its first life.
+                QElapsedTimer ended;
+                ended.start();
+                reading([&] { return ended.elapsed() > 200; }, 5000);
+                answers += results(*sub, "hmi/p17");
+                ASSERT_TRUE(waitUntil([&] {
+                    return client.statusJson().value("lastError").toString().startsWith("connect failed");
+                }));
+                // The client's next attempt waits in the listen queue until the subscriber is back.
+                relay.setMode(BrokerRelay::Holding);
+                sub = std::make_unique<Subscriber>();
+                ASSERT_TRUE(broker.startOn(broker.port));
+                ASSERT_TRUE(sub->start(broker.port, "hmi/p17/cmd/result"));
+                relay.setMode(BrokerRelay::Passing);
+                pause = false;
+            }
+            ASSERT_TRUE(reading([&] { return !client.statusJson().value("connected").toBool(); }, 5000));
+            ASSERT_TRUE(reading([&] { return client.statusJson().value("connected").toBool(); }, 15000));
+        }
+        flooding = false;
+        flood.join();
+
+        const auto taken = [&] { return int(broker.brokerLog().count("Received PUBACK from panel-p17")); };
+        reading([&] { return AnswerCount(answers + results(*sub, "hmi/p17")).byId.size() >= taken(); }, 30000);
+        QThread::msleep(500);
+        const AnswerCount counted(answers + results(*sub, "hmi/p17"));
+        const QHash<QString, int> &byId = counted.byId;
+        int repeats = 0;
+        for (auto it = byId.cbegin(); it != byId.cend(); ++it) {
+            EXPECT_TRUE(it.key().startsWith('b')) << it.key().toStdString();
+            repeats += it.value() - 1;
+        }
+        std::cout << version.toStdString() << ": " << losses << " losses, " << taken() << " taken, " << byId.size()
+                  << " answered by id, " << repeats << " repeated, " << counted.withoutId << " answers without an id\n";
+        EXPECT_TRUE(counted.strange.isEmpty()) << counted.strange.join('\n').toStdString();
+        EXPECT_GT(taken(), losses * 64);
+        EXPECT_GE(byId.size(), taken());
+        EXPECT_LE(repeats, losses * kAwaitedAtOnce);
     }
 }
 
