@@ -7,7 +7,8 @@
 // at most 150 ms. MQTT per-tag topics: 5,000 tags change once a second for 4 s; a
 // mosquitto_sub in its own process counts every tag's value of every second
 // (target: all delivered), and the CPU per delivered message beside Paho C's own
-// sample publisher (paho_cs_pub) sending the same payloads (target: at most 3 x).
+// sample publisher (paho_cs_pub) sending the same payloads (target: at most 3 x). MQTT commands: rounds of 50 write
+// commands at QoS 1, the time to their last answer and the CPU per command (measured beside the last version).
 #include "BenchStats.h"
 #include "CoreBenchMain.h"
 
@@ -297,18 +298,26 @@ private:
     std::atomic<bool> subscribed{false};
 };
 
-void BM_MqttBusToSubscriberLatency(benchmark::State &state)
+// Starts the broker on a free port; false, with the benchmark skipped and told why, when it cannot.
+bool startBenchBroker(benchmark::State &state, MqttTest::MosquittoBroker &broker)
 {
     const QString missing = MqttTest::MosquittoBroker::missing();
     if (!missing.isEmpty()) {
         state.SkipWithError(missing.toUtf8().constData());
-        return;
+        return false;
     }
-    MqttTest::MosquittoBroker broker;
     if (!broker.start(false)) {
         state.SkipWithError("mosquitto did not start");
-        return;
+        return false;
     }
+    return true;
+}
+
+void BM_MqttBusToSubscriberLatency(benchmark::State &state)
+{
+    MqttTest::MosquittoBroker broker;
+    if (!startBenchBroker(state, broker))
+        return;
     BatchSubscriber subscriber;
     if (!subscriber.start(broker.port, "hmi/bench/tags")) {
         state.SkipWithError("the subscriber did not subscribe");
@@ -502,6 +511,62 @@ void BM_MqttPerTagDelivery(benchmark::State &state)
     state.counters["cpu_ratio"] = peerCpuPerMessage > 0 ? cpuPerMessage / peerCpuPerMessage : 0.0;
 }
 BENCHMARK(BM_MqttPerTagDelivery)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The command path: rounds of kCommandRound write commands at QoS 1 from one mosquitto_pub each, carried out at once
+// and answered at QoS 1; the time from a round's publishing to its last answer at a mosquitto_sub, and this
+// process's CPU per answered command.
+constexpr int kCommandRound = 50;
+constexpr int kCommandRounds = 40;
+
+void BM_MqttCommandAnswers(benchmark::State &state)
+{
+    MqttTest::MosquittoBroker broker;
+    if (!startBenchBroker(state, broker))
+        return;
+    CountingSubscriber subscriber;
+    if (!subscriber.start(broker.port, QStringLiteral("hmi/cmdbench/cmd/result"))) {
+        state.SkipWithError("the subscriber did not subscribe");
+        return;
+    }
+    Hmi::MqttClientConfig config;
+    config.enabled = config.active = true;
+    config.host = QStringLiteral("127.0.0.1");
+    config.port = broker.port;
+    config.clientId = QStringLiteral("panel-cmdbench");
+    config.topicPrefix = QStringLiteral("hmi/cmdbench");
+    config.qos = 1;
+    config.commandsEnabled = true;
+    config.allowLevel = 3;
+    config.tags.append({QStringLiteral("T1"), true});
+    Hmi::ServiceHooks hooks;
+    hooks.requestWrite = [](const Hmi::ExternalWriteRequest &, QString *) { return 0; };
+    Hmi::MqttClient client;
+    client.start(config, hooks);
+    if (!MqttTest::waitUntil([&] { return client.statusJson().value(QStringLiteral("connected")).toBool(); })) {
+        state.SkipWithError("the MQTT client did not connect");
+        return;
+    }
+    const auto answered = [&] { return int(subscriber.text().count("\"ok\":true")); };
+    std::vector<double> roundMs;
+    double cpu = 0;
+    for (auto _ : state) {
+        for (int round = 0; round < kCommandRounds; ++round) {
+            const double before = cpuSeconds(RUSAGE_SELF);
+            const qint64 start = nowNs();
+            broker.publishWrites(QStringLiteral("hmi/cmdbench"), "r" + QByteArray::number(round) + "-", kCommandRound);
+            MqttTest::waitUntil([&] { return answered() >= (round + 1) * kCommandRound; }, 10000);
+            roundMs.push_back(double(nowNs() - start) / 1e6);
+            cpu += cpuSeconds(RUSAGE_SELF) - before;
+        }
+    }
+    const int answers = answered();
+    client.stop();
+    state.counters["answered"] = answers;
+    state.counters["round_p50_ms"] = percentile(roundMs, 0.50);
+    state.counters["round_p95_ms"] = percentile(roundMs, 0.95);
+    state.counters["cpu_us_per_command"] = answers > 0 ? cpu / answers * 1e6 : 0.0;
+}
+BENCHMARK(BM_MqttCommandAnswers)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
