@@ -156,7 +156,7 @@ TagDef readTagRecord(const QJsonObject &object)
     t.cycleMs = keyInt(object, "cycleMs", -1);
     if (t.cycleMs < 0)
         t.cycleMs = keyInt(object, "pollMs", 200);
-    t.cycleMs = qMax(20, t.cycleMs);
+    t.cycleMs = qMax(kTagMinCycleMs, t.cycleMs);
     t.timeoutMs = keyInt(object, "timeoutMs", t.connectionId.isEmpty() ? 0 : 800);
     t.qualityVar = keyText(object, "qualityVar");
     t.confirmWrite = keyBool(object, "confirmWrite", false) || keyBool(object, "confirm", false) ? 1 : 0;

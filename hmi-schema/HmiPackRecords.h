@@ -48,6 +48,8 @@ struct ConnectionRecord
 // driver spinning on a dead link.
 constexpr int kConnectionMinTimeoutMs = 50;
 constexpr int kConnectionMinReconnectMs = 50;
+// The shortest cycle a tag is read at.
+constexpr int kTagMinCycleMs = 20;
 
 // The link a driver runs over when the connection names none: in process for the local and implicit drivers,
 // RS-485 for the serial protocols, else Ethernet.

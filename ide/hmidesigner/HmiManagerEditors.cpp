@@ -13,6 +13,7 @@
 #include <project/ProjectMag.h>
 
 #include <tavrel/editor/HmiConnectionEditDialog.h>
+#include <tavrel/editor/HmiEditCommon.h>
 #include <tavrel/editor/HmiTagEditDialog.h>
 #include <tavrel/model/HmiBindingResolve.h>
 #include <tavrel/model/HmiPlcVarTags.h>
@@ -491,7 +492,7 @@ bool HmiManagerFrame::execTrendDialog(HmiTrendDef *trend)
         auto *spin = new QDoubleSpinBox(&dialog);
         spin->setRange(-1000000000.0, 1000000000.0);
         spin->setDecimals(3);
-        spin->setValue(value);
+        hmiFillNumberBox(spin, value);
         return spin;
     };
     QDoubleSpinBox *minSpin = rangeSpin(trend->min);
@@ -536,9 +537,9 @@ bool HmiManagerFrame::execTrendDialog(HmiTrendDef *trend)
     connect(createPen, &QPushButton::clicked, pens, [this, pens] { createPenVariable(pens); });
 
     auto *intervalSpin = new QSpinBox(&dialog);
-    intervalSpin->setRange(50, 60000);
+    intervalSpin->setRange(Hmi::kTrendMinIntervalMs, 60000);
     intervalSpin->setSuffix(QStringLiteral(" ms"));
-    intervalSpin->setValue(trend->intervalMs);
+    hmiFillNumberBox(intervalSpin, trend->intervalMs);
     auto *capacitySpin = new QSpinBox(&dialog);
     capacitySpin->setRange(8, 4096);
     capacitySpin->setValue(trend->capacity);
@@ -565,9 +566,9 @@ bool HmiManagerFrame::execTrendDialog(HmiTrendDef *trend)
     trend->id = id;
     trend->name = nameEdit->text().trimmed().isEmpty() ? id : nameEdit->text().trimmed();
     trend->description = descriptionEdit->text().trimmed();
-    trend->min = minSpin->value();
-    trend->max = maxSpin->value();
-    trend->intervalMs = intervalSpin->value();
+    trend->min = hmiNumberBoxValue(minSpin);
+    trend->max = hmiNumberBoxValue(maxSpin);
+    trend->intervalMs = qMax(Hmi::kTrendMinIntervalMs, hmiNumberBoxValue(intervalSpin));
     trend->capacity = capacitySpin->value();
     trend->persist = persistCheck->isChecked();
     trend->pens.clear();

@@ -7,6 +7,7 @@
 
 #include <foundation/widgets/ModernMessageBox.h>
 
+#include <tavrel/editor/HmiEditCommon.h>
 #include <tavrel/scriptedit/HmiScriptEdit.h>
 #include <tavrel/store/HmiTableCommands.h>
 
@@ -178,7 +179,7 @@ bool HmiManagerFrame::execAlarmDialog(HmiAlarmDef *alarm)
         auto *spin = new QDoubleSpinBox(&dialog);
         spin->setRange(-1000000000.0, 1000000000.0);
         spin->setDecimals(3);
-        spin->setValue(value);
+        hmiFillNumberBox(spin, value);
         return spin;
     };
     QDoubleSpinBox *limitSpin = numberSpin(alarm->limit);
@@ -234,9 +235,9 @@ bool HmiManagerFrame::execAlarmDialog(HmiAlarmDef *alarm)
     alarm->mode = modeBox->currentText();
     alarm->group = groupEdit->text().trimmed();
     alarm->var = resolved;
-    alarm->limit = limitSpin->value();
-    alarm->min = minSpin->value();
-    alarm->max = maxSpin->value();
+    alarm->limit = hmiNumberBoxValue(limitSpin);
+    alarm->min = hmiNumberBoxValue(minSpin);
+    alarm->max = hmiNumberBoxValue(maxSpin);
     alarm->ackRequired = ackBox->currentText() == QLatin1String("true");
     alarm->sound = soundCheck->isChecked();
     alarm->retainHistory = historyCheck->isChecked();

@@ -2,6 +2,7 @@
 
 #include "HmiEditCommon.h"
 
+#include <hmi-schema/HmiPackRecords.h>
 #include <hmi-schema/HmiSchema.h>
 
 #include <QCheckBox>
@@ -194,8 +195,8 @@ private:
         selectByData(m_parity, c.parity.isEmpty() ? QStringLiteral("none") : c.parity, 0);
         selectByData(m_stopBits, c.stopBits < 1 ? 1 : c.stopBits, 0);
         m_station->setValue(c.station);
-        m_timeout->setValue(c.timeoutMs);
-        m_reconnect->setValue(c.reconnectMs);
+        hmiFillNumberBox(m_timeout, c.timeoutMs);
+        hmiFillNumberBox(m_reconnect, c.reconnectMs);
         m_enabled->setChecked(c.enabled);
         m_description->setPlainText(c.description);
         showRowsByLink();
@@ -334,8 +335,8 @@ private:
         c.parity = m_parity->currentData().toString();
         c.stopBits = m_stopBits->currentData().toInt();
         c.station = m_station->value();
-        c.timeoutMs = m_timeout->value();
-        c.reconnectMs = m_reconnect->value();
+        c.timeoutMs = qMax(Hmi::kConnectionMinTimeoutMs, hmiNumberBoxValue(m_timeout));
+        c.reconnectMs = qMax(Hmi::kConnectionMinReconnectMs, hmiNumberBoxValue(m_reconnect));
         c.enabled = m_enabled->isChecked();
 
         const bool ethernet = c.link == QLatin1String("ethernet");

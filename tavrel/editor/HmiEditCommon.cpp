@@ -1,11 +1,38 @@
 #include "HmiEditCommon.h"
 
 #include <QCoreApplication>
+#include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QLabel>
 #include <QMessageBox>
+#include <QSpinBox>
 
 namespace {
+
+const char kFilledNumber[] = "hmiFilledNumber";
+const char kShownNumber[] = "hmiShownNumber";
+
+template <typename Box, typename Number>
+void fillNumberBox(Box *box, Number value)
+{
+    box->setValue(value);
+    box->setProperty(kFilledNumber, value);
+    box->setProperty(kShownNumber, box->value());
+}
+
+template <typename Box>
+bool leftAsFilled(const Box *box)
+{
+    const QVariant shown = box->property(kShownNumber);
+    return shown.isValid() && shown == QVariant(box->value());
+}
+
+template <typename Box>
+auto numberBoxValue(const Box *box)
+{
+    using Number = decltype(box->value());
+    return leftAsFilled(box) ? box->property(kFilledNumber).template value<Number>() : box->value();
+}
 
 HmiEditWarningHandler &warningHandler()
 {
@@ -64,4 +91,29 @@ void hmiSetFormRowShown(QFormLayout *form, QWidget *field, bool shown)
     field->setVisible(shown);
     if (QWidget *label = form->labelForField(field))
         label->setVisible(shown);
+}
+
+void hmiFillNumberBox(QDoubleSpinBox *box, double value)
+{
+    fillNumberBox(box, value);
+}
+
+void hmiFillNumberBox(QSpinBox *box, int value)
+{
+    fillNumberBox(box, value);
+}
+
+double hmiNumberBoxValue(const QDoubleSpinBox *box)
+{
+    return numberBoxValue(box);
+}
+
+int hmiNumberBoxValue(const QSpinBox *box)
+{
+    return numberBoxValue(box);
+}
+
+bool hmiNumberBoxLeftAsFilled(const QDoubleSpinBox *box)
+{
+    return leftAsFilled(box);
 }

@@ -3,6 +3,7 @@
 #include "HmiEditCommon.h"
 #include "HmiTagAddressEntry.h"
 
+#include <hmi-schema/HmiPackRecords.h>
 #include <hmi-schema/HmiSchema.h>
 
 #include <QCheckBox>
@@ -27,8 +28,6 @@ QString trm(const char *text)
 }
 
 const QString kDash = QStringLiteral(" \u2014 ");
-// The number a limit's box was filled with.
-const char kShownValue[] = "shownValue";
 // What a limit's box shows: past a DINT's range and a REAL's usual ones; its lowest is "none".
 constexpr double kLimitBound = 1e12;
 
@@ -71,19 +70,8 @@ private:
         auto *box = named(new QDoubleSpinBox(this), name);
         box->setRange(-kLimitBound, kLimitBound);
         box->setDecimals(3);
-        box->setValue(value);
-        box->setProperty(kShownValue, box->value());
+        hmiFillNumberBox(box, value);
         return box;
-    }
-
-    // Whether the box still shows what it was filled with: the tag's number then stays as it was, also where the
-    // box could not show it (past its range or its digits, a DINT's -2147483648 say).
-    static bool leftAsShown(const QDoubleSpinBox *box) { return box->value() == box->property(kShownValue).toDouble(); }
-
-    static void takeLimit(const QDoubleSpinBox *box, double *value)
-    {
-        if (!leftAsShown(box))
-            *value = box->value();
     }
 
     // A limit the tag has not shows "none" (the box at its lowest), and stays none unless a number is typed.
@@ -96,7 +84,7 @@ private:
 
     static void takeTagLimit(const QDoubleSpinBox *box, bool *given, double *value)
     {
-        if (leftAsShown(box))
+        if (hmiNumberBoxLeftAsFilled(box))
             return;
         *given = box->value() > box->minimum();
         if (*given)
@@ -155,9 +143,9 @@ private:
         m_rawMax = limitBox("tagRawMax", t.rawMax);
         addRow("Raw max", m_rawMax);
         m_cycle = named(new QSpinBox(this), "tagCycle");
-        m_cycle->setRange(20, 60000);
+        m_cycle->setRange(Hmi::kTagMinCycleMs, 60000);
         m_cycle->setSuffix(QStringLiteral(" ms"));
-        m_cycle->setValue(t.cycleMs);
+        hmiFillNumberBox(m_cycle, t.cycleMs);
         addRow("Cycle", m_cycle);
         m_access = named(new QComboBox(this), "tagAccess");
         m_access->addItems({QStringLiteral("rw"), QStringLiteral("r"), QStringLiteral("w")});
@@ -280,7 +268,7 @@ private:
         t.id = id;
         t.type = m_type->currentText();
         t.comment = m_description->toPlainText().trimmed();
-        t.cycleMs = m_cycle->value();
+        t.cycleMs = qMax(Hmi::kTagMinCycleMs, hmiNumberBoxValue(m_cycle));
         t.rw = m_access->currentText();
         t.qualityVar = m_quality->currentText().trimmed();
         t.confirmWrite = m_confirm->isChecked();
@@ -318,8 +306,8 @@ private:
             takeTagLimit(m_max, &t.hasMax, &t.max);
             t.unit = m_unit->text().trimmed();
             t.scaleEnabled = m_scale->isChecked();
-            takeLimit(m_rawMin, &t.rawMin);
-            takeLimit(m_rawMax, &t.rawMax);
+            t.rawMin = hmiNumberBoxValue(m_rawMin);
+            t.rawMax = hmiNumberBoxValue(m_rawMax);
             t.decimals = t.type == QLatin1String("REAL") ? m_decimals->value() : 0;
         } else {
             t.min = 0;

@@ -127,6 +127,26 @@ TEST(ConnectionDialog, PortsAndSerialSettingsStored)
     }
 }
 
+// A timeout and a reconnect the panel runs with but the boxes cannot show (past a minute) stay through an OK that
+// set neither; one set is taken.
+TEST(ConnectionDialog, WaitsPastTheBoxesRangeStayUnlessSet)
+{
+    for (const bool set : {false, true}) {
+        HmiConnection conn = testConnection("PLC1", "modbus-tcp", "ethernet");
+        conn.host = QStringLiteral("10.0.0.2");
+        conn.timeoutMs = 90000;
+        conn.reconnectMs = 300000;
+        onNextModal([set](QDialog *d) {
+            if (set)
+                field<QSpinBox>(d, "connReconnect")->setValue(5000);
+            pressOk(d);
+        });
+        ASSERT_TRUE(hmiEditConnectionDialog(nullptr, &conn, context()));
+        EXPECT_EQ(conn.timeoutMs, 90000) << set;
+        EXPECT_EQ(conn.reconnectMs, set ? 5000 : 300000);
+    }
+}
+
 TEST(ConnectionDialog, RefusalsInOrderWriteNothing)
 {
     HmiConnection busy = testConnection("OTHER", "modbus-tcp", "ethernet");

@@ -476,6 +476,66 @@ TEST_F(HmiListPagesTest, ATagsMissingLimitsStayMissingThroughTheDialogAndTheSave
 // An alarm, a trend and a recipe as another machine's project holds them (an older alarm's condition, a trend's
 // history depth the designer shows nowhere, a recipe value of seven digits), opened from disk: the designer shows
 // what the panel runs, and each edited through its page's Edit and dialog, saved, keeps them.
+// Numbers the panel runs with that the dialogs' boxes cannot show (past their range or their three digits: a DINT's
+// lowest, 0.0005, 1e10, a two-minute interval or cycle): an OK on each row's dialog, nothing set, and a save write
+// the pages' files exactly as they were.
+TEST_F(HmiListPagesTest, NumbersTheDialogsCannotShowStayThroughAnUntouchedOk)
+{
+    QTemporaryDir folder;
+    const QString hmi = projectFromAnotherMachine(folder);
+    ASSERT_FALSE(hmi.isEmpty());
+    ASSERT_TRUE(writeJson(hmi + "tags.json",
+                          {{"tags", QJsonArray{QJsonObject{{"id", "HMI_X"}, {"type", "REAL"}, {"kind", "internal"},
+                                                           {"min", 0.0005}, {"max", 5e13}, {"cycleMs", 120000},
+                                                           {"scaleEnabled", true}, {"rawMin", -2147483648.0},
+                                                           {"rawMax", 4e12}}}}}));
+    ASSERT_TRUE(writeJson(hmi + "alarms.json",
+                          {{"alarms", QJsonArray{QJsonObject{{"id", "Deep"}, {"var", "HMI_X"}, {"mode", "in"},
+                                                             {"min", -2147483648.0}, {"max", 0.0005}},
+                                                 QJsonObject{{"id", "Hot"}, {"var", "HMI_X"}, {"mode", "hi"},
+                                                             {"limit", 1e10}}}}}));
+    ASSERT_TRUE(writeJson(hmi + "trends.json",
+                          {{"trends", QJsonArray{QJsonObject{{"id", "Slow"}, {"min", 0.0001}, {"max", 5e9},
+                                                             {"intervalMs", 120000}, {"pens", "HMI_X=#ff0000"}}}}}));
+    HmiManagerFrame *f = openedFrom(folder);
+    ASSERT_NE(f, nullptr);
+    const auto save = [this] {
+        DialogSteps steps({});
+        EXPECT_TRUE(project->saveProject()) << steps.answerer.texts.join('\n').toStdString();
+    };
+    const auto pageFiles = [&hmi] {
+        QStringList bytes;
+        for (const char *file : {"tags.json", "alarms.json", "trends.json"}) {
+            QFile read(hmi + QLatin1String(file));
+            bytes << (read.open(QIODevice::ReadOnly) ? QString::fromUtf8(read.readAll()) : QStringLiteral("absent"));
+        }
+        return bytes;
+    };
+    save();
+    const QStringList saved = pageFiles();
+    f->refreshTagGroups();
+    f->refreshAlarmsPage();
+    f->refreshTrendsPage();
+    for (QTableWidget *table : {static_cast<QTableWidget *>(f->tagTable), static_cast<QTableWidget *>(f->alarmTable),
+                                static_cast<QTableWidget *>(f->trendTable)}) {
+        ASSERT_GT(table->rowCount(), 0);
+        for (int row = 0; row < table->rowCount(); ++row) {
+            table->setCurrentCell(row, 0);
+            DialogSteps steps({[](QDialog *dialog) { pressOk(dialog); }});
+            ASSERT_TRUE(pressPageButton(table->parentWidget(), QStringLiteral("Edit")));
+            EXPECT_EQ(steps.dialogs, 1) << row;
+            EXPECT_TRUE(steps.answerer.texts.isEmpty()) << steps.answerer.texts.join('\n').toStdString();
+        }
+    }
+    save();
+    const QStringList after = pageFiles();
+    for (int i = 0; i < saved.size(); ++i)
+        EXPECT_EQ(after.at(i).toStdString(), saved.at(i).toStdString());
+    const QJsonObject tag = readJson(hmi + "tags.json").value("tags").toArray().at(0).toObject();
+    EXPECT_EQ(tag.value("cycleMs"), QJsonValue(120000)) << compactText(tag);
+    EXPECT_EQ(tag.value("max"), QJsonValue(5e13)) << compactText(tag);
+}
+
 TEST_F(HmiListPagesTest, AnAlarmTrendAndRecipeFromDiskKeepWhatThePanelRunsThroughTheirDialogsAndTheSave)
 {
     QTemporaryDir folder;
