@@ -107,6 +107,24 @@ protected:
         keysIn(main, QStringLiteral("ctrl+z"));
     }
 
+    // The cell's editor opened as a user opens it, by a click and F2. A click on the cell already selected opens it by
+    // itself once the double-click time is past, so F2 comes after that and only when no editor opened. Each click
+    // lands apart from the last: the pointer's move to where it already stands would never end.
+    QLineEdit *openedCellEditor(QTableWidget *table, int row, int column)
+    {
+        const QModelIndex cell = table->model()->index(row, column);
+        mouse->clickOn(table->viewport(), table->visualRect(cell).center() + QPoint(8 * (++cellClicks % 2), 0));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return mouse->idle(); }, 20000));
+        QTest::qWait(QApplication::doubleClickInterval() + 200);
+        const auto editor = [&] { return qobject_cast<QLineEdit *>(table->indexWidget(cell)); };
+        if (!editor()) {
+            mouse->key(QStringLiteral("F2"));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return mouse->idle() && editor() && editor()->hasFocus(); }, 20000))
+                << "the cell's editor";
+        }
+        return editor();
+    }
+
     // A modal dialog closed before the window manager had focused it (the tag's rename, answered at once on a busy
     // machine) leaves the X focus on the window while Qt takes it for inactive, and asking for the focus the window
     // already holds changes nothing: another window of ours is brought to the front and closed, as a user's switch
@@ -129,6 +147,7 @@ protected:
 
     MainWindow window;
     std::unique_ptr<DesktopMouse> mouse;
+    int cellClicks = 0;
 };
 
 // Where an editor stands: its element's place and binding.
@@ -402,9 +421,9 @@ TEST_F(HmiHistoryKeysAtADesktop, HistoryTurnsWhileANavigationCellHoldsTextNeverC
     };
     // The text of the Main row's label cell's editor after typing into it; empty when no editor opened.
     const auto typedIntoCell = [&](const QStringList &keys) {
-        mouse->clickOn(table->viewport(), table->visualItemRect(table->item(0, 2)).center());
-        waitForMouse();
-        mouse->keys(QStringList{QStringLiteral("F2")} + keys);
+        if (!openedCellEditor(table, 0, 2))
+            return QString();
+        mouse->keys(keys);
         waitForMouse();
         const auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
         return editor && table->isAncestorOf(editor) ? editor->text() : QString();
@@ -418,8 +437,11 @@ TEST_F(HmiHistoryKeysAtADesktop, HistoryTurnsWhileANavigationCellHoldsTextNeverC
         QMenu *menu = window.findChild<QMenu *>(QStringLiteral("menuEdit"));
         ASSERT_TRUE(entry && menu);
         QMenuBar *bar = window.menuBar();
+        const int steps = frame->store.undoCount();
         mouse->clickOn(bar, bar->actionGeometry(menu->menuAction()).center());
         ASSERT_TRUE(QTest::qWaitFor([&] { return mouse->idle() && menu->isVisible(); }, 20000)) << "the Edit menu";
+        EXPECT_EQ(editorText(), QStringLiteral("pump")) << "the menu opened over the cell leaves it open";
+        EXPECT_EQ(frame->store.undoCount(), steps) << "the menu opened over the cell writes nothing";
         ASSERT_TRUE(entry->isEnabled()) << name;
         mouse->clickOn(menu, menu->actionGeometry(entry).center());
         ASSERT_TRUE(QTest::qWaitFor([&] { return mouse->idle() && !menu->isVisible(); }, 20000));
@@ -616,10 +638,12 @@ struct TurnModel
 
 // Generated walks through the real window: the designer's steps (moves, select all and delete, Ctrl+D, copy and
 // paste, a tag's rename with its uses, the store's table commands, which no screen need show) mixed with text typed
-// into a screen's or an element's property row and left unfinished, and history turns by every road a user has:
-// Ctrl+Y and Ctrl+Z typed in the row, the Edit menu's Undo and Redo, the editor's tool bar buttons (which take no
-// focus), and the keys of another editor's canvas. No turn writes a step, each takes the step the model names, and
-// the text the row held is set aside. Leaving a row finishes its text as one step, as Return does.
+// into a screen's or an element's property row or a Navigation page's label cell and left unfinished, and history
+// turns by every road a user has: Ctrl+Y and Ctrl+Z typed in the row, the Edit menu's Undo and Redo, the tool bar
+// buttons of the editor or the HMI frame in front (which take no focus), and the keys of another editor's canvas. No
+// turn writes a step, each takes the step the model names, and the text the row held is set aside. Leaving a row
+// finishes its text as one step, as Return does, and so does Escape in the Edit menu, which leaves the keyboard with
+// the menu bar.
 // QUORVANTIS_TURN_WALKS=<first>:<count> runs other seeds.
 class HmiHistoryTurnWalks : public HmiHistoryKeysAtADesktop
 {
@@ -634,6 +658,10 @@ protected:
         holdOneTag(frame, QStringLiteral("HMI_T1"));
         for (const QString &id : {QStringLiteral("Main"), QStringLiteral("Other")})
             ASSERT_TRUE(pageOfANumericAndLabels(frame, id, QStringLiteral("HMI_T1"), 3));
+        // The navigation lists both pages, so that a label typed into its table is a step once finished.
+        HmiNav nav;
+        nav.items = {{QStringLiteral("Start"), QStringLiteral("Main")}, {QStringLiteral("Second"), QStringLiteral("Other")}};
+        ASSERT_EQ(HmiScreenCommands(frame->store).setNavigation(nav), QString());
         model = TurnModel();
         for (int i = 0; i < frame->store.undoCount(); ++i)
             model.done << QString();
@@ -713,9 +741,13 @@ private:
             return stepTaken(QStringLiteral("%1 (%2)%3").arg(use->what, command.name(), refusal.isEmpty() ? QString() : QStringLiteral(": refused")), row);
         }
         case TypeIntoRow: {
-            // The screen's Description; an element's Description, X (a spin box) and a label's Text (many lines).
-            static const char *const rows[] = {"screen_description", "elem_description", "geo_x", "prop_text"};
-            const QString name = QString::fromLatin1(rows[random.bounded(4)]);
+            // The screen's Description; an element's Description, X (a spin box) and a label's Text (many lines);
+            // a Menu label cell of the Navigation page.
+            static const char *const rows[] = {"screen_description", "elem_description", "geo_x", "prop_text", nullptr};
+            const char *drawn = rows[random.bounded(5)];
+            if (!drawn)
+                return typedIntoNavCell(random, n, editor);
+            const QString name = QString::fromLatin1(drawn);
             const QStringList ids = elementIds(editor);
             const bool ofScreen = name.startsWith(QLatin1String("screen_"));
             if (!ofScreen && ids.isEmpty())
@@ -778,15 +810,15 @@ private:
         }
         case MenuUndo:
         case MenuRedo:
-            // The menu's entries name the history of the editor in front.
-            if (!qobject_cast<HmiScreenEditor *>(window.currentFrame())) {
+            // The menu's entries name the history of the designer's frame in front.
+            if (!designerInFront()) {
                 leaveRowFor(editor);
                 window.activateFrame(editor);
             }
             return fromEditMenu(random.bounded(2) == 0);
         case ButtonUndo:
         case ButtonRedo:
-            if (!qobject_cast<HmiScreenEditor *>(window.currentFrame())) {
+            if (!designerInFront()) {
                 leaveRowFor(editor);
                 window.activateFrame(editor);
             }
@@ -803,6 +835,42 @@ private:
             break;
         }
         return QString();
+    }
+
+    // The Navigation page shown by a click on its tab, a drawn row's Menu label cell clicked and opened by F2, and a
+    // word typed into its editor.
+    QString typedIntoNavCell(QRandomGenerator &random, int n, HmiScreenEditor *editor)
+    {
+        if (model.unfinished)
+            leaveRowFor(editor);
+        window.activateFrame(frame);
+        bringWindowToFront();
+        QTabBar *pages = frame->pageTabs()->tabBar();
+        for (int i = 0; i < pages->count(); ++i) {
+            if (pages->tabData(i).toString() == QLatin1String("nav") && pages->currentIndex() != i) {
+                mouse->clickOn(pages, pages->tabRect(i).center());
+                EXPECT_TRUE(QTest::qWaitFor([&] { return mouse->idle() && pages->currentIndex() == i; }, 20000)) << "the page's tab";
+            }
+        }
+        QTableWidget *table = frame->navTable;
+        if (!table->isVisible() || table->rowCount() == 0)
+            return QStringLiteral("no navigation row");
+        const int row = random.bounded(table->rowCount());
+        shownBeforeTyping = table->item(row, 2)->text();
+        if (!openedCellEditor(table, row, 2))
+            return QStringLiteral("no editor of the navigation label of ") + table->item(row, 1)->text();
+        const QString word = QStringLiteral("w%1").arg(n);
+        QStringList keys;
+        for (const QChar c : word)
+            keys << QString(c);
+        typeKeys(keys);
+        auto *cell = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        QWidget *focus = QApplication::focusWidget();
+        EXPECT_TRUE(cell && table->isAncestorOf(cell) && cell->text() == word)
+            << "the cell's editor; the focus is on " << (focus ? focus->metaObject()->className() : "nothing") << " '"
+            << rowText(focus).toStdString() << "'";
+        model.unfinished = cell;
+        return QStringLiteral("'%1' typed into the navigation label of %2").arg(word, table->item(row, 1)->text());
     }
 
     // Text typed into a row and turns come oftener than steps, and while a row holds text a turn comes oftenest:
@@ -942,22 +1010,41 @@ private:
         if (!from.isEmpty() && !from.last().isEmpty()) {
             EXPECT_EQ(entry->text(), (back ? QStringLiteral("Undo %1") : QStringLiteral("Redo %1")).arg(from.last()));
         }
-        if (entry->isEnabled())
+        const bool enabled = entry->isEnabled();
+        const int before = frame->store.undoCount();
+        const bool rowHeldText = model.unfinished;
+        if (enabled)
             mouse->clickOn(menu, menu->actionGeometry(entry).center());
         else
             mouse->key(QStringLiteral("Escape"));
         EXPECT_TRUE(QTest::qWaitFor([&] { return mouse->idle() && !menu->isVisible(); }, 20000));
         QTest::qWait(200);
-        model.turn(back);
-        return back ? QStringLiteral("Edit > Undo") : QStringLiteral("Edit > Redo");
+        const QString what = back ? QStringLiteral("Edit > Undo") : QStringLiteral("Edit > Redo");
+        if (enabled) {
+            model.turn(back);
+            return what;
+        }
+        // Escape leaves the keyboard with the menu bar: the row is left, its text finished as one step.
+        if (rowHeldText) {
+            model.unfinished = nullptr;
+            stepTaken(what, before);
+        }
+        return what + QStringLiteral(" (disabled: Escape)");
+    }
+
+    bool designerInFront() const
+    {
+        return window.currentFrame() == frame || qobject_cast<HmiScreenEditor *>(window.currentFrame());
     }
 
     QString fromToolButton(bool back)
     {
+        if (!designerInFront())
+            return QStringLiteral("no designer's frame in front");
+        // The editor's own pair, or the HMI frame's.
         auto *editor = qobject_cast<HmiScreenEditor *>(window.currentFrame());
-        if (!editor)
-            return QStringLiteral("no editor in front");
-        auto *action = editor->findChild<QAction *>(back ? QStringLiteral("hmiEditorUndo") : QStringLiteral("hmiEditorRedo"));
+        const QString name = QLatin1String(editor ? "hmiEditor" : "hmiProject") + QLatin1String(back ? "Undo" : "Redo");
+        auto *action = window.currentFrame()->findChild<QAction *>(name);
         QWidget *button = nullptr;
         for (QToolBar *bar : window.findChildren<QToolBar *>()) {
             QWidget *shown = action && bar->isVisible() ? bar->widgetForAction(action) : nullptr;
@@ -970,7 +1057,7 @@ private:
         EXPECT_TRUE(QTest::qWaitFor([&] { return mouse->idle(); }, 20000));
         QTest::qWait(200);
         model.turn(back);
-        return QStringLiteral("the tool bar's %1 in %2").arg(back ? "Undo" : "Redo", editor->currentDocument().screenId);
+        return QStringLiteral("the tool bar's %1 in %2").arg(back ? "Undo" : "Redo", editor ? editor->currentDocument().screenId : QStringLiteral("the HMI frame"));
     }
 
     void expectAsModelled(const QString &what)
@@ -986,12 +1073,37 @@ private:
             EXPECT_EQ(frame->store.redoText(), model.undone.last()) << said;
         }
         EXPECT_EQ(editorsApartFromProjectIn(frame), QString()) << said;
+        EXPECT_EQ(navApartFromProject(), QString()) << said << ": the Navigation page";
         // After a turn the row shows the project again: nothing of the set-aside text is left to write.
         QWidget *focus = QApplication::focusWidget();
         if (focus && !holdsTheFocus(model.unfinished)) {
             EXPECT_FALSE(holdsTypedText(focus)) << said << ": " << focus->objectName().toStdString() << " holds '"
                                                 << rowText(focus).toStdString() << "'";
         }
+    }
+
+    // Where the Navigation page's checked rows differ from the project's navigation items: a row names another
+    // screen, or another label than the item's (an item without a label shows its screen's name or id).
+    QString navApartFromProject() const
+    {
+        const QTableWidget *table = frame->navTable.built();
+        if (!table)
+            return QString();
+        QStringList shown;
+        for (int row = 0; row < table->rowCount(); ++row) {
+            if (table->item(row, 0)->checkState() == Qt::Checked)
+                shown << table->item(row, 1)->text() + QLatin1Char('|') + table->item(row, 2)->text();
+        }
+        QStringList held;
+        for (int i = 0; i < frame->store.nav().items.size(); ++i) {
+            const HmiNavItem &item = frame->store.nav().items.at(i);
+            const QString label = item.label.trimmed();
+            const QString screen = item.screenId.trimmed();
+            const QString row = shown.value(i);
+            held << (label.isEmpty() && row.startsWith(screen + QLatin1Char('|')) ? row : screen + QLatin1Char('|') + label);
+        }
+        return shown == held ? QString()
+                             : QStringLiteral("shows %1, holds %2").arg(shown.join(QLatin1Char(' ')), held.join(QLatin1Char(' ')));
     }
 
     HmiManagerFrame *frame = nullptr;
