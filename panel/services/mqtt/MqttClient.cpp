@@ -629,8 +629,6 @@ void MqttLink::run()
         if (connect)
             connectNow();
         sendAll(taken);
-        if (!w->connected)
-            handBackUnacknowledged();
         if (w->connected)
             receive(!more);
     }
