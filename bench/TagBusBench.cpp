@@ -76,8 +76,9 @@ void BM_SnapshotJson(benchmark::State &state)
 }
 BENCHMARK(BM_SnapshotJson)->Unit(benchmark::kMillisecond);
 
-// A pack of screens of buttons, each with a text, a binding and an action, in dir.
-void writeButtonPack(const QTemporaryDir &dir, int screenCount, int elementCount)
+// A pack of screens of buttons, each with a text, a binding and an action, in dir, its screen files written in
+// that format.
+void writeButtonPack(const QTemporaryDir &dir, int screenCount, int elementCount, QJsonDocument::JsonFormat format)
 {
     QJsonArray screens;
     for (int s = 0; s < screenCount; ++s) {
@@ -101,7 +102,8 @@ void writeButtonPack(const QTemporaryDir &dir, int screenCount, int elementCount
         QDir().mkpath(dir.filePath(QStringLiteral("screens")));
         QFile out(dir.filePath(file));
         out.open(QIODevice::WriteOnly);
-        out.write(QJsonDocument(QJsonObject{{QStringLiteral("screenId"), id}, {QStringLiteral("elements"), elements}}).toJson());
+        out.write(QJsonDocument(QJsonObject{{QStringLiteral("screenId"), id}, {QStringLiteral("elements"), elements}})
+                      .toJson(format));
     }
     QFile index(dir.filePath(QStringLiteral("index.json")));
     index.open(QIODevice::WriteOnly);
@@ -112,31 +114,41 @@ void writeButtonPack(const QTemporaryDir &dir, int screenCount, int elementCount
     qputenv("HMI_LOG", dir.filePath(QStringLiteral("bench.log")).toLocal8Bit());
 }
 
-void loadPackRepeatedly(benchmark::State &state, const QTemporaryDir &dir)
+// A pack that leaves out a screen or an element (one over the pack's bounds) is an error of the row, not its figure.
+void loadPackRepeatedly(benchmark::State &state, const QTemporaryDir &dir, int screenCount, int elementCount)
 {
     for (auto _ : state) {
         Hmi::PackIndex pack;
         QString error;
-        if (!Hmi::loadPack(pack, dir.path(), QString(), &error))
+        if (!Hmi::loadPack(pack, dir.path(), QString(), &error)) {
             state.SkipWithError(error.toUtf8().constData());
+            return;
+        }
+        if (pack.screens.size() != screenCount || pack.screens.first().elements.size() != elementCount) {
+            state.SkipWithError("the pack was not read whole");
+            return;
+        }
     }
 }
 
 void BM_LoadPack200Screens(benchmark::State &state)
 {
     QTemporaryDir dir;
-    writeButtonPack(dir, 200, 50);
-    loadPackRepeatedly(state, dir);
+    writeButtonPack(dir, 200, 50, QJsonDocument::Indented);
+    loadPackRepeatedly(state, dir, 200, 50);
 }
 BENCHMARK(BM_LoadPack200Screens)->Unit(benchmark::kMillisecond);
 
-// One screen of as many elements as the panel shows on one.
+// One screen of about as many of these buttons as the panel reads in one file: 25 values each (keys, objects and
+// arrays counted), so 39,000 under its bound of 1,000,000 values (the 50,000 elements it shows on one screen are
+// more), written compact, as 39,000 indented take more than its 16 MiB.
 void BM_LoadPackOfOneLargeScreen(benchmark::State &state)
 {
     QTemporaryDir dir;
-    writeButtonPack(dir, 1, int(state.range(0)));
-    loadPackRepeatedly(state, dir);
+    writeButtonPack(dir, 1, int(state.range(0)), QJsonDocument::Compact);
+    loadPackRepeatedly(state, dir, 1, int(state.range(0)));
+    state.counters["elements"] = double(state.range(0));
 }
-BENCHMARK(BM_LoadPackOfOneLargeScreen)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadPackOfOneLargeScreen)->Arg(39000)->Unit(benchmark::kMillisecond);
 
 } // namespace
