@@ -107,20 +107,21 @@ bool moreWithinFrameGap(int fd, int baudRate, int bitsPerCharacter);
 // slave that trickles its answer a byte at a time is given up.
 int rtuAnswerBoundMs(int timeoutMs, int answerBytes, int baudRate, int bitsPerCharacter);
 
-// The readings a master took on a line since it was last seen quiet, held for its verdict. An answer sent again or
-// come late that is taken for a later request's answer puts the line a frame out of step: each answer after it is
-// the one before's, and the frame more shows only once no request is out, at the latest the slave's round trip
-// after the last request, or its turnaround (the round trip less the line's time) after the last answer taken, an
-// earlier request's. So the readings stand once the line has stayed quiet that long and half again and a few
-// milliseconds more (the jitter a line adds to when answers are seen), and are thrown away when a byte comes that
-// no request asked for, a request failed, the line was closed, or an answer came in less than half the round trip
-// of the first answer held (the slave's own, the line being quiet before it). The
-// round trip is the longest of the slave's answers that came after their request crossed, among the readings held
-// and the last readings held that measured one, a frame more found while readings waited among them (by when it was
-// found) unless it is a copy of an answer taken. An answer that came before the crossing is a virtual line's or a
-// copy's (a converter that sends the last answer again the moment the next request goes) and tells nothing of when
-// the slave's own answer comes. The whole is at least the line's own time for the bytes and no longer than an answer's
-// bound. A line found out of step is let fall quiet before the next readings.
+// The readings a master took on a line since it was last seen quiet, held for its verdict. An answer sent again or come
+// late that is taken for a later request's answer puts the line a frame out of step: each answer after it is the one
+// before's, and the frame more shows only once no request is out, at the latest the slave's round trip after the last
+// request, or its turnaround (the round trip less the line's time) after the last answer taken, an earlier request's.
+// So the readings stand once the line has stayed quiet that long and half again and a few milliseconds more (the jitter
+// a line adds to when answers are seen), and are thrown away when a byte comes that no request asked for, a request
+// failed, the line was closed, or an answer came in less than half the round trip of the first answer held (the slave's
+// own, the line being quiet before it). The round trip is the longest of the slave's answers that came after their
+// request crossed, among the readings held and the last readings held that measured one, a frame more found while
+// readings waited among them (by when it was found) unless it is a copy of an answer taken; readings thrown away for an
+// answer in less than half the first one's time only lengthen it, for a copy came among them after the crossing. An
+// answer that came before the crossing is a virtual line's or a copy's (a converter that sends the last answer again
+// the moment the next request goes) and tells nothing of when the slave's own answer comes. The whole is at least the
+// line's own time for the bytes and no longer than an answer's bound. A line found out of step is let fall quiet before
+// the next readings.
 class ReadingHold
 {
 public:
@@ -153,6 +154,8 @@ private:
     static constexpr size_t kAnswersKept = 32;
     bool m_holding = false;
     bool m_spoiled = false;
+    // An answer held came in less than half the first one's time: a copy, whatever its trip.
+    bool m_copyTaken = false;
     int m_firstTripMs = 0;
     int m_longestTripMs = 0;
     int m_quietMs = 0;

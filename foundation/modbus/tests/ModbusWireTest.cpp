@@ -763,6 +763,40 @@ TEST(ModbusLine, HeldReadingsWaitForTheSlavesOwnRoundTrip)
     EXPECT_EQ(hold.settle(pty.near, 2, true), Verdict::Stand);
     copyWaitsTheLinesTime();
 
+    // The slave's answers measured at 50 ms; then two copies that came after the crossing, in 11 and in 2 ms: thrown
+    // away by the second, which came in less than half the first one's time, and neither shortens the round trip.
+    // Readings that stand in 5 ms, the slave's own, measure it anew; so do readings thrown away by a frame more that
+    // copies their answer.
+    sent = Clock::now();
+    hold.hold(sent, sent + std::chrono::milliseconds(50), false, 8, kAnswer, 7, 19200, 10, 1000);
+    late = writeLater(sent + std::chrono::milliseconds(60), {1, 3, 2, 0, 9, 0x78, 0x42});
+    EXPECT_EQ(hold.settle(pty.near, 2, true), Verdict::Void);
+    late.join();
+    sent = Clock::now();
+    hold.hold(sent, sent + std::chrono::milliseconds(11), false, 8, kAnswer, 7, 19200, 10, 1000);
+    hold.hold(sent, sent + std::chrono::milliseconds(2), false, 8, kAnswer, 7, 19200, 10, 1000);
+    EXPECT_EQ(hold.settle(pty.near, 2, false), Verdict::Void);
+    sent = Clock::now();
+    hold.hold(sent, sent + std::chrono::milliseconds(2), false, 8, kAnswer, 7, 19200, 10, 1000);
+    EXPECT_GE((hold.quietLeft() + std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent)).count(),
+              90);
+    EXPECT_EQ(hold.settle(pty.near, 2, true), Verdict::Stand);
+    sent = Clock::now();
+    hold.hold(sent, sent + std::chrono::milliseconds(5), false, 8, kAnswer, 7, 19200, 10, 1000);
+    EXPECT_EQ(hold.settle(pty.near, 2, true), Verdict::Stand);
+    copyWaitsTheLinesTime();
+    sent = Clock::now();
+    hold.hold(sent, sent + std::chrono::milliseconds(50), false, 8, kAnswer, 7, 19200, 10, 1000);
+    late = writeLater(sent + std::chrono::milliseconds(60), {1, 3, 2, 0, 9, 0x78, 0x42});
+    EXPECT_EQ(hold.settle(pty.near, 2, true), Verdict::Void);
+    late.join();
+    sent = Clock::now();
+    hold.hold(sent, sent + std::chrono::milliseconds(5), false, 8, kAnswer, 7, 19200, 10, 1000);
+    late = writeLater(sent + std::chrono::milliseconds(10), std::vector<uint8_t>(kAnswer, kAnswer + 7));
+    EXPECT_EQ(hold.settle(pty.near, 2, true), Verdict::Void);
+    late.join();
+    copyWaitsTheLinesTime();
+
     // A copy of the answer taken, 30 ms after: thrown away, and it measures nothing.
     sent = Clock::now();
     hold.hold(sent, sent, true, 8, kAnswer, 7, 19200, 10, 1000);
@@ -815,7 +849,8 @@ TEST(ModbusLine, HeldReadingsWaitForTheSlowestAnswerALineHandsOn)
 
         sent = Clock::now();
         hold.hold(sent, sent, true, 8, kAnswer, 7, c.baud, 10, 1000);
-        const auto waited = hold.quietLeft() + std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent);
+        const auto waited =
+            hold.quietLeft() + std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent);
         EXPECT_GE(waited.count(), crossedMs + c.toMs + kJitterMs);
         EXPECT_EQ(hold.settle(pty.near, 2, true), Verdict::Stand);
     }
