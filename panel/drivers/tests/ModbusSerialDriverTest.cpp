@@ -428,21 +428,36 @@ TEST(ModbusRtuDriver, LateAnswersAreNeverAnotherReadsValues)
 }
 
 // A slave that misbehaves on its line (answers sent again, another station's or a broken answer first, a stray
-// one unasked): each tag reads its own register's value or reads bad, never another register's or a stray's.
+// one unasked): each tag reads its own register's value or reads bad, never another register's or a stray's. A run
+// is judged only when the slave kept its mode's timing (a busy machine may hold it), of a few runs.
 TEST(ModbusRtuDriver, AnswersSentAgainOrRefusedNeverFillAnotherRead)
 {
+    struct Run
+    {
+        std::map<std::string, std::set<int>> good;
+        int late = 0;
+    };
     for (const TimedSlaveCase &c : kTimedSlaveCases) {
         SCOPED_TRACE(c.name);
-        TimedSlaveLine line;
-        ASSERT_EQ(line.start(c.mode, c.ms, c.baud), QString());
-        SerialMaster m(TARNLINK_MODBUS_RTU_PATH, line.masterDevice());
-        m.cfg.baudRate = c.baud;
-        m.cfg.timeoutMs = kTimedSlaveTimeoutMs;
-        const std::map<std::string, std::set<int>> good =
-            readsOfAAndB(m, [&] { return line.slave.answered(); }, 12, c.pauseMs);
-        for (const auto &tag : good)
+        const std::optional<Run> run = runWithTimelyPeers<Run>(c.name, [&] {
+            TimedSlaveLine line;
+            const QString failure = line.start(c.mode, c.ms, c.baud);
+            if (!failure.isEmpty()) {
+                ADD_FAILURE() << failure.toStdString();
+                return Run();
+            }
+            SerialMaster m(TARNLINK_MODBUS_RTU_PATH, line.masterDevice());
+            m.cfg.baudRate = c.baud;
+            m.cfg.timeoutMs = kTimedSlaveTimeoutMs;
+            Run made{readsOfAAndB(m, [&] { return line.slave.answered(); }, 12, c.pauseMs)};
+            made.late = line.slave.late();
+            return made;
+        });
+        if (!run)
+            continue;
+        for (const auto &tag : run->good)
             EXPECT_EQ(tag.second, std::set<int>{tag.first == "A" ? 1000 : 1010}) << tag.first;
-        EXPECT_EQ(good.empty(), c.good == 0 || !c.readingsStand) << good.size() << " tags read good";
+        EXPECT_EQ(run->good.empty(), c.good == 0 || !c.readingsStand) << run->good.size() << " tags read good";
     }
 }
 

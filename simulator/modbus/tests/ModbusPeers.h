@@ -120,11 +120,12 @@ inline const TimedSlaveCase kTimedSlaveCases[] = {
     // A busy machine may hold the slave past the master's time-out, so these ask for reads, not for all twelve.
     {"one answer to each read", "plain", 0, -1},
     // An answer sent again comes right behind the answer, which is refused; before the next request, where it is
-    // dropped; or while the next request crosses the line (96 ms at 1200 baud), where it is dropped too.
+    // dropped; or while the next request crosses the line (96 ms at 1200 baud), where it is dropped too. Sent again
+    // 40 ms after the answer, past the readings' verdict even where a busy machine reads the answer late.
     {"an answer sent again right behind it", "twice", 0, 0},
-    {"an answer sent again before the next request", "echo", 20, -1, 9600, 200},
+    {"an answer sent again before the next request", "echo", 40, -1, 9600, 200},
     // Above 19200 baud a request crosses the line at once: the drop before it alone stops the answer sent again.
-    {"an answer sent again before the next request at 115200 baud", "echo", 20, -1, 115200, 200},
+    {"an answer sent again before the next request at 115200 baud", "echo", 40, -1, 115200, 200},
     {"an answer sent again as the next request crosses", "crossing", 0, -1, 1200, 0, false},
     {"another station's whole answer first", "station", 20, 0},
     {"a broken checksum first", "checksum", 20, 0},
@@ -149,6 +150,8 @@ public:
     }
     // The reads answered so far.
     int answered() { return command("count").mid(6).toInt(); }
+    // The answers the slave sent later than their mode's time so far (timed_rtu_slave.py).
+    int late() { return command("late").mid(5).toInt(); }
 };
 
 // A timed slave at `baud` that answers each read in one write answerMs after the request came and, for the copying

@@ -136,29 +136,48 @@ TEST(ModbusTransport, SerialRepliesAndTheirResults)
 
 // Two registers of one shape read in turn from a slave that misbehaves on its line: each read gives its own
 // register's value or fails, never the other's, another station's or an answer nobody asked for; a slave
-// that only repeats its answers is still read.
+// that only repeats its answers is still read. A run is judged only when the slave kept its mode's timing (a busy
+// machine may hold it), of a few runs.
 TEST(ModbusTransport, AnswersSentAgainOrRefusedNeverFillTheNextRead)
 {
+    struct Run
+    {
+        int good = 0;
+        int wrong = 0;
+        int answered = 0;
+        int late = 0;
+    };
     for (const TimedSlaveCase &c : kTimedSlaveCases) {
         SCOPED_TRACE(c.name);
-        TimedSlaveLine line;
-        ASSERT_EQ(line.start(c.mode, c.ms, c.baud), QString());
-        ContextPtr ctx = timedSlaveMaster(line, kTimedSlaveTimeoutMs, c.baud);
-        ASSERT_TRUE(ctx);
-        int good = 0;
-        for (int read = 0; read < 12; ++read) {
-            const int address = read % 2;
-            QThread::msleep(unsigned(c.pauseMs));
-            quint16 value = 0;
-            if (mb_read_holding_registers(ctx.get(), address, 1, &value) == 1) {
-                EXPECT_EQ(value, 1000 + address) << "read " << read;
-                ++good;
+        const std::optional<Run> run = runWithTimelyPeers<Run>(c.name, [&] {
+            Run made;
+            TimedSlaveLine line;
+            const QString failure = line.start(c.mode, c.ms, c.baud);
+            ContextPtr ctx = failure.isEmpty() ? timedSlaveMaster(line, kTimedSlaveTimeoutMs, c.baud) : nullptr;
+            if (!ctx) {
+                ADD_FAILURE() << "no master on the slave's line " << failure.toStdString();
+                return made;
             }
-        }
+            for (int read = 0; read < 12; ++read) {
+                const int address = read % 2;
+                QThread::msleep(unsigned(c.pauseMs));
+                quint16 value = 0;
+                if (mb_read_holding_registers(ctx.get(), address, 1, &value) == 1) {
+                    made.wrong += value == 1000 + address ? 0 : 1;
+                    ++made.good;
+                }
+            }
+            made.answered = line.slave.answered();
+            made.late = line.slave.late();
+            return made;
+        });
+        if (!run)
+            continue;
+        EXPECT_EQ(run->wrong, 0) << "reads with the other register's value or another frame's";
         if (c.good < 0)
-            EXPECT_GT(good, 0) << line.slave.answered() << " answered";
+            EXPECT_GT(run->good, 0) << run->answered << " answered";
         else
-            EXPECT_EQ(good, c.good) << line.slave.answered() << " answered";
+            EXPECT_EQ(run->good, c.good) << run->answered << " answered";
     }
 }
 

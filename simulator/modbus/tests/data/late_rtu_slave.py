@@ -41,20 +41,30 @@ def open_line(device):
     return fd
 
 
-def run_slave(fd, unit, answer, functions=(3,), command=None):
+def run_slave(fd, unit, answer, functions=(3,), command=None, came=None):
     """Answers each request of the unit for one of the functions (eight-byte requests) with answer(request) on a
     thread of its own, which returns False when it left the request unanswered, and serves the commands of standard
-    input until "quit": "count", and those command(words) answers with a line."""
+    input until "quit": "count", and those command(words) answers with a line. Given came (a list of one), the line
+    is looked at every millisecond and came[0] is, as answer is called, the last look that found it empty before the
+    request's last bytes: the request surely came after it, whenever the busy machine let them be read."""
     answered = [0]
     lock = threading.Lock()
 
     def serve():
         pending = b""
+        empty_at = time.monotonic()
+        quiet_since = empty_at
         while True:
-            ready, _, _ = select.select([fd], [], [], 0.5)
+            looked = time.monotonic()
+            ready, _, _ = select.select([fd], [], [], 0.001 if came is not None else 0.5)
             if not ready:
-                pending = b""
+                empty_at = looked
+                if time.monotonic() - quiet_since >= 0.5:
+                    pending = b""
                 continue
+            quiet_since = time.monotonic()
+            if came is not None:
+                came[0] = empty_at
             pending += os.read(fd, 256)
             # Frames are found by their checksum, so a partial or foreign one is skipped.
             while len(pending) >= 8:
@@ -68,6 +78,10 @@ def run_slave(fd, unit, answer, functions=(3,), command=None):
                 if answer(frame) is not False:
                     with lock:
                         answered[0] += 1
+                # A request that comes while the slave answers is known only by a look once it has answered.
+                looked = time.monotonic()
+                if came is not None and not select.select([fd], [], [], 0)[0]:
+                    empty_at = looked
 
     threading.Thread(target=serve, daemon=True).start()
     print("READY 0", flush=True)

@@ -19,8 +19,10 @@ with <answer_ms>, that long after the request came, in one write, as a slave on 
     trickle       the answer's bytes <ms> apart
     copy          the answer sent again <ms> after it, in one write, whatever came meanwhile
 A frame sent <ms> after the answer is left out when the busy machine holds it past that time by more than
-kept_late_ms: it would land where its mode does not put it.
-Commands on standard input as late_rtu_slave.py takes them ("count", "quit").
+in_time_ms: it would land where its mode does not put it. An answer, or a copy of "crossing", that the busy machine
+let go more than in_time_ms later than its time (from when the request surely came) is counted late: a run with one
+does not show what a master does with the timing the mode asks for.
+Commands on standard input as late_rtu_slave.py takes them ("count", "quit"), and "late": "late <n>".
 """
 import os
 import select
@@ -28,7 +30,11 @@ import sys
 import threading
 import time
 
-from late_rtu_slave import crc16, kept_late_ms, open_line, registers_reply, run_slave
+from late_rtu_slave import crc16, open_line, registers_reply, run_slave
+
+# How much later than its time a frame may go and still keep the mode's timing: the jitter a line may add, which
+# a master leaves room for.
+in_time_ms = 5
 
 
 def main():
@@ -37,12 +43,28 @@ def main():
     character = 10.0 / baud
     fd = open_line(device)
 
-    def send(data, spacing=character):
-        for byte in data:
-            os.write(fd, bytes((byte,)))
-            time.sleep(spacing)
 
     requests = [0]
+    came = [time.monotonic()]
+    late = [0]
+    lock = threading.Lock()
+
+    def in_time(due):
+        """Whether a frame that goes now keeps its time."""
+        return (time.monotonic() - due) * 1000.0 <= in_time_ms
+
+    def went(due):
+        """A frame went that was due then: counted when it went late."""
+        if not in_time(due):
+            with lock:
+                late[0] += 1
+
+    def send(data, due, spacing=character):
+        """data a byte at a time, the first at due, each spacing after the one before."""
+        for i, byte in enumerate(data):
+            time.sleep(max(0.0, due + i * spacing - time.monotonic()))
+            os.write(fd, bytes((byte,)))
+        went(due + (len(data) - 1) * spacing)
 
     def line_idle_since(seen):
         waiting, _, _ = select.select([fd], [], [], 0)
@@ -53,11 +75,11 @@ def main():
         seen = requests[0]
 
         def send_when_due():
-            if (time.monotonic() - due) * 1000.0 <= kept_late_ms and (not only_while_idle or line_idle_since(seen)):
+            if in_time(due) and (not only_while_idle or line_idle_since(seen)):
                 if at_once:
                     os.write(fd, data)
                 else:
-                    send(data)
+                    send(data, due)
 
         timer = threading.Timer(delay_ms / 1000.0, send_when_due)
         timer.daemon = True
@@ -70,36 +92,48 @@ def main():
 
     def answer(request):
         requests[0] += 1
+        request_came = came[0]
         reply = registers_reply(1, request)
         if mode == "crossing":
             os.write(fd, last[0])
+            went(request_came)
             last[0] = reply
         if answer_ms is not None:
-            time.sleep(answer_ms / 1000.0)
+            due = request_came + answer_ms / 1000.0
+            time.sleep(max(0.0, due - time.monotonic()))
             os.write(fd, reply)
+            went(due)
             if mode == "copy":
                 later(ms, reply, at_once=True)
             return
         # The request crosses the line, then the slave waits its frame gap.
-        time.sleep(len(request) * character + max(0.002, 3.5 * character))
+        due = request_came + len(request) * character + max(0.002, 3.5 * character)
+        time.sleep(max(0.0, due - time.monotonic()))
         if mode == "station":
-            send(sealed(bytes((2,)) + reply[1:-2]))
+            send(sealed(bytes((2,)) + reply[1:-2]), due)
             later(ms, reply)
         elif mode == "checksum":
-            send(reply[:-1] + bytes((reply[-1] ^ 0xFF,)))
+            send(reply[:-1] + bytes((reply[-1] ^ 0xFF,)), due)
             later(ms, reply)
         elif mode == "trickle":
-            send(reply, ms / 1000.0)
+            send(reply, due, ms / 1000.0)
         elif mode == "twice":
             os.write(fd, reply + reply)
+            went(due)
         else:
-            send(reply)
+            send(reply, due)
             if mode == "echo":
                 later(ms, reply, only_while_idle=True, at_once=True)
             elif mode == "stray":
                 later(ms, sealed(bytes((1, 3, 2)) + (4242).to_bytes(2, "big")), only_while_idle=True)
 
-    run_slave(fd, 1, answer)
+    def command(words):
+        if words[0] == "late":
+            with lock:
+                return "late %d" % late[0]
+        return None
+
+    run_slave(fd, 1, answer, command=command, came=came)
 
 
 if __name__ == "__main__":
