@@ -13,6 +13,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -76,6 +77,12 @@ bool takesTypedEntry(const QWidget *focus)
     return combo && combo->isEditable();
 }
 
+// A field whose entry ends when it loses the focus: those a command ends, and many lines of text.
+bool endsAtFocusOut(const QWidget *widget)
+{
+    return takesTypedEntry(widget) || qobject_cast<const QPlainTextEdit *>(widget);
+}
+
 bool isMenuKey(QObject *receiver, const QKeyEvent *key)
 {
     if (!qobject_cast<QMenu *>(receiver))
@@ -128,8 +135,24 @@ bool PendingEntry::bringsCommand(QObject *receiver, QEvent *event)
     }
 }
 
+PendingEntry *PendingEntry::watch()
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    return app ? app->findChild<PendingEntry *>(QLatin1String(kApplicationWatch), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+QWidget *PendingEntry::entryField()
+{
+    const PendingEntry *entries = watch();
+    return entries && entries->m_waiting ? entries->m_waiting.data() : QApplication::focusWidget();
+}
+
 void PendingEntry::endFocused()
 {
+    if (PendingEntry *entries = watch(); entries && entries->m_waiting) {
+        entries->endWaiting();
+        return;
+    }
     QPointer<QWidget> focus = QApplication::focusWidget();
     if (!focus)
         return;
@@ -174,7 +197,42 @@ bool PendingEntry::leavesEntry(const QAction *action)
 
 bool PendingEntry::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::FocusOut)
+        return holdsAtTheMenuBar(watched, static_cast<QFocusEvent *>(event));
+    // Given the focus again by any road, the field's entry goes on as its own.
+    if (event->type() == QEvent::FocusIn && watched == m_waiting)
+        m_waiting = nullptr;
     if (bringsCommand(watched, event))
         endFocused();
     return false;
+}
+
+bool PendingEntry::holdsAtTheMenuBar(QObject *watched, const QFocusEvent *event)
+{
+    // The focus widget is already the new one when the old one hears of its loss.
+    QWidget *now = QApplication::focusWidget();
+    auto *field = qobject_cast<QWidget *>(watched);
+    if (event->reason() == Qt::MenuBarFocusReason && field && endsAtFocusOut(field) && qobject_cast<QMenuBar *>(now)) {
+        m_waiting = field;
+        return true;
+    }
+    // The menu bar gives the keyboard back to the field, whose entry goes on, or on to another widget, which
+    // ends it; a menu it opens keeps it waiting.
+    if (m_waiting && qobject_cast<QMenuBar *>(watched) && event->reason() != Qt::PopupFocusReason) {
+        if (now == m_waiting)
+            m_waiting = nullptr;
+        else
+            endWaiting();
+    }
+    return false;
+}
+
+void PendingEntry::endWaiting()
+{
+    const QPointer<QWidget> field = m_waiting;
+    m_waiting = nullptr;
+    if (!field)
+        return;
+    QFocusEvent out(QEvent::FocusOut, Qt::OtherFocusReason);
+    QCoreApplication::sendEvent(field, &out);
 }

@@ -8,6 +8,7 @@
 #include "HmiScreenEditChange.h"
 
 #include <foundation/widgets/ModernMessageBox.h>
+#include <foundation/widgets/PendingEntry.h>
 #include <hmi-schema/HmiPackBounds.h>
 #include <plcmodel/PLC_Var.h>
 #include <project/PLC_Project.h>
@@ -394,7 +395,7 @@ bool HmiScreenEditor::applyPendingEdit(QWidget *oldTree)
 void HmiScreenEditor::setAsideUnfinishedEdit()
 {
     QTreeWidget *tree = shownPropertyTree();
-    QWidget *focus = QApplication::focusWidget();
+    QWidget *focus = PendingEntry::entryField();
     if (!tree || !focus || !tree->isAncestorOf(focus))
         return;
     auto *edit = qobject_cast<QLineEdit *>(focus);

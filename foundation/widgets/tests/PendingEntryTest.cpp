@@ -177,6 +177,68 @@ TEST(PendingEntry, EveryCommandRoadEndsTheEntryThatHasTheFocus)
     }
 }
 
+// A number row whose text a menu opened over it does not finish, as the IDE's property rows: the File menu opened
+// from the menu bar and closed by Escape, the menu bar takes the keyboard, which is no leaving of the row either. Its
+// entry waits: the menu bar's Escape gives the row back the keyboard and its entry, a click elsewhere ends it as
+// leaving the row does, and a menu's entry chosen from the menu bar by key ends it before the command.
+TEST(PendingEntry, TheMenuBarTakingTheKeyboardEndsTheEntryOnlyWhenTheFocusGoesOnOrACommandComes)
+{
+    enum Then { EscapeAtTheMenuBar, ClickIntoTheTable, SaveChosenByKey };
+    const struct
+    {
+        const char *name;
+        Then then;
+    } cases[] = {{"Escape at the menu bar", EscapeAtTheMenuBar},
+                 {"a click into the table", ClickIntoTheTable},
+                 {"Save chosen by key", SaveChosenByKey}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        CommandWindow window;
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        auto *row = new QSpinBox(window.centralWidget());
+        row->setRange(0, 9999);
+        row->setValue(40);
+        window.centralWidget()->layout()->addWidget(row);
+        row->show();
+        int taken = row->value();
+        int finished = 0;
+        QObject::connect(row, &QSpinBox::editingFinished, row, [&] {
+            if (!QApplication::activePopupWidget() || QApplication::focusWidget() != row) {
+                taken = row->value();
+                ++finished;
+            }
+        });
+        int seen = 0;
+        QObject::connect(window.save, &QAction::triggered, row, [&] { seen = taken; });
+        typeInto(row, QStringLiteral("113"));
+        QMenuBar *bar = window.menuBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(window.file->menuAction()).center());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window.file->isVisible(); }, 5000));
+        QTest::keyClick(window.file, Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window.file->isVisible(); }, 5000));
+        ASSERT_EQ(QApplication::focusWidget(), bar) << "the menu bar holds the keyboard";
+        EXPECT_EQ(finished, 0) << "the entry ended by the menu bar's taking the keyboard";
+        if (c.then == EscapeAtTheMenuBar) {
+            QTest::keyClick(bar, Qt::Key_Escape);
+            EXPECT_EQ(QApplication::focusWidget(), row);
+            EXPECT_EQ(finished, 0);
+            EXPECT_EQ(row->text(), QStringLiteral("113")) << "the row still holds the text typed";
+            row->clearFocus();
+        } else if (c.then == ClickIntoTheTable) {
+            QTest::mouseClick(window.table->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+            window.table->setFocus(Qt::MouseFocusReason);
+        } else {
+            QTest::keyClick(bar, Qt::Key_Down);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return window.file->isVisible(); }, 5000));
+            window.file->setActiveAction(window.save);
+            QTest::keyClick(window.file, Qt::Key_Return);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return window.seen.ran; }, 5000));
+            EXPECT_EQ(seen, 113) << "the command saw the entry";
+        }
+        EXPECT_EQ(taken, 113) << "the entry ended when the row was left";
+    }
+}
+
 // A press on the field's own parts, or typing on, ends nothing: the spin box's arrows step from what it
 // holds, and keys go on into the entry.
 TEST(PendingEntry, ThePressesAndKeysOfTheEntryItselfEndNothing)
