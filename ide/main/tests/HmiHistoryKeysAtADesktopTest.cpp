@@ -12,6 +12,7 @@
 #include <tavrel/editor/HmiCanvasView.h>
 #include <tavrel/editor/HmiGraphicsItem.h>
 #include <tavrel/tests/HmiProjectStoreTestAccess.h>
+#include <tavrel/tests/HmiWrittenProject.h>
 
 #include <DesktopFixture.h>
 #include <DesktopMouse.h>
@@ -19,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -171,6 +174,44 @@ QString editorsApartFromProjectIn(const HmiManagerFrame *frame)
             apart << it.key();
     }
     return apart.join(QLatin1Char(' '));
+}
+
+// The tree scrolled so that the row is in view, as the user's wheel would.
+void scrollTo(QTreeWidget *tree, const QWidget *row)
+{
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        for (int column = 0; column < 2; ++column) {
+            const QWidget *shown = tree->itemWidget(*it, column);
+            if (shown && (shown == row || shown->isAncestorOf(row))) {
+                tree->scrollToItem(*it);
+                QTest::qWait(100);
+                return;
+            }
+        }
+    }
+}
+
+QString rowText(const QWidget *row)
+{
+    if (const auto *line = qobject_cast<const QLineEdit *>(row))
+        return line->text();
+    if (const auto *spin = qobject_cast<const QAbstractSpinBox *>(row))
+        return spin->text();
+    const auto *text = qobject_cast<const QPlainTextEdit *>(row);
+    return text ? text->toPlainText() : QString();
+}
+
+bool holdsTheFocus(const QWidget *row)
+{
+    const QWidget *focus = QApplication::focusWidget();
+    return row && focus && (focus == row || row->isAncestorOf(focus));
+}
+
+// A point of the menu's title in the bar, another one at each next opening: a pointer moved by xdotool to where it
+// stands already is waited for until xdotool gives up.
+QPoint menuTitlePoint(const QMenuBar *bar, const QMenu *menu, int opening)
+{
+    return bar->actionGeometry(menu->menuAction()).center() + QPoint(opening % 2 == 0 ? 2 : -2, 0);
 }
 
 // The project's one tag, an internal INT.
@@ -330,6 +371,103 @@ TEST_F(HmiHistoryKeysAtADesktop, KeysInAPropertyRowTakeTheFieldsOwnUndoOrTheStep
     EXPECT_EQ(frame->store.undoText(), QStringLiteral("Move"));
     EXPECT_EQ(editorsApartFromProjectIn(frame), QString());
     saveScreenshot(window, QStringLiteral("hmi-property-row-keys.png"));
+    EXPECT_EQ(saveWithCtrlS(window), QStringList());
+    EXPECT_TRUE(window.closeProject(false));
+}
+
+// A Move undone, then text typed into an element's row and not finished (its X, a spin box; its Description and a
+// label's Text, lines), the window's Edit menu opened by a click and closed by Escape: the menu bar takes the
+// keyboard, and the row's text is no step. The Edit menu's Redo then (or after Escape again, which gives the row back
+// the keyboard and its text) redoes the Move, the typed text never written and the Move not lost to it; or a click
+// into the canvas leaves the row, which writes its text as one step.
+TEST_F(HmiHistoryKeysAtADesktop, TheEditMenuClosedByEscapeOverARowWithUnfinishedTextWritesNoStepAndLosesNoRedo)
+{
+    HmiScreenEditor *main = mainPageOfANewProject(QStringLiteral("MenuEscape"), QStringLiteral("HMI_T1"), 1);
+    ASSERT_TRUE(main);
+    HmiManagerFrame *frame = main->frame();
+    QMenu *menu = window.findChild<QMenu *>(QStringLiteral("menuEdit"));
+    auto *redo = window.findChild<QAction *>(QStringLiteral("actionRedo"));
+    ASSERT_TRUE(menu && redo);
+    QMenuBar *bar = window.menuBar();
+    const auto element = [&](const char *id) {
+        const HmiElement *held = frame->store.documents().value(QStringLiteral("Main")).elementById(QLatin1String(id));
+        return held ? *held : HmiElement();
+    };
+    int opened = 0;
+    const auto editMenu = [&](const QString &key) {
+        mouse->clickOn(bar, menuTitlePoint(bar, menu, ++opened));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return mouse->idle() && menu->isVisible(); }, 20000)) << "the Edit menu";
+        if (key.isEmpty())
+            mouse->clickOn(menu, menu->actionGeometry(redo).center());
+        else
+            mouse->key(key);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return mouse->idle() && !menu->isVisible(); }, 20000));
+        QTest::qWait(200);
+    };
+    enum Then { Redo, EscapeAndRedo, ClickIntoTheCanvas };
+    const struct
+    {
+        const char *name;
+        Then then;
+    } cases[] = {{"geo_x", Redo}, {"geo_x", EscapeAndRedo}, {"geo_x", ClickIntoTheCanvas},
+                 {"elem_description", EscapeAndRedo}, {"prop_text", Redo}};
+    for (const auto &c : cases) {
+        const char *name = c.name;
+        SCOPED_TRACE(std::string(name) + (c.then == Redo            ? ", then Edit > Redo"
+                                          : c.then == EscapeAndRedo ? ", then Escape and Edit > Redo"
+                                                                    : ", then a click into the canvas"));
+        window.activateFrame(main);
+        ASSERT_TRUE(bringWindowToFront());
+        // The Move is the Numeric's, the text typed the Label's.
+        keysIn(main, QStringLiteral("Right"));
+        const HmiElement moved = element("numeric_1");
+        keysIn(main, QStringLiteral("ctrl+z"));
+        main->canvasView()->selectIds({QStringLiteral("label_1")});
+        QTest::qWait(200);
+        const HmiElement typedInto = element("label_1");
+        ASSERT_EQ(frame->store.redoText(), QStringLiteral("Move"));
+        const int steps = frame->store.undoCount();
+        auto *row = main->propertyTree()->findChild<QWidget *>(QLatin1String(name));
+        ASSERT_TRUE(row);
+        scrollTo(main->propertyTree(), row);
+        mouse->clickOn(row);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return mouse->idle() && holdsTheFocus(row); }, 20000)) << "the row's click";
+        mouse->keys({QStringLiteral("ctrl+a"), QStringLiteral("1"), QStringLiteral("3")});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return mouse->idle(); }, 20000));
+        QTest::qWait(200);
+        ASSERT_EQ(rowText(row), QStringLiteral("13"));
+        editMenu(QStringLiteral("Escape"));
+        EXPECT_EQ(frame->store.undoCount(), steps) << "the menu closed by Escape wrote the row's text";
+        EXPECT_TRUE(frame->store.canRedo()) << "the Move to redo";
+        if (c.then == EscapeAndRedo) {
+            // The menu bar gives the row back the keyboard, and its text.
+            mouse->key(QStringLiteral("Escape"));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return mouse->idle() && holdsTheFocus(row); }, 20000)) << "the row's keyboard";
+            EXPECT_EQ(rowText(row), QStringLiteral("13"));
+        }
+        if (c.then != ClickIntoTheCanvas) {
+            editMenu(QString());
+            EXPECT_EQ(frame->store.undoCount(), steps + 1);
+            EXPECT_EQ(frame->store.undoText(), QStringLiteral("Move"));
+            EXPECT_EQ(element("numeric_1").toJson(), moved.toJson()) << "the Move redone";
+            EXPECT_EQ(element("label_1").toJson(), typedInto.toJson()) << "the typed text not written";
+        } else {
+            QWidget *canvas = main->canvasView()->viewport();
+            mouse->clickOn(canvas, QPoint(canvas->width() - 20, canvas->height() - 20));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return mouse->idle() && !holdsTheFocus(row); }, 20000)) << "the row left";
+            QTest::qWait(200);
+            EXPECT_EQ(frame->store.undoCount(), steps + 1) << "the row's text, one step";
+            const HmiElement written = element("label_1");
+            const QString value = QString::fromLatin1(name) == QLatin1String("geo_x") ? QString::number(written.x)
+                                  : QString::fromLatin1(name) == QLatin1String("elem_description")
+                                      ? written.description
+                                      : written.propString(QStringLiteral("text"));
+            EXPECT_EQ(value, QStringLiteral("13")) << "the text typed, written";
+            keysIn(main, QStringLiteral("ctrl+z"));
+        }
+        EXPECT_EQ(editorsApartFromProjectIn(frame), QString());
+    }
+    saveScreenshot(window, QStringLiteral("hmi-edit-menu-escape.png"));
     EXPECT_EQ(saveWithCtrlS(window), QStringList());
     EXPECT_TRUE(window.closeProject(false));
 }
@@ -611,18 +749,24 @@ TEST_F(HmiHistoryKeysAtADesktop, FortyArrowKeysOnALargeSelectionKeepEveryStepAnd
 namespace {
 
 // What the user's walk expects of the project's history, kept apart from the designer: the steps to undo and to
-// redo, each by its label, and the property row that holds text typed and not yet finished.
+// redo, each by its label, the project's written bytes at each depth of the history (empty where the set-up's
+// steps went unrecorded), and the property row that holds text typed and not yet finished.
 struct TurnModel
 {
     QStringList done, undone;
+    QVector<QByteArray> bytes;
     QPointer<QWidget> unfinished;
 
-    // A step made: nothing is left to redo.
-    void step(const QString &label)
+    // A step made, the project written as it left it: nothing is left to redo.
+    void step(const QString &label, const QByteArray &written)
     {
         done << label;
         undone.clear();
+        bytes.resize(done.size());
+        bytes.append(written);
     }
+    // The bytes of the project at the history's place, empty when not recorded.
+    QByteArray bytesNow() const { return bytes.value(done.size()); }
     // A history turn by any road but the row's own keys: the unfinished text is set aside, never written.
     void turn(bool back)
     {
@@ -642,8 +786,8 @@ struct TurnModel
 // turns by every road a user has: Ctrl+Y and Ctrl+Z typed in the row, the Edit menu's Undo and Redo, the tool bar
 // buttons of the editor or the HMI frame in front (which take no focus), and the keys of another editor's canvas. No
 // turn writes a step, each takes the step the model names, and the text the row held is set aside. Leaving a row
-// finishes its text as one step, as Return does, and so does Escape in the Edit menu, which leaves the keyboard with
-// the menu bar.
+// finishes its text as one step, as Return does; Escape in the Edit menu leaves the keyboard with the menu bar and
+// the row's text unfinished until the focus goes on.
 // QUORVANTIS_TURN_WALKS=<first>:<count> runs other seeds.
 class HmiHistoryTurnWalks : public HmiHistoryKeysAtADesktop
 {
@@ -662,9 +806,24 @@ protected:
         HmiNav nav;
         nav.items = {{QStringLiteral("Start"), QStringLiteral("Main")}, {QStringLiteral("Second"), QStringLiteral("Other")}};
         ASSERT_EQ(HmiScreenCommands(frame->store).setNavigation(nav), QString());
+        // Each page runs one script twice on its open, Main twice in a row and Other around its close's: lists whose
+        // rows alike at the head and at the end meet at a row's removal or copy.
+        for (const QString &id : {QStringLiteral("Main"), QStringLiteral("Other")}) {
+            frame->openEditors().value(id)->editDocument(QStringLiteral("Scripts"), [&id](HmiDocument &document) {
+                HmiScript opened;
+                opened.id = opened.event = QStringLiteral("onOpen");
+                opened.source = QStringLiteral("let n = 0;");
+                HmiScript closed = opened;
+                closed.id = closed.event = QStringLiteral("onClose");
+                document.scripts = id == QLatin1String("Main") ? QVector<HmiScript>{opened, opened}
+                                                               : QVector<HmiScript>{opened, closed, opened};
+            });
+        }
         model = TurnModel();
         for (int i = 0; i < frame->store.undoCount(); ++i)
             model.done << QString();
+        model.bytes = QVector<QByteArray>(model.done.size());
+        model.bytes.append(hmiWrittenProject(frame->store));
         QStringList trail;
         for (int action = 0; action < actions && !HasFailure(); ++action) {
             const QString what = oneAction(random, action);
@@ -683,7 +842,8 @@ protected:
 private:
     enum Road {
         Move, DeleteAll, Duplicate, CopyPaste, TagRename, StoreCommand, TypeIntoRow, FinishRow, CtrlYInRow,
-        CtrlZInRow, MenuUndo, MenuRedo, ButtonUndo, ButtonRedo, CanvasUndo, CanvasRedo, RoadCount
+        CtrlZInRow, MenuUndo, MenuRedo, ButtonUndo, ButtonRedo, CanvasUndo, CanvasRedo, ScriptsWrite, ScriptRow,
+        RoadCount
     };
 
     QString oneAction(QRandomGenerator &random, int n)
@@ -692,7 +852,8 @@ private:
         if (!editor)
             return QStringLiteral("no editor");
         const QString screen = editor->currentDocument().screenId;
-        switch (drawnRoad(random, model.unfinished)) {
+        const Road road = drawnRoad(random, model.unfinished);
+        switch (road) {
         case Move: {
             const QStringList ids = elementIds(editor);
             if (ids.isEmpty())
@@ -726,8 +887,12 @@ private:
             bringWindowToFront();
             return stepTaken(QStringLiteral("rename tag to ") + id, row);
         }
-        case StoreCommand: {
-            const HmiProjectCommand &command = hmiDrawn(hmiProjectCommands(), random);
+        case StoreCommand:
+        case ScriptsWrite: {
+            // Any of the table's commands, or the assistant's write of a screen's scripts, rows that may be alike.
+            const HmiProjectCommand *scripts = hmiProjectCommandNamed(QStringLiteral("screen scripts"));
+            EXPECT_NE(scripts, nullptr);
+            const HmiProjectCommand &command = road == ScriptsWrite && scripts ? *scripts : hmiDrawn(hmiProjectCommands(), random);
             const std::optional<HmiCommandUse> use = command.sample(frame->store, random);
             if (!use)
                 return QStringLiteral("no use of ") + command.name();
@@ -782,6 +947,9 @@ private:
             // Return in a many-line row is a new line.
             if (!model.unfinished || qobject_cast<QPlainTextEdit *>(model.unfinished))
                 return QStringLiteral("no row to finish");
+            // Return at the menu bar holding the keyboard opens its menu.
+            if (!holdsTheFocus(model.unfinished))
+                return QStringLiteral("the row lost its focus");
             const int before = frame->store.undoCount();
             typeKeys({QStringLiteral("Return")});
             model.unfinished = nullptr;
@@ -831,6 +999,26 @@ private:
             model.turn(back);
             return QStringLiteral("%1 in %2's canvas").arg(back ? "Ctrl+Z" : "Ctrl+Y", screen);
         }
+        case ScriptRow: {
+            // The event's row of the screen set to "(none)" in its list: the screen's first script of it goes.
+            const QVector<HmiScript> scripts = editor->currentDocument().scripts;
+            const QString event = scripts.isEmpty() ? QStringLiteral("onOpen") : scripts.at(random.bounded(scripts.size())).event;
+            leaveRowFor(editor);
+            window.activateFrame(editor);
+            bringWindowToFront();
+            editor->canvasView()->selectIds({});
+            QTest::qWait(100);
+            auto *row = editor->propertyTree()->findChild<QComboBox *>(QStringLiteral("screen_scriptid_") + event);
+            if (!row || row->findText(QStringLiteral("(none)")) != 0)
+                return QStringLiteral("no %1 row in %2").arg(event, screen);
+            scrollTo(editor->propertyTree(), row);
+            const int before = frame->store.undoCount();
+            mouse->clickOn(row);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return mouse->idle() && row->view()->isVisible(); }, 20000)) << "the list";
+            typeKeys({QStringLiteral("Home"), QStringLiteral("Return")});
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !row->view()->isVisible(); }, 20000)) << "the list closed";
+            return stepTaken(QStringLiteral("%1 of %2 set to (none)").arg(event, screen), before);
+        }
         case RoadCount:
             break;
         }
@@ -877,8 +1065,8 @@ private:
     // the walk is about what meets them.
     static Road drawnRoad(QRandomGenerator &random, bool rowHoldsText)
     {
-        static const int idle[RoadCount] = {1, 1, 1, 1, 1, 2, 5, 1, 2, 1, 1, 1, 1, 1, 1, 1};
-        static const int typed[RoadCount] = {1, 1, 1, 1, 1, 1, 1, 1, 4, 2, 3, 3, 3, 3, 1, 1};
+        static const int idle[RoadCount] = {1, 1, 1, 1, 1, 2, 5, 1, 2, 1, 1, 1, 1, 1, 1, 1, 1, 2};
+        static const int typed[RoadCount] = {1, 1, 1, 1, 1, 1, 1, 1, 4, 2, 3, 3, 3, 3, 1, 1, 1, 1};
         const int *weights = rowHoldsText ? typed : idle;
         int drawn = random.bounded(std::accumulate(weights, weights + RoadCount, 0));
         int road = 0;
@@ -906,37 +1094,6 @@ private:
         for (const HmiElement &element : editor->currentDocument().elements)
             ids << element.id;
         return ids;
-    }
-
-    // The tree scrolled so that the row is in view, as the user's wheel would.
-    static void scrollTo(QTreeWidget *tree, const QWidget *row)
-    {
-        for (QTreeWidgetItemIterator it(tree); *it; ++it) {
-            for (int column = 0; column < 2; ++column) {
-                const QWidget *shown = tree->itemWidget(*it, column);
-                if (shown && (shown == row || shown->isAncestorOf(row))) {
-                    tree->scrollToItem(*it);
-                    QTest::qWait(100);
-                    return;
-                }
-            }
-        }
-    }
-
-    static QString rowText(const QWidget *row)
-    {
-        if (const auto *line = qobject_cast<const QLineEdit *>(row))
-            return line->text();
-        if (const auto *spin = qobject_cast<const QAbstractSpinBox *>(row))
-            return spin->text();
-        const auto *text = qobject_cast<const QPlainTextEdit *>(row);
-        return text ? text->toPlainText() : QString();
-    }
-
-    static bool holdsTheFocus(const QWidget *row)
-    {
-        const QWidget *focus = QApplication::focusWidget();
-        return row && focus && (focus == row || row->isAncestorOf(focus));
     }
 
     // Whether the field holds text typed and not taken by the project or set aside.
@@ -992,7 +1149,7 @@ private:
         const int made = frame->store.undoCount() - before;
         EXPECT_LE(made, 1) << what.toStdString() << ": one step at most";
         if (made == 1)
-            model.step(frame->store.undoText());
+            model.step(frame->store.undoText(), hmiWrittenProject(frame->store));
         return what;
     }
 
@@ -1003,7 +1160,7 @@ private:
         if (!entry || !menu)
             return QStringLiteral("no Edit menu");
         QMenuBar *bar = window.menuBar();
-        mouse->clickOn(bar, bar->actionGeometry(menu->menuAction()).center());
+        mouse->clickOn(bar, menuTitlePoint(bar, menu, ++menuOpened));
         EXPECT_TRUE(QTest::qWaitFor([&] { return mouse->idle() && menu->isVisible(); }, 20000)) << "the Edit menu";
         const QStringList &from = back ? model.done : model.undone;
         EXPECT_EQ(entry->isEnabled(), !from.isEmpty()) << "the menu's entry";
@@ -1024,10 +1181,9 @@ private:
             model.turn(back);
             return what;
         }
-        // Escape leaves the keyboard with the menu bar: the row is left, its text finished as one step.
+        // Escape leaves the keyboard with the menu bar, which is no leaving of the row: its text waits, unwritten.
         if (rowHeldText) {
-            model.unfinished = nullptr;
-            stepTaken(what, before);
+            EXPECT_EQ(frame->store.undoCount(), before) << what.toStdString() << ": Escape wrote the row's text";
         }
         return what + QStringLiteral(" (disabled: Escape)");
     }
@@ -1074,6 +1230,8 @@ private:
         }
         EXPECT_EQ(editorsApartFromProjectIn(frame), QString()) << said;
         EXPECT_EQ(navApartFromProject(), QString()) << said << ": the Navigation page";
+        const QByteArray recorded = model.bytesNow();
+        EXPECT_TRUE(recorded.isEmpty() || hmiWrittenProject(frame->store) == recorded) << said << ": the project's bytes";
         // After a turn the row shows the project again: nothing of the set-aside text is left to write.
         QWidget *focus = QApplication::focusWidget();
         if (focus && !holdsTheFocus(model.unfinished)) {
@@ -1109,6 +1267,7 @@ private:
     HmiManagerFrame *frame = nullptr;
     TurnModel model;
     QString shownBeforeTyping;
+    int menuOpened = 0;
 };
 
 TEST_F(HmiHistoryTurnWalks, NoTurnWritesAStepAndEachTakesTheStepTheModelNames)
