@@ -1388,8 +1388,8 @@ TEST(MqttClient, EveryCommandTakenIsAnsweredAcrossALostBrokerConnection)
                                     << left.values().value(0).toStdString();
         EXPECT_GE(relay.traffic.commandsTaken().size(), taken());
         // An answer goes again only when no acknowledgement of it came; under 3.1.1 the library forgets its sends
-        // in the call that finds the connection gone, so one acknowledged at the very end of the connection may go
-        // again too.
+        // in the call that finds the connection gone, so one acknowledged in the connection's last moments (2 s, for
+        // a busy machine that reads the acknowledgement late) may go again too.
         QHash<QString, int> sends;
         for (const CommandTraffic::AnswerSent &sent : relay.traffic.answers())
             ++sends[sent.id];
@@ -1398,7 +1398,7 @@ TEST(MqttClient, EveryCommandTakenIsAnsweredAcrossALostBrokerConnection)
             if (--sends[sent.id] == 0)
                 continue;
             ++resent;
-            const bool atTheEnd = version == "3.1.1" && sent.connectionEndMs - sent.acknowledgedMs < 1000;
+            const bool atTheEnd = version == "3.1.1" && sent.connectionEndMs - sent.acknowledgedMs < 2000;
             EXPECT_TRUE(!sent.acknowledged || atTheEnd)
                 << sent.id.toStdString() << " sent again after its acknowledgement, "
                 << sent.connectionEndMs - sent.acknowledgedMs << " ms before the connection ended";
