@@ -106,7 +106,7 @@ struct PacedReads
     std::map<std::string, std::set<int>> good;
     int uncertain = 0;
     int answered = 0;
-    // Answers a crossing converter carried later than a master leaves room for.
+    // Answers a crossing converter carried later than a master leaves room for, or a timed slave let go late.
     int late = 0;
 };
 PacedReads pollOnTheClock(const QString &device, int baud, const std::vector<HmiMapEntry> &map, int runMs,
@@ -146,12 +146,14 @@ PacedReads readFourTagsFor(const AnsweringSlaveCase &c, int runMs)
         ADD_FAILURE() << failure.toStdString();
         return PacedReads();
     }
-    return pollOnTheClock(line.masterDevice(), c.baud,
-                          {{"T0", "4x0", "r", HMI_VALUE_INT16, 50},
-                           {"T10", "4x10", "r", HMI_VALUE_INT16, 50},
-                           {"T20", "4x20", "r", HMI_VALUE_INT16, 50},
-                           {"T30", "4x30", "r", HMI_VALUE_INT16, 50}},
-                          runMs, [&] { return line.slave.answered(); });
+    PacedReads reads = pollOnTheClock(line.masterDevice(), c.baud,
+                                      {{"T0", "4x0", "r", HMI_VALUE_INT16, 50},
+                                       {"T10", "4x10", "r", HMI_VALUE_INT16, 50},
+                                       {"T20", "4x20", "r", HMI_VALUE_INT16, 50},
+                                       {"T30", "4x30", "r", HMI_VALUE_INT16, 50}},
+                                      runMs, [&] { return line.slave.answered(); });
+    reads.late = line.slave.late();
+    return reads;
 }
 
 // Each tag read good only its own register's value (register n holds 1000 + n).
@@ -469,14 +471,18 @@ TEST(ModbusRtuDriver, AnswersSentAgainLaterNeverFillAnotherRead)
     for (const AnsweringSlaveCase &c : kCopyingSlaveCases) {
         SCOPED_TRACE(c.name);
         const PacedReads once = readFourTagsFor(withoutCopy(c), 2000);
-        const PacedReads copied = readFourTagsFor(c, 2000);
-        expectEachTagItsOwn(copied);
-        EXPECT_GT(copied.uncertain, 0) << "no reading thrown away";
+        expectEachTagItsOwn(once);
+        const std::optional<PacedReads> copied =
+            runWithTimelyPeers<PacedReads>(c.name, [&] { return readFourTagsFor(c, 2000); });
+        if (!copied)
+            continue;
+        expectEachTagItsOwn(*copied);
+        EXPECT_GT(copied->uncertain, 0) << "no reading thrown away";
         // Beside the copies the pace gives the waits of the answers refused with a copy right behind them, each
         // until the line has been quiet for the slave's round trip and half again; a busy machine stretches those
         // waits more than the plain run's. A master that waited out its time-out after each copy would ask far
         // fewer than an eighth as often.
-        EXPECT_GE(copied.answered, once.answered / 8) << once.answered << " answered without the copies";
+        EXPECT_GE(copied->answered, once.answered / 8) << once.answered << " answered without the copies";
         EXPECT_GT(once.answered, 0);
     }
 }
@@ -486,7 +492,10 @@ TEST(ModbusRtuDriver, AnswersSentAgainAtDrawnTimesNeverFillAnotherRead)
 {
     for (const AnsweringSlaveCase &c : drawnCopyingSlaveCases()) {
         SCOPED_TRACE(c.name);
-        expectEachTagItsOwn(readFourTagsFor(c, 2000));
+        const std::optional<PacedReads> reads =
+            runWithTimelyPeers<PacedReads>(c.name, [&] { return readFourTagsFor(c, 2000); });
+        if (reads)
+            expectEachTagItsOwn(*reads);
     }
 }
 

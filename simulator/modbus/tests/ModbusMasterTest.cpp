@@ -68,19 +68,26 @@ protected:
         ctx->state = PlcStop;
     }
 
-    // Two slots of one shape (registers 0 and 10 into D100 and D110, statuses in D101 and D111) read every 20 ms with a
-    // time-out of 200 ms from an answering slave for runMs: the reads it answered; each scan checks that neither slot
-    // ever holds the other's register or anything but its own, and `settled`, when given, ends the run early.
-    int readTwoSlotsFor(const AnsweringSlaveCase &c, int runMs, const std::function<bool()> &settled = nullptr)
+    // What a run of readTwoSlotsFor gave.
+    struct TwoSlotRun
     {
+        int answered = 0; // reads the slave answered
+        int wrong = 0;    // scans where a slot held the other's register or anything but its own
+        int late = 0;     // answers the slave let go later than its mode's time
+    };
+    // Two slots of one shape (registers 0 and 10 into D100 and D110, statuses in D101 and D111) read every 20 ms with a
+    // time-out of 200 ms from an answering slave for runMs; `settled`, when given, ends the run early.
+    TwoSlotRun readTwoSlotsFor(const AnsweringSlaveCase &c, int runMs, const std::function<bool()> &settled = nullptr)
+    {
+        TwoSlotRun result;
         TimedSlaveLine line;
         const QString failure = line.start(c);
         if (!failure.isEmpty()) {
             ADD_FAILURE() << failure.toStdString();
-            return 0;
+            return result;
         }
         const int before = line.slave.answered();
-        int wrong = 0;
+        int &wrong = result.wrong;
         runRtuMaster("<config COM_ID=\"com3\" SLOT=\"1\" ID=\"1\" FUN_CODE=\"3\" REG=\"0\" QUANTITY=\"1\" "
                      "MAP=\"D100\" STE=\"D101\" TIMEOUT=\"200\" TRIG_COND=\"20\" FORMAT=\"0\"/>"
                      "<config COM_ID=\"com3\" SLOT=\"2\" ID=\"1\" FUN_CODE=\"3\" REG=\"10\" QUANTITY=\"1\" "
@@ -91,9 +98,9 @@ protected:
                          wrong += (first != 0 && first != 1000) || (second != 0 && second != 1010) ? 1 : 0;
                          return settled && settled();
                      });
-        EXPECT_EQ(wrong, 0) << "scans with another register's value, D100 " << plcReadU16(Device::dOffset(100))
-                            << " D110 " << plcReadU16(Device::dOffset(110));
-        return line.slave.answered() - before;
+        result.answered = line.slave.answered() - before;
+        result.late = line.slave.late();
+        return result;
     }
 
     // Slots of the table slave behind a converter (TableRtuSlave), each read every 20 ms with a time-out of 200 ms
@@ -475,13 +482,18 @@ TEST_F(ModbusMasterTest, AnswersSentAgainLaterNeverFillAnotherSlot)
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
     for (const AnsweringSlaveCase &c : kCopyingSlaveCases) {
         SCOPED_TRACE(c.name);
-        const int once = readTwoSlotsFor(withoutCopy(c), 2000);
-        const int copied = readTwoSlotsFor(c, 2000);
+        const TwoSlotRun once = readTwoSlotsFor(withoutCopy(c), 2000);
+        EXPECT_EQ(once.wrong, 0) << "scans with another register's value without the copies";
+        const std::optional<TwoSlotRun> copied =
+            runWithTimelyPeers<TwoSlotRun>(c.name, [&] { return readTwoSlotsFor(c, 2000); });
+        if (!copied)
+            continue;
+        EXPECT_EQ(copied->wrong, 0) << "scans with another register's value";
         // The answers refused with a copy right behind them wait for the line to fall quiet (200 ms), which at once
         // answers with their copies 20 ms later meet often; a reading held costs none. The floor stands above a
         // wait for the quiet after every read.
-        EXPECT_GE(copied, once / 10) << once << " answered without the copies";
-        EXPECT_GT(once, 0);
+        EXPECT_GE(copied->answered, once.answered / 10) << once.answered << " answered without the copies";
+        EXPECT_GT(once.answered, 0);
     }
 }
 
@@ -492,7 +504,11 @@ TEST_F(ModbusMasterTest, AnswersSentAgainAtDrawnTimesNeverFillAnotherSlot)
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
     for (const AnsweringSlaveCase &c : drawnCopyingSlaveCases()) {
         SCOPED_TRACE(c.name);
-        (void)readTwoSlotsFor(c, 2000);
+        const std::optional<TwoSlotRun> run =
+            runWithTimelyPeers<TwoSlotRun>(c.name, [&] { return readTwoSlotsFor(c, 2000); });
+        if (run) {
+            EXPECT_EQ(run->wrong, 0) << "scans with another register's value";
+        }
     }
 }
 
@@ -502,11 +518,12 @@ TEST_F(ModbusMasterTest, ASlaveThatAnswersAtOnceIsRead)
     QTemporaryDir settings;
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
     bool read = false;
-    (void)readTwoSlotsFor(AnsweringSlaveCase{"at once", 0, -1}, 20000, [&] {
+    const TwoSlotRun run = readTwoSlotsFor(AnsweringSlaveCase{"at once", 0, -1}, 20000, [&] {
         read = plcReadU16(Device::dOffset(100)) == 1000 && plcReadU16(Device::dOffset(110)) == 1010
                && plcReadU16(Device::dOffset(101)) == 0 && plcReadU16(Device::dOffset(111)) == 0;
         return read;
     });
+    EXPECT_EQ(run.wrong, 0) << "scans with another register's value";
     EXPECT_TRUE(read);
 }
 

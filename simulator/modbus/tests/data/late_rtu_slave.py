@@ -45,8 +45,9 @@ def run_slave(fd, unit, answer, functions=(3,), command=None, came=None):
     """Answers each request of the unit for one of the functions (eight-byte requests) with answer(request) on a
     thread of its own, which returns False when it left the request unanswered, and serves the commands of standard
     input until "quit": "count", and those command(words) answers with a line. Given came (a list of one), the line
-    is looked at every millisecond and came[0] is, as answer is called, the last look that found it empty before the
-    request's last bytes: the request surely came after it, whenever the busy machine let them be read."""
+    is looked at every millisecond and came[0] is, as answer is called, when the slave could begin on the request:
+    the last look that found the line empty before the request's last bytes (the request surely came after it,
+    whenever the busy machine let them be read), or when it was done with the last request, if later."""
     answered = [0]
     lock = threading.Lock()
 
@@ -78,10 +79,8 @@ def run_slave(fd, unit, answer, functions=(3,), command=None, came=None):
                 if answer(frame) is not False:
                     with lock:
                         answered[0] += 1
-                # A request that comes while the slave answers is known only by a look once it has answered.
-                looked = time.monotonic()
-                if came is not None and not select.select([fd], [], [], 0)[0]:
-                    empty_at = looked
+                # The slave begins on a request that came while it answered once it is done.
+                empty_at = max(empty_at, time.monotonic())
 
     threading.Thread(target=serve, daemon=True).start()
     print("READY 0", flush=True)

@@ -20,8 +20,9 @@ with <answer_ms>, that long after the request came, in one write, as a slave on 
     copy          the answer sent again <ms> after it, in one write, whatever came meanwhile
 A frame sent <ms> after the answer is left out when the busy machine holds it past that time by more than
 in_time_ms: it would land where its mode does not put it. An answer, or a copy of "crossing", that the busy machine
-let go more than in_time_ms later than its time (from when the request surely came) is counted late: a run with one
-does not show what a master does with the timing the mode asks for.
+let go more than in_time_ms later than its time (from when the slave could begin on the request: once it surely
+came and the last was answered) is counted late: a run with one does not show what a master does with the timing
+the mode asks for.
 Commands on standard input as late_rtu_slave.py takes them ("count", "quit"), and "late": "late <n>".
 """
 import os
