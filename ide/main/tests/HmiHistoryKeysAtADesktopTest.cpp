@@ -873,7 +873,11 @@ private:
             const QStringList keys = random.bounded(3) == 0 ? QStringList{QStringLiteral("ctrl+a"), QStringLiteral("Delete")}
                                      : random.bounded(2) ? QStringList{QStringLiteral("ctrl+a"), QStringLiteral("ctrl+d")}
                                                          : QStringList{QStringLiteral("ctrl+a"), QStringLiteral("ctrl+c"), QStringLiteral("ctrl+v")};
+            // A paste of elements bound to tags the project no longer has (after a tags import) tells so once pasted.
+            ModalAnswerer notes;
             inCanvas(editor, {}, keys);
+            for (const QString &note : qAsConst(notes.texts))
+                EXPECT_TRUE(note.startsWith(QLatin1String("Paste|"))) << note.toStdString();
             return stepTaken(keys.join(QLatin1Char(' ')) + QStringLiteral(" in ") + screen, before);
         }
         case TagRename: {
