@@ -17,6 +17,7 @@
 #include <project/ProjectMag.h>
 #include <project/ProjectTree.h>
 #include <project/TreeItemData.h>
+#include <tavrel/editor/HmiEditCommon.h>
 #include <tavrel/editor/HmiPreviewSession.h>
 #include <tavrel/model/HmiScreenWrite.h>
 #include <tavrel/store/HmiPackFiles.h>
@@ -196,7 +197,7 @@ void HmiManagerFrame::syncUserSettingsControls()
     const QSignalBlocker a(requireLoginCheck), b(guestLevelSpin), c(inactivityTimeoutSpin);
     requireLoginCheck->setChecked(store.userSettings().requireLogin);
     guestLevelSpin->setValue(store.userSettings().guestLevel);
-    inactivityTimeoutSpin->setValue(store.userSettings().inactivityTimeoutSec);
+    hmiFillNumberBox(inactivityTimeoutSpin, store.userSettings().inactivityTimeoutSec);
 }
 
 QStringList HmiManagerFrame::plcVarNames() const

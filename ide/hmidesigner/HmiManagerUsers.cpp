@@ -6,6 +6,7 @@
 #include "HmiScreenEditor.h"
 
 #include <foundation/widgets/ModernMessageBox.h>
+#include <tavrel/editor/HmiEditCommon.h>
 #include <tavrel/store/HmiTableCommands.h>
 
 #include <QCheckBox>
@@ -204,7 +205,7 @@ void HmiManagerFrame::applyUserSettingsEdits()
     const bool before = store.userSettings().requireLogin;
     HmiUserSettings settings = store.userSettings();
     settings.requireLogin = requireLoginCheck->isChecked();
-    settings.inactivityTimeoutSec = inactivityTimeoutSpin->value();
+    settings.inactivityTimeoutSec = hmiNumberBoxValue(inactivityTimeoutSpin);
     settings.guestLevel = guestLevelSpin->value();
     if (!shownRefusal(HmiSettingsCommands(store).setUserSettings(settings)))
         return;

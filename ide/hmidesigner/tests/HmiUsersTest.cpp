@@ -219,6 +219,19 @@ TEST_F(HmiUsersTest, ThePreviewUserFollowsRenamesDeletionsAndTheLoginSwitch)
     EXPECT_EQ(answerer.texts, QStringList{"HMI|Select a user first."});
 }
 
+// An inactivity timeout past what the page's box shows (over a day) stays as users.json gives it while another
+// setting of the page is changed; set, the box's value is taken.
+TEST_F(HmiUsersTest, ATimeoutPastThePagesBoxStaysWhileAnotherSettingChanges)
+{
+    hmiTestContent(frame()->store).userSettings.inactivityTimeoutSec = 100000;
+    frame()->syncUserSettingsControls();
+    frame()->guestLevelSpin->setValue(2);
+    EXPECT_EQ(frame()->store.userSettings().guestLevel, 2);
+    EXPECT_EQ(frame()->store.userSettings().inactivityTimeoutSec, 100000);
+    frame()->inactivityTimeoutSpin->setValue(600);
+    EXPECT_EQ(frame()->store.userSettings().inactivityTimeoutSec, 600);
+}
+
 TEST_F(HmiUsersTest, TheLoginGateOfTheSimulationNeedsAUserWithASecret)
 {
     frame()->requireLoginCheck->setChecked(true);
