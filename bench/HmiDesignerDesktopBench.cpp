@@ -31,12 +31,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 
 namespace {
 
 // The time from the window's thread's taking a press of the key to the end of the canvas's first paint after it,
-// the painted window handed to the X server; and to the end of the key's own handling, before that paint.
+// the painted window handed to the X server; and to the end of the key's own handling, before that paint. The
+// processor time of the window's thread from the key's arrival is read too.
 class KeyPause : public QObject
 {
 public:
@@ -45,6 +47,14 @@ public:
     // Negative until the key's pause has ended.
     double ms() const { return m_ms; }
     double handledMs() const { return m_handledMs; }
+    // The window's thread's processor time since the key's arrival.
+    double cpuMs() const { return threadCpuMs() - m_cpuAtKey; }
+    static double threadCpuMs()
+    {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -54,6 +64,7 @@ protected:
         if (key && !m_since.isValid() && static_cast<QKeyEvent *>(event)->key() == m_key
             && static_cast<QKeyEvent *>(event)->modifiers() & Qt::ControlModifier) {
             m_since.start();
+            m_cpuAtKey = threadCpuMs();
             // Queued now, it runs once the key's handling is done.
             QMetaObject::invokeMethod(
                 this, [this] { m_handledMs = m_since.nsecsElapsed() / 1e6; }, Qt::QueuedConnection);
@@ -72,6 +83,7 @@ private:
     bool m_painted = false;
     double m_ms = -1;
     double m_handledMs = -1;
+    double m_cpuAtKey = 0;
     QElapsedTimer m_since;
 };
 
@@ -136,15 +148,18 @@ struct DesktopPaste
     }
     int elements() const { return editor->currentDocument().elements.size(); }
     // The pause of one Ctrl+key typed, once the document holds `after` elements; negative when it never did.
-    double pauseOf(const char *key, int qtKey, int after, double *handled = nullptr)
+    // What follows the key within a second (the outline's rows laid out a batch at a turn) counts in *cpu.
+    double pauseOf(const char *key, int qtKey, int after, double *handled = nullptr, double *cpu = nullptr)
     {
         KeyPause pause(qtKey, editor->canvasView()->viewport());
         mouse->keys({QString::fromLatin1(key)});
         if (!QTest::qWaitFor([&] { return pause.ms() >= 0 && mouse->idle(); }, 20000) || elements() != after)
             return -1;
-        QTest::qWait(300);
+        QTest::qWait(1000);
         if (handled)
             *handled = pause.handledMs();
+        if (cpu)
+            *cpu = pause.cpuMs();
         return pause.ms();
     }
 
@@ -169,6 +184,7 @@ void timeKeys(benchmark::State &state, bool redo)
     }
     double handled = 0;
     double longestHandled = 0;
+    double cpu = 0;
     for (auto _ : state) {
         // The other key out of the timing, so that each timed key finds what it takes back.
         if (redo && paste.pauseOf("ctrl+z", Qt::Key_Z, 5000) < 0) {
@@ -176,14 +192,16 @@ void timeKeys(benchmark::State &state, bool redo)
             return;
         }
         double keyHandled = 0;
-        const double ms = redo ? paste.pauseOf("ctrl+y", Qt::Key_Y, 10000, &keyHandled)
-                               : paste.pauseOf("ctrl+z", Qt::Key_Z, 5000, &keyHandled);
+        double keyCpu = 0;
+        const double ms = redo ? paste.pauseOf("ctrl+y", Qt::Key_Y, 10000, &keyHandled, &keyCpu)
+                               : paste.pauseOf("ctrl+z", Qt::Key_Z, 5000, &keyHandled, &keyCpu);
         if (ms < 0) {
             state.SkipWithError("the key did not do its turn");
             return;
         }
         state.SetIterationTime(ms / 1000.0);
         handled += keyHandled;
+        cpu += keyCpu;
         longestHandled = std::max(longestHandled, keyHandled);
         if (!redo && paste.pauseOf("ctrl+y", Qt::Key_Y, 10000) < 0) {
             state.SkipWithError("Ctrl+Y did not put the paste back");
@@ -192,6 +210,7 @@ void timeKeys(benchmark::State &state, bool redo)
     }
     state.counters["handled_ms"] = benchmark::Counter(handled, benchmark::Counter::kAvgIterations);
     state.counters["handled_ms_max"] = longestHandled;
+    state.counters["thread_cpu_ms"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
 }
 
 void undoingAPasteOf5000ByCtrlZ(benchmark::State &state)

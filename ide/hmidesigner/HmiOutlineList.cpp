@@ -6,7 +6,9 @@
 #include <QDrag>
 #include <QDropEvent>
 #include <QItemSelectionModel>
+#include <QHash>
 #include <QMimeData>
+#include <QStyledItemDelegate>
 
 #include <algorithm>
 
@@ -47,10 +49,47 @@ private:
     QVector<HmiOutlineList::Row> m_rows;
 };
 
-HmiOutlineList::HmiOutlineList(QWidget *parent) : QListView(parent), m_model(new Model(this))
+// The size of each row's text, kept by the text: every step shows the rows again, and an undo or redo of a paste
+// of thousands shows texts measured already, which a layout would otherwise measure anew, a batch at each turn.
+class HmiOutlineList::RowSizes : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const QString text = index.data(Qt::DisplayRole).toString();
+        const auto kept = m_sizes.constFind(text);
+        if (kept != m_sizes.constEnd())
+            return *kept;
+        // Bounded: the texts of many steps' rows are let go at once.
+        if (m_sizes.size() >= kKept)
+            m_sizes.clear();
+        const QSize size = QStyledItemDelegate::sizeHint(option, index);
+        m_sizes.insert(text, size);
+        return size;
+    }
+    // Another font or style lays the texts out otherwise.
+    void forget() { m_sizes.clear(); }
+
+private:
+    static constexpr int kKept = 200000;
+    mutable QHash<QString, QSize> m_sizes;
+};
+
+HmiOutlineList::HmiOutlineList(QWidget *parent)
+    : QListView(parent), m_model(new Model(this)), m_rowSizes(new RowSizes(this))
 {
     setModel(m_model);
+    setItemDelegate(m_rowSizes);
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &HmiOutlineList::rowSelectionChanged);
+}
+
+void HmiOutlineList::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        m_rowSizes->forget();
+    QListView::changeEvent(event);
 }
 
 void HmiOutlineList::setRows(const QVector<Row> &rows)

@@ -45,11 +45,14 @@ signals:
 protected:
     void startDrag(Qt::DropActions supportedActions) override;
     void dropEvent(QDropEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     class Model;
+    class RowSizes;
 
     int dropRow(const QPoint &at) const;
 
     Model *m_model = nullptr;
+    RowSizes *m_rowSizes = nullptr;
 };

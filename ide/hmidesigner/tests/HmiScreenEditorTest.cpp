@@ -14,6 +14,7 @@
 #include <QMap>
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QSettings>
 #include <QSignalSpy>
@@ -240,6 +241,53 @@ TEST_F(HmiScreenEditorTest, SelectingOneGroupMemberSelectsTheGroup)
                                 Qt::MatchExactly);
     ASSERT_EQ(rows.size(), 1);
     EXPECT_TRUE(outline->selectionModel()->isSelected(rows.first()));
+}
+
+// The outline's rows are as large as their texts in the font it shows, each as a list of its own measures them: after
+// a duplicate of every element, its undo and redo by the tool bar (rows the outline showed before), and a larger font.
+TEST_F(HmiScreenEditorTest, TheOutlinesRowsAreAsLargeAsTheirTextsThroughUndoRedoAndAnotherFont)
+{
+    QVector<HmiElement> elements;
+    for (int i = 1; i <= 40; ++i)
+        elements.append(testElement(QStringLiteral("lamp_%1").arg(i), "Lamp", i * 10, 0));
+    elements.append(testElement("lamp_with_a_much_longer_identifier", "Lamp", 0, 100));
+    HmiScreenEditor *editor = editorWith(elements);
+    editor->resize(1280, 720);
+    editor->show();
+    QTest::qWait(50);
+    HmiOutlineList *outline = editor->outlineList();
+    QListView probe;
+    probe.setModel(outline->model());
+    const auto measuredAlike = [&]() -> std::string {
+        probe.setFont(outline->font());
+        for (int row = 0; row < outline->model()->rowCount(); ++row) {
+            const QModelIndex index = outline->model()->index(row, 0);
+            if (outline->sizeHintForIndex(index) != probe.sizeHintForIndex(index))
+                return "row " + std::to_string(row) + " " + index.data().toString().toStdString();
+        }
+        return std::string();
+    };
+    EXPECT_EQ(measuredAlike(), std::string());
+    QTest::keyClick(editor->canvasView(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(editor->canvasView(), Qt::Key_D, Qt::ControlModifier);
+    QTest::qWait(50);
+    ASSERT_EQ(outline->model()->rowCount(), 82);
+    EXPECT_EQ(measuredAlike(), std::string()) << "after the duplicate";
+    editorHistoryAction(editor, true)->trigger();
+    QTest::qWait(50);
+    ASSERT_EQ(outline->model()->rowCount(), 41);
+    EXPECT_EQ(measuredAlike(), std::string()) << "after its undo";
+    editorHistoryAction(editor, false)->trigger();
+    QTest::qWait(50);
+    EXPECT_EQ(measuredAlike(), std::string()) << "after its redo";
+    const QModelIndex first = outline->model()->index(0, 0);
+    const int height = outline->visualRect(first).height();
+    QFont larger = outline->font();
+    larger.setPixelSize(3 * QFontInfo(larger).pixelSize());
+    outline->setFont(larger);
+    QTest::qWait(50);
+    EXPECT_EQ(measuredAlike(), std::string()) << "in a larger font";
+    EXPECT_GT(outline->visualRect(first).height(), 2 * height) << "laid out in the larger font";
 }
 
 // The outline shows the canvas's selection after each road, those that leave the canvas's selection as it was
