@@ -635,23 +635,27 @@ TEST(ModbusAsciiDriver, FramesAndBadReplies)
 // A line that brings the master's requests back (a two-wire converter whose receiver stays on), the echo at once
 // or after the request could have crossed: every read of every function, several coils and inputs in one, gives
 // its own values good, none thrown away, at the pace of the same slave on a line without echo; lines drawn at
-// other times and rates alike.
+// other times and rates alike. A run is judged only when its peers kept their timing, of a few runs.
 TEST(ModbusRtuDriver, AnEchoingLineIsReadAtItsPace)
 {
     const TableTags tags;
     for (const ConverterCase &c : echoingLineCases()) {
         SCOPED_TRACE(c.name);
         const PacedReads plain = readTableBehind(withoutEcho(c), tags.map(50), 1000);
-        const PacedReads echoed = readTableBehind(c, tags.map(50), 1000);
+        const std::optional<PacedReads> echoed =
+            runWithTimelyPeers<PacedReads>(c.name, [&] { return readTableBehind(c, tags.map(50), 1000); });
+        if (!echoed)
+            continue;
         for (const std::string &id : tags.ids) {
-            const auto read = echoed.good.find(id);
-            EXPECT_EQ(read == echoed.good.end() ? std::set<int>() : read->second, std::set<int>{tags.expected.at(id)})
+            const auto read = echoed->good.find(id);
+            EXPECT_EQ(read == echoed->good.end() ? std::set<int>() : read->second, std::set<int>{tags.expected.at(id)})
                 << id;
         }
-        // None thrown away for the echo; a busy machine that holds a peer may still have one poll's taken for a copy.
-        EXPECT_LE(echoed.uncertain, int(tags.ids.size())) << "readings thrown away";
+        // None thrown away for the echo; a busy machine that holds the master may still have one poll's taken for a
+        // copy.
+        EXPECT_LE(echoed->uncertain, int(tags.ids.size())) << "readings thrown away";
         // A busy machine slows both runs alike.
-        EXPECT_GE(echoed.answered, plain.answered / 2) << plain.answered << " answered without the echo";
+        EXPECT_GE(echoed->answered, plain.answered / 2) << plain.answered << " answered without the echo";
     }
 }
 

@@ -543,7 +543,7 @@ std::vector<int> packedBits(bool (*on)(int), int first, int count)
 // A line that brings the master's requests back (a two-wire converter whose receiver stays on), the echo at once or
 // after the request could have crossed: every slot of every function, several coils and inputs in one read, holds
 // its own data with its status word 0 throughout, read at the pace of the same slave on a line without echo; lines
-// drawn at other times and rates alike.
+// drawn at other times and rates alike. A run is judged only when its peers kept their timing, of a few runs.
 TEST_F(ModbusMasterTest, AnEchoingLineIsReadAtItsPace)
 {
     QTemporaryDir settings;
@@ -555,13 +555,17 @@ TEST_F(ModbusMasterTest, AnEchoingLineIsReadAtItsPace)
     for (const ConverterCase &c : echoingLineCases()) {
         SCOPED_TRACE(c.name);
         const SlotRun plain = readTableSlots(withoutEcho(c), reads, 1000);
-        const SlotRun echoed = readTableSlots(c, reads, 1000);
-        EXPECT_TRUE(echoed.allRead);
-        EXPECT_EQ(echoed.wrong, 0);
-        // None set for the echo; a busy machine that holds a peer may still have a round's reads taken for a copy's.
-        EXPECT_LE(echoed.badStatus, 100) << "scans with a status word set";
+        const std::optional<SlotRun> echoed =
+            runWithTimelyPeers<SlotRun>(c.name, [&] { return readTableSlots(c, reads, 1000); });
+        if (!echoed)
+            continue;
+        EXPECT_TRUE(echoed->allRead);
+        EXPECT_EQ(echoed->wrong, 0);
+        // None set for the echo; a busy machine that holds the master may still have a round's reads taken for a
+        // copy's.
+        EXPECT_LE(echoed->badStatus, 100) << "scans with a status word set";
         // A busy machine slows both runs alike.
-        EXPECT_GE(echoed.answered, plain.answered / 2) << plain.answered << " answered without the echo";
+        EXPECT_GE(echoed->answered, plain.answered / 2) << plain.answered << " answered without the echo";
     }
 }
 

@@ -286,21 +286,20 @@ struct ConvertedLine
             return QStringLiteral("no socat pair");
         if (!slave.start(slavePair.a, c.baud, c.answerFromMs, c.answerToMs))
             return slave.startFailure();
-        // A crossing converter counts the answers it carries later than a master leaves room for: the slave's
-        // shortest round trip (the request's 8 bytes and 3.5 more, and its least delay), half again and the line's
-        // jitter. The case's own slowest answer lies within.
-        const int ms = QByteArray(c.mode) == "crossing"
-                           ? ((115000 + c.baud - 1) / c.baud + c.answerFromMs) * 3 / 2 + kLineJitterMs
-                           : c.converterMs;
+        // The converter counts the answers that come later than a master leaves room for: the slave's shortest
+        // round trip (the request's 8 bytes and 3.5 more, and its least delay), half again and the line's jitter.
+        // The case's own slowest answer lies within.
+        const int lateMs = ((115000 + c.baud - 1) / c.baud + std::max(0, c.answerFromMs)) * 3 / 2 + kLineJitterMs;
         if (!converter.startProgram(QStringLiteral("/usr/bin/python3"),
                                     {modbusTestScript("rtu_converter.py"), slavePair.b, QString::fromLatin1(c.mode),
-                                     QString::number(ms)}))
+                                     QString::number(c.converterMs), QString::number(lateMs)}))
             return converter.startFailure();
         m_masterDevice = QString::fromUtf8(converter.command("device").mid(7).trimmed());
         return m_masterDevice.isEmpty() ? QStringLiteral("the converter told no line") : QString();
     }
     QString masterDevice() const { return m_masterDevice; }
-    // The answers a crossing converter carried later than a master leaves room for, or unasked, so far.
+    // The answers the converter saw come later than a master leaves room for or unasked, and the echoes it sent late,
+    // so far.
     int late() { return converter.command("late").mid(5).toInt(); }
 
     SocatPair slavePair;
