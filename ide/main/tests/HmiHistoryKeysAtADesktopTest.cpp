@@ -527,7 +527,8 @@ TEST_F(HmiHistoryKeysAtADesktop, HistoryKeysInAScreenRowWithUnfinishedTextNeverC
 // The Navigation page's Menu label cell, opened by a click and F2 and "pump" typed into it, not finished, before each
 // history turn: Ctrl+Y in the cell, the Edit menu's Undo and Redo and the frame's tool bar buttons each take the step
 // they name, the typed text set aside and never written as a step, so no undone step is lost to it; Ctrl+Z in the
-// cell is the field's own. Ctrl+S then saves the navigation as it stood; a label finished by Return is saved.
+// cell is the field's own, and the Edit menu opened or closed by Escape writes nothing. Ctrl+S then saves the
+// navigation as it stood; a label finished by Return is saved.
 TEST_F(HmiHistoryKeysAtADesktop, HistoryTurnsWhileANavigationCellHoldsTextNeverCostTheStepsTheyName)
 {
     const QString folder = QStringLiteral("NavCellKeys");
@@ -570,18 +571,24 @@ TEST_F(HmiHistoryKeysAtADesktop, HistoryTurnsWhileANavigationCellHoldsTextNeverC
         const auto *editor = qobject_cast<QLineEdit *>(table->indexWidget(table->model()->index(0, 2)));
         return editor ? editor->text() : QStringLiteral("no editor");
     };
+    // The entry of that name chosen in the Edit menu; none: the menu closed by Escape.
+    int menuOpened = 0;
     const auto fromEditMenu = [&](const char *name) {
-        auto *entry = window.findChild<QAction *>(QLatin1String(name));
+        auto *entry = name ? window.findChild<QAction *>(QLatin1String(name)) : nullptr;
         QMenu *menu = window.findChild<QMenu *>(QStringLiteral("menuEdit"));
-        ASSERT_TRUE(entry && menu);
+        ASSERT_TRUE(menu && (entry || !name));
         QMenuBar *bar = window.menuBar();
         const int steps = frame->store.undoCount();
-        mouse->clickOn(bar, bar->actionGeometry(menu->menuAction()).center());
+        mouse->clickOn(bar, menuTitlePoint(bar, menu, ++menuOpened));
         ASSERT_TRUE(QTest::qWaitFor([&] { return mouse->idle() && menu->isVisible(); }, 20000)) << "the Edit menu";
         EXPECT_EQ(editorText(), QStringLiteral("pump")) << "the menu opened over the cell leaves it open";
         EXPECT_EQ(frame->store.undoCount(), steps) << "the menu opened over the cell writes nothing";
-        ASSERT_TRUE(entry->isEnabled()) << name;
-        mouse->clickOn(menu, menu->actionGeometry(entry).center());
+        if (entry) {
+            ASSERT_TRUE(entry->isEnabled()) << name;
+            mouse->clickOn(menu, menu->actionGeometry(entry).center());
+        } else {
+            mouse->key(QStringLiteral("Escape"));
+        }
         ASSERT_TRUE(QTest::qWaitFor([&] { return mouse->idle() && !menu->isVisible(); }, 20000));
         QTest::qWait(300);
     };
@@ -647,6 +654,22 @@ TEST_F(HmiHistoryKeysAtADesktop, HistoryTurnsWhileANavigationCellHoldsTextNeverC
     keysIn(main, QStringLiteral("Escape"));
     EXPECT_EQ(frame->store.undoCount(), steps + 1);
     EXPECT_EQ(frame->store.redoCount(), 1) << "the Ctrl+D still to redo";
+    // The Edit menu closed by Escape leaves the keyboard with the menu bar and the cell's text unwritten; Escape gives
+    // the cell the keyboard again, and Escape there drops the text.
+    window.activateFrame(frame);
+    ASSERT_TRUE(bringWindowToFront());
+    ASSERT_EQ(typedIntoCell({"p", "u", "m", "p"}), QStringLiteral("pump"));
+    fromEditMenu(nullptr);
+    EXPECT_EQ(editorText(), QStringLiteral("pump")) << "the menu closed by Escape";
+    EXPECT_EQ(frame->store.undoCount(), steps + 1) << "the menu closed by Escape";
+    for (const char *after : {"the menu bar's Escape", "the cell's Escape"}) {
+        mouse->key(QStringLiteral("Escape"));
+        waitForMouse();
+        EXPECT_EQ(frame->store.undoCount(), steps + 1) << after;
+        EXPECT_EQ(frame->store.redoCount(), 1) << after;
+    }
+    EXPECT_EQ(editorText(), QStringLiteral("no editor"));
+    EXPECT_EQ(table->item(0, 2)->text(), QStringLiteral("Start"));
 
     const QString hmi = box.filePath(folder) + QStringLiteral("/PLC_0/HMI/");
     const auto savedStand = [&] {
