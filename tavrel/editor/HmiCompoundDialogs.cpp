@@ -1,5 +1,6 @@
 #include "HmiCompoundDialogs.h"
 
+#include "HmiEditCommon.h"
 #include "HmiPropertyWidgets.h"
 
 #include <hmi-schema/HmiSchema.h>
@@ -219,7 +220,7 @@ QDoubleSpinBox *limitBox(const char *name, double value)
     box->setObjectName(QString::fromLatin1(name));
     box->setRange(-1000000, 1000000);
     box->setDecimals(3);
-    box->setValue(value);
+    hmiFillNumberBox(box, value);
     return box;
 }
 
@@ -375,7 +376,7 @@ bool hmiEditSceneDriversDialog(QWidget *parent, QString *text, const HmiSceneDri
             return static_cast<QComboBox *>(d.table->cellWidget(r, column))->currentText().trimmed();
         };
         const auto spinValue = [&](int column) {
-            return static_cast<QDoubleSpinBox *>(d.table->cellWidget(r, column))->value();
+            return hmiNumberBoxValue(static_cast<QDoubleSpinBox *>(d.table->cellWidget(r, column)));
         };
         const QString node = comboText(0), map = comboText(1), var = comboText(2);
         if (node.isEmpty() && var.isEmpty() && map.isEmpty())

@@ -164,7 +164,10 @@ TEST(CompoundDialogs, SceneDrivers)
          R"([{"map":"opacity","max":100,"min":0,"node":"typed","var":""}])"},
         {"a.svg", &plain, R"([{"node":"x","var":"V","map":"spin","min":-5000000,"max":1.23456}])",
          "This SVG has no node ids. Add id attributes to parts that should animate, or type a node name.", nullptr,
-         R"([{"map":"spin","max":1.235,"min":-1000000,"node":"x","var":"V"}])"},
+         R"([{"map":"spin","max":1.23456,"min":-5000000,"node":"x","var":"V"}])"},
+        {"a.svg", &plain, R"([{"node":"x","var":"V","map":"spin","min":0.0004,"max":1e7}])", nullptr,
+         [](QDialog *d) { static_cast<QDoubleSpinBox *>(tableOf(d)->cellWidget(0, 4))->setValue(250.5); },
+         R"([{"map":"spin","max":250.5,"min":0.0004,"node":"x","var":"V"}])"},
         {"a.svg", &svg, R"([{"node":"ghost","var":"Speed","map":"spin"}])",
          "Bind SVG nodes to tags. Saving writes the same drivers JSON the AI tools use.",
          [](QDialog *d) {
