@@ -2,6 +2,9 @@
 
 #include <QHash>
 
+#include <cfloat>
+#include <cmath>
+
 namespace Hmi {
 
 namespace {
@@ -48,10 +51,35 @@ const TagTypeRow *findTagType(const QString &type)
     return byName.value(type.trimmed().toUpper());
 }
 
+QStringList tagTypeNames()
+{
+    QStringList names;
+    for (const TagTypeRow &row : kTagTypes)
+        names.append(QLatin1String(row.name));
+    return names;
+}
+
 TagTypeGroup tagTypeGroup(const QString &type)
 {
     const TagTypeRow *row = findTagType(type);
     return row ? row->group : TagTypeGroup::None;
+}
+
+bool tagTypeNumberRange(const QString &type, TagNumberRange *range)
+{
+    constexpr double kInt64 = 9223372036854775808.0;
+    switch (tagTypeGroup(type)) {
+    case TagTypeGroup::Int16: *range = {-32768, 32767, true}; return true;
+    case TagTypeGroup::UInt16: *range = {0, 65535, true}; return true;
+    case TagTypeGroup::Int32: *range = {-2147483648.0, 2147483647.0, true}; return true;
+    case TagTypeGroup::UInt32: *range = {0, 4294967295.0, true}; return true;
+    case TagTypeGroup::Float32: *range = {-double(FLT_MAX), double(FLT_MAX), false}; return true;
+    case TagTypeGroup::Float64: *range = {-DBL_MAX, DBL_MAX, false}; return true;
+    // The last doubles below 2^63 and 2^64: the largest 64-bit values a double can carry.
+    case TagTypeGroup::Int64: *range = {-kInt64, std::nextafter(kInt64, 0.0), true}; return true;
+    case TagTypeGroup::UInt64: *range = {0, std::nextafter(2 * kInt64, 0.0), true}; return true;
+    default: return false;
+    }
 }
 
 int tagTypeRegisters(const QString &type, bool bitArea)

@@ -3,6 +3,7 @@
 #include <drivers/common/HmiDriverApi.h>
 
 #include <QString>
+#include <QStringList>
 
 namespace Hmi {
 
@@ -29,6 +30,19 @@ constexpr int kNoDriverType = -1;
 const TagTypeRow *findTagType(const QString &type);
 
 TagTypeGroup tagTypeGroup(const QString &type);
+
+// Every type name of the table, in its order.
+QStringList tagTypeNames();
+
+struct TagNumberRange
+{
+    double low;
+    double high;
+    bool whole;
+};
+
+// The values a numeric type holds; false for a type that is not numeric.
+bool tagTypeNumberRange(const QString &type, TagNumberRange *range);
 
 // Points one value takes: in a bit area 1 for BOOL and 0 for any other type;
 // in a register area the row's registers, 0 for an unknown name.

@@ -265,8 +265,18 @@ bool HmiManagerFrame::execRecipeDialog(HmiRecipe *recipe)
     form->addRow(persistCheck);
     auto *box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     form->addRow(box);
-    for (const HmiRecipeParam &param : recipe->params)
+    // A row left as it was shown keeps the value as the file gave it, whatever its tag takes now.
+    struct ShownRow
+    {
+        HmiRecipeParam param;
+        QString cellText;
+    };
+    QHash<QComboBox *, ShownRow> shown;
+    for (const HmiRecipeParam &param : recipe->params) {
         appendRecipeRow(table, param.var, param.value);
+        const int row = table->rowCount() - 1;
+        shown.insert(rowVariableBox(table, row), {param, hmiRecipeValueFromCell(rowValueEdit(table, row))});
+    }
 
     connect(buttons.at(0), &QPushButton::clicked, table, [this, table] { appendRecipeRow(table, QString(), QString()); });
     connect(buttons.at(1), &QPushButton::clicked, table, [table] {
@@ -311,31 +321,39 @@ bool HmiManagerFrame::execRecipeDialog(HmiRecipe *recipe)
                            rows);
     });
 
-    QHash<QComboBox *, QString> resolved;
+    QVector<HmiRecipeParam> accepted;
     connect(box, &QDialogButtonBox::accepted, &dialog, [&] {
-        QHash<QComboBox *, QString> fresh;
+        QVector<HmiRecipeParam> rows;
         QStringList problems;
         for (int row = 0; row < table->rowCount(); ++row) {
             QComboBox *combo = rowVariableBox(table, row);
             const QString typed = combo ? combo->currentText().trimmed() : QString();
             if (typed.isEmpty())
                 continue;
-            QString id;
+            HmiRecipeParam param;
             QStringList issues;
-            if (resolveTypedVar(typed, &id, &issues)) {
-                fresh.insert(combo, id);
-            } else {
+            if (!resolveTypedVar(typed, &param.var, &issues)) {
                 problems.append(tr("Row %1: %2")
                                     .arg(row + 1)
                                     .arg(issues.isEmpty() ? tr("Invalid variable %1.").arg(typed)
                                                           : issues.join(QStringLiteral("; "))));
+                continue;
             }
+            const QString text = hmiRecipeValueFromCell(rowValueEdit(table, row));
+            const auto was = shown.constFind(combo);
+            QString refusal;
+            if (was != shown.constEnd() && was->param.var == param.var && was->cellText == text)
+                rows.append(was->param);
+            else if (hmiRecipeValueForTag(store.tags(), text, &param, &refusal))
+                rows.append(param);
+            else
+                problems.append(tr("Row %1: %2.").arg(row + 1).arg(refusal));
         }
         if (!problems.isEmpty()) {
             ModernMessageBox::warning(&dialog, QStringLiteral("HMI"), problems.join(QLatin1Char('\n')), QMessageBox::Ok);
             return;
         }
-        resolved = fresh;
+        accepted = rows;
         dialog.accept();
     });
     connect(box, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
@@ -348,15 +366,6 @@ bool HmiManagerFrame::execRecipeDialog(HmiRecipe *recipe)
     recipe->name = nameEdit->text().trimmed().isEmpty() ? id : nameEdit->text().trimmed();
     recipe->description = descriptionEdit->text().trimmed();
     recipe->persist = persistCheck->isChecked();
-    recipe->params.clear();
-    for (int row = 0; row < table->rowCount(); ++row) {
-        QComboBox *combo = rowVariableBox(table, row);
-        if (!combo)
-            continue;
-        const QString var = resolved.contains(combo) ? resolved.value(combo) : combo->currentText().trimmed();
-        if (var.isEmpty())
-            continue;
-        recipe->params.append({var, hmiRecipeValueFromCell(rowValueEdit(table, row))});
-    }
+    recipe->params = accepted;
     return true;
 }

@@ -70,11 +70,9 @@ QString hmiRecipeValueToPlcText(const PLC_DataType &type, const QString &value)
         const bool on = lowered == QLatin1String("true") || lowered == QLatin1String("1") || lowered == QLatin1String("on");
         return on ? QStringLiteral("True") : QStringLiteral("False");
     }
-    if (type.kind() == PLC_TypeKind::String) {
-        if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"')))
-            return value;
+    // The entry quotes a text itself: quotes within the value are the value's own.
+    if (type.kind() == PLC_TypeKind::String)
         return QLatin1Char('"') + value + QLatin1Char('"');
-    }
     return value;
 }
 
@@ -82,13 +80,11 @@ QString hmiRecipeValueFromCell(const PLCConstValueEdit *editor)
 {
     if (!editor)
         return QString();
-    QString text = editor->valueText();
-    if (text.size() >= 2 && text.startsWith(QLatin1Char('"')) && text.endsWith(QLatin1Char('"')))
-        text = text.mid(1, text.size() - 2);
-    if (text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
-        return QStringLiteral("true");
-    if (text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
-        return QStringLiteral("false");
+    const QString text = editor->valueText();
+    if (editor->dataType().kind() == PLC_TypeKind::String)
+        return text.mid(1, text.size() - 2);
+    if (editor->dataType().kind() == PLC_TypeKind::Bool)
+        return text.toLower();
     return text;
 }
 

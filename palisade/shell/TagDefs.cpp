@@ -7,7 +7,6 @@
 #include <hmi-schema/HmiSchema.h>
 #include <hmi-schema/HmiTagTypes.h>
 
-#include <cfloat>
 #include <cmath>
 
 namespace Hmi {
@@ -42,31 +41,6 @@ ConnectionDef readConnection(const QJsonObject &o)
     static_cast<ConnectionRecord &>(c) = readConnectionRecord(o);
     c.quality = c.driver == QLatin1String("implicit") ? QStringLiteral("good") : QStringLiteral("uncertain");
     return c;
-}
-
-struct NumberRange
-{
-    double low;
-    double high;
-    bool whole;
-};
-
-// The values a numeric type holds; false for a type that is not numeric.
-bool typeRange(const QString &type, NumberRange *range)
-{
-    constexpr double kInt64 = 9223372036854775808.0;
-    switch (tagTypeGroup(type)) {
-    case TagTypeGroup::Int16: *range = {-32768, 32767, true}; return true;
-    case TagTypeGroup::UInt16: *range = {0, 65535, true}; return true;
-    case TagTypeGroup::Int32: *range = {-2147483648.0, 2147483647.0, true}; return true;
-    case TagTypeGroup::UInt32: *range = {0, 4294967295.0, true}; return true;
-    case TagTypeGroup::Float32: *range = {-double(FLT_MAX), double(FLT_MAX), false}; return true;
-    case TagTypeGroup::Float64: *range = {-DBL_MAX, DBL_MAX, false}; return true;
-    // The last doubles below 2^63 and 2^64: the largest 64-bit values a double can carry.
-    case TagTypeGroup::Int64: *range = {-kInt64, std::nextafter(kInt64, 0.0), true}; return true;
-    case TagTypeGroup::UInt64: *range = {0, std::nextafter(2 * kInt64, 0.0), true}; return true;
-    default: return false;
-    }
 }
 
 // The number a value stands for: a text only when all of it is one.
@@ -105,8 +79,8 @@ QString refused(const char *status, const QString &reason, QString *error)
 // The exact check of a write from outside: the value is stored as it came, or refused.
 QString exactTagWrite(const TagDef &t, const QVariant &value, QVariant *out, QString *error)
 {
-    NumberRange range{};
-    if (typeRange(t.type, &range)) {
+    TagNumberRange range{};
+    if (tagTypeNumberRange(t.type, &range)) {
         double x = 0;
         // A boolean is no number: true into a counter is a client's mistake, not 1.
         if (value.userType() == QMetaType::Bool || !numberOf(value, &x))
@@ -254,8 +228,8 @@ QString coerceTagWrite(const TagTable &tags, const QString &id, const QVariant &
         if (t.hasMax)
             x = qMin(x, t.max);
         // Beyond its type a value would wrap on the way to the PLC.
-        NumberRange range{};
-        if (typeRange(t.type, &range))
+        TagNumberRange range{};
+        if (tagTypeNumberRange(t.type, &range))
             x = qBound(range.low, x, range.high);
         if (t.type == QLatin1String("REAL")) {
             const double scale = std::pow(10.0, t.decimals);

@@ -159,3 +159,36 @@ TEST_F(Recipes, ASaveThatIsNotOnDiskFailsAndKeepsTheValuesOnDisk)
         EXPECT_EQ(engine.readTag(QStringLiteral("HMI_S_Batch")).value.toInt(), 0);
     }
 }
+
+// A recipe as the designer writes it: numbers, a bool and texts, a STRING tag's "007" among them and an INT tag's
+// "12" as an older designer wrote it. Loaded, each tag takes the value the designer showed: the text stays a text.
+TEST(RecipeValues, EachTagTakesTheValueAsTheDesignerWroteIt)
+{
+    LogSandbox box;
+    const QString pack = box.path(QStringLiteral("pack"));
+    writePack(pack, {QStringLiteral("main")},
+              {QStringLiteral(R"(tags.json={"tags":[{"id":"HMI_Speed","type":"INT","kind":"internal"},)"
+                              R"({"id":"HMI_Run","type":"BOOL","kind":"internal"},)"
+                              R"({"id":"HMI_Code","type":"STRING","kind":"internal"},)"
+                              R"({"id":"HMI_Old","type":"INT","kind":"internal"},)"
+                              R"({"id":"HMI_Rate","type":"REAL","kind":"internal","decimals":1}]})"),
+               QStringLiteral(R"(recipes.json={"schemaVersion":1,"recipes":[{"id":"Mix","name":"Mix","params":[)"
+                              R"({"value":13,"var":"HMI_Speed"},{"value":false,"var":"HMI_Run"},)"
+                              R"({"value":"007","var":"HMI_Code"},{"value":"12","var":"HMI_Old"},)"
+                              R"({"value":2.5,"var":"HMI_Rate"}]}]})")});
+    Engine engine;
+    engine.applyConfig(Hmi::RuntimeConfig());
+    QString error;
+    ASSERT_TRUE(engine.load(pack, builtinRes(), &error)) << error.toStdString();
+    ASSERT_TRUE(engine.startProviders());
+    engine.setCurrentChannel(QStringLiteral("local"));
+    engine.tagBus().set(QStringLiteral("HMI_Run"), true);
+    ASSERT_TRUE(engine.loadRecipe(QStringLiteral("Mix"), &error)) << error.toStdString();
+    const auto value = [&engine](const char *tag) { return engine.tagBus().value(QString::fromLatin1(tag)).value; };
+    EXPECT_EQ(value("HMI_Speed"), QVariant(13.0));
+    EXPECT_EQ(value("HMI_Run"), QVariant(false));
+    EXPECT_EQ(value("HMI_Code"), QVariant(QStringLiteral("007")));
+    EXPECT_EQ(value("HMI_Old"), QVariant(12.0));
+    EXPECT_EQ(value("HMI_Rate"), QVariant(2.5));
+    engine.stopProviders();
+}

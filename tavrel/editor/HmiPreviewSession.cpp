@@ -633,10 +633,14 @@ void HmiPreviewSession::saveRecipe(const QString &recipeId)
              for (HmiRecipe &recipe : edit.recipes()) {
                  if (recipe.id != recipeId)
                      continue;
+                 QString refusal;
                  for (HmiRecipeParam &param : recipe.params) {
                      const auto it = tagValues.constFind(param.var);
-                     if (it != tagValues.constEnd())
-                         param.value = it.value();
+                     if (it != tagValues.constEnd()
+                         && !hmiRecipeValueForTag(edit.project().tags(), it.value(), &param, &refusal)) {
+                         edit.refuse(QCoreApplication::translate("HmiPreviewSession", "Not saved: %1.").arg(refusal));
+                         return;
+                     }
                  }
                  return;
              }

@@ -410,12 +410,29 @@ TAVREL_MODEL_EXPORT QVector<AlarmLine> parseAlarmLines(const QString &text);
 
 // ---------------------------------------------------------------- recipes and trends
 
-// A recipe's value as the recipe page edits it: its text (the pack's one reading gives the value).
+// What recipes.json holds a recipe's value as.
+enum class HmiRecipeValueKind { Text, Number, Bool };
+
+// A recipe's value as the recipe page edits it: its text, and the kind the file gave it or its tag takes, which the
+// save writes it as.
 struct TAVREL_MODEL_EXPORT HmiRecipeParam
 {
     QString var;
     QString value;
+    HmiRecipeValueKind kind = HmiRecipeValueKind::Text;
+
+    QJsonValue json() const;
 };
+
+// The value text typed for a tag of the type takes: a number for a numeric type, true or false for BOOL, the text
+// for STRING and for a type the tag table does not know. False with the reason when the text is no value of it.
+TAVREL_MODEL_EXPORT bool hmiRecipeValueOfType(const QString &tagType, const QString &text, HmiRecipeParam *param,
+                                              QString *reason);
+// The same for the tag the row's variable names among the tags; the text as it is when it names none.
+TAVREL_MODEL_EXPORT bool hmiRecipeValueForTag(const QVector<HmiTag> &tags, const QString &text, HmiRecipeParam *param,
+                                              QString *reason);
+// Why a value's text is not what its kind writes; empty when it is.
+TAVREL_MODEL_EXPORT QString hmiRecipeValueFault(const HmiRecipeParam &param);
 
 struct TAVREL_MODEL_EXPORT HmiRecipe
 {

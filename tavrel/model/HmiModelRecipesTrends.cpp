@@ -3,26 +3,117 @@
 #include "HmiModel.h"
 #include "HmiModelJson.h"
 
+#include <hmi-schema/HmiTagTypes.h>
+
 #include <QLocale>
+
+#include <cmath>
 
 using namespace HmiModelJson;
 
 namespace {
 
-// The text the recipe page edits of a value; a number as its shortest exact form, so a save keeps every digit.
-QString recipeValueText(const QVariant &value)
+// A number as its shortest exact form, so a save keeps every digit.
+QString numberText(double value)
 {
-    switch (value.type()) {
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+bool numberOfText(const QString &text, double *value)
+{
+    bool ok = false;
+    *value = text.trimmed().toDouble(&ok);
+    return ok && std::isfinite(*value);
+}
+
+// true or false for the words and numbers the panel takes as one; none for any other text.
+bool boolOfText(const QString &text, bool *on)
+{
+    const QString word = text.trimmed().toLower();
+    *on = word == QLatin1String("true") || word == QLatin1String("1");
+    return *on || word == QLatin1String("false") || word == QLatin1String("0");
+}
+
+QString noNumber(const QString &text)
+{
+    return tr("'%1' is no number").arg(text);
+}
+
+QString noBool(const QString &text)
+{
+    return tr("'%1' is neither true nor false").arg(text);
+}
+
+HmiRecipeParam paramOfRead(const Hmi::RecipeParam &read)
+{
+    switch (read.value.type()) {
     case QVariant::Bool:
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+        return {read.var, read.value.toBool() ? QStringLiteral("true") : QStringLiteral("false"), HmiRecipeValueKind::Bool};
     case QVariant::Double:
-        return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+        return {read.var, numberText(read.value.toDouble()), HmiRecipeValueKind::Number};
     default:
-        return value.toString();
+        return {read.var, read.value.toString(), HmiRecipeValueKind::Text};
     }
 }
 
 } // namespace
+
+QJsonValue HmiRecipeParam::json() const
+{
+    // A text that is not what its kind writes is written as the text: nothing the user typed is lost.
+    double number = 0;
+    bool on = false;
+    if (kind == HmiRecipeValueKind::Number && numberOfText(value, &number))
+        return number;
+    if (kind == HmiRecipeValueKind::Bool && boolOfText(value, &on))
+        return on;
+    return value;
+}
+
+bool hmiRecipeValueOfType(const QString &tagType, const QString &text, HmiRecipeParam *param, QString *reason)
+{
+    QString refusal;
+    Hmi::TagNumberRange range{};
+    double number = 0;
+    bool on = false;
+    if (Hmi::tagTypeNumberRange(tagType, &range)) {
+        if (!numberOfText(text, &number))
+            refusal = noNumber(text);
+        else if (range.whole && std::floor(number) != number)
+            refusal = tr("%1 is no whole number").arg(text.trimmed());
+        else if (number < range.low || number > range.high)
+            refusal = tr("%1 is outside %2 to %3").arg(text.trimmed(), numberText(range.low), numberText(range.high));
+        else
+            *param = {param->var, numberText(number), HmiRecipeValueKind::Number};
+    } else if (Hmi::tagTypeGroup(tagType) == Hmi::TagTypeGroup::Bool) {
+        if (boolOfText(text, &on))
+            *param = {param->var, on ? QStringLiteral("true") : QStringLiteral("false"), HmiRecipeValueKind::Bool};
+        else
+            refusal = noBool(text);
+    } else {
+        *param = {param->var, text, HmiRecipeValueKind::Text};
+    }
+    if (reason && !refusal.isEmpty())
+        *reason = tr("the value of %1 (%2): %3").arg(param->var, tagType.trimmed(), refusal);
+    return refusal.isEmpty();
+}
+
+bool hmiRecipeValueForTag(const QVector<HmiTag> &tags, const QString &text, HmiRecipeParam *param, QString *reason)
+{
+    const HmiTag *tag = hmiFindTag(tags, param->var);
+    return hmiRecipeValueOfType(tag ? tag->type : QString(), text, param, reason);
+}
+
+QString hmiRecipeValueFault(const HmiRecipeParam &param)
+{
+    double number = 0;
+    bool on = false;
+    if (param.kind == HmiRecipeValueKind::Number && !numberOfText(param.value, &number))
+        return noNumber(param.value);
+    if (param.kind == HmiRecipeValueKind::Bool && !boolOfText(param.value, &on))
+        return noBool(param.value);
+    return QString();
+}
 
 HmiRecipe HmiRecipe::fromJson(const QJsonObject &object)
 {
@@ -33,7 +124,7 @@ HmiRecipe HmiRecipe::fromJson(const QJsonObject &object)
     r.description = read.description;
     r.persist = read.persist;
     for (const Hmi::RecipeParam &param : read.params)
-        r.params.append(HmiRecipeParam{param.var, recipeValueText(param.value)});
+        r.params.append(paramOfRead(param));
     return r;
 }
 
@@ -50,7 +141,7 @@ QJsonObject HmiRecipe::toJson() const
     for (const HmiRecipeParam &p : params) {
         QJsonObject entry;
         entry.insert(QLatin1String("var"), p.var);
-        entry.insert(QLatin1String("value"), p.value);
+        entry.insert(QLatin1String("value"), p.json());
         array.append(entry);
     }
     o.insert(QLatin1String("params"), array);

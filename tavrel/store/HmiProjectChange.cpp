@@ -372,6 +372,10 @@ QString HmiProjectStore::unreadRowRefusal(const HmiProjectStore &trial, const QS
             for (const HmiRecipeParam &param : recipe.params) {
                 if (param.var.trimmed().isEmpty())
                     return storeText("the recipe %1 has a value that names no tag, which the panel drops.").arg(recipe.id);
+                const QString fault = hmiRecipeValueFault(param);
+                if (!fault.isEmpty())
+                    return storeText("the recipe %1 gives %2 a value its kind cannot write: %3.")
+                        .arg(recipe.id, param.var, fault);
             }
         }
     }

@@ -177,9 +177,13 @@ QString HmiRecipeCommands::saveValues(const QString &recipeId, const QHash<QStri
     return m_store
         .apply({hmiFileStep("recipes.json"),
                 [&](HmiProjectEdit &edit) {
+                    QString refusal;
                     for (HmiRecipeParam &param : edit.recipes()[index].params) {
-                        if (values.contains(param.var))
-                            param.value = values.value(param.var);
+                        if (values.contains(param.var)
+                            && !hmiRecipeValueForTag(edit.project().tags(), values.value(param.var), &param, &refusal)) {
+                            edit.refuse(tr("Not saved: %1.").arg(refusal));
+                            return;
+                        }
                     }
                     edit.currentRecipeId() = edit.project().recipes().at(index).id;
                 }})

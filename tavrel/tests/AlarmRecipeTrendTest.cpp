@@ -2,6 +2,17 @@
 
 #include <tavrel/model/HmiModel.h>
 
+#include <hmi-schema/HmiTagTypes.h>
+
+#include <QJsonDocument>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+
 #include <gtest/gtest.h>
 
 TEST(Alarms, DefinitionsWriteOnlyWhatTheirModeUses)
@@ -155,4 +166,139 @@ TEST(RecipesTrends, TrendReadingAndWrittenForm)
     withEmpty.append(HmiTrendDef());
     EXPECT_EQ(hmiFindTrend(withEmpty, QString()), nullptr);
     EXPECT_EQ(hmiIndexOfId(list, QStringLiteral("TREND1")), 0);
+}
+
+namespace {
+
+// What a tag of each type takes as a recipe value, written apart from the product: 'n' a number within
+// [low, high] (below high when open), 'b' a bool, 's' a text.
+struct OracleType
+{
+    char kind;
+    double low = 0;
+    double high = 0;
+    bool whole = false;
+    bool openHigh = false;
+};
+
+const std::map<QString, OracleType> &oracleTypes()
+{
+    const double two63 = std::ldexp(1.0, 63);
+    static const std::map<QString, OracleType> types = {
+        {"BOOL", {'b'}},
+        {"STRING", {'s'}},
+        {"INT", {'n', -32768, 32767, true}},
+        {"INT16", {'n', -32768, 32767, true}},
+        {"UINT", {'n', 0, 65535, true}},
+        {"UINT16", {'n', 0, 65535, true}},
+        {"WORD", {'n', 0, 65535, true}},
+        {"DINT", {'n', -2147483648.0, 2147483647.0, true}},
+        {"INT32", {'n', -2147483648.0, 2147483647.0, true}},
+        {"UDINT", {'n', 0, 4294967295.0, true}},
+        {"UINT32", {'n', 0, 4294967295.0, true}},
+        {"DWORD", {'n', 0, 4294967295.0, true}},
+        {"REAL", {'n', -FLT_MAX, FLT_MAX}},
+        {"FLOAT", {'n', -FLT_MAX, FLT_MAX}},
+        {"FLOAT32", {'n', -FLT_MAX, FLT_MAX}},
+        {"LREAL", {'n', -DBL_MAX, DBL_MAX}},
+        {"DOUBLE", {'n', -DBL_MAX, DBL_MAX}},
+        {"FLOAT64", {'n', -DBL_MAX, DBL_MAX}},
+        {"LINT", {'n', -two63, two63, true, true}},
+        {"INT64", {'n', -two63, two63, true, true}},
+        {"ULINT", {'n', 0, 2 * two63, true, true}},
+        {"LWORD", {'n', 0, 2 * two63, true, true}},
+    };
+    return types;
+}
+
+// A decimal number, all of the text but the spaces around it.
+bool oracleNumber(const QString &text, double *value)
+{
+    static const QRegularExpression decimal(QStringLiteral(R"(^\s*[+-]?(\d+(\.\d*)?|\.\d+)([eE][+-]?\d+)?\s*$)"));
+    if (!decimal.match(text).hasMatch())
+        return false;
+    *value = std::strtod(text.trimmed().toLatin1().constData(), nullptr);
+    return std::isfinite(*value);
+}
+
+QString drawnText(QRandomGenerator &random)
+{
+    static const char *const words[] = {"true", "FALSE", "True", "1", "0", "on", "yes", "", " ", "abc", "007",
+                                        "0070", "1,5", "0x10", "12abc", "\"q\"", "-0", "+5", ".5", "5.", "1e3",
+                                        "2.5E-3", "1e999", "-1e999", "nan", "inf", " 12 ", "TRUE "};
+    static const double edges[] = {0, 1, 32767, 32768, 65535, 65536, 2147483647.0, 2147483648.0, 4294967295.0,
+                                   4294967296.0, 9007199254740993.0, std::ldexp(1.0, 63), std::ldexp(1.0, 64),
+                                   3.4028234663852886e38, 3.5e38};
+    switch (random.bounded(4)) {
+    case 0:
+        return QString::fromUtf8(words[random.bounded(int(std::size(words)))]);
+    case 1: {
+        const double edge = edges[random.bounded(int(std::size(edges)))] + double(random.bounded(3)) - 1;
+        return QString::number(random.bounded(2) ? -edge : edge, 'f', 0);
+    }
+    case 2:
+        return QString::number(random.bounded(-100000, 100000)) + QLatin1Char('.')
+               + QString::number(random.bounded(1000));
+    default:
+        return QString::number(random.bounded(-1000, 1000)) + QStringLiteral("e") + QString::number(random.bounded(-40, 40));
+    }
+}
+
+} // namespace
+
+// Values typed for a tag of each type of the table (and of a type it does not know): each taken as its tag takes
+// it or refused, as an oracle of its own says; a taken one is written as what it is, and read back (by the
+// designer and by the pack's one reading the panel uses) it is the same value, written again to the same bytes.
+TEST(RecipesTrends, AValueTypedForATagIsWrittenAsItsTypeTakesItAndReadBackAlike)
+{
+    QStringList types = Hmi::tagTypeNames();
+    for (const QString &type : qAsConst(types))
+        ASSERT_TRUE(oracleTypes().count(type)) << "the oracle knows no type " << type.toStdString();
+    types << QStringLiteral("TIME") << QString();
+    for (const quint32 seed : {1u, 2u, 3u}) {
+        QRandomGenerator random(seed);
+        for (int i = 0; i < 2000; ++i) {
+            const QString type = types.at(random.bounded(types.size()));
+            const QString text = drawnText(random);
+            const auto known = oracleTypes().find(type);
+            const OracleType oracle = known == oracleTypes().end() ? OracleType{'s'} : known->second;
+            QJsonValue expected(QJsonValue::Undefined);
+            double number = 0;
+            const QString word = text.trimmed().toLower();
+            if (oracle.kind == 's')
+                expected = text;
+            else if (oracle.kind == 'b' && (word == "true" || word == "1" || word == "false" || word == "0"))
+                expected = word == "true" || word == "1";
+            else if (oracle.kind == 'n' && oracleNumber(text, &number) && (!oracle.whole || std::floor(number) == number)
+                     && number >= oracle.low && (oracle.openHigh ? number < oracle.high : number <= oracle.high))
+                expected = number;
+            const std::string trace = QStringLiteral("seed %1 draw %2: %3 '%4'").arg(seed).arg(i).arg(type, text).toStdString();
+
+            HmiRecipeParam param{QStringLiteral("T"), QStringLiteral("before"), HmiRecipeValueKind::Text};
+            QString reason;
+            const bool taken = hmiRecipeValueOfType(type, text, &param, &reason);
+            ASSERT_EQ(taken, !expected.isUndefined()) << trace << " " << reason.toStdString();
+            if (!taken) {
+                EXPECT_TRUE(reason.startsWith(QStringLiteral("the value of T (%1): ").arg(type))) << trace;
+                EXPECT_EQ(param.value, QStringLiteral("before")) << trace;
+                continue;
+            }
+            ASSERT_EQ(param.json(), expected) << trace;
+            EXPECT_TRUE(hmiRecipeValueFault(param).isEmpty()) << trace;
+
+            HmiRecipe recipe;
+            recipe.id = QStringLiteral("R");
+            recipe.params = {param};
+            const QByteArray written = QJsonDocument(recipe.toJson()).toJson();
+            const QJsonObject read = QJsonDocument::fromJson(written).object();
+            const HmiRecipe again = HmiRecipe::fromJson(read);
+            ASSERT_EQ(again.params.size(), 1) << trace;
+            EXPECT_EQ(again.params.at(0).value, param.value) << trace;
+            EXPECT_EQ(again.params.at(0).kind, param.kind) << trace;
+            EXPECT_EQ(QJsonDocument(again.toJson()).toJson(), written) << trace;
+            const Hmi::RecipeDef panel = Hmi::readRecipeDef(read);
+            ASSERT_EQ(panel.params.size(), 1) << trace;
+            EXPECT_EQ(QJsonValue::fromVariant(panel.params.at(0).value), expected) << trace;
+        }
+    }
 }

@@ -239,6 +239,13 @@ TEST(TableCommands, ARefusalSaysWhyAndLeavesNoStep)
              return HmiRowCommands<HmiRecipe>(s).edit(0, recipe);
          },
          "Not changed: the recipe R1 has a value that names no tag, which the panel drops."},
+        {"a recipe value to be written as a number that is none",
+         [](HmiProjectStore &s) {
+             HmiRecipe recipe = rowOf<HmiRecipe>("R1");
+             recipe.params = {{QStringLiteral("Level"), QStringLiteral("5 kg"), HmiRecipeValueKind::Number}};
+             return HmiRowCommands<HmiRecipe>(s).edit(0, recipe);
+         },
+         "Not changed: the recipe R1 gives Level a value its kind cannot write: '5 kg' is no number."},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -248,6 +255,21 @@ TEST(TableCommands, ARefusalSaysWhyAndLeavesNoStep)
         EXPECT_TRUE(refusal.startsWith(QLatin1String(c.reason))) << refusal.toStdString();
         EXPECT_EQ(hmiWrittenProject(store), before);
         EXPECT_EQ(store.undoCount(), 0);
+    }
+    // A recipe's values saved as their tags take them, or not at all when one is none of its tag's.
+    {
+        HmiProjectStore store = project();
+        hmiTestContent(store).recipes[0].params = {{QStringLiteral("Level"), QStringLiteral("1")},
+                                                   {QStringLiteral("Flow"), QStringLiteral("2")}};
+        const QByteArray before = hmiWrittenProject(store);
+        EXPECT_EQ(HmiRecipeCommands(store).saveValues("R1", {{"Level", "7"}, {"Flow", "2.5"}}),
+                  QStringLiteral("Not saved: the value of Flow (INT): 2.5 is no whole number."));
+        EXPECT_EQ(hmiWrittenProject(store), before);
+        EXPECT_EQ(store.undoCount(), 0);
+        ASSERT_EQ(HmiRecipeCommands(store).saveValues("R1", {{"Level", "7"}, {"Flow", "3"}}), QString());
+        EXPECT_EQ(hmiRecipesToJson(store.recipes()).at(0).toObject().value("params"),
+                  QJsonValue(QJsonArray{QJsonObject{{"var", "Level"}, {"value", 7}},
+                                        QJsonObject{{"var", "Flow"}, {"value", 3}}}));
     }
     // The last language stays.
     HmiProjectStore store = project();

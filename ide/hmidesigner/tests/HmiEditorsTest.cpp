@@ -9,6 +9,7 @@
 
 #include <foundation/widgets/ModernMessageBox.h>
 
+#include <plcmodel/PLCConstValueEdit.h>
 #include <plcmodel/PLC_Var.h>
 #include <project/PLC_Project.h>
 
@@ -517,7 +518,13 @@ TEST_F(HmiEditorsTest, CreateVariableInTheRecipeAndTrendDialogsAddsARowForTheNew
                                },
                                [&](QDialog *dialog) {
                                    rows = rowTexts(dialog);
-                                   selected = dialog->findChild<QTableWidget *>()->currentRow();
+                                   auto *table = dialog->findChild<QTableWidget *>();
+                                   selected = table->currentRow();
+                                   // A recipe row of a numeric tag takes a number.
+                                   for (int row = 0; row < table->rowCount(); ++row) {
+                                       if (auto *value = qobject_cast<PLCConstValueEdit *>(table->cellWidget(row, 2)))
+                                           value->setValueText(QStringLiteral("5"));
+                                   }
                                    pressOk(dialog);
                                }});
             c.add();

@@ -9,6 +9,7 @@
 
 #include <foundation/files/tests/FolderFiles.h>
 #include <foundation/widgets/ModernMessageBox.h>
+#include <plcmodel/PLCConstValueEdit.h>
 
 #include <QCheckBox>
 #include <QAction>
@@ -590,5 +591,77 @@ TEST_F(HmiListPagesTest, AnAlarmTrendAndRecipeFromDiskKeepWhatThePanelRunsThroug
     EXPECT_EQ(trend.value("historyCapacity"), QJsonValue(3600)) << compactText(trend);
     EXPECT_EQ(compactText(trend.value("pens").toArray().at(0)), R"({"color":"#ff0000","var":"HMI_X"})");
     const QJsonObject recipe = readJson(hmi + "recipes.json").value("recipes").toArray().at(0).toObject();
-    EXPECT_EQ(compactText(recipe.value("params").toArray().at(0)), R"({"value":"1234567.25","var":"HMI_X"})");
+    EXPECT_EQ(compactText(recipe.value("params").toArray().at(0)), R"({"value":1234567.25,"var":"HMI_X"})");
+}
+
+// A recipe as recipes.json holds it, its values numbers, a bool and texts (a STRING tag's "007", an INT tag's "12" as
+// an older designer wrote it), opened from disk: saved untouched it writes the bytes read; edited through the
+// recipe page, a value is written as its tag takes it, one that is none of its tag's is refused with the reason, and
+// the rows left alone keep the form the file gave them; undone, the save writes the disk's bytes again.
+TEST_F(HmiListPagesTest, ARecipesNumbersBoolsAndTextsKeepTheirKindFromDiskThroughThePageTheSaveAndItsUndo)
+{
+    QTemporaryDir folder;
+    const QString hmi = projectFromAnotherMachine(folder);
+    ASSERT_FALSE(hmi.isEmpty());
+    QJsonArray tags;
+    for (const auto &[id, type] : {std::pair<const char *, const char *>{"HMI_Speed", "INT"}, {"HMI_Run", "BOOL"},
+                                   {"HMI_Code", "STRING"}, {"HMI_Old", "INT"}, {"HMI_Rate", "REAL"}})
+        tags.append(QJsonObject{{"id", id}, {"type", type}, {"kind", "internal"}});
+    ASSERT_TRUE(writeJson(hmi + "tags.json", {{"schemaVersion", 1}, {"tags", tags}}));
+    const auto param = [](const char *var, const QJsonValue &value) { return QJsonObject{{"var", var}, {"value", value}}; };
+    const QJsonArray paramsOnDisk{param("HMI_Speed", 12), param("HMI_Run", true), param("HMI_Code", "007"),
+                                  param("HMI_Old", "12"), param("HMI_Rate", 3.14159265)};
+    ASSERT_TRUE(writeJson(hmi + "recipes.json",
+                          {{"schemaVersion", 1},
+                           {"recipes", QJsonArray{QJsonObject{{"id", "Mix"}, {"name", "Mix"}, {"params", paramsOnDisk}}}}}));
+    const std::map<QString, QByteArray> onDisk = folderFiles(folder.path());
+    HmiManagerFrame *f = openedFrom(folder);
+    ASSERT_NE(f, nullptr);
+    const auto save = [this] {
+        DialogSteps steps({});
+        EXPECT_TRUE(project->saveProject()) << steps.answerer.texts.join('\n').toStdString();
+    };
+    save();
+    EXPECT_TRUE(folderFiles(folder.path()) == onDisk) << "saved untouched, the bytes read";
+
+    const auto value = [](QDialog *dialog, int row) {
+        return qobject_cast<PLCConstValueEdit *>(
+            dialog->findChild<QTableWidget *>(QStringLiteral("recipeParams"))->cellWidget(row, 2));
+    };
+    f->refreshRecipesPage();
+    f->recipeTable->setCurrentCell(0, 0);
+    {
+        DialogSteps steps({[&value](QDialog *dialog) {
+                               value(dialog, 0)->setValueText(QStringLiteral("abc"));
+                               value(dialog, 4)->setValueText(QStringLiteral("1e999"));
+                               pressOk(dialog);
+                           },
+                           [&value](QDialog *dialog) {
+                               value(dialog, 0)->setValueText(QStringLiteral("013"));
+                               value(dialog, 1)->setValueText(QStringLiteral("False"));
+                               value(dialog, 2)->setValueText(QStringLiteral("\"0070\""));
+                               value(dialog, 4)->setValueText(QStringLiteral("3.14159265"));
+                               pressOk(dialog);
+                           }});
+        ASSERT_TRUE(pressPageButton(f->recipeTable->parentWidget(), QStringLiteral("Edit")));
+        EXPECT_EQ(steps.dialogs, 2);
+        EXPECT_EQ(steps.answerer.texts,
+                  QStringList({QStringLiteral("HMI|Row 1: the value of HMI_Speed (INT): 'abc' is no number.\n"
+                                              "Row 5: the value of HMI_Rate (REAL): '1e999' is no number.")}));
+    }
+    EXPECT_EQ(cell(f->recipeTable, 0, 3),
+              QStringLiteral("HMI_Speed=13, HMI_Run=false, HMI_Code=0070, HMI_Old=12, HMI_Rate=3.14159265"));
+    save();
+    const QJsonArray edited{param("HMI_Speed", 13), param("HMI_Run", false), param("HMI_Code", "0070"),
+                            param("HMI_Old", "12"), param("HMI_Rate", 3.14159265)};
+    EXPECT_EQ(readJson(hmi + "recipes.json").value("recipes").toArray().at(0).toObject().value("params"),
+              QJsonValue(edited));
+
+    f->history()->undoAction()->trigger();
+    save();
+    EXPECT_TRUE(folderFiles(folder.path()) == onDisk) << "undone, the bytes read";
+    f->history()->redoAction()->trigger();
+    save();
+    EXPECT_EQ(readJson(hmi + "recipes.json").value("recipes").toArray().at(0).toObject().value("params"),
+              QJsonValue(edited));
 }

@@ -479,7 +479,7 @@ TEST(HmiRecipeValues, TextsOfBoolAndStringValues)
         const char *plc;
     } toPlc[] = {
         {K::Bool, " ON ", "True"}, {K::Bool, "yes", "False"}, {K::Bool, "1", "True"},
-        {K::String, "abc", "\"abc\""}, {K::String, "\"abc\"", "\"abc\""}, {K::String, "\"", "\"\"\""},
+        {K::String, "abc", "\"abc\""}, {K::String, "\"abc\"", "\"\"abc\"\""}, {K::String, "\"", "\"\"\""},
         {K::Int, " 5", " 5"},
     };
     for (const auto &entry : toPlc)
@@ -492,8 +492,11 @@ TEST(HmiRecipeValues, TextsOfBoolAndStringValues)
     PLCConstValueEdit flag(PLC_DataType(K::Bool));
     flag.setValueText(hmiRecipeValueToPlcText(PLC_DataType(K::Bool), QStringLiteral("on")));
     EXPECT_EQ(hmiRecipeValueFromCell(&flag), QStringLiteral("true"));
+    // A text keeps its case and its own quotes.
     text.setValueText(QStringLiteral("\"TRUE\""));
-    EXPECT_EQ(hmiRecipeValueFromCell(&text), QStringLiteral("true"));
+    EXPECT_EQ(hmiRecipeValueFromCell(&text), QStringLiteral("TRUE"));
+    text.setValueText(hmiRecipeValueToPlcText(PLC_DataType(K::String), QStringLiteral("\"007\"")));
+    EXPECT_EQ(hmiRecipeValueFromCell(&text), QStringLiteral("\"007\""));
 }
 
 // A workbook of 600 alarms whose messages together pass what the panel reads of alarms.json, imported
