@@ -641,6 +641,7 @@ TEST_F(HmiListPagesTest, ARecipesNumbersBoolsAndTextsKeepTheirKindFromDiskThroug
                                value(dialog, 1)->setValueText(QStringLiteral("False"));
                                value(dialog, 2)->setValueText(QStringLiteral("\"0070\""));
                                value(dialog, 4)->setValueText(QStringLiteral("3.14159265"));
+                               QuorvantisTest::keepScreenshot(dialog, QStringLiteral("hmi/recipe-dialog-typed-values.png"));
                                pressOk(dialog);
                            }});
         ASSERT_TRUE(pressPageButton(f->recipeTable->parentWidget(), QStringLiteral("Edit")));
