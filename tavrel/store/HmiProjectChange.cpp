@@ -11,6 +11,8 @@
 #include <tavrel/model/HmiPlcVarTags.h>
 #include <tavrel/model/HmiScreenWrite.h>
 
+#include <hmi-schema/HmiTagTypes.h>
+
 #include <QCoreApplication>
 #include <QSet>
 
@@ -324,7 +326,9 @@ HmiApplied HmiProjectStore::take(const HmiChange &change, bool turning)
         applied.refusal = storeText("Not changed: %1").arg(bound);
         return applied;
     }
-    const QString unread = turning ? QString() : unreadRowRefusal(trial, applied.files);
+    QString unread = turning ? QString() : unreadRowRefusal(trial, applied.files);
+    if (unread.isEmpty() && !turning)
+        unread = crossedLimitsRefusal(trial, applied.files);
     if (!unread.isEmpty()) {
         applied.refusal = storeText("Not changed: %1").arg(unread);
         return applied;
@@ -354,6 +358,26 @@ HmiApplied HmiProjectStore::take(const HmiChange &change, bool turning)
     sourceFolder = std::move(trial.sourceFolder);
     readFindings = std::move(trial.readFindings);
     return applied;
+}
+
+QString HmiProjectStore::crossedLimitsRefusal(const HmiProjectStore &trial, const QStringList &files) const
+{
+    if (!files.contains(QLatin1String("tags.json")))
+        return {};
+    Hmi::TagNumberRange range{};
+    for (int i = 0; i < trial.m.tags.size(); ++i) {
+        const HmiTag &tag = trial.m.tags.at(i);
+        if (!tag.hasMin || !tag.hasMax || tag.min < tag.max || !Hmi::tagTypeNumberRange(tag.type, &range))
+            continue;
+        // A tag that stood so before is the project's as it was read.
+        const HmiTag *before = i < m.tags.size() && m.tags.at(i).id == tag.id ? &m.tags.at(i) : hmiFindTag(m.tags, tag.id);
+        if (before && before->hasMin && before->hasMax && before->min == tag.min && before->max == tag.max)
+            continue;
+        return storeText("the tag %1's minimum %2 is not below its maximum %3, so the panel would hold each of its "
+                         "values at %3.")
+            .arg(tag.id, QString::number(tag.min), QString::number(tag.max));
+    }
+    return {};
 }
 
 QString HmiProjectStore::unreadRowRefusal(const HmiProjectStore &trial, const QStringList &files) const

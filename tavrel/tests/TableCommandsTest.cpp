@@ -239,6 +239,24 @@ TEST(TableCommands, ARefusalSaysWhyAndLeavesNoStep)
              return HmiRowCommands<HmiRecipe>(s).edit(0, recipe);
          },
          "Not changed: the recipe R1 has a value that names no tag, which the panel drops."},
+        {"a tag whose minimum is above its maximum",
+         [](HmiProjectStore &s) {
+             HmiTag crossed = s.tags().at(1);
+             crossed.min = 10;
+             crossed.max = 5;
+             return HmiRowCommands<HmiTag>(s).edit(1, crossed);
+         },
+         "Not changed: the tag Flow's minimum 10 is not below its maximum 5, so the panel would hold each of its "
+         "values at 5."},
+        {"a tag made with its minimum at its maximum",
+         [](HmiProjectStore &s) {
+             HmiTag fixed = tagOf("Fixed");
+             fixed.kind = QStringLiteral("internal");
+             fixed.id = QStringLiteral("HMI_Fixed");
+             fixed.min = fixed.max = 7;
+             return HmiRowCommands<HmiTag>(s).add(fixed);
+         },
+         "Not changed: the tag HMI_Fixed's minimum 7 is not below its maximum 7"},
         {"a recipe value to be written as a number that is none",
          [](HmiProjectStore &s) {
              HmiRecipe recipe = rowOf<HmiRecipe>("R1");
@@ -270,6 +288,16 @@ TEST(TableCommands, ARefusalSaysWhyAndLeavesNoStep)
         EXPECT_EQ(hmiRecipesToJson(store.recipes()).at(0).toObject().value("params"),
                   QJsonValue(QJsonArray{QJsonObject{{"var", "Level"}, {"value", 7}},
                                         QJsonObject{{"var", "Flow"}, {"value", 3}}}));
+    }
+    // A tag read with its minimum above its maximum stays the project's as read: another tag's edit is taken.
+    {
+        HmiProjectStore store = project();
+        hmiTestContent(store).tags[1].min = 10;
+        hmiTestContent(store).tags[1].max = 5;
+        HmiTag level = store.tags().at(0);
+        level.comment = QStringLiteral("tank");
+        EXPECT_EQ(HmiRowCommands<HmiTag>(store).edit(0, level), QString());
+        EXPECT_EQ(store.tags().at(1).min, 10);
     }
     // The last language stays.
     HmiProjectStore store = project();

@@ -666,3 +666,49 @@ TEST_F(HmiListPagesTest, ARecipesNumbersBoolsAndTextsKeepTheirKindFromDiskThroug
     EXPECT_EQ(readJson(hmi + "recipes.json").value("recipes").toArray().at(0).toObject().value("params"),
               QJsonValue(edited));
 }
+
+// A tag's minimum set above its maximum through the Tags page's Edit and dialog is refused with the reason (the
+// panel would hold each of its values at the maximum); a tag the disk gave so stays, and another tag's edit is taken.
+TEST_F(HmiListPagesTest, ATagsMinimumAboveItsMaximumIsRefusedAtItsEditAndOneFromDiskIsKept)
+{
+    QTemporaryDir folder;
+    const QString hmi = projectFromAnotherMachine(folder);
+    ASSERT_FALSE(hmi.isEmpty());
+    const QJsonArray tagsOnDisk{
+        QJsonObject{{"id", "HMI_Crossed"}, {"type", "INT"}, {"kind", "internal"}, {"min", 10}, {"max", 5}},
+        QJsonObject{{"id", "HMI_Level"}, {"type", "REAL"}, {"kind", "internal"}, {"min", 0}, {"max", 50}},
+    };
+    ASSERT_TRUE(writeJson(hmi + "tags.json", QJsonObject{{"schemaVersion", 1}, {"tags", tagsOnDisk}}));
+    const std::map<QString, QByteArray> onDisk = folderFiles(folder.path());
+    HmiManagerFrame *f = openedFrom(folder);
+    ASSERT_NE(f, nullptr);
+    f->refreshTagGroups();
+    QTableWidget *table = f->tagTable;
+    ASSERT_EQ(table->rowCount(), 2);
+    const auto editLimits = [&](int row, double min, double max) {
+        table->setCurrentCell(row, 0);
+        DialogSteps steps({[min, max](QDialog *dialog) {
+            dialog->findChild<QDoubleSpinBox *>(QStringLiteral("tagMin"))->setValue(min);
+            dialog->findChild<QDoubleSpinBox *>(QStringLiteral("tagMax"))->setValue(max);
+            pressOk(dialog);
+        }});
+        EXPECT_TRUE(pressPageButton(table->parentWidget(), QStringLiteral("Edit")));
+        EXPECT_EQ(steps.dialogs, 1);
+        return steps.answerer.texts.join('\n');
+    };
+    EXPECT_EQ(editLimits(1, 60, 50),
+              QStringLiteral("HMI|Not changed: the tag HMI_Level's minimum 60 is not below its maximum 50, so the panel "
+                             "would hold each of its values at 50."));
+    EXPECT_EQ(editLimits(1, 50, 50).section(QLatin1Char('|'), 1, 1).left(56),
+              QStringLiteral("Not changed: the tag HMI_Level's minimum 50 is not below"));
+    {
+        DialogSteps steps({});
+        ASSERT_TRUE(project->saveProject()) << steps.answerer.texts.join('\n').toStdString();
+    }
+    EXPECT_TRUE(folderFiles(folder.path()) == onDisk) << "refused edits change nothing";
+
+    EXPECT_EQ(editLimits(1, 5, 40), QString());
+    EXPECT_EQ(f->store.tags().at(1).min, 5);
+    EXPECT_EQ(f->store.tags().at(0).min, 10) << "the tag the disk gave stays as read";
+    EXPECT_EQ(f->store.tags().at(0).max, 5);
+}
