@@ -328,7 +328,7 @@ HmiApplied HmiProjectStore::take(const HmiChange &change, bool turning)
     }
     QString unread = turning ? QString() : unreadRowRefusal(trial, applied.files);
     if (unread.isEmpty() && !turning)
-        unread = crossedLimitsRefusal(trial, applied.files);
+        unread = crossedLimitsRefusal(trial, applied.files, applied.screens);
     if (!unread.isEmpty()) {
         applied.refusal = storeText("Not changed: %1").arg(unread);
         return applied;
@@ -360,22 +360,46 @@ HmiApplied HmiProjectStore::take(const HmiChange &change, bool turning)
     return applied;
 }
 
-QString HmiProjectStore::crossedLimitsRefusal(const HmiProjectStore &trial, const QStringList &files) const
+QString HmiProjectStore::crossedLimitsRefusal(const HmiProjectStore &trial, const QStringList &files,
+                                             const QStringList &screens) const
 {
-    if (!files.contains(QLatin1String("tags.json")))
-        return {};
-    Hmi::TagNumberRange range{};
-    for (int i = 0; i < trial.m.tags.size(); ++i) {
-        const HmiTag &tag = trial.m.tags.at(i);
-        if (!tag.hasMin || !tag.hasMax || tag.min < tag.max || !Hmi::tagTypeNumberRange(tag.type, &range))
+    const QString held = storeText("so the panel would hold each of its values at %1.");
+    if (files.contains(QLatin1String("tags.json"))) {
+        Hmi::TagNumberRange range{};
+        for (int i = 0; i < trial.m.tags.size(); ++i) {
+            const HmiTag &tag = trial.m.tags.at(i);
+            if (!tag.hasMin || !tag.hasMax || tag.min < tag.max || !Hmi::tagTypeNumberRange(tag.type, &range))
+                continue;
+            // A tag that stood so before is the project's as it was read.
+            const HmiTag *before =
+                i < m.tags.size() && m.tags.at(i).id == tag.id ? &m.tags.at(i) : hmiFindTag(m.tags, tag.id);
+            if (before && before->hasMin && before->hasMax && before->min == tag.min && before->max == tag.max)
+                continue;
+            return storeText("the tag %1's minimum %2 is not below its maximum %3, %4")
+                .arg(tag.id, QString::number(tag.min), QString::number(tag.max), held.arg(tag.max));
+        }
+    }
+    const QLatin1String minKey("min");
+    const QLatin1String maxKey("max");
+    for (const QString &screenId : screens) {
+        const auto after = trial.m.documents.constFind(screenId);
+        if (after == trial.m.documents.constEnd())
             continue;
-        // A tag that stood so before is the project's as it was read.
-        const HmiTag *before = i < m.tags.size() && m.tags.at(i).id == tag.id ? &m.tags.at(i) : hmiFindTag(m.tags, tag.id);
-        if (before && before->hasMin && before->hasMax && before->min == tag.min && before->max == tag.max)
-            continue;
-        return storeText("the tag %1's minimum %2 is not below its maximum %3, so the panel would hold each of its "
-                         "values at %3.")
-            .arg(tag.id, QString::number(tag.min), QString::number(tag.max));
+        const auto before = m.documents.constFind(screenId);
+        for (const HmiElement &element : after->elements) {
+            const QJsonValue low = element.props.value(minKey);
+            if (!low.isDouble())
+                continue;
+            const QJsonValue high = element.props.value(maxKey);
+            if (!high.isDouble() || low.toDouble() < high.toDouble())
+                continue;
+            const HmiElement *was = before == m.documents.constEnd() ? nullptr : before->elementById(element.id);
+            if (was && was->props.value(minKey) == low && was->props.value(maxKey) == high)
+                continue;
+            return storeText("the element %1 on %2 has its minimum %3 not below its maximum %4, %5")
+                .arg(element.id, screenId, QString::number(low.toDouble()), QString::number(high.toDouble()),
+                     held.arg(high.toDouble()));
+        }
     }
     return {};
 }

@@ -311,9 +311,10 @@ private:
     // cannot take away (the connection the bound PLC variables' tags read through), or a row the panel drops (a
     // trend's pen, a recipe's value naming no tag). Empty when it reads back whole.
     QString unreadRowRefusal(const HmiProjectStore &trial, const QStringList &files) const;
-    // A tag the change wrote whose minimum is not below its maximum: the panel would hold each of its values at the
-    // maximum. Empty when there is none.
-    QString crossedLimitsRefusal(const HmiProjectStore &trial, const QStringList &files) const;
+    // A tag or an element the change wrote whose minimum is not below its maximum: the panel would hold each of its
+    // values at the maximum. Empty when there is none.
+    QString crossedLimitsRefusal(const HmiProjectStore &trial, const QStringList &files,
+                                 const QStringList &screens) const;
     // The first of the save's refusals that the trial holds of what the change wrote and this project does not:
     // a change is never taken that the next save would refuse for it.
     QString newSaveRefusal(const HmiProjectStore &trial, const QStringList &files) const;

@@ -159,6 +159,49 @@ TEST(ScreenWrite, ARefusedWriteLeavesTheStoreAsItWas)
     }
 }
 
+// An element written with its minimum not below its maximum is refused with the reason, as the panel would hold
+// each entry at the maximum; one the project read so stays as read through a write of another element.
+TEST(ScreenWrite, AnElementsMinimumNotBelowItsMaximumIsRefusedUnlessItWasReadSo)
+{
+    HmiProjectStore store = roadStore();
+    HmiElement crossed;
+    crossed.id = QStringLiteral("crossed");
+    crossed.type = QStringLiteral("Slider");
+    crossed.props = json(R"({"min":150,"max":100})");
+    HmiBinding value;
+    value.prop = QStringLiteral("value");
+    value.var = QStringLiteral("Speed");
+    crossed.bindings = {value};
+    hmiTestContent(store).documents[QStringLiteral("main")].elements.append(crossed);
+    const QJsonObject main = store.documents().value(QStringLiteral("main")).toJson();
+    const struct
+    {
+        const char *props;
+        const char *refusal;
+    } cases[] = {
+        {R"({"min":150,"max":100})", "the element s on main has its minimum 150 not below its maximum 100, so the "
+                                     "panel would hold each of its values at 100."},
+        {R"({"min":7,"max":7})", "the element s on main has its minimum 7 not below its maximum 7"},
+        {R"({"min":5,"max":90})", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.props);
+        const QString payload = QStringLiteral(R"({"elements":[{"id":"s","type":"Slider","props":%1,"bindings":[{"prop":"value","var":"Speed"}]}]})").arg(c.props);
+        const HmiScreenWriteOutcome outcome =
+            hmiWriteScreen(&store, QStringLiteral("main"), QLatin1String("page"), json(payload.toUtf8().constData()),
+                           true, kRoot);
+        EXPECT_EQ(outcome.ok, !*c.refusal) << outcome.code.toStdString() << " " << outcome.message.toStdString();
+        if (*c.refusal) {
+            EXPECT_TRUE(outcome.message.contains(QLatin1String(c.refusal))) << outcome.message.toStdString();
+            EXPECT_EQ(store.documents().value(QStringLiteral("main")).toJson(), main);
+        }
+    }
+    const HmiElement *kept = store.documents().value(QStringLiteral("main")).elementById(QStringLiteral("crossed"));
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->props.value(QStringLiteral("min")), QJsonValue(150));
+    EXPECT_NE(store.documents().value(QStringLiteral("main")).elementById(QStringLiteral("s")), nullptr);
+}
+
 TEST(ScreenWrite, AWriteToAnUnlistedIdMakesTheScreenOnlyWhenItIsTaken)
 {
     HmiProjectStore store = roadStore();

@@ -725,3 +725,56 @@ TEST_F(HmiPropertyTreeTest, AnEditorTakenAwayWhileItsOwnMenuIsOpenGoesOnceTheMen
     EXPECT_TRUE(other.isNull());
     EXPECT_EQ(f->screenIds(), QStringList{QStringLiteral("Main")});
 }
+
+// A slider's minimum typed at or above its maximum in its property row is refused with the reason (the panel would
+// hold each entry at the maximum) and nothing is written; a minimum below it is written.
+TEST_F(HmiPropertyTreeTest, AnElementsMinimumTypedAtOrAboveItsMaximumIsRefusedWithTheReason)
+{
+    HmiElement slider = testElement("s", "Slider", 0, 0, 200, 40);
+    slider.props.insert(QStringLiteral("min"), 0);
+    slider.props.insert(QStringLiteral("max"), 100);
+    HmiScreenEditor *editor = editorWith({slider});
+    HmiManagerFrame *f = frame();
+    const auto typeLimit = [editor](const char *key, double value) {
+        auto *spin = row<QDoubleSpinBox>(editor, QStringLiteral("propd_") + QLatin1String(key));
+        EXPECT_NE(spin, nullptr) << key;
+        if (!spin)
+            return;
+        spin->setValue(value);
+        emit spin->editingFinished();
+        QCoreApplication::processEvents();
+    };
+    const auto limits = [editor](const char *id) {
+        const HmiElement *element = editor->currentDocument().elementById(QString::fromLatin1(id));
+        return element ? QStringLiteral("%1..%2").arg(element->propNumber(QStringLiteral("min"), -1))
+                             .arg(element->propNumber(QStringLiteral("max"), -1))
+                       : QString();
+    };
+    ModalAnswerer boxes;
+    select(editor, {"s"});
+    const int steps = f->store.undoCount();
+    typeLimit("min", 150);
+    ASSERT_EQ(boxes.texts.size(), 1);
+    EXPECT_EQ(boxes.texts.at(0),
+              QStringLiteral("HMI|Not changed: the element s on Main has its minimum 150 not below its maximum 100, so "
+                             "the panel would hold each of its values at 100."));
+    EXPECT_EQ(limits("s"), QStringLiteral("0..100"));
+    EXPECT_EQ(f->store.undoCount(), steps);
+    // The rows keep what was typed until the tree is made again for the selection.
+    const auto reselect = [editor] {
+        select(editor, {});
+        select(editor, {"s"});
+        EXPECT_EQ(row<QDoubleSpinBox>(editor, QStringLiteral("propd_min"))->value(),
+                  editor->currentDocument().elementById(QStringLiteral("s"))->propNumber(QStringLiteral("min"), -1));
+    };
+    reselect();
+    typeLimit("max", 0);
+    EXPECT_EQ(boxes.texts.size(), 2);
+    EXPECT_EQ(limits("s"), QStringLiteral("0..100"));
+    reselect();
+    typeLimit("min", 20);
+    EXPECT_EQ(boxes.texts.size(), 2);
+    EXPECT_EQ(limits("s"), QStringLiteral("20..100"));
+    EXPECT_EQ(f->store.undoCount(), steps + 1);
+
+}
