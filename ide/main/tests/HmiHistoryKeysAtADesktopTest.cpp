@@ -904,6 +904,9 @@ private:
             return stepTaken(keys.join(QLatin1Char(' ')) + QStringLiteral(" in ") + screen, before);
         }
         case TagRename: {
+            // The store's table commands may have taken every tag away.
+            if (frame->store.tags().isEmpty())
+                return QStringLiteral("no tag to rename");
             leaveRowFor(editor);
             const int row = frame->store.undoCount();
             const QString id = QStringLiteral("HMI_R%1").arg(n);
