@@ -156,6 +156,73 @@ private:
     };
 };
 
+// Whom a client's answers are for: the broker, the client id and the result topic they go to.
+struct AnswerOwner
+{
+    QByteArray address, clientId, resultTopic;
+
+    bool operator==(const AnswerOwner &other) const
+    {
+        return address == other.address && clientId == other.clientId && resultTopic == other.resultTopic;
+    }
+};
+
+// The answers a client still owed when it ended (the broker away, or its last sends unacknowledged), for the next
+// client of the same service in the process: a reload loses none of them. One client lives at a time, so one set is
+// left; answers for another broker, client id or result topic are dropped, and the log counts them.
+class LeftAnswers
+{
+public:
+    static void leave(const AnswerOwner &owner, std::vector<CommandAnswer> answers)
+    {
+        if (answers.empty())
+            return;
+        std::lock_guard<std::mutex> lock(slot().mutex);
+        if (slot().owner == owner)
+            answers.insert(answers.begin(), std::make_move_iterator(slot().answers.begin()),
+                           std::make_move_iterator(slot().answers.end()));
+        else
+            logDropped(slot().answers.size(), slot().owner, owner);
+        slot().owner = owner;
+        slot().answers = std::move(answers);
+    }
+    // The answers left for this owner, oldest first.
+    static std::vector<CommandAnswer> take(const AnswerOwner &owner)
+    {
+        std::lock_guard<std::mutex> lock(slot().mutex);
+        std::vector<CommandAnswer> answers;
+        answers.swap(slot().answers);
+        if (slot().owner == owner)
+            return answers;
+        logDropped(answers.size(), slot().owner, owner);
+        return {};
+    }
+
+private:
+    struct Slot
+    {
+        std::mutex mutex;
+        AnswerOwner owner;
+        std::vector<CommandAnswer> answers;
+    };
+    static Slot &slot()
+    {
+        static Slot *s = new Slot;
+        return *s;
+    }
+    static void logDropped(size_t count, const AnswerOwner &left, const AnswerOwner &now)
+    {
+        if (count == 0)
+            return;
+        logWarn(QStringLiteral("mqtt dropped %1 command answers owed on %2 to %3 as %4: the client now answers on %5 "
+                               "to %6 as %7")
+                    .arg(count)
+                    .arg(QString::fromUtf8(left.address), QString::fromUtf8(left.resultTopic),
+                         QString::fromUtf8(left.clientId), QString::fromUtf8(now.address),
+                         QString::fromUtf8(now.resultTopic), QString::fromUtf8(now.clientId)));
+    }
+};
+
 struct MqttOutgoing
 {
     QByteArray topic;
@@ -228,6 +295,8 @@ struct MqttWorkerState
 
     ~MqttWorkerState()
     {
+        // Before the turn is given back: the next client of the process takes up what this one still owes.
+        LeftAnswers::leave(owner(), takeAnswersAtStop());
         if (!client)
             return;
         disconnectClient(0);
@@ -248,14 +317,6 @@ struct MqttWorkerState
             ++status->errors;
             status->lastError = text;
         }
-    }
-    void clearQueue()
-    {
-        QMutexLocker lock(&queueMutex);
-        commands.clear();
-        droppedIds.clear();
-        queueOverflow = false;
-        owedResults.clear();
     }
     // Why a command is not carried out before any write is tried; empty for one to write.
     QString refusalOf(const QByteArray &payload, MqttCommand *command) const
@@ -319,11 +380,21 @@ struct MqttWorkerState
         }
         owedResults.restore(returned);
     }
-    std::vector<QByteArray> takeAnswersAtStop()
+    std::vector<CommandAnswer> takeAnswersAtStop()
     {
         restoreReturnedAnswers();
         answerUncarriedCommands();
         return owedResults.takeAll();
+    }
+    AnswerOwner owner() const { return {address, clientId, resultTopic}; }
+    // What the client before this one left owed to the same owner goes first.
+    void takeUpLeftAnswers()
+    {
+        const std::vector<CommandAnswer> left = LeftAnswers::take(owner());
+        for (const CommandAnswer &answer : left)
+            owedResults.add(answer.payload, answer.madeMs);
+        if (!left.empty())
+            logInfo(QStringLiteral("mqtt took up %1 command answers the client before still owed").arg(left.size()));
     }
     // A retained command is the broker's copy of one sent before, given again at every subscription: it is
     // not carried out, and told once.
@@ -864,12 +935,13 @@ void MqttLink::closeDown()
         bool offlineSent = false;
         for (;;) {
             takeReceived();
-            const std::vector<QByteArray> answers = w->takeAnswersAtStop();
+            const std::vector<CommandAnswer> answers = w->takeAnswersAtStop();
             if (answers.empty() && offlineSent)
                 break;
             outgoing.clear();
-            for (const QByteArray &answer : answers)
-                outgoing.push_back({w->resultTopic, answer, w->config.qos, false});
+            for (const CommandAnswer &answer : answers)
+                outgoing.push_back(
+                    {w->resultTopic, answer.payload, w->config.qos, false, answer.serial, answer.madeMs});
             if (!offlineSent)
                 outgoing.push_back({w->statusTopic, w->offlineText, 1, true});
             else
@@ -880,6 +952,9 @@ void MqttLink::closeDown()
                 break;
         }
     }
+    // What the broker did not acknowledge is left for the next client.
+    settleByPendingTokens();
+    handBackUnacknowledged();
     socketWait.forget();
     w->connected = false;
     w->disconnectClient(0);
@@ -1099,9 +1174,7 @@ void MqttThread::publishTags(qint64 now)
 void MqttThread::shutdown()
 {
     // The commands left, and those the link takes until the broker sends no more, are answered by its last sends,
-    // none of them written.
-    if (!w->connected)
-        w->clearQueue();
+    // none of them written; what they could not deliver is left for the next client.
     const std::shared_ptr<MqttSharedStatus> status = w->status;
     if (w->client && link->isRunning()) {
         BackgroundFinishes::begin();
@@ -1168,6 +1241,7 @@ void MqttThread::run()
         w->status->error = QStringLiteral("MQTTAsync_create failed");
         return;
     }
+    w->takeUpLeftAnswers();
     link->start(QThread::InheritPriority);
     logInfo(QStringLiteral("mqtt client %1").arg(address));
 

@@ -1,6 +1,7 @@
 #include "OwedAnswers.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace Hmi {
 
@@ -31,14 +32,12 @@ int OwedAnswers::dropStale(qint64 nowMs)
     return dropped;
 }
 
-std::vector<QByteArray> OwedAnswers::takeAll()
+std::vector<CommandAnswer> OwedAnswers::takeAll()
 {
-    std::vector<QByteArray> payloads;
-    payloads.reserve(m_answers.size());
-    for (CommandAnswer &answer : m_answers)
-        payloads.push_back(std::move(answer.payload));
+    std::vector<CommandAnswer> answers(std::make_move_iterator(m_answers.begin()),
+                                       std::make_move_iterator(m_answers.end()));
     m_answers.clear();
-    return payloads;
+    return answers;
 }
 
 } // namespace Hmi

@@ -32,8 +32,7 @@ public:
     size_t size() const { return m_answers.size(); }
     const CommandAnswer &front() const { return m_answers.front(); }
     void popFront() { m_answers.pop_front(); }
-    std::vector<QByteArray> takeAll();
-    void clear() { m_answers.clear(); }
+    std::vector<CommandAnswer> takeAll();
 
 private:
     size_t m_countKept;

@@ -1263,6 +1263,150 @@ private:
     std::atomic<bool> m_cutAsked{false};
 };
 
+// Floods of commands at QoS 1 (batches of 100 from mosquitto_pub) to a client that reaches the broker through a
+// relay; the broker can be killed and started again on its port. The subscriber of the answers is read all along:
+// one left unread stops reading its socket, and what waits there is lost with the broker.
+class RelayedCommandFlood
+{
+public:
+    explicit RelayedCommandFlood(const QString &prefix) : m_prefix(prefix) {}
+    ~RelayedCommandFlood() { stopFlood(); }
+
+    bool start()
+    {
+        // Every answer the broker takes goes on to the subscriber at once, none waits in the broker's queue.
+        broker.extraSettings = "max_queued_messages 0\nmax_inflight_messages 0\n";
+        if (!broker.start(false))
+            return false;
+        relay = std::make_unique<BrokerRelay>(broker.port);
+        sub = std::make_unique<Subscriber>();
+        return relay->port() > 0 && sub->start(broker.port, m_prefix + "/cmd/result");
+    }
+    void startFlood()
+    {
+        m_flood = std::thread([this] {
+            for (int batch = 0; m_flooding; ++batch) {
+                m_paused = m_pause.load();
+                if (m_paused)
+                    QThread::msleep(10);
+                else if (!broker.publishWrites(m_prefix, "b" + QByteArray::number(batch) + "-", 100))
+                    QThread::msleep(50);
+            }
+        });
+    }
+    void stopFlood()
+    {
+        m_flooding = false;
+        if (m_flood.joinable())
+            m_flood.join();
+    }
+    bool reading(const std::function<bool()> &done, int boundMs)
+    {
+        return waitUntil([&] {
+            sub->lines();
+            return done();
+        }, boundMs);
+    }
+    void readFor(int ms)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        reading([&] { return timer.elapsed() > ms; }, ms + 5000);
+    }
+    // The publisher pauses first: it would send its unacknowledged commands again to the broker's next life, and
+    // those commands would be taken twice. New connections are refused while the broker is away.
+    bool killBroker()
+    {
+        m_pause = true;
+        if (m_flood.joinable() && !reading([&] { return m_paused.load(); }, 15000))
+            return false;
+        relay->setMode(BrokerRelay::Refusing);
+        if (::kill(pid_t(broker.processId()), SIGKILL) != 0)
+            return false;
+        broker.stop();
+        // What the broker forwarded before its end is all there is of its first life.
+        readFor(200);
+        m_earlierAnswers += results(*sub, m_prefix);
+        return true;
+    }
+    // The client's next attempt waits in the listen queue until the subscriber is back.
+    bool restartBroker()
+    {
+        relay->setMode(BrokerRelay::Holding);
+        sub = std::make_unique<Subscriber>();
+        const bool started = broker.startOn(broker.port) && sub->start(broker.port, m_prefix + "/cmd/result");
+        relay->setMode(BrokerRelay::Passing);
+        m_pause = false;
+        return started;
+    }
+    QStringList answers() { return m_earlierAnswers + results(*sub, m_prefix); }
+    // The commands the client took, seen on the wire, with no answer the broker acknowledged.
+    QSet<QString> unanswered()
+    {
+        QSet<QString> left = relay->traffic.commandsTaken();
+        for (const CommandTraffic::AnswerSent &sent : relay->traffic.answers())
+            if (sent.acknowledged)
+                left.remove(sent.id);
+        return left;
+    }
+    // The client through the relay at QoS 1, each write 3 ms so that commands queue behind it.
+    bool startClient(const QString &version, const QString &clientId)
+    {
+        m_clientId = clientId.toUtf8();
+        host.writeMs = 3;
+        config = clientConfig(relay->port(), m_prefix, clientId);
+        config.protocolVersion = version;
+        config.qos = 1;
+        client.start(config, host.hooks());
+        return connected(client);
+    }
+    // The commands the client acknowledged by the broker's logs of its lives.
+    int taken() const { return int(broker.brokerLog().count("Received PUBACK from " + m_clientId)); }
+    // Once the flood is over: every command the client took has an answer the broker acknowledged, each answer is
+    // carried out, "busy" or "queue full", and an answer comes twice at most the acknowledgements awaited at once
+    // each time the connection or the client ended.
+    AnswerCount expectEveryTakenAnswered(int endings)
+    {
+        constexpr int kAwaitedAtOnce = 10;
+        stopFlood();
+        reading([&] { return unanswered().isEmpty() && AnswerCount(answers()).byId.size() >= taken(); }, 30000);
+        // Nothing more comes after the last answer.
+        QThread::msleep(500);
+        const AnswerCount counted(answers());
+        int repeats = 0;
+        for (auto it = counted.byId.cbegin(); it != counted.byId.cend(); ++it)
+            repeats += it.value() - 1;
+        std::cout << config.protocolVersion.toStdString() << ": " << endings << " endings, " << taken() << " taken, "
+                  << relay->traffic.commandsTaken().size() << " taken on the wire, " << counted.byId.size()
+                  << " answered by id, " << repeats << " repeated, " << counted.withoutId << " answers without an id\n";
+        EXPECT_TRUE(counted.strange.isEmpty()) << counted.strange.join('\n').toStdString();
+        EXPECT_GT(taken(), endings * 64);
+        EXPECT_GE(counted.byId.size(), taken());
+        EXPECT_LE(repeats, endings * kAwaitedAtOnce);
+        const QSet<QString> left = unanswered();
+        EXPECT_TRUE(left.isEmpty()) << left.size() << " taken and not answered, such as "
+                                    << left.values().value(0).toStdString();
+        EXPECT_GE(relay->traffic.commandsTaken().size(), taken());
+        return counted;
+    }
+
+    MosquittoBroker broker;
+    std::unique_ptr<BrokerRelay> relay;
+    std::unique_ptr<Subscriber> sub;
+    FakeHost host;
+    Hmi::MqttClient client;
+    Hmi::MqttClientConfig config;
+
+private:
+    QString m_prefix;
+    QByteArray m_clientId;
+    QStringList m_earlierAnswers;
+    std::thread m_flood;
+    std::atomic<bool> m_flooding{true};
+    std::atomic<bool> m_pause{false};
+    std::atomic<bool> m_paused{false};
+};
+
 } // namespace
 
 // Floods of commands at QoS 1 while the broker connection is lost now and then: cut through a relay, or the broker
@@ -1274,119 +1418,36 @@ TEST(MqttClient, EveryCommandTakenIsAnsweredAcrossALostBrokerConnection)
 {
     SKIP_WITHOUT_BROKER();
     const int losses = qEnvironmentVariableIsSet("MQTT_LOSSES") ? qEnvironmentVariableIntValue("MQTT_LOSSES") : 4;
-    constexpr int kAwaitedAtOnce = 10;
     for (const QString &version : {QStringLiteral("3.1.1"), QStringLiteral("5")}) {
         SCOPED_TRACE(version.toStdString());
-        MosquittoBroker broker;
-        // Every answer the broker takes goes on to the subscriber at once, none waits in the broker's queue.
-        broker.extraSettings = "max_queued_messages 0\nmax_inflight_messages 0\n";
-        ASSERT_TRUE(broker.start(false));
-        BrokerRelay relay(broker.port);
-        ASSERT_GT(relay.port(), 0);
-        FakeHost host;
-        host.writeMs = 3;
-        Hmi::MqttClient client;
-        Hmi::MqttClientConfig config = clientConfig(relay.port(), "hmi/p17", "panel-p17");
-        config.protocolVersion = version;
-        config.qos = 1;
-        QStringList answers;
-        auto sub = std::make_unique<Subscriber>();
-        ASSERT_TRUE(sub->start(broker.port, "hmi/p17/cmd/result"));
-        client.start(config, host.hooks());
-        ASSERT_TRUE(connected(client));
+        RelayedCommandFlood flood("hmi/p17");
+        ASSERT_TRUE(flood.start());
+        BrokerRelay &relay = *flood.relay;
+        Hmi::MqttClient &client = flood.client;
+        ASSERT_TRUE(flood.startClient(version, "panel-p17"));
 
-        std::atomic<bool> flooding{true};
-        // The publisher pauses while the broker is killed: it would send its unacknowledged commands again to the
-        // broker's next life, and those commands would be taken twice.
-        std::atomic<bool> pause{false};
-        std::atomic<bool> paused{false};
-        std::thread flood([&] {
-            for (int batch = 0; flooding; ++batch) {
-                paused = pause.load();
-                if (paused)
-                    QThread::msleep(10);
-                else if (!broker.publishWrites("hmi/p17", "b" + QByteArray::number(batch) + "-", 100))
-                    QThread::msleep(50);
-            }
-        });
-        // The subscriber is read all along: one left unread stops reading its socket, and what waits there is lost
-        // with the broker.
-        const auto reading = [&](const std::function<bool()> &done, int boundMs) {
-            return waitUntil([&] {
-                sub->lines();
-                return done();
-            }, boundMs);
-        };
+        flood.startFlood();
         for (int loss = 0; loss < losses; ++loss) {
-            QElapsedTimer working;
-            working.start();
-            reading([&] { return working.elapsed() > 300 + 97 * (loss % 4); }, 5000);
+            flood.readFor(300 + 97 * (loss % 4));
             if (loss % 2 == 0) {
                 // The answers sent meanwhile never reach the broker.
                 relay.setMode(BrokerRelay::Swallowing);
-                QElapsedTimer silent;
-                silent.start();
-                reading([&] { return silent.elapsed() > 300; }, 5000);
+                flood.readFor(300);
                 relay.cut();
                 relay.setMode(BrokerRelay::Passing);
             } else {
-                pause = true;
-                ASSERT_TRUE(reading([&] { return paused.load(); }, 15000));
-                relay.setMode(BrokerRelay::Refusing);
-                ASSERT_EQ(::kill(pid_t(broker.processId()), SIGKILL), 0);
-                broker.stop();
-                // What the broker forwarded before its end is all there is of its first life.
-                QElapsedTimer ended;
-                ended.start();
-                reading([&] { return ended.elapsed() > 200; }, 5000);
-                answers += results(*sub, "hmi/p17");
+                ASSERT_TRUE(flood.killBroker());
                 ASSERT_TRUE(waitUntil([&] {
                     return client.statusJson().value("lastError").toString().startsWith("connect failed");
                 }));
-                // The client's next attempt waits in the listen queue until the subscriber is back.
-                relay.setMode(BrokerRelay::Holding);
-                sub = std::make_unique<Subscriber>();
-                ASSERT_TRUE(broker.startOn(broker.port));
-                ASSERT_TRUE(sub->start(broker.port, "hmi/p17/cmd/result"));
-                relay.setMode(BrokerRelay::Passing);
-                pause = false;
+                ASSERT_TRUE(flood.restartBroker());
             }
-            ASSERT_TRUE(reading([&] { return !client.statusJson().value("connected").toBool(); }, 5000));
-            ASSERT_TRUE(reading([&] { return client.statusJson().value("connected").toBool(); }, 15000));
+            ASSERT_TRUE(flood.reading([&] { return !client.statusJson().value("connected").toBool(); }, 5000));
+            ASSERT_TRUE(flood.reading([&] { return client.statusJson().value("connected").toBool(); }, 15000));
         }
-        flooding = false;
-        flood.join();
-
-        const auto taken = [&] { return int(broker.brokerLog().count("Received PUBACK from panel-p17")); };
-        // The commands the client took, seen on the wire, and those of them with no answer the broker acknowledged.
-        const auto unanswered = [&] {
-            QSet<QString> left = relay.traffic.commandsTaken();
-            for (const CommandTraffic::AnswerSent &sent : relay.traffic.answers())
-                if (sent.acknowledged)
-                    left.remove(sent.id);
-            return left;
-        };
-        reading([&] {
-            return unanswered().isEmpty() && AnswerCount(answers + results(*sub, "hmi/p17")).byId.size() >= taken();
-        }, 30000);
-        QThread::msleep(500);
-        const AnswerCount counted(answers + results(*sub, "hmi/p17"));
-        const QHash<QString, int> &byId = counted.byId;
-        int repeats = 0;
-        for (auto it = byId.cbegin(); it != byId.cend(); ++it) {
+        const AnswerCount counted = flood.expectEveryTakenAnswered(losses);
+        for (auto it = counted.byId.cbegin(); it != counted.byId.cend(); ++it)
             EXPECT_TRUE(it.key().startsWith('b')) << it.key().toStdString();
-            repeats += it.value() - 1;
-        }
-        std::cout << version.toStdString() << ": " << losses << " losses, " << taken() << " taken, " << byId.size()
-                  << " answered by id, " << repeats << " repeated, " << counted.withoutId << " answers without an id\n";
-        EXPECT_TRUE(counted.strange.isEmpty()) << counted.strange.join('\n').toStdString();
-        EXPECT_GT(taken(), losses * 64);
-        EXPECT_GE(byId.size(), taken());
-        EXPECT_LE(repeats, losses * kAwaitedAtOnce);
-        const QSet<QString> left = unanswered();
-        EXPECT_TRUE(left.isEmpty()) << left.size() << " taken and not answered, such as "
-                                    << left.values().value(0).toStdString();
-        EXPECT_GE(relay.traffic.commandsTaken().size(), taken());
         // An answer goes again only when no acknowledgement of it came; under 3.1.1 the library forgets its sends
         // in the call that finds the connection gone, so one acknowledged in the connection's last moments (2 s, for
         // a busy machine that reads the acknowledgement late) may go again too.
@@ -1406,6 +1467,102 @@ TEST(MqttClient, EveryCommandTakenIsAnsweredAcrossALostBrokerConnection)
         std::cout << "  " << relay.traffic.commandsTaken().size() << " taken on the wire, " << resent
                   << " answers sent again\n";
     }
+}
+
+// Floods of commands at QoS 1 while the service is reloaded or stopped and started again with the broker killed,
+// and stopped while its connection loses everything it sends: every command the client took (acknowledged on the
+// wire) is answered under its id once the broker is back, whichever client instance took it. By hand
+// MQTT_RELOAD_ROUNDS=20.
+TEST(MqttClient, EveryCommandTakenIsAnsweredAcrossReloadsAndStopsWhileTheBrokerIsAway)
+{
+    SKIP_WITHOUT_BROKER();
+    const int rounds =
+        qEnvironmentVariableIsSet("MQTT_RELOAD_ROUNDS") ? qEnvironmentVariableIntValue("MQTT_RELOAD_ROUNDS") : 4;
+    for (const QString &version : {QStringLiteral("3.1.1"), QStringLiteral("5")}) {
+        SCOPED_TRACE(version.toStdString());
+        RelayedCommandFlood flood("hmi/p18");
+        ASSERT_TRUE(flood.start());
+        BrokerRelay &relay = *flood.relay;
+        Hmi::MqttClient &client = flood.client;
+        ASSERT_TRUE(flood.startClient(version, "panel-p18"));
+
+        qint64 slowestStart = 0;
+        const auto restart = [&](bool stopFirst) {
+            if (stopFirst)
+                client.stop();
+            QElapsedTimer starting;
+            starting.start();
+            client.start(flood.config, flood.host.hooks());
+            slowestStart = qMax(slowestStart, starting.elapsed());
+        };
+        flood.startFlood();
+        for (int round = 0; round < rounds; ++round) {
+            flood.readFor(300 + 97 * (round % 4));
+            if (round % 2 == 0) {
+                ASSERT_TRUE(flood.killBroker());
+                ASSERT_TRUE(flood.reading([&] { return !client.statusJson().value("connected").toBool(); }, 5000));
+                restart(round % 4 == 2);
+                flood.readFor(150);
+                restart(false);
+                ASSERT_TRUE(flood.restartBroker());
+            } else {
+                // The last answers and the offline status go into a connection that never delivers them, until the
+                // stop's finishing cuts it (after 2 s).
+                relay.setMode(BrokerRelay::Swallowing);
+                flood.readFor(50);
+                client.stop();
+                flood.readFor(2500);
+                relay.cut();
+                relay.setMode(BrokerRelay::Passing);
+                restart(false);
+            }
+            ASSERT_TRUE(flood.reading([&] { return client.statusJson().value("connected").toBool(); }, 15000));
+        }
+        // Each round ends two clients or connections.
+        flood.expectEveryTakenAnswered(2 * rounds);
+        std::cout << "  slowest start " << slowestStart << " ms\n";
+        EXPECT_LT(slowestStart, 3000);
+    }
+}
+
+// A reload to another topic prefix while the broker is away: the answers owed under the old prefix are not sent
+// under the new one; the log counts them once.
+TEST(MqttClient, AReloadToAnotherPrefixDropsTheAnswersOwedUnderTheOldOneAndSaysSo)
+{
+    SKIP_WITHOUT_BROKER();
+    RelayedCommandFlood flood("hmi/p19");
+    ASSERT_TRUE(flood.start());
+    Hmi::setServicePluginLog(collectMqttLog);
+    FakeHost host;
+    host.holdWrites = true;
+    Hmi::MqttClient client;
+    Hmi::MqttClientConfig config = clientConfig(flood.relay->port(), "hmi/p19", "panel-p19");
+    config.qos = 1;
+    client.start(config, host.hooks());
+    ASSERT_TRUE(connected(client));
+    ASSERT_TRUE(flood.broker.publishWrites("hmi/p19", "held-", 10));
+    ASSERT_TRUE(waitUntil([&] { return flood.relay->traffic.commandsTaken().size() == 10; }));
+    ASSERT_TRUE(flood.killBroker());
+    ASSERT_TRUE(flood.reading([&] { return !client.statusJson().value("connected").toBool(); }, 5000));
+    // The first is carried out, the rest are "busy": all ten answers are made with the broker away.
+    host.release();
+    config.topicPrefix = "hmi/p19b";
+    client.start(config, host.hooks());
+    ASSERT_TRUE(flood.restartBroker());
+    Subscriber elsewhere;
+    ASSERT_TRUE(elsewhere.start(flood.broker.port, "hmi/p19b/cmd/result"));
+    ASSERT_TRUE(flood.reading([&] { return client.statusJson().value("connected").toBool(); }, 15000));
+    const QString line = QStringLiteral("mqtt dropped 10 command answers owed on tcp://127.0.0.1:%1 to "
+                                        "hmi/p19/cmd/result as panel-p19: the client now answers on "
+                                        "tcp://127.0.0.1:%1 to hmi/p19b/cmd/result as panel-p19")
+                             .arg(flood.relay->port());
+    EXPECT_TRUE(waitUntil([&] { return loggedCount(line) == 1; }));
+    flood.broker.publish("hmi/p19b/cmd/write", R"({"id":"after","tag":"T1","value":3})");
+    EXPECT_TRUE(elsewhere.waitForLine([](const QString &line) { return line.contains(R"("id":"after")"); }));
+    for (const QString &answer : elsewhere.lines())
+        EXPECT_FALSE(answer.contains("held-")) << answer.toStdString();
+    client.stop();
+    Hmi::setServicePluginLog(nullptr);
 }
 
 // The link waits on the one socket its connect made to the broker's port: with none or two made it watches none and

@@ -21,8 +21,8 @@ CommandAnswer takeFront(OwedAnswers &owed)
 QList<QByteArray> drain(OwedAnswers &owed)
 {
     QList<QByteArray> out;
-    for (const QByteArray &payload : owed.takeAll())
-        out.append(payload);
+    for (const CommandAnswer &answer : owed.takeAll())
+        out.append(answer.payload);
     return out;
 }
 
