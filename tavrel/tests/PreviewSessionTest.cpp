@@ -354,3 +354,22 @@ TEST(PreviewSession, ActionsAndScripts)
     EXPECT_EQ(f.session.value("W32"), "32");
     EXPECT_EQ(f.session.value("W33"), "0");
 }
+
+// The preview's save of a recipe writes each value as its tag takes it: a STRING's "007" stays a text, an INT's and a
+// BOOL's become a number and a bool, as the panel's own save writes them.
+TEST(PreviewSession, ARecipeSavedInThePreviewWritesEachValueAsItsTagTakesIt)
+{
+    SessionFixture f(R"([{"id":"I","type":"INT"},{"id":"S","type":"STRING"},{"id":"B","type":"BOOL"}])");
+    f.addScreen(R"({"screenId":"main"})");
+    hmiTestContent(f.store).recipes = hmiRecipesFromJson(jsonValue(
+        R"([{"id":"R","params":[{"var":"I","value":"1"},{"var":"S","value":"x"},{"var":"B","value":"false"}]}])"));
+    f.begin("main");
+    f.session.writeValue("I", "42");
+    f.session.writeValue("S", "007");
+    f.session.writeValue("B", "true");
+    f.session.saveRecipe("R");
+    EXPECT_EQ(lastFailure(f.failures), QString());
+    EXPECT_EQ(compact(hmiRecipesToJson(f.store.recipes())),
+              R"([{"id":"R","name":"R","params":[{"value":42,"var":"I"},{"value":"007","var":"S"},)"
+              R"({"value":true,"var":"B"}]}])");
+}
