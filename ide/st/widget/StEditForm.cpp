@@ -102,7 +102,12 @@ StEditForm::StEditForm(int mode, QWidget *parent) : QPlainTextEdit(parent), mode
     connect(this, &QPlainTextEdit::updateRequest, this, &StEditForm::updateFoldArea);
     connect(highlightTimer, &QTimer::timeout, this, &StEditForm::highlightAfterDelay);
     connect(this, &StEditForm::symbolPicked, this, &StEditForm::highlightPickedSymbol);
-    connect(completionTimer, &QTimer::timeout, this, &StEditForm::showCompletions);
+    // The list after a delay is offered to the editor being typed in only: a text changed by code, or an editor
+    // left before the delay ran out, would open a popup that takes the keys and the next click of another editor.
+    connect(completionTimer, &QTimer::timeout, this, [this] {
+        if (hasFocus())
+            showCompletions();
+    });
     // The view moves by its scroll bars, and within a long wrapped line also without their signals.
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &StEditForm::onViewScrolled);
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &StEditForm::onViewScrolled);

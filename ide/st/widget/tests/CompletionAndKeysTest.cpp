@@ -5,12 +5,16 @@
 #include <plcmodel/PLC_TypeKind.h>
 
 #include <QAbstractItemView>
+#include <QVBoxLayout>
+#include <QLineEdit>
 #include <QApplication>
 #include <QCompleter>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTest>
 #include <QTextBlock>
+
+#include <functional>
 #include <QTimer>
 #include <QUndoStack>
 
@@ -205,6 +209,44 @@ TEST_F(CompletionTest, ReturnAfterACompleteWordBreaksTheLine)
         EXPECT_EQ(e->toPlainText(), QString::fromLatin1(c.text)) << c.typed << " " << c.downPresses;
         EXPECT_FALSE(popup->isVisible()) << c.typed;
         e->completionDelayTimer()->stop();
+    }
+}
+
+// The delay's list is for the editor typed in: one whose text changed by code, or that the user left before the delay
+// ran out, opens no popup, and the focus stays where the user put it.
+TEST_F(CompletionTest, TheDelaysListOpensOnlyInTheEditorTypedIn)
+{
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto e = editor(QString());
+    auto *other = new QLineEdit;
+    layout->addWidget(e.get());
+    layout->addWidget(other);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QAbstractItemView *popup = e->codeCompleter()->popup();
+    const std::function<void()> roads[] = {
+        [&] {
+            other->setFocus();
+            e->textCursor().insertText(QStringLiteral("x := tem"));
+        },
+        [&] {
+            e->setFocus();
+            QTest::keyClicks(e.get(), QStringLiteral("x := tem"));
+            other->setFocus();
+        },
+    };
+    for (size_t road = 0; road < std::size(roads); ++road) {
+        SCOPED_TRACE(road);
+        e->clear();
+        roads[road]();
+        ASSERT_TRUE(e->completionDelayTimer()->isActive());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !e->completionDelayTimer()->isActive(); }, 3000));
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(popup->isVisible());
+        EXPECT_TRUE(other->hasFocus());
+        popup->hide();
     }
 }
 
