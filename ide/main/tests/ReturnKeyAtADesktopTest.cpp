@@ -293,6 +293,9 @@ TEST_F(ReturnKeyAtADesktop, APinEditorLeftOpenTakesNoKeyOfAnotherEditor)
     StEditForm *text = st->editForm();
     ASSERT_TRUE(QTest::qWaitFor([text] { return text->isVisible(); }, 5000));
     mouse->clickOn(text->viewport(), QPoint(text->viewport()->width() / 2, text->viewport()->height() - 10));
+    // The keys' xdotool run would otherwise race the click's: typed before it, they go to the pin editor.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return mouse->idle() && text->hasFocus(); }, 10000))
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "no focus");
     mouse->keys({"ctrl+End", "Return", "C", "N", "T", "colon", "equal", "C", "N", "T", "semicolon"});
     ASSERT_TRUE(QTest::qWaitFor([&] { return mouse->idle() && text->toPlainText().endsWith("CNT:=CNT;"); }, 10000))
         << text->toPlainText().toStdString();
