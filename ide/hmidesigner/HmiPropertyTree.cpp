@@ -405,7 +405,15 @@ void HmiScreenEditor::setAsideUnfinishedEdit()
         edit->setModified(false);
     else if (auto *text = qobject_cast<QPlainTextEdit *>(focus))
         text->document()->setModified(false);
+    forgetRowUnderMenu();
     buildPropertyTree();
+}
+
+void HmiScreenEditor::forgetRowUnderMenu()
+{
+    if (rowUnderMenu)
+        rowUnderMenu->removeEventFilter(this);
+    rowUnderMenu = nullptr;
 }
 
 void HmiScreenEditor::rebuildPropertyTree()
@@ -1510,8 +1518,17 @@ QWidget *HmiScreenEditor::locateField(const QString &name, QWidget *fallback) co
 void HmiScreenEditor::applyPropertyTree()
 {
     // A pending tree shows the document as it is: nothing to apply.
-    if (syncing || previewOn || !propertyHost || propertyTreePending || menuOpenOverTheFocusOf(qobject_cast<QWidget *>(sender())))
+    if (syncing || previewOn || !propertyHost || propertyTreePending)
         return;
+    auto *row = qobject_cast<QWidget *>(sender());
+    if (menuOpenOverTheFocusOf(row)) {
+        // A line row tells its end once, here at the menu's opening: its own focus-out off the menu finishes it.
+        if (qobject_cast<QLineEdit *>(row) && rowUnderMenu != row) {
+            rowUnderMenu = row;
+            row->installEventFilter(this);
+        }
+        return;
+    }
     QWidget *root = shownPropertyTree();
     applyTreeTo(root ? root : propertyHost, canvas ? canvas->selectedIds() : QStringList(), true);
 }

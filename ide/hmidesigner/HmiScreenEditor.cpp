@@ -777,11 +777,16 @@ void HmiScreenEditor::showEvent(QShowEvent *event)
 
 bool HmiScreenEditor::eventFilter(QObject *watched, QEvent *event)
 {
-    // Multi-line property rows apply when they lose the focus, not to a menu opened over them.
-    if (event->type() == QEvent::FocusOut && qobject_cast<QPlainTextEdit *>(watched)
-        && watched->objectName().startsWith(QLatin1String("prop_"))
-        && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason)
-        applyPropertyTree();
+    // Multi-line property rows, and a line row a menu was opened over, apply when they lose the focus, not to a
+    // menu opened over them.
+    if (event->type() == QEvent::FocusOut && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason) {
+        if (watched == rowUnderMenu) {
+            forgetRowUnderMenu();
+            applyPropertyTree();
+        } else if (qobject_cast<QPlainTextEdit *>(watched) && watched->objectName().startsWith(QLatin1String("prop_"))) {
+            applyPropertyTree();
+        }
+    }
     if (watched == canvas && event->type() == QEvent::KeyPress) {
         auto *keyEvent = static_cast<QKeyEvent *>(event);
         const int key = keyEvent->key();

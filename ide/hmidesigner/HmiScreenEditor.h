@@ -219,6 +219,7 @@ protected:
 
 private:
     void buildUi();
+    void forgetRowUnderMenu();
     void composeStatusTexts();
     void settleWarnings() const;
     static QStringList alignModeTexts();
@@ -300,6 +301,8 @@ private:
     bool retired = false;
 
     QPointer<HmiManagerFrame> managerFrame;
+    // The line row whose end came while a menu was open over it: Qt tells a line edit's end once per edit.
+    QPointer<QWidget> rowUnderMenu;
     HmiDocument document;
     // Where the elements of many selected ids are: kept from one edit of them to the next.
     mutable HmiElementPlaces elementPlaces;

@@ -410,7 +410,8 @@ TEST_F(HmiHistoryKeysAtADesktop, TheEditMenuClosedByEscapeOverARowWithUnfinished
         const char *name;
         Then then;
     } cases[] = {{"geo_x", Redo}, {"geo_x", EscapeAndRedo}, {"geo_x", ClickIntoTheCanvas},
-                 {"elem_description", EscapeAndRedo}, {"prop_text", Redo}};
+                 {"elem_description", EscapeAndRedo}, {"elem_description", ClickIntoTheCanvas},
+                 {"prop_text", Redo}, {"prop_text", ClickIntoTheCanvas}};
     for (const auto &c : cases) {
         const char *name = c.name;
         SCOPED_TRACE(std::string(name) + (c.then == Redo            ? ", then Edit > Redo"
