@@ -2,16 +2,20 @@
 // serialising of the same bytes, and a merge import of a large tag sheet.
 // Targets: the round trip under 1 s and within 3x of the baseline; the merge under 1 s.
 // The store's one write without a window: one tag's edit among 50,000 and its undo, a move of every element of a
-// screen of 50,000 and its undo, as the designer's roads give them.
+// screen of 50,000 and its undo, as the designer's roads give them; the move of such a screen whose numeric entries
+// hold their limits crossed as read within 3x of the plain move.
 
 #include <tavrel/model/HmiTableSheets.h>
 #include <tavrel/store/HmiProjectStore.h>
 
 #include "LargeHmiScreen.h"
 
+#include <tavrel/tests/HmiProjectStoreTestAccess.h>
+
 #include <benchmark/benchmark.h>
 
 #include <QJsonDocument>
+#include <QJsonObject>
 
 namespace {
 
@@ -204,6 +208,24 @@ void BM_StoreMoveOrRotationOfFiftyThousandElements(benchmark::State &state)
     state.counters["steps_kept"] = store.undoCount();
 }
 BENCHMARK(BM_StoreMoveOrRotationOfFiftyThousandElements)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(40);
+
+// The same move of a screen whose numeric entries (a quarter of its elements) hold a minimum not below their maximum
+// as the project was read: each stands as read, and the move is checked against the screen before it.
+void BM_StoreMoveOfFiftyThousandElementsWithLimitsReadCrossed(benchmark::State &state)
+{
+    HmiProjectStore store;
+    QString refusal;
+    if (!store.addScreen(largeHmiScreen(50000), &refusal))
+        qFatal("the screen was refused: %s", qPrintable(refusal));
+    for (HmiElement &element : hmiTestContent(store).documents[QStringLiteral("Large")].elements) {
+        if (element.type == QLatin1String("Numeric"))
+            element.props = QJsonObject{{QStringLiteral("min"), 0}, {QStringLiteral("max"), 0}};
+    }
+    int step = 0;
+    for (auto _ : state)
+        moveOrRotateAll(store, false, ++step);
+}
+BENCHMARK(BM_StoreMoveOfFiftyThousandElementsWithLimitsReadCrossed)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // A move's or a rotation's undo, each after stepsBefore such steps, which the undone one goes on from.
 void undoOfAMoveOrRotation(benchmark::State &state, bool rotate, int stepsBefore)

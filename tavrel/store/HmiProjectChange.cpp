@@ -14,6 +14,7 @@
 #include <hmi-schema/HmiTagTypes.h>
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QSet>
 
 #include <utility>
@@ -47,6 +48,35 @@ void appendOnce(QStringList &list, const QString &name)
     if (!list.contains(name))
         list.append(name);
 }
+
+// The row a list held before a change under a row's id (in any case, the first of such rows): at the row's own place
+// when the change kept it there, else through an index of the ids made at the first such look-up, so that the rows
+// of a long list are each found at once rather than by a walk of the list.
+template <typename Row>
+class RowsBefore
+{
+public:
+    explicit RowsBefore(const QVector<Row> &rows) : m_rows(rows) {}
+
+    const Row *find(const QString &id, int at)
+    {
+        if (at < m_rows.size() && m_rows.at(at).id == id)
+            return &m_rows.at(at);
+        if (!m_indexed) {
+            m_index.reserve(m_rows.size());
+            for (int i = m_rows.size() - 1; i >= 0; --i)
+                m_index.insert(m_rows.at(i).id.toCaseFolded(), i);
+            m_indexed = true;
+        }
+        const int found = m_index.value(id.toCaseFolded(), -1);
+        return found < 0 ? nullptr : &m_rows.at(found);
+    }
+
+private:
+    const QVector<Row> &m_rows;
+    QHash<QString, int> m_index;
+    bool m_indexed = false;
+};
 
 } // namespace
 
@@ -366,13 +396,13 @@ QString HmiProjectStore::crossedLimitsRefusal(const HmiProjectStore &trial, cons
     const QString held = storeText("so the panel would hold each of its values at %1.");
     if (files.contains(QLatin1String("tags.json"))) {
         Hmi::TagNumberRange range{};
+        RowsBefore<HmiTag> tagsBefore(m.tags);
         for (int i = 0; i < trial.m.tags.size(); ++i) {
             const HmiTag &tag = trial.m.tags.at(i);
             if (!tag.hasMin || !tag.hasMax || tag.min < tag.max || !Hmi::tagTypeNumberRange(tag.type, &range))
                 continue;
             // A tag that stood so before is the project's as it was read.
-            const HmiTag *before =
-                i < m.tags.size() && m.tags.at(i).id == tag.id ? &m.tags.at(i) : hmiFindTag(m.tags, tag.id);
+            const HmiTag *before = tagsBefore.find(tag.id, i);
             if (before && before->hasMin && before->hasMax && before->min == tag.min && before->max == tag.max)
                 continue;
             return storeText("the tag %1's minimum %2 is not below its maximum %3, %4")
@@ -385,15 +415,17 @@ QString HmiProjectStore::crossedLimitsRefusal(const HmiProjectStore &trial, cons
         const auto after = trial.m.documents.constFind(screenId);
         if (after == trial.m.documents.constEnd())
             continue;
-        const auto before = m.documents.constFind(screenId);
-        for (const HmiElement &element : after->elements) {
+        const HmiDocument before = m.documents.value(screenId);
+        RowsBefore<HmiElement> elementsBefore(before.elements);
+        for (int i = 0; i < after->elements.size(); ++i) {
+            const HmiElement &element = after->elements.at(i);
             const QJsonValue low = element.props.value(minKey);
             if (!low.isDouble())
                 continue;
             const QJsonValue high = element.props.value(maxKey);
             if (!high.isDouble() || low.toDouble() < high.toDouble())
                 continue;
-            const HmiElement *was = before == m.documents.constEnd() ? nullptr : before->elementById(element.id);
+            const HmiElement *was = elementsBefore.find(element.id, i);
             if (was && was->props.value(minKey) == low && was->props.value(maxKey) == high)
                 continue;
             return storeText("the element %1 on %2 has its minimum %3 not below its maximum %4, %5")

@@ -202,6 +202,59 @@ TEST(ScreenWrite, AnElementsMinimumNotBelowItsMaximumIsRefusedUnlessItWasReadSo)
     EXPECT_NE(store.documents().value(QStringLiteral("main")).elementById(QStringLiteral("s")), nullptr);
 }
 
+// An element read with its limits crossed is known by its id wherever the write puts it, in any case; another element
+// given those limits where it stood is the write's own, refused.
+TEST(ScreenWrite, AnElementReadWithItsLimitsCrossedIsKnownByItsIdWhereverItGoes)
+{
+    const struct
+    {
+        const char *what;
+        QStringList ids;
+        bool taken;
+    } cases[] = {
+        {"kept at its place", {QStringLiteral("a"), QStringLiteral("crossed"), QStringLiteral("b")}, true},
+        {"moved to the front", {QStringLiteral("crossed"), QStringLiteral("a"), QStringLiteral("b")}, true},
+        {"after a new element", {QStringLiteral("new"), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("crossed")}, true},
+        {"its id in capitals", {QStringLiteral("a"), QStringLiteral("CROSSED"), QStringLiteral("b")}, true},
+        {"its place taken by another", {QStringLiteral("a"), QStringLiteral("other"), QStringLiteral("b")}, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        HmiProjectStore store = roadStore();
+        QVector<HmiElement> &read = hmiTestContent(store).documents[QStringLiteral("main")].elements;
+        read.clear();
+        for (const QString &id : {QStringLiteral("a"), QStringLiteral("crossed"), QStringLiteral("b")}) {
+            HmiElement element;
+            element.id = id;
+            element.type = QStringLiteral("Slider");
+            element.props = id == QLatin1String("crossed") ? json(R"({"min":150,"max":100})") : json(R"({"min":0,"max":9})");
+            read.append(element);
+        }
+        const QJsonObject main = store.documents().value(QStringLiteral("main")).toJson();
+        HmiDocument written = store.documents().value(QStringLiteral("main"));
+        written.elements.clear();
+        for (const QString &id : c.ids) {
+            HmiElement element;
+            element.id = id;
+            element.type = QStringLiteral("Slider");
+            element.props = id.compare(QLatin1String("crossed"), Qt::CaseInsensitive) == 0 || id == QLatin1String("other")
+                                ? json(R"({"min":150,"max":100})")
+                                : json(R"({"min":0,"max":9})");
+            written.elements.append(element);
+        }
+        const HmiApplied applied = store.apply({QStringLiteral("Edit"), [&](HmiProjectEdit &edit) {
+            if (!edit.writeScreen(written))
+                edit.refuse(QStringLiteral("not written"));
+        }});
+        EXPECT_EQ(applied.taken(), c.taken) << applied.refusal.toStdString();
+        if (!c.taken) {
+            EXPECT_TRUE(applied.refusal.contains(QLatin1String("the element other on main has its minimum 150")))
+                << applied.refusal.toStdString();
+            EXPECT_EQ(store.documents().value(QStringLiteral("main")).toJson(), main);
+        }
+    }
+}
+
 TEST(ScreenWrite, AWriteToAnUnlistedIdMakesTheScreenOnlyWhenItIsTaken)
 {
     HmiProjectStore store = roadStore();
