@@ -30,9 +30,11 @@
 #include <MissingPeer.h>
 #include <OtherAccount.h>
 
+#include <csignal>
 #include <iostream>
 #include <thread>
 
+#include <services/mqtt/tests/BrokerRelay.h>
 #include <services/mqtt/tests/MosquittoBroker.h>
 
 namespace {
@@ -1322,5 +1324,57 @@ TEST_F(ServiceWrites, AReloadBesideQueuedMqttCommandsWaitsOnNoWrite)
         EXPECT_EQ(valueOf("HMI_INT"), -round);
     }
     gateway.reset();
+    thread.stop();
+}
+
+// The broker dies while the service holds commands it took, and the pack is reloaded before the broker is back:
+// the reloaded service answers every one of them once it reaches the broker again.
+TEST_F(ServiceWrites, AReloadWhileTheBrokerIsAwayAnswersEveryCommandTakenOnceItIsBack)
+{
+    if (!MqttTest::MosquittoBroker::missing().isEmpty())
+        QUORVANTIS_MISSING_PEER(MqttTest::MosquittoBroker::missing().toStdString());
+    MqttTest::MosquittoBroker broker;
+    ASSERT_TRUE(broker.start(false));
+    MqttTest::BrokerRelay relay(broker.port);
+    ASSERT_GT(relay.port(), 0);
+    ScopedEnv panel("HMI_PANEL_ID", QByteArray("away"));
+    startEngine(mqttWritingHmiInt(relay.port(), "away"));
+    ASSERT_TRUE(waitFor([this] { return serviceFlag("mqtt", "connected"); }));
+    constexpr int kTaken = 64;
+    // The engine's thread takes no write until the broker is gone.
+    const auto held = std::make_shared<QSemaphore>();
+    QMetaObject::invokeMethod(engine, [held]() { held->tryAcquire(1, 30000); }, Qt::QueuedConnection);
+    ASSERT_TRUE(broker.publishWrites(QStringLiteral("hmi/away"), "a-", kTaken, "HMI_INT", "7"));
+    ASSERT_TRUE(MqttTest::waitUntil([&] { return relay.traffic.commandsTaken().size() == kTaken; }));
+    relay.setMode(MqttTest::BrokerRelay::Refusing);
+    ASSERT_EQ(::kill(pid_t(broker.processId()), SIGKILL), 0);
+    broker.stop();
+    held->release();
+    ASSERT_TRUE(waitFor([this] { return !serviceFlag("mqtt", "connected"); }));
+    bool reloaded = false;
+    onEngine([&]() { reloaded = engine->reloadPack(); });
+    ASSERT_TRUE(reloaded);
+
+    // The client's attempt waits in the listen queue until the subscriber is in.
+    relay.setMode(MqttTest::BrokerRelay::Holding);
+    ASSERT_TRUE(broker.startOn(broker.port));
+    MqttTest::Subscriber results;
+    ASSERT_TRUE(results.start(broker.port, QStringLiteral("hmi/away/cmd/result")));
+    relay.setMode(MqttTest::BrokerRelay::Passing);
+    QHash<QString, QString> told;
+    const auto answered = [&] {
+        for (const QString &line : results.lines()) {
+            const QJsonObject answer = QJsonDocument::fromJson(line.section(QLatin1Char(' '), 1).toUtf8()).object();
+            told.insert(answer.value(QStringLiteral("id")).toString(),
+                        answer.value(QStringLiteral("error")).toString(QStringLiteral("written")));
+        }
+        return told.size() >= kTaken;
+    };
+    EXPECT_TRUE(MqttTest::waitUntil(answered, 20000)) << told.size() << " of " << kTaken << " answered";
+    for (int i = 0; i < kTaken; ++i) {
+        const QString id = QStringLiteral("a-%1").arg(i);
+        EXPECT_TRUE(told.value(id) == QStringLiteral("written") || told.value(id) == QStringLiteral("busy"))
+            << id.toStdString() << ": " << told.value(id, QStringLiteral("no answer")).toStdString();
+    }
     thread.stop();
 }
