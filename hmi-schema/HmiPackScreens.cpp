@@ -3,7 +3,7 @@
 #include "HmiJsonRead.h"
 
 #include <QJsonArray>
-#include <QSet>
+#include <QPair>
 #include <QStringList>
 
 namespace Hmi {
@@ -64,14 +64,49 @@ bool operator==(const ActionRecord &a, const ActionRecord &b)
            && a.scriptId == b.scriptId;
 }
 
+namespace {
+
+enum class ElementMember { None, Id, Type, Description, Comment, X, Y, W, H, Z, GroupId, Props, Params, Bindings, Actions };
+
+// The member a key of an element object names: told by its length first, as every key of every element is.
+ElementMember elementMember(const QString &key)
+{
+    const auto is = [&key](const char *name) { return key == QLatin1String(name); };
+    switch (key.size()) {
+    case 1:
+        return is("x") ? ElementMember::X
+               : is("y") ? ElementMember::Y
+               : is("w") ? ElementMember::W
+               : is("h") ? ElementMember::H
+               : is("z") ? ElementMember::Z
+                         : ElementMember::None;
+    case 2:
+        return is("id") ? ElementMember::Id : ElementMember::None;
+    case 4:
+        return is("type") ? ElementMember::Type : ElementMember::None;
+    case 5:
+        return is("props") ? ElementMember::Props : ElementMember::None;
+    case 6:
+        return is("params") ? ElementMember::Params : ElementMember::None;
+    case 7:
+        return is("comment") ? ElementMember::Comment
+               : is("groupId") ? ElementMember::GroupId
+               : is("actions") ? ElementMember::Actions
+                               : ElementMember::None;
+    case 8:
+        return is("bindings") ? ElementMember::Bindings : ElementMember::None;
+    case 11:
+        return is("description") ? ElementMember::Description : ElementMember::None;
+    default:
+        return ElementMember::None;
+    }
+}
+
+} // namespace
+
 bool isElementMemberKey(const QString &key)
 {
-    static const QSet<QString> members = {
-        QStringLiteral("id"), QStringLiteral("type"), QStringLiteral("description"),
-        QStringLiteral("comment"), QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("w"),
-        QStringLiteral("h"), QStringLiteral("z"), QStringLiteral("groupId"), QStringLiteral("props"),
-        QStringLiteral("params"), QStringLiteral("bindings"), QStringLiteral("actions")};
-    return members.contains(key);
+    return elementMember(key) != ElementMember::None;
 }
 
 QJsonValue normalizedPropValue(const QString &key, const QJsonValue &value)
@@ -143,30 +178,78 @@ ActionRecord readActionRecord(const QJsonObject &object)
 
 ElementRecord readElementRecord(const QJsonObject &object)
 {
+    // One walk over the element's keys: a look-up of each member by its name costs a search of the keys each.
     ElementRecord e;
-    e.id = keyText(object, "id");
-    e.type = keyText(object, "type");
-    e.description = textOr(object, "description", "comment");
-    e.x = keyInt(object, "x", 0);
-    e.y = keyInt(object, "y", 0);
-    e.w = keyInt(object, "w", 40);
-    e.h = keyInt(object, "h", 40);
-    e.z = keyInt(object, "z", 0);
-    e.groupId = keyText(object, "groupId");
-    e.props = keyObject(object, "props");
-    normalizePensProp(&e.props);
+    e.w = 40;
+    e.h = 40;
+    e.z = 0;
+    QString comment;
+    QJsonValue bindings(QJsonValue::Undefined);
+    QJsonArray actions;
+    // An older file's keys beside the members, props once the element's own props are read.
+    QVector<QPair<QString, QJsonValue>> older;
     for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
-        if (isElementMemberKey(it.key()))
-            continue;
-        if (it.value().isNull())
-            e.props.remove(it.key());
-        else if (!e.props.contains(it.key()))
-            e.props.insert(it.key(), normalizedPropValue(it.key(), it.value()));
+        const QString key = it.key();
+        const QJsonValue value = it.value();
+        switch (elementMember(key)) {
+        case ElementMember::Id:
+            e.id = jsonText(value);
+            break;
+        case ElementMember::Type:
+            e.type = jsonText(value);
+            break;
+        case ElementMember::Description:
+            e.description = jsonText(value);
+            break;
+        case ElementMember::Comment:
+            comment = jsonText(value);
+            break;
+        case ElementMember::X:
+            e.x = jsonInt(value, 0);
+            break;
+        case ElementMember::Y:
+            e.y = jsonInt(value, 0);
+            break;
+        case ElementMember::W:
+            e.w = jsonInt(value, 40);
+            break;
+        case ElementMember::H:
+            e.h = jsonInt(value, 40);
+            break;
+        case ElementMember::Z:
+            e.z = jsonInt(value, 0);
+            break;
+        case ElementMember::GroupId:
+            e.groupId = jsonText(value);
+            break;
+        case ElementMember::Props:
+            e.props = value.toObject();
+            break;
+        case ElementMember::Params:
+            e.params = value.toObject();
+            break;
+        case ElementMember::Bindings:
+            bindings = value;
+            break;
+        case ElementMember::Actions:
+            actions = value.toArray();
+            break;
+        case ElementMember::None:
+            older.append({key, value});
+            break;
+        }
     }
-    e.params = keyObject(object, "params");
-    e.bindings = readBindingRecords(object.value(QLatin1String("bindings")));
-    const QJsonArray actions = keyArray(object, "actions");
-    for (const QJsonValue &entry : actions)
+    if (e.description.isEmpty())
+        e.description = comment;
+    normalizePensProp(&e.props);
+    for (const auto &[key, value] : qAsConst(older)) {
+        if (value.isNull())
+            e.props.remove(key);
+        else if (!e.props.contains(key))
+            e.props.insert(key, normalizedPropValue(key, value));
+    }
+    e.bindings = readBindingRecords(bindings);
+    for (const QJsonValue &entry : qAsConst(actions))
         e.actions.append(readActionRecord(entry.toObject()));
     return e;
 }

@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <iterator>
+#include <random>
+
 using namespace Hmi;
 
 namespace {
@@ -164,4 +168,85 @@ TEST(PackScreens, TheScriptElementHoldsWhatThePanelRuns)
 
     for (const char *json : {R"({"id":"b1"})", R"({"type":"Label"})", R"({"id":"b-1","type":"Label"})"})
         EXPECT_FALSE(isDrawnElement(readElementRecord(objectOf(json)))) << json;
+}
+
+namespace {
+
+// The oracle: each member looked up by its name, the keys beside the members taken as props after the element's own.
+ElementRecord readMemberByMember(const QJsonObject &o)
+{
+    const auto text = [&o](const char *key) {
+        const QJsonValue v = o.value(QLatin1String(key));
+        return v.isString() ? v.toString() : QString();
+    };
+    const auto whole = [&o](const char *key, int fallback) {
+        const QJsonValue v = o.value(QLatin1String(key));
+        const double d = v.toDouble(0.5);
+        return v.isDouble() && d == std::floor(d) && std::abs(d) < 2e9 ? int(d) : fallback;
+    };
+    ElementRecord e;
+    e.id = text("id");
+    e.type = text("type");
+    e.description = text("description").isEmpty() ? text("comment") : text("description");
+    e.x = whole("x", 0);
+    e.y = whole("y", 0);
+    e.w = whole("w", 40);
+    e.h = whole("h", 40);
+    e.z = whole("z", 0);
+    e.groupId = text("groupId");
+    e.props = o.value(QLatin1String("props")).toObject();
+    normalizePensProp(&e.props);
+    const QStringList members = {"id", "type", "description", "comment", "x", "y", "w", "h", "z", "groupId",
+                                 "props", "params", "bindings", "actions"};
+    for (auto it = o.constBegin(); it != o.constEnd(); ++it) {
+        if (members.contains(it.key()))
+            continue;
+        if (it.value().isNull())
+            e.props.remove(it.key());
+        else if (!e.props.contains(it.key()))
+            e.props.insert(it.key(), normalizedPropValue(it.key(), it.value()));
+    }
+    e.params = o.value(QLatin1String("params")).toObject();
+    e.bindings = readBindingRecords(o.value(QLatin1String("bindings")));
+    for (const QJsonValue &action : o.value(QLatin1String("actions")).toArray())
+        e.actions.append(readActionRecord(action.toObject()));
+    return e;
+}
+
+} // namespace
+
+// Elements drawn from the format's keys (each member, the older ones, props beside them, "pens"), each key now and then
+// left out or given a value of another kind: the element reads as each member looked up by its name reads it.
+TEST(PackScreens, GeneratedElementsReadAsEachMemberLookedUpReadsThem)
+{
+    const char *keys[] = {"id", "type", "description", "comment", "x", "y", "w", "h", "z", "groupId", "props",
+                          "params", "bindings", "actions", "text", "color", "pens", "angle", "ID", "Props"};
+    const QJsonValue values[] = {QStringLiteral("a"), QString(), 7, 7.5, -3, 3e9, true, QJsonValue::Null,
+                                 QJsonObject{{"text", "Stop"}, {"pens", QJsonArray{"T1", QJsonObject{{"tag", "T2"}}}}},
+                                 QJsonArray{QJsonObject{{"prop", "value"}, {"var", "T"}}, QJsonObject{{"cmd", "set"}}},
+                                 QJsonObject{{"var", "T"}}, QJsonArray{" P ", 5}};
+    for (quint32 seed : {1u, 42u, 2027u}) {
+        std::mt19937 random(seed);
+        for (int n = 0; n < 400; ++n) {
+            QJsonObject object;
+            for (const char *key : keys) {
+                if (random() % 3 == 0)
+                    object.insert(QLatin1String(key), values[random() % std::size(values)]);
+            }
+            const ElementRecord read = readElementRecord(object);
+            const ElementRecord oracle = readMemberByMember(object);
+            const std::string json = compact(object).toStdString();
+            ASSERT_EQ(read.id, oracle.id) << json;
+            ASSERT_EQ(read.type, oracle.type) << json;
+            ASSERT_EQ(read.description, oracle.description) << json;
+            ASSERT_EQ(QVector<int>({read.x, read.y, read.w, read.h, read.z}),
+                      QVector<int>({oracle.x, oracle.y, oracle.w, oracle.h, oracle.z}))
+                << json;
+            ASSERT_EQ(read.groupId, oracle.groupId) << json;
+            ASSERT_EQ(compact(read.props), compact(oracle.props)) << json;
+            ASSERT_EQ(compact(read.params), compact(oracle.params)) << json;
+            ASSERT_EQ(bindingTexts(read.bindings), bindingTexts(oracle.bindings)) << json;
+            ASSERT_EQ(read.actions, oracle.actions) << json;
+        }
+    }
 }
