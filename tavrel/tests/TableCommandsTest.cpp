@@ -359,3 +359,51 @@ TEST(TableCommands, WhatTheSaveWritesIsWhatTheProjectHolds)
     EXPECT_EQ(HmiConnectionCommands(store).remove(1), QString());
     EXPECT_EQ(store.connections().size(), 1);
 }
+
+// A tag the project read with its minimum not below its maximum is known by its id wherever the change leaves it: it
+// stays through the removal of a tag before it and the edit of another, and only its own edit to other crossed
+// limits is refused.
+TEST(TableCommands, ATagReadWithItsLimitsCrossedStaysWhereverAChangeLeavesIt)
+{
+    const struct
+    {
+        const char *what;
+        std::function<QString(HmiProjectStore &)> command;
+        bool taken;
+    } cases[] = {
+        {"the tag before it removed", [](HmiProjectStore &s) { return HmiRowCommands<HmiTag>(s).remove(0); }, true},
+        {"the tag before it edited",
+         [](HmiProjectStore &s) {
+             HmiTag level = s.tags().at(0);
+             level.comment = QStringLiteral("tank");
+             return HmiRowCommands<HmiTag>(s).edit(0, level);
+         },
+         true},
+        {"a tag added after it", [](HmiProjectStore &s) { return HmiRowCommands<HmiTag>(s).add(tagOf("Speed")); }, true},
+        {"its own limits crossed otherwise",
+         [](HmiProjectStore &s) {
+             HmiTag flow = s.tags().at(1);
+             flow.min = 11;
+             return HmiRowCommands<HmiTag>(s).edit(1, flow);
+         },
+         false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        HmiProjectStore store = project();
+        HmiTag &flow = hmiTestContent(store).tags[1];
+        flow.hasMin = flow.hasMax = true;
+        flow.min = 10;
+        flow.max = 5;
+        const QString refusal = c.command(store);
+        EXPECT_EQ(refusal.isEmpty(), c.taken) << refusal.toStdString();
+        if (!c.taken) {
+            EXPECT_TRUE(refusal.startsWith(QLatin1String("Not changed: the tag Flow's minimum 11 is not below its "
+                                                          "maximum 5")))
+                << refusal.toStdString();
+        }
+        const HmiTag *kept = hmiFindTag(store.tags(), QStringLiteral("Flow"));
+        ASSERT_NE(kept, nullptr);
+        EXPECT_EQ(kept->min, 10);
+    }
+}
