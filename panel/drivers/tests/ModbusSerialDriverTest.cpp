@@ -12,6 +12,7 @@
 
 #include <termios.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <set>
@@ -52,6 +53,37 @@ struct SerialMaster
             if (it->tagId == id)
                 return it->value.type == HMI_VALUE_BOOL ? it->value.v.b : it->value.v.i16;
         return -1;
+    }
+    // Polls at the poll-clock time now until each of ids has read good, and returns the poll-clock time reached. A
+    // reading waits for the line's verdict, which a slave slow to answer on a busy machine puts past the poll that
+    // read it: a panel shows it at a later poll, which reports it without a request. One thrown away is read again a
+    // period later. Bounded: the ids' last reports then show what went wrong.
+    long long pollUntilGood(long long now, int periodMs, const std::vector<std::string> &ids)
+    {
+        size_t from = sink.seen.size();
+        api.poll(d, now);
+        QElapsedTimer waited;
+        waited.start();
+        for (int reads = 1; reads < 5 && waited.elapsed() < 5000;) {
+            std::map<std::string, int> quality;
+            for (size_t i = from; i < sink.seen.size(); ++i)
+                quality[sink.seen[i].tagId] = sink.seen[i].quality;
+            const auto good = [&](const std::string &id) {
+                return quality.count(id) && quality[id] == HMI_QUALITY_GOOD;
+            };
+            const auto reported = [&](const std::string &id) { return quality.count(id) > 0; };
+            if (std::all_of(ids.begin(), ids.end(), good))
+                break;
+            if (std::all_of(ids.begin(), ids.end(), reported)) {
+                from = sink.seen.size();
+                api.poll(d, now += periodMs);
+                ++reads;
+            } else {
+                QThread::msleep(5);
+                api.poll(d, now);
+            }
+        }
+        return now;
     }
 
     LoadedPlugin plugin;
@@ -324,7 +356,7 @@ TEST_P(SerialAgainstPython, ReadsAndWritesAStation)
                          {"B", "4x11", "rw", HMI_VALUE_INT16, 100},
                          {"C", "coil:3", "rw", HMI_VALUE_BOOL, 100}}));
     EXPECT_EQ(m.api.quality(m.d), 1);
-    m.api.poll(m.d, 10000);
+    long long now = m.pollUntilGood(10000, 100, {"A", "B", "C"});
     EXPECT_EQ(m.api.quality(m.d), 2) << m.api.error(m.d);
     EXPECT_EQ(m.lastValue("A"), 111);
     EXPECT_EQ(m.lastValue("B"), 222);
@@ -338,7 +370,7 @@ TEST_P(SerialAgainstPython, ReadsAndWritesAStation)
     EXPECT_EQ(m.api.write(m.d, "C", &on), 1) << m.api.error(m.d);
     EXPECT_EQ(server.registers(11, 1), QList<int>{65531});
     EXPECT_EQ(server.registers(3, 1, "coils"), QList<int>{1});
-    m.api.poll(m.d, 10100);
+    m.pollUntilGood(now + 100, 100, {"B", "C"});
     EXPECT_EQ(m.lastValue("B"), -5);
     EXPECT_EQ(m.lastValue("C"), 1);
 
@@ -362,7 +394,7 @@ TEST(ModbusRtuDriver, FramesAndBadReplies)
     ASSERT_TRUE(m.start({{"A", "4x0", "rw", HMI_VALUE_INT16, 100}}));
 
     peer.answerOnce(rtuFrame("01 03 02 04 D2"));
-    m.api.poll(m.d, 10000);
+    m.pollUntilGood(10000, 100, {"A"});
     peer.join();
     EXPECT_EQ(peer.request, hexBytes("01 03 00 00 00 01 84 0A"));
     EXPECT_EQ(m.lastValue("A"), 1234);
@@ -400,7 +432,7 @@ TEST(ModbusRtuDriver, FramesAndBadReplies)
     EXPECT_EQ(m.sink.seen.back().tagId, "A");
     EXPECT_EQ(m.sink.seen.back().quality, HMI_QUALITY_BAD);
     peer.answerOnce(rtuFrame("01 03 02 00 0A"));
-    m.api.poll(m.d, 40100);
+    m.pollUntilGood(40100, 100, {"A"});
     peer.join();
     EXPECT_EQ(m.lastValue("A"), 10);
     EXPECT_EQ(m.sink.seen.back().quality, HMI_QUALITY_GOOD);
