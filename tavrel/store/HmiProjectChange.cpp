@@ -49,6 +49,26 @@ void appendOnce(QStringList &list, const QString &name)
         list.append(name);
 }
 
+// The screen a screen of the project after a change was before it: the one of its id, else, for an id new to the
+// change, the one screen the change took away (a rename moves a screen to its new id); none when it took away none
+// or several.
+HmiDocument screenBefore(const QHash<QString, HmiDocument> &before, const QHash<QString, HmiDocument> &after,
+                         const QString &screenId)
+{
+    const auto same = before.constFind(screenId);
+    if (same != before.constEnd())
+        return *same;
+    const HmiDocument *gone = nullptr;
+    for (auto it = before.constBegin(); it != before.constEnd(); ++it) {
+        if (after.contains(it.key()))
+            continue;
+        if (gone)
+            return HmiDocument();
+        gone = &it.value();
+    }
+    return gone ? *gone : HmiDocument();
+}
+
 // The row a list held before a change under a row's id (in any case, the first of such rows): at the row's own place
 // when the change kept it there, else through an index of the ids made at the first such look-up, so that the rows
 // of a long list are each found at once rather than by a walk of the list.
@@ -415,7 +435,7 @@ QString HmiProjectStore::crossedLimitsRefusal(const HmiProjectStore &trial, cons
         const auto after = trial.m.documents.constFind(screenId);
         if (after == trial.m.documents.constEnd())
             continue;
-        const HmiDocument before = m.documents.value(screenId);
+        const HmiDocument before = screenBefore(m.documents, trial.m.documents, screenId);
         RowsBefore<HmiElement> elementsBefore(before.elements);
         for (int i = 0; i < after->elements.size(); ++i) {
             const HmiElement &element = after->elements.at(i);

@@ -205,3 +205,24 @@ TEST(ProjectRename, AnUndoneRenameNamesNothingWhatAnOlderStepBringsBack)
     EXPECT_EQ(store.documents().value(QStringLiteral("Main")).elements.first().propString(QStringLiteral("src")), a);
     EXPECT_TRUE(hmiWrittenProject(store) == before);
 }
+
+// A screen whose element the project read with its minimum not below its maximum is renamed like any other: the
+// element is the one read, under the screen's new id.
+TEST(ProjectRename, AScreenHoldingAnElementReadWithItsLimitsCrossedIsRenamed)
+{
+    HmiProjectStore store = storeOfTwoScreens();
+    HmiElement &crossed = hmiTestContent(store).documents[QStringLiteral("Main")].elements.first();
+    crossed.props.insert(QStringLiteral("min"), 150);
+    crossed.props.insert(QStringLiteral("max"), 100);
+    QString refusal;
+    HmiStoreRename::make(&store, {HmiRename::Of::Screen, QStringLiteral("Main"), QStringLiteral("Start")}, &refusal);
+    EXPECT_TRUE(refusal.isEmpty()) << refusal.toStdString();
+    ASSERT_TRUE(store.documents().contains(QStringLiteral("Start")));
+    EXPECT_EQ(store.documents().value(QStringLiteral("Start")).elements.first().props.value(QStringLiteral("min")),
+              QJsonValue(150));
+    // A screen made with such an element is the change's own, and refused with the reason.
+    HmiDocument made = HmiDocument::makeEmpty(QStringLiteral("Copy"), 800, 480);
+    made.elements = {store.documents().value(QStringLiteral("Start")).elements.first()};
+    EXPECT_FALSE(store.addScreen(made, &refusal));
+    EXPECT_TRUE(refusal.contains(QLatin1String("the element image_1 on Copy has its minimum 150"))) << refusal.toStdString();
+}
