@@ -69,14 +69,15 @@ HmiDocument screenBefore(const QHash<QString, HmiDocument> &before, const QHash<
     return gone ? *gone : HmiDocument();
 }
 
-// The row a list held before a change under a row's id (in any case, the first of such rows): at the row's own place
-// when the change kept it there, else through an index of the ids made at the first such look-up, so that the rows
-// of a long list are each found at once rather than by a walk of the list.
+// The row a list held before a change that a row of the list after it was: the one of its id (in any case, the first
+// of such rows), at the row's own place when the change kept it there, else through an index of the ids made at the
+// first such look-up, so that the rows of a long list are each found at once rather than by a walk of the list; for
+// an id new to the change, the one row the change took away (a rename gives a row another id).
 template <typename Row>
 class RowsBefore
 {
 public:
-    explicit RowsBefore(const QVector<Row> &rows) : m_rows(rows) {}
+    RowsBefore(const QVector<Row> &rows, const QVector<Row> &after) : m_rows(rows), m_after(after) {}
 
     const Row *find(const QString &id, int at)
     {
@@ -89,13 +90,38 @@ public:
             m_indexed = true;
         }
         const int found = m_index.value(id.toCaseFolded(), -1);
-        return found < 0 ? nullptr : &m_rows.at(found);
+        return found < 0 ? takenAway() : &m_rows.at(found);
     }
 
 private:
+    // None when the change took away no row or several.
+    const Row *takenAway()
+    {
+        if (m_takenAwayKnown)
+            return m_takenAway;
+        m_takenAwayKnown = true;
+        QSet<QString> kept;
+        kept.reserve(m_after.size());
+        for (const Row &row : m_after)
+            kept.insert(row.id.toCaseFolded());
+        for (const Row &row : m_rows) {
+            if (kept.contains(row.id.toCaseFolded()))
+                continue;
+            if (m_takenAway) {
+                m_takenAway = nullptr;
+                break;
+            }
+            m_takenAway = &row;
+        }
+        return m_takenAway;
+    }
+
     const QVector<Row> &m_rows;
+    const QVector<Row> &m_after;
     QHash<QString, int> m_index;
     bool m_indexed = false;
+    const Row *m_takenAway = nullptr;
+    bool m_takenAwayKnown = false;
 };
 
 } // namespace
@@ -416,7 +442,7 @@ QString HmiProjectStore::crossedLimitsRefusal(const HmiProjectStore &trial, cons
     const QString held = storeText("so the panel would hold each of its values at %1.");
     if (files.contains(QLatin1String("tags.json"))) {
         Hmi::TagNumberRange range{};
-        RowsBefore<HmiTag> tagsBefore(m.tags);
+        RowsBefore<HmiTag> tagsBefore(m.tags, trial.m.tags);
         for (int i = 0; i < trial.m.tags.size(); ++i) {
             const HmiTag &tag = trial.m.tags.at(i);
             if (!tag.hasMin || !tag.hasMax || tag.min < tag.max || !Hmi::tagTypeNumberRange(tag.type, &range))
@@ -436,7 +462,7 @@ QString HmiProjectStore::crossedLimitsRefusal(const HmiProjectStore &trial, cons
         if (after == trial.m.documents.constEnd())
             continue;
         const HmiDocument before = screenBefore(m.documents, trial.m.documents, screenId);
-        RowsBefore<HmiElement> elementsBefore(before.elements);
+        RowsBefore<HmiElement> elementsBefore(before.elements, after->elements);
         for (int i = 0; i < after->elements.size(); ++i) {
             const HmiElement &element = after->elements.at(i);
             const QJsonValue low = element.props.value(minKey);

@@ -226,3 +226,20 @@ TEST(ProjectRename, AScreenHoldingAnElementReadWithItsLimitsCrossedIsRenamed)
     EXPECT_FALSE(store.addScreen(made, &refusal));
     EXPECT_TRUE(refusal.contains(QLatin1String("the element image_1 on Copy has its minimum 150"))) << refusal.toStdString();
 }
+
+// A tag the project read with its minimum not below its maximum is renamed like any other.
+TEST(ProjectRename, ATagReadWithItsLimitsCrossedIsRenamed)
+{
+    HmiProjectStore store = storeOfTwoScreens();
+    HmiTag &level = hmiTestContent(store).tags.first();
+    level.type = QStringLiteral("INT");
+    level.hasMin = level.hasMax = true;
+    level.min = 10;
+    level.max = 5;
+    QString refusal;
+    HmiStoreRename::make(&store, {HmiRename::Of::Tag, QStringLiteral("Level"), QStringLiteral("Tank")}, &refusal);
+    EXPECT_TRUE(refusal.isEmpty()) << refusal.toStdString();
+    ASSERT_EQ(store.tags().size(), 1);
+    EXPECT_EQ(store.tags().first().id, QStringLiteral("Tank"));
+    EXPECT_EQ(store.tags().first().min, 10);
+}

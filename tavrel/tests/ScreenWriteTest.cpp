@@ -202,8 +202,8 @@ TEST(ScreenWrite, AnElementsMinimumNotBelowItsMaximumIsRefusedUnlessItWasReadSo)
     EXPECT_NE(store.documents().value(QStringLiteral("main")).elementById(QStringLiteral("s")), nullptr);
 }
 
-// An element read with its limits crossed is known by its id wherever the write puts it, in any case; another element
-// given those limits where it stood is the write's own, refused.
+// An element read with its limits crossed is known by its id wherever the write puts it, in any case, and under the
+// id it is given when it is the one element the write took away; other crossed limits are the write's own, refused.
 TEST(ScreenWrite, AnElementReadWithItsLimitsCrossedIsKnownByItsIdWhereverItGoes)
 {
     const struct
@@ -216,7 +216,9 @@ TEST(ScreenWrite, AnElementReadWithItsLimitsCrossedIsKnownByItsIdWhereverItGoes)
         {"moved to the front", {QStringLiteral("crossed"), QStringLiteral("a"), QStringLiteral("b")}, true},
         {"after a new element", {QStringLiteral("new"), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("crossed")}, true},
         {"its id in capitals", {QStringLiteral("a"), QStringLiteral("CROSSED"), QStringLiteral("b")}, true},
-        {"its place taken by another", {QStringLiteral("a"), QStringLiteral("other"), QStringLiteral("b")}, false},
+        {"given another id", {QStringLiteral("a"), QStringLiteral("other"), QStringLiteral("b")}, true},
+        {"given another id as another went too", {QStringLiteral("other"), QStringLiteral("b")}, false},
+        {"given another id and other limits", {QStringLiteral("a"), QStringLiteral("wider"), QStringLiteral("b")}, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -239,7 +241,8 @@ TEST(ScreenWrite, AnElementReadWithItsLimitsCrossedIsKnownByItsIdWhereverItGoes)
             element.type = QStringLiteral("Slider");
             element.props = id.compare(QLatin1String("crossed"), Qt::CaseInsensitive) == 0 || id == QLatin1String("other")
                                 ? json(R"({"min":150,"max":100})")
-                                : json(R"({"min":0,"max":9})");
+                            : id == QLatin1String("wider") ? json(R"({"min":160,"max":100})")
+                                                           : json(R"({"min":0,"max":9})");
             written.elements.append(element);
         }
         const HmiApplied applied = store.apply({QStringLiteral("Edit"), [&](HmiProjectEdit &edit) {
@@ -248,8 +251,7 @@ TEST(ScreenWrite, AnElementReadWithItsLimitsCrossedIsKnownByItsIdWhereverItGoes)
         }});
         EXPECT_EQ(applied.taken(), c.taken) << applied.refusal.toStdString();
         if (!c.taken) {
-            EXPECT_TRUE(applied.refusal.contains(QLatin1String("the element other on main has its minimum 150")))
-                << applied.refusal.toStdString();
+            EXPECT_TRUE(applied.refusal.contains(QLatin1String(" on main has its minimum 1"))) << applied.refusal.toStdString();
             EXPECT_EQ(store.documents().value(QStringLiteral("main")).toJson(), main);
         }
     }
