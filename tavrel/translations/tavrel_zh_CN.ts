@@ -59,6 +59,22 @@
 <context>
     <name>HmiProjectStore</name>
     <message>
+        <source>the tag %1&apos;s minimum %2 is not below its maximum %3, %4</source>
+        <translation>标签 %1 的最小值 %2 不低于其最大值 %3，%4</translation>
+    </message>
+    <message>
+        <source>the recipe %1 gives %2 a value its kind cannot write: %3.</source>
+        <translation>配方 %1 给 %2 的值无法按其类型写入：%3。</translation>
+    </message>
+    <message>
+        <source>the element %1 on %2 has its minimum %3 not below its maximum %4, %5</source>
+        <translation>画面 %2 上的元素 %1 的最小值 %3 不低于其最大值 %4，%5</translation>
+    </message>
+    <message>
+        <source>so the panel would hold each of its values at %1.</source>
+        <translation>面板会将它的每个值都限定为 %1。</translation>
+    </message>
+    <message>
         <source>the trend %1 has a pen that names no tag, which the panel drops.</source>
         <translation>趋势 %1 中有一支未指定标签的笔，面板会丢弃它。</translation>
     </message>
@@ -2062,6 +2078,10 @@ Connection: %3 (%4)</source>
 <context>
     <name>HmiPreviewSession</name>
     <message>
+        <source>Not saved: %1.</source>
+        <translation>未保存：%1。</translation>
+    </message>
+    <message>
         <source>Save recipe %1</source>
         <translation>保存配方 %1</translation>
     </message>
@@ -2213,6 +2233,10 @@ Connection: %3 (%4)</source>
 </context>
 <context>
     <name>HmiRecipeCommands</name>
+    <message>
+        <source>Not saved: %1.</source>
+        <translation>未保存：%1。</translation>
+    </message>
     <message>
         <source>The recipe %1 was not found.</source>
         <translation>未找到配方 %1。</translation>

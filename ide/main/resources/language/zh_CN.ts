@@ -9448,6 +9448,10 @@ Do you want to reload from disk?</source>
 <context>
     <name>HmiManagerFrame</name>
     <message>
+        <source>Row %1: %2.</source>
+        <translation>第 %1 行：%2。</translation>
+    </message>
+    <message>
         <source>Upload from the panel</source>
         <translation>从面板上传</translation>
     </message>
