@@ -711,4 +711,17 @@ TEST_F(HmiListPagesTest, ATagsMinimumAboveItsMaximumIsRefusedAtItsEditAndOneFrom
     EXPECT_EQ(f->store.tags().at(1).min, 5);
     EXPECT_EQ(f->store.tags().at(0).min, 10) << "the tag the disk gave stays as read";
     EXPECT_EQ(f->store.tags().at(0).max, 5);
+
+    // Given another id, the tag the disk gave is still the one read.
+    table->setCurrentCell(0, 0);
+    DialogSteps renamed({[](QDialog *dialog) {
+        dialog->findChild<QLineEdit *>(QStringLiteral("tagId"))->setText(QStringLiteral("HMI_Renamed"));
+        pressOk(dialog);
+    }});
+    EXPECT_TRUE(pressPageButton(table->parentWidget(), QStringLiteral("Edit")));
+    EXPECT_EQ(renamed.answerer.texts.join('\n'), QString());
+    const HmiTag *kept = hmiFindTag(f->store.tags(), QStringLiteral("HMI_Renamed"));
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->min, 10);
+    EXPECT_EQ(kept->max, 5);
 }
