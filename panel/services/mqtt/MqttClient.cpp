@@ -531,7 +531,8 @@ private:
     void takeReceived();
     bool sendQueued() const;
     int send(const MqttOutgoing &message, MQTTClient_deliveryToken *token);
-    void sendAll(const std::vector<MqttOutgoing> &messages);
+    // False when a message did not go out: the connection is gone.
+    bool sendAll(const std::vector<MqttOutgoing> &messages);
     // The delivery tokens of the sends that await their acknowledgement.
     const std::vector<MQTTClient_deliveryToken> &pendingTokens();
     // MQTT 3.1.1 tells an acknowledgement only by the token leaving the pending ones; when the connection ended in
@@ -882,7 +883,7 @@ int MqttLink::send(const MqttOutgoing &message, MQTTClient_deliveryToken *token)
 // A send the connection lost is counted, its reason kept; the next connection publishes every tag again. A
 // command's answer is kept until the broker has it: one not sent goes back to the worker at once, one sent waits
 // for its acknowledgement.
-void MqttLink::sendAll(const std::vector<MqttOutgoing> &messages)
+bool MqttLink::sendAll(const std::vector<MqttOutgoing> &messages)
 {
     int failed = 0;
     std::vector<CommandAnswer> unsent;
@@ -899,11 +900,12 @@ void MqttLink::sendAll(const std::vector<MqttOutgoing> &messages)
     }
     handBack(std::move(unsent));
     if (failed == 0)
-        return;
+        return true;
     QMutexLocker lock(&w->status->mutex);
     w->status->errors += failed;
     if (w->connected)
         w->status->lastError = QStringLiteral("publish failed");
+    return false;
 }
 
 void MqttLink::unsubscribeCommands()
@@ -947,8 +949,9 @@ void MqttLink::closeDown()
             else
                 outgoing.back().qos = qMax(1, outgoing.back().qos);
             offlineSent = true;
-            sendAll(outgoing);
-            if (!awaitInFlight(0, QDeadlineTimer(kStopAcknowledgeMs)))
+            // A refused send is the connection gone (lost, or cut past the grace): the answers it handed back would
+            // be taken and refused again without end, holding the next client's turn.
+            if (!sendAll(outgoing) || !awaitInFlight(0, QDeadlineTimer(kStopAcknowledgeMs)))
                 break;
         }
     }
