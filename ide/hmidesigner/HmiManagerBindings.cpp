@@ -14,6 +14,7 @@
 #include <project/PLC_Project.h>
 #include <project/ProjectMag.h>
 
+#include <tavrel/editor/HmiEditCommon.h>
 #include <tavrel/model/HmiBindingResolve.h>
 #include <tavrel/model/HmiPlcVarTags.h>
 #include <tavrel/model/HmiWidgetLimits.h>
@@ -684,9 +685,11 @@ void HmiManagerFrame::refreshRuntimePage()
         refreshLanguageCombos();
         const HmiRuntimeSettings &runtime = store.runtime();
         projectIdEdit->setText(runtime.projectId);
-        alarmHistoryMaxSpin->setValue(runtime.alarmHistoryMax);
+        hmiShowNumberWithin(alarmHistoryMaxSpin, runtime.alarmHistoryMax, HmiRuntimeSettings::kAlarmHistoryLowest,
+                            HmiRuntimeSettings::kAlarmHistoryHighest);
         keepAlarmHistoryCheck->setChecked(runtime.persistAlarmHistory);
-        operationLogLimitSpin->setValue(runtime.logCapacity);
+        hmiShowNumberWithin(operationLogLimitSpin, runtime.logCapacity, HmiRuntimeSettings::kLogCapacityLowest,
+                            HmiRuntimeSettings::kLogCapacityHighest);
         keepOperationLogCheck->setChecked(runtime.persistLogs);
         const int keyboard = keyboardCombo->findData(runtime.keyboard);
         keyboardCombo->setCurrentIndex(keyboard < 0 ? 0 : keyboard);

@@ -464,13 +464,13 @@ void HmiManagerFrame::buildPages()
     projectIdEdit = new QLineEdit(page);
     form->addRow(tr("Project id"), projectIdEdit);
     alarmHistoryMaxSpin = new QSpinBox(page);
-    alarmHistoryMaxSpin->setRange(10, 5000);
+    alarmHistoryMaxSpin->setRange(HmiRuntimeSettings::kAlarmHistoryLowest, HmiRuntimeSettings::kAlarmHistoryHighest);
     alarmHistoryMaxSpin->setValue(200);
     form->addRow(tr("Alarm history max"), alarmHistoryMaxSpin);
     keepAlarmHistoryCheck = new QCheckBox(tr("Keep alarm history after reload"), page);
     form->addRow(keepAlarmHistoryCheck);
     operationLogLimitSpin = new QSpinBox(page);
-    operationLogLimitSpin->setRange(16, 100000);
+    operationLogLimitSpin->setRange(HmiRuntimeSettings::kLogCapacityLowest, HmiRuntimeSettings::kLogCapacityHighest);
     operationLogLimitSpin->setValue(3600);
     form->addRow(tr("Operation log limit"), operationLogLimitSpin);
     keepOperationLogCheck = new QCheckBox(tr("Keep operation log after reload"), page);

@@ -55,6 +55,11 @@ TEST(RuntimeConfig, RuntimeJsonTable)
          [](const RuntimeConfig &c) { EXPECT_EQ(c.maxAlarmHistory, 500); }},
         {"flat alarm history wins", {}, R"({"alarm":{"maxAlarmHistory":300,"maxHistory":500},"alarmHistoryMax":42})",
          [](const RuntimeConfig &c) { EXPECT_EQ(c.maxAlarmHistory, 42); }},
+        {"history and log limits as written", {}, R"({"alarmHistoryMax":6000,"logCapacity":8})",
+         [](const RuntimeConfig &c) {
+             EXPECT_EQ(c.maxAlarmHistory, 6000);
+             EXPECT_EQ(c.logCapacity, 8);
+         }},
         {"history Startup", {}, R"({"locale":{"operator":"de","history":"Startup"}})",
          [](const RuntimeConfig &c) { EXPECT_EQ(c.historyLocale, QStringLiteral("de")); }},
         {"history empty", {}, R"({"locale":{"operator":"fr","history":""}})",

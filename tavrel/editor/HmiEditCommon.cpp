@@ -117,3 +117,9 @@ bool hmiNumberBoxLeftAsFilled(const QDoubleSpinBox *box)
 {
     return leftAsFilled(box);
 }
+
+void hmiShowNumberWithin(QSpinBox *box, int value, int lowest, int highest)
+{
+    box->setRange(qMin(lowest, value), qMax(highest, value));
+    box->setValue(value);
+}

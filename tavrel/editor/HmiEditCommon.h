@@ -33,6 +33,8 @@ TAVREL_EXPORT void hmiFillNumberBox(QSpinBox *box, int value);
 TAVREL_EXPORT double hmiNumberBoxValue(const QDoubleSpinBox *box);
 TAVREL_EXPORT int hmiNumberBoxValue(const QSpinBox *box);
 TAVREL_EXPORT bool hmiNumberBoxLeftAsFilled(const QDoubleSpinBox *box);
+// Shows value as itself: the box offers lowest..highest, widened to take in a number the project already holds.
+TAVREL_EXPORT void hmiShowNumberWithin(QSpinBox *box, int value, int lowest, int highest);
 
 // Replaces the modal warning box, so that a test reads the text instead of
 // blocking on the box; an empty handler restores the box. Returns the old one.

@@ -544,6 +544,12 @@ struct TAVREL_MODEL_EXPORT HmiRuntimeSettings
     QString runtimeHost = QStringLiteral("127.0.0.1");
     int runtimeHttpPort = 8080;
 
+    // What the Runtime page offers to set. A project may hold any number here: the panel takes it as written.
+    static constexpr int kAlarmHistoryLowest = 10;
+    static constexpr int kAlarmHistoryHighest = 5000;
+    static constexpr int kLogCapacityLowest = 16;
+    static constexpr int kLogCapacityHighest = 100000;
+
     static HmiRuntimeSettings fromJson(const QJsonObject &object);
     QJsonObject toJson() const;
 };

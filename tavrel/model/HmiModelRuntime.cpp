@@ -15,10 +15,10 @@ HmiRuntimeSettings HmiRuntimeSettings::fromJson(const QJsonObject &object)
     s.templateScreenId = keyText(object, "templateScreenId");
     s.projectId = keyText(object, "projectId");
     s.targetProfile = keyText(object, "targetProfile", QStringLiteral("full"));
-    s.alarmHistoryMax = qBound(10, keyInt(object, "alarmHistoryMax", 200), 5000);
+    s.alarmHistoryMax = keyInt(object, "alarmHistoryMax", 200);
     s.persistAlarmHistory = keyBool(object, "persistAlarmHistory", false);
     s.logIntervalMs = qMax(50, keyInt(object, "logIntervalMs", 1000));
-    s.logCapacity = qBound(16, keyInt(object, "logCapacity", 3600), 100000);
+    s.logCapacity = keyInt(object, "logCapacity", 3600);
     s.persistLogs = keyBool(object, "persistLogs", false);
     s.keyboard = keyText(object, "keyboard", QStringLiteral("numeric"));
     s.runtimeHost = keyText(object, "runtimeHost", QStringLiteral("127.0.0.1"));

@@ -229,9 +229,7 @@ TEST(HostileInput, RecordReadersKeepTheirRulesAndSettle)
         const HmiRuntimeSettings r = hmiRuntimeFromJson(o);
         EXPECT_TRUE(r.deviceWidth >= 160 && r.deviceWidth <= 7680);
         EXPECT_TRUE(r.deviceHeight >= 120 && r.deviceHeight <= 4320);
-        EXPECT_TRUE(r.alarmHistoryMax >= 10 && r.alarmHistoryMax <= 5000);
         EXPECT_GE(r.logIntervalMs, 50);
-        EXPECT_TRUE(r.logCapacity >= 16 && r.logCapacity <= 100000);
         EXPECT_TRUE(r.runtimeHttpPort >= 1 && r.runtimeHttpPort <= 65535);
         expectStable(o, hmiRuntimeFromJson, hmiRuntimeToJson);
     }

@@ -537,6 +537,45 @@ TEST_F(HmiListPagesTest, NumbersTheDialogsCannotShowStayThroughAnUntouchedOk)
     EXPECT_EQ(tag.value("max"), QJsonValue(5e13)) << compactText(tag);
 }
 
+TEST_F(HmiListPagesTest, RuntimeLimitsPastThePagesOfferStayAsTheProjectHoldsThem)
+{
+    const struct
+    {
+        int alarmHistoryMax;
+        int logCapacity;
+    } cases[] = {{6000, 8}, {3, 250000}, {0, -1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.alarmHistoryMax);
+        QTemporaryDir folder;
+        const QString hmi = projectFromAnotherMachine(folder);
+        ASSERT_FALSE(hmi.isEmpty());
+        QJsonObject runtime = readJson(hmi + "runtime.json");
+        ASSERT_FALSE(runtime.isEmpty());
+        runtime.insert("alarmHistoryMax", c.alarmHistoryMax);
+        runtime.insert("logCapacity", c.logCapacity);
+        ASSERT_TRUE(writeJson(hmi + "runtime.json", runtime));
+        const std::map<QString, QByteArray> onDisk = folderFiles(folder.path());
+        HmiManagerFrame *f = openedFrom(folder);
+        ASSERT_NE(f, nullptr);
+        const auto save = [this] {
+            DialogSteps steps({});
+            EXPECT_TRUE(project->saveProject()) << steps.answerer.texts.join('\n').toStdString();
+        };
+        save();
+        EXPECT_TRUE(folderFiles(folder.path()) == onDisk) << "saved untouched, the bytes read";
+
+        f->refreshRuntimePage();
+        EXPECT_EQ(f->alarmHistoryMaxSpin->value(), c.alarmHistoryMax);
+        EXPECT_EQ(f->operationLogLimitSpin->value(), c.logCapacity);
+        f->keepAlarmHistoryCheck->click();
+        save();
+        const QJsonObject written = readJson(hmi + "runtime.json");
+        EXPECT_EQ(written.value("persistAlarmHistory"), QJsonValue(true)) << compactText(written);
+        EXPECT_EQ(written.value("alarmHistoryMax"), QJsonValue(c.alarmHistoryMax)) << compactText(written);
+        EXPECT_EQ(written.value("logCapacity"), QJsonValue(c.logCapacity)) << compactText(written);
+    }
+}
+
 TEST_F(HmiListPagesTest, AnAlarmTrendAndRecipeFromDiskKeepWhatThePanelRunsThroughTheirDialogsAndTheSave)
 {
     QTemporaryDir folder;
