@@ -83,10 +83,10 @@ RecipeDef readRecipeDef(const QJsonObject &object)
     r.persist = keyBool(object, "persist", true);
     for (const QJsonValue &entry : keyArray(object, "params")) {
         const QJsonObject o = entry.toObject();
-        RecipeParam p{keyText(o, "var"), QVariant()};
+        RecipeParam p{keyText(o, "var"), QVariant(), o.value(QLatin1String("value"))};
         if (p.var.isEmpty())
             continue;
-        const QJsonValue v = o.value(QLatin1String("value"));
+        const QJsonValue &v = p.json;
         if (v.isBool())
             p.value = v.toBool();
         else if (v.isDouble())

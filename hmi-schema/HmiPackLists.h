@@ -70,6 +70,7 @@ struct RecipeParam
 {
     QString var;
     QVariant value; // a bool, a number or a text; none for any other JSON value
+    QJsonValue json{QJsonValue::Undefined}; // the value as the file gave it, absent included
 };
 
 // One recipe of recipes.json.

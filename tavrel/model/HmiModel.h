@@ -410,8 +410,9 @@ TAVREL_MODEL_EXPORT QVector<AlarmLine> parseAlarmLines(const QString &text);
 
 // ---------------------------------------------------------------- recipes and trends
 
-// What recipes.json holds a recipe's value as.
-enum class HmiRecipeValueKind { Text, Number, Bool };
+// What recipes.json holds a recipe's value as. Json: a null, array or object, or no value at all, which no tag
+// takes; the designer shows its JSON text (empty when absent) and writes back what the text says.
+enum class HmiRecipeValueKind { Text, Number, Bool, Json };
 
 // A recipe's value as the recipe page edits it: its text, and the kind the file gave it or its tag takes, which the
 // save writes it as.

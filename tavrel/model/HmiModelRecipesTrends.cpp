@@ -5,6 +5,8 @@
 
 #include <hmi-schema/HmiTagTypes.h>
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLocale>
 
 #include <cmath>
@@ -34,6 +36,30 @@ bool boolOfText(const QString &text, bool *on)
     return *on || word == QLatin1String("false") || word == QLatin1String("0");
 }
 
+QString jsonText(const QJsonValue &value)
+{
+    if (value.isUndefined())
+        return QString();
+    const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(wrapped.mid(1, wrapped.size() - 2));
+}
+
+// The value a JSON text says; none for an empty text (no value written), false for a text that is no JSON.
+bool jsonOfText(const QString &text, QJsonValue *value)
+{
+    if (text.trimmed().isEmpty()) {
+        *value = QJsonValue(QJsonValue::Undefined);
+        return true;
+    }
+    QJsonParseError error{};
+    const QJsonDocument document =
+        QJsonDocument::fromJson(QByteArray("[") + text.toUtf8() + QByteArray("]"), &error);
+    if (error.error != QJsonParseError::NoError || document.array().size() != 1)
+        return false;
+    *value = document.array().first();
+    return true;
+}
+
 QString noNumber(const QString &text)
 {
     return tr("'%1' is no number").arg(text);
@@ -51,8 +77,10 @@ HmiRecipeParam paramOfRead(const Hmi::RecipeParam &read)
         return {read.var, read.value.toBool() ? QStringLiteral("true") : QStringLiteral("false"), HmiRecipeValueKind::Bool};
     case QVariant::Double:
         return {read.var, numberText(read.value.toDouble()), HmiRecipeValueKind::Number};
-    default:
+    case QVariant::String:
         return {read.var, read.value.toString(), HmiRecipeValueKind::Text};
+    default:
+        return {read.var, jsonText(read.json), HmiRecipeValueKind::Json};
     }
 }
 
@@ -63,10 +91,13 @@ QJsonValue HmiRecipeParam::json() const
     // A text that is not what its kind writes is written as the text: nothing the user typed is lost.
     double number = 0;
     bool on = false;
+    QJsonValue json;
     if (kind == HmiRecipeValueKind::Number && numberOfText(value, &number))
         return number;
     if (kind == HmiRecipeValueKind::Bool && boolOfText(value, &on))
         return on;
+    if (kind == HmiRecipeValueKind::Json && jsonOfText(value, &json))
+        return json;
     return value;
 }
 
@@ -108,8 +139,11 @@ QString hmiRecipeValueFault(const HmiRecipeParam &param)
 {
     double number = 0;
     bool on = false;
+    QJsonValue json;
     if (param.kind == HmiRecipeValueKind::Number && !numberOfText(param.value, &number))
         return noNumber(param.value);
+    if (param.kind == HmiRecipeValueKind::Json && !jsonOfText(param.value, &json))
+        return tr("'%1' is no JSON value").arg(param.value);
     if (param.kind == HmiRecipeValueKind::Bool && !boolOfText(param.value, &on))
         return noBool(param.value);
     return QString();

@@ -122,8 +122,9 @@ TEST(RecipesTrends, RecipeReadingAndWrittenForm)
     for (const HmiRecipeParam &p : r.params)
         values << p.var + QLatin1Char('=') + p.value;
     // Every digit of a number is kept, so the save writes back the value the file gave.
-    EXPECT_EQ(values, (QStringList{"a=3.14159265", "b=true", "c=", "d=1234567", "e=1e-05"}));
+    EXPECT_EQ(values, (QStringList{"a=3.14159265", "b=true", "c=[1]", "d=1234567", "e=1e-05"}));
     EXPECT_EQ(r.toJson().value("persist"), QJsonValue(false));
+    EXPECT_EQ(r.toJson().value("params").toArray().at(2).toObject().value("value"), QJsonValue(QJsonArray{1}));
     EXPECT_EQ(hmiRecipesFromJson(jsonValue(R"({"recipes":[{"id":"x"}]})")).size(), 1);
     EXPECT_TRUE(hmiRecipesFromJson(jsonValue("3")).isEmpty());
     EXPECT_EQ(hmiIndexOfId(hmiRecipesFromJson(jsonValue(R"([{"id":"X"}])")), QStringLiteral("x")), 0);

@@ -264,6 +264,13 @@ TEST(TableCommands, ARefusalSaysWhyAndLeavesNoStep)
              return HmiRowCommands<HmiRecipe>(s).edit(0, recipe);
          },
          "Not changed: the recipe R1 gives Level a value its kind cannot write: '5 kg' is no number."},
+        {"a recipe value to be written as JSON that is none",
+         [](HmiProjectStore &s) {
+             HmiRecipe recipe = rowOf<HmiRecipe>("R1");
+             recipe.params = {{QStringLiteral("Level"), QStringLiteral("[1,"), HmiRecipeValueKind::Json}};
+             return HmiRowCommands<HmiRecipe>(s).edit(0, recipe);
+         },
+         "Not changed: the recipe R1 gives Level a value its kind cannot write: '[1,' is no JSON value."},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -112,6 +112,26 @@ protected:
         plc = project->findPlc(QStringLiteral("PLC_1"));
         return frame();
     }
+
+    // The project saved, no question asked.
+    void save()
+    {
+        DialogSteps steps({});
+        EXPECT_TRUE(project->saveProject()) << steps.answerer.texts.join('\n').toStdString();
+    }
+
+    static QJsonObject recipeParam(const char *var, const QJsonValue &value)
+    {
+        return QJsonObject{{"var", var}, {"value", value}};
+    }
+
+    // recipes.json of hmi holding the one recipe id with its params.
+    static bool writeOneRecipe(const QString &hmi, const char *id, const QJsonArray &params)
+    {
+        return writeJson(hmi + "recipes.json",
+                         {{"schemaVersion", 1},
+                          {"recipes", QJsonArray{QJsonObject{{"id", id}, {"name", id}, {"params", params}}}}});
+    }
 };
 
 TEST_F(HmiListPagesTest, TagsShowPerConnectionWithPathsRangesAndAddresses)
@@ -500,10 +520,6 @@ TEST_F(HmiListPagesTest, NumbersTheDialogsCannotShowStayThroughAnUntouchedOk)
                                                              {"intervalMs", 120000}, {"pens", "HMI_X=#ff0000"}}}}}));
     HmiManagerFrame *f = openedFrom(folder);
     ASSERT_NE(f, nullptr);
-    const auto save = [this] {
-        DialogSteps steps({});
-        EXPECT_TRUE(project->saveProject()) << steps.answerer.texts.join('\n').toStdString();
-    };
     const auto pageFiles = [&hmi] {
         QStringList bytes;
         for (const char *file : {"tags.json", "alarms.json", "trends.json"}) {
@@ -647,19 +663,13 @@ TEST_F(HmiListPagesTest, ARecipesNumbersBoolsAndTextsKeepTheirKindFromDiskThroug
                                    {"HMI_Code", "STRING"}, {"HMI_Old", "INT"}, {"HMI_Rate", "REAL"}})
         tags.append(QJsonObject{{"id", id}, {"type", type}, {"kind", "internal"}});
     ASSERT_TRUE(writeJson(hmi + "tags.json", {{"schemaVersion", 1}, {"tags", tags}}));
-    const auto param = [](const char *var, const QJsonValue &value) { return QJsonObject{{"var", var}, {"value", value}}; };
+    const auto param = recipeParam;
     const QJsonArray paramsOnDisk{param("HMI_Speed", 12), param("HMI_Run", true), param("HMI_Code", "007"),
                                   param("HMI_Old", "12"), param("HMI_Rate", 3.14159265)};
-    ASSERT_TRUE(writeJson(hmi + "recipes.json",
-                          {{"schemaVersion", 1},
-                           {"recipes", QJsonArray{QJsonObject{{"id", "Mix"}, {"name", "Mix"}, {"params", paramsOnDisk}}}}}));
+    ASSERT_TRUE(writeOneRecipe(hmi, "Mix", paramsOnDisk));
     const std::map<QString, QByteArray> onDisk = folderFiles(folder.path());
     HmiManagerFrame *f = openedFrom(folder);
     ASSERT_NE(f, nullptr);
-    const auto save = [this] {
-        DialogSteps steps({});
-        EXPECT_TRUE(project->saveProject()) << steps.answerer.texts.join('\n').toStdString();
-    };
     save();
     EXPECT_TRUE(folderFiles(folder.path()) == onDisk) << "saved untouched, the bytes read";
 
@@ -702,6 +712,59 @@ TEST_F(HmiListPagesTest, ARecipesNumbersBoolsAndTextsKeepTheirKindFromDiskThroug
     EXPECT_TRUE(folderFiles(folder.path()) == onDisk) << "undone, the bytes read";
     f->history()->redoAction()->trigger();
     save();
+    EXPECT_EQ(readJson(hmi + "recipes.json").value("recipes").toArray().at(0).toObject().value("params"),
+              QJsonValue(edited));
+}
+
+// A recipe value no tag takes (null, an array, an object, none at all) is shown as its JSON text and written back as
+// the file gave it, by the untouched save and through the dialog left as shown; typed over, it takes its tag's type.
+TEST_F(HmiListPagesTest, ARecipeValueNoTagTakesIsShownAsItsJsonAndKeptThroughThePageTheDialogAndTheSave)
+{
+    QTemporaryDir folder;
+    const QString hmi = projectFromAnotherMachine(folder);
+    ASSERT_FALSE(hmi.isEmpty());
+    QJsonArray tags;
+    for (const char *id : {"HMI_Null", "HMI_List", "HMI_Map", "HMI_None"})
+        tags.append(QJsonObject{{"id", id}, {"type", "INT"}, {"kind", "internal"}});
+    ASSERT_TRUE(writeJson(hmi + "tags.json", {{"schemaVersion", 1}, {"tags", tags}}));
+    const auto param = recipeParam;
+    const QJsonArray paramsOnDisk{param("HMI_Null", QJsonValue::Null),
+                                  param("HMI_List", QJsonArray{1, 2.5, "a", QJsonValue::Null}),
+                                  param("HMI_Map", QJsonObject{{"k", QJsonArray{}}, {"t", "x\"y"}}),
+                                  QJsonObject{{"var", "HMI_None"}}};
+    ASSERT_TRUE(writeOneRecipe(hmi, "Odd", paramsOnDisk));
+    const std::map<QString, QByteArray> onDisk = folderFiles(folder.path());
+    HmiManagerFrame *f = openedFrom(folder);
+    ASSERT_NE(f, nullptr);
+    save();
+    EXPECT_TRUE(folderFiles(folder.path()) == onDisk) << "saved untouched, the bytes read";
+
+    f->refreshRecipesPage();
+    f->recipeTable->setCurrentCell(0, 0);
+    EXPECT_EQ(cell(f->recipeTable, 0, 3),
+              QStringLiteral("HMI_Null=null, HMI_List=[1,2.5,\"a\",null], HMI_Map={\"k\":[],\"t\":\"x\\\"y\"}, HMI_None="));
+    {
+        DialogSteps steps({[](QDialog *dialog) { pressOk(dialog); }});
+        ASSERT_TRUE(pressPageButton(f->recipeTable->parentWidget(), QStringLiteral("Edit")));
+        EXPECT_EQ(steps.dialogs, 1);
+        EXPECT_TRUE(steps.answerer.texts.isEmpty()) << steps.answerer.texts.join('\n').toStdString();
+    }
+    save();
+    EXPECT_TRUE(folderFiles(folder.path()) == onDisk) << "the dialog left as shown, the bytes read";
+
+    {
+        DialogSteps steps({[](QDialog *dialog) {
+            qobject_cast<PLCConstValueEdit *>(
+                dialog->findChild<QTableWidget *>(QStringLiteral("recipeParams"))->cellWidget(0, 2))
+                ->setValueText(QStringLiteral("5"));
+            pressOk(dialog);
+        }});
+        ASSERT_TRUE(pressPageButton(f->recipeTable->parentWidget(), QStringLiteral("Edit")));
+        EXPECT_EQ(steps.dialogs, 1);
+    }
+    save();
+    QJsonArray edited = paramsOnDisk;
+    edited[0] = param("HMI_Null", 5);
     EXPECT_EQ(readJson(hmi + "recipes.json").value("recipes").toArray().at(0).toObject().value("params"),
               QJsonValue(edited));
 }
