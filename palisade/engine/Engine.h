@@ -505,6 +505,8 @@ private:
     bool m_scriptWrite = false;
     // Set for the next write, a network client's entry: it is stored as given or refused, never fitted.
     bool m_exactWrite = false;
+    // Set for the next write, a recipe's stored value: fitted to its tag, its digits kept.
+    bool m_recipeWrite = false;
     QVector<PendingPlcWrite> m_plcWrites;
     quint32 m_plcWriteDropped = 0;
     QVector<AuditRecord> m_pendingDragAudit;

@@ -22,6 +22,7 @@ bool Engine::loadRecipe(const QString &id, QString *error)
     for (const RecipeParam &param : copy.params) {
         if (param.var.isEmpty())
             continue;
+        m_recipeWrite = true;
         if (!validatedWrite(param.var, param.value)) {
             if (error)
                 *error = m_lastWriteError.isEmpty() ? QStringLiteral("write failed") : m_lastWriteError;

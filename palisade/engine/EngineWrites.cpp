@@ -205,7 +205,9 @@ bool Engine::validatedWrite(const QString &tagId, const QVariant &value, bool de
         return false;
     // Meant for the entry's own write only, not for what its events write after it.
     const bool exact = request || m_exactWrite;
+    const bool recipe = m_recipeWrite;
     m_exactWrite = false;
+    m_recipeWrite = false;
     const auto refuse = [&](const QString &reason) {
         if (request) {
             if (reasonOut)
@@ -246,7 +248,7 @@ bool Engine::validatedWrite(const QString &tagId, const QVariant &value, bool de
         return refuse(QStringLiteral("tag quality ") + current.quality);
     QVariant coerced;
     QString coerceError;
-    const TagWriteCheck check = exact ? TagWriteCheck::Exact : TagWriteCheck::Coerce;
+    const TagWriteCheck check = exact ? TagWriteCheck::Exact : recipe ? TagWriteCheck::Keep : TagWriteCheck::Coerce;
     const QString status = coerceTagWrite(m_tagDefs, tagId, value, &coerced, &coerceError, check);
     if (!status.isEmpty()) {
         // A value refused for what it is: each one audited, as nothing of it was stored.
@@ -254,7 +256,7 @@ bool Engine::validatedWrite(const QString &tagId, const QVariant &value, bool de
             auditExternalRefusal(*request, coerceError);
         return refuse(coerceError);
     }
-    if (check == TagWriteCheck::Coerce && !m_dragWrite && known
+    if (check != TagWriteCheck::Exact && !m_dragWrite && known
         && (def.type == QLatin1String("INT") || def.type == QLatin1String("DINT") || def.type == QLatin1String("REAL"))
         && valueDiffers(value, coerced))
         audit(QStringLiteral("write_clamp"), tagId, shownValue(tagId, value).toString() + QStringLiteral("->") + shownValue(tagId, coerced).toString());

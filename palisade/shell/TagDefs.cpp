@@ -231,11 +231,11 @@ QString coerceTagWrite(const TagTable &tags, const QString &id, const QVariant &
         TagNumberRange range{};
         if (tagTypeNumberRange(t.type, &range))
             x = qBound(range.low, x, range.high);
-        if (t.type == QLatin1String("REAL")) {
+        if (t.type != QLatin1String("REAL")) {
+            x = nearest(x);
+        } else if (check != TagWriteCheck::Keep) {
             const double scale = std::pow(10.0, t.decimals);
             x = nearest(x * scale) / scale;
-        } else {
-            x = nearest(x);
         }
         result = x;
     }

@@ -20,10 +20,11 @@ bool loadTagsJson(TagTable &tags, const QString &path);
 const TagDef &tagDefOf(const TagTable &tags, const QString &id);
 void putTagDef(TagTable &tags, const TagDef &def);
 QVariant readTagInit(const QJsonObject &tag, const QString &type);
-// How a write is fitted to its tag. Coerce (the operator's screens, scripts, recipes) turns the value
-// into the tag's type, clamps it to the tag's limits and rounds REALs to their decimals. Exact (a
-// write from outside: a service or a network client) stores the value as given or refuses it.
-enum class TagWriteCheck { Coerce, Exact };
+// How a write is fitted to its tag. Coerce (the operator's screens, scripts) turns the value into the
+// tag's type, clamps it to the tag's limits and rounds REALs to their decimals. Keep (a recipe's stored
+// values) does the same but keeps a REAL's digits, as the recipe holds them. Exact (a write from outside:
+// a service or a network client) stores the value as given or refuses it.
+enum class TagWriteCheck { Coerce, Keep, Exact };
 
 // Empty status, or "readonly" for a tag with access "r"; an exact check also gives "type" for a
 // value that is not one of the tag's type and "range" for one outside its type or its min and max.

@@ -24,6 +24,16 @@ QString builtinRes()
     return QStringLiteral(QUORVANTIS_SOURCE_DIR "/hmi-schema/res");
 }
 
+// The engine with the pack loaded, its providers started, on the local channel.
+void startEngine(Engine &engine, const QString &pack)
+{
+    engine.applyConfig(Hmi::RuntimeConfig());
+    QString error;
+    ASSERT_TRUE(engine.load(pack, builtinRes(), &error)) << error.toStdString();
+    ASSERT_TRUE(engine.startProviders());
+    engine.setCurrentChannel(QStringLiteral("local"));
+}
+
 class Recipes : public ::testing::Test
 {
 protected:
@@ -41,11 +51,7 @@ protected:
                                   R"({"id":"locked","params":[{"var":"HMI_Sugar","value":9},{"var":"HMI_Fixed","value":3}]},)"
                                   R"({"id":"mem","persist":false,"params":[{"var":"HMI_Sugar","value":0}]},)"
                                   R"({"id":"kept","persist":true,"params":[{"var":"HMI_S_Batch","value":0}]}]})")});
-        engine.applyConfig(Hmi::RuntimeConfig());
-        QString error;
-        ASSERT_TRUE(engine.load(pack, builtinRes(), &error)) << error.toStdString();
-        ASSERT_TRUE(engine.startProviders());
-        engine.setCurrentChannel(QStringLiteral("local"));
+        startEngine(engine, pack);
     }
     void TearDown() override { engine.stopProviders(); }
     int sugar() { return engine.tagBus().value(QStringLiteral("HMI_Sugar")).value.toInt(); }
@@ -177,11 +183,10 @@ TEST(RecipeValues, EachTagTakesTheValueAsTheDesignerWroteIt)
                               R"({"value":"007","var":"HMI_Code"},{"value":"12","var":"HMI_Old"},)"
                               R"({"value":2.5,"var":"HMI_Rate"}]}]})")});
     Engine engine;
-    engine.applyConfig(Hmi::RuntimeConfig());
+    startEngine(engine, pack);
+    if (HasFatalFailure())
+        return;
     QString error;
-    ASSERT_TRUE(engine.load(pack, builtinRes(), &error)) << error.toStdString();
-    ASSERT_TRUE(engine.startProviders());
-    engine.setCurrentChannel(QStringLiteral("local"));
     engine.tagBus().set(QStringLiteral("HMI_Run"), true);
     ASSERT_TRUE(engine.loadRecipe(QStringLiteral("Mix"), &error)) << error.toStdString();
     const auto value = [&engine](const char *tag) { return engine.tagBus().value(QString::fromLatin1(tag)).value; };
@@ -190,5 +195,48 @@ TEST(RecipeValues, EachTagTakesTheValueAsTheDesignerWroteIt)
     EXPECT_EQ(value("HMI_Code"), QVariant(QStringLiteral("007")));
     EXPECT_EQ(value("HMI_Old"), QVariant(12.0));
     EXPECT_EQ(value("HMI_Rate"), QVariant(2.5));
+    engine.stopProviders();
+}
+
+// A REAL takes a recipe's value with every digit the recipe holds, whatever decimals its display shows; its limits
+// still hold. An operator's entry is still rounded to the display's decimals.
+TEST(RecipeValues, ARealTakesTheRecipesDigitsAndItsLimitsWhateverItsDecimals)
+{
+    struct Case
+    {
+        const char *tag;
+        double value;
+        double loaded;
+    };
+    const Case cases[] = {
+        {"HMI_NoDecimals", 2.5, 2.5},  {"HMI_Negative", -2.5, -2.5}, {"HMI_OneDecimal", 2.25, 2.25},
+        {"HMI_Fine", 0.1234567, 0.1234567}, {"HMI_Capped", 2.75, 2.0}, {"HMI_Whole", 2.5, 3.0},
+    };
+    LogSandbox box;
+    const QString pack = box.path(QStringLiteral("pack"));
+    writePack(pack, {QStringLiteral("main")},
+              {QStringLiteral(R"(tags.json={"tags":[{"id":"HMI_NoDecimals","type":"REAL","kind":"internal"},)"
+                              R"({"id":"HMI_Negative","type":"REAL","kind":"internal","min":-10},)"
+                              R"({"id":"HMI_OneDecimal","type":"REAL","kind":"internal","decimals":1},)"
+                              R"({"id":"HMI_Fine","type":"REAL","kind":"internal","decimals":2},)"
+                              R"({"id":"HMI_Capped","type":"REAL","kind":"internal","max":2},)"
+                              R"({"id":"HMI_Whole","type":"INT","kind":"internal"}]})"),
+               QStringLiteral(R"(recipes.json={"schemaVersion":1,"recipes":[{"id":"Mix","name":"Mix","params":[)"
+                              R"({"value":2.5,"var":"HMI_NoDecimals"},{"value":-2.5,"var":"HMI_Negative"},)"
+                              R"({"value":2.25,"var":"HMI_OneDecimal"},{"value":0.1234567,"var":"HMI_Fine"},)"
+                              R"({"value":2.75,"var":"HMI_Capped"},{"value":2.5,"var":"HMI_Whole"}]}]})")});
+    Engine engine;
+    startEngine(engine, pack);
+    if (HasFatalFailure())
+        return;
+    QString error;
+    ASSERT_TRUE(engine.loadRecipe(QStringLiteral("Mix"), &error)) << error.toStdString();
+    for (const Case &c : cases)
+        EXPECT_EQ(engine.tagBus().value(QString::fromLatin1(c.tag)).value, QVariant(c.loaded)) << c.tag;
+
+    ASSERT_TRUE(engine.validatedWrite(QStringLiteral("HMI_NoDecimals"), 2.5));
+    EXPECT_EQ(engine.tagBus().value(QStringLiteral("HMI_NoDecimals")).value, QVariant(3.0)) << "an operator's entry";
+    ASSERT_TRUE(engine.loadRecipe(QStringLiteral("Mix"), &error)) << error.toStdString();
+    EXPECT_EQ(engine.tagBus().value(QStringLiteral("HMI_NoDecimals")).value, QVariant(2.5));
     engine.stopProviders();
 }
