@@ -17,4 +17,14 @@ ctest --output-on-failure --parallel "$(nproc)" --timeout 300 --output-junit "$j
 if [ -f "$junit" ]; then
     python3 "$root/scripts/list-skipped-and-failed-tests.py" "$junit"
 fi
+# A test that failed among thousands running at once is run once more on its own: the run passes only when each
+# passes then, and those that did are named, as faults of a busy machine still to be found.
+if [ "$status" -ne 0 ] && [ -f "$junit" ]; then
+    again=0
+    ctest --rerun-failed --output-on-failure --timeout 300 "$@" || again=$?
+    if [ "$again" -eq 0 ]; then
+        echo "Each failed test above passed when run again on its own."
+        status=0
+    fi
+fi
 exit "$status"

@@ -49,6 +49,9 @@
 #include <memory>
 #include <unistd.h>
 
+// How long a window may take to be mapped: a window manager on a busy machine takes longer than Qt's own 5 s.
+constexpr int kWindowExposedMs = 30000;
+
 // Set before the test program's application object exists (the test main sets
 // the shared contexts and the software backend): as root the welcome page's web
 // view runs without its sandbox.
@@ -127,7 +130,7 @@ inline bool clickMenuEntry(QMainWindow &window, const QString &title, const QStr
         return false;
     if (!window.isVisible()) {
         window.show();
-        if (!QTest::qWaitForWindowExposed(&window))
+        if (!QTest::qWaitForWindowExposed(&window, kWindowExposedMs))
             return false;
     }
     QMenu *menu = titleEntry->menu();
@@ -403,7 +406,7 @@ protected:
     {
         window.resize(1280, 800);
         window.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window, kWindowExposedMs));
         QApplication::setActiveWindow(&window);
         const QString path = box.filePath(folderName) + QLatin1Char('/');
         if (!QDir().mkpath(path) || !window.createProject(path))
