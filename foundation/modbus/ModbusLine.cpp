@@ -395,12 +395,15 @@ AnswerStart takeAnswerStart(int fd, Clock::time_point sent, const uint8_t *reque
     std::vector<uint8_t> &kept = out.bytes;
     bool whole = false;
     if (!came.bytes.empty()) {
-        if (came.cameAfter(0, crossed)) {
+        const Fit fit = answerFit(request, requestSize, came.bytes);
+        // Bytes that fit no answer and were first seen after the crossing are most likely this request's answer, broken
+        // or another station's: dropped as an earlier one's, they would leave what the slave or a converter sends behind
+        // them to be taken for the answer.
+        if (came.cameAfter(0, crossed) || (fit == Fit::No && came.cameAt(0) >= crossed)) {
             kept = std::move(came.bytes);
         } else {
             out.early = true;
             kept = std::move(came.bytes);
-            const Fit fit = answerFit(request, requestSize, kept);
             whole = fit == Fit::Whole;
             if (fit == Fit::No) {
                 kept.clear();

@@ -70,9 +70,9 @@ struct AnswerStart
 // request (its station, its function or exception, its byte count) and, once whole, has its CRC: a slave on a
 // pseudo-terminal answers at once. Such a whole answer is watched until the line's own answer would have ended;
 // bytes that come meanwhile show it an earlier request's, sent again as this one came, and are the answer in its
-// place. Anything else that comes early is an earlier request's answer and is dropped with all that came before
-// the crossing; bytes that are no echo and first seen after it, as by a thread a busy machine woke late, are the
-// answer's. The master reads the rest of the answer on.
+// place. Anything else read before the crossing is an earlier request's answer and is dropped with all that came
+// before it; bytes that are no echo and first seen after it, as by a thread a busy machine woke late, are the
+// answer's, whether or not they fit. The master reads the rest of the answer on.
 AnswerStart takeAnswerStart(int fd, std::chrono::steady_clock::time_point sent, const uint8_t *request,
                             size_t requestSize, int baudRate, int bitsPerCharacter, int boundMs, LineEcho *echo);
 

@@ -625,38 +625,52 @@ TEST(ModbusLine, EarlyBytesAreKeptOnlyWhenTheyFitTheRequest)
 const uint8_t kAnswer[7] = {1, 3, 2, 0x04, 0xD2, 0x3A, 0xD9};
 
 // An answer is known to have come after its request crossed only when the line was seen empty since the crossing: one
-// read late, by a thread the machine held, may be a copy sent as the request went, and is taken as early.
+// read late, by a thread the machine held, may be a copy sent as the request went, and is taken as early. Bytes read
+// late that fit no answer are the answer, which the master refuses: they may be this request's own answer broken, and
+// what comes behind them no answer to it.
 TEST(ModbusLine, AnAnswerReadLateIsTakenForEarly)
 {
     const std::vector<uint8_t> read = sealed({1, 3, 0, 0, 0, 1});
     const std::vector<uint8_t> answer = sealed({1, 3, 2, 0x04, 0xD2});
+    std::vector<uint8_t> broken = answer;
+    broken.back() ^= 0xFF;
+    const std::vector<uint8_t> otherStation = sealed({2, 3, 2, 0x04, 0xD2});
     struct Case
     {
         const char *name;
+        const std::vector<uint8_t> &frame;
+        int baud;
         int writtenAfterMs, readAfterMs;
         bool early;
     };
     // At 9600 baud the request crosses in 12 ms.
-    const Case cases[] = {{"sent at once, read 60 ms later", 0, 60, true},
-                          {"sent 40 ms after, read as it comes", 40, 0, false},
-                          {"sent 40 ms after, read 80 ms later", 40, 80, true}};
+    const Case cases[] = {
+        {"sent at once, read 60 ms later", answer, 9600, 0, 60, true},
+        {"sent 40 ms after, read as it comes", answer, 9600, 40, 0, false},
+        {"sent 40 ms after, read 80 ms later", answer, 9600, 40, 80, true},
+        {"a broken checksum sent 40 ms after, read 80 ms later", broken, 9600, 40, 80, false},
+        {"a broken checksum sent at once, read 60 ms later", broken, 9600, 0, 60, false},
+        {"another station's answer sent 40 ms after, read 80 ms later", otherStation, 9600, 40, 80, false},
+        {"a broken checksum sent at once, read 60 ms later, 115200 baud", broken, 115200, 0, 60, false},
+    };
     RawPty pty;
     ASSERT_GE(pty.near, 0);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const auto sent = std::chrono::steady_clock::now();
-        std::thread slave([&pty, &answer, at = sent + std::chrono::milliseconds(c.writtenAfterMs)] {
+        std::thread slave([&pty, &c, at = sent + std::chrono::milliseconds(c.writtenAfterMs)] {
             std::this_thread::sleep_until(at);
-            (void)!::write(pty.far, answer.data(), answer.size());
+            (void)!::write(pty.far, c.frame.data(), c.frame.size());
         });
         std::this_thread::sleep_until(sent + std::chrono::milliseconds(c.readAfterMs));
         ModbusWire::LineEcho echo;
         const ModbusWire::AnswerStart start =
-            ModbusWire::takeAnswerStart(pty.near, sent, read.data(), read.size(), 9600, 10, 1000, &echo);
+            ModbusWire::takeAnswerStart(pty.near, sent, read.data(), read.size(), c.baud, 10, 1000, &echo);
         slave.join();
-        EXPECT_EQ(start.bytes, answer);
+        EXPECT_EQ(start.bytes, c.frame);
         EXPECT_EQ(start.early, c.early);
         EXPECT_FALSE(start.dropped);
+        ModbusWire::discardLineInput(pty.near);
     }
 }
 

@@ -443,6 +443,26 @@ public:
         return out;
     }
 
+    // Reads until `size` bytes came, at most `ms`.
+    QByteArray readBytes(int size, int ms)
+    {
+        QByteArray out;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        pollfd p{m_master, POLLIN, 0};
+        while (out.size() < size) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline
+                                                                                   - std::chrono::steady_clock::now());
+            if (left.count() <= 0 || ::poll(&p, 1, int(left.count())) <= 0)
+                break;
+            char buffer[512];
+            const ssize_t n = ::read(m_master, buffer, size_t(std::min<int>(int(sizeof buffer), size - out.size())));
+            if (n <= 0)
+                break;
+            out.append(buffer, int(n));
+        }
+        return out;
+    }
+
     void write(const QByteArray &bytes) { (void)!::write(m_master, bytes.constData(), size_t(bytes.size())); }
 
     // On a thread: waits for one request and answers it with `reply` (nothing when empty).

@@ -9,9 +9,13 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <functional>
 #include <memory>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -199,6 +203,57 @@ TEST(ModbusTransport, WhatFollowsARefusedAnswerIsWaitedOut)
         EXPECT_EQ(mb_read_holding_registers(ctx.get(), 0, 1, &value), 1);
         EXPECT_EQ(value, 1234);
         peer.join();
+    }
+}
+
+// A reply the master reads only after its request could have crossed the line, as a busy machine wakes its thread
+// late, is refused as it would be read in time, even where it may have come before the crossing: dropped as an
+// earlier request's, it would leave the frame behind it (here a slave's answer holding 999) to be taken for the
+// answer. The master is held (stopped) across the crossing while the reply comes.
+TEST(ModbusTransport, ARefusedReplyReadLateIsStillRefused)
+{
+    // 1200 baud: the request crosses in 96 ms, time enough to hold the master before it looks again.
+    constexpr int kBaud = 1200;
+    constexpr int kCrossingMs = 96;
+    for (const RefusedAnswerCase &c : refusedAnswerCases()) {
+        if (c.first.isEmpty())
+            continue;
+        SCOPED_TRACE(c.name);
+        PtyPeer peer;
+        ASSERT_TRUE(peer.valid());
+        ContextPtr ctx(mb_new_serial(peer.path.constData(), kBaud, 'N', 8, 1));
+        ASSERT_TRUE(ctx);
+        ASSERT_EQ(mb_set_slave(ctx.get(), 1), 0);
+        ASSERT_EQ(mb_set_response_timeout(ctx.get(), 0, kRefusedAnswerTimeoutMs * 1000), 0);
+        ASSERT_EQ(mb_connect(ctx.get()), 0);
+        int result[2];
+        ASSERT_EQ(::pipe(result), 0);
+        const pid_t master = ::fork();
+        ASSERT_GE(master, 0);
+        if (master == 0) {
+            quint16 value = 0;
+            const int outcome[2] = {mb_read_holding_registers(ctx.get(), 0, 1, &value), errno};
+            (void)!::write(result[1], outcome, sizeof outcome);
+            ::_exit(0);
+        }
+        ::close(result[1]);
+        const QByteArray request = peer.readBytes(8, 5000);
+        const auto seen = std::chrono::steady_clock::now();
+        ::kill(master, SIGSTOP);
+        EXPECT_EQ(request, rtuFrame("01 03 00 00 00 01"));
+        std::this_thread::sleep_until(seen + std::chrono::milliseconds(kCrossingMs + 100));
+        peer.write(c.first);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ::kill(master, SIGCONT);
+        std::this_thread::sleep_for(std::chrono::milliseconds(c.lateMs));
+        peer.write(rtuFrame(kLateAnswerHex));
+        int status = 0;
+        ASSERT_EQ(::waitpid(master, &status, 0), master);
+        int outcome[2] = {0, 0};
+        EXPECT_EQ(::read(result[0], outcome, sizeof outcome), ssize_t(sizeof outcome));
+        ::close(result[0]);
+        EXPECT_EQ(outcome[0], -1);
+        EXPECT_EQ(outcome[1], c.simError) << mb_strerror(outcome[1]);
     }
 }
 
