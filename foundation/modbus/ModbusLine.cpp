@@ -130,18 +130,20 @@ bool moreWithinFrameGap(int fd, int baudRate, int bitsPerCharacter)
     return fd >= 0 && readable(fd, rtuFrameGapMs(baudRate, bitsPerCharacter));
 }
 
-int rtuEarliestAnswerMs(int requestBytes, int baudRate, int bitsPerCharacter)
+std::chrono::microseconds rtuEarliestAnswer(int requestBytes, int baudRate, int bitsPerCharacter)
 {
-    // In half characters: the request's and the silence of 3.5 after it.
+    // In half characters: the request's and the silence of 3.5 after it; rounded up, so that nothing the line could
+    // not yet have brought counts as come after it.
     const long long halves = 2LL * requestBytes + 7;
-    return baudRate > 0 ? int(1000LL * halves * bitsPerCharacter / (2LL * baudRate)) : 0;
+    const long long twiceBaud = 2LL * baudRate;
+    return std::chrono::microseconds(baudRate > 0 ? (1000000LL * halves * bitsPerCharacter + twiceBaud - 1) / twiceBaud
+                                                  : 0);
 }
 
 void awaitRequestCrossed(std::chrono::steady_clock::time_point first, int requestBytes, int baudRate,
                          int bitsPerCharacter)
 {
-    std::this_thread::sleep_until(first
-                                  + std::chrono::milliseconds(rtuEarliestAnswerMs(requestBytes, baudRate, bitsPerCharacter)));
+    std::this_thread::sleep_until(first + rtuEarliestAnswer(requestBytes, baudRate, bitsPerCharacter));
 }
 
 size_t rtuAnswerLength(const uint8_t *request, size_t requestSize)
@@ -353,7 +355,7 @@ AnswerStart takeAnswerStart(int fd, Clock::time_point sent, const uint8_t *reque
     AnswerStart out;
     if (fd < 0)
         return out;
-    const auto crossed = sent + ms(rtuEarliestAnswerMs(int(requestSize), baudRate, bitsPerCharacter));
+    const auto crossed = sent + rtuEarliestAnswer(int(requestSize), baudRate, bitsPerCharacter);
     const auto deadline = std::max(crossed, sent + ms(boundMs));
     const int gapMs = rtuFrameGapMs(baudRate, bitsPerCharacter);
 
@@ -470,7 +472,9 @@ void ReadingHold::hold(Clock::time_point sent, Clock::time_point taken, bool ear
                        const uint8_t *answer, int answerBytes, int baudRate, int bitsPerCharacter, int boundMs)
 {
     const int tripMs = int(std::chrono::duration_cast<std::chrono::milliseconds>(taken - sent).count());
-    const int lineMs = rtuEarliestAnswerMs(requestBytes, baudRate, bitsPerCharacter)
+    const int lineMs = int(std::chrono::duration_cast<std::chrono::milliseconds>(
+                               rtuEarliestAnswer(requestBytes, baudRate, bitsPerCharacter))
+                               .count())
                        + onTheLineMs(size_t(answerBytes), baudRate, bitsPerCharacter);
     if (!early)
         m_tripMs = std::max(m_tripMs, tripMs);

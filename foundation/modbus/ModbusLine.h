@@ -29,8 +29,8 @@ constexpr int kRtuRequestPartPauseMs = 100;
 bool rtuRequestIncomplete(const uint8_t *frame, size_t size);
 
 // How soon after a request of requestBytes began an answer can begin: its characters at the rate, then a slave's
-// 3.5 characters of silence.
-int rtuEarliestAnswerMs(int requestBytes, int baudRate, int bitsPerCharacter);
+// 3.5 characters of silence. To the microsecond: at 115200 baud a request crosses in under a millisecond.
+std::chrono::microseconds rtuEarliestAnswer(int requestBytes, int baudRate, int bitsPerCharacter);
 
 // The whole RTU answer to a request frame (station first, CRC last) of a function whose answer's length its
 // request fixes; 0 for another. An exception answer has 5 bytes.
@@ -63,7 +63,7 @@ struct AnswerStart
 // Reads what comes after an RTU request frame whose write began at sent, until its answer begins. The request's
 // echo is passed over: a slave answers only once the request has crossed, so the first copy of the request is the
 // echo wherever it falls, and a single write, whose answer is its request byte for byte, is answered by the second.
-// One copy of a single write is the echo when it came before the request could have crossed (rtuEarliestAnswerMs)
+// One copy of a single write is the echo when it came before the request could have crossed (rtuEarliestAnswer)
 // or the line is known to echo, and the answer on a line known not to; on a line not yet known a second copy is
 // waited for until boundMs, and when none comes the line is asked with a read of the written item, whose echo
 // cannot be its answer. Before the crossing what comes is kept while it is the start of an answer that fits the
@@ -76,7 +76,7 @@ struct AnswerStart
 AnswerStart takeAnswerStart(int fd, std::chrono::steady_clock::time_point sent, const uint8_t *request,
                             size_t requestSize, int baudRate, int bitsPerCharacter, int boundMs, LineEcho *echo);
 
-// A slave's wait before it answers a request whose first byte came at first: until rtuEarliestAnswerMs, which a
+// A slave's wait before it answers a request whose first byte came at first: until rtuEarliestAnswer, which a
 // line gives by itself; a pseudo-terminal brings the request at once and would have the answer sooner than any
 // line could.
 void awaitRequestCrossed(std::chrono::steady_clock::time_point first, int requestBytes, int baudRate,

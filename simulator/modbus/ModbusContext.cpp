@@ -622,9 +622,12 @@ int exchange(ModbusContext *ctx, quint8 *request, int length, quint8 *reply)
         boundMs = ModbusWire::rtuAnswerBoundMs(ctx->responseTimeout.milliseconds(), ctx->ascii ? 2 * frame + 3 : frame,
                                                d->baud, bitsPerCharacter(d));
         // The reply's bound runs from when the request has crossed the line.
-        const int crossingMs = ctx->ascii ? 0
-                                          : ModbusWire::rtuEarliestAnswerMs(length + ModbusWire::kRtuChecksumSize,
-                                                                            d->baud, bitsPerCharacter(d));
+        const int crossingMs =
+            ctx->ascii ? 0
+                       : int(std::chrono::ceil<std::chrono::milliseconds>(
+                                 ModbusWire::rtuEarliestAnswer(length + ModbusWire::kRtuChecksumSize, d->baud,
+                                                               bitsPerCharacter(d)))
+                                 .count());
         d->answerBounded = true;
         d->answerDeadline = sent + std::chrono::milliseconds(crossingMs + boundMs);
         if (!ctx->ascii)

@@ -396,6 +396,14 @@ TEST(ModbusLine, FrameGapsAndQuietTimes)
     const std::pair<int, int> quiet[] = {{0, 200}, {100, 200}, {500, 500}, {1000, 1000}, {60000, 1000}};
     for (const auto &[timeout, ms] : quiet)
         EXPECT_EQ(ModbusWire::lateReplyQuietMs(timeout), ms) << timeout;
+    // An 8-byte request and 3.5 characters, rounded up to the microsecond: 11979.2 us at 9600, 998.3 us at 115200.
+    const struct
+    {
+        int baud, bits;
+        long long us;
+    } crossings[] = {{9600, 10, 11980}, {115200, 10, 999}, {1200, 11, 105417}, {0, 10, 0}};
+    for (const auto &c : crossings)
+        EXPECT_EQ(ModbusWire::rtuEarliestAnswer(8, c.baud, c.bits).count(), c.us) << c.baud;
 }
 
 // What a line brought is dropped before a request, a line that keeps sending only up to a bound;
@@ -503,7 +511,7 @@ TEST(ModbusLine, WhatComesWhileTheRequestCrossesIsDroppedItsAnswerKept)
     // 1800 bytes at 9600 baud cross in 1878 ms: time enough to see the master wait in it.
     const int requestBytes = 1800;
     const auto sent = std::chrono::steady_clock::now();
-    const auto crossed = sent + std::chrono::milliseconds(ModbusWire::rtuEarliestAnswerMs(requestBytes, 9600, 10));
+    const auto crossed = sent + ModbusWire::rtuEarliestAnswer(requestBytes, 9600, 10);
     const pid_t master = ::fork();
     ASSERT_GE(master, 0);
     if (master == 0) {
@@ -627,7 +635,7 @@ const uint8_t kAnswer[7] = {1, 3, 2, 0x04, 0xD2, 0x3A, 0xD9};
 // An answer is known to have come after its request crossed only when the line was seen empty since the crossing: one
 // read late, by a thread the machine held, may be a copy sent as the request went, and is taken as early. Bytes read
 // late that fit no answer are the answer, which the master refuses: they may be this request's own answer broken, and
-// what comes behind them no answer to it.
+// what comes behind them no answer to it. At 115200 baud the request crosses in under a millisecond, not at once.
 TEST(ModbusLine, AnAnswerReadLateIsTakenForEarly)
 {
     const std::vector<uint8_t> read = sealed({1, 3, 0, 0, 0, 1});
@@ -648,6 +656,7 @@ TEST(ModbusLine, AnAnswerReadLateIsTakenForEarly)
         {"sent at once, read 60 ms later", answer, 9600, 0, 60, true},
         {"sent 40 ms after, read as it comes", answer, 9600, 40, 0, false},
         {"sent 40 ms after, read 80 ms later", answer, 9600, 40, 80, true},
+        {"sent at once, read 60 ms later, 115200 baud", answer, 115200, 0, 60, true},
         {"a broken checksum sent 40 ms after, read 80 ms later", broken, 9600, 40, 80, false},
         {"a broken checksum sent at once, read 60 ms later", broken, 9600, 0, 60, false},
         {"another station's answer sent 40 ms after, read 80 ms later", otherStation, 9600, 40, 80, false},
@@ -855,7 +864,8 @@ TEST(ModbusLine, HeldReadingsWaitForTheSlowestAnswerALineHandsOn)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         ModbusWire::ReadingHold hold;
-        const int crossedMs = ModbusWire::rtuEarliestAnswerMs(8, c.baud, 10);
+        const int crossedMs =
+            int(std::chrono::duration_cast<std::chrono::milliseconds>(ModbusWire::rtuEarliestAnswer(8, c.baud, 10)).count());
         auto sent = Clock::now();
         hold.hold(sent, sent + std::chrono::milliseconds(crossedMs + c.fromMs), false, 8, kAnswer, 7, c.baud, 10,
                   1000);
