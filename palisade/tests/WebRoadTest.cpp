@@ -750,8 +750,8 @@ TEST_F(WebRoad, APageThatNamesNoTimeForItsInputsIsToldAndCarriesNoneOut)
 
 namespace {
 
-// The page's press and entry in the first seconds of a silent loss (the network between it and the runtime holds
-// what it is given): the page gives that connection up, they come on it once the network is back and are refused
+// The page's press and entry as a silent loss begins (the network between it and the runtime holds what it is
+// given, first from the page alone): the page gives that connection up, they come on it once the network is back and are refused
 // there; the page is told each refusal of `older` once on the connection it opens next, and nothing is carried out.
 void WebRoad::expectPressAndEntryHeldBySilentLossToldLater(const OlderPage &older)
 {
@@ -771,11 +771,19 @@ void WebRoad::expectPressAndEntryHeldBySilentLossToldLater(const OlderPage &olde
     }
     page.command("toasts 0", 10000);
 
-    ASSERT_EQ(relay.command("hold", 10000), "ok");
+    // The network first carries nothing from the page while the page still hears the runtime: the page sends the
+    // press and the entry on that connection however long the gestures take on a busy machine (an input made a
+    // beat after the page last heard anything waits for the next message, and goes unsent once the connection is
+    // given up). Then it carries nothing either way, and the page gives that connection up.
+    ASSERT_EQ(relay.command("hold up", 10000), "ok");
     EXPECT_EQ(page.command("click set dismiss", 30000), "nodialog");
     ASSERT_EQ(page.command("enter sp 55", 30000), "ok");
+    ASSERT_EQ(page.command("sent action 30000", 35000), "ok");
+    ASSERT_EQ(page.command("sent enter 30000", 35000), "ok");
+    ASSERT_EQ(relay.command("hold", 10000), "ok");
     EXPECT_EQ(page.command("stale 15000", 20000), "ok");
-    page.command("toasts 1000", 10000);
+    // What the page said as it gave the connection up, for a failure's message.
+    const QByteArray givenUp = page.command("toasts 1000", 10000);
     ASSERT_EQ(relay.command("pass", 10000), "ok");
 
     EXPECT_EQ(page.command("fresh 60000", 70000), "ok");
@@ -783,7 +791,7 @@ void WebRoad::expectPressAndEntryHeldBySilentLossToldLater(const OlderPage &olde
     // it; what it sends is refused all the same, and the register below stays unwritten either way.
     if (older.appScript.isEmpty()) {
         EXPECT_TRUE(waitFor([&] { return !logLines(dir, "WS entry from .* into sp not written").isEmpty(); }, 30000))
-            << logLines(dir, "WS ").toStdString();
+            << givenUp.constData() << '\n' << logLines(dir, "WS ").toStdString();
     }
     EXPECT_FALSE(logLines(dir, "WS action input from .* into set not carried out: its page names no time").isEmpty())
         << logLines(dir, "WS ").toStdString();
@@ -792,7 +800,8 @@ void WebRoad::expectPressAndEntryHeldBySilentLossToldLater(const OlderPage &olde
         for (const QJsonValue &toast : QJsonDocument::fromJson(page.command("toasts 0", 10000).mid(7)).array())
             told.append(toast.toString());
         return std::all_of(older.refused.cbegin(), older.refused.cend(), [&](const QString &text) { return told.contains(text); });
-    }, 20000)) << told.join(QLatin1Char('|')).toStdString() << '\n' << logLines(dir, "WS ").toStdString();
+    }, 20000)) << told.join(QLatin1Char('|')).toStdString() << '\n' << givenUp.constData() << '\n'
+               << logLines(dir, "WS ").toStdString();
     if (!QuorvantisTest::screenshotFolder().isEmpty())
         page.command(("shot " + QDir(QuorvantisTest::screenshotFolder()).filePath(older.shot)).toUtf8(), 20000);
     QTest::qWait(1500);

@@ -14,6 +14,8 @@
 //   tries                                  "tries <json>": when (ms since the page opened) each connection it
 //                                          began to the runtime's WebSocket began
 //   addresses                              "addresses <json>": the address each of those connections went to
+//   sent <kind> <ms>                       "ok" once the page sent a message of the kind ("t") on any of them since
+//                                          it opened, else "fail"
 //   clockback <ms>                         sets the page's wall clock (Date.now) that far back: "ok"
 //   hold <ms>                              from now on the page's WebSocket tries stay connecting that long before
 //                                          they are begun, as the browser holds tries after many failed ones: "ok"
@@ -64,6 +66,7 @@ const puppeteer = require(path.join(process.env.NPM_PEERS || '', 'puppeteer-core
   let page = null;
   const socketsBegun = [];
   const socketAddresses = [];
+  const sentKinds = [];
   let loads = 0;
   const shown = (id) => page.evaluate((key) => {
     const node = document.getElementById('el-' + key);
@@ -176,6 +179,9 @@ const puppeteer = require(path.join(process.env.NPM_PEERS || '', 'puppeteer-core
         network.on('Network.webSocketCreated', (event) => {
           socketsBegun.push(Date.now() - opened);
           socketAddresses.push(event.url);
+        });
+        network.on('Network.webSocketFrameSent', (event) => {
+          try { sentKinds.push(JSON.parse(event.response.payloadData).t); } catch (err) { /* not a message of the page */ }
         });
         await network.send('Network.enable');
         await page.goto(parts[1], { waitUntil: 'load', timeout: 120000 });
@@ -352,6 +358,8 @@ const puppeteer = require(path.join(process.env.NPM_PEERS || '', 'puppeteer-core
         console.log((ok ? 'ok ' : 'fail ') + (await state()));
       } else if (parts[0] === 'tries') {
         console.log('tries ' + JSON.stringify(socketsBegun));
+      } else if (parts[0] === 'sent') {
+        console.log((await until(async () => sentKinds.includes(parts[1]), Number(parts[2]))) ? 'ok' : 'fail');
       } else if (parts[0] === 'addresses') {
         console.log('addresses ' + JSON.stringify(socketAddresses));
       } else if (parts[0] === 'hold') {
