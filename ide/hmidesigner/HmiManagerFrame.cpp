@@ -407,7 +407,7 @@ void HmiManagerFrame::buildPages()
     pageLayout->addWidget(navTable);
     row = buttonRow(pageLayout);
     finishRow(navTable, row, false);
-    connect(navTable, &QTableWidget::itemChanged, this, &HmiManagerFrame::applyNavEdits);
+    connect(navTable, &QTableWidget::itemChanged, this, &HmiManagerFrame::takeNavCell);
 
     // The list pages whose handlers come with their own parts of the designer.
     auto plainListPage = [&](const QString &text, const QString &key, HmiPageWidget<HmiAiTable> &table,

@@ -54,6 +54,7 @@ class QStackedWidget;
 class QTabBar;
 class QTabWidget;
 class QTableWidget;
+class QTableWidgetItem;
 class QTimer;
 class QToolButton;
 class QTreeWidget;
@@ -428,6 +429,8 @@ public:
     void showNavMenu(const QPoint &pos);
     void moveNavRow(int delta);
     void refreshNavTable();
+    // The table shown as the store keeps the navigation, and the reason told.
+    void refuseNavEdit(const QString &refusal);
 
     // Fresh ids of new items, one generator per kind.
     QString newAlarmId(const QString &base) const;
@@ -603,6 +606,8 @@ public slots:
     void onStartupChanged(int index);
     void onDefaultTemplateChanged(int index);
     void applyNavEdits();
+    // A cell of the Navigation page changed by the user: taken into the navigation, or refused with the reason.
+    void takeNavCell(QTableWidgetItem *cell);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

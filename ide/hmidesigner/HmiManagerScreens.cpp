@@ -1206,9 +1206,36 @@ void HmiManagerFrame::applyNavEdits()
         }
         nav.items.append({label, id});
     }
-    // Refused, the table shows the navigation the store keeps.
-    if (!shownRefusal(HmiScreenCommands(store).setNavigation(nav)))
-        refreshNavTable();
+    const QString refusal = HmiScreenCommands(store).setNavigation(nav);
+    if (!refusal.isEmpty())
+        refuseNavEdit(refusal);
+}
+
+void HmiManagerFrame::refuseNavEdit(const QString &refusal)
+{
+    // The table shows the navigation the store keeps at once; the box waits until the cell's editor has finished
+    // its commit, which a box's focus change would otherwise close and delete under it.
+    refreshNavTable();
+    QTimer::singleShot(0, this, [this, refusal] { showWarning(refusal); });
+}
+
+void HmiManagerFrame::takeNavCell(QTableWidgetItem *cell)
+{
+    // nav.json holds a label only with its item in the menu: a label typed for a screen out of it would be lost.
+    const QTableWidgetItem *check = cell && cell->column() == 2 ? navTable->item(cell->row(), 0) : nullptr;
+    if (check && check->checkState() != Qt::Checked) {
+        // A label cleared asks for the screen's name, which the row shows again.
+        if (cell->text().trimmed().isEmpty()) {
+            refreshNavTable();
+            return;
+        }
+        const QTableWidgetItem *screen = navTable->item(cell->row(), 1);
+        refuseNavEdit(tr("Not changed: the screen %1 is not in the menu, and the menu keeps a label only for a screen "
+                         "it shows. Tick \"In menu\" to give it one.")
+                          .arg(screen ? screen->text() : QString()));
+        return;
+    }
+    applyNavEdits();
 }
 
 void HmiManagerFrame::setAsideNavEdit()

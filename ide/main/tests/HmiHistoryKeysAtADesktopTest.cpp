@@ -128,6 +128,23 @@ protected:
         return editor();
     }
 
+    // The frame's Navigation page shown by a click on its tab, the frame in front; its table.
+    QTableWidget *shownNavigationPage(HmiManagerFrame *frame)
+    {
+        window.activateFrame(frame);
+        EXPECT_TRUE(bringWindowToFront());
+        QTabBar *pages = frame->pageTabs()->tabBar();
+        int navPage = -1;
+        for (int i = 0; i < pages->count(); ++i)
+            navPage = pages->tabData(i).toString() == QLatin1String("nav") ? i : navPage;
+        if (navPage < 0)
+            return nullptr;
+        mouse->clickOn(pages, pages->tabRect(navPage).center());
+        const bool shown = QTest::qWaitFor(
+            [&] { return mouse->idle() && frame->navTable.built() && frame->navTable->isVisible(); }, 20000);
+        return shown ? frame->navTable.built() : nullptr;
+    }
+
     // A modal dialog closed before the window manager had focused it (the tag's rename, answered at once on a busy
     // machine) leaves the X focus on the window while Qt takes it for inactive, and asking for the focus the window
     // already holds changes nothing: another window of ours is brought to the front and closed, as a user's switch
@@ -212,6 +229,14 @@ bool holdsTheFocus(const QWidget *row)
 QPoint menuTitlePoint(const QMenuBar *bar, const QMenu *menu, int opening)
 {
     return bar->actionGeometry(menu->menuAction()).center() + QPoint(opening % 2 == 0 ? 2 : -2, 0);
+}
+
+// The box that refuses a Navigation label typed for a screen not in the menu.
+QString outOfMenuRefusal(const QString &screen)
+{
+    return QStringLiteral("HMI|Not changed: the screen %1 is not in the menu, and the menu keeps a label only for a "
+                          "screen it shows. Tick \"In menu\" to give it one.")
+        .arg(screen);
 }
 
 // The project's one tag, an internal INT.
@@ -545,16 +570,8 @@ TEST_F(HmiHistoryKeysAtADesktop, HistoryTurnsWhileANavigationCellHoldsTextNeverC
     ASSERT_EQ(frame->store.redoText(), QStringLiteral("Rename tag"));
     const int steps = frame->store.undoCount();
 
-    window.activateFrame(frame);
-    ASSERT_TRUE(bringWindowToFront());
-    QTabBar *pages = frame->pageTabs()->tabBar();
-    int navPage = -1;
-    for (int i = 0; i < pages->count(); ++i)
-        navPage = pages->tabData(i).toString() == QLatin1String("nav") ? i : navPage;
-    ASSERT_GE(navPage, 0);
-    mouse->clickOn(pages, pages->tabRect(navPage).center());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return mouse->idle() && frame->navTable.built() && frame->navTable->isVisible(); }, 20000));
-    QTableWidget *table = frame->navTable;
+    QTableWidget *table = shownNavigationPage(frame);
+    ASSERT_TRUE(table);
     const auto waitForMouse = [&] {
         EXPECT_TRUE(QTest::qWaitFor([&] { return mouse->idle(); }, 20000));
         QTest::qWait(300);
@@ -703,6 +720,88 @@ TEST_F(HmiHistoryKeysAtADesktop, HistoryTurnsWhileANavigationCellHoldsTextNeverC
     EXPECT_TRUE(window.closeProject(false));
 }
 
+// A label typed through the keys into the Navigation page's cell of a screen not ticked "In menu" and finished by
+// Return or by a click on another cell is refused with the reason: nav.json keeps a label only with its item in the
+// menu. The row shows the screen's name again and no step is made. Ticked by Space, the row takes the label typed
+// then, and Ctrl+S saves it.
+TEST_F(HmiHistoryKeysAtADesktop, ALabelTypedForAScreenOutOfTheMenuIsRefusedWithTheReasonAndTakenOnceTicked)
+{
+    const QString folder = QStringLiteral("NavOutOfMenu");
+    HmiScreenEditor *main = mainPageOfANewProject(folder, QStringLiteral("HMI_T1"), 0);
+    ASSERT_TRUE(main);
+    HmiManagerFrame *frame = main->frame();
+    ASSERT_TRUE(pageOfANumericAndLabels(frame, QStringLiteral("Other"), QStringLiteral("HMI_T1"), 0));
+    HmiNav nav;
+    nav.items = {{QStringLiteral("Start"), QStringLiteral("Main")}};
+    ASSERT_EQ(HmiScreenCommands(frame->store).setNavigation(nav), QString());
+    const int steps = frame->store.undoCount();
+
+    QTableWidget *table = shownNavigationPage(frame);
+    ASSERT_TRUE(table);
+    ASSERT_EQ(table->rowCount(), 2);
+    ASSERT_EQ(table->item(1, 1)->text(), QStringLiteral("Other"));
+    ASSERT_EQ(table->item(1, 0)->checkState(), Qt::Unchecked);
+    const QString shown = table->item(1, 2)->text();
+    const auto waitForMouse = [&] {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return mouse->idle(); }, 20000));
+        QTest::qWait(300);
+    };
+    const auto navItems = [&] {
+        QStringList items;
+        for (const HmiNavItem &item : frame->store.nav().items)
+            items << item.label + QLatin1Char(' ') + item.screenId;
+        return items.join(QStringLiteral(" | "));
+    };
+    const struct
+    {
+        const char *what;
+        std::function<void()> finish;
+    } finishes[] = {
+        {"Return", [&] { mouse->key(QStringLiteral("Return")); }},
+        {"a click on another cell", [&] { mouse->clickOn(table->viewport(), table->visualRect(table->model()->index(0, 1)).center()); }},
+    };
+    for (const auto &finish : finishes) {
+        SCOPED_TRACE(finish.what);
+        ASSERT_TRUE(openedCellEditor(table, 1, 2));
+        mouse->keys({"P", "u", "m", "p", "s"});
+        waitForMouse();
+        ModalAnswerer refusal([](QWidget *box) {
+            saveScreenshot(*box, QStringLiteral("hmi-navigation-label-out-of-menu-refused.png"));
+            answerWith(QDialogButtonBox::Ok)(box);
+        });
+        finish.finish();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !refusal.texts.isEmpty(); }, 20000)) << "the refusal";
+        waitForMouse();
+        EXPECT_EQ(refusal.texts, QStringList{outOfMenuRefusal(QStringLiteral("Other"))});
+        EXPECT_EQ(frame->store.undoCount(), steps);
+        EXPECT_EQ(navItems(), QStringLiteral("Start Main"));
+        EXPECT_EQ(table->item(1, 0)->checkState(), Qt::Unchecked);
+        EXPECT_EQ(table->item(1, 2)->text(), shown) << "the row shows the screen's name again";
+    }
+    saveScreenshot(window, QStringLiteral("hmi-navigation-label-out-of-menu.png"));
+
+    // Ticked by Space on its check cell, the row's label typed then is the item's.
+    mouse->clickOn(table->viewport(), table->visualRect(table->model()->index(1, 1)).center());
+    waitForMouse();
+    mouse->key(QStringLiteral("Left"));
+    mouse->key(QStringLiteral("space"));
+    waitForMouse();
+    ASSERT_EQ(table->item(1, 0)->checkState(), Qt::Checked);
+    EXPECT_EQ(navItems(), QStringLiteral("Start Main | ") + shown + QStringLiteral(" Other"));
+    ASSERT_TRUE(openedCellEditor(table, 1, 2));
+    mouse->keys({"ctrl+a", "P", "u", "m", "p", "s", "Return"});
+    waitForMouse();
+    EXPECT_EQ(navItems(), QStringLiteral("Start Main | Pumps Other"));
+    EXPECT_EQ(frame->store.undoCount(), steps + 2);
+    EXPECT_EQ(saveWithCtrlS(window), QStringList());
+    QFile saved(box.filePath(folder) + QStringLiteral("/PLC_0/HMI/nav.json"));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QJsonDocument::fromJson(saved.readAll()).object().value(QLatin1String("items")).toArray(),
+              (QJsonArray{QJsonObject{{"label", "Start"}, {"screenId", "Main"}},
+                          QJsonObject{{"label", "Pumps"}, {"screenId", "Other"}}}));
+    EXPECT_TRUE(window.closeProject(false));
+}
+
 // Forty arrow keys typed through the X server on a page of 2,000 elements, all selected by Ctrl+A, under a history
 // bound of 3 MiB (about fourteen copies of the page's elements): every key's step stays, and forty Ctrl+Z give back,
 // key by key, the page as the keys left it before each (the page's elements moved by the offsets typed so far, an
@@ -780,6 +879,8 @@ struct TurnModel
     QStringList done, undone;
     QVector<QByteArray> bytes;
     QPointer<QWidget> unfinished;
+    // The screen whose Navigation label cell, out of the menu, holds that text: its finish is refused.
+    QString outOfMenu;
 
     // A step made, the project written as it left it: nothing is left to redo.
     void step(const QString &label, const QByteArray &written)
@@ -972,6 +1073,7 @@ private:
                 keys << QString(c);
             typeKeys(keys);
             model.unfinished = row;
+            model.outOfMenu.clear();
             return QStringLiteral("'%1' typed into %2 of %3").arg(word, name, ofScreen ? screen : element);
         }
         case FinishRow: {
@@ -982,8 +1084,7 @@ private:
             if (!holdsTheFocus(model.unfinished))
                 return QStringLiteral("the row lost its focus");
             const int before = frame->store.undoCount();
-            typeKeys({QStringLiteral("Return")});
-            model.unfinished = nullptr;
+            finishRowBy([&] { typeKeys({QStringLiteral("Return")}); });
             return stepTaken(QStringLiteral("Return in the row"), before);
         }
         case CtrlYInRow:
@@ -1089,6 +1190,7 @@ private:
             << "the cell's editor; the focus is on " << (focus ? focus->metaObject()->className() : "nothing") << " '"
             << rowText(focus).toStdString() << "'";
         model.unfinished = cell;
+        model.outOfMenu = table->item(row, 0)->checkState() == Qt::Checked ? QString() : table->item(row, 1)->text();
         return QStringLiteral("'%1' typed into the navigation label of %2").arg(word, table->item(row, 1)->text());
     }
 
@@ -1165,13 +1267,30 @@ private:
             return;
         const int before = frame->store.undoCount();
         const QPointer<QWidget> row = model.unfinished;
-        model.unfinished = nullptr;
-        window.activateFrame(editor);
-        EXPECT_TRUE(bringWindowToFront());
-        editor->canvasView()->setFocus(Qt::OtherFocusReason);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !holdsTheFocus(row); }, 5000)) << "the row left";
-        QTest::qWait(100);
+        finishRowBy([&] {
+            window.activateFrame(editor);
+            EXPECT_TRUE(bringWindowToFront());
+            editor->canvasView()->setFocus(Qt::OtherFocusReason);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !holdsTheFocus(row); }, 5000)) << "the row left";
+            QTest::qWait(100);
+        });
         stepTaken(QStringLiteral("the row left"), before);
+    }
+
+    // The unfinished row's text finished by the user's keys or clicks; a Navigation label typed for a screen out of
+    // the menu is refused with the reason, as nav.json keeps no label for it.
+    void finishRowBy(const std::function<void()> &finish)
+    {
+        model.unfinished = nullptr;
+        const QString outOfMenu = std::exchange(model.outOfMenu, QString());
+        if (outOfMenu.isEmpty()) {
+            finish();
+            return;
+        }
+        ModalAnswerer refusal;
+        finish();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !refusal.texts.isEmpty(); }, 20000)) << "the label out of the menu refused";
+        EXPECT_EQ(refusal.texts, QStringList{outOfMenuRefusal(outOfMenu)});
     }
 
     // A step the store made since `before` (none when refused or nothing changed) joins the model.

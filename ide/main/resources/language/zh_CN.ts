@@ -9448,6 +9448,10 @@ Do you want to reload from disk?</source>
 <context>
     <name>HmiManagerFrame</name>
     <message>
+        <source>Not changed: the screen %1 is not in the menu, and the menu keeps a label only for a screen it shows. Tick &quot;In menu&quot; to give it one.</source>
+        <translation>未更改：画面 %1 不在菜单中，菜单只为其中显示的画面保存标签。请先勾选“显示在菜单中”再为它设置标签。</translation>
+    </message>
+    <message>
         <source>Row %1: %2.</source>
         <translation>第 %1 行：%2。</translation>
     </message>
