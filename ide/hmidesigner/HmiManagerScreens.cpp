@@ -843,8 +843,8 @@ bool HmiManagerFrame::importScreenFile(const QString &path, QString *error, QStr
 HmiScreenEditor *HmiManagerFrame::ensureStartupScreen()
 {
     if (store.index().screens.isEmpty()) {
-        HmiDocument document =
-            HmiDocument::makeEmpty(QStringLiteral("Home"), store.runtime().deviceWidth, store.runtime().deviceHeight);
+        const QSize size = store.runtime().screenSize();
+        HmiDocument document = HmiDocument::makeEmpty(QStringLiteral("Home"), size.width(), size.height());
         document.kind = QStringLiteral("page");
         document.name = QStringLiteral("Home");
         HmiScreenEditor *editor = createScreenEditor(QStringLiteral("Home"), document, false);
@@ -865,7 +865,8 @@ HmiScreenEditor *HmiManagerFrame::ensureScreenEditor(const QString &screenId, bo
         return editor;
     if (refusedScreenCreation(screenId, refusal))
         return nullptr;
-    HmiDocument document = HmiDocument::makeEmpty(screenId, store.runtime().deviceWidth, store.runtime().deviceHeight);
+    const QSize size = store.runtime().screenSize();
+    HmiDocument document = HmiDocument::makeEmpty(screenId, size.width(), size.height());
     document.kind = kind.trimmed().isEmpty() ? QStringLiteral("page") : kind.trimmed();
     HmiScreenEditor *editor = createScreenEditor(screenId, document, true);
     if (created)
@@ -955,7 +956,8 @@ void HmiManagerFrame::newScreenTriggered()
         &id, &description);
     if (!accepted)
         return;
-    HmiDocument document = HmiDocument::makeEmpty(id, store.runtime().deviceWidth, store.runtime().deviceHeight);
+    const QSize size = store.runtime().screenSize();
+    HmiDocument document = HmiDocument::makeEmpty(id, size.width(), size.height());
     document.kind = QStringLiteral("page");
     document.description = description;
     document.templateScreenId = templateId;
@@ -1006,8 +1008,8 @@ void HmiManagerFrame::newDialogTriggered()
     int width = 0;
     int height = 0;
     QString id, description;
-    const int deviceWidth = store.runtime().deviceWidth;
-    const int deviceHeight = store.runtime().deviceHeight;
+    const int deviceWidth = store.runtime().screenSize().width();
+    const int deviceHeight = store.runtime().screenSize().height();
     const bool accepted = runNewScreenDialog(
         tr("New dialog"), tr("Dialog id:"), QStringLiteral("Dialog"),
         [&](QFormLayout *form) -> std::function<void()> {

@@ -1577,7 +1577,7 @@ void HmiScreenEditor::applyTreeTo(QWidget *root, const QStringList &selection, b
     HmiPropertyEdits edits(document);
     if (selection.isEmpty()) {
         if (managerFrame)
-            edits.setDeviceSize(QSize(managerFrame->store.runtime().deviceWidth, managerFrame->store.runtime().deviceHeight));
+            edits.setDeviceSize(managerFrame->store.runtime().screenSize());
         if (commitEdit(edits.applyToScreen(values).before, QString()))
             noteTreeShows(root);
         QTimer::singleShot(0, this, [this] {

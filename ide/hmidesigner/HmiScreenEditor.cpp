@@ -430,8 +430,9 @@ void HmiScreenEditor::showEditedElementsSelecting(const QStringList &ids)
         if (canvas->popupDocument() != popup)
             canvas->setPopupDocument(popup);
         if (document.kind != QLatin1String("popup")) {
-            document.width = managerFrame->store.runtime().deviceWidth;
-            document.height = managerFrame->store.runtime().deviceHeight;
+            const QSize size = managerFrame->store.runtime().screenSize();
+            document.width = size.width();
+            document.height = size.height();
         }
     }
     canvas->setDocument(&document, &catalog, &theme, resourceCache);

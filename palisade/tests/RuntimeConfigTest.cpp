@@ -60,6 +60,11 @@ TEST(RuntimeConfig, RuntimeJsonTable)
              EXPECT_EQ(c.maxAlarmHistory, 6000);
              EXPECT_EQ(c.logCapacity, 8);
          }},
+        {"device size as written", {}, R"({"deviceWidth":100,"deviceHeight":5000})",
+         [](const RuntimeConfig &c) {
+             EXPECT_EQ(c.deviceWidth, 100);
+             EXPECT_EQ(c.deviceHeight, 5000);
+         }},
         {"history Startup", {}, R"({"locale":{"operator":"de","history":"Startup"}})",
          [](const RuntimeConfig &c) { EXPECT_EQ(c.historyLocale, QStringLiteral("de")); }},
         {"history empty", {}, R"({"locale":{"operator":"fr","history":""}})",

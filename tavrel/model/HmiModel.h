@@ -17,6 +17,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QSet>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -550,6 +551,17 @@ struct TAVREL_MODEL_EXPORT HmiRuntimeSettings
     static constexpr int kAlarmHistoryHighest = 5000;
     static constexpr int kLogCapacityLowest = 16;
     static constexpr int kLogCapacityHighest = 100000;
+    // What an edit may set. A project read with another number keeps it as the file holds it.
+    static constexpr int kDeviceWidthLowest = 160;
+    static constexpr int kDeviceWidthHighest = 7680;
+    static constexpr int kDeviceHeightLowest = 120;
+    static constexpr int kDeviceHeightHighest = 4320;
+    static constexpr int kLogIntervalLowest = 50;
+    static constexpr int kHttpPortLowest = 1;
+    static constexpr int kHttpPortHighest = 65535;
+
+    // The size the designer gives a screen it makes for the device: the device's, within what an edit may set.
+    QSize screenSize() const;
 
     static HmiRuntimeSettings fromJson(const QJsonObject &object);
     QJsonObject toJson() const;

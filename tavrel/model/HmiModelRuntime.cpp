@@ -8,8 +8,8 @@ using namespace HmiModelJson;
 HmiRuntimeSettings HmiRuntimeSettings::fromJson(const QJsonObject &object)
 {
     HmiRuntimeSettings s;
-    s.deviceWidth = qBound(160, keyInt(object, "deviceWidth", 800), 7680);
-    s.deviceHeight = qBound(120, keyInt(object, "deviceHeight", 480), 4320);
+    s.deviceWidth = keyInt(object, "deviceWidth", 800);
+    s.deviceHeight = keyInt(object, "deviceHeight", 480);
     s.historyLocale = keyText(object, "historyLocale", QStringLiteral("startup"));
     s.startupLanguage = keyText(object, "startupLanguage", QStringLiteral("en"));
     s.templateScreenId = keyText(object, "templateScreenId");
@@ -17,13 +17,19 @@ HmiRuntimeSettings HmiRuntimeSettings::fromJson(const QJsonObject &object)
     s.targetProfile = keyText(object, "targetProfile", QStringLiteral("full"));
     s.alarmHistoryMax = keyInt(object, "alarmHistoryMax", 200);
     s.persistAlarmHistory = keyBool(object, "persistAlarmHistory", false);
-    s.logIntervalMs = qMax(50, keyInt(object, "logIntervalMs", 1000));
+    s.logIntervalMs = keyInt(object, "logIntervalMs", 1000);
     s.logCapacity = keyInt(object, "logCapacity", 3600);
     s.persistLogs = keyBool(object, "persistLogs", false);
     s.keyboard = keyText(object, "keyboard", QStringLiteral("numeric"));
     s.runtimeHost = keyText(object, "runtimeHost", QStringLiteral("127.0.0.1"));
-    s.runtimeHttpPort = qBound(1, keyInt(object, "runtimeHttpPort", 8080), 65535);
+    s.runtimeHttpPort = keyInt(object, "runtimeHttpPort", 8080);
     return s;
+}
+
+QSize HmiRuntimeSettings::screenSize() const
+{
+    return QSize(qBound(kDeviceWidthLowest, deviceWidth, kDeviceWidthHighest),
+                 qBound(kDeviceHeightLowest, deviceHeight, kDeviceHeightHighest));
 }
 
 QJsonObject HmiRuntimeSettings::toJson() const
@@ -52,7 +58,7 @@ QJsonObject HmiRuntimeSettings::toJson() const
         o.insert(QLatin1String("persistLogs"), true);
     textUnlessDefault(QLatin1String("keyboard"), keyboard, QLatin1String("numeric"));
     textUnlessDefault(QLatin1String("runtimeHost"), runtimeHost, QLatin1String("127.0.0.1"));
-    if (runtimeHttpPort > 0 && runtimeHttpPort != 8080)
+    if (runtimeHttpPort != 8080)
         o.insert(QLatin1String("runtimeHttpPort"), runtimeHttpPort);
     return o;
 }

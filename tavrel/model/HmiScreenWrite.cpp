@@ -444,8 +444,8 @@ HmiScreenWriteOutcome hmiWriteScreen(HmiProjectStore *store, const QString &scre
     const HmiApplied applied = store->apply({label.arg(screenId), [&](HmiProjectEdit &edit) {
         if (create) {
             // A screen the index does not list is made as the designer makes one: empty, on the device's canvas.
-            HmiDocument fresh = HmiDocument::makeEmpty(screenId, edit.project().runtime().deviceWidth,
-                                                       edit.project().runtime().deviceHeight);
+            const QSize size = edit.project().runtime().screenSize();
+            HmiDocument fresh = HmiDocument::makeEmpty(screenId, size.width(), size.height());
             fresh.kind = newKind;
             if (!edit.addScreen(fresh)) {
                 outcome = failure(QStringLiteral("create_failed"), failed);

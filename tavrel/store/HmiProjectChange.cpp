@@ -17,6 +17,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <limits>
 #include <utility>
 
 namespace {
@@ -405,6 +406,8 @@ HmiApplied HmiProjectStore::take(const HmiChange &change, bool turning)
     QString unread = turning ? QString() : unreadRowRefusal(trial, applied.files);
     if (unread.isEmpty() && !turning)
         unread = crossedLimitsRefusal(trial, applied.files, applied.screens);
+    if (unread.isEmpty() && !turning)
+        unread = runtimeBoundRefusal(trial, applied.files);
     if (!unread.isEmpty()) {
         applied.refusal = storeText("Not changed: %1").arg(unread);
         return applied;
@@ -478,6 +481,37 @@ QString HmiProjectStore::crossedLimitsRefusal(const HmiProjectStore &trial, cons
                 .arg(element.id, screenId, QString::number(low.toDouble()), QString::number(high.toDouble()),
                      held.arg(high.toDouble()));
         }
+    }
+    return {};
+}
+
+QString HmiProjectStore::runtimeBoundRefusal(const HmiProjectStore &trial, const QStringList &files) const
+{
+    if (!files.contains(QLatin1String("runtime.json")))
+        return {};
+    using R = HmiRuntimeSettings;
+    static const struct
+    {
+        int R::*setting;
+        int lowest;
+        int highest;
+        const char *text;
+    } bounds[] = {
+        {&R::deviceWidth, R::kDeviceWidthLowest, R::kDeviceWidthHighest,
+         QT_TRANSLATE_NOOP("HmiProjectStore", "the device width %1 is outside %2 to %3 pixels.")},
+        {&R::deviceHeight, R::kDeviceHeightLowest, R::kDeviceHeightHighest,
+         QT_TRANSLATE_NOOP("HmiProjectStore", "the device height %1 is outside %2 to %3 pixels.")},
+        {&R::logIntervalMs, R::kLogIntervalLowest, std::numeric_limits<int>::max(),
+         QT_TRANSLATE_NOOP("HmiProjectStore", "the log interval %1 ms is below %2 ms.")},
+        {&R::runtimeHttpPort, R::kHttpPortLowest, R::kHttpPortHighest,
+         QT_TRANSLATE_NOOP("HmiProjectStore", "the runtime's HTTP port %1 is outside %2 to %3.")},
+    };
+    for (const auto &bound : bounds) {
+        const int value = trial.m.runtime.*bound.setting;
+        if ((value >= bound.lowest && value <= bound.highest) || value == m.runtime.*bound.setting)
+            continue;
+        const QString text = storeText(bound.text).arg(value).arg(bound.lowest);
+        return bound.highest == std::numeric_limits<int>::max() ? text : text.arg(bound.highest);
     }
     return {};
 }

@@ -315,6 +315,9 @@ private:
     // values at the maximum. Empty when there is none.
     QString crossedLimitsRefusal(const HmiProjectStore &trial, const QStringList &files,
                                  const QStringList &screens) const;
+    // A runtime setting the change set past what an edit may set (the device size, the log interval, the runtime's
+    // HTTP port). One the project held so before is the project's as read. Empty when there is none.
+    QString runtimeBoundRefusal(const HmiProjectStore &trial, const QStringList &files) const;
     // The first of the save's refusals that the trial holds of what the change wrote and this project does not:
     // a change is never taken that the next save would refuse for it.
     QString newSaveRefusal(const HmiProjectStore &trial, const QStringList &files) const;

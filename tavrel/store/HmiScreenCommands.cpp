@@ -46,8 +46,10 @@ HmiScreenCommandResult HmiScreenCommands::make(const QString &screenId, const Hm
 HmiScreenCommandResult HmiScreenCommands::makeTemplate(const QString &screenId, const HmiDocument &source)
 {
     HmiDocument copy = source;
-    if (source.screenId.isEmpty() && source.elements.isEmpty())
-        copy = HmiDocument::makeEmpty(screenId, m_store.runtime().deviceWidth, m_store.runtime().deviceHeight);
+    if (source.screenId.isEmpty() && source.elements.isEmpty()) {
+        const QSize size = m_store.runtime().screenSize();
+        copy = HmiDocument::makeEmpty(screenId, size.width(), size.height());
+    }
     copy.screenId = screenId;
     if (copy.name.isEmpty() || copy.name == source.screenId)
         copy.name = screenId;

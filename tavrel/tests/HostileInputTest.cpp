@@ -226,11 +226,9 @@ TEST(HostileInput, RecordReadersKeepTheirRulesAndSettle)
         hmiLookupLocale(l, QStringLiteral("a"), QStringLiteral("startup"), QString());
         expectStable(o, hmiLocalesFromJson, hmiLocalesToJson);
 
-        const HmiRuntimeSettings r = hmiRuntimeFromJson(o);
-        EXPECT_TRUE(r.deviceWidth >= 160 && r.deviceWidth <= 7680);
-        EXPECT_TRUE(r.deviceHeight >= 120 && r.deviceHeight <= 4320);
-        EXPECT_GE(r.logIntervalMs, 50);
-        EXPECT_TRUE(r.runtimeHttpPort >= 1 && r.runtimeHttpPort <= 65535);
+        const QSize screen = hmiRuntimeFromJson(o).screenSize();
+        EXPECT_TRUE(screen.width() >= 160 && screen.width() <= 7680);
+        EXPECT_TRUE(screen.height() >= 120 && screen.height() <= 4320);
         expectStable(o, hmiRuntimeFromJson, hmiRuntimeToJson);
     }
     // The generator reaches the list readers, not only their empty defaults.

@@ -92,20 +92,22 @@ TEST(RuntimeSettings, ClampsDefaultsAndWrittenForm)
         int expected;
     };
     const Case cases[] = {
-        {R"({"deviceWidth":100})", &HmiRuntimeSettings::deviceWidth, 160},
-        {R"({"deviceWidth":10000})", &HmiRuntimeSettings::deviceWidth, 7680},
+        {R"({"deviceWidth":100})", &HmiRuntimeSettings::deviceWidth, 100},
+        {R"({"deviceWidth":10000})", &HmiRuntimeSettings::deviceWidth, 10000},
+        {R"({"deviceWidth":-5})", &HmiRuntimeSettings::deviceWidth, -5},
         {R"({"deviceWidth":"1024"})", &HmiRuntimeSettings::deviceWidth, 800},
-        {R"({"deviceHeight":5000})", &HmiRuntimeSettings::deviceHeight, 4320},
-        {R"({"deviceHeight":1})", &HmiRuntimeSettings::deviceHeight, 120},
+        {R"({"deviceHeight":5000})", &HmiRuntimeSettings::deviceHeight, 5000},
+        {R"({"deviceHeight":1})", &HmiRuntimeSettings::deviceHeight, 1},
+        {R"({"deviceHeight":480.5})", &HmiRuntimeSettings::deviceHeight, 480},
         {R"({"alarmHistoryMax":1})", &HmiRuntimeSettings::alarmHistoryMax, 1},
         {R"({"alarmHistoryMax":6000})", &HmiRuntimeSettings::alarmHistoryMax, 6000},
         {R"({"alarmHistoryMax":"50"})", &HmiRuntimeSettings::alarmHistoryMax, 200},
-        {R"({"logIntervalMs":20})", &HmiRuntimeSettings::logIntervalMs, 50},
+        {R"({"logIntervalMs":20})", &HmiRuntimeSettings::logIntervalMs, 20},
         {R"({"logIntervalMs":600000})", &HmiRuntimeSettings::logIntervalMs, 600000},
         {R"({"logCapacity":8})", &HmiRuntimeSettings::logCapacity, 8},
         {R"({"logCapacity":200000})", &HmiRuntimeSettings::logCapacity, 200000},
-        {R"({"runtimeHttpPort":0})", &HmiRuntimeSettings::runtimeHttpPort, 1},
-        {R"({"runtimeHttpPort":70000})", &HmiRuntimeSettings::runtimeHttpPort, 65535},
+        {R"({"runtimeHttpPort":0})", &HmiRuntimeSettings::runtimeHttpPort, 0},
+        {R"({"runtimeHttpPort":70000})", &HmiRuntimeSettings::runtimeHttpPort, 70000},
     };
     for (const Case &c : cases)
         EXPECT_EQ(HmiRuntimeSettings::fromJson(jsonObject(c.input)).*c.member, c.expected) << c.input;
@@ -121,4 +123,10 @@ TEST(RuntimeSettings, ClampsDefaultsAndWrittenForm)
                                                                   R"("historyLocale":"","keyboard":"alphanumeric"})")));
     EXPECT_EQ(compact(written),
               R"({"deviceHeight":480,"deviceWidth":800,"keyboard":"alphanumeric","startupLanguage":"EN"})");
+    // What the file holds is written back as it holds it; a screen the designer makes takes a size it can show.
+    const HmiRuntimeSettings odd = HmiRuntimeSettings::fromJson(
+        jsonObject(R"({"deviceWidth":100,"deviceHeight":5000,"logIntervalMs":20,"runtimeHttpPort":0})"));
+    EXPECT_EQ(compact(odd.toJson()),
+              R"({"deviceHeight":5000,"deviceWidth":100,"logIntervalMs":20,"runtimeHttpPort":0})");
+    EXPECT_EQ(odd.screenSize(), QSize(160, 4320));
 }

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -59,6 +60,16 @@ HmiProjectStore project()
 }
 
 using Command = std::function<QString(HmiProjectStore &)>;
+
+// The runtime's settings with one of them set to value, as the Runtime page writes them.
+Command runtimeSetTo(int HmiRuntimeSettings::*setting, int value)
+{
+    return [setting, value](HmiProjectStore &store) {
+        HmiRuntimeSettings runtime = store.runtime();
+        runtime.*setting = value;
+        return HmiSettingsCommands(store).setRuntime(runtime);
+    };
+}
 
 } // namespace
 
@@ -271,6 +282,17 @@ TEST(TableCommands, ARefusalSaysWhyAndLeavesNoStep)
              return HmiRowCommands<HmiRecipe>(s).edit(0, recipe);
          },
          "Not changed: the recipe R1 gives Level a value its kind cannot write: '[1,' is no JSON value."},
+        // Runtime settings past what an edit may set: the designer makes nothing of them it could not show.
+        {"a device width below the lowest", runtimeSetTo(&HmiRuntimeSettings::deviceWidth, 159),
+         "Not changed: the device width 159 is outside 160 to 7680 pixels."},
+        {"a device height above the highest", runtimeSetTo(&HmiRuntimeSettings::deviceHeight, 4321),
+         "Not changed: the device height 4321 is outside 120 to 4320 pixels."},
+        {"a log interval below the lowest", runtimeSetTo(&HmiRuntimeSettings::logIntervalMs, 49),
+         "Not changed: the log interval 49 ms is below 50 ms."},
+        {"a runtime port of none", runtimeSetTo(&HmiRuntimeSettings::runtimeHttpPort, 0),
+         "Not changed: the runtime's HTTP port 0 is outside 1 to 65535."},
+        {"a runtime port past the highest", runtimeSetTo(&HmiRuntimeSettings::runtimeHttpPort, 65536),
+         "Not changed: the runtime's HTTP port 65536 is outside 1 to 65535."},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -305,6 +327,28 @@ TEST(TableCommands, ARefusalSaysWhyAndLeavesNoStep)
         level.comment = QStringLiteral("tank");
         EXPECT_EQ(HmiRowCommands<HmiTag>(store).edit(0, level), QString());
         EXPECT_EQ(store.tags().at(1).min, 10);
+    }
+    // Runtime settings read past what an edit may set stay the project's as read: another setting's edit is taken,
+    // and each edge of what an edit may set is taken.
+    {
+        HmiProjectStore store = project();
+        HmiRuntimeSettings &read = hmiTestContent(store).runtime;
+        read.deviceWidth = 100;
+        read.deviceHeight = 5000;
+        read.logIntervalMs = 20;
+        read.runtimeHttpPort = 70000;
+        EXPECT_EQ(runtimeSetTo(&HmiRuntimeSettings::logCapacity, 99)(store), QString());
+        EXPECT_EQ(hmiRuntimeToJson(store.runtime()).value("deviceWidth"), QJsonValue(100));
+        EXPECT_EQ(hmiRuntimeToJson(store.runtime()).value("runtimeHttpPort"), QJsonValue(70000));
+        for (const auto &edge : {std::make_pair(&HmiRuntimeSettings::deviceWidth, 160),
+                                 std::make_pair(&HmiRuntimeSettings::deviceWidth, 7680),
+                                 std::make_pair(&HmiRuntimeSettings::deviceHeight, 120),
+                                 std::make_pair(&HmiRuntimeSettings::deviceHeight, 4320),
+                                 std::make_pair(&HmiRuntimeSettings::logIntervalMs, 50),
+                                 std::make_pair(&HmiRuntimeSettings::runtimeHttpPort, 1),
+                                 std::make_pair(&HmiRuntimeSettings::runtimeHttpPort, 65535)})
+            EXPECT_EQ(runtimeSetTo(edge.first, edge.second)(store), QString()) << edge.second;
+        EXPECT_EQ(store.undoCount(), 8);
     }
     // The last language stays.
     HmiProjectStore store = project();

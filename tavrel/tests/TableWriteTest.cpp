@@ -128,6 +128,8 @@ TEST(TableWrite, ARefusalSaysWhyAndChangesNothing)
          QStringLiteral("hmi_path_invalid"), QStringLiteral("Nothing")},
         {"the startup screen of no screen", R"({"startupScreenId":"Gone"})", QStringLiteral("unknown_screen"),
          QStringLiteral("Gone")},
+        {"a device narrower than the designer shows", R"({"runtime":{"deviceWidth":100}})",
+         QStringLiteral("hmi_bound_exceeded"), QStringLiteral("the device width 100 is outside 160 to 7680 pixels.")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

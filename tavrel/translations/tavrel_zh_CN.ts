@@ -59,6 +59,22 @@
 <context>
     <name>HmiProjectStore</name>
     <message>
+        <source>the runtime&apos;s HTTP port %1 is outside %2 to %3.</source>
+        <translation>运行时的 HTTP 端口 %1 超出 %2 至 %3。</translation>
+    </message>
+    <message>
+        <source>the log interval %1 ms is below %2 ms.</source>
+        <translation>记录间隔 %1 ms 低于 %2 ms。</translation>
+    </message>
+    <message>
+        <source>the device width %1 is outside %2 to %3 pixels.</source>
+        <translation>设备宽度 %1 超出 %2 至 %3 像素。</translation>
+    </message>
+    <message>
+        <source>the device height %1 is outside %2 to %3 pixels.</source>
+        <translation>设备高度 %1 超出 %2 至 %3 像素。</translation>
+    </message>
+    <message>
         <source>the tag %1&apos;s minimum %2 is not below its maximum %3, %4</source>
         <translation>标签 %1 的最小值 %2 不低于其最大值 %3，%4</translation>
     </message>

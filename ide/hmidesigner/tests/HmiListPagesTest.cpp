@@ -113,6 +113,23 @@ protected:
         return frame();
     }
 
+    // Another machine's project whose runtime.json holds the keys given, opened; its HMI folder's runtime.json, as
+    // the test wrote it, in runtime and every file of the folder in onDisk. Null when it could not be made or opened.
+    HmiManagerFrame *openedWithRuntime(const QTemporaryDir &folder, const QJsonObject &keys, QJsonObject *runtime,
+                                       std::map<QString, QByteArray> *onDisk)
+    {
+        const QString hmi = projectFromAnotherMachine(folder);
+        *runtime = hmi.isEmpty() ? QJsonObject() : readJson(hmi + "runtime.json");
+        if (runtime->isEmpty())
+            return nullptr;
+        for (auto it = keys.begin(); it != keys.end(); ++it)
+            runtime->insert(it.key(), it.value());
+        if (!writeJson(hmi + "runtime.json", *runtime))
+            return nullptr;
+        *onDisk = folderFiles(folder.path());
+        return openedFrom(folder);
+    }
+
     // The project saved, no question asked.
     void save()
     {
@@ -563,20 +580,12 @@ TEST_F(HmiListPagesTest, RuntimeLimitsPastThePagesOfferStayAsTheProjectHoldsThem
     for (const auto &c : cases) {
         SCOPED_TRACE(c.alarmHistoryMax);
         QTemporaryDir folder;
-        const QString hmi = projectFromAnotherMachine(folder);
-        ASSERT_FALSE(hmi.isEmpty());
-        QJsonObject runtime = readJson(hmi + "runtime.json");
-        ASSERT_FALSE(runtime.isEmpty());
-        runtime.insert("alarmHistoryMax", c.alarmHistoryMax);
-        runtime.insert("logCapacity", c.logCapacity);
-        ASSERT_TRUE(writeJson(hmi + "runtime.json", runtime));
-        const std::map<QString, QByteArray> onDisk = folderFiles(folder.path());
-        HmiManagerFrame *f = openedFrom(folder);
+        QJsonObject runtime;
+        std::map<QString, QByteArray> onDisk;
+        HmiManagerFrame *f = openedWithRuntime(
+            folder, {{"alarmHistoryMax", c.alarmHistoryMax}, {"logCapacity", c.logCapacity}}, &runtime, &onDisk);
         ASSERT_NE(f, nullptr);
-        const auto save = [this] {
-            DialogSteps steps({});
-            EXPECT_TRUE(project->saveProject()) << steps.answerer.texts.join('\n').toStdString();
-        };
+        const QString hmi = folder.filePath(QStringLiteral("PLC_1/HMI/"));
         save();
         EXPECT_TRUE(folderFiles(folder.path()) == onDisk) << "saved untouched, the bytes read";
 
@@ -589,6 +598,47 @@ TEST_F(HmiListPagesTest, RuntimeLimitsPastThePagesOfferStayAsTheProjectHoldsThem
         EXPECT_EQ(written.value("persistAlarmHistory"), QJsonValue(true)) << compactText(written);
         EXPECT_EQ(written.value("alarmHistoryMax"), QJsonValue(c.alarmHistoryMax)) << compactText(written);
         EXPECT_EQ(written.value("logCapacity"), QJsonValue(c.logCapacity)) << compactText(written);
+    }
+}
+
+// A device size, log interval and runtime port past what an edit may set, as another machine's runtime.json holds
+// them: opened and saved untouched, the folder's bytes are the disk's; the Runtime page's edit of another setting
+// keeps them; a screen made then takes a size the designer shows.
+TEST_F(HmiListPagesTest, RuntimeDeviceSizeIntervalAndPortFromDiskStayAsTheFileHoldsThem)
+{
+    const struct
+    {
+        int width;
+        int height;
+        int intervalMs;
+        int port;
+        QSize screen;
+    } cases[] = {{100, 5000, 20, 70000, {160, 4320}}, {10000, 1, 0, 0, {7680, 120}}, {-5, 0, -1, -1, {160, 120}}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.width);
+        QTemporaryDir folder;
+        QJsonObject runtime;
+        std::map<QString, QByteArray> onDisk;
+        HmiManagerFrame *f = openedWithRuntime(folder,
+                                               {{"deviceWidth", c.width}, {"deviceHeight", c.height},
+                                                {"logIntervalMs", c.intervalMs}, {"runtimeHttpPort", c.port}},
+                                               &runtime, &onDisk);
+        ASSERT_NE(f, nullptr);
+        const QString hmi = folder.filePath(QStringLiteral("PLC_1/HMI/"));
+        save();
+        EXPECT_TRUE(folderFiles(folder.path()) == onDisk) << "saved untouched, the bytes read";
+
+        f->refreshRuntimePage();
+        f->keepAlarmHistoryCheck->click();
+        save();
+        const QJsonObject written = readJson(hmi + "runtime.json");
+        EXPECT_EQ(written.value("persistAlarmHistory"), QJsonValue(true)) << compactText(written);
+        for (const char *key : {"deviceWidth", "deviceHeight", "logIntervalMs", "runtimeHttpPort"})
+            EXPECT_EQ(written.value(key), runtime.value(key)) << key << compactText(written);
+
+        newScreenFromThePage(f);
+        const HmiDocument made = f->store.documents().value(QStringLiteral("Home"));
+        EXPECT_EQ(QSize(made.width, made.height), c.screen);
     }
 }
 
