@@ -684,7 +684,8 @@ TEST(ModbusLine, AnAnswerReadLateIsTakenForEarly)
 }
 
 // Held readings stand once the line has stayed quiet long enough behind the last request, and are thrown away by a
-// byte meanwhile, a spoil, or an answer taken in less than half the first one's round trip.
+// byte meanwhile, a spoil, or an answer taken in less than half the first one's round trip, or of the slave's round
+// trip the last readings measured where the first was read later.
 TEST(ModbusLine, HeldReadingsStandOnlyOnAQuietLine)
 {
     using Clock = std::chrono::steady_clock;
@@ -726,6 +727,22 @@ TEST(ModbusLine, HeldReadingsStandOnlyOnAQuietLine)
     // The first answer in 40 ms, the next in 5: the next came before the slave could answer.
     sent = Clock::now();
     hold.hold(sent - std::chrono::milliseconds(40), sent, false, 8, kAnswer, 7, 19200, 10, 1000);
+    hold.hold(sent, sent + std::chrono::milliseconds(5), false, 8, kAnswer, 7, 19200, 10, 1000);
+    EXPECT_EQ(hold.settle(pty.near, 2, false), Verdict::Void);
+
+    // The slave's answer in 35 ms; the first of the next readings taken in 76, as by a master a busy machine held, the
+    // next in 35: the slave's own, which stand, twice in a row. A copy in 5 ms among them is still one.
+    sent = Clock::now();
+    hold.hold(sent, sent + std::chrono::milliseconds(35), false, 8, kAnswer, 7, 19200, 10, 1000);
+    EXPECT_EQ(hold.settle(pty.near, 2, true), Verdict::Stand);
+    for (int held = 0; held < 2; ++held) {
+        sent = Clock::now();
+        hold.hold(sent - std::chrono::milliseconds(76), sent, false, 8, kAnswer, 7, 19200, 10, 1000);
+        hold.hold(sent, sent + std::chrono::milliseconds(35), false, 8, kAnswer, 7, 19200, 10, 1000);
+        EXPECT_EQ(hold.settle(pty.near, 2, true), Verdict::Stand) << "held " << held;
+    }
+    sent = Clock::now();
+    hold.hold(sent - std::chrono::milliseconds(76), sent, false, 8, kAnswer, 7, 19200, 10, 1000);
     hold.hold(sent, sent + std::chrono::milliseconds(5), false, 8, kAnswer, 7, 19200, 10, 1000);
     EXPECT_EQ(hold.settle(pty.near, 2, false), Verdict::Void);
 
