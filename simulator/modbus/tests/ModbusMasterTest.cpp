@@ -115,6 +115,8 @@ protected:
     {
         int wrong = 0;      // scans where a slot held data not its own
         int badStatus = 0;  // scans where a slot's status was set
+        int statusSet = 0;  // times a slot's status was set after it was clear
+        int slotScans = 0;  // scans times slots
         int answered = 0;
         bool allRead = false; // every slot's data seen whole
         int late = 0;         // answers the converter carried later than a master leaves room for
@@ -143,6 +145,7 @@ protected:
                 words.push_back(map + i);
         }
         std::vector<bool> seen(tableSlots.size(), false);
+        std::vector<bool> statusWasSet(tableSlots.size(), false);
         runRtuMaster(configs, line.masterDevice(), words, runMs, [&] {
             for (size_t k = 0; k < tableSlots.size(); ++k) {
                 const int map = 100 + 10 * int(k);
@@ -155,7 +158,11 @@ protected:
                 }
                 result.wrong += zero || own ? 0 : 1;
                 seen[k] = seen[k] || own;
-                result.badStatus += plcReadU16(Device::dOffset(map + 9)) != 0 ? 1 : 0;
+                const bool statusSet = plcReadU16(Device::dOffset(map + 9)) != 0;
+                result.badStatus += statusSet ? 1 : 0;
+                result.statusSet += statusSet && !statusWasSet[k] ? 1 : 0;
+                statusWasSet[k] = statusSet;
+                ++result.slotScans;
             }
             return false;
         });
@@ -561,9 +568,11 @@ TEST_F(ModbusMasterTest, AnEchoingLineIsReadAtItsPace)
             continue;
         EXPECT_TRUE(echoed->allRead);
         EXPECT_EQ(echoed->wrong, 0);
-        // None set for the echo; a busy machine that holds the master may still have a round's reads taken for a
-        // copy's.
-        EXPECT_LE(echoed->badStatus, 100) << "scans with a status word set";
+        // None set for the echo; a busy machine that holds the master may still have one round's reads taken for
+        // a copy's (on a line just opened no round trip of the slave's is known yet), which leaves each slot's status
+        // set until its next round.
+        EXPECT_LE(echoed->statusSet, int(reads.size())) << "reads thrown away";
+        EXPECT_LE(2 * echoed->badStatus, echoed->slotScans) << "scans with a status word set";
         // A busy machine slows both runs alike.
         EXPECT_GE(echoed->answered, plain.answered / 2) << plain.answered << " answered without the echo";
     }
