@@ -1105,20 +1105,34 @@ public:
         reading([&] { return timer.elapsed() > ms; }, ms + 5000);
     }
     // The publisher pauses first: it would send its unacknowledged commands again to the broker's next life, and
-    // those commands would be taken twice. New connections are refused while the broker is away.
+    // those commands would be taken twice. New connections are refused while the broker is away. The client's
+    // connection ends first, as at the broker's end; the broker, killed at once, would lose an answer it had
+    // acknowledged and not yet passed on to the subscriber (its loss, not the client's), so it goes once the
+    // subscriber has every answer the client saw acknowledged.
     bool killBroker()
     {
         m_pause = true;
         if (m_flood.joinable() && !reading([&] { return m_paused.load(); }, 15000))
             return false;
         relay->setMode(BrokerRelay::Refusing);
+        relay->cut();
+        if (!reading([&] { return unforwarded().isEmpty(); }, 10000))
+            return false;
         if (::kill(pid_t(broker.processId()), SIGKILL) != 0)
             return false;
         broker.stop();
-        // What the broker forwarded before its end is all there is of its first life.
-        readFor(200);
         m_earlierAnswers += results(*sub, m_prefix);
         return true;
+    }
+    // The answers the client saw acknowledged that have not reached the subscriber.
+    QSet<QString> unforwarded()
+    {
+        const AnswerCount arrived(answers());
+        QSet<QString> left;
+        for (const CommandTraffic::AnswerSent &sent : relay->traffic.answers())
+            if (sent.acknowledged && !arrived.byId.contains(sent.id))
+                left.insert(sent.id);
+        return left;
     }
     // The client's next attempt waits in the listen queue until the subscriber is back.
     bool restartBroker()
