@@ -49,6 +49,7 @@ public:
         m_commandsByPacket.clear();
         m_answersByPacket.clear();
         m_v5 = false;
+        m_unsubscribed = false;
         m_thisConnection.clear();
     }
     void endConnection()
@@ -63,6 +64,12 @@ public:
     // Only what the relay passed on to the client: an acknowledgement it swallowed never came.
     void toClient(const char *bytes, int size) { take(m_toClient, bytes, size, false); }
 
+    // Whether the client asked the broker to send it no more on this connection.
+    bool unsubscribed()
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_unsubscribed;
+    }
     QSet<QString> commandsTaken()
     {
         QMutexLocker lock(&m_mutex);
@@ -107,7 +114,9 @@ private:
     }
     void packet(int type, int qos, const QByteArray &body, bool fromTheClient)
     {
-        if (type == 1 && body.size() >= 7) {
+        if (type == 10 && fromTheClient) {
+            m_unsubscribed = true;
+        } else if (type == 1 && body.size() >= 7) {
             m_v5 = quint8(body[6]) == 5;
         } else if (type == 3 && qos > 0 && body.size() >= 2) {
             const int topicLength = (quint8(body[0]) << 8) | quint8(body[1]);
@@ -141,6 +150,7 @@ private:
     QMutex m_mutex;
     QByteArray m_fromClient, m_toClient;
     bool m_v5 = false;
+    bool m_unsubscribed = false;
     QHash<int, QString> m_commandsByPacket;
     QHash<int, int> m_answersByPacket;
     QList<int> m_thisConnection;
@@ -150,11 +160,12 @@ private:
 
 // A relay on 127.0.0.1 between the client and the broker, one connection at a time: the test cuts the connection
 // through it, swallows what either side sends (a network that loses everything), refuses new connections (closed as
-// soon as accepted), or holds them back in the listen queue.
+// soon as accepted), holds them back in the listen queue, or cuts the connection once, the moment the client
+// unsubscribes (a connection lost as a stop begins its last sends), and passes again.
 class BrokerRelay
 {
 public:
-    enum Mode { Passing, Swallowing, Refusing, Holding };
+    enum Mode { Passing, Swallowing, Refusing, Holding, CuttingAtUnsubscribe };
     explicit BrokerRelay(int brokerPort) : m_brokerPort(brokerPort)
     {
         m_listener = QuorvantisTest::listenOnLoopback(&m_port);
@@ -189,6 +200,10 @@ private:
             return false;
         if (fromTheClient)
             traffic.fromClient(chunk, int(n));
+        if (m_mode == CuttingAtUnsubscribe && traffic.unsubscribed()) {
+            m_mode = Passing;
+            return false;
+        }
         if (m_mode == Swallowing)
             return true;
         if (!fromTheClient)

@@ -1330,6 +1330,59 @@ TEST(MqttClient, EveryCommandTakenIsAnsweredAcrossReloadsAndStopsWhileTheBrokerI
     }
 }
 
+// A stop whose connection ends as it begins its last sends (cut the moment the client unsubscribes): the answers it
+// owes are refused by the connection, and the stop ends there instead of sending them again and again; the next
+// client of the service gets its turn and sends them.
+TEST(MqttClient, AStopWhoseLastSendsAreRefusedEndsAndTheNextClientSendsWhatItOwed)
+{
+    SKIP_WITHOUT_BROKER();
+    constexpr int kQueued = 10;
+    for (const QString &version : {QStringLiteral("3.1.1"), QStringLiteral("5")}) {
+        SCOPED_TRACE(version.toStdString());
+        RelayedCommandFlood flood("hmi/p20");
+        ASSERT_TRUE(flood.start());
+        BrokerRelay &relay = *flood.relay;
+        FakeHost &host = flood.host;
+        Hmi::MqttClient &client = flood.client;
+        ASSERT_TRUE(flood.startClient(version, "panel-p20"));
+        host.holdWrites = true;
+        ASSERT_TRUE(flood.broker.publishWrites("hmi/p20", "first-", 1));
+        ASSERT_TRUE(waitUntil([&] {
+            QMutexLocker lock(&host.mutex);
+            return host.inWrite;
+        }));
+        // Taken while the first write is held: still queued when the stop comes.
+        ASSERT_TRUE(flood.broker.publishWrites("hmi/p20", "queued-", kQueued));
+        ASSERT_TRUE(waitUntil([&] { return relay.traffic.commandsTaken().size() == kQueued + 1; }));
+
+        relay.setMode(BrokerRelay::CuttingAtUnsubscribe);
+        std::atomic<bool> stopAsked{false};
+        std::thread stopping([&] {
+            stopAsked = true;
+            client.stop();
+        });
+        // The worker sees the stop once the write ends, before it takes the queued commands.
+        ASSERT_TRUE(waitUntil([&] { return stopAsked.load(); }));
+        QThread::msleep(50);
+        host.release();
+        stopping.join();
+        QElapsedTimer handedOn;
+        handedOn.start();
+        client.start(flood.config, host.hooks());
+        ASSERT_TRUE(flood.reading([&] { return client.statusJson().value("connected").toBool(); }, 15000))
+            << "the stopped client still holds the turn";
+        std::cout << version.toStdString() << ": the next client connected " << handedOn.elapsed()
+                  << " ms after the stop\n";
+        ASSERT_TRUE(flood.reading([&] { return AnswerCount(flood.answers()).byId.size() == kQueued + 1; }, 15000));
+        QThread::msleep(300);
+        const AnswerCount counted(flood.answers());
+        EXPECT_TRUE(counted.strange.isEmpty()) << counted.strange.join('\n').toStdString();
+        for (auto it = counted.byId.cbegin(); it != counted.byId.cend(); ++it)
+            EXPECT_EQ(it.value(), 1) << it.key().toStdString();
+        client.stop();
+    }
+}
+
 // A reload to another topic prefix while the broker is away: the answers owed under the old prefix are not sent
 // under the new one; the log counts them once.
 TEST(MqttClient, AReloadToAnotherPrefixDropsTheAnswersOwedUnderTheOldOneAndSaysSo)
