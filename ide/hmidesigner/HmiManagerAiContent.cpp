@@ -11,7 +11,6 @@
 #include <hmi-schema/script/ScriptLibrary.h>
 #include <tavrel/paint/HmiPaintHelpers.h>
 #include <tavrel/script/HmiScriptFiles.h>
-#include <tavrel/store/HmiTableWrite.h>
 
 #include <QJsonDocument>
 #include <QTimer>
@@ -57,7 +56,7 @@ QJsonObject HmiManagerFrame::taskToAiJson(const Hmi::TaskDef &task)
 
 Hmi::ScriptLibDef HmiManagerFrame::scriptFromAiJson(const QJsonObject &object)
 {
-    return hmiScriptFromAiJson(object);
+    return Hmi::scriptLibFromJson(object);
 }
 
 Hmi::TaskDef HmiManagerFrame::taskFromAiJson(const QJsonObject &object)

@@ -160,11 +160,6 @@ HmiTableWriteResult refusedWith(const QString &code, const QString &message)
     return result;
 }
 
-QString readString(const QJsonObject &object, const char *key)
-{
-    return object.value(QLatin1String(key)).toString();
-}
-
 // One write of the project; the checks fill result and return false.
 class TableWrite
 {
@@ -461,7 +456,7 @@ bool TableWrite::writeScripts(const QJsonValue &value)
             errors.append(QStringLiteral("#%1").arg(i + 1));
             continue;
         }
-        const Hmi::ScriptLibDef entry = hmiScriptFromAiJson(array.at(i).toObject());
+        const Hmi::ScriptLibDef entry = Hmi::scriptLibFromJson(array.at(i));
         const QString label = entryLabel(entry.id, i + 1);
         if (entry.source.trimmed().isEmpty()) {
             empty.append(label);
@@ -693,19 +688,6 @@ bool TableWrite::run()
 
 
 } // namespace
-
-Hmi::ScriptLibDef hmiScriptFromAiJson(const QJsonObject &object)
-{
-    Hmi::ScriptLibDef entry;
-    entry.id = readString(object, "id").trimmed();
-    entry.description = readString(object, "description");
-    if (entry.description.isEmpty())
-        entry.description = readString(object, "name");
-    entry.source = readString(object, "source");
-    if (entry.source.trimmed().isEmpty())
-        entry.source = readString(object, "body");
-    return entry;
-}
 
 HmiTableWriteResult HmiTableWrite::write(const QJsonObject &request, bool upsert)
 {

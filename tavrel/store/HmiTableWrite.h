@@ -6,7 +6,6 @@
 // through HmiProjectStore::apply and one step of its history. A refusal says why and changes nothing.
 
 #include <tavrel/TavrelModelExport.h>
-#include <hmi-schema/script/ScriptRecords.h>
 #include <tavrel/model/HmiModel.h>
 
 #include <QCoreApplication>
@@ -35,9 +34,6 @@ struct HmiTableWriteResult
     QSet<QString> changed;
     bool templateChanged = false;
 };
-
-// A script library entry as the assistant writes it.
-TAVREL_MODEL_EXPORT Hmi::ScriptLibDef hmiScriptFromAiJson(const QJsonObject &object);
 
 class TAVREL_MODEL_EXPORT HmiTableWrite
 {

@@ -130,6 +130,10 @@ TEST(TableWrite, ARefusalSaysWhyAndChangesNothing)
          QStringLiteral("Gone")},
         {"a device narrower than the designer shows", R"({"runtime":{"deviceWidth":100}})",
          QStringLiteral("hmi_bound_exceeded"), QStringLiteral("the device width 100 is outside 160 to 7680 pixels.")},
+        // Where scripts.json reads an empty entry, the assistant is told.
+        {"a script that is no object", R"({"scripts":[5]})", QStringLiteral("invalid_script"), QStringLiteral("#1")},
+        {"a script of no source", R"({"scripts":[{"id":"S1","source":"  ","body":""}]})",
+         QStringLiteral("empty_script"), QStringLiteral("S1")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -143,6 +147,42 @@ TEST(TableWrite, ARefusalSaysWhyAndChangesNothing)
             << result.message.toStdString();
         EXPECT_EQ(hmiWrittenProject(store), before);
         EXPECT_EQ(store.undoCount(), 0);
+    }
+}
+
+// A script the assistant writes is read as scripts.json is, by Upsert and by Write alike: the panel runs what
+// the designer took.
+TEST(TableWrite, AScriptIsReadAsTheScriptsFileReadsItByUpsertAndWriteAlike)
+{
+    struct Case
+    {
+        const char *name;
+        const char *entry;
+        QString id, description, source;
+    };
+    const Case cases[] = {
+        {"a description before the others", R"({"id":"S1","description":"D","comment":"C","name":"N","source":"let a = 1;"})",
+         QStringLiteral("S1"), QStringLiteral("D"), QStringLiteral("let a = 1;")},
+        {"a comment before a name", R"({"id":"S1","comment":"C","name":"N","source":"let a = 1;"})", QStringLiteral("S1"),
+         QStringLiteral("C"), QStringLiteral("let a = 1;")},
+        {"a name alone", R"({"id":"S1","name":"N","source":"let a = 1;"})", QStringLiteral("S1"), QStringLiteral("N"),
+         QStringLiteral("let a = 1;")},
+        {"a body for a blank source, the id trimmed", R"({"id":" S1 ","description":5,"source":" ","body":"let b = 2;"})",
+         QStringLiteral("S1"), QString(), QStringLiteral("let b = 2;")},
+    };
+    for (const Case &c : cases) {
+        for (const bool upsert : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (upsert ? ", Upsert" : ", Write"));
+            HmiProjectStore store = project();
+            PlcHost host;
+            const QJsonObject written{{"scripts", QJsonArray{request(c.entry)}}};
+            const HmiTableWriteResult result = HmiTableWrite(store, host).write(written, upsert);
+            ASSERT_TRUE(result.ok) << (result.message + result.diagnostics.join(QLatin1Char(' '))).toStdString();
+            ASSERT_EQ(store.scripts().size(), 1);
+            EXPECT_EQ(store.scripts().first().id, c.id);
+            EXPECT_EQ(store.scripts().first().description, c.description);
+            EXPECT_EQ(store.scripts().first().source, c.source);
+        }
     }
 }
 
