@@ -22,6 +22,7 @@
 #include <tavrel/paint/HmiRenderer.h>
 #include <tavrel/store/HmiProjectStore.h>
 
+#include <QScopedValueRollback>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QColorDialog>
@@ -1557,8 +1558,9 @@ HmiPropertyValues HmiScreenEditor::propertyValues(QWidget *root) const
 
 void HmiScreenEditor::applyTreeTo(QWidget *root, const QStringList &selection, bool reselect)
 {
-    if (selection.size() > 1 || retired)
+    if (selection.size() > 1 || retired || applyingTree)
         return;
+    const QScopedValueRollback<bool> applying(applyingTree, true);
     const AtWork working(&ownCode);
     const HmiPropertyValues values = propertyValues(root);
     // Leaving a row as it showed the document is no edit, though the tree's apply writes every row.
@@ -1580,6 +1582,8 @@ void HmiScreenEditor::applyTreeTo(QWidget *root, const QStringList &selection, b
             edits.setDeviceSize(managerFrame->store.runtime().screenSize());
         if (commitEdit(edits.applyToScreen(values).before, QString()))
             noteTreeShows(root);
+        else if (reselect)
+            showHeldValues();
         QTimer::singleShot(0, this, [this] {
             rebuildCanvas();
             if (managerFrame)
@@ -1587,7 +1591,7 @@ void HmiScreenEditor::applyTreeTo(QWidget *root, const QStringList &selection, b
         });
         return;
     }
-    // A refused id is left in its field until the next rebuild, without a message.
+    // A refused id is taken back without a message.
     HmiPropertyApplied applied = edits.applyToElement(selection.first(), values);
     if (!applied.written)
         return;
@@ -1595,17 +1599,19 @@ void HmiScreenEditor::applyTreeTo(QWidget *root, const QStringList &selection, b
     for (QLineEdit *edit : root->findChildren<QLineEdit *>())
         edit->setModified(false);
     const HmiElement &copy = applied.element;
+    // A refused change left the element under the id it had.
+    const QString shownId = committed ? copy.id : applied.oldId;
     const bool wasSyncing = syncing;
     syncing = true;
-    const HmiElement *current = document.elementById(copy.id);
+    const HmiElement *current = document.elementById(shownId);
     if (!canvas->syncElement(applied.oldId, current ? *current : copy))
         canvas->rebuild();
     if (reselect)
-        canvas->selectIds({copy.id});
+        canvas->selectIds({shownId});
     if (applied.outlineChanged)
         refreshOutline();
     if (!reselect)
-        propertyTreeElementId = copy.id;
+        propertyTreeElementId = shownId;
     // A binding the apply made itself (a toggle button's state) shows in its row at once.
     if (current) {
         for (const HmiBinding &binding : current->bindings) {
@@ -1616,10 +1622,23 @@ void HmiScreenEditor::applyTreeTo(QWidget *root, const QStringList &selection, b
             }
         }
     }
-    if (committed)
+    const bool showsHeld = committed && applied.refused.isEmpty();
+    if (showsHeld)
         noteTreeShows(root);
     syncing = wasSyncing;
+    if (!showsHeld && reselect)
+        showHeldValues();
     updateStatus();
+}
+
+void HmiScreenEditor::showHeldValues()
+{
+    // The rows of a refused edit show what the project holds, not what was typed: the text is not written again.
+    if (QTreeWidget *tree = shownPropertyTree()) {
+        for (QLineEdit *edit : tree->findChildren<QLineEdit *>())
+            edit->setModified(false);
+    }
+    rebuildPropertyTree();
 }
 
 void HmiScreenEditor::noteTreeShows(QWidget *root)

@@ -275,6 +275,7 @@ private:
     void applyTreeTo(QWidget *root, const QStringList &selection, bool reselect);
     // The tree's values, once written, as what the shown tree shows.
     void noteTreeShows(QWidget *root);
+    void showHeldValues();
     bool applyPendingEdit(QWidget *oldTree);
     void buildScreenRows(PropTreeBuilder &builder);
     void buildElementRows(PropTreeBuilder &builder, const HmiElement &element);
@@ -322,6 +323,9 @@ private:
     bool attachingSession = false;
     QHash<QString, QString> sessionValuesSeen;
     bool syncing = false;
+    // The tree's values are being written: the refusal's box takes the focus from the row, whose end of entry then
+    // is no second edit.
+    bool applyingTree = false;
     HmiCanvasView *canvas = nullptr;
     QWidget *paletteHost = nullptr;
     HmiOutlineList *outline = nullptr;

@@ -760,7 +760,7 @@ TEST_F(HmiPropertyTreeTest, AnElementsMinimumTypedAtOrAboveItsMaximumIsRefusedWi
                              "the panel would hold each of its values at 100."));
     EXPECT_EQ(limits("s"), QStringLiteral("0..100"));
     EXPECT_EQ(f->store.undoCount(), steps);
-    // The rows keep what was typed until the tree is made again for the selection.
+    // The rows show what the element holds again when it is selected anew as well.
     const auto reselect = [editor] {
         select(editor, {});
         select(editor, {"s"});
@@ -777,4 +777,58 @@ TEST_F(HmiPropertyTreeTest, AnElementsMinimumTypedAtOrAboveItsMaximumIsRefusedWi
     EXPECT_EQ(limits("s"), QStringLiteral("20..100"));
     EXPECT_EQ(f->store.undoCount(), steps + 1);
 
+}
+
+// Keys typed into a slider's limit rows and its id row, each ended by Return: a refused edit shows its reason and the
+// row shows what the element holds again at once; the row after it is typed into as usual.
+TEST_F(HmiPropertyTreeTest, ARefusedRowShowsWhatTheElementHoldsAtOnce)
+{
+    HmiElement slider = testElement("s", "Slider", 0, 0, 200, 40);
+    slider.props.insert(QStringLiteral("min"), 0);
+    slider.props.insert(QStringLiteral("max"), 100);
+    HmiScreenEditor *editor = editorWith({slider, testElement("other", "Lamp", 300, 0)});
+    HmiManagerFrame *f = frame();
+    select(editor, {"s"});
+    const struct
+    {
+        const char *row;
+        const char *typed;
+        const char *reason;
+        const char *shown;
+    } cases[] = {
+        {"propd_min", "150", "the element s on Main has its minimum 150 not below its maximum 100", "0"},
+        {"propd_max", "0", "the element s on Main has its minimum 0 not below its maximum 0", "100"},
+        {"geo_id", "a b", nullptr, "s"},
+        {"geo_id", "other", nullptr, "s"},
+        {"propd_min", "20", nullptr, "20"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.row) + " " + c.typed);
+        const int steps = f->store.undoCount();
+        QWidget *rowWidget = row<QWidget>(editor, QLatin1String(c.row));
+        ASSERT_NE(rowWidget, nullptr);
+        ModalAnswerer boxes;
+        QTest::keyClick(rowWidget, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(rowWidget, QLatin1String(c.typed));
+        QTest::keyClick(rowWidget, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        if (c.reason) {
+            ASSERT_EQ(boxes.texts.size(), 1) << boxes.texts.join('\n').toStdString();
+            EXPECT_TRUE(boxes.texts.at(0).contains(QLatin1String(c.reason))) << boxes.texts.at(0).toStdString();
+            EXPECT_EQ(f->store.undoCount(), steps);
+        } else {
+            EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join('\n').toStdString();
+        }
+        QWidget *shownRow = row<QWidget>(editor, QLatin1String(c.row));
+        ASSERT_NE(shownRow, nullptr);
+        auto *shownSpin = qobject_cast<QDoubleSpinBox *>(shownRow);
+        EXPECT_EQ(shownSpin ? shownSpin->cleanText() : qobject_cast<QLineEdit *>(shownRow)->text(),
+                  shownSpin ? shownSpin->textFromValue(QString::fromLatin1(c.shown).toDouble())
+                            : QString::fromLatin1(c.shown));
+    }
+    const HmiElement *held = editor->currentDocument().elementById(QStringLiteral("s"));
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(held->propNumber(QStringLiteral("min"), -1), 20);
+    EXPECT_EQ(held->propNumber(QStringLiteral("max"), -1), 100);
+    EXPECT_FALSE(editor->currentDocument().elementById(QStringLiteral("a b")));
 }

@@ -400,6 +400,84 @@ TEST_F(HmiHistoryKeysAtADesktop, KeysInAPropertyRowTakeTheFieldsOwnUndoOrTheStep
     EXPECT_TRUE(window.closeProject(false));
 }
 
+// Keys typed through the X server into a slider's property rows, each ended by Return: a minimum at its maximum and
+// an id that is none are refused, the limit with its reason, and each row shows what the slider holds again at once;
+// a minimum below the maximum is then taken as one step.
+TEST_F(HmiHistoryKeysAtADesktop, ARefusedPropertyRowShowsWhatTheElementHoldsAgainAtOnce)
+{
+    HmiScreenEditor *main = mainPageOfANewProject(QStringLiteral("RefusedRow"), QStringLiteral("HMI_T1"), 0);
+    ASSERT_TRUE(main);
+    HmiManagerFrame *frame = main->frame();
+    main->editDocument(QStringLiteral("Add"), [&](HmiDocument &document) {
+        document.elements.append(HmiElement::fromJson(QJsonObject{{"id", "slider_1"}, {"type", "Slider"}, {"x", 40},
+                                                                  {"y", 120}, {"w", 200}, {"h", 40},
+                                                                  {"props", QJsonObject{{"min", 0}, {"max", 100}}}}));
+    });
+    const auto held = [&] {
+        const HmiElement *slider = frame->store.documents().value(QStringLiteral("Main")).elementById("slider_1");
+        return slider ? QStringLiteral("%1 %2..%3")
+                            .arg(slider->id)
+                            .arg(slider->propNumber(QStringLiteral("min"), -1))
+                            .arg(slider->propNumber(QStringLiteral("max"), -1))
+                      : QStringLiteral("none");
+    };
+    const struct
+    {
+        const char *row;
+        QStringList keys;
+        const char *refusal;
+        const char *stand;
+        int newSteps; // -1: not counted (the tree's first write may take the rows' shown defaults with it)
+    } cases[] = {
+        {"propd_min", {"ctrl+a", "1", "0", "0", "Return"},
+         "HMI|Not changed: the element slider_1 on Main has its minimum 100 not below its maximum 100, so the panel "
+         "would hold each of its values at 100.",
+         "slider_1 0..100", 0},
+        {"geo_id", {"ctrl+a", "a", "space", "b", "Return"}, nullptr, "slider_1 0..100", -1},
+        {"propd_min", {"ctrl+a", "2", "0", "Return"}, nullptr, "slider_1 20..100", 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.row) + " " + c.keys.join(' ').toStdString());
+        window.activateFrame(main);
+        ASSERT_TRUE(bringWindowToFront());
+        main->canvasView()->selectIds({QStringLiteral("slider_1")});
+        QTest::qWait(200);
+        const int steps = frame->store.undoCount();
+        auto *row = main->propertyTree()->findChild<QWidget *>(QLatin1String(c.row));
+        ASSERT_TRUE(row);
+        const QString shownBefore = rowText(row);
+        scrollTo(main->propertyTree(), row);
+        mouse->clickOn(row);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return mouse->idle() && holdsTheFocus(row); }, 20000)) << "the row's click";
+        ModalAnswerer boxes([](QWidget *box) {
+            saveScreenshot(*box, QStringLiteral("hmi-property-row-refused.png"));
+            answerWith(QDialogButtonBox::Ok)(box);
+        });
+        mouse->keys(c.keys);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return mouse->idle(); }, 20000));
+        if (c.refusal) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !boxes.texts.isEmpty(); }, 20000)) << "the refusal";
+        }
+        QTest::qWait(300);
+        EXPECT_EQ(boxes.texts, c.refusal ? QStringList{QLatin1String(c.refusal)} : QStringList());
+        EXPECT_EQ(held(), QLatin1String(c.stand));
+        if (c.newSteps >= 0) {
+            EXPECT_EQ(frame->store.undoCount(), steps + c.newSteps);
+        }
+        auto *shown = main->propertyTree()->findChild<QWidget *>(QLatin1String(c.row));
+        ASSERT_TRUE(shown);
+        if (c.newSteps == 1) {
+            EXPECT_NE(rowText(shown), shownBefore) << "the row shows what was taken";
+        } else {
+            EXPECT_EQ(rowText(shown), shownBefore) << "the row shows what the slider holds";
+        }
+        EXPECT_EQ(editorsApartFromProjectIn(frame), QString());
+    }
+    saveScreenshot(window, QStringLiteral("hmi-property-row-refused-shows-held.png"));
+    EXPECT_EQ(saveWithCtrlS(window), QStringList());
+    EXPECT_TRUE(window.closeProject(false));
+}
+
 // A Move undone, then text typed into an element's row and not finished (its X, a spin box; its Description and a
 // label's Text, lines), the window's Edit menu opened by a click and closed by Escape: the menu bar takes the
 // keyboard, and the row's text is no step. The Edit menu's Redo then (or after Escape again, which gives the row back
