@@ -4,6 +4,8 @@
 
 #include "NetGateway.h"
 
+#include <palisade/gateway/ClientFrames.h>
+
 #include <palisade/engine/Engine.h>
 
 #include <foundation/link/PeerKey.h>
@@ -23,6 +25,7 @@
 #include <QWebSocketServer>
 
 #include <algorithm>
+#include <memory>
 
 #include <linux/sockios.h>
 #include <sys/ioctl.h>
@@ -66,6 +69,24 @@ QString displayIdentityOf(const QUrl &url)
 QJsonObject unnumberedToast(const QString &text)
 {
     return QJsonObject{{t("t"), t("toast")}, {t("text"), text}};
+}
+
+// Whether an input of the kind starts something when it is carried out, and so is carried out only in its time.
+// Letting go of a held button and saying no to a question are taken whenever they come: they start nothing.
+bool startsSomething(const QString &kind, const QJsonObject &input)
+{
+    static const QStringList timed = {QStringLiteral("action"), QStringLiteral("momentary"), QStringLiteral("jogHeartbeat"),
+                                      QStringLiteral("goto"), QStringLiteral("popup"), QStringLiteral("closepopup"),
+                                      QStringLiteral("recipe"), QStringLiteral("retry"), QStringLiteral("enter")};
+    return timed.contains(kind)
+           && (kind != QLatin1String("momentary") || input.value(t("phase")).toString() == QLatin1String("press"));
+}
+
+// What an older page is told of its input refused, which it cannot be judged by.
+QString olderPageRefusal(bool entry)
+{
+    return entry ? QStringLiteral("Not written: this page is older than the runtime. Reload the page.")
+                 : QStringLiteral("Not carried out: this page is older than the runtime. Reload the page.");
 }
 
 } // namespace
@@ -373,6 +394,10 @@ void NetGateway::letGo(QWebSocket *socket)
         delete held;
         return;
     }
+    // What a page sent before it read the runtime's close, held by a network meanwhile, still comes.
+    const auto link = m_wsLinks.constFind(socket);
+    if (link != m_wsLinks.constEnd() && link->closing)
+        held->setHeard(closedInputReader(*link));
     held->setParent(&m_lingering);
     held->linger();
 }
@@ -672,12 +697,7 @@ void NetGateway::onWsMessage(QWebSocket *socket, const QString &text)
 
 bool NetGateway::inputCameLate(QWebSocket *socket, const QJsonObject &input, const QString &kind)
 {
-    // Letting go of a held button and saying no to a question are taken whenever they come: they start nothing.
-    static const QStringList timed = {QStringLiteral("action"), QStringLiteral("momentary"), QStringLiteral("jogHeartbeat"),
-                                      QStringLiteral("goto"), QStringLiteral("popup"), QStringLiteral("closepopup"),
-                                      QStringLiteral("recipe"), QStringLiteral("retry"), QStringLiteral("enter")};
-    if (!timed.contains(kind)
-        || (kind == QLatin1String("momentary") && input.value(t("phase")).toString() != QLatin1String("press")))
+    if (!startsSomething(kind, input))
         return false;
     // The page's time, on the gateway's clock, by which its input is to come. One that names none (a page older than
     // the runtime, left open across its update) cannot be judged and is refused: told by a toast, which every page
@@ -705,43 +725,75 @@ bool NetGateway::inputCameLate(QWebSocket *socket, const QJsonObject &input, con
         sendTo(socket, QJsonObject{{t("t"), t("done")}, {t("input"), input.value(t("input"))}, {t("ok"), false},
                                    {t("late"), dated}});
     // A held button's beats are not told again: its press was.
-    if (!dated && kind != QLatin1String("jogHeartbeat"))
-        tellRefusal(socket, entry ? QStringLiteral("Not written: this page is older than the runtime. Reload the page.")
-                                  : QStringLiteral("Not carried out: this page is older than the runtime. Reload the page."));
+    const auto link = m_wsLinks.constFind(socket);
+    if (!dated && kind != QLatin1String("jogHeartbeat") && link != m_wsLinks.constEnd())
+        tellRefusal(*link, socket, olderPageRefusal(entry));
     return true;
 }
 
-void NetGateway::tellRefusal(QWebSocket *socket, const QString &text)
+std::function<void(const QByteArray &)> NetGateway::closedInputReader(const WsLink &link)
 {
-    const auto link = m_wsLinks.constFind(socket);
-    if (link == m_wsLinks.constEnd())
+    auto frames = std::make_shared<ClientFrames>(kMaxWsMessageBytes);
+    auto read = std::make_shared<int>(0);
+    return [this, link, frames, read](const QByteArray &bytes) {
+        if (*read >= kMaxClosedMessages)
+            return;
+        for (const QString &text : frames->take(bytes)) {
+            if ((*read)++ >= kMaxClosedMessages)
+                return;
+            refuseClosedInput(link, text);
+        }
+    };
+}
+
+void NetGateway::refuseClosedInput(const WsLink &link, const QString &text)
+{
+    // A page of this runtime told its operator the input was not confirmed when it gave the connection up; an older
+    // page tells nothing of a press, so it is told here.
+    const QJsonObject input = QJsonDocument::fromJson(text.toUtf8()).object();
+    const QString kind = input.value(t("t")).toString();
+    if (!startsSomething(kind, input))
         return;
+    const bool entry = kind == QLatin1String("enter");
+    notePeer(link.peer, QStringLiteral("closed ") + kind,
+             QStringLiteral("WS %1 from %2 into %3 not %4: it came after the runtime closed its connection")
+                 .arg(entry ? QStringLiteral("entry") : QStringLiteral("%1 input").arg(kind), link.peer,
+                      input.value(t("elementId")).toString().left(64),
+                      entry ? QStringLiteral("written") : QStringLiteral("carried out")));
+    if (!input.value(t("until")).isDouble() && kind != QLatin1String("jogHeartbeat"))
+        tellRefusal(link, nullptr, olderPageRefusal(entry));
+}
+
+void NetGateway::tellRefusal(const WsLink &link, QWebSocket *on, const QString &text)
+{
     // An input held by a silent loss comes on a connection its page may have given up: the page reads the newest
     // of its display's that was greeted.
-    QWebSocket *newest = newestGreetedLike(socket);
-    if (link->older) {
+    QWebSocket *newest = newestGreetedLike(link, on);
+    if (link.older) {
         // Such a page names nothing that ties its next connection to this one and answers nothing, but the text is
         // true for any older page: told once more on its peer's newest, else on the peer's next.
-        sendTo(socket, unnumberedToast(text));
-        if (newest != socket)
+        if (on)
+            sendTo(on, unnumberedToast(text));
+        if (newest != on)
             sendTo(newest, unnumberedToast(text));
         else
-            m_unheard.keep(QString(), link->shareKey, text, m_clock.elapsed());
+            m_unheard.keep(QString(), link.shareKey, text, m_clock.elapsed());
         return;
     }
-    if (link->display.isEmpty()) {
-        sendTo(socket, unnumberedToast(text));
+    if (link.display.isEmpty()) {
+        if (on)
+            sendTo(on, unnumberedToast(text));
         return;
     }
-    m_unheard.keep(link->display, link->shareKey, text, m_clock.elapsed());
-    tellOwed(socket, text);
-    if (newest != socket)
+    m_unheard.keep(link.display, link.shareKey, text, m_clock.elapsed());
+    if (on)
+        tellOwed(on, text);
+    if (newest != on)
         tellOwed(newest, text);
 }
 
-QWebSocket *NetGateway::newestGreetedLike(QWebSocket *socket) const
+QWebSocket *NetGateway::newestGreetedLike(const WsLink &link, QWebSocket *socket) const
 {
-    const WsLink link = m_wsLinks.value(socket);
     QWebSocket *newest = socket;
     quint64 newestAccepted = link.accepted;
     for (auto it = m_wsLinks.cbegin(); it != m_wsLinks.cend(); ++it) {

@@ -52,6 +52,8 @@ void LingeringSocket::drain()
     for (qint64 turn = 0; turn < kDrainTurnBytes;) {
         const ssize_t got = ::recv(m_descriptor, buffer, sizeof buffer, MSG_DONTWAIT);
         if (got > 0) {
+            if (m_heard)
+                m_heard(QByteArray(buffer, int(got)));
             m_drained += got;
             turn += got;
             // A peer that sends on and on is read no further: its bytes wait in the kernel until the deadline.

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 #include <QTimer>
+
+#include <functional>
 
 class QSocketNotifier;
 
@@ -34,6 +37,8 @@ public:
     void linger(int timeoutMs = kLingerMs);
     // Ends the connection with a reset as soon as no one else holds it, and deletes the object.
     void cut();
+    // What the peer still sends goes there as it is read, before it is dropped.
+    void setHeard(std::function<void(const QByteArray &)> heard) { m_heard = std::move(heard); }
 
 private:
     void drain();
@@ -43,6 +48,7 @@ private:
     QSocketNotifier *m_reader = nullptr;
     QTimer m_deadline;
     qint64 m_drained = 0;
+    std::function<void(const QByteArray &)> m_heard;
 };
 
 } // namespace Hmi

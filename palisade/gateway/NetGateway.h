@@ -28,6 +28,8 @@
 #include <QVector>
 #include <QWebSocketProtocol>
 
+#include <functional>
+
 class QIODevice;
 class QJsonObject;
 class QTcpServer;
@@ -148,6 +150,8 @@ public:
     static constexpr int kHeldPatchBytes = 64 * 1024;
     // Inputs a connection may send before the runtime told its screen; the next are refused.
     static constexpr int kMaxEarlyMessages = 32;
+    // Messages read from a connection after the runtime closed it; the rest are dropped unread.
+    static constexpr int kMaxClosedMessages = 32;
     // Inputs under way to the engine whose outcome a page is told, at most.
     static constexpr int kMaxInputsUnderWay = 1024;
     // Every display is sent a beat this often, with the gateway's clock: the page marks its values stale when
@@ -219,6 +223,7 @@ private:
     void takePending(QHash<quint64, PendingHttp> &table, quint64 requestId, PendingHttp *entry);
 
     // WebSocket side.
+    struct WsLink;
     void onWsMessage(QWebSocket *socket, const QString &text);
     void onWsClosed(QWebSocket *socket);
     // A refused or closed connection, or a refused input: the first of its kind (what and why) from
@@ -240,16 +245,20 @@ private:
     // Whether an input of the kind came after the time its page named: by then the page told its operator it was
     // not confirmed, and it is not carried out (a runtime that hung, a network that held it). Logged, the page told.
     bool inputCameLate(QWebSocket *socket, const QJsonObject &input, const QString &kind);
-    // A refusal told by a toast the page answers: where the page names its display, told on its connection and the
-    // display's newest, and again on each next one until an answer comes. An older page's is told on its connection
-    // and once more on its peer's newest older page, else on the next one.
-    void tellRefusal(QWebSocket *socket, const QString &text);
+    // A refusal told by a toast the page answers: where the page names its display, told on its connection (`on`,
+    // null once the runtime closed it) and the display's newest, and again on each next one until an answer comes.
+    // An older page's is told on its connection and once more on its peer's newest older page, else on the next one.
+    void tellRefusal(const WsLink &link, QWebSocket *on, const QString &text);
+    // What reads the bytes a connection the runtime closed still sends: the inputs among them are refused, never
+    // carried out, and an older page's told as a refusal on a connection it gave up is.
+    std::function<void(const QByteArray &)> closedInputReader(const WsLink &link);
+    void refuseClosedInput(const WsLink &link, const QString &text);
     // A display's new connection, greeted: told what its display is owed (an older page's: what its peer's older
     // pages are owed, once).
     void tellUnheard(QWebSocket *socket);
-    // The newest greeted connection of the socket's display and peer (for an older page: of its peer's older pages),
-    // the socket itself when none is newer.
-    QWebSocket *newestGreetedLike(QWebSocket *socket) const;
+    // The newest greeted connection of the link's display and peer (for an older page: of its peer's older pages),
+    // newer than the link; `socket` (the link's own, or null) when none is.
+    QWebSocket *newestGreetedLike(const WsLink &link, QWebSocket *socket) const;
     // The toast, numbered for its answer, on the display's connection; that connection now owes the answer.
     void tellOwed(QWebSocket *socket, const QString &text);
     void takeEarlyInput(const QString &channel);

@@ -2171,6 +2171,151 @@ TEST_F(Gateway, AnotherAccountsOlderPageIsToldNothingOfAnOlderPagesRefusal)
         << own.raw.left(2000).toStdString();
 }
 
+namespace {
+
+// A page's connection on a plain socket, whose bytes reach the runtime only after the runtime closed it, as a network
+// that held them delivers them: it reads the runtime's frames (unmasked) and sends text messages masked with a key
+// of zeros. (Qt's sockets end at the peer's end of its stream: this one still sends then.)
+class HeldPageSocket
+{
+public:
+    HeldPageSocket() = default;
+    HeldPageSocket(const HeldPageSocket &) = delete;
+    HeldPageSocket &operator=(const HeldPageSocket &) = delete;
+    ~HeldPageSocket()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    bool open(quint16 port, const QString &target)
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(m_fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0)
+            return false;
+        write("GET " + target.toLatin1() + " HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port)
+              + "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+                "Sec-WebSocket-Version: 13\r\n\r\n");
+        return waitFor([&]() { return heard().contains(R"("t":"hello")"); });
+    }
+    void send(const QByteArray &json)
+    {
+        ASSERT_LT(json.size(), 126);
+        write(QByteArray(1, char(0x81)) + char(0x80 | json.size()) + QByteArray(4, '\0') + json);
+    }
+    // The answer to the handshake and the runtime's frames so far.
+    QByteArray heard()
+    {
+        char buffer[16 * 1024];
+        ssize_t got = 0;
+        while ((got = ::recv(m_fd, buffer, sizeof buffer, MSG_DONTWAIT)) > 0)
+            m_raw.append(buffer, int(got));
+        return m_raw;
+    }
+    bool toldToClose()
+    {
+        const QByteArray bytes = heard();
+        for (int at = bytes.indexOf("\r\n\r\n") + 4; at > 3 && at + 2 <= bytes.size();) {
+            const int opcode = quint8(bytes.at(at)) & 0x0F;
+            qint64 length = quint8(bytes.at(at + 1)) & 0x7F;
+            int head = 2;
+            if (length == 126 && at + 4 <= bytes.size()) {
+                length = (quint8(bytes.at(at + 2)) << 8) | quint8(bytes.at(at + 3));
+                head = 4;
+            } else if (length == 127 && at + 10 <= bytes.size()) {
+                length = 0;
+                for (int i = 0; i < 8; ++i)
+                    length = (length << 8) | quint8(bytes.at(at + 2 + i));
+                head = 10;
+            } else if (length >= 126) {
+                return false;
+            }
+            if (opcode == 0x8)
+                return true;
+            at += head + int(length);
+        }
+        return false;
+    }
+
+private:
+    void write(const QByteArray &bytes)
+    {
+        ASSERT_EQ(::send(m_fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL), ssize_t(bytes.size()));
+    }
+
+    int m_fd = -1;
+    QByteArray m_raw;
+};
+
+// How a page's connection is closed by the runtime while the network holds what the page sent on it.
+struct ClosedWhileHeld
+{
+    const char *name;
+    const char *runtime;
+    QString target;
+    // Its display is told by numbered toasts, which its page answers; an older page's are not numbered.
+    bool numbered;
+};
+
+void PrintTo(const ClosedWhileHeld &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class ClosedWithInputsHeld : public Gateway, public ::testing::WithParamInterface<ClosedWhileHeld>
+{
+};
+
+} // namespace
+
+// A page's press and entry that reach the runtime only after the runtime closed their connection (it gave way to the
+// page's newer one while the network held what the page sent) are read as they come, refused and never carried out;
+// one of a page that names no time for it is told on the newer connection, as a refusal on a connection the page
+// gave up is.
+TEST_P(ClosedWithInputsHeld, AnInputThatComesAfterTheRuntimeClosedItsConnectionIsToldOnThePagesNewerOne)
+{
+    const ClosedWhileHeld c = GetParam();
+    start(QLatin1String(c.runtime));
+    QSignalSpy events(gateway.get(), &NetGateway::uiEventRequested);
+    HeldPageSocket held;
+    ASSERT_TRUE(held.open(gateway->wsPort(), c.target)) << held.heard().left(500).toStdString();
+    WsClient newer;
+    newer.answersBeats = c.numbered;
+    ASSERT_TRUE(newer.open(gateway->wsPort(), QStringLiteral("127.0.0.1"), c.target));
+    ASSERT_TRUE(newer.waitCount("hello", 1)) << newer.raw.left(500).toStdString();
+    ASSERT_TRUE(waitFor([&]() { return held.toldToClose(); })) << box.logLines().join(QLatin1Char('\n')).right(3000).toStdString();
+    events.clear();
+    held.send(R"({"t":"action","event":"click","elementId":"num"})");
+    held.send(R"({"t":"enter","elementId":"num","value":7,"entry":1})");
+    EXPECT_TRUE(newer.waitCount("toast", 2)) << newer.raw.left(2000).toStdString();
+    QStringList told;
+    for (const QJsonObject &m : qAsConst(newer.messages)) {
+        if (m.value(QStringLiteral("t")) != QLatin1String("toast"))
+            continue;
+        told.append(m.value(QStringLiteral("text")).toString());
+        EXPECT_EQ(m.contains(QStringLiteral("told")), c.numbered);
+    }
+    EXPECT_EQ(told.join(QLatin1Char('|')).toStdString(),
+              "Not carried out: this page is older than the runtime. Reload the page.|"
+              "Not written: this page is older than the runtime. Reload the page.");
+    spinFor(300);
+    for (const QList<QVariant> &event : qAsConst(events))
+        EXPECT_NE(event.at(0).value<Hmi::UiEvent>().elementId, QStringLiteral("num"));
+    EXPECT_FALSE(box.logLines().filter(QStringLiteral("into num not written: it came after the runtime closed its connection")).isEmpty())
+        << box.logLines().join(QLatin1Char('\n')).right(3000).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Closes, ClosedWithInputsHeld,
+    ::testing::Values(ClosedWhileHeld{"an older page given way at its peer's share of one",
+                                      R"({"display":{"network":{"connectionsPerPeer":1}}})", QStringLiteral("/"), false},
+                      ClosedWhileHeld{"a page naming its display and no time, replaced by the display's newer connection",
+                                      R"({"display":{"network":{"connectionsPerPeer":1}}})", QStringLiteral("/?display=") + QString(32, QLatin1Char('d')) + QStringLiteral("&beats=1"),
+                                      true}));
+
 // Drawn walks of displays of two identities and of older pages naming none: connections opened, older pages' inputs
 // refused on any of them, toasts answered and connections closed, each step as the model below (written apart from
 // the gateway) expects: a refusal goes on its connection and on its display's newest; a new connection is told, after
