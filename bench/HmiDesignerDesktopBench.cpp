@@ -7,7 +7,6 @@
 #include "LargeHmiScreen.h"
 #include "QtBenchMain.h"
 
-#include <DesktopMouse.h>
 #include <OwnDesktop.h>
 #include <XvfbDisplay.h>
 
@@ -23,6 +22,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -87,6 +88,47 @@ private:
     QElapsedTimer m_since;
 };
 
+// Types keys through the X server from a shell started once: a program that forks (QProcess) marks every page of
+// its memory copy-on-write, so that the window's thread would pay a page fault for each page it then writes, at
+// each key, which a key from the keyboard does not cost.
+class KeyTypist
+{
+public:
+    explicit KeyTypist(const XvfbDisplay &display)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), display.name());
+        m_shell.setProcessEnvironment(environment);
+        m_shell.start(QStringLiteral("sh"), {QStringLiteral("-c"),
+                                             QStringLiteral("while read -r key; do xdotool key \"$key\"; echo typed; done")});
+        m_shell.waitForStarted(10000);
+    }
+    ~KeyTypist()
+    {
+        m_shell.closeWriteChannel();
+        if (!m_shell.waitForFinished(10000))
+            m_shell.kill();
+    }
+    void type(const QString &key)
+    {
+        m_shell.write(key.toLatin1() + '\n');
+        ++m_pending;
+    }
+    // Whether every key written was typed.
+    bool idle()
+    {
+        while (m_pending > 0 && m_shell.canReadLine()) {
+            m_shell.readLine();
+            --m_pending;
+        }
+        return m_pending == 0;
+    }
+
+private:
+    QProcess m_shell;
+    int m_pending = 0;
+};
+
 struct DesktopPaste
 {
     DesktopPaste()
@@ -97,7 +139,7 @@ struct DesktopPaste
         missing = OwnDesktop::missing();
         if (!missing.isEmpty())
             return;
-        mouse = std::make_unique<DesktopMouse>(*OwnDesktop::display());
+        typist = std::make_unique<KeyTypist>(*OwnDesktop::display());
         window = std::make_unique<MainWindow>();
         window->resize(1280, 800);
         window->show();
@@ -136,13 +178,13 @@ struct DesktopPaste
         if (window)
             window->closeProject(false);
         window.reset();
-        mouse.reset();
+        typist.reset();
         OwnDesktop::stop();
     }
     bool type(const QString &key)
     {
-        mouse->keys({key});
-        const bool typed = QTest::qWaitFor([this] { return mouse->idle(); }, 20000);
+        typist->type(key);
+        const bool typed = QTest::qWaitFor([this] { return typist->idle(); }, 20000);
         QTest::qWait(200);
         return typed;
     }
@@ -152,8 +194,8 @@ struct DesktopPaste
     double pauseOf(const char *key, int qtKey, int after, double *handled = nullptr, double *cpu = nullptr)
     {
         KeyPause pause(qtKey, editor->canvasView()->viewport());
-        mouse->keys({QString::fromLatin1(key)});
-        if (!QTest::qWaitFor([&] { return pause.ms() >= 0 && mouse->idle(); }, 20000) || elements() != after)
+        typist->type(QString::fromLatin1(key));
+        if (!QTest::qWaitFor([&] { return pause.ms() >= 0 && typist->idle(); }, 20000) || elements() != after)
             return -1;
         QTest::qWait(1000);
         if (handled)
@@ -164,7 +206,7 @@ struct DesktopPaste
     }
 
     QTemporaryDir box;
-    std::unique_ptr<DesktopMouse> mouse;
+    std::unique_ptr<KeyTypist> typist;
     std::unique_ptr<MainWindow> window;
     HmiScreenEditor *editor = nullptr;
     QString missing;
