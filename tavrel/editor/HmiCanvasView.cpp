@@ -43,11 +43,6 @@ int gridSnap(double v)
     return Hmi::snap(int(v), kGrid);
 }
 
-// The scene finds an item taken away in its list of top-level items by a scan from the bottom, unless that
-// list stands in the order the items were added, without gaps: then at its place, at the end for the item added
-// last. Sorting the list for painting leaves it in stacking order, and every item added puts it back in
-// insertion order first; so an empty hidden item added and taken lets the items then taken from the top, the
-// last added first, cost one step each instead of a scan of the whole screen each.
 // Whether the items an edit moved were all selected, each by one and the same step, and nothing else of them
 // changed: told item by item.
 class SelectionStep
@@ -80,6 +75,11 @@ void repaintWholeViewWhenMost(QGraphicsScene *scene, int changing, int items)
         scene->update();
 }
 
+// The scene finds an item taken away in its list of top-level items by a scan from the bottom, unless that
+// list stands in the order the items were added, without gaps: then at its place, at the end for the item added
+// last. Sorting the list for painting leaves it in stacking order, and every item added puts it back in
+// insertion order first; so an empty hidden item added and taken lets the items then taken from the top, the
+// last added first, cost one step each instead of a scan of the whole screen each.
 void lineUpTopLevelItemsInInsertionOrder(QGraphicsScene *scene)
 {
     QGraphicsRectItem marker;
@@ -153,7 +153,7 @@ HmiCanvasView::~HmiCanvasView()
     blockSignals(true);
     disconnect(m_scene, &QGraphicsScene::selectionChanged, this, &HmiCanvasView::forwardSelectionChanged);
     m_scene->blockSignals(true);
-    dropTakenItems();
+    forgetTakenItems();
     m_built = Built();
     m_ticking.clear();
     forgetItems();
@@ -393,13 +393,11 @@ void HmiCanvasView::takeOrAddTopItems(const QVector<QPair<const HmiElement *, bo
     const int kept = qMin(records.size(), m_built.items.size());
     repaintWholeViewWhenMost(m_scene, qAbs(records.size() - m_built.items.size()), m_items.size());
     m_selectionSuppressed = true;
-    if (m_built.items.size() > kept)
-        lineUpTopLevelItemsInInsertionOrder(m_scene);
     QSet<QString> takenIds;
     bool selectedTaken = false;
     if (m_built.items.size() > kept) {
         dropTakenItems();
-        // The scene tells the removal of each selected item; told once for all of them.
+        // The scene tells the deselection of each selected item hidden; told once for all of them.
         const QSignalBlocker blocker(m_scene);
         for (int i = m_built.items.size() - 1; i >= kept; --i) {
             HmiGraphicsItem *item = m_built.items.at(i);
@@ -409,7 +407,9 @@ void HmiCanvasView::takeOrAddTopItems(const QVector<QPair<const HmiElement *, bo
                 takenIds.insert(item->elementId());
             }
             selectedTaken = selectedTaken || item->isSelected();
-            m_scene->removeItem(item);
+            // Hidden, it is neither drawn, found at a point or in an area, nor selected (Qt deselects it), and the
+            // canvas lists only its own items: kept in the scene, it costs nothing to take and to show again.
+            item->setVisible(false);
         }
         m_taken.items = m_built.items.mid(kept);
         m_taken.elements = m_built.elements.mid(kept);
@@ -437,10 +437,12 @@ void HmiCanvasView::takeOrAddTopItems(const QVector<QPair<const HmiElement *, bo
         added.reserve(records.size() - kept);
         m_built.elements.reserve(records.size());
         m_built.fromTemplate.reserve(records.size());
+        const bool putBack = takenItemsFit(records, kept);
+        if (!putBack)
+            dropTakenItems();
         for (int i = kept; i < records.size(); ++i) {
-            HmiGraphicsItem *item = putBackTakenItem(i - kept, *records.at(i).first, records.at(i).second);
-            if (!item)
-                item = addElementItem(*records.at(i).first, records.at(i).second, false);
+            HmiGraphicsItem *item = putBack ? putBackTakenItem(i - kept)
+                                            : addElementItem(*records.at(i).first, records.at(i).second, false);
             item->setSelected(!item->fromTemplate() && selected.contains(item->elementId()));
             added.append(item);
             m_built.elements.append(*records.at(i).first);
@@ -449,34 +451,52 @@ void HmiCanvasView::takeOrAddTopItems(const QVector<QPair<const HmiElement *, bo
         m_built.items += added;
         noteItemsInStackingOrder(added);
         fitPixmapCacheToItems();
-        dropTakenItems();
+        forgetTakenItems();
     }
     m_built.sceneItems = m_scene->items().size();
     endSuppression();
 }
 
-HmiGraphicsItem *HmiCanvasView::putBackTakenItem(int at, const HmiElement &element, bool fromTemplate)
+bool HmiCanvasView::takenItemsFit(const QVector<QPair<const HmiElement *, bool>> &records, int from) const
 {
-    if (at >= m_taken.items.size())
-        return nullptr;
-    HmiGraphicsItem *item = m_taken.items.at(at);
-    const HmiElement &was = m_taken.elements.at(at);
-    if (!item || item->fromTemplate() != fromTemplate || !hmiSameButPlace(was, element) || was.x != element.x
-        || was.y != element.y)
-        return nullptr;
-    m_taken.items[at] = nullptr;
-    if (!fromTemplate) {
-        item->setFrozen(m_elementsFrozen);
+    if (m_taken.items.isEmpty() || records.size() - from != m_taken.items.size())
+        return false;
+    for (int at = 0; at < m_taken.items.size(); ++at) {
+        const HmiElement &element = *records.at(from + at).first;
+        const HmiElement &was = m_taken.elements.at(at);
+        if (m_taken.items.at(at)->fromTemplate() != records.at(from + at).second || !hmiSameButPlace(was, element)
+            || was.x != element.x || was.y != element.y)
+            return false;
+    }
+    return true;
+}
+
+HmiGraphicsItem *HmiCanvasView::putBackTakenItem(int at)
+{
+    HmiGraphicsItem *item = std::exchange(m_taken.items[at], nullptr);
+    if (!item->fromTemplate()) {
+        if (item->frozen() != m_elementsFrozen)
+            item->setFrozen(m_elementsFrozen);
         item->setFlag(QGraphicsItem::ItemIsMovable, !m_previewMode && !item->locked());
     }
-    m_scene->addItem(item);
+    item->setVisible(true);
     noteTicking(item);
     return item;
 }
 
 void HmiCanvasView::dropTakenItems()
 {
-    qDeleteAll(m_taken.items);
+    if (m_taken.items.isEmpty())
+        return;
+    // The last added first, each found at its place in the scene's list.
+    lineUpTopLevelItemsInInsertionOrder(m_scene);
+    for (auto it = m_taken.items.crbegin(); it != m_taken.items.crend(); ++it)
+        delete *it;
+    m_taken = TakenItems();
+}
+
+void HmiCanvasView::forgetTakenItems()
+{
     m_taken = TakenItems();
 }
 
@@ -515,7 +535,7 @@ void HmiCanvasView::rebuild()
     }
     const QStringList selected = selectedIds();
     m_selectionSuppressed = true;
-    dropTakenItems();
+    forgetTakenItems();
     m_built = Built();
     m_ticking.clear();
     forgetItems();

@@ -100,6 +100,7 @@ public:
     void setPreviewMode(bool on);
     // Frozen, the elements are selected and looked at but neither moved nor resized by the mouse.
     void setElementsFrozen(bool frozen);
+    bool elementsFrozen() const { return m_elementsFrozen; }
     bool previewMode() const { return m_previewMode; }
     // Not owned. In preview the session is started on the shown screen, gets
     // the presses and releases, and its value table is what the items show.
@@ -150,10 +151,15 @@ private:
     HmiGraphicsItem *addElementItem(const HmiElement &element, bool fromTemplate, bool fromPopup);
     bool updateItemsInPlace(const QVector<QPair<const HmiElement *, bool>> &records);
     void takeOrAddTopItems(const QVector<QPair<const HmiElement *, bool>> &records);
-    // The item set aside at that place of the last items taken from the top, put back for the element when it
-    // is the element the item was taken with; null otherwise.
-    HmiGraphicsItem *putBackTakenItem(int at, const HmiElement &element, bool fromTemplate);
+    // Whether the records from that place on are the elements the last items taken from the top were taken
+    // with, one for one.
+    bool takenItemsFit(const QVector<QPair<const HmiElement *, bool>> &records, int from) const;
+    // The item set aside at that place of the last items taken, shown again.
+    HmiGraphicsItem *putBackTakenItem(int at);
+    // Takes the items set aside out of the scene and deletes them.
     void dropTakenItems();
+    // Lets go of the items set aside, which the scene's clearing deletes.
+    void forgetTakenItems();
     // Raises the process's pixmap cache to hold the drawings of this canvas's items at its zoom.
     void fitPixmapCacheToItems();
     // Whether the element is drawn again at each tick (a clock, a blinking lamp, an animation).
@@ -246,9 +252,10 @@ private:
         // The screen id every item was last handed.
         QString activeScreenId;
     } m_built;
-    // The items the last change took from the top (a paste's undo), out of the scene, bottom to top, with the
-    // elements they were last given: the change that puts the same elements back (the redo) takes them again,
-    // drawn already, instead of making and drawing each anew. Dropped by any other change of what items show.
+    // The items the last change took from the top (a paste's undo), hidden in the scene, bottom to top, with the
+    // elements they were last given: the change that puts the same elements back (the redo) shows them again,
+    // drawn already, instead of making and drawing each anew. Dropped by any other change of the items' number,
+    // their screen or their tables; no list of the canvas holds them meanwhile.
     struct TakenItems
     {
         QVector<HmiGraphicsItem *> items;

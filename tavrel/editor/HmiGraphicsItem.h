@@ -75,6 +75,7 @@ public:
     void setPreviewMode(bool preview);
     // A frozen item takes no move or resize, as a locked one.
     void setFrozen(bool frozen);
+    bool frozen() const { return m_frozen; }
     void setPreviewValues(const QHash<QString, QString> *values);
     void setPressed(bool pressed);
 

@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QMimeData>
+#include <QPainterPath>
 #include <QPointer>
 #include <QWheelEvent>
 #include <QScreen>
@@ -403,6 +404,7 @@ QImage shownOnScreen(const HmiCanvasView &canvas)
 // The fixture's document and template on a canvas built anew, of the same size, scroll and selection.
 void showAnew(HmiCanvasView &fresh, const CanvasFixture &f)
 {
+    fresh.setElementsFrozen(f.canvas.elementsFrozen());
     fresh.setTemplateDocument(&f.templateDocument);
     fresh.resize(f.canvas.size());
     fresh.setDocument(const_cast<HmiDocument *>(&f.document), &f.catalog, &testTheme(), nullptr);
@@ -501,6 +503,12 @@ TEST(CanvasView, ARebuildAfterAnEditShowsWhatACanvasBuiltAnewShows)
         {"the paste undone", [](HmiDocument &d) { takeFromTheTop(d, kMany); }, true},
         {"the paste redone", [](HmiDocument &d) { addCopiesOnTop(d, "p", kMany, 0); }, true, pasted},
         {"the paste undone again", [](HmiDocument &d) { takeFromTheTop(d, kMany); }, true},
+        {"frozen while the paste is undone", [&f](HmiDocument &) { f.canvas.setElementsFrozen(true); }, true},
+        {"the paste redone frozen", [](HmiDocument &d) { addCopiesOnTop(d, "p", kMany, 0); }, true, pasted},
+        {"the paste undone frozen", [](HmiDocument &d) { takeFromTheTop(d, kMany); }, true},
+        {"thawed while the paste is undone", [&f](HmiDocument &) { f.canvas.setElementsFrozen(false); }, true},
+        {"the paste redone thawed", [](HmiDocument &d) { addCopiesOnTop(d, "p", kMany, 0); }, true, pasted},
+        {"the paste undone thawed", [](HmiDocument &d) { takeFromTheTop(d, kMany); }, true},
         {"the paste redone elsewhere", [](HmiDocument &d) { addCopiesOnTop(d, "p", kMany, 5); }, true, pasted},
         {"that paste undone", [](HmiDocument &d) { takeFromTheTop(d, kMany); }, true},
         {"others pasted where the paste was", [](HmiDocument &d) { addCopiesOnTop(d, "q", kMany, 0); }, true,
@@ -564,6 +572,14 @@ TEST(CanvasView, ARebuildAfterAnEditShowsWhatACanvasBuiltAnewShows)
         all.sort();
         allAnew.sort();
         EXPECT_EQ(all, allAnew) << edit.what;
+        // A rubber band over the whole page selects what it selects on the canvas built anew.
+        QPainterPath page;
+        page.addRect(QRectF(-10, -10, 820, 500));
+        f.canvas.canvasScene()->setSelectionArea(page, f.canvas.viewportTransform());
+        fresh.canvasScene()->setSelectionArea(page, fresh.viewportTransform());
+        EXPECT_EQ(f.canvas.canvasScene()->selectedItems().size(), fresh.canvasScene()->selectedItems().size())
+            << edit.what;
+        EXPECT_EQ(f.canvas.selectedIds(), fresh.selectedIds()) << edit.what;
         f.canvas.selectIds(selected);
     }
     // The selected element was renamed: nothing of it is left selected.
