@@ -11,7 +11,6 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTextBrowser>
@@ -95,13 +94,6 @@ ModernMessageBox::ModernMessageBox(int kind, QWidget *parent, const QString &tit
 
 ModernMessageBox::~ModernMessageBox() = default;
 
-bool ModernMessageBox::isRichText(const QString &text)
-{
-    static const QRegularExpression tag(QStringLiteral("<\\s*(a|b|i|u|font|span|p|br|div|strong|em|table|ul|ol|li|h[1-6])\\b"),
-                                        QRegularExpression::CaseInsensitiveOption);
-    return tag.match(text).hasMatch();
-}
-
 void ModernMessageBox::build(int kind, const QString &title, const QString &text)
 {
     setModal(true);
@@ -142,7 +134,9 @@ void ModernMessageBox::build(int kind, const QString &title, const QString &text
     m_iconLabel->setFixedSize(24, 24);
     m_iconLabel->setPixmap(kindIcon(style(), kind).pixmap(24, 24));
     m_iconLabel->setCursor(Qt::SizeAllCursor);
-    m_titleLabel = new QLabel(title, m_titleBar);
+    m_titleLabel = new QLabel(m_titleBar);
+    m_titleLabel->setTextFormat(Qt::PlainText);
+    m_titleLabel->setText(title);
     m_titleLabel->setObjectName(QStringLiteral("modernMessageTitleLabel"));
     m_titleLabel->setWordWrap(false);
     m_titleLabel->setCursor(Qt::SizeAllCursor);
@@ -188,21 +182,14 @@ void ModernMessageBox::build(int kind, const QString &title, const QString &text
         menu->setAttribute(Qt::WA_DeleteOnClose);
         menu->popup(QCursor::pos());
     });
-    if (isRichText(text)) {
-        // Texts carry names from project files and peers: a link opens only as a web page, never a file or a
-        // program the text names.
-        m_text->setOpenLinks(false);
-        connect(m_text, &QTextBrowser::anchorClicked, this, [](const QUrl &link) {
-            if (link.scheme() == QLatin1String("http") || link.scheme() == QLatin1String("https"))
-                QDesktopServices::openUrl(link);
-        });
-        m_text->setTextInteractionFlags(Qt::TextBrowserInteraction);
-        m_text->setHtml(text);
-    } else {
-        m_text->setOpenLinks(false);
-        m_text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        m_text->setPlainText(text);
-    }
+    // A link opens only as a web page, never a file or a program the text names.
+    m_text->setOpenLinks(false);
+    connect(m_text, &QTextBrowser::anchorClicked, this, [](const QUrl &link) {
+        if (link.scheme() == QLatin1String("http") || link.scheme() == QLatin1String("https"))
+            QDesktopServices::openUrl(link);
+    });
+    m_text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_text->setPlainText(text);
     m_buttons = new QDialogButtonBox(body);
     m_buttons->setCenterButtons(false);
     bodyLayout->addWidget(m_text);
@@ -269,7 +256,16 @@ void ModernMessageBox::setDefaultButton(QAbstractButton *button)
 void ModernMessageBox::setText(const QString &text)
 {
     m_text->clear();
+    m_text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_text->setPlainText(text);
+    adjustTextHeight();
+}
+
+void ModernMessageBox::setHtml(const QString &html)
+{
+    m_text->clear();
+    m_text->setTextInteractionFlags(Qt::TextBrowserInteraction);
+    m_text->setHtml(html);
     adjustTextHeight();
 }
 

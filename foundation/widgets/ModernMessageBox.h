@@ -12,7 +12,9 @@ class QToolButton;
 
 // The IDE's message box: frameless and modal, with its own title bar, an
 // icon of one of four kinds, a text area that grows with its text up to a
-// limit, and standard or custom buttons.
+// limit, and standard or custom buttons. Its title and text are shown as
+// plain text: they carry names from files, peers and users; a caller that
+// means markup says so with setHtml.
 class ModernMessageBox : public QDialog
 {
     Q_OBJECT
@@ -31,6 +33,8 @@ public:
     QAbstractButton *clickedButton() const { return m_clickedButton; }
     // Shows the text as plain text and fits the height again.
     void setText(const QString &text);
+    // Shows the caller's own markup as rich text; every outside part of it comes escaped.
+    void setHtml(const QString &html);
     void setStandardButtons(QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton);
     // The standard button that closed the box, NoButton until one did.
     QMessageBox::StandardButton recordedButton() const { return m_result; }
@@ -47,10 +51,6 @@ public:
     static QMessageBox::StandardButton critical(QWidget *parent, const QString &title, const QString &text,
                                                 QMessageBox::StandardButtons buttons = QMessageBox::Ok,
                                                 QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
-
-    // Whether a message is shown as rich text: it holds something that looks
-    // like one of the usual HTML tags.
-    static bool isRichText(const QString &text);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTextCodec>
+#include <QTextDocument>
 
 #include <map>
 
@@ -151,14 +152,21 @@ void PLC_Project::import(QStringList &lines)
     }
 
     if (!unsupported.isEmpty()) {
+        // The names come from the listing: escaped, they show as written.
+        QStringList escaped;
+        for (const QString &word : unsupported)
+            escaped << word.toHtmlEscaped();
         const QString names = QStringLiteral("<span style='color: red; font-weight: bold;'>%1</span>")
-                                  .arg(unsupported.join(QLatin1Char('\n')));
-        const auto answer = ModernMessageBox::warning(
-            nullptr, tr("Import Failed"),
-            tr("The following instructions are not supported for import: %1\n \n Do you want to delete these "
-               "instructions and continue importing ? ")
-                .arg(names),
-            QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+                                  .arg(escaped.join(QStringLiteral("<br>")));
+        ModernMessageBox box(ModernMessageBox::Warning, nullptr, tr("Import Failed"), QString(),
+                             QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+        box.setHtml(Qt::convertFromPlainText(
+                        tr("The following instructions are not supported for import: %1\n \n Do you want to delete "
+                           "these instructions and continue importing ? "),
+                        Qt::WhiteSpaceNormal)
+                        .arg(names));
+        box.exec();
+        const QMessageBox::StandardButton answer = box.recordedButton();
         if (answer != QMessageBox::Yes)
             return;
         work.erase(std::remove_if(work.begin(), work.end(),

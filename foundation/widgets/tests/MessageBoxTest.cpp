@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QTextBrowser>
@@ -159,17 +160,47 @@ TEST(ModernMessageBox, TextAreaGrowsUpToLimit)
     EXPECT_EQ(text->toPlainText(), many.join('\n'));
 }
 
-TEST(ModernMessageBox, RichTextDetection)
+// Titles and messages carry names from files, peers and users: markup in them is shown as written, never rendered
+// or loaded.
+TEST(ModernMessageBox, OutsideTextShowsAsWritten)
 {
-    for (const char *rich : {"<B>bold</B>", "a < b and more", "<  p>x", "see <a href='x'>here</a>"})
-        EXPECT_TRUE(ModernMessageBox::isRichText(rich)) << rich;
-    for (const char *plain : {"1 < 2", "x <= y", "<bold>", "D100 <-> D200"})
-        EXPECT_FALSE(ModernMessageBox::isRichText(plain)) << plain;
+    const char *const outside[] = {
+        "Tag \"<b>x</b>\" is not defined", "File a<img src='file:///etc/hostname'>b cannot be opened",
+        "<B>bold</B>", "see <a href='file:///bin/sh'>here</a>", "<p>one</p><br>two", "1 < 2 &amp; 3 > 2", "<bold>",
+    };
+    for (const char *raw : outside) {
+        const QString text = QString::fromUtf8(raw);
+        ModernMessageBox box(ModernMessageBox::Warning, nullptr, text, text, QMessageBox::Ok);
+        box.show();
+        auto *title = box.findChild<QLabel *>("modernMessageTitleLabel");
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(title->textFormat(), Qt::PlainText) << raw;
+        EXPECT_EQ(title->text(), text);
+        auto *body = box.findChild<QTextBrowser *>();
+        EXPECT_EQ(body->toPlainText(), text) << raw;
+        EXPECT_FALSE(body->toHtml().contains("<img")) << raw;
+        EXPECT_FALSE(body->textInteractionFlags() & Qt::LinksAccessibleByMouse) << raw;
 
-    ModernMessageBox rich(ModernMessageBox::Information, nullptr, "Prompt", "<b>Bold</b> text", QMessageBox::Ok);
-    EXPECT_EQ(rich.findChild<QTextBrowser *>()->toPlainText(), "Bold text");
-    ModernMessageBox plain(ModernMessageBox::Information, nullptr, "Prompt", "1 < 2", QMessageBox::Ok);
-    EXPECT_EQ(plain.findChild<QTextBrowser *>()->toPlainText(), "1 < 2");
+        box.setHtml("<b>Bold</b> first");
+        box.setText(text);
+        EXPECT_EQ(body->toPlainText(), text) << "setText after setHtml: " << raw;
+        EXPECT_FALSE(body->textInteractionFlags() & Qt::LinksAccessibleByMouse) << raw;
+    }
+}
+
+// A caller's own markup, asked for as rich text, is rendered.
+TEST(ModernMessageBox, DeliberateMarkupRenders)
+{
+    ModernMessageBox box(ModernMessageBox::Information, nullptr, "Prompt", QString(), QMessageBox::Ok);
+    box.setHtml("<b>Bold</b> text and " + QString("<i>x</i>").toHtmlEscaped());
+    box.show();
+    auto *body = box.findChild<QTextBrowser *>();
+    EXPECT_EQ(body->toPlainText(), "Bold text and <i>x</i>");
+    QTextCursor cursor(body->document());
+    cursor.setPosition(2);
+    EXPECT_EQ(cursor.charFormat().fontWeight(), QFont::Bold);
+    cursor.setPosition(7);
+    EXPECT_NE(cursor.charFormat().fontWeight(), QFont::Bold);
 }
 
 namespace {
@@ -192,9 +223,8 @@ TEST(ModernMessageBox, ALinkClickedOpensOnlyAWebPage)
     LinkRecorder recorder;
     for (const char *scheme : {"file", "http", "https"})
         QDesktopServices::setUrlHandler(QLatin1String(scheme), &recorder, "open");
-    ModernMessageBox box(ModernMessageBox::Information, nullptr, "Prompt",
-                         "<a href='file:///bin/sh'>run</a> or <a href='https://help.invalid/page'>read</a>",
-                         QMessageBox::Ok);
+    ModernMessageBox box(ModernMessageBox::Information, nullptr, "Prompt", QString(), QMessageBox::Ok);
+    box.setHtml("<a href='file:///bin/sh'>run</a> or <a href='https://help.invalid/page'>read</a>");
     box.show();
     QTextBrowser *text = box.findChild<QTextBrowser *>();
     ASSERT_NE(text, nullptr);

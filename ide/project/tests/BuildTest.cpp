@@ -26,6 +26,8 @@
 #include <QFileInfo>
 #include <QFile>
 #include <QAbstractButton>
+#include <QTextBrowser>
+#include <QTextCursor>
 #include <QRegularExpression>
 #include <QUndoStack>
 
@@ -728,6 +730,40 @@ TEST_F(IlImport, TheCsvEntryClosesTheTabsImportsTheListingAndShowsMain)
     EXPECT_EQ(plc->convert(), QString()) << texts.join('\n').toStdString();
     EXPECT_EQ(plc->ilText, QStringLiteral("/*********Network_1**********/\rLD X0\rOUT Y0\rFEND\r\rEND\r"));
     project->mainWindow = nullptr;
+}
+
+// A listing's unsupported instructions are named in red as the file spells them: markup in a name is shown as
+// written.
+TEST_F(IlImport, UnsupportedNamesShowAsTheListingSpellsThem)
+{
+    const QString bold = QStringLiteral("<b>ZAP</b>");
+    const QString planted = QStringLiteral("R&amp;D<br><h1>X</h1>");
+    const QString file = temp.filePath("listing.csv");
+    QFile csv(file);
+    ASSERT_TRUE(csv.open(QIODevice::WriteOnly));
+    csv.write("\"Program\"\r\n\"PLC_0\"\r\n\"Step\tNote\tInstruction\tI/O\"\r\n0\t\tLD\tX0\r\n1\t\t" + bold.toUtf8()
+              + "\tK1\r\n2\t\t" + planted.toUtf8() + "\t\r\n3\t\tOUT\tY0\r\n");
+    csv.close();
+    QString shown;
+    QColor nameColour;
+    ModalAnswerer answerer([&](QWidget *modal) {
+        if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
+            acceptFile(dialog, file);
+            return;
+        }
+        if (auto *text = modal->findChild<QTextBrowser *>()) {
+            shown = text->toPlainText();
+            QTextCursor cursor(text->document());
+            cursor.setPosition(shown.indexOf(bold) + 1);
+            nameColour = cursor.charFormat().foreground().color();
+        }
+        clickButton("No")(modal);
+    });
+    plc->importTriggered();
+    EXPECT_TRUE(shown.startsWith("The following instructions are not supported for import: " + bold + "\n" + planted
+                                 + "\n"))
+        << shown.toStdString();
+    EXPECT_EQ(nameColour, QColor(Qt::red));
 }
 
 // A listing imported over a Main that holds networks replaces them, goes after
