@@ -39,10 +39,14 @@ bool readJsonFile(const QString &path, QJsonValue &document, PackJsonBudget *bud
             *refusal = line;
         return true;
     };
-    if (file.size() > kMaxPackJsonBytes)
-        return refuse(QStringLiteral("%1 bytes, more than %2").arg(file.size()).arg(kMaxPackJsonBytes));
-    // Read one byte past the bound: a file that grew since its size was taken is refused too.
-    const QByteArray text = file.read(kMaxPackJsonBytes + 1);
+    const qint64 size = file.size();
+    if (size > kMaxPackJsonBytes)
+        return refuse(QStringLiteral("%1 bytes, more than %2").arg(size).arg(kMaxPackJsonBytes));
+    // The file as its size says and one byte more; one that grew since is read on to one byte past the bound, so
+    // that it is refused too.
+    QByteArray text = file.read(size + 1);
+    if (text.size() > size)
+        text += file.read(kMaxPackJsonBytes + 1 - text.size());
     int values = 0;
     const QString fault = packJsonBoundFault(text, &values);
     if (!fault.isEmpty())

@@ -20,6 +20,15 @@
 #include <QtNumeric>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
 namespace {
 
 QString builtinRes()
@@ -198,6 +207,134 @@ TEST(PackReaders, OversizedFilesAreRefusedWithTheirReason)
             EXPECT_TRUE(box.loggedAt(QStringLiteral("warn"), refusal));
         }
     }
+}
+
+namespace {
+
+// Feeds a FIFO piece by piece from its own thread, as a file that grows while the panel reads it.
+class GrowingFile
+{
+public:
+    GrowingFile(const QString &path, QList<QByteArray> pieces) : m_path(QFile::encodeName(path))
+    {
+        if (mkfifo(m_path.constData(), 0600) != 0)
+            return;
+        m_made = true;
+        m_writer = std::thread([this, pieces] {
+            const int fd = ::open(m_path.constData(), O_WRONLY);
+            if (fd < 0)
+                return;
+            for (const QByteArray &piece : pieces) {
+                // The reader stops at one byte past the bound: what it leaves unread is refused by the pipe.
+                if (!writeAll(fd, piece))
+                    break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            ::close(fd);
+        });
+    }
+    ~GrowingFile()
+    {
+        if (!m_writer.joinable())
+            return;
+        // A reader that never came or stopped early: the other end opened and closed lets the writer go.
+        const int fd = ::open(m_path.constData(), O_RDONLY | O_NONBLOCK);
+        if (fd >= 0)
+            ::close(fd);
+        m_writer.join();
+    }
+    bool made() const { return m_made; }
+
+private:
+    static bool writeAll(int fd, const QByteArray &bytes)
+    {
+        qint64 done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+            if (n <= 0)
+                return false;
+            done += n;
+        }
+        return true;
+    }
+
+    QByteArray m_path;
+    bool m_made = false;
+    std::thread m_writer;
+};
+
+// A screen of exactly the given size: its JSON padded with spaces.
+QByteArray screenOfBytes(qint64 bytes)
+{
+    const QByteArray screen = R"({"screenId":"Main","elements":[]})";
+    return screen + QByteArray(int(bytes - screen.size()), ' ');
+}
+
+// The bytes cut into pieces of about a sixth, the last few bytes apart.
+QList<QByteArray> inPieces(const QByteArray &bytes)
+{
+    QList<QByteArray> pieces;
+    const int tail = qMin(3, bytes.size());
+    const int step = qMax(1, (bytes.size() - tail) / 6);
+    for (int at = 0; at < bytes.size() - tail; at += step)
+        pieces << bytes.mid(at, qMin(step, bytes.size() - tail - at));
+    pieces << bytes.right(tail);
+    return pieces;
+}
+
+} // namespace
+
+// A pack file is read whole however it was written, up to the bound and no further, also when it grows while it
+// is read; past the bound it is refused with its size as far as it was read.
+TEST(PackReaders, FilesAreReadWholeUpToTheirBound)
+{
+    const qint64 bound = Hmi::kMaxPackJsonBytes;
+    const QString past = QStringLiteral("%1 bytes, more than %2").arg(bound + 1).arg(bound);
+    struct Case {
+        const char *name;
+        bool grows;
+        QByteArray bytes;
+        QString refused; // empty: the screen is read
+    };
+    const Case cases[] = {
+        {"small file", false, R"({"screenId":"Main","elements":[]})", QString()},
+        {"file at the bound", false, screenOfBytes(bound), QString()},
+        {"file one byte over", false, screenOfBytes(bound + 1), past},
+        {"small file that grows", true, R"({"screenId":"Main","elements":[{"id":"e1","type":"Label"}]})", QString()},
+        {"grows to the bound", true, screenOfBytes(bound), QString()},
+        {"grows one byte over", true, screenOfBytes(bound + 1), past},
+        {"grows far past", true, screenOfBytes(bound + 300000), past},
+    };
+    // A writer whose reader stopped is told so by the pipe, not killed.
+    struct sigaction ignore {}, previous {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, &previous);
+    LogSandbox box;
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = box.path(QStringLiteral("f%1.json").arg(n++));
+        std::unique_ptr<GrowingFile> growing;
+        if (c.grows) {
+            growing = std::make_unique<GrowingFile>(path, inPieces(c.bytes));
+            ASSERT_TRUE(growing->made()) << "mkfifo";
+        } else {
+            writeText(path, c.bytes);
+        }
+        QJsonValue document;
+        QString refusal;
+        ASSERT_TRUE(Hmi::readJsonFile(path, document, nullptr, &refusal));
+        growing.reset();
+        if (c.refused.isEmpty()) {
+            EXPECT_TRUE(refusal.isEmpty()) << refusal.toStdString();
+            EXPECT_EQ(document.toObject(), QJsonDocument::fromJson(c.bytes).object());
+            EXPECT_FALSE(document.toObject().isEmpty());
+        } else {
+            EXPECT_EQ(refusal, QStringLiteral("pack file %1 refused: %2").arg(path, c.refused));
+            EXPECT_TRUE(document.isUndefined());
+        }
+    }
+    sigaction(SIGPIPE, &previous, nullptr);
 }
 
 TEST(PackReaders, ScreensLevelsAndStartup)
