@@ -2,7 +2,9 @@
 // over loopback in at most 10 s with the IDE's 512-byte chunks, each
 // acknowledged (64 KiB chunks and a plain TCP copy of the same bytes beside
 // it as the lower bound); one view snapshot of a 300-element screen at most
-// 20 ms, built for 10 channels in turn.
+// 20 ms, built for 10 channels in turn; the answer to a sender that asks whether
+// the runtime holds the 64 MiB pack it sent last (its end went unanswered)
+// within a frame of the panel, 16 ms, as the runtime's thread is held by it.
 #include "CoreBenchMain.h"
 
 #include <palisade/engine/Engine.h>
@@ -33,9 +35,9 @@ namespace {
 
 constexpr int kPackBytes = 20 * 1024 * 1024;
 
-QByteArray packBytes()
+QByteArray packBytes(int size = kPackBytes)
 {
-    QByteArray bytes(kPackBytes, Qt::Uninitialized);
+    QByteArray bytes(size, Qt::Uninitialized);
     for (int i = 0; i < bytes.size(); ++i)
         bytes[i] = char((i * 131 + 7) & 0xff);
     return bytes;
@@ -138,6 +140,25 @@ struct ServerThread
     QObject *context = nullptr;
 };
 
+// One upload on a connection of its own, in chunks each acknowledged, its end too.
+bool uploaded(quint16 port, const PackUploadInfo &info, const QByteArray &pack, int chunk)
+{
+    const int fd = connectLoopback(port);
+    quint8 status = 1;
+    bool ok = fd >= 0 && readChallenge(fd) && sendAll(fd, linkFrameEncode(Link::FileClass, Link::FileDownloadPrepare, info.encode()))
+              && readAck(fd, &status) && status == 0;
+    for (int at = 0; ok && at < pack.size(); at += chunk) {
+        const quint16 sub = at == 0 ? Link::FileDownloadStart : Link::FileDownloadData;
+        ok = sendAll(fd, linkFrameEncode(Link::FileClass, sub, pack.mid(at, chunk))) && readAck(fd, &status)
+             && status == 0;
+    }
+    ok = ok && sendAll(fd, linkFrameEncode(Link::FileClass, Link::FileDownloadComplete, QByteArray()))
+         && readAck(fd, &status) && status == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return ok;
+}
+
 void BM_PackTransfer(benchmark::State &state)
 {
     const int chunk = int(state.range(0));
@@ -151,20 +172,7 @@ void BM_PackTransfer(benchmark::State &state)
     info.attributes = PackUploadInfo::AttrMd5;
     info.name = "HMI";
     for (auto _ : state) {
-        const int fd = connectLoopback(server.port);
-        quint8 status = 1;
-        bool ok = fd >= 0 && readChallenge(fd) && sendAll(fd, linkFrameEncode(Link::FileClass, Link::FileDownloadPrepare, info.encode()))
-                  && readAck(fd, &status) && status == 0;
-        for (int at = 0; ok && at < pack.size(); at += chunk) {
-            const quint16 sub = at == 0 ? Link::FileDownloadStart : Link::FileDownloadData;
-            ok = sendAll(fd, linkFrameEncode(Link::FileClass, sub, pack.mid(at, chunk))) && readAck(fd, &status)
-                 && status == 0;
-        }
-        ok = ok && sendAll(fd, linkFrameEncode(Link::FileClass, Link::FileDownloadComplete, QByteArray()))
-             && readAck(fd, &status) && status == 0;
-        if (fd >= 0)
-            ::close(fd);
-        if (!ok) {
+        if (!uploaded(server.port, info, pack, chunk)) {
             state.SkipWithError("transfer failed");
             break;
         }
@@ -172,6 +180,53 @@ void BM_PackTransfer(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * qint64(pack.size()));
 }
 BENCHMARK(BM_PackTransfer)->Arg(512)->Arg(65536)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The status the runtime answers the record with on a new connection; -1 when none came.
+int announced(quint16 port, const PackUploadInfo &info)
+{
+    const int fd = connectLoopback(port);
+    quint8 status = 0;
+    const bool answered = fd >= 0 && readChallenge(fd)
+                          && sendAll(fd, linkFrameEncode(Link::FileClass, Link::FileDownloadPrepare, info.encode()))
+                          && readAck(fd, &status);
+    if (fd >= 0)
+        ::close(fd);
+    return answered ? status : -1;
+}
+
+void BM_AskingForTheHeldPackOf64MiB(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    qputenv("HMI_LOG_LEVEL", "error");
+    ServerThread server(dir.filePath(QStringLiteral("slot/HMI")));
+    const QByteArray pack = packBytes(int(PackUploadInfo::MaxSize));
+    PackUploadInfo info;
+    info.size = quint32(pack.size());
+    info.md5 = QCryptographicHash::hash(pack, QCryptographicHash::Md5);
+    info.attributes = PackUploadInfo::AttrMd5;
+    info.name = "HMI";
+    if (!uploaded(server.port, info, pack, 65536)) {
+        state.SkipWithError("transfer failed");
+        return;
+    }
+    info.attributes |= PackUploadInfo::AttrAskHeld;
+    // Told busy until the runtime knows what the pack's file holds.
+    int answer = -1;
+    for (int attempt = 0; attempt < 600; ++attempt) {
+        answer = announced(server.port, info);
+        if (answer != Link::ResultFileBusy)
+            break;
+        QThread::msleep(100);
+    }
+    for (auto _ : state) {
+        if (answer != Link::ResultFileNotModified) {
+            state.SkipWithError("the pack was not told as held");
+            break;
+        }
+        answer = announced(server.port, info);
+    }
+}
+BENCHMARK(BM_AskingForTheHeldPackOf64MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 
 void BM_PlainTcpCopy(benchmark::State &state)
 {

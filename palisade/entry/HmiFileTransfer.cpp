@@ -775,6 +775,7 @@ void HmiFileTransfer::handleFrame(quint16 sub, const QByteArray &payload)
             advanced();
             m_deferredEnds = 1;
             const quint64 sequence = ++m_saveSequence;
+            m_lastPack = LastPack();
             m_lastPack.state = LastPack::Loading;
             m_lastPack.size = m_size;
             m_lastPack.md5 = m_md5;
@@ -791,6 +792,8 @@ void HmiFileTransfer::handleFrame(quint16 sub, const QByteArray &payload)
                 bool unstored = false;
                 const bool ok = writer.finish(size, md5, check, &error, &unstored);
                 const qint64 ms = watch.elapsed();
+                if (ok)
+                    readSavedPack(sequence, path);
                 QMetaObject::invokeMethod(
                     this,
                     [this, sequence, ok, unstored, path, error, ms]() {
@@ -894,14 +897,30 @@ HmiFileTransfer::LastPack::State HmiFileTransfer::lastPackState(quint32 size, co
     if (m_lastPack.state == LastPack::None || m_lastPack.size != size || m_lastPack.md5 != md5 || md5.isEmpty()
         || m_lastPack.since.hasExpired(kHeldToldMs))
         return LastPack::None;
-    if (m_lastPack.state == LastPack::Loading)
+    // A pack whose file is not read yet is told as loading: the sender asks again.
+    if (m_lastPack.state == LastPack::Loading || !m_lastPack.fileRead)
         return LastPack::Loading;
     // What the file holds now, which another road (the pack folder's watcher) may have replaced since.
-    QFile file(targetFilePath());
-    QCryptographicHash digest(QCryptographicHash::Md5);
-    if (file.size() != qint64(size) || !file.open(QIODevice::ReadOnly) || !digest.addData(&file) || digest.result() != md5)
-        return LastPack::None;
-    return LastPack::Loaded;
+    return m_lastPack.file.holds(targetFilePath(), md5) ? LastPack::Loaded : LastPack::None;
+}
+
+void HmiFileTransfer::readSavedPack(quint64 sequence, const QString &path)
+{
+    QTimer::singleShot(HeldPackFile::msUntilSettled(path), Qt::PreciseTimer, m_writerContext, [this, sequence, path] {
+        const HeldPackFile file = HeldPackFile::read(path);
+        QMetaObject::invokeMethod(
+            this, [this, sequence, file] { onSavedPackRead(sequence, file); }, Qt::QueuedConnection);
+    });
+}
+
+void HmiFileTransfer::onSavedPackRead(quint64 sequence, const HeldPackFile &file)
+{
+    if (sequence != m_lastPack.sequence)
+        return;
+    m_lastPack.fileRead = true;
+    m_lastPack.file = file;
+    if (!file.isValid())
+        logInfo(QStringLiteral("FILE_TR the saved pack changed or went before it was read: a sender asking is sent it again"));
 }
 
 void HmiFileTransfer::onSaveFinished(quint64 sequence, bool ok, bool unstored, const QString &path,

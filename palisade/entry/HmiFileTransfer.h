@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HeldPackFile.h"
 #include "TurnedAwayClients.h"
 
 #include <palisade/shell/RefusalSummary.h>
@@ -230,10 +231,16 @@ private:
         QByteArray md5;
         quint64 sequence = 0;
         QElapsedTimer since;
+        // What its file holds, read once on the writer's thread after it settled.
+        bool fileRead = false;
+        HeldPackFile file;
     };
     LastPack m_lastPack;
     // Whether the announced pack is the last one, loaded or loading, as its file holds it now.
     LastPack::State lastPackState(quint32 size, const QByteArray &md5) const;
+    // On the writer's thread: reads the saved pack's file once it settled and tells the transfer.
+    void readSavedPack(quint64 sequence, const QString &path);
+    void onSavedPackRead(quint64 sequence, const HeldPackFile &file);
     bool m_awaitsLoad = false;
     bool m_loadPending = false;
     QTimer m_loadTimer;

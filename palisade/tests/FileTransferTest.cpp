@@ -13,6 +13,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QJsonArray>
@@ -20,6 +21,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTcpServer>
 #include <QTimer>
 
@@ -29,7 +31,9 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -159,6 +163,84 @@ TEST_F(Transfer, PackIsCommittedBeforeTheEndIsAcknowledged)
     EXPECT_TRUE(box.logged(QStringLiteral("FILE_TR info name=HMI size=1300 md5=yes attr=0x2")));
     EXPECT_TRUE(box.logged(QStringLiteral("FILE_TR saved 1300 to %1 (commit ").arg(target)));
     EXPECT_EQ(server.state(), HmiFileTransfer::Idle);
+}
+
+namespace {
+
+// Asks what the runtime holds of the pack, again while it answers busy; the last answer.
+QString askHeld(int port, const QString &pack)
+{
+    QString answer;
+    QElapsedTimer asking;
+    asking.start();
+    do {
+        const QStringList out = runClient(port, {connect(), info(pack, int(PackUploadInfo::AttrMd5 | PackUploadInfo::AttrAskHeld)), recv()});
+        answer = out.value(0);
+        if (answer != packAckHex(0x21, Link::ResultFileBusy))
+            break;
+        QTest::qWait(100);
+    } while (!asking.hasExpired(30000));
+    return answer;
+}
+
+void setTimes(const QString &path, const struct stat &from)
+{
+    const timespec times[2] = {from.st_atim, from.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+}
+
+} // namespace
+
+// A sender that asks is told the pack is held only while the file holds the pack's bytes: a pack changed behind
+// the transfer, in place or replaced with its size and times kept, is taken again. The file is known without
+// reading it at each question.
+TEST_F(Transfer, APackIsToldHeldOnlyWhileItsFileHoldsIt)
+{
+    const QString held = packAckHex(0x21, Link::ResultFileNotModified);
+    const QString taken = packAckHex(0x21, 0);
+    const QByteArray others = patterned(1300, 9);
+    struct Case
+    {
+        const char *name;
+        std::function<void()> change; // after the pack settled, or before when early
+        bool early;
+        QString answer;
+    };
+    const auto inPlace = [this, others] {
+        struct stat before {};
+        ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &before), 0);
+        QFile file(target);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_EQ(file.write(others), others.size());
+        file.close();
+        setTimes(target, before);
+    };
+    const Case cases[] = {
+        {"unchanged", [] {}, false, held},
+        {"rewritten in place, its size and times kept", inPlace, false, taken},
+        {"rewritten in place before it settled", inPlace, true, taken},
+        {"replaced by a file of its size and times", [this, others] {
+             struct stat before {};
+             ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &before), 0);
+             const QString replacement = target + QStringLiteral(".new");
+             writeText(replacement, others);
+             setTimes(replacement, before);
+             ASSERT_EQ(::rename(QFile::encodeName(replacement).constData(), QFile::encodeName(target).constData()), 0);
+         }, false, taken},
+        {"removed", [this] { ASSERT_TRUE(QFile::remove(target)); }, false, taken},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList out = runClient(port, {connect(), info(pack), recv(), sendFile(pack), frame(0x24), recv()});
+        ASSERT_EQ(out.value(2), packAckHex(0x24, 0));
+        if (c.early)
+            c.change();
+        else
+            ASSERT_EQ(askHeld(port, pack), held) << "before the change";
+        if (!c.early)
+            c.change();
+        EXPECT_EQ(askHeld(port, pack), c.answer);
+    }
 }
 
 // A small pack fits the buffer of the file device, so only the size on disk shows that the disk was full; a large

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "PackFileStamp.h"
+
+#include <QByteArray>
+#include <QString>
+
+// What the last pack's file holds, known without reading it again: its digest and the stamp it had while it was
+// read. Taken on the writer's thread; a file changed while it was read gives nothing.
+class HeldPackFile
+{
+public:
+    // How long after its last change a file is first read: a later change then has a later status change time on
+    // every file system the panel may keep its pack on (FAT's times go by two seconds).
+    static constexpr int kSettleMs = 2100;
+
+    // How long to wait before the file may be read; 0 once it settled or when there is no file.
+    static int msUntilSettled(const QString &path);
+    // The file read whole; invalid when it is gone, unreadable, not settled, or changed while it was read.
+    static HeldPackFile read(const QString &path);
+
+    bool isValid() const { return m_stamp.isValid(); }
+    // Whether the file at path still holds bytes of this digest.
+    bool holds(const QString &path, const QByteArray &md5) const;
+
+private:
+    PackFileStamp m_stamp;
+    QByteArray m_md5;
+};
