@@ -4,7 +4,8 @@
     timed_rtu_slave.py <device> <baud> <mode> <ms> [<answer_ms>]   prints "READY 0"
 
 Register n holds 1000 + n, so a value read tells which register it came from. Each read is answered once the
-request has crossed the line at the rate and a frame gap has passed, its bytes written one character time apart;
+request has crossed the line at the rate and a frame gap has passed (counted from when the slave read it, so never
+sooner than a line could bring the answer), its bytes written one character time apart;
 with <answer_ms>, that long after the request came, in one write, as a slave on a virtual line. Besides, by mode:
     plain         nothing more
     twice         the answer sent again right behind it, in one write (two slaves of one station, an echoing
@@ -60,12 +61,13 @@ def main():
             with lock:
                 late[0] += 1
 
-    def send(data, due, spacing=character):
-        """data a byte at a time, the first at due, each spacing after the one before."""
+    def send(data, due, spacing=character, judged=None):
+        """data a byte at a time, the first at due, each spacing after the one before; its time judged as if due
+        were judged."""
         for i, byte in enumerate(data):
             time.sleep(max(0.0, due + i * spacing - time.monotonic()))
             os.write(fd, bytes((byte,)))
-        went(due + (len(data) - 1) * spacing)
+        went((due if judged is None else judged) + (len(data) - 1) * spacing)
 
     def line_idle_since(seen):
         waiting, _, _ = select.select([fd], [], [], 0)
@@ -92,6 +94,7 @@ def main():
     last = [b""]
 
     def answer(request):
+        read_at = time.monotonic()
         requests[0] += 1
         request_came = came[0]
         reply = registers_reply(1, request)
@@ -107,22 +110,26 @@ def main():
             if mode == "copy":
                 later(ms, reply, at_once=True)
             return
-        # The request crosses the line, then the slave waits its frame gap.
-        due = request_came + len(request) * character + max(0.002, 3.5 * character)
+        # The request crosses the line, then the slave waits its frame gap: from when the slave read it, by which
+        # time it surely came, so that nothing goes sooner than a line could bring it; judged from when the slave
+        # could begin on it.
+        line_s = len(request) * character + max(0.002, 3.5 * character)
+        due = read_at + line_s
+        judged = request_came + line_s
         time.sleep(max(0.0, due - time.monotonic()))
         if mode == "station":
-            send(sealed(bytes((2,)) + reply[1:-2]), due)
+            send(sealed(bytes((2,)) + reply[1:-2]), due, judged=judged)
             later(ms, reply)
         elif mode == "checksum":
-            send(reply[:-1] + bytes((reply[-1] ^ 0xFF,)), due)
+            send(reply[:-1] + bytes((reply[-1] ^ 0xFF,)), due, judged=judged)
             later(ms, reply)
         elif mode == "trickle":
-            send(reply, due, ms / 1000.0)
+            send(reply, due, ms / 1000.0, judged)
         elif mode == "twice":
             os.write(fd, reply + reply)
-            went(due)
+            went(judged)
         else:
-            send(reply, due)
+            send(reply, due, judged=judged)
             if mode == "echo":
                 later(ms, reply, only_while_idle=True, at_once=True)
             elif mode == "stray":
