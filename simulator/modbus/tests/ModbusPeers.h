@@ -450,9 +450,8 @@ public:
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         pollfd p{m_master, POLLIN, 0};
         while (out.size() < size) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline
-                                                                                   - std::chrono::steady_clock::now());
-            if (left.count() <= 0 || ::poll(&p, 1, int(left.count())) <= 0)
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (::poll(&p, 1, int(std::max<long long>(0, left.count()))) <= 0)
                 break;
             char buffer[512];
             const ssize_t n = ::read(m_master, buffer, size_t(std::min<int>(int(sizeof buffer), size - out.size())));

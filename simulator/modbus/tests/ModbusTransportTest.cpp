@@ -13,6 +13,9 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <thread>
+#include <vector>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -255,6 +258,94 @@ TEST(ModbusTransport, ARefusedReplyReadLateIsStillRefused)
         EXPECT_EQ(outcome[0], -1);
         EXPECT_EQ(outcome[1], c.simError) << mb_strerror(outcome[1]);
     }
+}
+
+namespace {
+
+// One scripted frame of a peer: written delayMs after the request it answers came.
+struct ScriptedFrame
+{
+    int delayMs;
+    QByteArray frame;
+};
+
+// Reads each of the script's requests on the peer's line and writes its frames; false when one went more than
+// kLineJitterMs late (counted from the last look that found the line empty before the request: it surely came
+// after), or a request did not come.
+bool answerOnTime(PtyPeer &peer, const std::vector<std::vector<ScriptedFrame>> &script)
+{
+    using Clock = std::chrono::steady_clock;
+    bool onTime = true;
+    for (const std::vector<ScriptedFrame> &frames : script) {
+        const auto deadline = Clock::now() + std::chrono::seconds(5);
+        auto came = Clock::now();
+        QByteArray request;
+        while (request.size() < 8 && Clock::now() < deadline) {
+            const auto looked = Clock::now();
+            const QByteArray got = peer.readBytes(8 - request.size(), 1);
+            if (got.isEmpty() && request.isEmpty())
+                came = looked;
+            request += got;
+        }
+        if (request.size() < 8)
+            return false;
+        for (const ScriptedFrame &f : frames) {
+            const auto due = came + std::chrono::milliseconds(f.delayMs);
+            std::this_thread::sleep_until(due);
+            peer.write(f.frame);
+            onTime = onTime && Clock::now() - due <= std::chrono::milliseconds(kLineJitterMs);
+        }
+    }
+    return onTime;
+}
+
+} // namespace
+
+// Readings thrown away because a copy came among them in less than half the slave's round trip tell nothing of the
+// slave's own time: a copy taken alone next waits for the slave's answer as long as its answers took before, and
+// is thrown away when that answer comes. At 115200 baud: the slave answers register 0 in 80 ms; then in 30, and a
+// converter sends that answer again 2 ms after a read of register 1; then the same copy answers the next read of
+// register 1, and the slave's own answer (1001) comes 80 ms after it. A run is judged only when the peer wrote each
+// frame in time, of a few runs.
+TEST(ModbusTransport, ReadingsThrownAwayForACopyLeaveTheSlavesRoundTrip)
+{
+    struct Run
+    {
+        std::vector<int> verdicts;
+        quint16 copied = 0;
+        int late = 0;
+    };
+    const QByteArray answer0 = rtuFrame("01 03 02 03 E8");
+    const QByteArray answer1 = rtuFrame("01 03 02 03 E9");
+    const std::optional<Run> run = runWithTimelyPeers<Run>("a copy among readings", [&] {
+        Run made;
+        PtyPeer peer;
+        ContextPtr ctx(peer.valid() ? mb_new_serial(peer.path.constData(), 115200, 'N', 8, 1) : nullptr);
+        if (!ctx || mb_set_slave(ctx.get(), 1) != 0 || mb_set_response_timeout(ctx.get(), 0, 500000) != 0
+            || mb_connect(ctx.get()) != 0) {
+            ADD_FAILURE() << "no master on the peer's line";
+            return made;
+        }
+        bool onTime = false;
+        std::thread slave([&] {
+            onTime = answerOnTime(peer, {{{80, answer0}}, {{30, answer0}}, {{2, answer0}}, {{2, answer0}, {80, answer1}}});
+        });
+        quint16 value = 0;
+        for (const std::vector<int> &round : std::vector<std::vector<int>>{{0}, {0, 1}, {1}}) {
+            for (int address : round)
+                EXPECT_EQ(mb_read_holding_registers(ctx.get(), address, 1, &value), 1)
+                    << address << " " << mb_strerror(errno);
+            made.verdicts.push_back(mb_settle_readings(ctx.get(), true));
+        }
+        made.copied = value;
+        slave.join();
+        made.late = onTime ? 0 : 1;
+        return made;
+    });
+    if (!run)
+        return;
+    EXPECT_EQ(run->copied, 1000);
+    EXPECT_EQ(run->verdicts, (std::vector<int>{1, -1, -1})) << "the copy read as register 1 stood";
 }
 
 // A slave that trickles its answer a byte within each byte time-out is given up once the whole answer is past its
