@@ -768,18 +768,18 @@ void NetGateway::tellRefusal(const WsLink &link, QWebSocket *on, const QString &
 {
     // An input held by a silent loss comes on a connection its page may have given up: the page reads the newest
     // of its display's that was greeted.
-    QWebSocket *newest = newestGreetedLike(link, on);
     if (link.older) {
-        // Such a page names nothing that ties its next connection to this one and answers nothing, but the text is
-        // true for any older page: told once more on its peer's newest, else on the peer's next.
+        // Such a page names nothing that ties its next connection to this one and answers nothing, and any of its
+        // peer's older pages that came since may be it: told on each of them, and on each that comes soon after.
+        // The text is true for any older page.
         if (on)
             sendTo(on, unnumberedToast(text));
-        if (newest != on)
-            sendTo(newest, unnumberedToast(text));
-        else
-            m_unheard.keep(QString(), link.shareKey, text, m_clock.elapsed());
+        for (QWebSocket *newer : greetedOlderPagesSince(link))
+            sendTo(newer, unnumberedToast(text));
+        m_unheard.keep(QString(), link.shareKey, text, m_clock.elapsed());
         return;
     }
+    QWebSocket *newest = newestGreetedLike(link, on);
     if (link.display.isEmpty()) {
         if (on)
             sendTo(on, unnumberedToast(text));
@@ -790,6 +790,17 @@ void NetGateway::tellRefusal(const WsLink &link, QWebSocket *on, const QString &
         tellOwed(on, text);
     if (newest != on)
         tellOwed(newest, text);
+}
+
+QList<QWebSocket *> NetGateway::greetedOlderPagesSince(const WsLink &link) const
+{
+    QList<QWebSocket *> since;
+    for (auto it = m_wsLinks.cbegin(); it != m_wsLinks.cend(); ++it) {
+        if (!it->closing && it->older && it->shareKey == link.shareKey && it->accepted > link.accepted
+            && greeted(socketChannels.value(it.key())))
+            since.append(it.key());
+    }
+    return since;
 }
 
 QWebSocket *NetGateway::newestGreetedLike(const WsLink &link, QWebSocket *socket) const
@@ -812,7 +823,7 @@ void NetGateway::tellUnheard(QWebSocket *socket)
     if (link == m_wsLinks.constEnd())
         return;
     if (link->older) {
-        for (const QString &text : m_unheard.take(QString(), link->shareKey, m_clock.elapsed()))
+        for (const QString &text : m_unheard.owedToOlderPages(link->shareKey, m_clock.elapsed()))
             sendTo(socket, unnumberedToast(text));
         return;
     }

@@ -247,18 +247,21 @@ private:
     bool inputCameLate(QWebSocket *socket, const QJsonObject &input, const QString &kind);
     // A refusal told by a toast the page answers: where the page names its display, told on its connection (`on`,
     // null once the runtime closed it) and the display's newest, and again on each next one until an answer comes.
-    // An older page's is told on its connection and once more on its peer's newest older page, else on the next one.
+    // An older page's is told on its connection, on its peer's older pages that came since and on those that come
+    // soon after.
     void tellRefusal(const WsLink &link, QWebSocket *on, const QString &text);
     // What reads the bytes a connection the runtime closed still sends: the inputs among them are refused, never
     // carried out, and an older page's told as a refusal on a connection it gave up is.
     std::function<void(const QByteArray &)> closedInputReader(const WsLink &link);
     void refuseClosedInput(const WsLink &link, const QString &text);
     // A display's new connection, greeted: told what its display is owed (an older page's: what its peer's older
-    // pages are owed, once).
+    // pages were refused lately).
     void tellUnheard(QWebSocket *socket);
-    // The newest greeted connection of the link's display and peer (for an older page: of its peer's older pages),
-    // newer than the link; `socket` (the link's own, or null) when none is.
+    // The newest greeted connection of the link's display and peer, newer than the link; `socket` (the link's own,
+    // or null) when none is.
     QWebSocket *newestGreetedLike(const WsLink &link, QWebSocket *socket) const;
+    // The greeted older pages of the link's peer that came after it.
+    QList<QWebSocket *> greetedOlderPagesSince(const WsLink &link) const;
     // The toast, numbered for its answer, on the display's connection; that connection now owes the answer.
     void tellOwed(QWebSocket *socket, const QString &text);
     void takeEarlyInput(const QString &channel);

@@ -53,11 +53,11 @@ QStringList UnheardRefusals::owed(const QString &display, const QString &peer, q
     return at < 0 ? QStringList() : m_owed.at(at).texts;
 }
 
-QStringList UnheardRefusals::take(const QString &display, const QString &peer, qint64 nowMs)
+QStringList UnheardRefusals::owedToOlderPages(const QString &peer, qint64 nowMs)
 {
     forgetStale(nowMs);
-    const int at = indexOf(display, peer);
-    return at < 0 ? QStringList() : m_owed.takeAt(at).texts;
+    const int at = indexOf(QString(), peer);
+    return at < 0 || nowMs - m_owed.at(at).keptMs > kOlderPagesOwedMs ? QStringList() : m_owed.at(at).texts;
 }
 
 void UnheardRefusals::told(const QString &display, const QString &peer, quint64 connection, quint64 toast)

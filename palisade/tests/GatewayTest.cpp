@@ -2096,11 +2096,12 @@ QStringList olderPageToasts(WsClient &client, int atLeast)
 
 } // namespace
 
-// A page older than the runtime names neither an identity nor its beats and answers no toast: its press refused on
-// a connection it gave up is told once on its peer's next such connection, after the greeting, and then no more; a
-// page of this runtime, named or not, is told nothing of it. One refused while a newer such connection of the peer is
-// greeted is told there at once, and is owed no more.
-TEST_F(Gateway, AnOlderPagesRefusalOnAConnectionItGaveUpIsToldOnceOnItsPeersNextOlderPage)
+// A page older than the runtime names neither an identity nor its beats and answers no toast, so nothing tells which of
+// its peer's older pages made an input: its press refused on a connection it gave up is told on each of its peer's
+// such connections that come soon after, after the greeting; a page of this runtime, named or not, is told nothing of
+// it. One refused while newer such connections of the peer are greeted is told on each of them at once, and on those
+// that come soon after.
+TEST_F(Gateway, AnOlderPagesRefusalOnAConnectionItGaveUpIsToldOnEachOfItsPeersOlderPagesThatComeSoonAfter)
 {
     start();
     const QString carried = QStringLiteral("Not carried out: this page is older than the runtime. Reload the page.");
@@ -2128,16 +2129,22 @@ TEST_F(Gateway, AnOlderPagesRefusalOnAConnectionItGaveUpIsToldOnceOnItsPeersNext
     EXPECT_EQ(olderPageToasts(next, 2), (QStringList{carried, written})) << next.raw.left(2000).toStdString();
     WsClient after;
     ASSERT_TRUE(opened(after, QStringLiteral("/")));
-    EXPECT_TRUE(olderPageToasts(after, 0).isEmpty()) << after.raw.left(2000).toStdString();
+    EXPECT_EQ(olderPageToasts(after, 2), (QStringList{carried, written})) << after.raw.left(2000).toStdString();
     EXPECT_TRUE(olderPageToasts(named, 0).isEmpty()) << named.raw.left(2000).toStdString();
     EXPECT_TRUE(olderPageToasts(nameless, 0).isEmpty()) << nameless.raw.left(2000).toStdString();
 
+    // Refused on the first of four greeted: told on it and on each that came since.
+    WsClient third;
+    ASSERT_TRUE(opened(third, QStringLiteral("/")));
+    WsClient fourth;
+    ASSERT_TRUE(opened(fourth, QStringLiteral("/")));
     next.send(click);
-    EXPECT_EQ(olderPageToasts(after, 1), QStringList{carried}) << after.raw.left(2000).toStdString();
-    EXPECT_EQ(olderPageToasts(next, 3), (QStringList{carried, written, carried})) << next.raw.left(2000).toStdString();
+    for (WsClient *told : {&next, &after, &third, &fourth})
+        EXPECT_EQ(olderPageToasts(*told, 3), (QStringList{carried, written, carried})) << told->raw.left(2000).toStdString();
     WsClient last;
     ASSERT_TRUE(opened(last, QStringLiteral("/")));
-    EXPECT_TRUE(olderPageToasts(last, 0).isEmpty()) << last.raw.left(2000).toStdString();
+    EXPECT_EQ(olderPageToasts(last, 2), (QStringList{written, carried})) << last.raw.left(2000).toStdString();
+    EXPECT_TRUE(olderPageToasts(named, 0).isEmpty()) << named.raw.left(2000).toStdString();
 }
 
 // Another local account's older page is of another peer: told nothing of an older page's refusal, and it takes
@@ -2320,8 +2327,9 @@ INSTANTIATE_TEST_SUITE_P(
 // refused on any of them, toasts answered and connections closed, each step as the model below (written apart from
 // the gateway) expects: a refusal goes on its connection and on its display's newest; a new connection is told, after
 // its greeting, what its display is owed, oldest first; an answer to the last toast a connection was told since its
-// display's last refusal ends what the display is owed, any other answer nothing. The older pages answer nothing: what
-// they are owed is what was refused on the newest of them, told once to the next. Seeds of
+// display's last refusal ends what the display is owed, any other answer nothing. The older pages answer nothing: a
+// refusal on one of them is told on it and on each greeted after it, and what they are owed is told to each that comes
+// within the span of their last refusal. Seeds of
 // QUORVANTIS_UNHEARD_REFUSAL_SEEDS (comma-separated), else 1, 2 and 3.
 TEST_F(Gateway, RefusalsUnheardAreToldUntilAnsweredWhateverTheDisplaysConnectionsDo)
 {
@@ -2349,6 +2357,9 @@ TEST_F(Gateway, RefusalsUnheardAreToldUntilAnsweredWhateverTheDisplaysConnection
         bool toldSinceKept = false;
     };
     const QString asked = qEnvironmentVariable("QUORVANTIS_UNHEARD_REFUSAL_SEEDS", QStringLiteral("1,2,3"));
+    // The older pages name no identity: what they are owed, and since when, goes on into the next seed.
+    QStringList olderPagesOwed;
+    QElapsedTimer olderRefused;
     for (const QString &seed : asked.split(QLatin1Char(','))) {
         std::mt19937 draw(seed.trimmed().toUInt());
         // Identities of this seed's own, so that what an earlier seed left owed is not in its way.
@@ -2361,6 +2372,13 @@ TEST_F(Gateway, RefusalsUnheardAreToldUntilAnsweredWhateverTheDisplaysConnection
             return display == olderPages ? QStringLiteral("/") : QStringLiteral("/?display=%1&beats=1").arg(identity(display));
         };
         QStringList owed[3];
+        owed[olderPages] = olderPagesOwed;
+        // Since the older pages' last refusal: what a new one is told is judged only well within or past its span.
+        const auto olderOwed = [&](QStringList *expected) {
+            const qint64 since = olderRefused.isValid() ? olderRefused.elapsed() : Hmi::UnheardRefusals::kOlderPagesOwedMs * 2;
+            *expected = since > Hmi::UnheardRefusals::kOlderPagesOwedMs + 5000 ? QStringList() : owed[olderPages];
+            return since < Hmi::UnheardRefusals::kOlderPagesOwedMs - 5000 || since > Hmi::UnheardRefusals::kOlderPagesOwedMs + 5000;
+        };
         std::vector<Connection> open;
         QStringList walk;
         // The toasts a connection was told since it was last looked at.
@@ -2388,10 +2406,12 @@ TEST_F(Gateway, RefusalsUnheardAreToldUntilAnsweredWhateverTheDisplaysConnection
                 ASSERT_TRUE(c.client->open(gateway->wsPort(), QStringLiteral("127.0.0.1"), target(c.display)));
                 // Its greeting's session message comes after all the greeting tells.
                 ASSERT_TRUE(c.client->waitCount("session", 1)) << c.client->socket.closeReason().toStdString();
-                EXPECT_EQ(newToasts(c), owed[c.display]);
+                QStringList expected = owed[c.display];
+                const QStringList told = newToasts(c);
+                if (c.display != olderPages || olderOwed(&expected)) {
+                    EXPECT_EQ(told.join(QLatin1Char('|')).toStdString(), expected.join(QLatin1Char('|')).toStdString());
+                }
                 c.toldSinceKept = !owed[c.display].isEmpty();
-                if (c.display == olderPages)
-                    owed[olderPages].clear();
                 open.push_back(std::move(c));
             } else if (action == 1) {
                 const int kind = int(draw() % 2);
@@ -2404,13 +2424,14 @@ TEST_F(Gateway, RefusalsUnheardAreToldUntilAnsweredWhateverTheDisplaysConnection
                     if (open.at(i).display == from.display)
                         newest = int(i);
                 }
-                if (from.display != olderPages || newest == int(at)) {
-                    owed[from.display].removeAll(texts.at(kind));
-                    owed[from.display].append(texts.at(kind));
-                }
+                owed[from.display].removeAll(texts.at(kind));
+                owed[from.display].append(texts.at(kind));
+                if (from.display == olderPages)
+                    olderRefused.start();
                 for (size_t i = 0; i < open.size(); ++i) {
                     Connection &c = open.at(i);
-                    const bool told = i == at || int(i) == newest;
+                    const bool told = i == at
+                                      || (from.display == olderPages ? c.display == olderPages && i > at : int(i) == newest);
                     if (told) {
                         EXPECT_TRUE(waitFor([&]() {
                             for (int m = c.heard; m < c.client->messages.size(); ++m) {
@@ -2446,9 +2467,15 @@ TEST_F(Gateway, RefusalsUnheardAreToldUntilAnsweredWhateverTheDisplaysConnection
             last.client->answersBeats = display != olderPages;
             ASSERT_TRUE(last.client->open(gateway->wsPort(), QStringLiteral("127.0.0.1"), target(display)));
             ASSERT_TRUE(last.client->waitCount("session", 1));
-            EXPECT_EQ(newToasts(last), owed[display]) << "seed " << seed.toStdString() << ", display " << display;
+            QStringList expected = owed[display];
+            const QStringList told = newToasts(last);
+            if (display != olderPages || olderOwed(&expected)) {
+                EXPECT_EQ(told.join(QLatin1Char('|')).toStdString(), expected.join(QLatin1Char('|')).toStdString())
+                    << "seed " << seed.toStdString() << ", display " << display;
+            }
             open.push_back(std::move(last));
         }
+        olderPagesOwed = owed[olderPages];
         open.clear();
         ASSERT_TRUE(waitFor([&]() { return gateway->openWsConnections() == 0; }));
     }

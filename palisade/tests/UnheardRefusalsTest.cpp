@@ -82,20 +82,25 @@ TEST(UnheardRefusals, WhatIsKeptIsBoundedInCountAndAge)
     EXPECT_EQ(aging.owed(kDisplay, kPeer, 2 * UnheardRefusals::kKeptMs).size(), 2);
 }
 
-// A page older than the runtime names no identity and answers no toast: what its peer's older pages are owed is
-// taken once, oldest first, by that peer only, and goes with age as the rest.
-TEST(UnheardRefusals, WhatAnOlderPageIsOwedIsTakenOnceByItsPeerOnly)
+// What its peer's older pages are owed is told to each of them that asks within the span of the last refusal, to no
+// other peer, and apart from what a named display of the peer is owed.
+TEST(UnheardRefusals, WhatOlderPagesAreOwedIsToldWithinItsSpanToTheirPeerOnly)
 {
     UnheardRefusals kept;
     kept.keep(QString(), kPeer, QStringLiteral("carried"), 0);
     kept.keep(QString(), kPeer, QStringLiteral("written"), 10);
     kept.keep(kDisplay, kPeer, QStringLiteral("display's"), 10);
-    EXPECT_TRUE(kept.take(QString(), QStringLiteral("local|other"), 20).isEmpty());
-    EXPECT_EQ(kept.take(QString(), kPeer, 20), (QStringList{QStringLiteral("carried"), QStringLiteral("written")}));
-    EXPECT_TRUE(kept.take(QString(), kPeer, 20).isEmpty());
+    EXPECT_TRUE(kept.owedToOlderPages(QStringLiteral("local|other"), 20).isEmpty());
+    const QStringList both{QStringLiteral("carried"), QStringLiteral("written")};
+    EXPECT_EQ(kept.owedToOlderPages(kPeer, 20), both);
+    EXPECT_EQ(kept.owedToOlderPages(kPeer, 10 + UnheardRefusals::kOlderPagesOwedMs), both);
+    EXPECT_TRUE(kept.owedToOlderPages(kPeer, 11 + UnheardRefusals::kOlderPagesOwedMs).isEmpty());
     EXPECT_EQ(kept.owed(kDisplay, kPeer, 20), QStringList{QStringLiteral("display's")});
 
-    kept.keep(QString(), kPeer, QStringLiteral("carried"), 100);
-    EXPECT_TRUE(kept.take(QString(), kPeer, 101 + UnheardRefusals::kKeptMs).isEmpty());
-    EXPECT_EQ(kept.size(), 0);
+    // A refusal again starts the span again, its text last.
+    kept.keep(QString(), kPeer, QStringLiteral("carried"), 100000);
+    EXPECT_EQ(kept.owedToOlderPages(kPeer, 100001), (QStringList{QStringLiteral("written"), QStringLiteral("carried")}));
+    EXPECT_TRUE(kept.owedToOlderPages(kPeer, 100001 + UnheardRefusals::kKeptMs).isEmpty());
+    kept.keep(kDisplay, kPeer, QStringLiteral("display's"), 100001 + UnheardRefusals::kKeptMs);
+    EXPECT_EQ(kept.size(), 1);
 }
