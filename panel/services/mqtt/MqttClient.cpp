@@ -550,8 +550,11 @@ private:
 
     MqttWorkerState *w;
     BrokerSocketWait socketWait;
-    // The sends that may still await their acknowledgement, as last counted.
+    // The sends that may still await their acknowledgement, as last counted, and the most of them at once: fewer
+    // when the broker takes fewer (its receive maximum, MQTT 5). A publish beyond the library's own limit would
+    // wait in the library, which reads commands then and drops them with the connection before they are taken.
     int inFlight = 0;
+    int inFlightWindow = kInFlightWindow;
     std::vector<MQTTClient_deliveryToken> pending;
     // The answers sent at QoS 1 or 2 whose acknowledgement has not come, oldest first.
     struct SentAnswer
@@ -749,9 +752,15 @@ void MqttLink::connectNow()
     socketWait.forget();
     const std::set<int> before = w->config.tls ? std::set<int>() : BrokerSocketWait::socketsTo(w->config.port);
     int rc = MQTTCLIENT_FAILURE;
+    inFlightWindow = kInFlightWindow;
     if (w->v5) {
         MQTTResponse response = MQTTClient_connect5(w->client, &options, nullptr, nullptr);
         rc = response.reasonCode;
+        if (rc == MQTTCLIENT_SUCCESS && response.properties
+            && MQTTProperties_hasProperty(response.properties, MQTTPROPERTY_CODE_RECEIVE_MAXIMUM))
+            inFlightWindow = qBound(1, MQTTProperties_getNumericValue(response.properties,
+                                                                      MQTTPROPERTY_CODE_RECEIVE_MAXIMUM),
+                                    kInFlightWindow);
         MQTTResponse_free(response);
     } else {
         rc = MQTTClient_connect(w->client, &options);
@@ -861,7 +870,7 @@ int MqttLink::send(const MqttOutgoing &message, MQTTClient_deliveryToken *token)
     if (!w->connected)
         return MQTTCLIENT_DISCONNECTED;
     // The library's own wait for a full window takes a tenth of a second at a time.
-    if (message.qos > 0 && ++inFlight >= kInFlightWindow && !awaitInFlight(kInFlightWindow - 1, QDeadlineTimer::Forever))
+    if (message.qos > 0 && ++inFlight >= inFlightWindow && !awaitInFlight(inFlightWindow - 1, QDeadlineTimer::Forever))
         return MQTTCLIENT_DISCONNECTED;
     MQTTClient_message m = MQTTClient_message_initializer;
     m.payload = const_cast<char *>(message.payload.constData());

@@ -1063,10 +1063,13 @@ public:
     explicit RelayedCommandFlood(const QString &prefix) : m_prefix(prefix) {}
     ~RelayedCommandFlood() { stopFlood(); }
 
-    bool start()
+    // brokerInFlight: the most messages the broker has unacknowledged at once each way (under MQTT 5 it tells the
+    // client so as its receive maximum); 0 for no limit.
+    bool start(int brokerInFlight = 0)
     {
         // Every answer the broker takes goes on to the subscriber at once, none waits in the broker's queue.
-        broker.extraSettings = "max_queued_messages 0\nmax_inflight_messages 0\n";
+        broker.extraSettings =
+            "max_queued_messages 0\nmax_inflight_messages " + QByteArray::number(brokerInFlight) + "\n";
         if (!broker.start(false))
             return false;
         relay = std::make_unique<BrokerRelay>(broker.port);
@@ -1328,6 +1331,31 @@ TEST(MqttClient, EveryCommandTakenIsAnsweredAcrossReloadsAndStopsWhileTheBrokerI
         std::cout << "  slowest start " << slowestStart << " ms\n";
         EXPECT_LT(slowestStart, 3000);
     }
+}
+
+// A broker that takes fewer unacknowledged messages at once than the client would send, and says so as its receive
+// maximum (MQTT 5): the client's answers wait for the broker's acknowledgements within that limit, and every command
+// taken is answered across lost connections.
+TEST(MqttClient, EveryCommandTakenIsAnsweredAcrossLossesWithinTheBrokersReceiveMaximum)
+{
+    SKIP_WITHOUT_BROKER();
+    constexpr int kLosses = 4;
+    RelayedCommandFlood flood("hmi/p21");
+    ASSERT_TRUE(flood.start(2));
+    BrokerRelay &relay = *flood.relay;
+    Hmi::MqttClient &client = flood.client;
+    ASSERT_TRUE(flood.startClient("5", "panel-p21"));
+    flood.startFlood();
+    for (int loss = 0; loss < kLosses; ++loss) {
+        flood.readFor(300 + 97 * loss);
+        relay.setMode(BrokerRelay::Swallowing);
+        flood.readFor(300);
+        relay.cut();
+        relay.setMode(BrokerRelay::Passing);
+        ASSERT_TRUE(flood.reading([&] { return !client.statusJson().value("connected").toBool(); }, 5000));
+        ASSERT_TRUE(flood.reading([&] { return client.statusJson().value("connected").toBool(); }, 15000));
+    }
+    flood.expectEveryTakenAnswered(kLosses);
 }
 
 // A stop whose connection ends as it begins its last sends (cut the moment the client unsubscribes): the answers it
