@@ -1109,7 +1109,8 @@ public:
     }
     // The publisher pauses first: it would send its unacknowledged commands again to the broker's next life, and
     // those commands would be taken twice. New connections are refused while the broker is away. The client's
-    // connection ends first, as at the broker's end; the broker, killed at once, would lose an answer it had
+    // connection ends first, as at the broker's end, once the relay has passed nothing to it for a moment (the
+    // reset of a cut may lose what it passed just before). The broker, killed at once, would lose an answer it had
     // acknowledged and not yet passed on to the subscriber (its loss, not the client's), so it goes once the
     // subscriber has every answer the client saw acknowledged.
     bool killBroker()
@@ -1117,6 +1118,8 @@ public:
         m_pause = true;
         if (m_flood.joinable() && !reading([&] { return m_paused.load(); }, 15000))
             return false;
+        relay->setMode(BrokerRelay::Swallowing);
+        readFor(100);
         relay->setMode(BrokerRelay::Refusing);
         relay->cut();
         if (!reading([&] { return unforwarded().isEmpty(); }, 10000))
