@@ -1176,10 +1176,12 @@ private:
             if (!holdsTheFocus(model.unfinished))
                 return QStringLiteral("the row lost its focus");
             if (back) {
-                // The field's own undo: the history stays as it was.
+                // The field's own undo: the history stays as it was. Back at what the row showed, its finish writes
+                // nothing and asks nothing, but it stays the row the next road leaves: a spin box's field still
+                // counts itself edited after that undo.
                 typeKeys({QStringLiteral("ctrl+z")});
                 if (rowText(model.unfinished) == shownBeforeTyping)
-                    model.unfinished = nullptr;
+                    model.outOfMenu.clear();
                 return QStringLiteral("Ctrl+Z in the row");
             }
             typeKeys({QStringLiteral("ctrl+y")});
