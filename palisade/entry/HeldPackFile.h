@@ -10,9 +10,9 @@
 class HeldPackFile
 {
 public:
-    // How long after its last change a file is first read: a later change then has a later status change time on
-    // every file system the panel may keep its pack on (FAT's times go by two seconds).
-    static constexpr int kSettleMs = 2100;
+    // How long after its last change a file is first read: a later change then has a later status change time,
+    // the kernel's file times going by a clock tick (10 ms at most).
+    static constexpr int kSettleMs = 100;
 
     // How long to wait before the file may be read; 0 once it settled or when there is no file.
     static int msUntilSettled(const QString &path);

@@ -920,7 +920,8 @@ void HmiFileTransfer::onSavedPackRead(quint64 sequence, const HeldPackFile &file
     m_lastPack.fileRead = true;
     m_lastPack.file = file;
     if (!file.isValid())
-        logInfo(QStringLiteral("FILE_TR the saved pack changed or went before it was read: a sender asking is sent it again"));
+        logInfo(QStringLiteral("FILE_TR the saved pack cannot be known by its stamp (changed or gone before it was read, "
+                               "or on a file system that keeps no change times): a sender asking is sent it again"));
 }
 
 void HmiFileTransfer::onSaveFinished(quint64 sequence, bool ok, bool unstored, const QString &path,

@@ -3,9 +3,37 @@
 #include <QDateTime>
 #include <QFile>
 
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 
 namespace {
+
+// The UBI flash file system of panels and ZFS; not in the kernel's list of magic numbers.
+constexpr long kUbifsMagic = 0x24051905;
+constexpr long kZfsMagic = 0x2fc12fc1;
+
+// The local file systems whose inode change time the kernel sets at every write, rename and change of attributes.
+bool keepsChangeTimes(const QByteArray &path)
+{
+    struct statfs system {};
+    if (::statfs(path.constData(), &system) != 0)
+        return false;
+    switch (long(system.f_type)) {
+    case EXT4_SUPER_MAGIC:
+    case XFS_SUPER_MAGIC:
+    case BTRFS_SUPER_MAGIC:
+    case F2FS_SUPER_MAGIC:
+    case JFFS2_SUPER_MAGIC:
+    case kUbifsMagic:
+    case kZfsMagic:
+    case TMPFS_MAGIC:
+    case OVERLAYFS_SUPER_MAGIC:
+        return true;
+    default:
+        return false;
+    }
+}
 
 bool sameTime(const timespec &a, const timespec &b)
 {
@@ -17,8 +45,9 @@ bool sameTime(const timespec &a, const timespec &b)
 PackFileStamp PackFileStamp::of(const QString &path)
 {
     PackFileStamp stamp;
+    const QByteArray name = QFile::encodeName(path);
     struct stat status {};
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISREG(status.st_mode))
+    if (::stat(name.constData(), &status) != 0 || !S_ISREG(status.st_mode) || !keepsChangeTimes(name))
         return stamp;
     stamp.m_valid = true;
     stamp.m_device = status.st_dev;

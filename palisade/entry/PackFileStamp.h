@@ -13,7 +13,8 @@
 class PackFileStamp
 {
 public:
-    // Invalid for a path that names no file.
+    // Invalid for a path that names no regular file, or one on a file system whose change times the kernel does
+    // not keep itself (FAT, exFAT, NTFS, a network's): its stamp would not tell a change.
     static PackFileStamp of(const QString &path);
 
     bool isValid() const { return m_valid; }

@@ -1,6 +1,7 @@
 #include "PaliTestSupport.h"
 
 #include <palisade/entry/HmiFileTransfer.h>
+#include <palisade/entry/PackFileStamp.h>
 
 #include <foundation/link/PlcFileInfo.h>
 
@@ -190,6 +191,18 @@ void setTimes(const QString &path, const struct stat &from)
 }
 
 } // namespace
+
+// A file's stamp tells its changes only where the kernel keeps its change times: elsewhere there is none.
+TEST(PackFileStamps, AFileSystemThatKeepsNoChangeTimesGivesNoStamp)
+{
+    LogSandbox box;
+    const QString file = box.path(QStringLiteral("pack"));
+    writeText(file, "pack");
+    EXPECT_TRUE(PackFileStamp::of(file).isValid());
+    // A regular file whose times the proc file system makes up at each look.
+    EXPECT_FALSE(PackFileStamp::of(QStringLiteral("/proc/self/stat")).isValid());
+    EXPECT_FALSE(PackFileStamp::of(box.path(QStringLiteral("absent"))).isValid());
+}
 
 // A sender that asks is told the pack is held only while the file holds the pack's bytes: a pack changed behind
 // the transfer, in place or replaced with its size and times kept, is taken again. The file is known without
