@@ -664,6 +664,63 @@ TEST(ModbusAsciiDriver, FramesAndBadReplies)
     EXPECT_STREQ(m.api.error(m.d), "invalid Modbus ASCII frame");
 }
 
+// Readings thrown away because a copy came among them in less than half the slave's round trip tell nothing of the
+// slave's own time: copies taken next wait for the slave's answers as long as its answers took before, and are
+// thrown away when they come. At 115200 baud, tags A (register 0, 1000) and B (register 10, 1010): the slave answers
+// each in 80 ms; then A in 30, and a converter sends that answer again 2 ms after B's read; then each read is
+// answered 2 ms after by a copy of the other's answer, and by the slave's own 80 ms after. A run is judged only when
+// the peer wrote each frame in time, of a few runs.
+TEST(ModbusRtuDriver, ReadingsThrownAwayForACopyLeaveTheSlavesRoundTrip)
+{
+    struct Run
+    {
+        // Per poll, the value each tag was reported good with, or -1 for a reading thrown away.
+        std::vector<std::map<std::string, int>> polls;
+        int late = 0;
+    };
+    const QByteArray a = rtuFrame("01 03 02 03 E8");
+    const QByteArray b = rtuFrame("01 03 02 03 F2");
+    const std::optional<Run> run = runWithTimelyPeers<Run>("a copy among readings", [&] {
+        Run made;
+        PtyPeer peer;
+        SerialMaster m(TARNLINK_MODBUS_RTU_PATH, QString::fromLatin1(peer.path));
+        m.cfg.baudRate = 115200;
+        if (!peer.valid() || !m.start({{"A", "4x0", "r", HMI_VALUE_INT16, 100}, {"B", "4x10", "r", HMI_VALUE_INT16, 100}})) {
+            ADD_FAILURE() << "no master on the peer's line";
+            return made;
+        }
+        bool onTime = false;
+        std::thread slave([&] {
+            onTime = answerOnTime(peer, {{{80, a}}, {{80, b}}, {{30, a}}, {{2, a}}, {{2, b}, {80, a}}, {{2, a}, {80, b}}});
+        });
+        long long now = 10000;
+        for (int poll = 0; poll < 3; ++poll) {
+            const size_t from = m.sink.seen.size();
+            m.api.poll(m.d, now += 1000);
+            // Polled again at the same time, which sends nothing, until the line's verdict on both is reported.
+            std::map<std::string, int> reported;
+            QElapsedTimer waited;
+            waited.start();
+            while (reported.size() < 2 && waited.elapsed() < 3000) {
+                QThread::msleep(5);
+                m.api.poll(m.d, now);
+                for (size_t i = from; i < m.sink.seen.size(); ++i)
+                    reported[m.sink.seen[i].tagId] =
+                        m.sink.seen[i].quality == HMI_QUALITY_GOOD ? m.sink.seen[i].value.v.i16 : -1;
+            }
+            made.polls.push_back(reported);
+        }
+        slave.join();
+        made.late = onTime ? 0 : 1;
+        return made;
+    });
+    if (!run)
+        return;
+    using Reports = std::map<std::string, int>;
+    EXPECT_EQ(run->polls, (std::vector<Reports>{{{"A", 1000}, {"B", 1010}}, {{"A", -1}, {"B", -1}}, {{"A", -1}, {"B", -1}}}))
+        << "the copies read as each other's tag stood";
+}
+
 // A line that brings the master's requests back (a two-wire converter whose receiver stays on), the echo at once
 // or after the request could have crossed: every read of every function, several coils and inputs in one, gives
 // its own values good, none thrown away, at the pace of the same slave on a line without echo; lines drawn at

@@ -596,6 +596,58 @@ private:
     int m_fd = -1;
 };
 
+// One scripted frame of a peer: written delayMs after the request it answers came.
+struct ScriptedFrame
+{
+    int delayMs;
+    QByteArray frame;
+};
+
+// Reads the script's requests (eight bytes each) on the peer's line as they come and writes each one's frames delayMs
+// after it came, reading on meanwhile; false when a frame went more than kLineJitterMs late (counted from the last
+// look that found the line empty before its request: it surely came after), or a request did not come within 5 s.
+inline bool answerOnTime(PtyPeer &peer, const std::vector<std::vector<ScriptedFrame>> &script)
+{
+    using Clock = std::chrono::steady_clock;
+    struct Due
+    {
+        Clock::time_point at;
+        const QByteArray *frame;
+    };
+    std::vector<Due> due;
+    bool onTime = true;
+    size_t requests = 0;
+    QByteArray request;
+    auto emptyAt = Clock::now();
+    auto deadline = emptyAt + std::chrono::seconds(5);
+    while (requests < script.size() || !due.empty()) {
+        const auto next =
+            std::min_element(due.begin(), due.end(), [](const Due &x, const Due &y) { return x.at < y.at; });
+        if (next != due.end() && (next->at <= Clock::now() || requests == script.size())) {
+            std::this_thread::sleep_until(next->at);
+            peer.write(*next->frame);
+            onTime = onTime && Clock::now() - next->at <= std::chrono::milliseconds(kLineJitterMs);
+            due.erase(next);
+            continue;
+        }
+        if (Clock::now() > deadline)
+            return false;
+        const auto looked = Clock::now();
+        const QByteArray got = peer.readBytes(8 - request.size(), 1);
+        if (got.isEmpty() && request.isEmpty())
+            emptyAt = looked;
+        request += got;
+        if (request.size() < 8)
+            continue;
+        for (const ScriptedFrame &f : script[requests])
+            due.push_back({emptyAt + std::chrono::milliseconds(f.delayMs), &f.frame});
+        ++requests;
+        request.clear();
+        deadline = Clock::now() + std::chrono::seconds(5);
+    }
+    return onTime;
+}
+
 inline QByteArray hexBytes(const char *text)
 {
     return QByteArray::fromHex(QByteArray(text).replace(' ', ""));

@@ -260,47 +260,6 @@ TEST(ModbusTransport, ARefusedReplyReadLateIsStillRefused)
     }
 }
 
-namespace {
-
-// One scripted frame of a peer: written delayMs after the request it answers came.
-struct ScriptedFrame
-{
-    int delayMs;
-    QByteArray frame;
-};
-
-// Reads each of the script's requests on the peer's line and writes its frames; false when one went more than
-// kLineJitterMs late (counted from the last look that found the line empty before the request: it surely came
-// after), or a request did not come.
-bool answerOnTime(PtyPeer &peer, const std::vector<std::vector<ScriptedFrame>> &script)
-{
-    using Clock = std::chrono::steady_clock;
-    bool onTime = true;
-    for (const std::vector<ScriptedFrame> &frames : script) {
-        const auto deadline = Clock::now() + std::chrono::seconds(5);
-        auto came = Clock::now();
-        QByteArray request;
-        while (request.size() < 8 && Clock::now() < deadline) {
-            const auto looked = Clock::now();
-            const QByteArray got = peer.readBytes(8 - request.size(), 1);
-            if (got.isEmpty() && request.isEmpty())
-                came = looked;
-            request += got;
-        }
-        if (request.size() < 8)
-            return false;
-        for (const ScriptedFrame &f : frames) {
-            const auto due = came + std::chrono::milliseconds(f.delayMs);
-            std::this_thread::sleep_until(due);
-            peer.write(f.frame);
-            onTime = onTime && Clock::now() - due <= std::chrono::milliseconds(kLineJitterMs);
-        }
-    }
-    return onTime;
-}
-
-} // namespace
-
 // Readings thrown away because a copy came among them in less than half the slave's round trip tell nothing of the
 // slave's own time: a copy taken alone next waits for the slave's answer as long as its answers took before, and
 // is thrown away when that answer comes. At 115200 baud: the slave answers register 0 in 80 ms; then in 30, and a
