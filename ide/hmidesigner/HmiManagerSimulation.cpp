@@ -200,8 +200,5 @@ void HmiManagerFrame::simulateHmiTriggered()
     QString error;
     if (startLocalSimulation(&error) || error.isEmpty())
         return;
-    // Plain text: the reason may be the runtime's own words, which are not markup.
-    ModernMessageBox box(ModernMessageBox::Warning, dialogParent(), QStringLiteral("HMI"), QString(), QMessageBox::Ok);
-    box.setText(error);
-    box.exec();
+    ModernMessageBox::warning(dialogParent(), QStringLiteral("HMI"), error, QMessageBox::Ok);
 }

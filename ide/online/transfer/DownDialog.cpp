@@ -243,10 +243,7 @@ void DownDialog::failHmiPack(const QString &text)
 
 void DownDialog::tellFailure(const QString &text)
 {
-    // Plain text: a failure carries the runtime's own words and the project's names, which are not markup.
-    ModernMessageBox box(ModernMessageBox::Warning, this, tr("HMI"), QString(), QMessageBox::Ok);
-    box.setText(text);
-    box.exec();
+    ModernMessageBox::warning(this, tr("HMI"), text, QMessageBox::Ok);
 }
 
 void DownDialog::startHmiPack()

@@ -298,8 +298,7 @@ QMessageBox::StandardButton HardwareConfigProposalDialog::showMessage(int kind, 
                                                                      QMessageBox::StandardButtons buttons,
                                                                      QMessageBox::StandardButton defaultButton)
 {
-    ModernMessageBox box(kind, parent, title, QString(), buttons, defaultButton);
-    box.setText(text);
+    ModernMessageBox box(kind, parent, title, text, buttons, defaultButton);
     box.exec();
     return box.recordedButton();
 }
