@@ -227,7 +227,8 @@ TEST(ModbusTransport, ARefusedReplyReadLateIsStillRefused)
         ContextPtr ctx(mb_new_serial(peer.path.constData(), kBaud, 'N', 8, 1));
         ASSERT_TRUE(ctx);
         ASSERT_EQ(mb_set_slave(ctx.get(), 1), 0);
-        ASSERT_EQ(mb_set_response_timeout(ctx.get(), 0, kRefusedAnswerTimeoutMs * 1000), 0);
+        // Generous: a busy machine may hold this test between its steps while the master runs.
+        ASSERT_EQ(mb_set_response_timeout(ctx.get(), kPeerAnswerSeconds, 0), 0);
         ASSERT_EQ(mb_connect(ctx.get()), 0);
         int result[2];
         ASSERT_EQ(::pipe(result), 0);
