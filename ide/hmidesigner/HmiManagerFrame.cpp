@@ -186,13 +186,14 @@ HmiManagerFrame::HmiManagerFrame(HmiDevice *owner, QWidget *parent)
 {
     device = owner;
     setDownloadable(false);
-    writeProject({QString(), [this](HmiProjectEdit &edit) {
-        edit.index().mode = QStringLiteral("standalone");
-        if (device) {
+    writeProject({QString(), [](HmiProjectEdit &edit) { edit.index().mode = QStringLiteral("standalone"); }});
+    // A change of its own: a display the designer cannot take is refused with its reason, the mode kept.
+    if (device) {
+        writeProject({QString(), [this](HmiProjectEdit &edit) {
             edit.runtime().deviceWidth = device->displayWidth;
             edit.runtime().deviceHeight = device->displayHeight;
-        }
-    }});
+        }});
+    }
 }
 
 HmiManagerFrame::~HmiManagerFrame()

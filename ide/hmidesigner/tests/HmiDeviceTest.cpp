@@ -131,6 +131,22 @@ TEST_F(HmiDeviceTest, TheDescriptionGivesDisplayPortsAndDrivers)
     EXPECT_TRUE(bare.driverIds().isEmpty());
 }
 
+TEST_F(HmiDeviceTest, ADisplayTheDesignerCannotTakeIsToldAndTheHmiStaysTheDevicesOwn)
+{
+    writeText(list + QStringLiteral("/Panels/Text/Text.xml"), R"(<?xml version="1.0"?>
+<HMI><HMI_DEVICE><Display width="128" height="64" colorDepth="1"/></HMI_DEVICE></HMI>)");
+    ModalAnswerer answerer;
+    auto *device = new HmiDevice(project.get(), QStringLiteral("HMI_1"), QStringLiteral("Panels"),
+                                 QStringLiteral("Text"), 8);
+    project->appendHmiDevice(device);
+    HmiManagerFrame *frame = frameOf(device);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->store.index().mode, "standalone");
+    EXPECT_EQ(frame->store.runtime().deviceWidth, 800);
+    ASSERT_EQ(answerer.texts.size(), 1);
+    EXPECT_TRUE(answerer.texts.first().contains("128")) << answerer.texts.first().toStdString();
+}
+
 TEST_F(HmiDeviceTest, DefaultDriverProfiles)
 {
     const QList<QPair<QString, QString>> cases{{" Modbus-TCP ", "profiles/modbus_tcp/address.schema.json"},
