@@ -82,6 +82,28 @@ bool tagTypeNumberRange(const QString &type, TagNumberRange *range)
     }
 }
 
+double tagNumberWritten(const QString &type, double x, bool hasMin, double min, bool hasMax, double max,
+                        int decimals)
+{
+    if (std::isnan(x))
+        x = 0;
+    if (hasMin)
+        x = std::max(x, min);
+    if (hasMax)
+        x = std::min(x, max);
+    // Beyond its type a value would wrap on the way to the PLC.
+    TagNumberRange range{};
+    if (tagTypeNumberRange(type, &range)) {
+        x = std::max(range.low, std::min(x, range.high));
+        if (range.whole)
+            return std::floor(x + 0.5);
+    }
+    if (decimals < 0)
+        return x;
+    const double scale = std::pow(10.0, decimals);
+    return std::floor(x * scale + 0.5) / scale;
+}
+
 int tagTypeRegisters(const QString &type, bool bitArea)
 {
     const TagTypeRow *row = findTagType(type);

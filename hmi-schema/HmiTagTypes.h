@@ -44,6 +44,13 @@ struct TagNumberRange
 // The values a numeric type holds; false for a type that is not numeric.
 bool tagTypeNumberRange(const QString &type, TagNumberRange *range);
 
+// The number a write of x leaves in a numeric tag of the type, as the panel holds it: not a number as 0, raised to
+// the tag's minimum and then lowered to its maximum (limits the wrong way round hold every value at the maximum),
+// then within the type, a whole type's to the nearest whole number (halves up) and any other to its decimals
+// (below 0: every digit kept).
+double tagNumberWritten(const QString &type, double x, bool hasMin, double min, bool hasMax, double max,
+                        int decimals);
+
 // Points one value takes: in a bit area 1 for BOOL and 0 for any other type;
 // in a register area the row's registers, 0 for an unknown name.
 int tagTypeRegisters(const QString &type, bool bitArea);

@@ -20,12 +20,6 @@ QJsonObject readObject(const QString &path, bool &ok)
     return document.toObject();
 }
 
-// Halves towards positive infinity: 2.5 gives 3, -2.5 gives -2.
-double nearest(double x)
-{
-    return std::floor(x + 0.5);
-}
-
 TagDef readTag(const QJsonObject &o)
 {
     TagDef t = readTagRecord(o);
@@ -220,24 +214,8 @@ QString coerceTagWrite(const TagTable &tags, const QString &id, const QVariant &
     } else if (t.type == QLatin1String("STRING")) {
         result = value.toString();
     } else if (isNumericTagType(t.type)) {
-        double x = value.toDouble();
-        if (std::isnan(x))
-            x = 0;
-        if (t.hasMin)
-            x = qMax(x, t.min);
-        if (t.hasMax)
-            x = qMin(x, t.max);
-        // Beyond its type a value would wrap on the way to the PLC.
-        TagNumberRange range{};
-        if (tagTypeNumberRange(t.type, &range))
-            x = qBound(range.low, x, range.high);
-        if (t.type != QLatin1String("REAL")) {
-            x = nearest(x);
-        } else if (check != TagWriteCheck::Keep) {
-            const double scale = std::pow(10.0, t.decimals);
-            x = nearest(x * scale) / scale;
-        }
-        result = x;
+        result = tagNumberWritten(t.type, value.toDouble(), t.hasMin, t.min, t.hasMax, t.max,
+                                  check == TagWriteCheck::Keep ? -1 : t.decimals);
     }
     if (out)
         *out = result;

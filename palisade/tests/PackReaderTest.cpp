@@ -460,8 +460,9 @@ TEST(PackReaders, TagTable)
         {"id":"Polled","pollMs":50},
         {"id":"Flag","type":"BOOL","init":"on","min":1,"unit":"x","scaleEnabled":true},
         {"id":"Ro","type":"INT","rw":"r","connectionId":"plc"},
+        {"id":"Crossed","type":"INT","min":60,"max":50},
         {"type":"INT"}])");
-    EXPECT_EQ(tags.size(), 13);
+    EXPECT_EQ(tags.size(), 14);
     const Hmi::TagDef addr = Hmi::tagDefOf(tags, QStringLiteral("Addr"));
     EXPECT_EQ(addr.addrType, QStringLiteral("D"));
     EXPECT_EQ(addr.addrOffset, QStringLiteral("100"));
@@ -477,6 +478,9 @@ TEST(PackReaders, TagTable)
     EXPECT_DOUBLE_EQ(coerced(tags, "Real1", 2.25).toDouble(), 2.3);
     EXPECT_EQ(coerced(tags, "Real0", 2.5), QVariant(3.0));
     EXPECT_EQ(coerced(tags, "RealMin", -2.5), QVariant(-2.0));
+    // Limits the wrong way round hold every local write at the maximum (the designer's preview shows the same).
+    for (const double written : {0.0, 55.0, 1e6})
+        EXPECT_EQ(coerced(tags, "Crossed", written), QVariant(50.0)) << written;
     EXPECT_EQ(Hmi::tagDefOf(tags, QStringLiteral("Int")).decimals, 0);
     EXPECT_EQ(Hmi::tagDefOf(tags, QStringLiteral("Wide")).scriptAccess, QStringLiteral("deny"));
     EXPECT_EQ(Hmi::tagDefOf(tags, QStringLiteral("Wider")).scriptAccess, QStringLiteral("deny"));
@@ -496,7 +500,7 @@ TEST(PackReaders, TagTable)
     QVariant out;
     EXPECT_TRUE(Hmi::coerceTagWrite(tags, QStringLiteral("Unknown"), QStringLiteral("raw"), &out).isEmpty());
     EXPECT_EQ(out, QVariant(QStringLiteral("raw")));
-    EXPECT_TRUE(box.logged(QStringLiteral("tags.json count=13")));
+    EXPECT_TRUE(box.logged(QStringLiteral("tags.json count=14")));
 
     Hmi::TagTable broken;
     writeText(box.path(QStringLiteral("bad.json")), "[]");

@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 
+#include <hmi-schema/HmiTagTypes.h>
 #include <hmi-schema/script/ScriptLibrary.h>
 #include <hmi-schema/script/ScriptRecords.h>
 #include <hmi-schema/script/ScriptValue.h>
@@ -284,18 +285,9 @@ bool HmiPreviewSession::clampWrite(const QString &var, const QVariant &value, QV
     } else if (type == QLatin1String("STRING")) {
         *out = value.toString();
     } else if (hmiTagTypeIsNumeric(tag->type)) {
-        double number = Hmi::toNumber(value);
-        if (tag->hasMin && tag->hasMax) {
-            if (tag->min < tag->max)
-                number = std::min(std::max(number, tag->min), tag->max);
-        } else if (tag->hasMin) {
-            number = std::max(number, tag->min);
-        } else if (tag->hasMax) {
-            number = std::min(number, tag->max);
-        }
-        if (type == QLatin1String("INT") || type == QLatin1String("DINT"))
-            number = std::round(number);
-        *out = number;
+        // The panel's own holding of the number: what the preview shows is what the panel would hold.
+        *out = Hmi::tagNumberWritten(tag->type, Hmi::toNumber(value), tag->hasMin, tag->min, tag->hasMax, tag->max,
+                                     tag->decimals);
     } else {
         *out = value;
     }

@@ -8,7 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRandomGenerator>
 #include <QSignalSpy>
+
+#include <cfloat>
+#include <cmath>
 
 namespace {
 
@@ -88,8 +95,8 @@ TEST(PreviewSession, ValuesAndAccessRules)
         {"B", 2.0, "true"}, // a number that is not 0
         {"I", "250.7", "100"},
         {"I", "12.5", "13"},
-        {"D", "-2.5", "-3"},
-        {"R1", "250.7", "250.7"}, // min equal to max: not limited
+        {"D", "-2.5", "-2"},      // a half to the next whole number up, as the panel holds it
+        {"R1", "250.7", "5"},     // min equal to max: every value held at it, as on the panel
         {"L", "250.7", "250.7"},  // "int" in lower case is not a numeric type
         {"L", "12.5", "12.5"},
         {"S", "5.0", "5.0"},
@@ -265,7 +272,7 @@ TEST(PreviewSession, ActionsAndScripts)
         wideTags += QStringLiteral(R"(,{"id":"W%1","type":"INT"})").arg(i);
     }
     const QByteArray tags = QStringLiteral(R"([{"id":"A","type":"INT","min":0,"max":100},{"id":"Run","type":"BOOL"},
-        {"id":"R","type":"REAL","min":0,"max":0}%1])").arg(wideTags).toUtf8();
+        {"id":"R","type":"REAL","decimals":1}%1])").arg(wideTags).toUtf8();
     SessionFixture f(tags.constData());
     f.addScreen(R"({"screenId":"other"})");
     f.addScreen(R"({"screenId":"main","scripts":[{"id":"bad","event":"onOpen","source":"x = 1"}]})");
@@ -372,4 +379,93 @@ TEST(PreviewSession, ARecipeSavedInThePreviewWritesEachValueAsItsTagTakesIt)
     EXPECT_EQ(compact(hmiRecipesToJson(f.store.recipes())),
               R"([{"id":"R","name":"R","params":[{"value":42,"var":"I"},{"value":"007","var":"S"},)"
               R"({"value":true,"var":"B"}]}])");
+}
+
+namespace {
+
+// The panel's local write of a number into an INT, DINT or REAL tag, written apart from both sides' code: not a
+// number as 0, raised to the minimum, then lowered to the maximum, held within the type, a whole type's value to the
+// nearest whole number and a REAL's to its decimals, halves going up.
+double panelHolds(const QString &type, const QJsonObject &tag, double x)
+{
+    if (std::isnan(x))
+        x = 0;
+    if (tag.contains("min") && x < tag.value("min").toDouble())
+        x = tag.value("min").toDouble();
+    if (tag.contains("max") && x > tag.value("max").toDouble())
+        x = tag.value("max").toDouble();
+    const double highest = type == "INT" ? 32767 : type == "DINT" ? 2147483647.0 : double(FLT_MAX);
+    const double lowest = type == "INT" ? -32768 : type == "DINT" ? -2147483648.0 : -double(FLT_MAX);
+    x = x > highest ? highest : x < lowest ? lowest : x;
+    const double scale = type == "REAL" ? std::pow(10.0, tag.value("decimals").toInt()) : 1;
+    return std::floor(x * scale + 0.5) / scale;
+}
+
+quint32 seedFrom(const char *name, quint32 fallback)
+{
+    const QByteArray value = qgetenv(name);
+    return value.isEmpty() ? fallback : value.toUInt();
+}
+
+} // namespace
+
+// Tags as tags.json holds them, their limits drawn often the wrong way round or equal (as another designer or a hand
+// may leave them): every operator and script write in the preview shows the value the panel would hold.
+// Fixed seeds; PREVIEW_LIMITS_FIRST_SEED and PREVIEW_LIMITS_SEEDS run others by hand.
+TEST(PreviewSession, AWriteToATagWithLimitsCrossedOrNotShowsWhatThePanelHolds)
+{
+    const double limits[] = {-40000, -10, -2.5, 0, 5, 50, 60, 99.5, 1e10};
+    const double values[] = {-1e12, -40001, -10, -2.5, -0.5, 0, 0.5, 4.4, 5, 55, 60, 99.5, 0.125, 3.14159, 1e10, 1e40};
+    const char *texts[] = {"nan", "abc", "", "1e3", "-0.5", "  7  "};
+    const QString types[] = {"INT", "DINT", "REAL"};
+    const quint32 first = seedFrom("PREVIEW_LIMITS_FIRST_SEED", 1);
+    const quint32 seeds = seedFrom("PREVIEW_LIMITS_SEEDS", 3);
+    for (quint32 seed = first; seed < first + seeds; ++seed) {
+        QRandomGenerator random(seed);
+        QJsonArray tags;
+        for (int i = 0; i < 150; ++i) {
+            QJsonObject tag{{"id", QStringLiteral("T%1").arg(i)}, {"type", types[random.bounded(3)]}};
+            if (random.bounded(5) != 0)
+                tag.insert("min", limits[random.bounded(int(std::size(limits)))]);
+            if (random.bounded(5) != 0)
+                tag.insert("max", limits[random.bounded(int(std::size(limits)))]);
+            if (random.bounded(2) != 0)
+                tag.insert("decimals", int(random.bounded(4)));
+            tags.append(tag);
+        }
+        SessionFixture f(QJsonDocument(tags).toJson().constData());
+        f.addScreen(R"({"screenId":"main"})");
+        f.begin("main");
+        PreviewScriptHost scripts(&f.session);
+        int crossed = 0;
+        for (const QJsonValue &entry : qAsConst(tags)) {
+            const QJsonObject tag = entry.toObject();
+            const QString id = tag.value("id").toString();
+            const QString type = tag.value("type").toString();
+            crossed += tag.contains("min") && tag.contains("max")
+                       && tag.value("min").toDouble() >= tag.value("max").toDouble();
+            for (int draw = 0; draw < 4; ++draw) {
+                const bool operatorWrite = random.bounded(2) == 0;
+                QString text;
+                double number = 0;
+                if (operatorWrite && random.bounded(3) == 0) {
+                    text = QLatin1String(texts[random.bounded(int(std::size(texts)))]);
+                    bool ok = false;
+                    number = text.toDouble(&ok);
+                    number = ok || text.trimmed() == "nan" ? number : 0;
+                } else {
+                    number = values[random.bounded(int(std::size(values)))];
+                    text = QString::number(number, 'g', 17);
+                }
+                if (operatorWrite)
+                    f.session.writeValue(id, text);
+                else
+                    scripts.writeTag(id, number);
+                EXPECT_EQ(f.session.value(id), QString::number(panelHolds(type, tag, number), 'g', 15))
+                    << "seed " << seed << ": " << QJsonDocument(tag).toJson(QJsonDocument::Compact).toStdString()
+                    << (operatorWrite ? " typed '" : " script ") << text.toStdString() << "'";
+            }
+        }
+        EXPECT_GT(crossed, 20) << "the draws reach limits the wrong way round";
+    }
 }
