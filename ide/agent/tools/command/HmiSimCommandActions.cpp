@@ -65,7 +65,9 @@ public:
         QJsonObject health;
         QString detail;
         int status = 0;
-        const QUrl base = httpBaseUrl(frame);
+        QUrl base;
+        if (!httpBaseUrl(frame, name(), &base, &error))
+            return compactJson(error);
         const QString path = QStringLiteral("/api/health");
         QJsonObject result{{QStringLiteral("ok"), true}, {QStringLiteral("action"), name()}, {QStringLiteral("hmi_root"), root}};
         if (httpGetJson(base.resolved(QUrl(path)), &health, &detail, &status)) {
@@ -326,7 +328,8 @@ bool reachRuntime(ToolContext *context, const QString &action, const QJsonObject
     const HmiManagerFrame *frame = resolveHmiRoot(context, action, arguments, error, &runtime->root);
     if (!frame)
         return false;
-    runtime->baseUrl = httpBaseUrl(frame);
+    if (!httpBaseUrl(frame, action, &runtime->baseUrl, error))
+        return false;
     const QString path = QStringLiteral("/api/health");
     QString detail;
     int status = 0;
@@ -372,13 +375,19 @@ bool httpGetJson(const QUrl &url, QJsonObject *answer, QString *error, int *stat
     return failure.isEmpty();
 }
 
-QUrl httpBaseUrl(const HmiManagerFrame *frame)
+bool httpBaseUrl(const HmiManagerFrame *frame, const QString &action, QUrl *url, QJsonObject *error)
 {
     QString host = frame->store.runtime().runtimeHost.trimmed();
     if (host.isEmpty())
         host = QStringLiteral("127.0.0.1");
     const int port = frame->store.runtime().runtimeHttpPort < 1 ? kDefaultHttpPort : frame->store.runtime().runtimeHttpPort;
-    return QUrl(QStringLiteral("http://%1:%2").arg(host).arg(port));
+    if (port > 65535) {
+        *error = errorResult(action, QStringLiteral("hmi_port_invalid"),
+                             tr("The HMI's runtime HTTP port %1 is past 65535: no simulation answers on it.").arg(port));
+        return false;
+    }
+    *url = QUrl(QStringLiteral("http://%1:%2").arg(host).arg(port));
+    return true;
 }
 
 QUrl webSocketUrl(const QUrl &baseUrl, const QJsonObject &health)

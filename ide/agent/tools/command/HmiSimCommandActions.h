@@ -40,7 +40,9 @@ QJsonObject runtimeRefusal(const QString &action, const QUrl &baseUrl, const QSt
                            const QString &runtimeError);
 bool getRuntimeJson(const RunningRuntime &runtime, const QString &action, const QString &path, QJsonObject *answer,
                     QJsonObject *error);
-QUrl httpBaseUrl(const HmiManagerFrame *frame);
+// The gateway's address of a root's runtime; false with the error "hmi_port_invalid" for a port past 65535 that the
+// project holds (one below 1 is the default 8080).
+bool httpBaseUrl(const HmiManagerFrame *frame, const QString &action, QUrl *url, QJsonObject *error);
 QUrl webSocketUrl(const QUrl &baseUrl, const QJsonObject &health);
 QJsonArray summarizeElements(const QJsonObject &screen);
 QJsonObject summarizeScene(const QJsonObject &element);

@@ -105,6 +105,20 @@ protected:
     std::unique_ptr<SimulationEnvironment> environment;
 };
 
+// A runtime port past 65535 kept from the project's runtime.json is told by its reason, not taken for an idle
+// simulation.
+TEST_F(HmiSimActions, ARuntimePortPastTheLastIsToldByItsReason)
+{
+    hmiTestContent(hmi->store).runtime.runtimeHttpPort = 70000;
+    for (const char *action : {"hmi_runtime_env", "hmi_snapshot"}) {
+        const QJsonObject answer = command(action);
+        EXPECT_FALSE(answer.value("ok").toBool()) << action;
+        EXPECT_EQ(answer.value("error"), "hmi_port_invalid") << compactJson(answer).toStdString();
+        EXPECT_EQ(answer.value("message"), "The HMI's runtime HTTP port 70000 is past 65535: no simulation answers on it.")
+            << compactJson(answer).toStdString();
+    }
+}
+
 TEST_F(HmiSimActions, TheModelReadsAndOperatesTheSimulation)
 {
     hmiTestContent(hmi->store).runtime.runtimeHttpPort = freePort();

@@ -14213,6 +14213,10 @@ binding Var Name: %4</source>
 <context>
     <name>HmiSimCommandActions</name>
     <message>
+        <source>The HMI&apos;s runtime HTTP port %1 is past 65535: no simulation answers on it.</source>
+        <translation>HMI 的运行时 HTTP 端口 %1 超过 65535：没有仿真在此端口上应答。</translation>
+    </message>
+    <message>
         <source>Available HMI roots: %1</source>
         <translation>可用的 HMI 根：%1</translation>
     </message>
