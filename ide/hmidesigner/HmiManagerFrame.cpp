@@ -187,13 +187,21 @@ HmiManagerFrame::HmiManagerFrame(HmiDevice *owner, QWidget *parent)
     device = owner;
     setDownloadable(false);
     writeProject({QString(), [](HmiProjectEdit &edit) { edit.index().mode = QStringLiteral("standalone"); }});
-    // A change of its own: a display the designer cannot take is refused with its reason, the mode kept.
-    if (device) {
-        writeProject({QString(), [this](HmiProjectEdit &edit) {
-            edit.runtime().deviceWidth = device->displayWidth;
-            edit.runtime().deviceHeight = device->displayHeight;
-        }});
-    }
+    if (!device)
+        return;
+    // A change of its own: a display the designer cannot take is refused, the mode kept. The frame is made while
+    // the project is read, which reads the HMI's own files next: the reason is told once the reading is done, and
+    // only if the HMI read does not hold the device's display already.
+    const HmiApplied applied = store.apply({QString(), [this](HmiProjectEdit &edit) {
+        edit.runtime().deviceWidth = device->displayWidth;
+        edit.runtime().deviceHeight = device->displayHeight;
+    }});
+    if (applied.taken())
+        return;
+    QTimer::singleShot(0, this, [this, refusal = applied.refusal] {
+        if (store.runtime().deviceWidth != device->displayWidth || store.runtime().deviceHeight != device->displayHeight)
+            showWarning(refusal);
+    });
 }
 
 HmiManagerFrame::~HmiManagerFrame()

@@ -23,6 +23,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QTest>
+#include <QJsonObject>
+#include <QJsonDocument>
 #include <TestScreenshots.h>
 
 namespace {
@@ -131,20 +135,49 @@ TEST_F(HmiDeviceTest, TheDescriptionGivesDisplayPortsAndDrivers)
     EXPECT_TRUE(bare.driverIds().isEmpty());
 }
 
-TEST_F(HmiDeviceTest, ADisplayTheDesignerCannotTakeIsToldAndTheHmiStaysTheDevicesOwn)
+TEST_F(HmiDeviceTest, ADisplayTheDesignerCannotTakeIsToldOnceReadAndTheHmiStaysTheDevicesOwn)
 {
     writeText(list + QStringLiteral("/Panels/Text/Text.xml"), R"(<?xml version="1.0"?>
 <HMI><HMI_DEVICE><Display width="128" height="64" colorDepth="1"/></HMI_DEVICE></HMI>)");
+    const auto eventsRead = [] {
+        bool read = false;
+        QTimer::singleShot(0, [&read] { read = true; });
+        return QTest::qWaitFor([&read] { return read; }, 10000);
+    };
     ModalAnswerer answerer;
     auto *device = new HmiDevice(project.get(), QStringLiteral("HMI_1"), QStringLiteral("Panels"),
                                  QStringLiteral("Text"), 8);
     project->appendHmiDevice(device);
+    // Not while the device is made, which a project does as it reads itself.
+    EXPECT_TRUE(answerer.texts.isEmpty()) << answerer.texts.join("\n").toStdString();
     HmiManagerFrame *frame = frameOf(device);
     ASSERT_NE(frame, nullptr);
-    EXPECT_EQ(frame->store.index().mode, "standalone");
+    EXPECT_EQ(frame->store.index().mode, QStringLiteral("standalone"));
     EXPECT_EQ(frame->store.runtime().deviceWidth, 800);
+    ASSERT_TRUE(eventsRead());
     ASSERT_EQ(answerer.texts.size(), 1);
     EXPECT_TRUE(answerer.texts.first().contains("128")) << answerer.texts.first().toStdString();
+
+    // A project whose HMI holds the device's display already opens without a word.
+    ASSERT_TRUE(project->saveProjectFile(project->folder));
+    const QString runtimeFile = QDir(project->folder).filePath(QStringLiteral("HMI_1/runtime.json"));
+    QFile file(runtimeFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << runtimeFile.toStdString();
+    QJsonObject runtime = QJsonDocument::fromJson(file.readAll()).object();
+    file.close();
+    runtime.insert(QStringLiteral("deviceWidth"), 128);
+    runtime.insert(QStringLiteral("deviceHeight"), 64);
+    writeText(runtimeFile, QJsonDocument(runtime).toJson());
+    answerer.texts.clear();
+    ProjectMag reopened(static_cast<QWidget *>(nullptr));
+    reopened.setFolder(project->folder);
+    ASSERT_TRUE(reopened.openProjectFile(QDir(project->folder).filePath("PRJ/Project.xml")));
+    HmiDevice *read = reopened.findHmiDevice("HMI_1");
+    ASSERT_NE(read, nullptr);
+    ASSERT_TRUE(eventsRead());
+    EXPECT_TRUE(answerer.texts.isEmpty()) << answerer.texts.join("\n").toStdString();
+    EXPECT_EQ(frameOf(read)->store.runtime().deviceWidth, 128);
+    EXPECT_EQ(frameOf(read)->store.index().mode, QStringLiteral("standalone"));
 }
 
 TEST_F(HmiDeviceTest, DefaultDriverProfiles)
