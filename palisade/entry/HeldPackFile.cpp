@@ -3,6 +3,20 @@
 #include <QCryptographicHash>
 #include <QFile>
 
+namespace {
+
+// The file's MD5, read whole; empty when it cannot be read to its end.
+QByteArray md5Of(const QString &path)
+{
+    QFile file(path);
+    QCryptographicHash digest(QCryptographicHash::Md5);
+    if (!file.open(QIODevice::ReadOnly) || !digest.addData(&file) || file.pos() != file.size())
+        return QByteArray();
+    return digest.result();
+}
+
+} // namespace
+
 int HeldPackFile::msUntilSettled(const QString &path)
 {
     const PackFileStamp stamp = PackFileStamp::of(path);
@@ -17,19 +31,20 @@ HeldPackFile HeldPackFile::read(const QString &path)
     const qint64 since = before.msSinceChange();
     if (!before.isValid() || since < kSettleMs)
         return held;
-    QFile file(path);
-    QCryptographicHash digest(QCryptographicHash::Md5);
-    if (!file.open(QIODevice::ReadOnly) || !digest.addData(&file) || file.pos() != file.size())
-        return held;
-    file.close();
-    if (PackFileStamp::of(path) != before)
+    const QByteArray md5 = md5Of(path);
+    if (md5.isEmpty() || PackFileStamp::of(path) != before)
         return held;
     held.m_stamp = before;
-    held.m_md5 = digest.result();
+    held.m_md5 = md5;
     return held;
 }
 
 bool HeldPackFile::holds(const QString &path, const QByteArray &md5) const
 {
-    return isValid() && !md5.isEmpty() && md5 == m_md5 && PackFileStamp::of(path) == m_stamp;
+    if (md5.isEmpty())
+        return false;
+    if (isValid() && PackFileStamp::of(path) == m_stamp)
+        return md5 == m_md5;
+    // A stamp that cannot vouch for the file (none was taken, or the file changed since): its bytes decide.
+    return md5Of(path) == md5;
 }

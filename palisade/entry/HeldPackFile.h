@@ -5,8 +5,9 @@
 #include <QByteArray>
 #include <QString>
 
-// What the last pack's file holds, known without reading it again: its digest and the stamp it had while it was
-// read. Taken on the writer's thread; a file changed while it was read gives nothing.
+// What the last pack's file holds, known without reading it again while its stamp vouches for it: its digest and
+// the stamp it had while it was read. Taken on the writer's thread; a file changed while it was read, or one on a
+// file system that keeps no change times, gives no stamp.
 class HeldPackFile
 {
 public:
@@ -20,7 +21,8 @@ public:
     static HeldPackFile read(const QString &path);
 
     bool isValid() const { return m_stamp.isValid(); }
-    // Whether the file at path still holds bytes of this digest.
+    // Whether the file at path still holds bytes of this digest: told by the stamp where it still matches, else by
+    // reading the file whole.
     bool holds(const QString &path, const QByteArray &md5) const;
 
 private:

@@ -921,7 +921,7 @@ void HmiFileTransfer::onSavedPackRead(quint64 sequence, const HeldPackFile &file
     m_lastPack.file = file;
     if (!file.isValid())
         logInfo(QStringLiteral("FILE_TR the saved pack cannot be known by its stamp (changed or gone before it was read, "
-                               "or on a file system that keeps no change times): a sender asking is sent it again"));
+                               "or on a file system that keeps no change times): a sender asking is answered by the file's bytes"));
 }
 
 void HmiFileTransfer::onSaveFinished(quint64 sequence, bool ok, bool unstored, const QString &path,

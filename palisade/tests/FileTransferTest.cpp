@@ -206,12 +206,14 @@ TEST(PackFileStamps, AFileSystemThatKeepsNoChangeTimesGivesNoStamp)
 
 // A sender that asks is told the pack is held only while the file holds the pack's bytes: a pack changed behind
 // the transfer, in place or replaced with its size and times kept, is taken again. The file is known without
-// reading it at each question.
+// reading it at each question while its stamp vouches for it; where the stamp cannot (the file written before it
+// settled, or since it was read), the file's bytes decide, so a pack rewritten with its own bytes is still held.
 TEST_F(Transfer, APackIsToldHeldOnlyWhileItsFileHoldsIt)
 {
     const QString held = packAckHex(0x21, Link::ResultFileNotModified);
     const QString taken = packAckHex(0x21, 0);
     const QByteArray others = patterned(1300, 9);
+    const QByteArray own = readText(pack);
     struct Case
     {
         const char *name;
@@ -219,19 +221,23 @@ TEST_F(Transfer, APackIsToldHeldOnlyWhileItsFileHoldsIt)
         bool early;
         QString answer;
     };
-    const auto inPlace = [this, others] {
-        struct stat before {};
-        ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &before), 0);
-        QFile file(target);
-        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-        ASSERT_EQ(file.write(others), others.size());
-        file.close();
-        setTimes(target, before);
+    const auto inPlace = [this](const QByteArray &bytes) {
+        return [this, bytes] {
+            struct stat before {};
+            ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &before), 0);
+            QFile file(target);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_EQ(file.write(bytes), bytes.size());
+            file.close();
+            setTimes(target, before);
+        };
     };
     const Case cases[] = {
         {"unchanged", [] {}, false, held},
-        {"rewritten in place, its size and times kept", inPlace, false, taken},
-        {"rewritten in place before it settled", inPlace, true, taken},
+        {"rewritten in place, its size and times kept", inPlace(others), false, taken},
+        {"rewritten in place before it settled", inPlace(others), true, taken},
+        {"rewritten in place with its own bytes, its size and times kept", inPlace(own), false, held},
+        {"rewritten in place with its own bytes before it settled", inPlace(own), true, held},
         {"replaced by a file of its size and times", [this, others] {
              struct stat before {};
              ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &before), 0);
