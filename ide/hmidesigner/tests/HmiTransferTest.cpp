@@ -56,11 +56,14 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <functional>
 #include <memory>
@@ -770,21 +773,74 @@ private:
     bool m_announced = false;
 };
 
+// Writes a file in place with the bytes it holds every 20 ms while it holds them, its times kept, as another road
+// writing the pack folder might: the file's stamp never settles, and a reader sees the same bytes throughout.
+class InPlaceRewriter
+{
+public:
+    InPlaceRewriter(const QString &path, const QByteArray &bytes)
+        : m_thread([this, name = QFile::encodeName(path), bytes] { run(name, bytes); })
+    {
+    }
+    ~InPlaceRewriter()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    int rewrites() const { return m_rewrites; }
+
+private:
+    void run(const QByteArray &name, const QByteArray &bytes)
+    {
+        while (!m_stop) {
+            const int fd = ::open(name.constData(), O_WRONLY | O_CLOEXEC);
+            struct stat status {};
+            if (fd >= 0 && ::fstat(fd, &status) == 0 && status.st_size == bytes.size()) {
+                const timespec times[2] = {status.st_atim, status.st_mtim};
+                if (::pwrite(fd, bytes.constData(), size_t(bytes.size()), 0) == bytes.size() && ::futimens(fd, times) == 0)
+                    ++m_rewrites;
+            }
+            if (fd >= 0)
+                ::close(fd);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_rewrites{0};
+    std::thread m_thread;
+};
+
 } // namespace
 
 // A download whose end the runtime took while the connection was cut before its answer came, signed or not: the
 // IDE sees the closed connection at once, announces the pack again on a new one, which the runtime answers with
-// the pack it holds, and the download succeeds; the pack is stored and loaded once.
+// the pack it holds, and the download succeeds; the pack is stored and loaded once. So too where the pack's file
+// is written in place with its own bytes as it is saved, its stamp never vouching for it: its bytes decide.
 TEST_F(HmiTransferTest, ADownloadWhoseEndAnswerIsCutAsksWhatTheRuntimeHoldsAndLoadsItOnce)
 {
     ASSERT_TRUE(hmi->preparePack());
-    for (const bool signedPack : {true, false}) {
-        SCOPED_TRACE(signedPack ? "under a transfer key" : "without a key");
+    const struct
+    {
+        const char *name;
+        bool signedPack;
+        bool rewritten;
+    } cases[] = {
+        {"under a transfer key", true, false},
+        {"without a key", false, false},
+        {"under a transfer key, its file rewritten with its own bytes", true, true},
+        {"without a key, its file rewritten with its own bytes", false, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
         takePortNow();
-        const QByteArray transferKey = signedPack ? key : QByteArray();
-        Panel panel(temp.path() + (signedPack ? QStringLiteral("/signed") : QStringLiteral("/unsigned")), QByteArray(),
-                    port, transferKey);
+        const QByteArray transferKey = c.signedPack ? key : QByteArray();
+        Panel panel(temp.path() + QStringLiteral("/panel-") + QString::number(&c - cases), QByteArray(), port,
+                    transferKey);
         ASSERT_TRUE(panel.ok) << readText(panel.log).toStdString();
+        std::unique_ptr<InPlaceRewriter> rewriter;
+        if (c.rewritten)
+            rewriter = std::make_unique<InPlaceRewriter>(panel.slot + QStringLiteral("/HMI"), hmi->preparedPack());
         TransferRelay relay(port, TransferRelay::CutsTheFirstEnd);
         ASSERT_GT(relay.port(), 0);
         PLCEthConnect link(QStringLiteral("127.0.0.1"), relay.port());
@@ -801,6 +857,9 @@ TEST_F(HmiTransferTest, ADownloadWhoseEndAnswerIsCutAsksWhatTheRuntimeHoldsAndLo
         EXPECT_EQ(panel.packsLoaded(), 1);
         EXPECT_EQ(countOf(panel.log, QStringLiteral("FILE_TR saved")), 1) << readText(panel.log).right(3000).toStdString();
         EXPECT_GE(countOf(panel.log, QStringLiteral("FILE_TR info: the pack size=")), 1);
+        if (rewriter) {
+            EXPECT_GT(rewriter->rewrites(), 0);
+        }
     }
 }
 
