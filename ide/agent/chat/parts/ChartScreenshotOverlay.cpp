@@ -55,6 +55,10 @@ QImage grabRegion(const QRect &selection)
     if (clipped.width() < 2 || clipped.height() < 2)
         return QImage();
     const QPoint local = clipped.topLeft() - screen->geometry().topLeft();
+    // A busy display server may not yet have taken the overlay down, nor had our windows beneath it repainted: a
+    // round trip makes it take the overlay away and send its exposures, which are painted before the screen is read.
+    QGuiApplication::sync();
+    DroppedInput::processEvents();
     return screen->grabWindow(0, local.x(), local.y(), clipped.width(), clipped.height()).toImage();
 }
 
