@@ -2,6 +2,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -39,12 +40,13 @@ HeldPackFile HeldPackFile::read(const QString &path)
     return held;
 }
 
-bool HeldPackFile::holds(const QString &path, const QByteArray &md5) const
+bool HeldPackFile::holds(const QString &path, qint64 size, const QByteArray &md5) const
 {
     if (md5.isEmpty())
         return false;
     if (isValid() && PackFileStamp::of(path) == m_stamp)
         return md5 == m_md5;
-    // A stamp that cannot vouch for the file (none was taken, or the file changed since): its bytes decide.
-    return md5Of(path) == md5;
+    // A stamp that cannot vouch for the file (none was taken, or the file changed since): its bytes decide, read only
+    // when it is of the pack's size.
+    return QFileInfo(path).size() == size && md5Of(path) == md5;
 }

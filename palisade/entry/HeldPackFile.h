@@ -21,9 +21,9 @@ public:
     static HeldPackFile read(const QString &path);
 
     bool isValid() const { return m_stamp.isValid(); }
-    // Whether the file at path still holds bytes of this digest: told by the stamp where it still matches, else by
-    // reading the file whole.
-    bool holds(const QString &path, const QByteArray &md5) const;
+    // Whether the file at path still holds the pack of this size and digest: told by the stamp where it still
+    // matches, else by reading the file whole.
+    bool holds(const QString &path, qint64 size, const QByteArray &md5) const;
 
 private:
     PackFileStamp m_stamp;

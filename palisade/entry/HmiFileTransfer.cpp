@@ -901,7 +901,7 @@ HmiFileTransfer::LastPack::State HmiFileTransfer::lastPackState(quint32 size, co
     if (m_lastPack.state == LastPack::Loading || !m_lastPack.fileRead)
         return LastPack::Loading;
     // What the file holds now, which another road (the pack folder's watcher) may have replaced since.
-    return m_lastPack.file.holds(targetFilePath(), md5) ? LastPack::Loaded : LastPack::None;
+    return m_lastPack.file.holds(targetFilePath(), size, md5) ? LastPack::Loaded : LastPack::None;
 }
 
 void HmiFileTransfer::readSavedPack(quint64 sequence, const QString &path)
