@@ -858,11 +858,16 @@ TEST_F(HmiHistoryKeysAtADesktop, ALabelTypedForAScreenOutOfTheMenuIsRefusedWithT
     }
     saveScreenshot(window, QStringLiteral("hmi-navigation-label-out-of-menu.png"));
 
-    // Ticked by Space on its check cell, the row's label typed then is the item's.
-    mouse->clickOn(table->viewport(), table->visualRect(table->model()->index(1, 1)).center());
+    // Ticked by Space on its check cell, the row's label typed then is the item's. Left and Space go in one xdotool
+    // run: two runs started together may reach the X server either way round.
+    const QModelIndex screenCell = table->model()->index(1, 1);
+    mouse->clickOn(table->viewport(), table->visualRect(screenCell).center());
     waitForMouse();
-    mouse->key(QStringLiteral("Left"));
-    mouse->key(QStringLiteral("space"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !QApplication::activeModalWidget() && table->hasFocus() && table->currentIndex() == screenCell; },
+        20000))
+        << "the table focused on the clicked cell";
+    mouse->keys({"Left", "space"});
     waitForMouse();
     ASSERT_EQ(table->item(1, 0)->checkState(), Qt::Checked);
     EXPECT_EQ(navItems(), QStringLiteral("Start Main | ") + shown + QStringLiteral(" Other"));
