@@ -457,18 +457,6 @@ AnswerStart takeAnswerStart(int fd, Clock::time_point sent, const uint8_t *reque
     return out;
 }
 
-namespace {
-
-// What a round trip remembered becomes once readings that measured one (0: none) are settled.
-int rememberedTripMs(int rememberedMs, int measuredMs, bool copyTaken)
-{
-    if (measuredMs <= 0)
-        return rememberedMs;
-    return copyTaken ? std::max(rememberedMs, measuredMs) : measuredMs;
-}
-
-} // namespace
-
 int ReadingHold::slaveTripMs() const
 {
     return std::max(m_tripMs, m_lastTripMs);
@@ -478,7 +466,6 @@ void ReadingHold::forgetTrips()
 {
     m_tripMs = 0;
     m_lastTripMs = 0;
-    m_lastShortestTripMs = 0;
 }
 
 void ReadingHold::hold(Clock::time_point sent, Clock::time_point taken, bool early, int requestBytes,
@@ -494,16 +481,13 @@ void ReadingHold::hold(Clock::time_point sent, Clock::time_point taken, bool ear
     m_lastSent = sent;
     if (m_answers.size() < kAnswersKept)
         m_answers.emplace_back(answer, answer + answerBytes);
-    if (!early && tripMs > 0)
-        m_shortestTripMs = m_shortestTripMs > 0 ? std::min(m_shortestTripMs, tripMs) : tripMs;
     // The first answer after the line was quiet is the slave's own: one taken in half its time came before the
-    // slave could answer, an earlier answer sent again. A busy machine may have read the first late: its time counts
-    // no longer than the slave's shortest round trip among the last readings that measured one. The clock's whole
-    // milliseconds are given their slack.
+    // slave could answer, an earlier answer sent again. The clock's whole milliseconds are given their slack. A
+    // busy machine may have read the first late, but no shorter trip remembered from earlier readings stands in for
+    // it: a copy past half the first's time stands unseen, and its trip would let each later copy stand.
     if (!m_holding)
         m_firstTripMs = tripMs;
-    else if (2 * tripMs + kTripSlackMs
-             < (m_lastShortestTripMs > 0 ? std::min(m_firstTripMs, m_lastShortestTripMs) : m_firstTripMs))
+    else if (2 * tripMs + kTripSlackMs < m_firstTripMs)
         m_spoiled = m_copyTaken = true;
     m_longestTripMs = std::max({m_longestTripMs, tripMs, lineMs, slaveTripMs()});
     m_quietMs = std::min(m_longestTripMs + (m_longestTripMs + 1) / 2 + kArrivalJitterMs, boundMs);
@@ -549,11 +533,10 @@ ReadingHold::Verdict ReadingHold::settle(int fd, int gapMs, bool wait)
     // Readings that measured no round trip (every answer early, as copies are) leave the last one measured standing:
     // the slave's own answers still come that late. Readings among which a copy came after the crossing measured
     // its short trip, which tells nothing either: they only lengthen it.
-    m_lastTripMs = rememberedTripMs(m_lastTripMs, m_tripMs, m_copyTaken);
-    m_lastShortestTripMs = rememberedTripMs(m_lastShortestTripMs, m_shortestTripMs, m_copyTaken);
-    m_tripMs = 0;
-    m_shortestTripMs = 0;
+    if (m_tripMs > 0)
+        m_lastTripMs = m_copyTaken ? std::max(m_lastTripMs, m_tripMs) : m_tripMs;
     m_copyTaken = false;
+    m_tripMs = 0;
     m_answers.clear();
     return verdict;
 }

@@ -114,8 +114,7 @@ int rtuAnswerBoundMs(int timeoutMs, int answerBytes, int baudRate, int bitsPerCh
 // So the readings stand once the line has stayed quiet that long and half again and a few milliseconds more (the jitter
 // a line adds to when answers are seen), and are thrown away when a byte comes that no request asked for, a request
 // failed, the line was closed, or an answer came in less than half the round trip of the first answer held (the slave's
-// own, the line being quiet before it; no longer than the slave's shortest among the last readings that measured one,
-// for a busy machine may read it late). The round trip is the longest of the slave's answers that came after their
+// own, the line being quiet before it). The round trip is the longest of the slave's answers that came after their
 // request crossed, among the readings held and the last readings held that measured one, a frame more found while
 // readings waited among them (by when it was found) unless it is a copy of an answer taken; readings thrown away for an
 // answer in less than half the first one's time only lengthen it, for a copy came among them after the crossing. An
@@ -165,10 +164,6 @@ private:
     // The slave's longest round trip among the readings held, and among the last readings that measured one.
     int m_tripMs = 0;
     int m_lastTripMs = 0;
-    // The slave's shortest round trip among the readings held, and among the last readings that measured one (only
-    // lengthened by readings among which a copy came, as the longest is).
-    int m_shortestTripMs = 0;
-    int m_lastShortestTripMs = 0;
     // The answers taken for the readings held.
     std::vector<std::vector<uint8_t>> m_answers;
 };

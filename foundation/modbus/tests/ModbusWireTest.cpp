@@ -684,8 +684,7 @@ TEST(ModbusLine, AnAnswerReadLateIsTakenForEarly)
 }
 
 // Held readings stand once the line has stayed quiet long enough behind the last request, and are thrown away by a
-// byte meanwhile, a spoil, or an answer taken in less than half the first one's round trip, or of the slave's round
-// trip the last readings measured where the first was read later.
+// byte meanwhile, a spoil, or an answer taken in less than half the first one's round trip.
 TEST(ModbusLine, HeldReadingsStandOnlyOnAQuietLine)
 {
     using Clock = std::chrono::steady_clock;
@@ -730,16 +729,19 @@ TEST(ModbusLine, HeldReadingsStandOnlyOnAQuietLine)
     hold.hold(sent, sent + std::chrono::milliseconds(5), false, 8, kAnswer, 7, 19200, 10, 1000);
     EXPECT_EQ(hold.settle(pty.near, 2, false), Verdict::Void);
 
-    // The slave's answer in 35 ms; the first of the next readings taken in 76, as by a master a busy machine held, the
-    // next in 35: the slave's own, which stand, twice in a row. A copy in 5 ms among them is still one.
+    // The slave's answer in 35 ms, then one in 20 that stands (a copy past half the first one's time cannot be told);
+    // the first of the next readings taken in 40, the next in 10: a copy, which the shorter trip remembered must not
+    // let stand. Nor may an answer in less than half the first one's time where the first was read late (76 ms): a
+    // busy machine costs the readings, never a value another request's answer gave.
     sent = Clock::now();
     hold.hold(sent, sent + std::chrono::milliseconds(35), false, 8, kAnswer, 7, 19200, 10, 1000);
+    hold.hold(sent, sent + std::chrono::milliseconds(20), false, 8, kAnswer, 7, 19200, 10, 1000);
     EXPECT_EQ(hold.settle(pty.near, 2, true), Verdict::Stand);
-    for (int held = 0; held < 2; ++held) {
+    for (const int firstMs : {40, 76}) {
         sent = Clock::now();
-        hold.hold(sent - std::chrono::milliseconds(76), sent, false, 8, kAnswer, 7, 19200, 10, 1000);
-        hold.hold(sent, sent + std::chrono::milliseconds(35), false, 8, kAnswer, 7, 19200, 10, 1000);
-        EXPECT_EQ(hold.settle(pty.near, 2, true), Verdict::Stand) << "held " << held;
+        hold.hold(sent - std::chrono::milliseconds(firstMs), sent, false, 8, kAnswer, 7, 19200, 10, 1000);
+        hold.hold(sent, sent + std::chrono::milliseconds(firstMs == 40 ? 10 : 35), false, 8, kAnswer, 7, 19200, 10, 1000);
+        EXPECT_EQ(hold.settle(pty.near, 2, true), Verdict::Void) << "first taken in " << firstMs << " ms";
     }
     sent = Clock::now();
     hold.hold(sent - std::chrono::milliseconds(76), sent, false, 8, kAnswer, 7, 19200, 10, 1000);
