@@ -35,6 +35,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QTextBrowser>
 #include <QUrlQuery>
@@ -169,6 +170,7 @@ void ChartSessionPane::wireConversationRow(QWidget *row)
     }
     for (FlowChartCardWidget *card : row->findChildren<FlowChartCardWidget *>())
         card->setAvailableWidth(flowCardWidth());
+    row->installEventFilter(this);
     for (QWidget *widget : row->findChildren<QWidget *>()) {
         if (enclosingUserShell(widget) || qobject_cast<QAbstractScrollArea *>(widget))
             widget->installEventFilter(this);
@@ -279,6 +281,10 @@ bool ChartSessionPane::filterConversationInput(QObject *watched, QEvent *event)
         if (m_list && watched == m_list->viewport()) {
             for (FlowChartCardWidget *card : m_list->findChildren<FlowChartCardWidget *>())
                 card->setAvailableWidth(flowCardWidth());
+        } else if (m_list && widget && static_cast<QResizeEvent *>(event)->oldSize().width() != widget->width()
+                   && m_list->isRowMaterialized(widget)) {
+            // The list may lay a row out at its width only after it was measured: its wrapped cards are measured again.
+            scheduleRowRefresh();
         }
         return false;
     case QEvent::Wheel: {

@@ -1213,7 +1213,10 @@ TEST_F(PaneTest, AnEarlyRowMadeWhenScrolledToShowsItsReviewOfferAsACard)
     EXPECT_TRUE(waitFor([&] {
         return reservations->isReserved(card) && list->rowHeightOf(first) == reservations->rowTotal(first)
                && reservations->rowTotal(first) == ChartBubbleFits::contentHeight(first);
-    }));
+    })) << "reserved " << reservations->isReserved(card) << ", the row's height " << list->rowHeightOf(first)
+        << ", its reserved total " << reservations->rowTotal(first) << ", its content "
+        << ChartBubbleFits::contentHeight(first) << ", the card's reservation " << reservations->childHeight(card)
+        << ", the card's hint " << card->sizeHint().height() << ", materialized " << list->isRowMaterialized(first);
 }
 
 namespace {
