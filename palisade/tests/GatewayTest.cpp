@@ -1895,6 +1895,49 @@ TEST_F(Gateway, AnInputThatCameAfterItsPagesTimeIsRefused)
         << box.logLines().join(QLatin1Char('\n')).right(3000).toStdString();
 }
 
+// A page names the element of each input, and its refusal is logged with that name: a name holding line breaks
+// or other control characters writes no line to the log that reads as one of the runtime's own.
+TEST_F(Gateway, AnElementNameForgesNoLineOfTheLog)
+{
+    start();
+    WsClient client;
+    ASSERT_TRUE(client.open(gateway->wsPort()));
+    ASSERT_TRUE(client.waitCount("hello", 1));
+    const QByteArray past = QByteArray::number(client.last("hello").value(QStringLiteral("at")).toDouble() - 1, 'f', 0);
+    const QString forged = QStringLiteral("2027-01-01 00:00:00 [ERROR] forged");
+    const QList<QJsonObject> inputs = {
+        {{QStringLiteral("t"), QStringLiteral("action")}, {QStringLiteral("event"), QStringLiteral("click")},
+         {QStringLiteral("elementId"), QStringLiteral("\n") + forged + QStringLiteral(" by a break")}},
+        {{QStringLiteral("t"), QStringLiteral("momentary")}, {QStringLiteral("phase"), QStringLiteral("press")},
+         {QStringLiteral("elementId"), QStringLiteral("m\r") + forged + QStringLiteral(" by a return")},
+         {QStringLiteral("until"), past.toDouble()}},
+        {{QStringLiteral("t"), QStringLiteral("enter")}, {QStringLiteral("value"), 1},
+         {QStringLiteral("elementId"), QStringLiteral("\x1b[2K\r") + forged + QStringLiteral(" by an escape")}},
+    };
+    for (const QJsonObject &input : inputs)
+        client.send(QJsonDocument(input).toJson(QJsonDocument::Compact));
+    QByteArray log;
+    ASSERT_TRUE(waitFor([&]() {
+        log = readText(box.logPath());
+        return log.count("forged") == inputs.size();
+    })) << log.right(3000).toStdString();
+    // A line of the runtime's own begins with its time and level; the log holds no return or escape at all.
+    const QRegularExpression ownLine(QStringLiteral(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} \[(error|warn|info|debug)\] )"));
+    EXPECT_FALSE(log.contains('\r'));
+    EXPECT_FALSE(log.contains('\x1b'));
+    for (const QString &line : QString::fromUtf8(log).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        SCOPED_TRACE(line.toStdString());
+        if (!line.contains(QLatin1String("forged")))
+            continue;
+        EXPECT_FALSE(line.startsWith(QLatin1String("2027-01-01")));
+        EXPECT_TRUE(line.startsWith(QLatin1String("    | ")) || ownLine.match(line).hasMatch());
+        EXPECT_TRUE(line.contains(QLatin1String("by a break")) || line.contains(QLatin1String("m\\x0D2027-01-01"))
+                    || line.contains(QLatin1String("\\x1B[2K\\x0D2027-01-01")));
+    }
+    for (const QString &line : QString::fromUtf8(log).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        EXPECT_TRUE(line.startsWith(QLatin1String("    | ")) || ownLine.match(line).hasMatch()) << line.toStdString();
+}
+
 // A press of a page that names no time for it, held by a silent loss, comes on a connection the page gave up: its
 // refusal is told again on the next connection of the page's display, after its greeting, until a connection it went
 // on answers it; then no more. A display of another identity, or none, is told nothing; the toast carries nothing but

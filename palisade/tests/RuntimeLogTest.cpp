@@ -43,7 +43,14 @@ TEST(RuntimeLog, LineFormatAndMissingFolder)
                     .match(text)
                     .hasMatch())
         << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("[info] two\nparts\n")));
+    // A message of several lines (a script's error) stays readable; no line but its first reads as a line of its
+    // own, and its other control characters are written as their codes.
+    EXPECT_TRUE(text.contains(QStringLiteral("[info] two\n    | parts\n")));
+    Hmi::logInfo(QString::fromUtf8("tab\tkept, \r\x1b\x7f\xc2\x85 and \xe2\x80\xa8 coded, \xc3\xa9 kept")
+                 + QChar(0) + QStringLiteral("\n"));
+    EXPECT_TRUE(QString::fromUtf8(readText(nested))
+                    .endsWith(QString::fromUtf8("[info] tab\tkept, \\x0D\\x1B\\x7F\\x85 and \\u2028 coded, \xc3\xa9 kept\\x00\n    | \n")))
+        << readText(nested).toStdString();
 }
 
 TEST(RuntimeLog, RotatesOnlyPastOneMebibyte)
