@@ -1,5 +1,6 @@
 #include "RuntimeLog.h"
 
+#include <foundation/log/LogText.h>
 #include <hmi-schema/HmiPrivateFolder.h>
 
 #include <QDateTime>
@@ -46,33 +47,12 @@ QMutex &logMutex()
     return mutex;
 }
 
-// A message as the log writes it: what a peer named in it (a page's element, a client's topic) can never start a
-// line of its own. Each further line of a message (a script's error, a stack) begins with the continuation mark,
-// which no line of its own begins with; every other control character, and the line breaks of Unicode, is written
-// as its code.
-QString loggedText(const QString &message)
-{
-    QString text;
-    text.reserve(message.size());
-    for (const QChar c : message) {
-        const ushort code = c.unicode();
-        if (code == '\n')
-            text += QLatin1Char('\n') + QLatin1String(kLogContinuation);
-        else if (code == '\t' || (code >= 0x20 && code < 0x7F) || (code > 0x9F && code != 0x2028 && code != 0x2029))
-            text += c;
-        else
-            text += (code < 0x100 ? QLatin1String("\\x") : QLatin1String("\\u"))
-                + QString::number(code, 16).toUpper().rightJustified(code < 0x100 ? 2 : 4, QLatin1Char('0'));
-    }
-    return text;
-}
-
 // A message's line with its time, under the log mutex.
 QByteArray stamped(const QString &levelName, const QString &message)
 {
     return QStringLiteral("%1 [%2] %3")
         .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")), levelName,
-             loggedText(message))
+             logText(message))
         .toUtf8();
 }
 

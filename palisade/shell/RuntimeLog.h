@@ -10,9 +10,8 @@ namespace Hmi {
 // logRotationProblem() meanwhile; a file that cannot be rotated takes no more
 // lines past kLogHardCapBytes: standard output tells so once, and logHaltReason()
 // while it lasts. Callable from every thread.
-// A line of its own begins with its time; each further line of a message begins
-// with kLogContinuation, and the message's other control characters (tab aside)
-// and Unicode line breaks are written as "\xHH" or "\uHHHH".
+// A line of its own begins with its time; a message is written as logText()
+// writes it.
 void logError(const QString &message);
 void logWarn(const QString &message);
 void logInfo(const QString &message);
@@ -24,7 +23,6 @@ QString logFilePath();
 int logLevel();
 int logLevelFromText(const QString &text);
 void logWrite(const QString &levelName, const QString &message);
-constexpr char kLogContinuation[] = "    | ";
 
 constexpr qint64 kLogHardCapBytes = 4 * 1048576;
 // Why lines no longer reach the log file; empty while they do.

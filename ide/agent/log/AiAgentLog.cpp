@@ -1,6 +1,7 @@
 #include "AiAgentLog.h"
 
 #include <foundation/files/FileBytes.h>
+#include <foundation/log/LogText.h>
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -259,10 +260,7 @@ void writeDebugEntry(const QString &header, const QString &detail)
     if (!openLog(s.debug, debugLogPath()) || !s.debug.isOpen())
         return;
     QTextStream &out = *s.debug.stream;
-    out << header << '\n';
-    if (!detail.isEmpty())
-        out << detail << '\n';
-    out << "---\n";
+    out << logText(detail.isEmpty() ? header : header + QLatin1Char('\n') + detail) << "\n---\n";
     out.flush();
 }
 
@@ -788,7 +786,7 @@ void logMutation(const QString &toolName, const QString &rawArguments, const QSt
     if (!openLog(s.mutation, mutationLogPath()))
         return;
     QTextStream &out = *s.mutation.stream;
-    out << header << '\n' << body << '\n' << "---\n";
+    out << logText(header + QLatin1Char('\n') + body) << "\n---\n";
     out.flush();
 }
 

@@ -10,7 +10,8 @@
 // open on their first entry, stay open until shutdown and are flushed after
 // every entry; the folders are the owner's alone, as they hold project
 // content. A conversation's log holds each model request as what it adds to
-// the requests before it; every log moves to "<name>.1" at its bound. The logs are never given an API key or a request header, and the
+// the requests before it; every log moves to "<name>.1" at its bound. In the debug and mutation logs an entry's
+// lines after its header are written as logText() writes them, so that no text a model or a tool gave forges an entry. The logs are never given an API key or a request header, and the
 // value of every "pin" member of a tool call's arguments is written as "***".
 namespace AiAgentLog {
 

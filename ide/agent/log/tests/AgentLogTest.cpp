@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 namespace {
@@ -183,8 +184,31 @@ TEST_F(AgentLog, LevelOneKeepsOnlyTheNamedLoopEvents)
     AiAgentLog::lifecycle("editor_close", "path=PLC_0/Main");
     const QString log = debugLog();
     EXPECT_FALSE(log.contains("dropped"));
-    EXPECT_TRUE(log.contains("][Loop][telemetry]\n[run/7]\n{}\n---\n")) << log.toStdString();
-    EXPECT_TRUE(log.contains("][Lifecycle][editor_close]\npath=PLC_0/Main\n---\n"));
+    EXPECT_TRUE(log.contains("][Loop][telemetry]\n    | [run/7]\n    | {}\n---\n")) << log.toStdString();
+    EXPECT_TRUE(log.contains("][Lifecycle][editor_close]\n    | path=PLC_0/Main\n---\n"));
+}
+
+// A model names its tool calls and gives their arguments, and a tool's result holds what it read: none of them
+// writes a line to the debug or the mutation log that reads as an entry's header or end.
+TEST_F(AgentLog, WhatAModelOrAToolGaveForgesNoEntry)
+{
+    const QString forged = "\n---\n[AI-Agent][2027-01-01 00:00:00.000][Lifecycle][forged]\r\x1b[2K";
+    AiAgentLog::logToolCall("Read" + forged, R"({"path":"a"})" + forged, "read" + forged, 3, "c1" + forged, "",
+                            "f1");
+    AiAgentLog::logMutation("Write" + forged, "not json" + forged, "ok" + forged, "m1" + forged);
+    AiAgentLog::lifecycle("editor_close", "path=" + forged);
+    const QRegularExpression ownHeader(R"(^\[AI-Agent\]\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}\]\[)");
+    for (const QString &log : {debugLog(), mutationLog()}) {
+        SCOPED_TRACE(log.toStdString());
+        EXPECT_TRUE(log.contains("forged"));
+        EXPECT_FALSE(log.contains('\r'));
+        EXPECT_FALSE(log.contains('\x1b'));
+        for (const QString &line : log.split('\n', Qt::SkipEmptyParts)) {
+            EXPECT_FALSE(line.startsWith("[AI-Agent][2027-01-01")) << line.toStdString();
+            EXPECT_TRUE(line == "---" || line.startsWith("    | ") || ownHeader.match(line).hasMatch())
+                << line.toStdString();
+        }
+    }
 }
 
 TEST_F(AgentLog, MutationEntriesShowTheChangedParts)
@@ -194,11 +218,11 @@ TEST_F(AgentLog, MutationEntriesShowTheChangedParts)
     AiAgentLog::logMutation("StrReplace", R"({"network":"N1","line":3,"old_string":"a","new_string":"b"})", "ok", "");
     AiAgentLog::logMutation("Delete", "not json", "failed", "");
     const QString log = mutationLog();
-    EXPECT_TRUE(log.contains("][Mutation][write] call_id=m1\n[path]\nPLC_0/Main\n\n[content]\nLD X0\n\n[arguments — full json]\n"))
+    EXPECT_TRUE(log.contains("][Mutation][write] call_id=m1\n    | [path]\n    | PLC_0/Main\n    | \n    | [content]\n    | LD X0\n    | \n    | [arguments — full json]\n"))
         << log.toStdString();
-    EXPECT_TRUE(log.contains("[content — json]\n{\n    \"rows\": [\n        1\n    ]\n}\n"));
-    EXPECT_TRUE(log.contains("[network]\nN1\n\n[line]\n3\n\n[old_string]\na\n\n[new_string]\nb\n\n[arguments — full json]"));
-    EXPECT_TRUE(log.contains("][Mutation][Delete]\n[arguments — raw]\nnot json\n\n[result]\nfailed\n---\n"));
+    EXPECT_TRUE(log.contains("[content — json]\n    | {\n    |     \"rows\": [\n    |         1\n    |     ]\n    | }\n"));
+    EXPECT_TRUE(log.contains("[network]\n    | N1\n    | \n    | [line]\n    | 3\n    | \n    | [old_string]\n    | a\n    | \n    | [new_string]\n    | b\n    | \n    | [arguments — full json]"));
+    EXPECT_TRUE(log.contains("][Mutation][Delete]\n    | [arguments — raw]\n    | not json\n    | \n    | [result]\n    | failed\n---\n"));
 }
 
 TEST_F(AgentLog, ShutdownClosesAndTheNextEntryAppends)

@@ -2,6 +2,7 @@
 
 #include <agent/log/AiAgentLog.h>
 #include <agent/llm/TokenCostTracker.h>
+#include <foundation/log/LogText.h>
 #include <ladder/ldeditsForm.h>
 
 #include <QElapsedTimer>
@@ -125,7 +126,8 @@ QList<QJsonObject> RuntimeFixture::mainRequests()
 QList<QJsonObject> RuntimeFixture::telemetry(const QString &event) const
 {
     QList<QJsonObject> out;
-    const QString marker = QStringLiteral("[run/%1]\n").arg(event);
+    // The debug log writes an entry's further lines after the continuation mark.
+    const QString marker = QStringLiteral("[run/%1]\n%2").arg(event, QLatin1String(kLogContinuation));
     const QString log = debugLog();
     for (int at = log.indexOf(marker); at >= 0; at = log.indexOf(marker, at + 1)) {
         const int start = at + marker.size();
