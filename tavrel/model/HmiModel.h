@@ -545,6 +545,9 @@ struct TAVREL_MODEL_EXPORT HmiRuntimeSettings
     QString keyboard = QStringLiteral("numeric");
     QString runtimeHost = QStringLiteral("127.0.0.1");
     int runtimeHttpPort = 8080;
+    // The object the record was read from: the keys it does not model (the panel's own among them) are written back
+    // as they stood, and a record left as read writes this object again.
+    QJsonObject read;
 
     // What the Runtime page offers to set. A project may hold any number here: the panel takes it as written.
     static constexpr int kAlarmHistoryLowest = 10;
@@ -565,6 +568,9 @@ struct TAVREL_MODEL_EXPORT HmiRuntimeSettings
 
     static HmiRuntimeSettings fromJson(const QJsonObject &object);
     QJsonObject toJson() const;
+
+private:
+    QJsonObject ownKeys() const;
 };
 
 TAVREL_MODEL_EXPORT HmiRuntimeSettings hmiRuntimeFromJson(const QJsonValue &value);

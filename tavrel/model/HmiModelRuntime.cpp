@@ -23,6 +23,7 @@ HmiRuntimeSettings HmiRuntimeSettings::fromJson(const QJsonObject &object)
     s.keyboard = keyText(object, "keyboard", QStringLiteral("numeric"));
     s.runtimeHost = keyText(object, "runtimeHost", QStringLiteral("127.0.0.1"));
     s.runtimeHttpPort = keyInt(object, "runtimeHttpPort", 8080);
+    s.read = object;
     return s;
 }
 
@@ -33,6 +34,23 @@ QSize HmiRuntimeSettings::screenSize() const
 }
 
 QJsonObject HmiRuntimeSettings::toJson() const
+{
+    const QJsonObject own = ownKeys();
+    if (!read.isEmpty() && fromJson(read).ownKeys() == own)
+        return read;
+    static const char *const modelled[] = {"deviceWidth",     "deviceHeight",  "historyLocale",  "startupLanguage",
+                                           "templateScreenId", "projectId",     "targetProfile",  "alarmHistoryMax",
+                                           "persistAlarmHistory", "logIntervalMs", "logCapacity",  "persistLogs",
+                                           "keyboard",        "runtimeHost",   "runtimeHttpPort"};
+    QJsonObject o = read;
+    for (const char *key : modelled)
+        o.remove(QLatin1String(key));
+    for (auto it = own.begin(); it != own.end(); ++it)
+        o.insert(it.key(), it.value());
+    return o;
+}
+
+QJsonObject HmiRuntimeSettings::ownKeys() const
 {
     QJsonObject o;
     auto textUnlessDefault = [&o](QLatin1String key, const QString &value, QLatin1String def) {

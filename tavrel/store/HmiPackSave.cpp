@@ -144,11 +144,15 @@ QJsonObject HmiProjectStore::rootFileJson(const QString &file, bool usersProject
         return usersFile;
     }
     if (file == QLatin1String("runtime.json")) {
-        QJsonObject security{{QLatin1String("requireLogin"), m.userSettings.requireLogin},
-                             {QLatin1String("guestLevel"), m.userSettings.guestLevel}};
+        QJsonObject runtimeFile = versioned(m.runtime.toJson());
+        // The panel's other security keys stay as the file holds them.
+        QJsonObject security = runtimeFile.value(QLatin1String("security")).toObject();
+        security.insert(QLatin1String("requireLogin"), m.userSettings.requireLogin);
+        security.insert(QLatin1String("guestLevel"), m.userSettings.guestLevel);
         if (m.userSettings.inactivityTimeoutSec > 0)
             security.insert(QLatin1String("idleTimeoutSec"), m.userSettings.inactivityTimeoutSec);
-        QJsonObject runtimeFile = versioned(m.runtime.toJson());
+        else if (security.value(QLatin1String("idleTimeoutSec")).toDouble(1) > 0)
+            security.remove(QLatin1String("idleTimeoutSec"));
         runtimeFile.insert(QLatin1String("security"), security);
         return runtimeFile;
     }

@@ -113,16 +113,18 @@ TEST(RuntimeSettings, ClampsDefaultsAndWrittenForm)
         EXPECT_EQ(HmiRuntimeSettings::fromJson(jsonObject(c.input)).*c.member, c.expected) << c.input;
 
     EXPECT_FALSE(HmiRuntimeSettings::fromJson(jsonObject(R"({"persistLogs":1})")).persistLogs);
-    // The transfer port is the machine's setting, not the project's: a pack's key is neither read nor written.
-    EXPECT_FALSE(hmiRuntimeToJson(HmiRuntimeSettings::fromJson(jsonObject(R"({"transferPort":1})")))
-                     .contains(QLatin1String("transferPort")));
+    // A key the record does not model (the panel's own, or the machine's transfer port, which nothing reads from a
+    // pack) is written back as the file holds it, through an edit as well; the record's own keys in their form.
+    HmiRuntimeSettings edited = HmiRuntimeSettings::fromJson(jsonObject(
+        R"({"transferPort":1,"display":{"network":{"httpPort":9090}},"startupLanguage":"EN","runtimeHttpPort":8080,)"
+        R"("historyLocale":"","keyboard":"full"})"));
+    EXPECT_EQ(compact(edited.toJson()), compact(edited.read));
+    edited.keyboard = QStringLiteral("alphanumeric");
+    EXPECT_EQ(compact(hmiRuntimeToJson(edited)),
+              R"({"deviceHeight":480,"deviceWidth":800,"display":{"network":{"httpPort":9090}},)"
+              R"("keyboard":"alphanumeric","startupLanguage":"EN","transferPort":1})");
     EXPECT_EQ(hmiRuntimeFromJson(jsonValue(R"({"runtime":{"deviceWidth":1024}})")).deviceWidth, 1024);
     EXPECT_EQ(hmiRuntimeFromJson(jsonValue(R"([{"deviceWidth":1024}])")).deviceWidth, 800);
-    const QJsonObject written =
-        hmiRuntimeToJson(HmiRuntimeSettings::fromJson(jsonObject(R"({"startupLanguage":"EN","runtimeHttpPort":8080,)"
-                                                                  R"("historyLocale":"","keyboard":"alphanumeric"})")));
-    EXPECT_EQ(compact(written),
-              R"({"deviceHeight":480,"deviceWidth":800,"keyboard":"alphanumeric","startupLanguage":"EN"})");
     // What the file holds is written back as it holds it; a screen the designer makes takes a size it can show.
     const HmiRuntimeSettings odd = HmiRuntimeSettings::fromJson(
         jsonObject(R"({"deviceWidth":100,"deviceHeight":5000,"logIntervalMs":20,"runtimeHttpPort":0})"));

@@ -137,6 +137,21 @@ protected:
         EXPECT_TRUE(project->saveProject()) << steps.answerer.texts.join('\n').toStdString();
     }
 
+    // The project opened from folder saved untouched, its files checked against onDisk, then the Runtime page's
+    // "Keep alarm history" clicked and saved: the runtime.json written.
+    QJsonObject savedUntouchedThenWithAlarmHistoryKept(HmiManagerFrame *f, const QTemporaryDir &folder,
+                                                       const std::map<QString, QByteArray> &onDisk)
+    {
+        save();
+        EXPECT_TRUE(folderFiles(folder.path()) == onDisk) << "saved untouched, the bytes read";
+        f->refreshRuntimePage();
+        f->keepAlarmHistoryCheck->click();
+        save();
+        const QJsonObject written = readJson(folder.filePath(QStringLiteral("PLC_1/HMI/runtime.json")));
+        EXPECT_EQ(written.value("persistAlarmHistory"), QJsonValue(true)) << compactText(written);
+        return written;
+    }
+
     static QJsonObject recipeParam(const char *var, const QJsonValue &value)
     {
         return QJsonObject{{"var", var}, {"value", value}};
@@ -624,15 +639,7 @@ TEST_F(HmiListPagesTest, RuntimeDeviceSizeIntervalAndPortFromDiskStayAsTheFileHo
                                                 {"logIntervalMs", c.intervalMs}, {"runtimeHttpPort", c.port}},
                                                &runtime, &onDisk);
         ASSERT_NE(f, nullptr);
-        const QString hmi = folder.filePath(QStringLiteral("PLC_1/HMI/"));
-        save();
-        EXPECT_TRUE(folderFiles(folder.path()) == onDisk) << "saved untouched, the bytes read";
-
-        f->refreshRuntimePage();
-        f->keepAlarmHistoryCheck->click();
-        save();
-        const QJsonObject written = readJson(hmi + "runtime.json");
-        EXPECT_EQ(written.value("persistAlarmHistory"), QJsonValue(true)) << compactText(written);
+        const QJsonObject written = savedUntouchedThenWithAlarmHistoryKept(f, folder, onDisk);
         for (const char *key : {"deviceWidth", "deviceHeight", "logIntervalMs", "runtimeHttpPort"})
             EXPECT_EQ(written.value(key), runtime.value(key)) << key << compactText(written);
 
@@ -640,6 +647,41 @@ TEST_F(HmiListPagesTest, RuntimeDeviceSizeIntervalAndPortFromDiskStayAsTheFileHo
         const HmiDocument made = f->store.documents().value(QStringLiteral("Home"));
         EXPECT_EQ(QSize(made.width, made.height), c.screen);
     }
+}
+
+// The panel's own keys of runtime.json, which the designer does not show, as a user set them by hand: an untouched
+// save writes the bytes read, and an edit of the Runtime page keeps every one of them with its value.
+TEST_F(HmiListPagesTest, RuntimeKeysOnlyThePanelReadsStayThroughTheSave)
+{
+    const QJsonObject panelKeys{
+        {"display", QJsonObject{{"network", QJsonObject{{"httpPort", 9090}, {"bind", "0.0.0.0"}}},
+                                {"local", QJsonObject{{"fit", "stretch"}}}}},
+        {"device", QJsonObject{{"kiosk", true}, {"fontScale", "1.25"}}},
+        {"data", QJsonObject{{"pollMs", 250}, {"plc", QJsonObject{{"endpoint", "127.0.0.1:5020"}}}}},
+        {"alarm", QJsonObject{{"persist", true}}},
+        {"security", QJsonObject{{"requireLogin", false}, {"guestLevel", 0}, {"idleTimeoutSec", 0}, {"lockoutSec", 30}}},
+        {"vendorNote", QJsonArray{"line 1", 2}}};
+    QTemporaryDir folder;
+    QJsonObject runtime;
+    std::map<QString, QByteArray> onDisk;
+    HmiManagerFrame *f = openedWithRuntime(folder, panelKeys, &runtime, &onDisk);
+    ASSERT_NE(f, nullptr);
+    const QJsonObject written = savedUntouchedThenWithAlarmHistoryKept(f, folder, onDisk);
+    for (auto it = panelKeys.begin(); it != panelKeys.end(); ++it)
+        EXPECT_EQ(written.value(it.key()), it.value()) << it.key().toStdString() << compactText(written);
+
+    // A file laid out by hand is written in the project's own form, holding the same JSON.
+    const QString hmi = folder.filePath(QStringLiteral("PLC_1/HMI/"));
+    QJsonObject compact = written;
+    compact.insert("persistAlarmHistory", false);
+    QFile file(hmi + "runtime.json");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QJsonDocument(compact).toJson(QJsonDocument::Compact));
+    file.close();
+    f = openedFrom(folder);
+    ASSERT_NE(f, nullptr);
+    save();
+    EXPECT_EQ(readJson(hmi + "runtime.json"), compact) << compactText(readJson(hmi + "runtime.json"));
 }
 
 TEST_F(HmiListPagesTest, AnAlarmTrendAndRecipeFromDiskKeepWhatThePanelRunsThroughTheirDialogsAndTheSave)
