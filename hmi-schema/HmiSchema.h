@@ -59,6 +59,10 @@ bool isValidId(const QString &text);
 // bytes a file name may have.
 constexpr int kMaxScreenIdBytes = 227;
 
+// The panel's display size where runtime.json names none; the designer shows such a project at it alike.
+constexpr int kUnnamedDeviceWidth = 1280;
+constexpr int kUnnamedDeviceHeight = 800;
+
 // The one rule of a screen id, wherever one is taken, read or written: a
 // valid id (isValidId) of at most kMaxScreenIdBytes bytes.
 bool isValidScreenId(const QString &text);

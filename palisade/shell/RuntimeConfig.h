@@ -1,5 +1,7 @@
 #pragma once
 
+#include <hmi-schema/HmiSchema.h>
+
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -46,8 +48,8 @@ struct RuntimeConfig
     QString plcEndpoint;
     int plcTimeoutMs = 800;
     QVariantMap simTags;
-    int deviceWidth = 1280;
-    int deviceHeight = 800;
+    int deviceWidth = kUnnamedDeviceWidth;
+    int deviceHeight = kUnnamedDeviceHeight;
     QString fontScale = QStringLiteral("auto");
     bool kiosk = false;
     bool requireLogin = false;

@@ -65,6 +65,21 @@ TEST(RuntimeConfig, RuntimeJsonTable)
              EXPECT_EQ(c.deviceWidth, 100);
              EXPECT_EQ(c.deviceHeight, 5000);
          }},
+        {"device size named nowhere", {}, "{}",
+         [](const RuntimeConfig &c) {
+             EXPECT_EQ(c.deviceWidth, Hmi::kUnnamedDeviceWidth);
+             EXPECT_EQ(c.deviceHeight, Hmi::kUnnamedDeviceHeight);
+         }},
+        {"device size of the device block", {}, R"({"device":{"width":1024,"height":600}})",
+         [](const RuntimeConfig &c) {
+             EXPECT_EQ(c.deviceWidth, 1024);
+             EXPECT_EQ(c.deviceHeight, 600);
+         }},
+        {"device width mistyped over the device block", {}, R"({"deviceWidth":"wide","device":{"width":1024}})",
+         [](const RuntimeConfig &c) {
+             EXPECT_EQ(c.deviceWidth, 1024);
+             EXPECT_EQ(c.deviceHeight, Hmi::kUnnamedDeviceHeight);
+         }},
         {"history Startup", {}, R"({"locale":{"operator":"de","history":"Startup"}})",
          [](const RuntimeConfig &c) { EXPECT_EQ(c.historyLocale, QStringLiteral("de")); }},
         {"history empty", {}, R"({"locale":{"operator":"fr","history":""}})",

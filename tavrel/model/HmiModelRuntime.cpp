@@ -8,8 +8,10 @@ using namespace HmiModelJson;
 HmiRuntimeSettings HmiRuntimeSettings::fromJson(const QJsonObject &object)
 {
     HmiRuntimeSettings s;
-    s.deviceWidth = keyInt(object, "deviceWidth", 800);
-    s.deviceHeight = keyInt(object, "deviceHeight", 480);
+    // The size the panel runs a file at: the top-level keys over the device's, else its own.
+    const QJsonObject device = keyObject(object, "device");
+    s.deviceWidth = keyInt(object, "deviceWidth", keyInt(device, "width", Hmi::kUnnamedDeviceWidth));
+    s.deviceHeight = keyInt(object, "deviceHeight", keyInt(device, "height", Hmi::kUnnamedDeviceHeight));
     s.historyLocale = keyText(object, "historyLocale", QStringLiteral("startup"));
     s.startupLanguage = keyText(object, "startupLanguage", QStringLiteral("en"));
     s.templateScreenId = keyText(object, "templateScreenId");

@@ -84,7 +84,8 @@ TEST(Locales, WriteErrorsInOrder)
 
 TEST(RuntimeSettings, ClampsDefaultsAndWrittenForm)
 {
-    EXPECT_EQ(compact(HmiRuntimeSettings::fromJson(QJsonObject()).toJson()), R"({"deviceHeight":480,"deviceWidth":800})");
+    // A file that names no size means the panel's.
+    EXPECT_EQ(compact(HmiRuntimeSettings::fromJson(QJsonObject()).toJson()), R"({"deviceHeight":800,"deviceWidth":1280})");
     struct Case
     {
         const char *input;
@@ -95,10 +96,11 @@ TEST(RuntimeSettings, ClampsDefaultsAndWrittenForm)
         {R"({"deviceWidth":100})", &HmiRuntimeSettings::deviceWidth, 100},
         {R"({"deviceWidth":10000})", &HmiRuntimeSettings::deviceWidth, 10000},
         {R"({"deviceWidth":-5})", &HmiRuntimeSettings::deviceWidth, -5},
-        {R"({"deviceWidth":"1024"})", &HmiRuntimeSettings::deviceWidth, 800},
+        {R"({"deviceWidth":"1024"})", &HmiRuntimeSettings::deviceWidth, 1280},
+        {R"({"deviceWidth":"1024","device":{"width":640}})", &HmiRuntimeSettings::deviceWidth, 640},
         {R"({"deviceHeight":5000})", &HmiRuntimeSettings::deviceHeight, 5000},
         {R"({"deviceHeight":1})", &HmiRuntimeSettings::deviceHeight, 1},
-        {R"({"deviceHeight":480.5})", &HmiRuntimeSettings::deviceHeight, 480},
+        {R"({"deviceHeight":480.5})", &HmiRuntimeSettings::deviceHeight, Hmi::kUnnamedDeviceHeight},
         {R"({"alarmHistoryMax":1})", &HmiRuntimeSettings::alarmHistoryMax, 1},
         {R"({"alarmHistoryMax":6000})", &HmiRuntimeSettings::alarmHistoryMax, 6000},
         {R"({"alarmHistoryMax":"50"})", &HmiRuntimeSettings::alarmHistoryMax, 200},
@@ -121,7 +123,7 @@ TEST(RuntimeSettings, ClampsDefaultsAndWrittenForm)
     EXPECT_EQ(compact(edited.toJson()), compact(edited.read));
     edited.keyboard = QStringLiteral("alphanumeric");
     EXPECT_EQ(compact(hmiRuntimeToJson(edited)),
-              R"({"deviceHeight":480,"deviceWidth":800,"display":{"network":{"httpPort":9090}},)"
+              R"({"deviceHeight":800,"deviceWidth":1280,"display":{"network":{"httpPort":9090}},)"
               R"("keyboard":"alphanumeric","startupLanguage":"EN","transferPort":1})");
     EXPECT_EQ(hmiRuntimeFromJson(jsonValue(R"({"runtime":{"deviceWidth":1024}})")).deviceWidth, 1024);
     EXPECT_EQ(hmiRuntimeFromJson(jsonValue(R"([{"deviceWidth":1024}])")).deviceWidth, 800);

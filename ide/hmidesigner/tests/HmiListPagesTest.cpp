@@ -684,6 +684,43 @@ TEST_F(HmiListPagesTest, RuntimeKeysOnlyThePanelReadsStayThroughTheSave)
     EXPECT_EQ(readJson(hmi + "runtime.json"), compact) << compactText(readJson(hmi + "runtime.json"));
 }
 
+// A runtime.json that names no device size, or names it only as the panel's device block: the designer holds the
+// size the panel runs the file at (palisade_tests RuntimeConfig.RuntimeJsonTable reads the same files), makes its
+// screens at it, and an untouched save leaves the file as it was.
+TEST_F(HmiListPagesTest, RuntimeWithoutADeviceSizeShowsThePanelsSize)
+{
+    const struct
+    {
+        const char *keys;
+        QSize device;
+    } cases[] = {{"{}", {Hmi::kUnnamedDeviceWidth, Hmi::kUnnamedDeviceHeight}},
+                 {R"({"device":{"width":1024,"height":600}})", {1024, 600}},
+                 {R"({"deviceWidth":"wide","device":{"width":1024}})", {1024, Hmi::kUnnamedDeviceHeight}}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.keys);
+        QTemporaryDir folder;
+        const QString hmi = projectFromAnotherMachine(folder);
+        ASSERT_FALSE(hmi.isEmpty());
+        QJsonObject runtime = readJson(hmi + "runtime.json");
+        runtime.remove("deviceWidth");
+        runtime.remove("deviceHeight");
+        const QJsonObject keys = QJsonDocument::fromJson(c.keys).object();
+        for (auto it = keys.begin(); it != keys.end(); ++it)
+            runtime.insert(it.key(), it.value());
+        ASSERT_TRUE(writeJson(hmi + "runtime.json", runtime));
+        const std::map<QString, QByteArray> onDisk = folderFiles(folder.path());
+        HmiManagerFrame *f = openedFrom(folder);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(QSize(f->store.runtime().deviceWidth, f->store.runtime().deviceHeight), c.device);
+        save();
+        EXPECT_TRUE(folderFiles(folder.path()) == onDisk) << "saved untouched, the bytes read";
+
+        newScreenFromThePage(f);
+        const HmiDocument made = f->store.documents().value(QStringLiteral("Home"));
+        EXPECT_EQ(QSize(made.width, made.height), c.device);
+    }
+}
+
 TEST_F(HmiListPagesTest, AnAlarmTrendAndRecipeFromDiskKeepWhatThePanelRunsThroughTheirDialogsAndTheSave)
 {
     QTemporaryDir folder;
