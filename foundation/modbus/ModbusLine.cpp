@@ -429,8 +429,10 @@ AnswerStart takeAnswerStart(int fd, Clock::time_point sent, const uint8_t *reque
         if (n <= 0)
             break;
         if (whole) {
-            // The early answer was another's; what comes now is this request's once the request has crossed.
+            // The early answer was another's, or what comes now is a copy (a slave on a virtual line answers before
+            // the crossing): kept as the answer, undecided.
             out.dropped = true;
+            out.undecided = true;
             whole = false;
             kept.assign(buffer, buffer + n);
             out.early = Clock::now() < crossed;
@@ -469,7 +471,8 @@ void ReadingHold::forgetTrips()
 }
 
 void ReadingHold::hold(Clock::time_point sent, Clock::time_point taken, bool early, int requestBytes,
-                       const uint8_t *answer, int answerBytes, int baudRate, int bitsPerCharacter, int boundMs)
+                       const uint8_t *answer, int answerBytes, int baudRate, int bitsPerCharacter, int boundMs,
+                       bool undecided)
 {
     const int tripMs = int(std::chrono::duration_cast<std::chrono::milliseconds>(taken - sent).count());
     const int lineMs = int(std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -489,6 +492,7 @@ void ReadingHold::hold(Clock::time_point sent, Clock::time_point taken, bool ear
         m_firstTripMs = tripMs;
     else if (2 * tripMs + kTripSlackMs < m_firstTripMs)
         m_spoiled = m_copyTaken = true;
+    m_spoiled = m_spoiled || undecided;
     m_longestTripMs = std::max({m_longestTripMs, tripMs, lineMs, slaveTripMs()});
     m_quietMs = std::min(m_longestTripMs + (m_longestTripMs + 1) / 2 + kArrivalJitterMs, boundMs);
     // An answer taken out of step is an earlier request's, and the slave, having had this one meanwhile, sends its

@@ -58,21 +58,25 @@ struct AnswerStart
     // The answer began before its request could have crossed the line (a slave on a virtual line, an answer sent
     // again): its time tells nothing of the slave's round trip.
     bool early = false;
+    // A whole answer that fits the request came before it could have crossed and another frame behind it within the
+    // line's own answer time (a converter's copy of an earlier answer beside the slave's, either first): which is the
+    // slave's own cannot be told, so the one kept gives no reading.
+    bool undecided = false;
 };
 
-// Reads what comes after an RTU request frame whose write began at sent, until its answer begins. The request's
-// echo is passed over: a slave answers only once the request has crossed, so the first copy of the request is the
-// echo wherever it falls, and a single write, whose answer is its request byte for byte, is answered by the second.
-// One copy of a single write is the echo when it came before the request could have crossed (rtuEarliestAnswer)
-// or the line is known to echo, and the answer on a line known not to; on a line not yet known a second copy is
-// waited for until boundMs, and when none comes the line is asked with a read of the written item, whose echo
-// cannot be its answer. Before the crossing what comes is kept while it is the start of an answer that fits the
-// request (its station, its function or exception, its byte count) and, once whole, has its CRC: a slave on a
-// pseudo-terminal answers at once. Such a whole answer is watched until the line's own answer would have ended;
-// bytes that come meanwhile show it an earlier request's, sent again as this one came, and are the answer in its
-// place. Anything else read before the crossing is an earlier request's answer and is dropped with all that came
-// before it; bytes that are no echo and first seen after it, as by a thread a busy machine woke late, are the
-// answer's, whether or not they fit. The master reads the rest of the answer on.
+// Reads what comes after an RTU request frame whose write began at sent, until its answer begins. The request's echo is
+// passed over: a slave answers only once the request has crossed, so the first copy of the request is the echo wherever
+// it falls, and a single write, whose answer is its request byte for byte, is answered by the second. One copy of a
+// single write is the echo when it came before the request could have crossed (rtuEarliestAnswer) or the line is known
+// to echo, and the answer on a line known not to; on a line not yet known a second copy is waited for until boundMs,
+// and when none comes the line is asked with a read of the written item, whose echo cannot be its answer. Before the
+// crossing what comes is kept while it is the start of an answer that fits the request (its station, its function or
+// exception, its byte count) and, once whole, has its CRC: a slave on a pseudo-terminal answers at once. Such a whole
+// answer is watched until the line's own answer would have ended; bytes that come meanwhile show it an earlier
+// request's, sent again as this one came, and are the answer in its place, undecided: on a virtual line the slave's
+// own answer may be the first, its copy the second. Anything else read before the crossing is an earlier request's
+// answer and is dropped with all that came before it; bytes that are no echo and first seen after it, as by a thread a
+// busy machine woke late, are the answer's, whether or not they fit. The master reads the rest of the answer on.
 AnswerStart takeAnswerStart(int fd, std::chrono::steady_clock::time_point sent, const uint8_t *request,
                             size_t requestSize, int baudRate, int bitsPerCharacter, int boundMs, LineEcho *echo);
 
@@ -113,15 +117,15 @@ int rtuAnswerBoundMs(int timeoutMs, int answerBytes, int baudRate, int bitsPerCh
 // request, or its turnaround (the round trip less the line's time) after the last answer taken, an earlier request's.
 // So the readings stand once the line has stayed quiet that long and half again and a few milliseconds more (the jitter
 // a line adds to when answers are seen), and are thrown away when a byte comes that no request asked for, a request
-// failed, the line was closed, or an answer came in less than half the round trip of the first answer held (the slave's
-// own, the line being quiet before it). The round trip is the longest of the slave's answers that came after their
-// request crossed, among the readings held and the last readings held that measured one, a frame more found while
-// readings waited among them (by when it was found) unless it is a copy of an answer taken; readings thrown away for an
-// answer in less than half the first one's time only lengthen it, for a copy came among them after the crossing. An
-// answer that came before the crossing is a virtual line's or a copy's (a converter that sends the last answer again
-// the moment the next request goes) and tells nothing of when the slave's own answer comes. The whole is at least the
-// line's own time for the bytes and no longer than an answer's bound. A line found out of step is let fall quiet before
-// the next readings.
+// failed, the line was closed, an answer was undecided (AnswerStart), or an answer came in less than half the round
+// trip of the first answer held (the slave's own, the line being quiet before it). The round trip is the longest of the
+// slave's answers that came after their request crossed, among the readings held and the last readings held that
+// measured one, a frame more found while readings waited among them (by when it was found) unless it is a copy of an
+// answer taken; readings thrown away for an answer in less than half the first one's time only lengthen it, for a copy
+// came among them after the crossing. An answer that came before the crossing is a virtual line's or a copy's (a
+// converter that sends the last answer again the moment the next request goes) and tells nothing of when the slave's
+// own answer comes. The whole is at least the line's own time for the bytes and no longer than an answer's bound. A
+// line found out of step is let fall quiet before the next readings.
 class ReadingHold
 {
 public:
@@ -130,9 +134,11 @@ public:
 
     // The answer (answerBytes, CRC last) to a request of requestBytes whose write began at sent was taken whole at
     // taken: its reading is held. early: the answer began before the request could have crossed
-    // (AnswerStart::early). boundMs: the longest its answer may take (rtuAnswerBoundMs).
+    // (AnswerStart::early). boundMs: the longest its answer may take (rtuAnswerBoundMs). undecided: which answer was
+    // the slave's own could not be told (AnswerStart::undecided); the readings held with it are thrown away, the
+    // first of a round too.
     void hold(Clock::time_point sent, Clock::time_point taken, bool early, int requestBytes, const uint8_t *answer,
-              int answerBytes, int baudRate, int bitsPerCharacter, int boundMs);
+              int answerBytes, int baudRate, int bitsPerCharacter, int boundMs, bool undecided = false);
     // Bytes came that no request asked for, an answer was refused or none came, or the line closed.
     void spoil();
     // Another line, or another slave on it: the round trips measured so far no longer hold.

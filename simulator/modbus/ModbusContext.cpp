@@ -54,8 +54,10 @@ struct ModbusSerialData {
     // While a reply is read: when its whole frame must have come, if bounded.
     bool answerBounded = false;
     std::chrono::steady_clock::time_point answerDeadline;
-    // Whether the RTU answer being read began before its request could have crossed the line.
+    // Whether the RTU answer being read began before its request could have crossed the line, and whether another
+    // whole answer came as early.
     bool answerEarly = false;
+    bool answerUndecided = false;
     // The readings of RTU answers taken, waiting for the line's verdict.
     ModbusWire::ReadingHold readings;
     // What the line's exchanges showed of its echo.
@@ -351,6 +353,7 @@ void serialAwaitRequestCrossed(ModbusContext *ctx, std::chrono::steady_clock::ti
     if (start.dropped)
         d->readings.spoil();
     d->answerEarly = start.early;
+    d->answerUndecided = start.undecided;
     d->held = int(qMin(start.bytes.size(), size_t(kSerialBufferSize)));
     if (d->held > 0)
         std::memcpy(d->buffer, start.bytes.data(), size_t(d->held));
@@ -653,7 +656,7 @@ int exchange(ModbusContext *ctx, quint8 *request, int length, quint8 *reply)
     else if (checked >= 0 && !ctx->ascii && request[1] >= code(Function::ReadCoils)
              && request[1] <= code(Function::ReadInputRegisters))
         d->readings.hold(sent, std::chrono::steady_clock::now(), d->answerEarly, length + ModbusWire::kRtuChecksumSize,
-                         reply, n, d->baud, bitsPerCharacter(d), boundMs);
+                         reply, n, d->baud, bitsPerCharacter(d), boundMs, d->answerUndecided);
     errno = e;
     return checked;
 }

@@ -629,6 +629,62 @@ TEST(ModbusLine, EarlyBytesAreKeptOnlyWhenTheyFitTheRequest)
     EXPECT_FALSE(none.dropped);
 }
 
+// A whole answer that fits a request before it could have crossed the line and another within the line's own answer
+// time (a slave on a virtual line answering at once, a converter's copy of an earlier answer beside it, either first)
+// cannot be told apart: the reading taken is thrown away, the first of a round too, when nothing else is held. One
+// answer alone before the crossing gives a reading that stands.
+TEST(ModbusLine, TwoAnswersInOnesTimeGiveNoReading)
+{
+    using Verdict = ModbusWire::ReadingHold::Verdict;
+    const std::vector<uint8_t> read = sealed({1, 3, 0, 0, 0, 1});
+    const std::vector<uint8_t> own = sealed({1, 3, 2, 0x03, 0xE8});
+    const std::vector<uint8_t> copy = sealed({1, 3, 2, 0x04, 0x06});
+    struct Write
+    {
+        int atMs;
+        const std::vector<uint8_t> &bytes;
+    };
+    struct Case
+    {
+        const char *name;
+        std::vector<Write> writes;
+        const std::vector<uint8_t> &kept;
+        bool undecided;
+        Verdict verdict;
+    };
+    // At 300 baud the request crosses in 383 ms and the line's own answer ends 233 ms later.
+    const Case cases[] = {
+        {"the slave's answer, then a copy, both before the crossing", {{0, own}, {100, copy}}, copy, true,
+         Verdict::Void},
+        {"the slave's answer before the crossing, a copy after it", {{0, own}, {450, copy}}, copy, true, Verdict::Void},
+        {"a copy before the crossing, the slave's answer after it", {{0, copy}, {450, own}}, own, true, Verdict::Void},
+        {"the slave's answer alone before the crossing", {{0, own}}, own, false, Verdict::Stand},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        RawPty pty;
+        ASSERT_GE(pty.near, 0);
+        const auto sent = std::chrono::steady_clock::now();
+        std::thread slave([&] {
+            for (const Write &w : c.writes) {
+                std::this_thread::sleep_until(sent + std::chrono::milliseconds(w.atMs));
+                (void)!::write(pty.far, w.bytes.data(), w.bytes.size());
+            }
+        });
+        ModbusWire::LineEcho echo;
+        const ModbusWire::AnswerStart start =
+            ModbusWire::takeAnswerStart(pty.near, sent, read.data(), read.size(), 300, 10, 1000, &echo);
+        slave.join();
+        EXPECT_EQ(start.bytes, c.kept);
+        EXPECT_EQ(start.undecided, c.undecided);
+        // As a master holds the round's first reading, nothing held before it.
+        ModbusWire::ReadingHold hold;
+        hold.hold(sent, std::chrono::steady_clock::now(), start.early, int(read.size()), start.bytes.data(),
+                  int(start.bytes.size()), 300, 10, 1000, start.undecided);
+        EXPECT_EQ(hold.settle(pty.near, ModbusWire::rtuFrameGapMs(300, 10), true), c.verdict);
+    }
+}
+
 // An answer of 7 bytes for the held readings.
 const uint8_t kAnswer[7] = {1, 3, 2, 0x04, 0xD2, 0x3A, 0xD9};
 

@@ -118,6 +118,7 @@ void SerialPort::awaitRequestCrossed(std::chrono::steady_clock::time_point sent,
         m_hold.spoil();
     m_early = std::move(start.bytes);
     m_answerEarly = start.early;
+    m_answerUndecided = start.undecided;
 }
 
 void SerialPort::boundAnswer(int ms)
@@ -138,7 +139,7 @@ void SerialPort::holdReading(std::chrono::steady_clock::time_point sent, int req
                              int answerBytes)
 {
     m_hold.hold(sent, std::chrono::steady_clock::now(), m_answerEarly, requestBytes, answer, answerBytes, m_baudRate,
-                m_bitsPerCharacter, m_boundMs);
+                m_bitsPerCharacter, m_boundMs, m_answerUndecided);
 }
 
 ModbusWire::ReadingHold::Verdict SerialPort::settleReadings(bool wait)

@@ -80,10 +80,11 @@ private:
     bool m_bounded = false;
     int m_boundMs = 0;
     std::chrono::steady_clock::time_point m_answerDeadline;
-    // The answer's first bytes, read before what the line brings, and whether they came before the request could
-    // have crossed the line.
+    // The answer's first bytes, read before what the line brings, whether they came before the request could
+    // have crossed the line, and whether another whole answer came as early.
     std::vector<uint8_t> m_early;
     bool m_answerEarly = false;
+    bool m_answerUndecided = false;
     ModbusWire::ReadingHold m_hold;
     // What the line's exchanges showed; a line of another path starts unknown.
     ModbusWire::LineEcho m_echo;

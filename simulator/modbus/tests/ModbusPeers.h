@@ -180,12 +180,13 @@ inline QList<QByteArray> testSeeds(const char *variable, const char *fallback)
     return seeds;
 }
 
-// Copying slaves drawn from the seeds of QUORVANTIS_COPYING_SLAVE_SEEDS (comma-separated), else of 1, 2 and 3: an
-// answer 0 to 30 ms after the request, its copy 1 to 40 ms after it, at 9600, 19200 or 38400 baud.
+// Copying slaves drawn from the seeds of QUORVANTIS_COPYING_SLAVE_SEEDS (comma-separated), else of 1, 2, 3 and
+// 90091 (a copy that lands beside the next round's first answer): an answer 0 to 30 ms after the request, its copy 1
+// to 40 ms after it, at 9600, 19200 or 38400 baud.
 inline std::vector<AnsweringSlaveCase> drawnCopyingSlaveCases()
 {
     std::vector<AnsweringSlaveCase> cases;
-    for (const QByteArray &seed : testSeeds("QUORVANTIS_COPYING_SLAVE_SEEDS", "1,2,3")) {
+    for (const QByteArray &seed : testSeeds("QUORVANTIS_COPYING_SLAVE_SEEDS", "1,2,3,90091")) {
         std::mt19937 draw(unsigned(seed.toUInt()));
         const int answerMs = int(draw() % 31);
         const int copyMs = 1 + int(draw() % 40);
