@@ -2372,8 +2372,8 @@ INSTANTIATE_TEST_SUITE_P(
 // its greeting, what its display is owed, oldest first; an answer to the last toast a connection was told since its
 // display's last refusal ends what the display is owed, any other answer nothing. The older pages answer nothing: a
 // refusal on one of them is told on it and on each greeted after it, and what they are owed is told to each that comes
-// within the span of their last refusal. Seeds of
-// QUORVANTIS_UNHEARD_REFUSAL_SEEDS (comma-separated), else 1, 2 and 3.
+// within the span of their last refusal. One peer is owed for at most kMaxPerPeer identities, its oldest kept giving
+// way. Seeds of QUORVANTIS_UNHEARD_REFUSAL_SEEDS (comma-separated), else 1, 2, 3 and 90161-90165.
 TEST_F(Gateway, RefusalsUnheardAreToldUntilAnsweredWhateverTheDisplaysConnectionsDo)
 {
     start();
@@ -2399,10 +2399,13 @@ TEST_F(Gateway, RefusalsUnheardAreToldUntilAnsweredWhateverTheDisplaysConnection
         double lastToast = 0;  // the number of the last toast it was told
         bool toldSinceKept = false;
     };
-    const QString asked = qEnvironmentVariable("QUORVANTIS_UNHEARD_REFUSAL_SEEDS", QStringLiteral("1,2,3"));
+    const QString asked = qEnvironmentVariable("QUORVANTIS_UNHEARD_REFUSAL_SEEDS", QStringLiteral("1,2,3,90161,90162,90163,90164,90165"));
     // The older pages name no identity: what they are owed, and since when, goes on into the next seed.
     QStringList olderPagesOwed;
     QElapsedTimer olderRefused;
+    // The identities this peer's displays are owed something under, oldest kept first ("" the older pages'): every
+    // seed names new ones from the one peer, which keeps texts for at most kMaxPerPeer of them.
+    QStringList keptForThePeer;
     for (const QString &seed : asked.split(QLatin1Char(','))) {
         std::mt19937 draw(seed.trimmed().toUInt());
         // Identities of this seed's own, so that what an earlier seed left owed is not in its way.
@@ -2416,6 +2419,17 @@ TEST_F(Gateway, RefusalsUnheardAreToldUntilAnsweredWhateverTheDisplaysConnection
         };
         QStringList owed[3];
         owed[olderPages] = olderPagesOwed;
+        const auto named = [&](int display) { return display == olderPages ? QString() : identity(display); };
+        const auto kept = [&](int display) {
+            if (!keptForThePeer.removeOne(named(display)) && keptForThePeer.size() >= Hmi::UnheardRefusals::kMaxPerPeer) {
+                const QString dropped = keptForThePeer.takeFirst();
+                for (int d = 0; d <= olderPages; ++d) {
+                    if (named(d) == dropped)
+                        owed[d].clear();
+                }
+            }
+            keptForThePeer.append(named(display));
+        };
         // Since the older pages' last refusal: what a new one is told is judged only well within or past its span.
         const auto olderOwed = [&](QStringList *expected) {
             const qint64 since = olderRefused.isValid() ? olderRefused.elapsed() : Hmi::UnheardRefusals::kOlderPagesOwedMs * 2;
@@ -2467,6 +2481,7 @@ TEST_F(Gateway, RefusalsUnheardAreToldUntilAnsweredWhateverTheDisplaysConnection
                     if (open.at(i).display == from.display)
                         newest = int(i);
                 }
+                kept(from.display);
                 owed[from.display].removeAll(texts.at(kind));
                 owed[from.display].append(texts.at(kind));
                 if (from.display == olderPages)
@@ -2492,8 +2507,10 @@ TEST_F(Gateway, RefusalsUnheardAreToldUntilAnsweredWhateverTheDisplaysConnection
                 Connection &c = open.at(at);
                 walk.append(QStringLiteral("answer on %1").arg(at));
                 ASSERT_TRUE(taken(*c.client, QStringLiteral(R"({"t":"told","told":%1})").arg(c.lastToast, 0, 'f', 0).toUtf8()));
-                if (c.toldSinceKept)
+                if (c.toldSinceKept) {
                     owed[c.display].clear();
+                    keptForThePeer.removeOne(named(c.display));
+                }
             } else if (action == 3) {
                 walk.append(QStringLiteral("close %1").arg(at));
                 open.at(at).client->socket.close();
