@@ -17,8 +17,12 @@ DesktopMouse::DesktopMouse(const XvfbDisplay &display) : m_display(display) {}
 
 DesktopMouse::~DesktopMouse()
 {
-    for (const auto &process : m_runs)
-        process->waitForFinished(10000);
+    // What was asked for still reaches the X server, in its order.
+    for (size_t i = 0; i < m_runs.size(); ++i) {
+        if (i == m_started)
+            m_runs.at(m_started++)->start();
+        m_runs.at(i)->waitForFinished(10000);
+    }
 }
 
 void DesktopMouse::run(const QStringList &arguments)
@@ -27,8 +31,23 @@ void DesktopMouse::run(const QStringList &arguments)
     environment.insert(QStringLiteral("DISPLAY"), m_display.name());
     auto process = std::make_unique<QProcess>();
     process->setProcessEnvironment(environment);
-    process->start(QStringLiteral("xdotool"), arguments);
+    process->setProgram(QStringLiteral("xdotool"));
+    process->setArguments(arguments);
+    QObject::connect(process.get(), QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), [this] { startNext(); });
+    QObject::connect(process.get(), &QProcess::errorOccurred, [this](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            startNext();
+    });
     m_runs.push_back(std::move(process));
+    startNext();
+}
+
+void DesktopMouse::startNext()
+{
+    // Each run talks to the X server on a connection of its own, and the server keeps no order between connections:
+    // a key asked for after a click could reach the window first. So a run starts only once the one before it ended.
+    if (m_started < m_runs.size() && (m_started == 0 || m_runs.at(m_started - 1)->state() == QProcess::NotRunning))
+        m_runs.at(m_started++)->start();
 }
 
 void DesktopMouse::clickOn(QWidget *widget, const QPoint &point, int button)
@@ -75,11 +94,7 @@ void DesktopMouse::keys(const QStringList &names)
 
 bool DesktopMouse::idle() const
 {
-    for (const auto &process : m_runs) {
-        if (process->state() != QProcess::NotRunning)
-            return false;
-    }
-    return true;
+    return m_started == m_runs.size() && (m_runs.empty() || m_runs.back()->state() == QProcess::NotRunning);
 }
 
 bool DesktopMouse::answerDialog(const QString &answer)

@@ -12,8 +12,8 @@ class QWidget;
 class XvfbDisplay;
 
 // The mouse and keys of a user at the X server of a display, for the tests of a program's own windows:
-// each xdotool run is started without waiting for it, so that the events it makes are taken meanwhile,
-// also inside the menus and dialogs they open.
+// no call waits for its xdotool run, so that the events it makes are taken meanwhile, also inside the
+// menus and dialogs they open; the runs follow one another in the order they were asked for.
 class DesktopMouse
 {
 public:
@@ -29,7 +29,7 @@ public:
     void key(const QString &name);
     // Keys pressed one after the other by one xdotool run, in their order ("ctrl+a", "3", "Return").
     void keys(const QStringList &names);
-    // Every xdotool started has ended.
+    // Every xdotool run asked for has ended.
     bool idle() const;
     // Answers the modal dialog that is up: a click on its button of that text, or the Escape key;
     // false while no dialog is up to answer.
@@ -42,7 +42,10 @@ public:
 
 private:
     void run(const QStringList &arguments);
+    void startNext();
 
     const XvfbDisplay &m_display;
     std::vector<std::unique_ptr<QProcess>> m_runs;
+    // How many of m_runs were started: each once the one before it ended.
+    size_t m_started = 0;
 };
