@@ -758,10 +758,16 @@ void MqttLink::connectNow()
         rc = response.reasonCode;
         if (rc == MQTTCLIENT_SUCCESS && response.properties
             && MQTTProperties_hasProperty(response.properties, MQTTPROPERTY_CODE_RECEIVE_MAXIMUM))
-            inFlightWindow = qBound(1, MQTTProperties_getNumericValue(response.properties,
-                                                                      MQTTPROPERTY_CODE_RECEIVE_MAXIMUM),
-                                    kInFlightWindow);
+            inFlightWindow = qMin(MQTTProperties_getNumericValue(response.properties, MQTTPROPERTY_CODE_RECEIVE_MAXIMUM),
+                                  kInFlightWindow);
         MQTTResponse_free(response);
+        // A receive maximum of 0 is a protocol error, which the library takes as its window: every send would wait
+        // for ever while it went on acknowledging commands the client never takes.
+        if (rc == MQTTCLIENT_SUCCESS && inFlightWindow < 1) {
+            MQTTClient_disconnect5(w->client, 0, MQTTREASONCODE_PROTOCOL_ERROR, nullptr);
+            markConnectFailed(w, QStringLiteral("connect failed: the broker allows no message in flight (receive maximum 0)"));
+            return;
+        }
     } else {
         rc = MQTTClient_connect(w->client, &options);
     }

@@ -158,14 +158,42 @@ private:
     std::vector<AnswerSent> m_answers;
 };
 
+// The MQTT 5 CONNACK a chunk from the broker starts with, its receive maximum set to 0 (a broker out of the
+// protocol): false when the chunk holds no CONNACK with that property.
+inline bool zeroReceiveMaximum(char *chunk, int size)
+{
+    auto *bytes = reinterpret_cast<unsigned char *>(chunk);
+    // Fixed header, remaining length (one byte: a CONNACK is short), flags, reason code, properties' length.
+    if (size < 5 || bytes[0] != 0x20 || bytes[1] > 127 || 2 + bytes[1] > size || bytes[4] > 127)
+        return false;
+    const int end = 5 + bytes[4];
+    for (int at = 5; at < end && at < size;) {
+        const unsigned char id = bytes[at++];
+        if (id == 0x21 && at + 2 <= size) {
+            bytes[at] = bytes[at + 1] = 0;
+            return true;
+        }
+        // The value's length by the property's kind.
+        switch (id) {
+        case 0x01: case 0x17: case 0x19: case 0x24: case 0x25: case 0x28: case 0x29: case 0x2A: at += 1; break;
+        case 0x13: case 0x22: case 0x23: at += 2; break;
+        case 0x02: case 0x11: case 0x18: case 0x27: at += 4; break;
+        case 0x26: at += 2 + (bytes[at] << 8 | bytes[at + 1]); at += 2 + (bytes[at] << 8 | bytes[at + 1]); break;
+        default: at += 2 + (bytes[at] << 8 | bytes[at + 1]); break; // a text or binary value
+        }
+    }
+    return false;
+}
+
 // A relay on 127.0.0.1 between the client and the broker, one connection at a time: the test cuts the connection
 // through it, swallows what either side sends (a network that loses everything), refuses new connections (closed as
-// soon as accepted), holds them back in the listen queue, or cuts the connection once, the moment the client
-// unsubscribes (a connection lost as a stop begins its last sends), and passes again.
+// soon as accepted), holds them back in the listen queue, cuts the connection once, the moment the client
+// unsubscribes (a connection lost as a stop begins its last sends), or hands the client a CONNACK whose receive
+// maximum is 0, and passes again.
 class BrokerRelay
 {
 public:
-    enum Mode { Passing, Swallowing, Refusing, Holding, CuttingAtUnsubscribe };
+    enum Mode { Passing, Swallowing, Refusing, Holding, CuttingAtUnsubscribe, NoneInFlight };
     explicit BrokerRelay(int brokerPort) : m_brokerPort(brokerPort)
     {
         m_listener = QuorvantisTest::listenOnLoopback(&m_port);
@@ -206,8 +234,11 @@ private:
         }
         if (m_mode == Swallowing)
             return true;
-        if (!fromTheClient)
+        if (!fromTheClient) {
+            if (m_mode == NoneInFlight)
+                zeroReceiveMaximum(chunk, int(n));
             traffic.toClient(chunk, int(n));
+        }
         return ::send(to, chunk, size_t(n), MSG_NOSIGNAL) == n;
     }
     void run()

@@ -1361,6 +1361,30 @@ TEST(MqttClient, EveryCommandTakenIsAnsweredAcrossLossesWithinTheBrokersReceiveM
     flood.expectEveryTakenAnswered(kLosses);
 }
 
+// A broker whose CONNACK allows no message in flight (receive maximum 0, outside MQTT 5): the connect is refused
+// with the reason, not taken as a connection on which every send would wait for ever; the same broker allowing two
+// is connected to.
+TEST(MqttClient, ABrokerThatAllowsNoMessageInFlightIsRefusedWithTheReason)
+{
+    SKIP_WITHOUT_BROKER();
+    RelayedCommandFlood flood("hmi/p22");
+    ASSERT_TRUE(flood.start(2));
+    BrokerRelay &relay = *flood.relay;
+    relay.setMode(BrokerRelay::NoneInFlight);
+    Hmi::MqttClient &client = flood.client;
+    Hmi::MqttClientConfig config = clientConfig(relay.port(), QStringLiteral("hmi/p22"), QStringLiteral("panel-p22"));
+    config.protocolVersion = QStringLiteral("5");
+    client.start(config, flood.host.hooks());
+    ASSERT_TRUE(waitUntil([&] { return client.statusJson().value("errors").toInt() > 0; }, 15000))
+        << QJsonDocument(client.statusJson()).toJson().toStdString();
+    const QJsonObject refused = client.statusJson();
+    EXPECT_FALSE(refused.value("connected").toBool());
+    EXPECT_TRUE(refused.value("lastError").toString().contains("receive maximum 0")) << QJsonDocument(refused).toJson().toStdString();
+    relay.setMode(BrokerRelay::Passing);
+    EXPECT_TRUE(waitUntil([&] { return client.statusJson().value("connected").toBool(); }, 15000));
+    client.stop();
+}
+
 // A stop whose connection ends as it begins its last sends (cut the moment the client unsubscribes): the answers it
 // owes are refused by the connection, and the stop ends there instead of sending them again and again; the next
 // client of the service gets its turn and sends them.
