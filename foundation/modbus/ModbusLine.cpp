@@ -492,7 +492,8 @@ void ReadingHold::hold(Clock::time_point sent, Clock::time_point taken, bool ear
         m_firstTripMs = tripMs;
     else if (2 * tripMs + kTripSlackMs < m_firstTripMs)
         m_spoiled = m_copyTaken = true;
-    m_spoiled = m_spoiled || undecided;
+    if (undecided)
+        m_spoiled = m_copyTaken = true;
     m_longestTripMs = std::max({m_longestTripMs, tripMs, lineMs, slaveTripMs()});
     m_quietMs = std::min(m_longestTripMs + (m_longestTripMs + 1) / 2 + kArrivalJitterMs, boundMs);
     // An answer taken out of step is an earlier request's, and the slave, having had this one meanwhile, sends its
@@ -535,8 +536,8 @@ ReadingHold::Verdict ReadingHold::settle(int fd, int gapMs, bool wait)
     m_spoiled = false;
     m_longestTripMs = 0;
     // Readings that measured no round trip (every answer early, as copies are) leave the last one measured standing:
-    // the slave's own answers still come that late. Readings among which a copy came after the crossing measured
-    // its short trip, which tells nothing either: they only lengthen it.
+    // the slave's own answers still come that late. Readings among which a copy came after the crossing, or an
+    // undecided answer, measured a trip that may be the copy's, which tells nothing either: they only lengthen it.
     if (m_tripMs > 0)
         m_lastTripMs = m_copyTaken ? std::max(m_lastTripMs, m_tripMs) : m_tripMs;
     m_copyTaken = false;

@@ -121,11 +121,11 @@ int rtuAnswerBoundMs(int timeoutMs, int answerBytes, int baudRate, int bitsPerCh
 // trip of the first answer held (the slave's own, the line being quiet before it). The round trip is the longest of the
 // slave's answers that came after their request crossed, among the readings held and the last readings held that
 // measured one, a frame more found while readings waited among them (by when it was found) unless it is a copy of an
-// answer taken; readings thrown away for an answer in less than half the first one's time only lengthen it, for a copy
-// came among them after the crossing. An answer that came before the crossing is a virtual line's or a copy's (a
-// converter that sends the last answer again the moment the next request goes) and tells nothing of when the slave's
-// own answer comes. The whole is at least the line's own time for the bytes and no longer than an answer's bound. A
-// line found out of step is let fall quiet before the next readings.
+// answer taken; readings thrown away for an answer in less than half the first one's time or for an undecided one only
+// lengthen it, for a copy came among them after the crossing. An answer that came before the crossing is a virtual
+// line's or a copy's (a converter that sends the last answer again the moment the next request goes) and tells nothing
+// of when the slave's own answer comes. The whole is at least the line's own time for the bytes and no longer than an
+// answer's bound. A line found out of step is let fall quiet before the next readings.
 class ReadingHold
 {
 public:
@@ -138,7 +138,7 @@ public:
     // the slave's own could not be told (AnswerStart::undecided); the readings held with it are thrown away, the
     // first of a round too.
     void hold(Clock::time_point sent, Clock::time_point taken, bool early, int requestBytes, const uint8_t *answer,
-              int answerBytes, int baudRate, int bitsPerCharacter, int boundMs, bool undecided = false);
+              int answerBytes, int baudRate, int bitsPerCharacter, int boundMs, bool undecided);
     // Bytes came that no request asked for, an answer was refused or none came, or the line closed.
     void spoil();
     // Another line, or another slave on it: the round trips measured so far no longer hold.
@@ -160,7 +160,8 @@ private:
     static constexpr size_t kAnswersKept = 32;
     bool m_holding = false;
     bool m_spoiled = false;
-    // An answer held came in less than half the first one's time: a copy, whatever its trip.
+    // An answer held came in less than half the first one's time, a copy whatever its trip, or was undecided, which
+    // may be one.
     bool m_copyTaken = false;
     int m_firstTripMs = 0;
     int m_longestTripMs = 0;

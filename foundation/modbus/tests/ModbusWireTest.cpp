@@ -754,7 +754,7 @@ TEST(ModbusLine, HeldReadingsStandOnlyOnAQuietLine)
     // 40 ms waits 60 from the request, and the slave's turnaround (the trip less the line's time) and half again
     // from the answer: 88, each with 5 ms more for the line's jitter: 93.
     auto sent = Clock::now();
-    hold.hold(sent, sent + std::chrono::milliseconds(40), false, 8, kAnswer, 7, 19200, 10, 1000);
+    hold.hold(sent, sent + std::chrono::milliseconds(40), false, 8, kAnswer, 7, 19200, 10, 1000, false);
     EXPECT_TRUE(hold.holding());
     EXPECT_GT(hold.quietLeft().count(), 0);
     EXPECT_LE(hold.quietLeft().count(), 93);
@@ -768,21 +768,21 @@ TEST(ModbusLine, HeldReadingsStandOnlyOnAQuietLine)
 
     // A byte while it waits: thrown away, and the line is left quiet.
     sent = Clock::now();
-    hold.hold(sent, sent, false, 8, kAnswer, 7, 19200, 10, 1000);
+    hold.hold(sent, sent, false, 8, kAnswer, 7, 19200, 10, 1000, false);
     ASSERT_EQ(::write(pty.far, "x", 1), 1);
     EXPECT_EQ(hold.settle(pty.near, 2, true), Verdict::Void);
     EXPECT_FALSE(pty.nearReadable());
 
     // Spoiled, a closed line's: thrown away at once.
     sent = Clock::now();
-    hold.hold(sent, sent, false, 8, kAnswer, 7, 19200, 10, 1000);
+    hold.hold(sent, sent, false, 8, kAnswer, 7, 19200, 10, 1000, false);
     hold.spoil();
     EXPECT_EQ(hold.settle(-1, 2, false), Verdict::Void);
 
     // The first answer in 40 ms, the next in 5: the next came before the slave could answer.
     sent = Clock::now();
-    hold.hold(sent - std::chrono::milliseconds(40), sent, false, 8, kAnswer, 7, 19200, 10, 1000);
-    hold.hold(sent, sent + std::chrono::milliseconds(5), false, 8, kAnswer, 7, 19200, 10, 1000);
+    hold.hold(sent - std::chrono::milliseconds(40), sent, false, 8, kAnswer, 7, 19200, 10, 1000, false);
+    hold.hold(sent, sent + std::chrono::milliseconds(5), false, 8, kAnswer, 7, 19200, 10, 1000, false);
     EXPECT_EQ(hold.settle(pty.near, 2, false), Verdict::Void);
 
     // The slave's answer in 35 ms, then one in 20 that stands (a copy past half the first one's time cannot be told);
@@ -790,31 +790,32 @@ TEST(ModbusLine, HeldReadingsStandOnlyOnAQuietLine)
     // let stand. Nor may an answer in less than half the first one's time where the first was read late (76 ms): a
     // busy machine costs the readings, never a value another request's answer gave.
     sent = Clock::now();
-    hold.hold(sent, sent + std::chrono::milliseconds(35), false, 8, kAnswer, 7, 19200, 10, 1000);
-    hold.hold(sent, sent + std::chrono::milliseconds(20), false, 8, kAnswer, 7, 19200, 10, 1000);
+    hold.hold(sent, sent + std::chrono::milliseconds(35), false, 8, kAnswer, 7, 19200, 10, 1000, false);
+    hold.hold(sent, sent + std::chrono::milliseconds(20), false, 8, kAnswer, 7, 19200, 10, 1000, false);
     EXPECT_EQ(hold.settle(pty.near, 2, true), Verdict::Stand);
     for (const int firstMs : {40, 76}) {
         sent = Clock::now();
-        hold.hold(sent - std::chrono::milliseconds(firstMs), sent, false, 8, kAnswer, 7, 19200, 10, 1000);
-        hold.hold(sent, sent + std::chrono::milliseconds(firstMs == 40 ? 10 : 35), false, 8, kAnswer, 7, 19200, 10, 1000);
+        hold.hold(sent - std::chrono::milliseconds(firstMs), sent, false, 8, kAnswer, 7, 19200, 10, 1000, false);
+        hold.hold(sent, sent + std::chrono::milliseconds(firstMs == 40 ? 10 : 35), false, 8, kAnswer, 7, 19200, 10,
+                  1000, false);
         EXPECT_EQ(hold.settle(pty.near, 2, true), Verdict::Void) << "first taken in " << firstMs << " ms";
     }
     sent = Clock::now();
-    hold.hold(sent - std::chrono::milliseconds(76), sent, false, 8, kAnswer, 7, 19200, 10, 1000);
-    hold.hold(sent, sent + std::chrono::milliseconds(5), false, 8, kAnswer, 7, 19200, 10, 1000);
+    hold.hold(sent - std::chrono::milliseconds(76), sent, false, 8, kAnswer, 7, 19200, 10, 1000, false);
+    hold.hold(sent, sent + std::chrono::milliseconds(5), false, 8, kAnswer, 7, 19200, 10, 1000, false);
     EXPECT_EQ(hold.settle(pty.near, 2, false), Verdict::Void);
 
     // A spoil with nothing held spoils nothing later.
     hold.spoil();
     sent = Clock::now();
-    hold.hold(sent, sent, false, 8, kAnswer, 7, 19200, 10, 1000);
+    hold.hold(sent, sent, false, 8, kAnswer, 7, 19200, 10, 1000, false);
     EXPECT_EQ(hold.settle(pty.near, 2, true), Verdict::Stand);
 }
 
 // The slave's round trip is measured from answers that came after their request crossed and from a frame more found
 // while readings waited, unless it copies an answer taken; it holds for the readings held and those after them
 // until another is measured. An answer taken before the crossing (a copy a converter sent again) measures none and
-// waits as long as the slave's own answer may take.
+// waits as long as the slave's own answer may take; an undecided one, which may be such a copy, only lengthens it.
 TEST(ModbusLine, HeldReadingsWaitForTheSlavesOwnRoundTrip)
 {
     using Clock = std::chrono::steady_clock;
@@ -832,13 +833,13 @@ TEST(ModbusLine, HeldReadingsWaitForTheSlavesOwnRoundTrip)
     // stands.
     const auto copyWaitsTheLinesTime = [&hold, &pty] {
         const auto at = Clock::now();
-        hold.hold(at, at, true, 8, kAnswer, 7, 19200, 10, 1000);
+        hold.hold(at, at, true, 8, kAnswer, 7, 19200, 10, 1000, false);
         EXPECT_LE(hold.quietLeft().count(), 17);
         EXPECT_EQ(hold.settle(pty.near, 2, true), Verdict::Stand);
     };
     // Early answers leave no round trip behind.
     auto sent = Clock::now();
-    hold.hold(sent, sent + std::chrono::milliseconds(30), true, 8, kAnswer, 7, 19200, 10, 1000);
+    hold.hold(sent, sent + std::chrono::milliseconds(30), true, 8, kAnswer, 7, 19200, 10, 1000, false);
     EXPECT_EQ(hold.settle(pty.near, 2, true), Verdict::Stand);
     copyWaitsTheLinesTime();
 
@@ -846,18 +847,18 @@ TEST(ModbusLine, HeldReadingsWaitForTheSlavesOwnRoundTrip)
     // taken at once next measure nothing, so each waits those 50 ms and half again, however many stood; an answer
     // of the slave's own in 5 ms measures anew, and the readings after it wait the line's own time again.
     sent = Clock::now();
-    hold.hold(sent, sent + std::chrono::milliseconds(40), false, 8, kAnswer, 7, 19200, 10, 1000);
+    hold.hold(sent, sent + std::chrono::milliseconds(40), false, 8, kAnswer, 7, 19200, 10, 1000, false);
     std::thread late = writeLater(sent + std::chrono::milliseconds(50), {1, 3, 2, 0, 9, 0x78, 0x42});
     EXPECT_EQ(hold.settle(pty.near, 2, true), Verdict::Void);
     late.join();
     for (int copies = 0; copies < 3; ++copies) {
         sent = Clock::now();
-        hold.hold(sent, sent, true, 8, kAnswer, 7, 19200, 10, 1000);
+        hold.hold(sent, sent, true, 8, kAnswer, 7, 19200, 10, 1000, false);
         EXPECT_GE(hold.quietLeft().count(), 70) << "copies taken before: " << copies;
         EXPECT_EQ(hold.settle(pty.near, 2, true), Verdict::Stand);
     }
     sent = Clock::now();
-    hold.hold(sent, sent + std::chrono::milliseconds(5), false, 8, kAnswer, 7, 19200, 10, 1000);
+    hold.hold(sent, sent + std::chrono::milliseconds(5), false, 8, kAnswer, 7, 19200, 10, 1000, false);
     EXPECT_EQ(hold.settle(pty.near, 2, true), Verdict::Stand);
     copyWaitsTheLinesTime();
 
@@ -866,30 +867,30 @@ TEST(ModbusLine, HeldReadingsWaitForTheSlavesOwnRoundTrip)
     // Readings that stand in 5 ms, the slave's own, measure it anew; so do readings thrown away by a frame more that
     // copies their answer.
     sent = Clock::now();
-    hold.hold(sent, sent + std::chrono::milliseconds(50), false, 8, kAnswer, 7, 19200, 10, 1000);
+    hold.hold(sent, sent + std::chrono::milliseconds(50), false, 8, kAnswer, 7, 19200, 10, 1000, false);
     late = writeLater(sent + std::chrono::milliseconds(60), {1, 3, 2, 0, 9, 0x78, 0x42});
     EXPECT_EQ(hold.settle(pty.near, 2, true), Verdict::Void);
     late.join();
     sent = Clock::now();
-    hold.hold(sent, sent + std::chrono::milliseconds(11), false, 8, kAnswer, 7, 19200, 10, 1000);
-    hold.hold(sent, sent + std::chrono::milliseconds(2), false, 8, kAnswer, 7, 19200, 10, 1000);
+    hold.hold(sent, sent + std::chrono::milliseconds(11), false, 8, kAnswer, 7, 19200, 10, 1000, false);
+    hold.hold(sent, sent + std::chrono::milliseconds(2), false, 8, kAnswer, 7, 19200, 10, 1000, false);
     EXPECT_EQ(hold.settle(pty.near, 2, false), Verdict::Void);
     sent = Clock::now();
-    hold.hold(sent, sent + std::chrono::milliseconds(2), false, 8, kAnswer, 7, 19200, 10, 1000);
+    hold.hold(sent, sent + std::chrono::milliseconds(2), false, 8, kAnswer, 7, 19200, 10, 1000, false);
     EXPECT_GE((hold.quietLeft() + std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent)).count(),
               90);
     EXPECT_EQ(hold.settle(pty.near, 2, true), Verdict::Stand);
     sent = Clock::now();
-    hold.hold(sent, sent + std::chrono::milliseconds(5), false, 8, kAnswer, 7, 19200, 10, 1000);
+    hold.hold(sent, sent + std::chrono::milliseconds(5), false, 8, kAnswer, 7, 19200, 10, 1000, false);
     EXPECT_EQ(hold.settle(pty.near, 2, true), Verdict::Stand);
     copyWaitsTheLinesTime();
     sent = Clock::now();
-    hold.hold(sent, sent + std::chrono::milliseconds(50), false, 8, kAnswer, 7, 19200, 10, 1000);
+    hold.hold(sent, sent + std::chrono::milliseconds(50), false, 8, kAnswer, 7, 19200, 10, 1000, false);
     late = writeLater(sent + std::chrono::milliseconds(60), {1, 3, 2, 0, 9, 0x78, 0x42});
     EXPECT_EQ(hold.settle(pty.near, 2, true), Verdict::Void);
     late.join();
     sent = Clock::now();
-    hold.hold(sent, sent + std::chrono::milliseconds(5), false, 8, kAnswer, 7, 19200, 10, 1000);
+    hold.hold(sent, sent + std::chrono::milliseconds(5), false, 8, kAnswer, 7, 19200, 10, 1000, false);
     late = writeLater(sent + std::chrono::milliseconds(10), std::vector<uint8_t>(kAnswer, kAnswer + 7));
     EXPECT_EQ(hold.settle(pty.near, 2, true), Verdict::Void);
     late.join();
@@ -897,18 +898,33 @@ TEST(ModbusLine, HeldReadingsWaitForTheSlavesOwnRoundTrip)
 
     // A copy of the answer taken, 30 ms after: thrown away, and it measures nothing.
     sent = Clock::now();
-    hold.hold(sent, sent, true, 8, kAnswer, 7, 19200, 10, 1000);
-    hold.hold(sent, sent, true, 8, kAnswer, 7, 19200, 10, 100);
+    hold.hold(sent, sent, true, 8, kAnswer, 7, 19200, 10, 1000, false);
+    hold.hold(sent, sent, true, 8, kAnswer, 7, 19200, 10, 100, false);
     late = writeLater(sent + std::chrono::milliseconds(5), std::vector<uint8_t>(kAnswer, kAnswer + 7));
     EXPECT_EQ(hold.settle(pty.near, 2, true), Verdict::Void);
     late.join();
     copyWaitsTheLinesTime();
 
+    // The slave's answer in 80 ms; then an undecided one in 9 (two answers within one's time, the one kept maybe the
+    // copy): thrown away, and its trip only lengthens the slave's, so a copy taken at once next still waits those
+    // 80 ms and half again.
+    sent = Clock::now();
+    hold.hold(sent, sent + std::chrono::milliseconds(80), false, 8, kAnswer, 7, 19200, 10, 1000, false);
+    EXPECT_EQ(hold.settle(pty.near, 2, true), Verdict::Stand);
+    sent = Clock::now();
+    hold.hold(sent, sent + std::chrono::milliseconds(9), false, 8, kAnswer, 7, 19200, 10, 1000, true);
+    EXPECT_EQ(hold.settle(pty.near, 2, false), Verdict::Void);
+    sent = Clock::now();
+    hold.hold(sent, sent, true, 8, kAnswer, 7, 19200, 10, 1000, false);
+    EXPECT_GE((hold.quietLeft() + std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent)).count(),
+              120);
+    EXPECT_EQ(hold.settle(pty.near, 2, true), Verdict::Stand);
+
     // Another line: what was measured is forgotten, the readings held keep their wait.
     sent = Clock::now();
-    hold.hold(sent, sent + std::chrono::milliseconds(40), false, 8, kAnswer, 7, 19200, 10, 1000);
+    hold.hold(sent, sent + std::chrono::milliseconds(40), false, 8, kAnswer, 7, 19200, 10, 1000, false);
     hold.forgetTrips();
-    hold.hold(sent, sent + std::chrono::milliseconds(40), true, 8, kAnswer, 7, 19200, 10, 1000);
+    hold.hold(sent, sent + std::chrono::milliseconds(40), true, 8, kAnswer, 7, 19200, 10, 1000, false);
     EXPECT_GE(hold.quietLeft().count(), 40);
     EXPECT_EQ(hold.settle(pty.near, 2, true), Verdict::Stand);
     copyWaitsTheLinesTime();
@@ -943,11 +959,11 @@ TEST(ModbusLine, HeldReadingsWaitForTheSlowestAnswerALineHandsOn)
             int(std::chrono::duration_cast<std::chrono::milliseconds>(ModbusWire::rtuEarliestAnswer(8, c.baud, 10)).count());
         auto sent = Clock::now();
         hold.hold(sent, sent + std::chrono::milliseconds(crossedMs + c.fromMs), false, 8, kAnswer, 7, c.baud, 10,
-                  1000);
+                  1000, false);
         EXPECT_EQ(hold.settle(pty.near, 2, true), Verdict::Stand);
 
         sent = Clock::now();
-        hold.hold(sent, sent, true, 8, kAnswer, 7, c.baud, 10, 1000);
+        hold.hold(sent, sent, true, 8, kAnswer, 7, c.baud, 10, 1000, false);
         const auto waited =
             hold.quietLeft() + std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent);
         EXPECT_GE(waited.count(), crossedMs + c.toMs + kJitterMs);
