@@ -600,6 +600,12 @@ void NetGateway::onWsMessage(QWebSocket *socket, const QString &text)
     const auto link = m_wsLinks.find(socket);
     if (link != m_wsLinks.end())
         link->saidMs = m_clock.elapsed();
+    // Closed by the runtime and shut at the next turn: what the socket still reads came after the close.
+    if (link != m_wsLinks.end() && link->closing) {
+        if (link->closedInputs++ < kMaxClosedMessages)
+            refuseClosedInput(*link, text);
+        return;
+    }
     const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
     if (!doc.isObject())
         return;
@@ -734,7 +740,7 @@ bool NetGateway::inputCameLate(QWebSocket *socket, const QJsonObject &input, con
 std::function<void(const QByteArray &)> NetGateway::closedInputReader(const WsLink &link)
 {
     auto frames = std::make_shared<ClientFrames>(kMaxWsMessageBytes);
-    auto read = std::make_shared<int>(0);
+    auto read = std::make_shared<int>(link.closedInputs);
     return [this, link, frames, read](const QByteArray &bytes) {
         if (*read >= kMaxClosedMessages)
             return;

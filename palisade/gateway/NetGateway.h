@@ -376,6 +376,8 @@ private:
         qint64 takenBytes = 0;
         // The session message it was sent last: the same one is not sent again.
         QString session;
+        // Inputs refused since the runtime closed it, told at most kMaxClosedMessages.
+        int closedInputs = 0;
         // The ping after a view that it has not answered yet (0: none), when it went and the count of
         // bytes sent before it; the count it is known to have read, how long its last answer took and
         // how fast it read meanwhile.
