@@ -6,14 +6,24 @@
 
 namespace {
 
-// The file's MD5, read whole; empty when it cannot be read to its end.
-QByteArray md5Of(const QString &path)
+// The file's MD5 when it holds `size` bytes; empty when it is gone, unreadable, shorter or longer. No more than one
+// byte past `size` is read, so a file still growing holds no thread for as long as it grows.
+QByteArray md5Of(const QString &path, qint64 size)
 {
     QFile file(path);
-    QCryptographicHash digest(QCryptographicHash::Md5);
-    if (!file.open(QIODevice::ReadOnly) || !digest.addData(&file) || file.pos() != file.size())
+    if (!file.open(QIODevice::ReadOnly))
         return QByteArray();
-    return digest.result();
+    QCryptographicHash digest(QCryptographicHash::Md5);
+    char buffer[64 * 1024];
+    for (qint64 left = size; left > 0;) {
+        const qint64 got = file.read(buffer, qMin<qint64>(left, qint64(sizeof buffer)));
+        if (got <= 0)
+            return QByteArray();
+        digest.addData(buffer, int(got));
+        left -= got;
+    }
+    char past = 0;
+    return file.read(&past, 1) == 0 ? digest.result() : QByteArray();
 }
 
 } // namespace
@@ -32,7 +42,7 @@ HeldPackFile HeldPackFile::read(const QString &path)
     const qint64 since = before.msSinceChange();
     if (!before.isValid() || since < kSettleMs)
         return held;
-    const QByteArray md5 = md5Of(path);
+    const QByteArray md5 = md5Of(path, before.size());
     if (md5.isEmpty() || PackFileStamp::of(path) != before)
         return held;
     held.m_stamp = before;
@@ -47,6 +57,6 @@ bool HeldPackFile::holds(const QString &path, qint64 size, const QByteArray &md5
     if (isValid() && PackFileStamp::of(path) == m_stamp)
         return md5 == m_md5;
     // A stamp that cannot vouch for the file (none was taken, or the file changed since): its bytes decide, read only
-    // when it is of the pack's size.
-    return QFileInfo(path).size() == size && md5Of(path) == md5;
+    // when it is of the pack's size, and no further than that size should it grow meanwhile.
+    return QFileInfo(path).size() == size && md5Of(path, size) == md5;
 }

@@ -20,6 +20,7 @@ public:
     bool isValid() const { return m_valid; }
     bool operator==(const PackFileStamp &other) const;
     bool operator!=(const PackFileStamp &other) const { return !(*this == other); }
+    qint64 size() const { return qint64(m_size); }
     // How long before now, by the wall clock, the file last changed.
     qint64 msSinceChange() const;
 
