@@ -7,6 +7,8 @@ namespace {
 constexpr int kOpText = 0x1;
 constexpr int kOpPing = 0x9;
 constexpr int kOpPong = 0xA;
+// No control frame is longer.
+constexpr int kMaxControlBytes = 125;
 
 } // namespace
 
@@ -38,18 +40,19 @@ QStringList ClientFrames::take(const QByteArray &bytes)
             for (int i = 2; i < head; ++i)
                 length = (length << 8) | quint8(m_pending.at(at + i));
         }
-        if (length > m_maxMessageBytes || length < 0) {
+        if (length > m_maxMessageBytes || length < 0 || (control && length > kMaxControlBytes)) {
             m_ended = true;
             break;
         }
         if (m_pending.size() - at < head + 4 + length)
             break;
-        const char *mask = m_pending.constData() + at + head;
-        QByteArray payload = m_pending.mid(at + head + 4, int(length));
-        for (int i = 0; i < payload.size(); ++i)
-            payload[i] = char(payload.at(i) ^ mask[i % 4]);
-        if (opcode == kOpText)
+        if (opcode == kOpText) {
+            const char *mask = m_pending.constData() + at + head;
+            QByteArray payload = m_pending.mid(at + head + 4, int(length));
+            for (int i = 0; i < payload.size(); ++i)
+                payload[i] = char(payload.at(i) ^ mask[i % 4]);
             messages.append(QString::fromUtf8(payload));
+        }
         at += head + 4 + int(length);
     }
     m_pending = m_ended ? QByteArray() : m_pending.mid(at);

@@ -51,6 +51,7 @@ TEST(ClientFrames, TakesAPagesTextMessagesAndNothingPastWhatAPageDoesNotSend)
         {"two texts at once", frame(0x81, kClick) + frame(0x81, "{}"), {QString::fromUtf8(kClick), QStringLiteral("{}")}, false},
         {"a text of the longer length form", frame(0x81, longText), {QString::fromUtf8(longText)}, false},
         {"a ping and a pong passed over", frame(0x89, "p") + frame(0x8A, "") + frame(0x81, "{}"), {QStringLiteral("{}")}, false},
+        {"a ping longer than a control frame may be", frame(0x89, QByteArray(126, 'p')) + frame(0x81, "{}"), {}, true},
         {"an unmasked text", frame(0x81, kClick, QByteArray()) + frame(0x81, "{}"), {}, true},
         {"a binary frame", frame(0x82, kClick) + frame(0x81, "{}"), {}, true},
         {"the first fragment of a text", frame(0x01, kClick) + frame(0x80, "{}"), {}, true},
