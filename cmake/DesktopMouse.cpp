@@ -67,7 +67,8 @@ void DesktopMouse::dragOn(QWidget *widget, const QPoint &from, const QPoint &to)
 {
     const QString window = QString::number(widget->window()->winId());
     QStringList arguments;
-    // Not waited for (--sync): a move to where the pointer already is would be waited for without end.
+    // Not waited for (--sync): a move to where the pointer already is would be waited for until xdotool gives up
+    // (some 15 s).
     const auto moveTo = [&](const QPoint &point) {
         const QPoint inWindow = widget->mapTo(widget->window(), point);
         arguments << QStringLiteral("mousemove") << QStringLiteral("--window") << window << QString::number(inWindow.x())

@@ -88,8 +88,7 @@ protected:
         editor->canvasView()->setFocus(Qt::OtherFocusReason);
         editor->canvasView()->selectIds({QStringLiteral("numeric_1")});
         mouse->keys({keys});
-        ASSERT_TRUE(QTest::qWaitFor([&] { return mouse->idle(); }, 20000));
-        QTest::qWait(300);
+        ASSERT_TRUE(userDone());
     }
 
     // The tag renamed HMI_t1 with its uses, every element of the page duplicated by Ctrl+A and Ctrl+D, and both steps
@@ -103,8 +102,7 @@ protected:
         const int elements = main->currentDocument().elements.size();
         keysIn(main, QStringLiteral("ctrl+a"));
         mouse->keys({QStringLiteral("ctrl+d")});
-        ASSERT_TRUE(QTest::qWaitFor([&] { return mouse->idle(); }, 20000));
-        QTest::qWait(300);
+        ASSERT_TRUE(userDone());
         ASSERT_EQ(main->currentDocument().elements.size(), 2 * elements);
         keysIn(main, QStringLiteral("ctrl+z"));
         keysIn(main, QStringLiteral("ctrl+z"));
@@ -112,7 +110,7 @@ protected:
 
     // The cell's editor opened as a user opens it, by a click and F2. A click on the cell already selected opens it by
     // itself once the double-click time is past, so F2 comes after that and only when no editor opened. Each click
-    // lands apart from the last: the pointer's move to where it already stands would never end.
+    // lands apart from the last: the pointer's move to where it already stands would wait some 15 s.
     QLineEdit *openedCellEditor(QTableWidget *table, int row, int column)
     {
         const QModelIndex cell = table->model()->index(row, column);
@@ -163,6 +161,15 @@ protected:
                 continue;
         }
         return false;
+    }
+
+    // The user's keys and clicks asked for so far have all gone, and what the window system still delivers after
+    // them is taken.
+    bool userDone()
+    {
+        const bool done = QTest::qWaitFor([&] { return mouse->idle(); }, 20000);
+        QTest::qWait(300);
+        return done;
     }
 
     MainWindow window;
@@ -375,8 +382,7 @@ TEST_F(HmiHistoryKeysAtADesktop, KeysInAPropertyRowTakeTheFieldsOwnUndoOrTheStep
             return QStringLiteral("no row");
         row->setFocus(Qt::OtherFocusReason);
         mouse->keys(keys);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return mouse->idle(); }, 20000));
-        QTest::qWait(300);
+        EXPECT_TRUE(userDone());
         row = main->propertyTree()->findChild<QLineEdit *>(QStringLiteral("elem_description"));
         return row ? row->text() : QStringLiteral("no row");
     };
@@ -441,10 +447,13 @@ TEST_F(HmiHistoryKeysAtADesktop, ARefusedPropertyRowShowsWhatTheElementHoldsAgai
         window.activateFrame(main);
         ASSERT_TRUE(bringWindowToFront());
         main->canvasView()->selectIds({QStringLiteral("slider_1")});
-        QTest::qWait(200);
+        // The last case's box gone and the window in front again, the slider's rows shown.
+        QWidget *row = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            row = main->propertyTree()->findChild<QWidget *>(QLatin1String(c.row));
+            return !QApplication::activeModalWidget() && window.isActiveWindow() && row && row->isVisible();
+        }, 20000));
         const int steps = frame->store.undoCount();
-        auto *row = main->propertyTree()->findChild<QWidget *>(QLatin1String(c.row));
-        ASSERT_TRUE(row);
         const QString shownBefore = rowText(row);
         scrollTo(main->propertyTree(), row);
         mouse->clickOn(row);
@@ -598,8 +607,7 @@ TEST_F(HmiHistoryKeysAtADesktop, HistoryKeysInAScreenRowWithUnfinishedTextNeverC
             return QStringLiteral("no row");
         row->setFocus(Qt::OtherFocusReason);
         mouse->keys(keys);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return mouse->idle(); }, 20000));
-        QTest::qWait(300);
+        EXPECT_TRUE(userDone());
         row = main->propertyTree()->findChild<QLineEdit *>(QStringLiteral("screen_description"));
         return row ? row->text() : QStringLiteral("no row");
     };
@@ -650,16 +658,12 @@ TEST_F(HmiHistoryKeysAtADesktop, HistoryTurnsWhileANavigationCellHoldsTextNeverC
 
     QTableWidget *table = shownNavigationPage(frame);
     ASSERT_TRUE(table);
-    const auto waitForMouse = [&] {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return mouse->idle(); }, 20000));
-        QTest::qWait(300);
-    };
     // The text of the Main row's label cell's editor after typing into it; empty when no editor opened.
     const auto typedIntoCell = [&](const QStringList &keys) {
         if (!openedCellEditor(table, 0, 2))
             return QString();
         mouse->keys(keys);
-        waitForMouse();
+        EXPECT_TRUE(userDone());
         const auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
         return editor && table->isAncestorOf(editor) ? editor->text() : QString();
     };
@@ -697,7 +701,7 @@ TEST_F(HmiHistoryKeysAtADesktop, HistoryTurnsWhileANavigationCellHoldsTextNeverC
         }
         ASSERT_TRUE(button) << name;
         mouse->clickOn(button);
-        waitForMouse();
+        EXPECT_TRUE(userDone());
     };
     const auto stand = [&] {
         QStringList items;
@@ -717,12 +721,12 @@ TEST_F(HmiHistoryKeysAtADesktop, HistoryTurnsWhileANavigationCellHoldsTextNeverC
         int done;          // the steps to undo after it, past the set-up's
         QString standing;  // the project as it leaves it
     } turns[] = {
-        {"Ctrl+Y in the cell redoes the rename", [&] { mouse->keys({QStringLiteral("ctrl+y")}); waitForMouse(); }, 1, renamed},
+        {"Ctrl+Y in the cell redoes the rename", [&] { mouse->keys({QStringLiteral("ctrl+y")}); EXPECT_TRUE(userDone()); }, 1, renamed},
         {"Edit > Undo takes it back", [&] { fromEditMenu("actionUndo"); }, 0, QStringLiteral("HMI_T1, 10 elements, Start Main | Second Other")},
         {"the tool bar's Redo redoes it", [&] { fromToolBar("hmiProjectRedo"); }, 1, renamed},
         {"Edit > Redo redoes the Ctrl+D", [&] { fromEditMenu("actionRedo"); }, 2, duplicated},
         {"the tool bar's Undo takes it back", [&] { fromToolBar("hmiProjectUndo"); }, 1, renamed},
-        {"Ctrl+Y in the cell redoes it again", [&] { mouse->keys({QStringLiteral("ctrl+y")}); waitForMouse(); }, 2, duplicated},
+        {"Ctrl+Y in the cell redoes it again", [&] { mouse->keys({QStringLiteral("ctrl+y")}); EXPECT_TRUE(userDone()); }, 2, duplicated},
     };
     for (const auto &turn : turns) {
         ASSERT_EQ(typedIntoCell({"p", "u", "m", "p"}), QStringLiteral("pump")) << turn.what;
@@ -760,7 +764,7 @@ TEST_F(HmiHistoryKeysAtADesktop, HistoryTurnsWhileANavigationCellHoldsTextNeverC
     EXPECT_EQ(frame->store.undoCount(), steps + 1) << "the menu closed by Escape";
     for (const char *after : {"the menu bar's Escape", "the cell's Escape"}) {
         mouse->key(QStringLiteral("Escape"));
-        waitForMouse();
+        EXPECT_TRUE(userDone());
         EXPECT_EQ(frame->store.undoCount(), steps + 1) << after;
         EXPECT_EQ(frame->store.redoCount(), 1) << after;
     }
@@ -820,10 +824,6 @@ TEST_F(HmiHistoryKeysAtADesktop, ALabelTypedForAScreenOutOfTheMenuIsRefusedWithT
     ASSERT_EQ(table->item(1, 1)->text(), QStringLiteral("Other"));
     ASSERT_EQ(table->item(1, 0)->checkState(), Qt::Unchecked);
     const QString shown = table->item(1, 2)->text();
-    const auto waitForMouse = [&] {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return mouse->idle(); }, 20000));
-        QTest::qWait(300);
-    };
     const auto navItems = [&] {
         QStringList items;
         for (const HmiNavItem &item : frame->store.nav().items)
@@ -842,14 +842,14 @@ TEST_F(HmiHistoryKeysAtADesktop, ALabelTypedForAScreenOutOfTheMenuIsRefusedWithT
         SCOPED_TRACE(finish.what);
         ASSERT_TRUE(openedCellEditor(table, 1, 2));
         mouse->keys({"P", "u", "m", "p", "s"});
-        waitForMouse();
+        EXPECT_TRUE(userDone());
         ModalAnswerer refusal([](QWidget *box) {
             saveScreenshot(*box, QStringLiteral("hmi-navigation-label-out-of-menu-refused.png"));
             answerWith(QDialogButtonBox::Ok)(box);
         });
         finish.finish();
         EXPECT_TRUE(QTest::qWaitFor([&] { return !refusal.texts.isEmpty(); }, 20000)) << "the refusal";
-        waitForMouse();
+        EXPECT_TRUE(userDone());
         EXPECT_EQ(refusal.texts, QStringList{outOfMenuRefusal(QStringLiteral("Other"))});
         EXPECT_EQ(frame->store.undoCount(), steps);
         EXPECT_EQ(navItems(), QStringLiteral("Start Main"));
@@ -862,18 +862,18 @@ TEST_F(HmiHistoryKeysAtADesktop, ALabelTypedForAScreenOutOfTheMenuIsRefusedWithT
     // run: two runs started together may reach the X server either way round.
     const QModelIndex screenCell = table->model()->index(1, 1);
     mouse->clickOn(table->viewport(), table->visualRect(screenCell).center());
-    waitForMouse();
+    EXPECT_TRUE(userDone());
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return !QApplication::activeModalWidget() && table->hasFocus() && table->currentIndex() == screenCell; },
         20000))
         << "the table focused on the clicked cell";
     mouse->keys({"Left", "space"});
-    waitForMouse();
+    EXPECT_TRUE(userDone());
     ASSERT_EQ(table->item(1, 0)->checkState(), Qt::Checked);
     EXPECT_EQ(navItems(), QStringLiteral("Start Main | ") + shown + QStringLiteral(" Other"));
     ASSERT_TRUE(openedCellEditor(table, 1, 2));
     mouse->keys({"ctrl+a", "P", "u", "m", "p", "s", "Return"});
-    waitForMouse();
+    EXPECT_TRUE(userDone());
     EXPECT_EQ(navItems(), QStringLiteral("Start Main | Pumps Other"));
     EXPECT_EQ(frame->store.undoCount(), steps + 2);
     EXPECT_EQ(saveWithCtrlS(window), QStringList());
