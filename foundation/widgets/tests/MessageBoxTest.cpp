@@ -177,6 +177,7 @@ TEST(ModernMessageBox, OutsideTextShowsAsWritten)
         EXPECT_EQ(title->textFormat(), Qt::PlainText) << raw;
         EXPECT_EQ(title->text(), text);
         auto *body = box.findChild<QTextBrowser *>();
+        ASSERT_NE(body, nullptr);
         EXPECT_EQ(body->toPlainText(), text) << raw;
         EXPECT_FALSE(body->toHtml().contains("<img")) << raw;
         EXPECT_FALSE(body->textInteractionFlags() & Qt::LinksAccessibleByMouse) << raw;
@@ -195,6 +196,7 @@ TEST(ModernMessageBox, DeliberateMarkupRenders)
     box.setHtml("<b>Bold</b> text and " + QString("<i>x</i>").toHtmlEscaped());
     box.show();
     auto *body = box.findChild<QTextBrowser *>();
+    ASSERT_NE(body, nullptr);
     EXPECT_EQ(body->toPlainText(), "Bold text and <i>x</i>");
     QTextCursor cursor(body->document());
     cursor.setPosition(2);
