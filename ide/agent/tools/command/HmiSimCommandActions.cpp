@@ -380,8 +380,10 @@ bool httpBaseUrl(const HmiManagerFrame *frame, const QString &action, QUrl *url,
     QString host = frame->store.runtime().runtimeHost.trimmed();
     if (host.isEmpty())
         host = QStringLiteral("127.0.0.1");
-    const int port = frame->store.runtime().runtimeHttpPort < 1 ? kDefaultHttpPort : frame->store.runtime().runtimeHttpPort;
-    if (port > 65535) {
+    const int port = frame->store.runtime().runtimeHttpPort < HmiRuntimeSettings::kHttpPortLowest
+                         ? kDefaultHttpPort
+                         : frame->store.runtime().runtimeHttpPort;
+    if (port > HmiRuntimeSettings::kHttpPortHighest) {
         *error = errorResult(action, QStringLiteral("hmi_port_invalid"),
                              tr("The HMI's runtime HTTP port %1 is past 65535: no simulation answers on it.").arg(port));
         return false;
