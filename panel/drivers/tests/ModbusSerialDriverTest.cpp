@@ -86,6 +86,24 @@ struct SerialMaster
         return now;
     }
 
+    // Polls once at the poll-clock time now, then again at the same time, which sends nothing, until the line's verdict
+    // on tags tags is reported (bounded): the value each was reported good with, or -1 for a reading thrown away.
+    std::map<std::string, int> pollForVerdicts(long long now, size_t tags)
+    {
+        const size_t from = sink.seen.size();
+        api.poll(d, now);
+        std::map<std::string, int> reported;
+        QElapsedTimer waited;
+        waited.start();
+        while (reported.size() < tags && waited.elapsed() < 3000) {
+            QThread::msleep(5);
+            api.poll(d, now);
+            for (size_t i = from; i < sink.seen.size(); ++i)
+                reported[sink.seen[i].tagId] = sink.seen[i].quality == HMI_QUALITY_GOOD ? sink.seen[i].value.v.i16 : -1;
+        }
+        return reported;
+    }
+
     LoadedPlugin plugin;
     HmiDriverApi api = plugin.table();
     std::string devicePath;
@@ -695,20 +713,7 @@ TEST(ModbusRtuDriver, ReadingsThrownAwayForACopyLeaveTheSlavesRoundTrip)
         });
         long long now = 10000;
         for (int poll = 0; poll < 3; ++poll) {
-            const size_t from = m.sink.seen.size();
-            m.api.poll(m.d, now += 1000);
-            // Polled again at the same time, which sends nothing, until the line's verdict on both is reported.
-            std::map<std::string, int> reported;
-            QElapsedTimer waited;
-            waited.start();
-            while (reported.size() < 2 && waited.elapsed() < 3000) {
-                QThread::msleep(5);
-                m.api.poll(m.d, now);
-                for (size_t i = from; i < m.sink.seen.size(); ++i)
-                    reported[m.sink.seen[i].tagId] =
-                        m.sink.seen[i].quality == HMI_QUALITY_GOOD ? m.sink.seen[i].value.v.i16 : -1;
-            }
-            made.polls.push_back(reported);
+            made.polls.push_back(m.pollForVerdicts(now += 1000, 2));
         }
         slave.join();
         made.late = onTime ? 0 : 1;
@@ -719,6 +724,28 @@ TEST(ModbusRtuDriver, ReadingsThrownAwayForACopyLeaveTheSlavesRoundTrip)
     using Reports = std::map<std::string, int>;
     EXPECT_EQ(run->polls, (std::vector<Reports>{{{"A", 1000}, {"B", 1010}}, {{"A", -1}, {"B", -1}}, {{"A", -1}, {"B", -1}}}))
         << "the copies read as each other's tag stood";
+}
+
+// Two answers that fit a read within the line's own answer time: the tag read from the one the master keeps is never
+// reported good.
+TEST(ModbusRtuDriver, TwoAnswersInOnesTimeGiveNoReading)
+{
+    using Reports = std::map<std::string, int>;
+    const auto outcomes = readUndecidedAnswers<Reports>([](PtyPeer &peer) {
+        SerialMaster m(TARNLINK_MODBUS_RTU_PATH, QString::fromLatin1(peer.path));
+        m.cfg.baudRate = kUndecidedAnswerBaud;
+        if (!peer.valid() || !m.start({{"A", "4x0", "r", HMI_VALUE_INT16, 100}})) {
+            ADD_FAILURE() << "no master on the peer's line";
+            return Reports();
+        }
+        return m.pollForVerdicts(10000, 1);
+    });
+    for (const auto &[c, reported] : outcomes) {
+        SCOPED_TRACE(c->name);
+        if (!reported)
+            continue;
+        EXPECT_EQ(*reported, (Reports{{"A", -1}})) << "the reading of one of two answers stood";
+    }
 }
 
 // A line that brings the master's requests back (a two-wire converter whose receiver stays on), the echo at once

@@ -39,6 +39,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 // A master's time-out for the answers of a peer that answers at once: generous, for a busy machine may hold the
@@ -701,3 +702,53 @@ inline const std::vector<RefusedAnswerCase> &refusedAnswerCases()
 }
 constexpr const char *kLateAnswerHex = "01 03 02 03 E7";
 constexpr const char *kNextAnswerHex = "01 03 02 04 D2";
+
+// A read of holding register 0 of station 1 at kUndecidedAnswerBaud answered with two frames that fit it within the
+// line's own answer time, the slave's (1000) and a converter's copy of an earlier answer (1030), either first: which is
+// the slave's cannot be told, and the reading is thrown away. The request crosses in 96 ms, the line's own answer ends
+// 58 ms after.
+struct UndecidedAnswerCase
+{
+    const char *name;
+    std::vector<ScriptedFrame> frames;
+};
+constexpr int kUndecidedAnswerBaud = 1200;
+inline const std::vector<UndecidedAnswerCase> &undecidedAnswerCases()
+{
+    static const QByteArray own = rtuFrame("01 03 02 03 E8");
+    static const QByteArray copy = rtuFrame("01 03 02 04 06");
+    static const std::vector<UndecidedAnswerCase> cases{
+        {"a copy, then the slave's answer, both before the crossing", {{0, copy}, {30, own}}},
+        {"the slave's answer, then a copy, both before the crossing", {{0, own}, {30, copy}}},
+        {"a copy before the crossing, the slave's answer after it", {{0, copy}, {125, own}}},
+    };
+    return cases;
+}
+
+// What a master's read (read: one on the peer's line, its reading settled) came to against each case's peer, of the
+// first of a few runs in which the peer wrote each frame in time; none for a case without such a run.
+template <typename Outcome>
+std::vector<std::pair<const UndecidedAnswerCase *, std::optional<Outcome>>>
+readUndecidedAnswers(const std::function<Outcome(PtyPeer &)> &read)
+{
+    struct Run
+    {
+        Outcome outcome{};
+        int late = 0;
+    };
+    std::vector<std::pair<const UndecidedAnswerCase *, std::optional<Outcome>>> outcomes;
+    for (const UndecidedAnswerCase &c : undecidedAnswerCases()) {
+        const std::optional<Run> run = runWithTimelyPeers<Run>(c.name, [&] {
+            Run made;
+            PtyPeer peer;
+            bool onTime = false;
+            std::thread slave([&] { onTime = answerOnTime(peer, {c.frames}); });
+            made.outcome = read(peer);
+            slave.join();
+            made.late = onTime ? 0 : 1;
+            return made;
+        });
+        outcomes.emplace_back(&c, run ? std::optional<Outcome>(run->outcome) : std::nullopt);
+    }
+    return outcomes;
+}

@@ -308,6 +308,32 @@ TEST(ModbusTransport, ReadingsThrownAwayForACopyLeaveTheSlavesRoundTrip)
     EXPECT_EQ(run->verdicts, (std::vector<int>{1, -1, -1})) << "the copy read as register 1 stood";
 }
 
+// Two answers that fit a read within the line's own answer time: the one the master keeps gives a reading that never
+// stands.
+TEST(ModbusTransport, TwoAnswersInOnesTimeGiveNoReading)
+{
+    // The read's result, then its reading's verdict.
+    using Outcome = std::pair<int, int>;
+    const auto outcomes = readUndecidedAnswers<Outcome>([](PtyPeer &peer) {
+        ContextPtr ctx(peer.valid() ? mb_new_serial(peer.path.constData(), kUndecidedAnswerBaud, 'N', 8, 1) : nullptr);
+        if (!ctx || mb_set_slave(ctx.get(), 1) != 0 || mb_set_response_timeout(ctx.get(), 0, 500000) != 0
+            || mb_connect(ctx.get()) != 0) {
+            ADD_FAILURE() << "no master on the peer's line";
+            return Outcome();
+        }
+        quint16 value = 0;
+        const int read = mb_read_holding_registers(ctx.get(), 0, 1, &value);
+        return Outcome(read, mb_settle_readings(ctx.get(), true));
+    });
+    for (const auto &[c, outcome] : outcomes) {
+        SCOPED_TRACE(c->name);
+        if (!outcome)
+            continue;
+        EXPECT_EQ(outcome->first, 1);
+        EXPECT_EQ(outcome->second, -1) << "the reading of one of two answers stood";
+    }
+}
+
 // A slave that trickles its answer a byte within each byte time-out is given up once the whole answer is past its
 // bound from the time-out and the rate, not after a byte time-out for each byte.
 TEST(ModbusTransport, ATrickledAnswerIsGivenUpAtItsBound)
