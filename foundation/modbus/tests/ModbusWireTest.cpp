@@ -383,6 +383,27 @@ struct RawPty
     int near = -1;
 };
 
+// A frame a test's slave writes afterMs after the write before it, the first afterMs after the slave's start.
+struct TimedWrite
+{
+    int afterMs;
+    std::vector<uint8_t> bytes;
+};
+
+// Writes the frames to the pseudo-terminal's far end in a thread of its own. Each wait counts from the write before
+// it: writes stay apart however long a busy machine holds the thread.
+std::thread writeInTurn(const RawPty &pty, std::chrono::steady_clock::time_point start, std::vector<TimedWrite> writes)
+{
+    return std::thread([fd = pty.far, start, writes = std::move(writes)] {
+        auto from = start;
+        for (const TimedWrite &w : writes) {
+            std::this_thread::sleep_until(from + std::chrono::milliseconds(w.afterMs));
+            (void)!::write(fd, w.bytes.data(), w.bytes.size());
+            from = std::chrono::steady_clock::now();
+        }
+    });
+}
+
 } // namespace
 
 TEST(ModbusLine, FrameGapsAndQuietTimes)
@@ -604,13 +625,11 @@ TEST(ModbusLine, EarlyBytesAreKeptOnlyWhenTheyFitTheRequest)
         SCOPED_TRACE(c.name);
         RawPty pty;
         ASSERT_GE(pty.near, 0);
+        std::vector<TimedWrite> writes;
+        for (const std::vector<uint8_t> &bytes : c.writes)
+            writes.push_back({writes.empty() ? 0 : 100, bytes});
         const auto sent = std::chrono::steady_clock::now();
-        std::thread slave([&] {
-            for (const std::vector<uint8_t> &bytes : c.writes) {
-                (void)!::write(pty.far, bytes.data(), bytes.size());
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            }
-        });
+        std::thread slave = writeInTurn(pty, sent, std::move(writes));
         // 300 baud: the request crosses in 383 ms, time enough for a busy machine to bring every write before it,
         // each apart. No bound beyond the crossing.
         ModbusWire::LineEcho echo;
@@ -639,15 +658,10 @@ TEST(ModbusLine, TwoAnswersInOnesTimeGiveNoReading)
     const std::vector<uint8_t> read = sealed({1, 3, 0, 0, 0, 1});
     const std::vector<uint8_t> own = sealed({1, 3, 2, 0x03, 0xE8});
     const std::vector<uint8_t> copy = sealed({1, 3, 2, 0x04, 0x06});
-    struct Write
-    {
-        int atMs;
-        const std::vector<uint8_t> &bytes;
-    };
     struct Case
     {
         const char *name;
-        std::vector<Write> writes;
+        std::vector<TimedWrite> writes;
         const std::vector<uint8_t> &kept;
         bool undecided;
         Verdict verdict;
@@ -665,12 +679,7 @@ TEST(ModbusLine, TwoAnswersInOnesTimeGiveNoReading)
         RawPty pty;
         ASSERT_GE(pty.near, 0);
         const auto sent = std::chrono::steady_clock::now();
-        std::thread slave([&] {
-            for (const Write &w : c.writes) {
-                std::this_thread::sleep_until(sent + std::chrono::milliseconds(w.atMs));
-                (void)!::write(pty.far, w.bytes.data(), w.bytes.size());
-            }
-        });
+        std::thread slave = writeInTurn(pty, sent, c.writes);
         ModbusWire::LineEcho echo;
         const ModbusWire::AnswerStart start =
             ModbusWire::takeAnswerStart(pty.near, sent, read.data(), read.size(), 300, 10, 1000, &echo);
@@ -723,10 +732,7 @@ TEST(ModbusLine, AnAnswerReadLateIsTakenForEarly)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const auto sent = std::chrono::steady_clock::now();
-        std::thread slave([&pty, &c, at = sent + std::chrono::milliseconds(c.writtenAfterMs)] {
-            std::this_thread::sleep_until(at);
-            (void)!::write(pty.far, c.frame.data(), c.frame.size());
-        });
+        std::thread slave = writeInTurn(pty, sent, {{c.writtenAfterMs, c.frame}});
         std::this_thread::sleep_until(sent + std::chrono::milliseconds(c.readAfterMs));
         ModbusWire::LineEcho echo;
         const ModbusWire::AnswerStart start =
@@ -823,12 +829,6 @@ TEST(ModbusLine, HeldReadingsWaitForTheSlavesOwnRoundTrip)
     RawPty pty;
     ASSERT_GE(pty.near, 0);
     ModbusWire::ReadingHold hold;
-    const auto writeLater = [&](Clock::time_point at, std::vector<uint8_t> bytes) {
-        return std::thread([&pty, at, bytes] {
-            std::this_thread::sleep_until(at);
-            (void)!::write(pty.far, bytes.data(), bytes.size());
-        });
-    };
     // A copy taken at once that waits only the line's own 8 ms and half again and 5 for the line's jitter, and
     // stands.
     const auto copyWaitsTheLinesTime = [&hold, &pty] {
@@ -848,7 +848,7 @@ TEST(ModbusLine, HeldReadingsWaitForTheSlavesOwnRoundTrip)
     // of the slave's own in 5 ms measures anew, and the readings after it wait the line's own time again.
     sent = Clock::now();
     hold.hold(sent, sent + std::chrono::milliseconds(40), false, 8, kAnswer, 7, 19200, 10, 1000, false);
-    std::thread late = writeLater(sent + std::chrono::milliseconds(50), {1, 3, 2, 0, 9, 0x78, 0x42});
+    std::thread late = writeInTurn(pty, sent, {{50, {1, 3, 2, 0, 9, 0x78, 0x42}}});
     EXPECT_EQ(hold.settle(pty.near, 2, true), Verdict::Void);
     late.join();
     for (int copies = 0; copies < 3; ++copies) {
@@ -868,7 +868,7 @@ TEST(ModbusLine, HeldReadingsWaitForTheSlavesOwnRoundTrip)
     // copies their answer.
     sent = Clock::now();
     hold.hold(sent, sent + std::chrono::milliseconds(50), false, 8, kAnswer, 7, 19200, 10, 1000, false);
-    late = writeLater(sent + std::chrono::milliseconds(60), {1, 3, 2, 0, 9, 0x78, 0x42});
+    late = writeInTurn(pty, sent, {{60, {1, 3, 2, 0, 9, 0x78, 0x42}}});
     EXPECT_EQ(hold.settle(pty.near, 2, true), Verdict::Void);
     late.join();
     sent = Clock::now();
@@ -886,12 +886,12 @@ TEST(ModbusLine, HeldReadingsWaitForTheSlavesOwnRoundTrip)
     copyWaitsTheLinesTime();
     sent = Clock::now();
     hold.hold(sent, sent + std::chrono::milliseconds(50), false, 8, kAnswer, 7, 19200, 10, 1000, false);
-    late = writeLater(sent + std::chrono::milliseconds(60), {1, 3, 2, 0, 9, 0x78, 0x42});
+    late = writeInTurn(pty, sent, {{60, {1, 3, 2, 0, 9, 0x78, 0x42}}});
     EXPECT_EQ(hold.settle(pty.near, 2, true), Verdict::Void);
     late.join();
     sent = Clock::now();
     hold.hold(sent, sent + std::chrono::milliseconds(5), false, 8, kAnswer, 7, 19200, 10, 1000, false);
-    late = writeLater(sent + std::chrono::milliseconds(10), std::vector<uint8_t>(kAnswer, kAnswer + 7));
+    late = writeInTurn(pty, sent, {{10, std::vector<uint8_t>(kAnswer, kAnswer + 7)}});
     EXPECT_EQ(hold.settle(pty.near, 2, true), Verdict::Void);
     late.join();
     copyWaitsTheLinesTime();
@@ -900,7 +900,7 @@ TEST(ModbusLine, HeldReadingsWaitForTheSlavesOwnRoundTrip)
     sent = Clock::now();
     hold.hold(sent, sent, true, 8, kAnswer, 7, 19200, 10, 1000, false);
     hold.hold(sent, sent, true, 8, kAnswer, 7, 19200, 10, 100, false);
-    late = writeLater(sent + std::chrono::milliseconds(5), std::vector<uint8_t>(kAnswer, kAnswer + 7));
+    late = writeInTurn(pty, sent, {{5, std::vector<uint8_t>(kAnswer, kAnswer + 7)}});
     EXPECT_EQ(hold.settle(pty.near, 2, true), Verdict::Void);
     late.join();
     copyWaitsTheLinesTime();
